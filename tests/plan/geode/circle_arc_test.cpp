@@ -1,0 +1,179 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "geode/circle_arc.h"
+
+namespace geode {
+namespace {
+
+constexpr real kPi = 3.14159265358979323846;
+
+void expect_near(const Vec2& a, const Vec2& b, real tolerance = 1e-12) {
+  EXPECT_NEAR(a.x, b.x, tolerance);
+  EXPECT_NEAR(a.y, b.y, tolerance);
+}
+
+TEST(CircleArcTest, BulgeGivesMidpointCentreAndLength) {
+  struct Case {
+    const char* name;
+    ArcSegment arc;
+    Vec2 midpoint, center;
+    real radius, length;
+  };
+  const real q60 = std::tan(kPi / 12);  // a 60 degree arc
+  const Case kCases[] = {
+      {"upper half circle, counter-clockwise", {{1, 0}, {-1, 0}, 1}, {0, 1}, {0, 0}, 1, kPi},
+      {"lower half circle, clockwise", {{1, 0}, {-1, 0}, -1}, {0, -1}, {0, 0}, 1, kPi},
+      {"quarter circle, counter-clockwise", {{1, 0}, {0, 1}, std::tan(kPi / 8)},
+       {std::sqrt(0.5), std::sqrt(0.5)}, {0, 0}, 1, kPi / 2},
+      {"three quarters, counter-clockwise", {{1, 0}, {0, -1}, std::tan(3 * kPi / 8)},
+       {-std::sqrt(0.5), std::sqrt(0.5)}, {0, 0}, 1, 3 * kPi / 2},
+      {"60 degrees about (2, 3), radius 2", {{4, 3}, {3, 3 + std::sqrt(3.)}, q60},
+       {2 + std::sqrt(3.), 4}, {2, 3}, 2, 2 * kPi / 3},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    expect_near(c.arc.midpoint(), c.midpoint);
+    expect_near(c.arc.center(), c.center);
+    EXPECT_NEAR(c.arc.radius(), c.radius, 1e-12);
+    EXPECT_NEAR(arc_length(c.arc.x0, c.arc.x1, c.arc.q), c.length, 1e-12);
+  }
+}
+
+TEST(CircleArcTest, StraightArcLengthIsTheChord) {
+  EXPECT_DOUBLE_EQ(arc_length({0, 0}, {3, 4}, 0), 5);
+  EXPECT_NEAR(arc_length({0, 0}, {3, 4}, 1e-9), 5, 1e-12);
+}
+
+TEST(CircleArcTest, TangentRotationTurnsTheChordIntoTheEndTangents) {
+  const ArcSegment arc({1, 0}, {-1, 0}, 1);  // upper half of the unit circle
+  expect_near(arc.d_to_tangent_rotation().complex(), Vec2(0, 1));
+  expect_near(arc.start_tangent(), Vec2(0, 1));
+  expect_near(arc.end_tangent(), Vec2(0, -1));
+  const ArcSegment quarter({1, 0}, {0, 1}, std::tan(kPi / 8));
+  expect_near(quarter.start_tangent(), Vec2(0, 1));
+  expect_near(quarter.end_tangent(), Vec2(-1, 0));
+}
+
+TEST(CircleArcTest, ArcBoundingBoxIncludesExtremePoints) {
+  struct Case {
+    const char* name;
+    ArcSegment arc;
+    Box2 box;
+  };
+  const real q_quarter = std::tan(kPi / 8), q_three_quarters = std::tan(3 * kPi / 8);
+  const Case kCases[] = {
+      {"upper half circle reaches y = 1", {{1, 0}, {-1, 0}, 1}, {{-1, 0}, {1, 1}}},
+      {"lower half circle reaches y = -1", {{1, 0}, {-1, 0}, -1}, {{-1, -1}, {1, 0}}},
+      {"straight segment", {{1, 2}, {-1, 5}, 0}, {{-1, 2}, {1, 5}}},
+      {"quarter circle has no inner extremum", {{1, 0}, {0, 1}, q_quarter}, {{0, 0}, {1, 1}}},
+      {"three quarters reach three sides", {{1, 0}, {0, -1}, q_three_quarters},
+       {{-1, -1}, {1, 1}}},
+      {"half circle across the x axis", {{0, -1}, {0, 1}, 1}, {{0, -1}, {1, 1}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Box2 box = c.arc.bounding_box();
+    expect_near(box.min, c.box.min);
+    expect_near(box.max, c.box.max);
+  }
+}
+
+TEST(CircleArcTest, NearlyStraightArcBoxStaysNearTheChord) {
+  const Box2 box = arc_bounding_box({0, 0}, {10, 0}, 1e-12);
+  EXPECT_NEAR(box.min.y, -5e-12, 1e-15);
+  EXPECT_EQ(box.max.y, 0);
+  EXPECT_EQ(box.min.x, 0);
+  EXPECT_EQ(box.max.x, 10);
+}
+
+Array<CircleArc> circle(Vec2 center, real r) {
+  return {{center + Vec2(r, 0), 1}, {center - Vec2(r, 0), 1}};
+}
+
+TEST(CircleArcTest, AreaOfContours) {
+  struct Case {
+    const char* name;
+    Array<CircleArc> contour;
+    real area;
+  };
+  const Case kCases[] = {
+      {"circle of two half arcs", circle({3, -2}, 2), 4 * kPi},
+      {"unit square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 1},
+      {"clockwise unit square", {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}, -1},
+      {"square with a half disc on its top", {{0, 0, 0}, {2, 0, 0}, {2, 2, 1}, {0, 2, 0}},
+       4 + kPi / 2},
+      {"square with a half disc bitten out of its top", {{0, 0, 0}, {2, 0, 0}, {2, 2, -1}, {0, 2, 0}},
+       4 - kPi / 2},
+      {"circle of one small and one large arc", {{1, 0, std::tan(kPi / 8)}, {0, 1, std::tan(3 * kPi / 8)}},
+       kPi},
+      // A flat arc adds two thirds of chord times sagitta (here 0.5e-9).
+      {"nearly straight arc", {{0, 0, 1e-9}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 1 + 1e-9 / 3},
+      {"empty contour", {}, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(circle_arc_area(c.contour), c.area, 1e-12);
+  }
+}
+
+TEST(CircleArcTest, AreaOfRegionSumsContoursWithHoles) {
+  Nested<CircleArc> region;
+  region.append(circle({0, 0}, 2));
+  Array<CircleArc> hole = circle({0, 0}, 1);
+  reverse_arcs(hole);
+  region.append(hole);
+  EXPECT_NEAR(circle_arc_area(region), 3 * kPi, 1e-12);
+}
+
+TEST(CircleArcTest, ReverseFlipsAreaAndKeepsGeometry) {
+  const Array<CircleArc> kContours[] = {
+      circle({1, 1}, 3),
+      {{0, 0, 0}, {2, 0, 0.3}, {2, 2, -2}, {0, 2, 0}},
+      {{0, 0, 1.5}, {1, 0, 0.2}, {0.5, 1, 0}},
+  };
+  for (const Array<CircleArc>& original : kContours) {
+    SCOPED_TRACE(::testing::PrintToString(original));
+    Array<CircleArc> reversed = original;
+    reverse_arcs(reversed);
+    EXPECT_NEAR(circle_arc_area(reversed), -circle_arc_area(original), 1e-12);
+    const Box2 a = bounding_box(original.raw()), b = bounding_box(reversed.raw());
+    expect_near(a.min, b.min);
+    expect_near(a.max, b.max);
+    // Arc i of the reversed contour is an arc of the original, run backwards.
+    const int n = original.size();
+    for (int i = 0; i < n; i++) {
+      const ArcSegment back = arc_segment(reversed.raw(), i).reversed();
+      const ArcSegment forward = arc_segment(original.raw(), (2 * n - 2 - i) % n);
+      EXPECT_EQ(back.x0, forward.x0);
+      EXPECT_EQ(back.x1, forward.x1);
+      EXPECT_EQ(back.q, forward.q);
+    }
+    reverse_arcs(reversed);
+    EXPECT_EQ(reversed, original);
+  }
+}
+
+TEST(CircleArcTest, ReverseRegionReversesEveryContour) {
+  Nested<CircleArc> region;
+  region.append(circle({0, 0}, 1));
+  region.append(Array<CircleArc>());
+  region.append(circle({5, 0}, 2));
+  const real area = circle_arc_area(region);
+  reverse_arcs(region);
+  EXPECT_EQ(region.size(), 3);
+  EXPECT_EQ(region.size(1), 0);
+  EXPECT_NEAR(circle_arc_area(region), -area, 1e-12);
+}
+
+TEST(CircleArcTest, ContourBoundingBoxCountsTheClosingArc) {
+  const Array<CircleArc> unit = circle({0, 0}, 1);
+  const Box2 box = bounding_box(unit.raw());
+  expect_near(box.min, Vec2(-1, -1));
+  expect_near(box.max, Vec2(1, 1));
+  EXPECT_TRUE(bounding_box(Nested<CircleArc>()).empty());
+}
+
+}  // namespace
+}  // namespace geode

@@ -1,0 +1,105 @@
+#include <cmath>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "geode/particle_tree.h"
+#include "geode/simplex_tree.h"
+
+namespace geode {
+namespace {
+
+Array<Vec2> random_points(int n, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<real> coordinate(-10, 10);
+  Array<Vec2> points;
+  for (int i = 0; i < n; i++) points.append(Vec2(coordinate(random), coordinate(random)));
+  return points;
+}
+
+int brute_force_nearest(const Array<Vec2>& points, const Vec2& query) {
+  int best = -1;
+  for (int i = 0; i < points.size(); i++)
+    if (best < 0 || sqr_distance(points[i], query) < sqr_distance(points[best], query)) best = i;
+  return best;
+}
+
+TEST(ParticleTreeTest, ClosestPointMatchesBruteForce) {
+  const Array<Vec2> points = random_points(500, 1);
+  const auto tree = new_<ParticleTree<Vec2>>(points, 8);
+  for (const Vec2& query : random_points(200, 2)) {
+    const auto [point, index] = tree->closest_point(query);
+    ASSERT_EQ(index, brute_force_nearest(points, query));
+    EXPECT_EQ(point, points[index]);
+  }
+}
+
+TEST(ParticleTreeTest, DistanceBoundAndEmptyTree) {
+  const auto tree = new_<ParticleTree<Vec2>>(Array<Vec2>{{0, 0}, {3, 4}}, 8);
+  EXPECT_EQ(tree->closest_point(Vec2(3, 0), 2.9).y, -1);
+  EXPECT_TRUE(is_nan(tree->closest_point(Vec2(3, 0), 2.9).x));
+  EXPECT_EQ(tree->closest_point(Vec2(3, 0), 3).y, 0);
+  EXPECT_EQ(tree->closest_point(Vec2(3, 2.6)).y, 1);
+  const auto empty = new_<ParticleTree<Vec2>>(Array<Vec2>(), 8);
+  EXPECT_EQ(empty->closest_point(Vec2(0, 0)).y, -1);
+}
+
+// A square with a square hole: a loop of segments over shared points.
+Ref<SimplexTree<Vec2, 1>> square_with_hole() {
+  const Array<Vec2> X{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {1, 1}, {1, 3}, {3, 3}, {3, 1}};
+  Array<Vector<int, 2>> segments;
+  for (int i = 0; i < 4; i++) segments.append(Vector<int, 2>(i, (i + 1) % 4));
+  for (int i = 0; i < 4; i++) segments.append(Vector<int, 2>(4 + i, 4 + (i + 1) % 4));
+  return new_<SimplexTree<Vec2, 1>>(new_<SegmentSoup>(segments), X, 1);
+}
+
+TEST(SimplexTreeTest, InsideFollowsParity) {
+  const auto tree = square_with_hole();
+  struct Case {
+    Vec2 point;
+    bool inside;
+  };
+  const Case kCases[] = {
+      {{0.5, 0.5}, true},  {{2, 2}, false}, {{3.5, 2}, true}, {{5, 2}, false},
+      {{-1, 1}, false},    {{0.5, 1}, true},  // level with a hole vertex
+      {{2, 4.5}, false},   {{2, 0.5}, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.point));
+    EXPECT_EQ(tree->inside(c.point), c.inside);
+  }
+}
+
+TEST(SimplexTreeTest, ClosestPointOnSegments) {
+  const auto tree = square_with_hole();
+  const auto [point, index] = tree->closest_point(Vec2(2, 1.8));
+  EXPECT_EQ(point, Vec2(2, 1));
+  EXPECT_EQ(tree->simplex(index).x0.y, 1);
+  EXPECT_EQ(tree->closest_point(Vec2(2, 2), 0.5).y, -1);
+}
+
+TEST(BoxTreeTest, LeavesHoldAtMostLeafSizeAndCoverTheirPrims) {
+  Array<Box2> boxes;
+  for (const Vec2& p : random_points(100, 3)) boxes.append(Box2(p).thickened(0.1));
+  const auto tree = new_<BoxTree<Vec2>>(boxes, 3);
+  int seen = 0;
+  for (int node = 0; node < tree->node_count(); node++) {
+    for (const int prim : tree->prims(node)) EXPECT_TRUE(tree->box(node).contains(boxes[prim]));
+    if (tree->is_leaf(node)) {
+      EXPECT_LE(tree->prims(node).size(), 3);
+      seen += tree->prims(node).size();
+    }
+  }
+  EXPECT_EQ(seen, 100);
+  int hits = 0;
+  tree->for_each_intersecting(Box2(Vec2(-10, -10), Vec2(0, 0)), [&](int prim) {
+    EXPECT_TRUE(boxes[prim].intersects(Box2(Vec2(-10, -10), Vec2(0, 0))));
+    hits++;
+  });
+  int expected = 0;
+  for (const Box2& b : boxes) expected += b.intersects(Box2(Vec2(-10, -10), Vec2(0, 0)));
+  EXPECT_EQ(hits, expected);
+}
+
+}  // namespace
+}  // namespace geode
