@@ -1,0 +1,32 @@
+// Helpers shared by the source files of the mesh module.
+#pragma once
+
+#include "geode/error.h"
+#include "openmesh/tri_mesh.h"
+
+// Precondition checks of the mesh module. Failures name the module and the
+// condition text given at the check (callers and logs match on those texts);
+// like GEODE_ASSERT they throw AssertionError.
+#define TRIMESH_CHECK(condition, text)                                                       \
+  do {                                                                                       \
+    if (__builtin_expect(!(condition), 0))                                                   \
+      ::geode::assertion_failed(text, __PRETTY_FUNCTION__, "src/openmesh/TriMesh", __LINE__, \
+                                nullptr);                                                    \
+  } while (false)
+
+namespace geode {
+namespace mesh_detail {
+
+inline OVec<double, 3> to_ovec(const Vec3& v) { return OVec<double, 3>(v.x, v.y, v.z); }
+inline OVec<double, 2> to_ovec(const Vec2& v) { return OVec<double, 2>(v.x, v.y); }
+inline Vec3 to_vec(const OVec<double, 3>& v) { return Vec3(v[0], v[1], v[2]); }
+inline Vec2 to_vec(const OVec<double, 2>& v) { return Vec2(v[0], v[1]); }
+
+// The direction of v; the zero vector gives (1, 0, 0).
+inline Vec3 unit(const Vec3& v) {
+  const double length = magnitude(v);
+  return length > 0 ? v / length : Vec3(1, 0, 0);
+}
+
+}  // namespace mesh_detail
+}  // namespace geode
