@@ -1,0 +1,87 @@
+// The simulated controller: keeps the modal state and turns blocks into
+// motions on a motion sink.
+#pragma once
+
+#include <cstdint>
+
+#include "motion/canonical_machine.h"
+#include "motion/canonical_machine_state.h"
+#include "motion/canonical_motors.h"
+
+namespace qvd {
+
+// Seconds of a feed move from one position to another: in units per minute the
+// longer of the linear distance at F (program units per minute) and the
+// rotary distance at F degrees per minute, a zero distance taking no time; in
+// inverse time 60 / F. Units per revolution is fatal (G-code cannot select it).
+double compute_feed_seconds(const MachineCoordinates& from, const MachineCoordinates& to,
+                            double feedrate, FeedrateMode feedrate_mode, UnitsMode units_mode,
+                            double spindle_speed);
+
+// Built on the caller's stack for one run: construct over a sink and a start
+// state, execute every block on it, read `state` and the sink's results. The
+// sink must outlive the controller. One thread at a time.
+class DefaultController : public CanonicalMachine {
+ public:
+  DefaultController(CanonicalMotors& motors, const CanonicalMachineState& state);
+  DefaultController(const DefaultController&) = delete;
+  DefaultController& operator=(const DefaultController&) = delete;
+
+  // The origin that axis words are measured from: zero in a G53 block, the
+  // current position in incremental mode, else the active fixture's offset
+  // plus the origin offset when enabled.
+  MachineCoordinates current_origin() const;
+
+  void begin_block(const BlockParams& params) override;
+  void end_block(const BlockParams& params) override;
+  void set_feedrate_mode(FeedrateMode mode) override;
+  void set_distance_mode(DistanceMode mode) override;
+  void set_plane(ActivePlane plane) override;
+  void set_origin_offset(const BlockParams& params) override;
+  void set_fixture_offset(int fixture, const BlockParams& params) override;
+  void select_fixture(int fixture) override;
+  void set_path_control(PathMode mode) override;
+  void go_home(const BlockParams& params) override;
+  void set_g28_home() override;
+  void home_axes(const BlockParams& params) override;
+  void set_position(const BlockParams& params) override;
+  void go_g30(const BlockParams& params) override;
+  void set_g30_home() override;
+  void use_machine_coordinates() override;
+  void set_units(UnitsMode units) override;
+  void set_motion_mode(MotionMode mode) override;
+  void default_motion(const BlockParams& params) override;
+  void probe(const BlockParams& params) override;
+  void set_feed_rate(const BlockParams& params) override;
+  void dwell(const BlockParams& params) override;
+  void set_spindle_speed(const BlockParams& params) override;
+  void spindle_clockwise() override;
+  void spindle_counterclockwise() override;
+  void spindle_stop() override;
+  void select_tool(const BlockParams& params) override;
+  void change_tool() override;
+  void reserved_action_1() override;
+  void reserved_action_2() override;
+  void program_end() override;
+  void pause() override;
+
+  CanonicalMachineState state;
+
+ private:
+  CanonicalMotors* motors;                 // not owned
+  bool machine_coordinates_block = false;  // G53 in the current block
+  bool axis_words_taken = false;           // an operation of this block used the axis words
+  uint32_t unconsumed_words = 0;           // bit per word slot not yet used in this block
+
+  void take(ParamName name);
+  // The block's axis words W: X, Y, Z in millimetres, A, B, C as written, NaN
+  // when absent; all six are taken.
+  MachineCoordinates take_axis_words(const BlockParams& params);
+  // The active fixture's offset plus the origin offset when enabled.
+  MachineCoordinates work_offset() const;
+  double feed_seconds(const MachineCoordinates& from, const MachineCoordinates& to) const;
+  // G28 and G30: a traverse to the intermediate point, then to home.
+  void go_through_to(const BlockParams& params, const MachineCoordinates& home);
+};
+
+}  // namespace qvd

@@ -1,0 +1,54 @@
+// The G-code parser: text to blocks, line by line, optionally running each
+// block on a machine as soon as it is read.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "motion/gcode_block.h"
+
+namespace qvd {
+
+class CanonicalMachine;
+
+// What the parser found wrong with one line. A line with errors is dropped
+// (it yields no block); warnings keep it.
+struct LineReport {
+  int line_number = 0;  // index of the line, counted from 0
+  std::string text;     // the line as read, without its line end
+  std::vector<std::string> warnings;
+  std::vector<std::string> errors;
+
+  bool dropped() const { return !errors.empty(); }
+};
+
+// The report as the parser writes it to standard error:
+// "While parsing line 3: \"G1 X#1\"\n\tERROR: ...\n" (warnings first).
+std::string report_text(const LineReport& report);
+
+// Parses a program, one block per non-empty line ("\n", "\r\n", a lone "\r" or
+// a NUL end a line; line numbers count every line). Lines with errors are
+// dropped. Each accepted block is run on machine (when given) as soon as it is
+// read. Every line with warnings or errors is reported on standard error and,
+// when reports is given, appended to it. Never throws for bad input; calls
+// geode::check_interrupts for every character. Linear in the text's length.
+std::vector<GCodeBlock> parse_gcode(std::istream& in, CanonicalMachine* machine = nullptr,
+                                    std::vector<LineReport>* reports = nullptr);
+std::vector<GCodeBlock> parse_gcode(const std::string& text, CanonicalMachine* machine = nullptr,
+                                    std::vector<LineReport>* reports = nullptr);
+// Several programs in turn; each one that does not end in "\n" gets one, so
+// the next starts on a new line.
+std::vector<GCodeBlock> parse_gcode(const std::vector<std::string>& programs,
+                                    CanonicalMachine* machine = nullptr,
+                                    std::vector<LineReport>* reports = nullptr);
+
+// Parses one line (NUL-terminated; a "\n" or "\r" also ends it). Returns true
+// when the line has no error. The block is refilled when the line could be
+// tokenized (even if some words were rejected) and left untouched otherwise.
+// Problems are written to standard error and, when reports is given, appended
+// to it as one report.
+bool parse_gcode_line(const char* line, int line_index, GCodeBlock& block,
+                      std::vector<LineReport>* reports = nullptr);
+
+}  // namespace qvd

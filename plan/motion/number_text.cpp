@@ -1,0 +1,9 @@
+#include "motion/number_text.h"
+
+#include "geode/format.h"
+
+namespace qvd {
+
+std::string number_text(double value) { return geode::format("%g", value); }
+
+}  // namespace qvd

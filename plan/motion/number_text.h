@@ -1,0 +1,12 @@
+// Numbers as the G-code texts show them, whatever the process locale.
+#pragma once
+
+#include <string>
+
+namespace qvd {
+
+// A stream's default format: six significant digits, no trailing zeros
+// ("1.5", "300", "1e+07", "nan"); '.' is always the decimal point.
+std::string number_text(double value);
+
+}  // namespace qvd

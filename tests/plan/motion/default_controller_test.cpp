@@ -1,0 +1,285 @@
+#include "motion/default_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+#include "motion/gcode_parser.h"
+#include "recorders.h"
+
+namespace qvd {
+namespace {
+
+using Texts = std::vector<std::string>;
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+MachineCoordinates coords(double x, double y, double z, double a = 0, double b = 0, double c = 0) {
+  return MachineCoordinates(geode::Vec3(x, y, z), geode::Vec3(a, b, c));
+}
+
+// A controller over a recording sink; run() parses a program onto it and
+// returns the sink calls that program made.
+class DefaultControllerTest : public testing::Test {
+ protected:
+  test::RecordingMotors motors;
+  CanonicalMachineState start;
+  std::unique_ptr<DefaultController> controller;
+
+  DefaultController& machine() {
+    if (!controller) controller = std::make_unique<DefaultController>(motors, start);
+    return *controller;
+  }
+  Texts run(const std::string& program) {
+    machine();
+    motors.calls.clear();
+    EXPECT_EQ(parse_gcode(program, controller.get()).size(),
+              size_t(std::count(program.begin(), program.end(), '\n')));
+    return motors.calls;
+  }
+  const CanonicalMachineState& state() { return machine().state; }
+};
+
+TEST_F(DefaultControllerTest, G28WithoutWordsTraversesNowhereThenHome) {
+  motors.position = coords(1, 2, 3);
+  start.g28_home = coords(10, 20, 30);
+  EXPECT_EQ(run("G28\n"), (Texts{"straight_traverse [[nan,nan,nan], [nan,nan,nan]]",
+                                 "straight_traverse [[10,20,30], [0,0,0]]"}));
+  EXPECT_EQ(state().motion_mode, MotionMode::straight_traverse);
+}
+
+TEST_F(DefaultControllerTest, G28WordsAreMeasuredFromTheWorkOriginInMillimetres) {
+  start.fixture_offsets[1] = coords(1, 2, 3);
+  start.active_fixture = 1;
+  EXPECT_EQ(run("G20 G28 X1 A5\n"), (Texts{"straight_traverse [[26.4,nan,nan], [5,nan,nan]]",
+                                           "straight_traverse [[0,0,0], [0,0,0]]"}));
+}
+
+TEST_F(DefaultControllerTest, G28Point1StoresTheHomeThatG28Visits) {
+  motors.position = coords(4, 5, 6);
+  run("G28.1 X9\n");
+  motors.position = coords(0, 0, 0);
+  EXPECT_EQ(run("G28\n").back(), "straight_traverse [[4,5,6], [0,0,0]]");
+  EXPECT_EQ(state().g30_home.xyz, geode::Vec3());
+}
+
+TEST_F(DefaultControllerTest, G30UsesItsOwnHome) {
+  motors.position = coords(7, 8, 9);
+  run("G30.1\n");
+  motors.position = coords(0, 0, 0);
+  EXPECT_EQ(run("G30 Z1\n"), (Texts{"straight_traverse [[nan,nan,1], [nan,nan,nan]]",
+                                    "straight_traverse [[7,8,9], [0,0,0]]"}));
+  EXPECT_EQ(state().g28_home.xyz, geode::Vec3());
+}
+
+TEST_F(DefaultControllerTest, G28Point2HomesZBeforeXAndStopsMotion) {
+  run("G1 F100\n");
+  EXPECT_EQ(run("G28.2 X0 Z0 B0 C0\n"), (Texts{"home_axis Z", "home_axis X"}));
+  EXPECT_EQ(state().motion_mode, MotionMode::no_motion);
+  EXPECT_EQ(run("G28.4 A1 Y1\n"), (Texts{"home_axis Y", "home_axis A"}));
+}
+
+TEST_F(DefaultControllerTest, G10ZeroesTheNamedAxesWithoutMoving) {
+  start.fixture_offsets[0] = coords(1, 1, 1);
+  EXPECT_EQ(run("G10 L20 P1 X5\n"), (Texts{"assume_at_zero X"}));
+  EXPECT_EQ(run("G28.3 A0 Y3 Z2\n"), (Texts{"assume_at_zero Z", "assume_at_zero Y",
+                                            "assume_at_zero A"}));
+  EXPECT_EQ(state().fixture_offsets[0].xyz, geode::Vec3(1, 1, 1));
+}
+
+TEST_F(DefaultControllerTest, ProbeTargetIsInMachineTermsInAbsoluteMode) {
+  start.fixture_offsets[0] = coords(0, 0, 5);
+  // 10 mm down at 600 mm/min: one second.
+  EXPECT_EQ(run("F600\nG38.2 Z-10\n"), (Texts{"straight_probe [[nan,nan,-10], [nan,nan,nan]] 1"}));
+  EXPECT_EQ(state().motion_mode, MotionMode::no_motion);
+}
+
+TEST_F(DefaultControllerTest, ProbeTargetIsRelativeInIncrementalMode) {
+  motors.position = coords(1, 2, 3);
+  EXPECT_EQ(run("G91 F60\nG38.2 Z-2\n"),
+            (Texts{"straight_probe [[nan,nan,1], [nan,nan,nan]] 2"}));
+}
+
+TEST_F(DefaultControllerTest, G53AppliesToItsOwnBlockOnly) {
+  start.fixture_offsets[0] = coords(100, 0, 0);
+  EXPECT_EQ(run("G53 G28 X1\n").front(), "straight_traverse [[1,nan,nan], [nan,nan,nan]]");
+  EXPECT_EQ(run("G28 X1\n").front(), "straight_traverse [[101,nan,nan], [nan,nan,nan]]");
+}
+
+TEST_F(DefaultControllerTest, CurrentOriginFollowsDistanceModeAndOffsets) {
+  motors.position = coords(1, 2, 3);
+  start.fixture_offsets[2] = coords(10, 20, 30);
+  start.active_fixture = 2;
+  start.origin_offset = coords(1, 1, 1, 1, 1, 1);
+  EXPECT_EQ(machine().current_origin().xyz, geode::Vec3(10, 20, 30));
+  machine().state.offset_enabled = true;
+  EXPECT_EQ(machine().current_origin().xyz, geode::Vec3(11, 21, 31));
+  machine().state.distance_mode = DistanceMode::incremental_distance;
+  EXPECT_EQ(machine().current_origin().xyz, geode::Vec3(1, 2, 3));
+  machine().state.distance_mode = DistanceMode(5);
+  EXPECT_DEATH(machine().current_origin(), "Invalid distance mode");
+}
+
+TEST_F(DefaultControllerTest, M30SelectsG55AndResetsTheModes) {
+  start.offset_enabled = true;
+  start.origin_offset = coords(1, 2, 3);
+  EXPECT_EQ(run("G54 G91 G93 G18 S1000 M3\nM30\n").back(), "set_spindle_velocity 0");
+  EXPECT_EQ(state().active_fixture, 1);
+  EXPECT_EQ(state().motion_mode, MotionMode::straight_feed);
+  EXPECT_EQ(state().feedrate_mode, FeedrateMode::units_per_minute);
+  EXPECT_EQ(state().distance_mode, DistanceMode::absolute_distance);
+  EXPECT_EQ(state().active_plane, ActivePlane::xy);
+  EXPECT_EQ(state().spindle_mode, SpindleMode::off);
+  EXPECT_EQ(state().origin_offset.xyz, geode::Vec3());
+  EXPECT_TRUE(state().offset_enabled);
+}
+
+TEST_F(DefaultControllerTest, SpindleSpeedAndDirection) {
+  // S before M03 in one block: the speed is set while the spindle is still off.
+  EXPECT_EQ(run("S1000 M3\n"), (Texts{"set_spindle_velocity 0", "set_spindle_velocity -104.72"}));
+  EXPECT_EQ(run("S2000\n"), (Texts{"set_spindle_velocity -209.44"}));
+  EXPECT_EQ(run("M4\n"), (Texts{"set_spindle_velocity 209.44"}));
+  EXPECT_EQ(run("T2 M6\n"), (Texts{"set_spindle_velocity 0", "tool_change 2"}));
+  EXPECT_EQ(state().next_tool, 2);
+  EXPECT_EQ(state().spindle_mode, SpindleMode::off);
+  EXPECT_DOUBLE_EQ(state().current_spindle_speed, 2000 * kRadiansPerSecondPerRpm);
+}
+
+TEST_F(DefaultControllerTest, DwellNeedsAP) {
+  EXPECT_EQ(run("G4 P1.5\n"), (Texts{"dwell 1.5"}));
+  EXPECT_EQ(run("G4\n"), Texts{});
+}
+
+TEST_F(DefaultControllerTest, ModalCommandsAreStoredAndFeedIsKeptAsWritten) {
+  run("G93 G91 G19 G20 G59.1 G61.1 G2 F2.5\n");
+  EXPECT_EQ(state().feedrate_mode, FeedrateMode::inverse_time);
+  EXPECT_EQ(state().distance_mode, DistanceMode::incremental_distance);
+  EXPECT_EQ(state().active_plane, ActivePlane::yz);
+  EXPECT_EQ(state().units_mode, UnitsMode::in);
+  EXPECT_EQ(state().active_fixture, 6);
+  EXPECT_EQ(state().path_mode, PathMode::exact_stop);
+  EXPECT_EQ(state().motion_mode, MotionMode::cw_arc_feed);
+  EXPECT_EQ(state().current_raw_feedrate, 2.5);
+}
+
+TEST_F(DefaultControllerTest, OriginAndFixtureOffsetsAreSetFromWords) {
+  motors.position = coords(5, 5, 5);
+  start.fixture_offsets[0] = coords(1, 0, 0);
+  BlockParams params;
+  params.set(ParamName::X, 2);
+  machine().begin_block(params);
+  machine().set_origin_offset(params);
+  // Work X 2 is machine X 3; the machine stands at 5.
+  EXPECT_EQ(state().origin_offset.xyz, geode::Vec3(-2, 0, 0));
+  params.set(ParamName::Z, 7);
+  machine().set_fixture_offset(3, params);
+  EXPECT_EQ(state().fixture_offsets[3].xyz, geode::Vec3(2, 0, 7));
+}
+
+TEST(ComputeFeedSecondsTest, DurationsByFeedMode) {
+  const auto mm = UnitsMode::mm;
+  const auto upm = FeedrateMode::units_per_minute;
+  struct Case {
+    const char* name;
+    MachineCoordinates from, to;
+    double feed;
+    FeedrateMode mode;
+    UnitsMode units;
+    double seconds;
+  };
+  const Case kCases[] = {
+      {"100 mm at 600 mm/min", coords(0, 0, 0), coords(100, 0, 0), 600, upm, mm, 10},
+      {"one inch at 60 in/min", coords(0, 0, 0), coords(25.4, 0, 0), 60, upm, UnitsMode::in, 1},
+      {"unnamed axes do not count", coords(0, 0, 0), coords(3, kNaN, 4), 300, upm, mm, 1},
+      {"rotary term when longer", coords(0, 0, 0, 0), coords(0, 0, 0, 90), 600, upm, mm,
+       90 / (600 * 0.017453292519943295 / 60)},
+      {"inverse time ignores distance", coords(0, 0, 0), coords(1, 0, 0), 2,
+       FeedrateMode::inverse_time, mm, 30},
+      {"no distance takes no time at F0", coords(1, 2, 3), coords(1, 2, 3), 0, upm, mm, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DOUBLE_EQ(compute_feed_seconds(c.from, c.to, c.feed, c.mode, c.units, 0), c.seconds);
+  }
+  EXPECT_DEATH(compute_feed_seconds(coords(0, 0, 0), coords(1, 0, 0), 1,
+                                    FeedrateMode::units_per_revolution, mm, 100),
+               "units_per_revolution");
+}
+
+std::string joined(const std::vector<GCodeBlock>& blocks) {
+  std::ostringstream out;
+  for (GCodeBlock block : blocks) {
+    block.line_number = -2;
+    out << block;
+  }
+  return out.str();
+}
+
+TEST(StateToBlocksTest, DefaultStateWritesEveryModalGroupThenFeedAndSpeed) {
+  const CanonicalMachineState state;
+  EXPECT_EQ(joined(state_to_blocks(state, kStateAll)), "M05 G94 G90 G21 G64 G17 G54 F0S0");
+  CanonicalMachineState job_state;
+  job_state.active_fixture = 1;
+  EXPECT_EQ(joined(state_to_blocks(job_state, kStateAll)), "M05 G94 G90 G21 G64 G17 G55 F0S0");
+  EXPECT_EQ(state_to_blocks(state, kStateAll).size(), 9u);
+}
+
+TEST(StateToBlocksTest, OnlyChangedSelectedItemsAreWritten) {
+  CanonicalMachineState previous;
+  CanonicalMachineState state;
+  EXPECT_TRUE(state_to_blocks(state, kStateAll, &previous).empty());
+
+  state.motion_mode = MotionMode::ccw_arc_feed;
+  state.units_mode = UnitsMode::in;
+  state.current_raw_feedrate = 250;
+  state.current_spindle_speed = 12000 * kRadiansPerSecondPerRpm;
+  EXPECT_EQ(joined(state_to_blocks(state, kStateAll, &previous)), "G03 G20 F250S12000");
+  EXPECT_EQ(joined(state_to_blocks(state, kStateFeedRate, &previous)), "F250");
+  EXPECT_EQ(joined(state_to_blocks(state, kStateSpindleSpeed | kStateModalGroups, &previous)),
+            "G03 G20 S12000");
+
+  state = previous;
+  state.feedrate_mode = FeedrateMode::units_per_revolution;
+  state.active_fixture = 12;
+  state.current_raw_feedrate = previous.current_raw_feedrate = kNaN;
+  EXPECT_EQ(joined(state_to_blocks(state, kStateAll, &previous)), "Fnan");
+}
+
+TEST(CanonicalMachineStateTest, DumpListsEveryField) {
+  CanonicalMachineState state;
+  state.active_plane = ActivePlane::zx;
+  state.fixture_offsets[6] = coords(1, 2, 3);
+  std::ostringstream out;
+  out << state;
+  EXPECT_EQ(out.str(),
+            "motion_mode: no_motion\n"
+            "spindle_mode: off\n"
+            "feedrate_mode: units_per_minute\n"
+            "distance_mode: absolute_distance\n"
+            "units_mode: mm\n"
+            "path_mode: continuous_path\n"
+            "active_plane: zx\n"
+            "current_raw_feedrate: 0\n"
+            "current_spindle_speed: 0\n"
+            "feedrate_override: 1\n"
+            "spindle_speed_override: 1\n"
+            "active_fixture: G54\n"
+            "next_tool: 1\n"
+            "offset_enabled: 0\n"
+            "origin_offset: [[0,0,0], [0,0,0]]\n"
+            "g28_home: [[0,0,0], [0,0,0]]\n"
+            "g30_home: [[0,0,0], [0,0,0]]\n"
+            "fixture_offsets[G54]: [[0,0,0], [0,0,0]]\n"
+            "fixture_offsets[G55]: [[0,0,0], [0,0,0]]\n"
+            "fixture_offsets[G56]: [[0,0,0], [0,0,0]]\n"
+            "fixture_offsets[G57]: [[0,0,0], [0,0,0]]\n"
+            "fixture_offsets[G58]: [[0,0,0], [0,0,0]]\n"
+            "fixture_offsets[G59]: [[0,0,0], [0,0,0]]\n"
+            "fixture_offsets[G59_1]: [[1,2,3], [0,0,0]]\n"
+            "fixture_offsets[G59_2]: [[0,0,0], [0,0,0]]\n"
+            "fixture_offsets[G59_3]: [[0,0,0], [0,0,0]]\n");
+}
+
+}  // namespace
+}  // namespace qvd

@@ -1,0 +1,31 @@
+#include "motion/errors.h"
+
+#include <gtest/gtest.h>
+
+namespace qvd {
+namespace {
+
+TEST(ErrorsTest, ContextualErrorIndentsEveryInnerLine) {
+  struct Case {
+    const char* inner;
+    const char* text;
+  };
+  const Case kCases[] = {
+      {"line one\nline two", "Shader:\n  line one\n  line two"},
+      {"ends with newline\n", "Shader:\n  ends with newline\n"},
+      {"", "Shader:\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.inner);
+    EXPECT_STREQ(ContextualError("Shader", GenericError(c.inner)).message(), c.text);
+  }
+}
+
+TEST(ErrorsTest, ContextsNest) {
+  const ContextualError inner("Shader", GenericError("Unable to open \"a.glsl\""));
+  EXPECT_STREQ(ContextualError("Program", inner).message(),
+               "Program:\n  Shader:\n    Unable to open \"a.glsl\"");
+}
+
+}  // namespace
+}  // namespace qvd

@@ -1,0 +1,158 @@
+#include "motion/gcode_block.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "motion/gcode_parser.h"
+#include "recorders.h"
+
+namespace qvd {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+std::string block_text(const GCodeBlock& block) {
+  std::ostringstream out;
+  out << block;
+  return out.str();
+}
+
+GCodeBlock parse_line(const char* line, int index = 0) {
+  GCodeBlock block;
+  EXPECT_TRUE(parse_gcode_line(line, index, block));
+  return block;
+}
+
+TEST(GCodeBlockTest, PrinterWritesNumberCommandsAndWordsInSlotOrder) {
+  struct Case {
+    const char* line;
+    int index;
+    const char* text;
+  };
+  const Case kCases[] = {
+      {"g1 x1.5 y2 f300", 7, "N8 G01 X1.5 Y2 F300"},
+      {"N10 G1 X1", 3, "N10 G01 X1"},
+      {"T2 S1000 F100 R1 P2 L3 K4 J5 I6 C7 B8 A9 Z10 Y11 X12", 0,
+       "N1 X12 Y11 Z10 A9 B8 C7 F100 I6 J5 K4 L3 P2 R1 S1000 T2"},
+      {"M30 G90 G21 G1", 0, "N1 G21 G90 G01 M30 "},
+      {"X0.1 Y-0.0001 Z0.00001", 0, "N1 X0.1 Y-0.0001 Z1e-05"},
+      {"X1234567 Y123456 Z2.1", 0, "N1 X1.23457e+06 Y123456 Z2.1"},
+      {"(MSG,Hi) G01 X1", 0, "(MSG,Hi) \nN1 G01 X1"},
+      {"(msg,a)(msg,b)", 0, "(MSG,a) (MSG,b) \nN1 "},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(block_text(parse_line(c.line, c.index)), c.text);
+  }
+}
+
+TEST(GCodeBlockTest, PrinterOmitsTheNWordOnlyBelowLineMinusOne) {
+  GCodeBlock block(GCommand::G21);
+  EXPECT_EQ(block_text(block), "N0 G21 ");  // line -1: not parsed from text
+  block.line_number = -2;                   // sandbox and preamble lines
+  EXPECT_EQ(block_text(block), "G21 ");
+  block.n_number = 0;
+  EXPECT_EQ(block_text(block), "N0 G21 ");
+  EXPECT_EQ(block_text(GCodeBlock(GCommand::noop)), "N0 ");
+}
+
+TEST(GCodeBlockTest, EachCommandCallsItsOperation) {
+  struct Case {
+    const char* line;
+    const char* call;  // between begin_block and end_block; empty: none
+  };
+  const Case kCases[] = {
+      {"G93", "set_feedrate_mode inverse_time"},  {"G94", "set_feedrate_mode units_per_minute"},
+      {"M06", "change_tool"},                     {"M03", "spindle_clockwise"},
+      {"M04", "spindle_counterclockwise"},        {"M05", "spindle_stop"},
+      {"G04", "dwell"},                           {"G17", "set_plane xy"},
+      {"G18", "set_plane zx"},                    {"G19", "set_plane yz"},
+      {"G20", "set_units in"},                    {"G21", "set_units mm"},
+      {"G54", "select_fixture 0"},                {"G59", "select_fixture 5"},
+      {"G59.3", "select_fixture 8"},              {"G61", "set_path_control exact_path"},
+      {"G61.1", "set_path_control exact_stop"},   {"G64", "set_path_control continuous_path"},
+      {"G90", "set_distance_mode absolute_distance"},
+      {"G91", "set_distance_mode incremental_distance"},
+      {"G53", "use_machine_coordinates"},         {"G0", "set_motion_mode straight_traverse"},
+      {"G1", "set_motion_mode straight_feed"},    {"G2", "set_motion_mode cw_arc_feed"},
+      {"G3", "set_motion_mode ccw_arc_feed"},     {"G10", "set_position"},
+      {"G28.3", "set_position"},                  {"G28", "go_home"},
+      {"G28.1", "set_g28_home"},                  {"G28.2", "home_axes"},
+      {"G28.4", "home_axes"},                     {"G30", "go_g30"},
+      {"G30.1", "set_g30_home"},                  {"G38.2", "probe"},
+      {"M09", ""},                                {"M00", "pause"},
+      {"M01", "pause"},                           {"M02", "program_end"},
+      {"M30", "program_end"},                     {"F100", "set_feed_rate"},
+      {"S100", "set_spindle_speed"},              {"T1", "select_tool"},
+      {"R1", "default_motion"},                   {"P1 L2", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    test::RecordingMachine machine;
+    parse_line(c.line).execute(machine);
+    Texts expected = {"begin_block"};
+    if (*c.call) expected.push_back(c.call);
+    expected.push_back("end_block");
+    EXPECT_EQ(machine.calls, expected);
+  }
+}
+
+TEST(GCodeBlockTest, ABlockRunsItsStagesInStageOrder) {
+  const GCodeBlock block =
+      parse_line("M30 M09 X1 G01 G53 G91 G61 G55 G20 G18 G04 P1 M03 M06 T3 S2000 F100 G93");
+  test::RecordingMachine machine;
+  block.execute(machine);
+  EXPECT_EQ(machine.calls, (Texts{
+                               "begin_block",
+                               "set_feedrate_mode inverse_time",
+                               "set_feed_rate",
+                               "set_spindle_speed",
+                               "select_tool",
+                               "change_tool",
+                               "spindle_clockwise",
+                               "dwell",
+                               "set_plane zx",
+                               "set_units in",
+                               "select_fixture 1",
+                               "set_path_control exact_path",
+                               "set_distance_mode incremental_distance",
+                               "use_machine_coordinates",
+                               "set_motion_mode straight_feed",
+                               "default_motion",
+                               "program_end",
+                               "end_block",
+                           }));
+}
+
+TEST(GCodeBlockTest, MotionWordsAreXYZABCIJKAndR) {
+  for (int slot = 0; slot < BlockParams::kSlotCount; slot++) {
+    SCOPED_TRACE(slot);
+    BlockParams params;
+    params.set_slot(slot, 1);
+    const bool motion = slot <= 5 || (slot >= 7 && slot <= 9) || slot == 12;
+    EXPECT_EQ(params.has_motion_words(), motion);
+  }
+}
+
+TEST(GCodeBlockTest, RejectedWordsLeaveTheFirstValueOrCommand) {
+  GCodeBlock block;
+  Texts errors;
+  EXPECT_TRUE(block.add_word({ParamName::X, 1}, errors));
+  EXPECT_FALSE(block.add_word({ParamName::X, 2}, errors));
+  EXPECT_TRUE(block.add_word({ParamName::G, 0}, errors));
+  EXPECT_FALSE(block.add_word({ParamName::G, 1}, errors));
+  EXPECT_FALSE(block.add_word({ParamName::invalid, 3}, errors));
+  EXPECT_EQ(block_text(block), "N0 G00 X1");
+  EXPECT_EQ(errors.size(), 3u);
+  EXPECT_EQ(errors.back(), "Unable to handle gcode word \"invalid_name3\"");
+}
+
+TEST(GCodeBlockTest, CopiesShareTheMessageList) {
+  const GCodeBlock block = parse_line("(MSG,hello)");
+  const GCodeBlock copy = block;
+  EXPECT_EQ(copy.messages.get(), block.messages.get());
+}
+
+}  // namespace
+}  // namespace qvd

@@ -1,0 +1,337 @@
+#include "motion/gcode_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+#include "geode/interrupts.h"
+#include "recorders.h"
+
+namespace qvd {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+std::string block_text(const GCodeBlock& block) {
+  std::ostringstream out;
+  out << block;
+  return out.str();
+}
+
+// Parses one line as line 0 and keeps what came out.
+struct OneLine {
+  bool ok;
+  GCodeBlock block;
+  std::vector<LineReport> reports;
+
+  explicit OneLine(const std::string& line, int index = 0) {
+    testing::internal::CaptureStderr();  // the reports are checked, not the log
+    ok = parse_gcode_line(line.c_str(), index, block, &reports);
+    testing::internal::GetCapturedStderr();
+  }
+  Texts warnings() const { return reports.empty() ? Texts() : reports[0].warnings; }
+  Texts errors() const { return reports.empty() ? Texts() : reports[0].errors; }
+};
+
+TEST(GCodeParserTest, CommandWordsDecodeByIntegerAndFirstDecimal) {
+  struct Case {
+    const char* line;
+    GCommand command;  // noop: rejected
+  };
+  const Case kCases[] = {
+      {"G1", GCommand::G01},        {"G01", GCommand::G01},       {"g1.0", GCommand::G01},
+      {"G0", GCommand::G00},        {"G28", GCommand::G28},       {"G28.1", GCommand::G28_1},
+      {"G28.10", GCommand::G28_1},  {"G28.4", GCommand::G28_4},   {"G28.9", GCommand::noop},
+      {"G28.5", GCommand::noop},    {"G30.1", GCommand::G30_1},   {"G38.2", GCommand::G38_2},
+      {"G38", GCommand::noop},      {"G59.3", GCommand::G59_3},   {"G61.1", GCommand::G61_1},
+      {"G12", GCommand::noop},      {"G128", GCommand::noop},     {"G-1", GCommand::noop},
+      {"G-0.5", GCommand::noop},    {"G1.99", GCommand::noop},    {"M3", GCommand::M03},
+      {"m30", GCommand::M30},       {"M3.5", GCommand::noop},     {"M3.0", GCommand::M03},
+      {"M7", GCommand::noop},       {"M9", GCommand::M09},        {"G0000000001", GCommand::G01},
+      {"G28.1000000000", GCommand::G28_1},
+      // Past 2^53 or 22 decimals the value is read the long way, still exactly.
+      {"G1.00000000000000000000000", GCommand::G01},
+      {"G00000000000000000000000000000000028.2", GCommand::G28_2},
+      {"G28.09999999999999999999999999", GCommand::G28_1},
+      {"G9007199254740993", GCommand::noop},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const OneLine parsed(c.line);
+    EXPECT_EQ(parsed.ok, c.command != GCommand::noop);
+    if (c.command != GCommand::noop) {
+      EXPECT_EQ(parsed.block.command(get_command_type(c.command)), c.command);
+    }
+  }
+}
+
+TEST(GCodeParserTest, EveryMessageHasItsExactText) {
+  struct Case {
+    const char* line;
+    Texts warnings;
+    Texts errors;
+  };
+  const Case kCases[] = {
+      {"N G1 X1", {"Found no digits in line number"}, {}},
+      {"/G1 X1", {"Ignoring block delete on line 4"}, {}},
+      {"G1 N10", {}, {"Expected start of gcode word, parameter, or comment but found 'N'"}},
+      {"G1 %", {}, {"Expected start of gcode word, parameter, or comment but found '%'"}},
+      {"G0 G1",
+       {},
+       {"Conflicting commands in block (both in slot \"offsets_and_motion\"): G01 conflicts "
+        "with earlier G00"}},
+      {"G17 G18",
+       {},
+       {"Conflicting commands in block (both in slot \"\"): G18 conflicts with earlier G17"}},
+      {"X1 X2", {}, {"Duplicate value for \"X\", old value = 1 new value = 2"}},
+      {"G12",
+       {},
+       {"Invalid or unsupported command \"G12\"", "Unable to handle gcode word \"G12\""}},
+      {"M7", {}, {"Invalid or unsupported command \"M7\"", "Unable to handle gcode word \"M7\""}},
+      {"G28.5 G12",
+       {},
+       {"Invalid or unsupported command \"G28.5\"", "Unable to handle gcode word \"G28.5\"",
+        "Invalid or unsupported command \"G12\"", "Unable to handle gcode word \"G12\""}},
+      {"X#1",
+       {},
+       {"Gcode Parameters are not supported by this parser (Found '#' while looking for a number)",
+        "Could not get value for word 'X'"}},
+      {"#1=5", {}, {"GCode parameters are not supported by this parser (Found '#')"}},
+      {"x[1+2]",
+       {},
+       {"Gcode Expressions are not supported by this parser (Found '[' while looking for a "
+        "number)",
+        "Could not get value for word 'x'"}},
+      {"X. ",
+       {},
+       {"Found no decimal digits in number (last character was ' '",
+        "Could not get value for word 'X'"}},
+      {"G1 XY1",
+       {},
+       {"Found no decimal digits in number (last character was 'Y'",
+        "Could not get value for word 'X'"}},
+      {"N X#1",
+       {"Found no digits in line number"},
+       {"Gcode Parameters are not supported by this parser (Found '#' while looking for a number)",
+        "Could not get value for word 'X'"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const OneLine parsed(c.line, 4);
+    EXPECT_EQ(parsed.warnings(), c.warnings);
+    EXPECT_EQ(parsed.errors(), c.errors);
+    EXPECT_EQ(parsed.ok, c.errors.empty());
+  }
+}
+
+TEST(GCodeParserTest, ReportsGoToStandardErrorInTheWhileParsingForm) {
+  testing::internal::CaptureStderr();
+  std::vector<LineReport> reports;
+  const auto blocks = parse_gcode("G0 X1\n\nN X#1\n/G1\n", nullptr, &reports);
+  const std::string logged = testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(logged,
+            "While parsing line 2: \"N X#1\"\n"
+            "\tWARNING: Found no digits in line number\n"
+            "\tERROR: Gcode Parameters are not supported by this parser (Found '#' while "
+            "looking for a number)\n"
+            "\tERROR: Could not get value for word 'X'\n"
+            "While parsing line 3: \"/G1\"\n"
+            "\tWARNING: Ignoring block delete on line 3\n");
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0].line_number, 2);
+  EXPECT_EQ(reports[0].text, "N X#1");
+  EXPECT_TRUE(reports[0].dropped());
+  EXPECT_FALSE(reports[1].dropped());
+  EXPECT_EQ(report_text(reports[0]) + report_text(reports[1]), logged);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0].line_number, 0);
+  EXPECT_EQ(blocks[1].line_number, 3);
+}
+
+TEST(GCodeParserTest, NumbersAcceptPointsSignsAndBlanks) {
+  struct Case {
+    const char* line;
+    ParamName letter;
+    float value;
+  };
+  const Case kCases[] = {
+      {"X.5", ParamName::X, 0.5f},
+      {"X5.", ParamName::X, 5.0f},
+      {"X1 0.5", ParamName::X, 10.5f},
+      {"X - 2.5", ParamName::X, -2.5f},
+      {"X+3", ParamName::X, 3.0f},
+      {"x -.25", ParamName::X, -0.25f},
+      {"G1X10Y-2.5F300", ParamName::Y, -2.5f},
+      {"G1X10Y-2.5F300", ParamName::F, 300.0f},
+      {"Z0.1", ParamName::Z, 0.1f},
+      // Beyond nine digits the value is still exact (a 32-bit accumulator wraps).
+      {"X4294967296", ParamName::X, 4294967296.0f},
+      {"X12345678901.5", ParamName::X, 12345678901.5f},
+      {"X0.00000000001", ParamName::X, 1e-11f},
+      {"X0000000000000000000000000001.5", ParamName::X, 1.5f},
+      {"X123456789012345678901234.5", ParamName::X, 1.2345678901234568e23f},
+      {"Y-9007199254740993", ParamName::Y, -9007199254740993.0f},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const OneLine parsed(c.line);
+    ASSERT_TRUE(parsed.ok);
+    ASSERT_TRUE(parsed.block.params.has(c.letter));
+    EXPECT_EQ(parsed.block.params.get(c.letter), c.value);
+  }
+}
+
+TEST(GCodeParserTest, NumbersBeyondTheDoubleRangeBecomeInfinityOrZero) {
+  const OneLine huge("X" + std::string(400, '9'));
+  ASSERT_TRUE(huge.ok);
+  EXPECT_EQ(huge.block.params.get(ParamName::X), std::numeric_limits<float>::infinity());
+  const OneLine tiny("X-0." + std::string(400, '0') + "1");
+  ASSERT_TRUE(tiny.ok);
+  EXPECT_EQ(tiny.block.params.get(ParamName::X), 0.0f);
+  EXPECT_FALSE(OneLine("G" + std::string(400, '9')).ok);
+}
+
+TEST(GCodeParserTest, LineNumbersAreReadOnlyAtTheStart) {
+  struct Case {
+    const char* line;
+    int n_number;
+  };
+  const Case kCases[] = {
+      {"N10 G1 X1", 10},        {"n 5 g1", 5},         {"N1 2 G1", 12},
+      {"  N7", 7},              {"G1", -1},            {"N G1 X1", 0},
+      {"/N3 G1", 3},            {"N99999999999 G1", 2147483647},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const OneLine parsed(c.line);
+    EXPECT_TRUE(parsed.ok);
+    EXPECT_EQ(parsed.block.n_number, c.n_number);
+  }
+}
+
+TEST(GCodeParserTest, UpperAndLowerCaseWordsGiveTheSameBlock) {
+  EXPECT_EQ(block_text(OneLine("G0 X1").block), block_text(OneLine("g00x1").block));
+  EXPECT_EQ(block_text(OneLine("G0 X1").block), "N1 G00 X1");
+}
+
+TEST(GCodeParserTest, CommentsAreSkippedAndMessagesKept) {
+  struct Case {
+    const char* line;
+    Texts messages;
+    const char* text;  // the block printed without its messages line
+  };
+  const Case kCases[] = {
+      {"(MSG, Hello )", {"Hello "}, "N1 "},
+      {"( m S g , hi)G1", {"hi"}, "N1 G01 "},
+      {"(MSG,)", {""}, "N1 "},
+      {"(a comment) G1 X1", {}, "N1 G01 X1"},
+      {"G1 X1 ; msg,note ) here", {"note ) here"}, "N1 G01 X1"},
+      {"(msg,a)G1(MSG,b)", {"a", "b"}, "N1 G01 "},
+      {"(outer (inner) G1", {}, "N1 G01 "},
+      {"G1 (never closed", {}, "N1 G01 "},
+      {"(MSGx,no)", {}, "N1 "},
+      {"; only a comment", {}, "N1 "},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const OneLine parsed(c.line);
+    ASSERT_TRUE(parsed.ok);
+    if (c.messages.empty()) {
+      EXPECT_EQ(parsed.block.messages, nullptr);
+    } else {
+      ASSERT_NE(parsed.block.messages, nullptr);
+      EXPECT_EQ(*parsed.block.messages, c.messages);
+    }
+    std::string text = block_text(parsed.block);
+    text.erase(0, text.rfind('\n') + 1);  // npos + 1 is 0
+    EXPECT_EQ(text, c.text);
+  }
+}
+
+TEST(GCodeParserTest, LineEndsAndLineNumbers) {
+  struct Case {
+    const char* name;
+    std::string program;
+    std::vector<int> line_numbers;
+  };
+  const Case kCases[] = {
+      {"newlines", "G0\n\nG1\n", {0, 2}},
+      {"CRLF", "G1 X1\r\nG1 X2\r\n", {0, 1}},
+      {"CRLF blank line", "G1\r\n\r\nG1\r\n", {0, 2}},
+      {"lone CR", "G1 X1\rG1 X2", {0, 1}},
+      {"CR only file", "G0\r\rG1\r", {0, 2}},
+      {"NUL", std::string("G0\0G1", 5), {0, 1}},
+      {"blanks only", "   \nG1", {0, 1}},
+      {"no final newline", "G0", {0}},
+      {"empty", "", {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> numbers;
+    for (const GCodeBlock& block : parse_gcode(c.program)) numbers.push_back(block.line_number);
+    EXPECT_EQ(numbers, c.line_numbers);
+  }
+}
+
+TEST(GCodeParserTest, LongLinesAndLineEndsAcrossReadChunksOfAStream) {
+  // The input is read in chunks of 16 KiB: put "\r" last in the first chunk,
+  // "\n" first in the next, and make a line longer than two chunks.
+  std::string program = "G1 X1" + std::string(16383 - 5, ' ') + "\r\nG2 X2\n";
+  program += "(" + std::string(40000, 'c') + ") G3 X3\n";
+  std::istringstream in(program);
+  const auto blocks = parse_gcode(in);
+  ASSERT_EQ(blocks.size(), 3u);
+  EXPECT_EQ(block_text(blocks[0]), "N1 G01 X1");
+  EXPECT_EQ(block_text(blocks[1]), "N2 G02 X2");
+  EXPECT_EQ(block_text(blocks[2]), "N3 G03 X3");
+}
+
+TEST(GCodeParserTest, ACarriageReturnEndsTheLineForParseGCodeLine) {
+  const OneLine parsed("G1 X1\rG1 X2");
+  EXPECT_TRUE(parsed.ok);
+  EXPECT_EQ(block_text(parsed.block), "N1 G01 X1");
+}
+
+TEST(GCodeParserTest, ProgramsInAListEachStartOnANewLine) {
+  const auto blocks = parse_gcode(std::vector<std::string>{"G0 X1", "", "G1 X2\n", "G2 X3"});
+  ASSERT_EQ(blocks.size(), 3u);
+  EXPECT_EQ(block_text(blocks[0]), "N1 G00 X1");
+  EXPECT_EQ(block_text(blocks[1]), "N2 G01 X2");
+  EXPECT_EQ(block_text(blocks[2]), "N3 G02 X3");
+}
+
+TEST(GCodeParserTest, TokenizingErrorsLeaveTheBlockUntouchedWordErrorsDoNot) {
+  GCodeBlock block(GCommand::G21);
+  block.line_number = 42;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(parse_gcode_line("G1 X#", 3, block));
+  EXPECT_EQ(block.line_number, 42);
+  EXPECT_EQ(block.command(GCommandStage::units), GCommand::G21);
+
+  EXPECT_FALSE(parse_gcode_line("G0 G1 X1 X2 Y3", 3, block));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(block_text(block), "N4 G00 X1 Y3");
+}
+
+TEST(GCodeParserTest, OnlyAcceptedBlocksReachTheMachineInLineOrder) {
+  test::RecordingMachine machine;
+  testing::internal::CaptureStderr();
+  const auto blocks = parse_gcode("G90\nG12\n(comment)\n", &machine);
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(machine.calls, (Texts{"begin_block", "set_distance_mode absolute_distance",
+                                  "end_block", "begin_block", "end_block"}));
+}
+
+TEST(GCodeParserTest, AnInterruptRequestStopsParsing) {
+  geode::set_interrupt_requested(true);
+  EXPECT_THROW(parse_gcode("G0 X1\n"), geode::InterruptError);
+  geode::set_interrupt_requested(false);
+  EXPECT_EQ(parse_gcode("G0 X1\n").size(), 1u);
+}
+
+}  // namespace
+}  // namespace qvd
