@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QVariant>
+#include <algorithm>
 
 // Base of every list of application objects that QML shows. Rows are the
 // items, followed by one extra "null" row while nullDisplayString is not
@@ -118,6 +119,23 @@ class OListModel : public OListModelQt {
   const QList<T*>& items() const { return m_items; }
 
  protected:
+  // Reorders the items (stable) as one layout change; persistent indexes and
+  // open views follow their items. The null row stays last.
+  template <class LessThan>
+  void sortItems(LessThan lessThan) {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList from = persistentIndexList();
+    const QList<T*> before = m_items;
+    std::stable_sort(m_items.begin(), m_items.end(), lessThan);
+    QModelIndexList to;
+    for (const QModelIndex& index : from) {
+      const int row = index.row() < before.size() ? m_items.indexOf(before[index.row()]) : index.row();
+      to << this->index(row, index.column());
+    }
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+  }
+
   // Called after an item entered the list.
   virtual void itemAdded(T*) {}
   // Called while the item is still listed, before the view hears of it.

@@ -6,7 +6,7 @@
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
-#include "log_capture.h"
+#include "support/log_capture.h"
 
 namespace {
 

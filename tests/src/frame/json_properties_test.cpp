@@ -8,7 +8,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-#include "log_capture.h"
+#include "support/log_capture.h"
 
 namespace {
 

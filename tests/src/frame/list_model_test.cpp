@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "log_capture.h"
+#include "support/log_capture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "frame/FileIconImageProvider.h"
-#include "log_capture.h"
+#include "support/log_capture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "frame/OScopeTracer.h"
 
-#include "log_capture.h"
+#include "support/log_capture.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 #include "frame/OSleepWatcher.h"
 #include "frame/OWakeLock.h"
 
-#include "log_capture.h"
+#include "support/log_capture.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
