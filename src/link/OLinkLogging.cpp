@@ -1,0 +1,3 @@
+#include "link/OLinkLogging.h"
+
+Q_LOGGING_CATEGORY(lcUsb, "usb")

@@ -1,0 +1,45 @@
+// One serial port of a controller: writes text lines, turns received text
+// into lines. Implemented over the Qt serial port by QSerialChannel.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class OUSBChannel : public QObject {
+  Q_OBJECT
+
+public:
+  explicit OUSBChannel(QObject* parent = nullptr);
+
+  virtual bool open() = 0;
+  virtual bool isOpen() const = 0;
+  virtual void close() = 0;
+  // Bytes the port accepted, or -1 when it cannot be written.
+  virtual qint64 write(const QString& line) = 0;
+  virtual bool flush() = 0;
+  // Closes the port one second later; with `touch1200` at 1200 baud first,
+  // which asks the controller to restart into its boot loader.
+  virtual void closeForReboot(bool touch1200);
+  // Waits until everything written has left the computer.
+  virtual void drain();
+
+  // Received text after the last newline, waiting for the rest of its line.
+  QString readBuffer() const { return m_readBuffer; }
+  // Why the last open failed, naming the port and the remedy; empty once open.
+  QString errorString() const { return m_errorString; }
+
+signals:
+  // A complete, non-empty line without its newline; a "\r" before the
+  // newline stays part of the line.
+  void didReadLine(QString line);
+
+public slots:
+  void bufferReadData(QString str);
+
+protected:
+  void setErrorString(const QString& text) { m_errorString = text; }
+
+private:
+  QString m_readBuffer;
+  QString m_errorString;
+};

@@ -1,0 +1,102 @@
+#include "link/QSerialChannel.h"
+
+#include "link/OLinkLogging.h"
+#include "link/OSerialPlatform.h"
+
+#include <QTextCodec>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+constexpr int kOpenAttempts = 3;
+constexpr unsigned long kOpenPauseMs = 50;
+constexpr int kRebootCloseDelayMs = 1000;
+constexpr int kDrainTimeoutMs = 2000;
+// The read buffer limit the Windows build needs; harmless elsewhere.
+constexpr qint64 kReadBufferBytes = 16382;
+}  // namespace
+
+QSerialChannel::QSerialChannel(const QString& portName, QObject* parent)
+    : OUSBChannel(parent),
+      m_portName(portName),
+      m_port(portName),
+      m_decoder(QTextCodec::codecForName("UTF-8")->makeDecoder()) {
+  m_port.setBaudRate(QSerialPort::Baud115200, QSerialPort::AllDirections);
+  m_port.setDataBits(QSerialPort::Data8);
+  m_port.setParity(QSerialPort::NoParity);
+  m_port.setStopBits(QSerialPort::OneStop);
+  connect(&m_port, &QSerialPort::readyRead, this, &QSerialChannel::readAvailable, Qt::QueuedConnection);
+  openWithRetries();
+  m_port.setReadBufferSize(kReadBufferBytes);
+}
+
+QSerialChannel::~QSerialChannel() = default;
+
+QString QSerialChannel::openFailureMessage(const QString& portName, const QString& reason,
+                                           bool permissionDenied) {
+  if (permissionDenied) {
+    return QStringLiteral(
+               "Cannot open the serial port %1: %2. Your user needs permission to use serial ports: "
+               "add it to the \"dialout\" group (sudo usermod -aG dialout $USER), then log out and in again.")
+        .arg(portName, reason);
+  }
+  return QStringLiteral("Cannot open the serial port %1: %2.").arg(portName, reason);
+}
+
+bool QSerialChannel::openWithRetries() {
+  if (m_port.isOpen()) return true;
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    bool opened = m_port.open(QIODevice::ReadWrite);
+    // The port reports a lock held by another program as a permission error
+    // too; only the device file's own permission calls for "dialout".
+    bool permissionDenied = m_port.error() == QSerialPort::PermissionError &&
+                            OSerialPlatform::lacksDeviceAccess(m_portName);
+    QString reason = m_port.errorString();
+    QThread::msleep(kOpenPauseMs);
+    if (opened) {
+      m_port.setDataTerminalReady(true);
+      m_port.setRequestToSend(true);
+      setErrorString(QString());
+      return true;
+    }
+    setErrorString(openFailureMessage(m_portName, reason, permissionDenied));
+  }
+  return false;
+}
+
+bool QSerialChannel::open() { return openWithRetries(); }
+
+bool QSerialChannel::isOpen() const { return m_port.isOpen(); }
+
+void QSerialChannel::close() { m_port.close(); }
+
+qint64 QSerialChannel::write(const QString& line) {
+  if (!m_port.isWritable()) {
+    qCDebug(lcUsb) << "port not writable";
+    return -1;
+  }
+  return m_port.write(line.toUtf8());
+}
+
+bool QSerialChannel::flush() {
+  bool flushed = m_port.flush();
+  if (m_port.isOpen()) OSerialPlatform::abortPendingTransfers(m_port);
+  return flushed;
+}
+
+void QSerialChannel::closeForReboot(bool touch1200) {
+  if (touch1200) m_port.setBaudRate(QSerialPort::Baud1200, QSerialPort::AllDirections);
+  QTimer::singleShot(kRebootCloseDelayMs, &m_port, [this] { m_port.close(); });
+}
+
+void QSerialChannel::drain() {
+  if (!OSerialPlatform::drainTransmitQueue(m_port, kDrainTimeoutMs))
+    qCWarning(lcUsb) << "could not drain" << m_portName;
+}
+
+void QSerialChannel::readAvailable() {
+  QByteArray bytes = m_port.readAll();
+  // A NUL never belongs to a controller line; drop it, keep what follows.
+  bytes.replace(QByteArray(1, '\0'), QByteArray());
+  bufferReadData(m_decoder->toUnicode(bytes));
+}

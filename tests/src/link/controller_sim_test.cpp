@@ -1,0 +1,228 @@
+// The simulated controller's protocol, spoken to with plain terminal I/O.
+#include "SimulatedController.h"
+#include "link_test_support.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+struct Simulator {
+  SimulatedController controller;
+  std::unique_ptr<SimClient> primary;
+  std::unique_ptr<SimClient> data;  // the secondary port, or the primary on single-channel types
+
+  explicit Simulator(const SimulatedController::Options& options) : controller(options) {
+    if (!controller.start()) throw std::runtime_error(controller.errorString().toStdString());
+    primary = std::make_unique<SimClient>(controller.primaryPort());
+    if (!controller.secondaryPort().isEmpty()) data = std::make_unique<SimClient>(controller.secondaryPort());
+  }
+  SimClient& dataPort() { return data ? *data : *primary; }
+};
+
+SimulatedController::Options options(int type, double speed = 1, bool instant = false) {
+  SimulatedController::Options o;
+  o.type = type;
+  o.speed = speed;
+  o.instant = instant;
+  return o;
+}
+
+bool answers(const QJsonObject& object, const char* key) {
+  return object.value("r").toObject().contains(key);
+}
+
+int count(const std::vector<QJsonObject>& objects, const std::function<bool(const QJsonObject&)>& what) {
+  return static_cast<int>(std::count_if(objects.begin(), objects.end(), what));
+}
+
+std::string repeat(const std::string& line, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += line;
+  return text;
+}
+
+TEST(ControllerSimTest, FooterCountsTheLineWithItsTerminator) {
+  struct Case {
+    int type;
+    const char* line;
+    int status;
+    int bytes;
+  };
+  const Case kCases[] = {
+      {5, "{\"qr\":\"\"}\n", 0, 10},
+      {5, "{\"rx\":\"\"}\r", 0, 10},  // queries end in a carriage return
+      {5, "g1x2f100\n", 0, 9},
+      {1, "G0 X1\n", 0, 6},
+      {2, "{\"sys\":null}\n", 0, 13},
+      {5, "{\"nosuchkey\":1}\n", 100, 16},
+      {5, "{\"qr\":\n", 111, 7},
+      {5, "G1X1\n", 153, 5},           // no feed rate yet
+      {1, "(MSG,hello)\n", 3, 12},     // a message alone is answered with 3
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line);
+    Simulator sim(options(c.type, 1, true));
+    sim.primary->send(c.line);
+    auto objects = sim.primary->readUntil(isResponse);
+    ASSERT_FALSE(objects.empty());
+    EXPECT_EQ(footer(objects.back()), (std::vector<int>{1, c.status, c.bytes}));
+  }
+}
+
+TEST(ControllerSimTest, EveryLineButBlankAndSingleCharacterOnesGetsOneResponse) {
+  Simulator sim(options(5, 1, true));
+  // G90, a blank line, a single character, a status request, a move, a query.
+  sim.primary->send("G90\n\nx\n{\"sr\":\"\"}\nG0X5\n{\"qr\":\"\"}\n");
+  auto objects = sim.primary->readUntil([](const QJsonObject& o) { return answers(o, "qr"); });
+  ASSERT_FALSE(objects.empty());
+  EXPECT_EQ(count(objects, isResponse), 4);
+  auto report = sim.primary->readUntil([](const QJsonObject& o) { return o.contains("sr"); });
+  ASSERT_FALSE(report.empty()) << "the move changed the state";
+  objects.insert(objects.end(), report.begin(), report.end());
+  for (const auto& object : objects)
+    EXPECT_EQ(object.contains("f"), isResponse(object)) << "automatic reports carry no footer";
+}
+
+TEST(ControllerSimTest, FullPlannerHoldsTheDataPortsAnswersBack) {
+  Simulator sim(options(2));
+  sim.primary->send("!");  // hold: nothing leaves the planner
+  sim.data->send(repeat("G1X1F100\n", 50));
+  auto filled = sim.primary->readUntil([](const QJsonObject& o) { return o.value("qr").toInt(-1) == 0; });
+  ASSERT_FALSE(filled.empty());
+  sim.primary->send("{\"qr\":\"\"}\n");  // the control port still answers
+  auto objects = sim.primary->readUntil([](const QJsonObject& o) { return answers(o, "qr"); });
+  ASSERT_FALSE(objects.empty());
+  objects.insert(objects.begin(), filled.begin(), filled.end());
+  EXPECT_EQ(count(objects, isResponse), 48 + 1);
+  EXPECT_EQ(objects.back()["r"].toObject()["qr"].toInt(), 0);
+}
+
+TEST(ControllerSimTest, LineModeAnswersEachLineInFlightOnceInOrder) {
+  Simulator sim(options(5, 100));
+  const std::vector<std::string> lines = {"G1X1F100\n", "G1Y22\n", "G1Z-0.5\n", "{\"rx\":\"\"}\n"};
+  sim.primary->send("!" + repeat("G1X1F100\n", 48));  // fill the held planner
+  std::string inFlight;
+  for (const auto& line : lines) inFlight += line;
+  auto filled = sim.primary->readUntil([n = 0](const QJsonObject& o) mutable { return isResponse(o) && ++n == 48; });
+  ASSERT_FALSE(filled.empty());
+  sim.primary->send(inFlight);  // four lines wait for planner room
+  sim.primary->send("~");
+  auto objects = sim.primary->readUntil([](const QJsonObject& o) { return answers(o, "rx"); });
+  ASSERT_FALSE(objects.empty());
+  std::vector<int> bytes;
+  for (const auto& object : objects)
+    if (isResponse(object)) bytes.push_back(footer(object)[2]);
+  EXPECT_EQ(bytes, (std::vector<int>{9, 6, 8, 10}));
+}
+
+TEST(ControllerSimTest, MarksComeInOrderWithTheMotion) {
+  struct Case {
+    int type;
+    const char* markForm;
+  };
+  const Case kCases[] = {{5, "M100({mark:%1})\n"}, {2, "(MSG@mark:%1)\n"}, {1, "(MSG@mark:%1)\n"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.type);
+    Simulator sim(options(c.type, 100));
+    sim.primary->send("{\"sr\":{\"posx\":t,\"stat\":t,\"mark\":t}}\n");
+    ASSERT_FALSE(sim.primary->readUntil(isResponse).empty());
+    auto mark = [&c](int id) { return QString(c.markForm).arg(id).toStdString(); };
+    sim.dataPort().send("G1X10F600\n" + mark(17) + "G1X20\n" + mark(18));
+    double position = 0;
+    std::vector<std::pair<int, double>> marks;
+    sim.primary->readUntil([&](const QJsonObject& o) {
+      QJsonObject report = o.value("sr").toObject();
+      if (report.contains("posx")) position = report.value("posx").toDouble();
+      QString message = o.value("r").toObject().value("msg").toString();
+      if (report.contains("mark")) marks.emplace_back(report.value("mark").toInt(), position);
+      if (message.startsWith("@mark:")) marks.emplace_back(message.mid(6).toInt(), position);
+      return marks.size() == 2;
+    });
+    EXPECT_EQ(marks, (std::vector<std::pair<int, double>>{{17, 10.0}, {18, 20.0}}));
+  }
+}
+
+TEST(ControllerSimTest, KillEmptiesThePlannerAndDropsWaitingLines) {
+  struct Case {
+    int type;
+    const char* kill;
+    bool reportsKill;
+  };
+  const Case kCases[] = {{5, "\x04", true}, {2, "!%~\n", false}, {1, "!%~\n", false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.type);
+    Simulator sim(options(c.type));
+    int planner = c.type == 1 ? 28 : 48;
+    sim.primary->send("!");
+    sim.dataPort().send(repeat("G1X1F100\n", planner + 2));  // two lines wait
+    auto filled = sim.primary->readUntil([&, n = 0](const QJsonObject& o) mutable {
+      return isResponse(o) && ++n == planner;
+    });
+    ASSERT_FALSE(filled.empty());
+    sim.primary->send(std::string(c.kill) + "{\"qr\":\"\"}\n");
+    auto objects = sim.primary->readUntil([](const QJsonObject& o) { return answers(o, "qr"); });
+    ASSERT_FALSE(objects.empty());
+    EXPECT_EQ(count(objects, isResponse), 1) << "the waiting lines are gone unanswered";
+    EXPECT_EQ(objects.back()["r"].toObject()["qr"].toInt(), planner);
+    bool killReported = count(objects, [](const QJsonObject& o) {
+      return o.value("er").toObject().value("msg").toString() == "Kill job";
+    }) == 1;
+    EXPECT_EQ(killReported, c.reportsKill);
+  }
+}
+
+TEST(ControllerSimTest, StateFileKeepsUserDataOffsetsAndToolTablesAcrossRestart) {
+  QTemporaryDir directory;
+  auto withState = options(5, 1, true);
+  withState.stateFile = directory.filePath("controller.json");
+  struct Case {
+    const char* set;
+    const char* query;
+    const char* key;
+    QJsonValue kept;
+  };
+  const Case kCases[] = {
+      {"{\"uda\":{\"0\":\"0x12345678\"}}\n", "{\"uda\":null}\n", "uda", QJsonObject{{"0", "0x12345678"}, {"1", "0x0"}, {"2", "0x0"}, {"3", "0x0"}}},
+      {"{\"g55\":{\"c\":-14.87}}\n", "{\"g55c\":null}\n", "g55c", -14.87},
+      {"G10L2P4X5\n", "{\"g57x\":null}\n", "g57x", 5.0},
+      {"{\"tofs3\":-1.5}\n", "{\"tofs3\":null}\n", "tofs3", -1.5},
+      {"{\"tuid8\":\"0xabc\"}\n", "{\"tuid8\":null}\n", "tuid8", "0xabc"},
+      {"{\"fro\":0.5}\n", "{\"fro\":null}\n", "fro", 1.0},  // not kept
+  };
+  {
+    Simulator first(withState);
+    for (const auto& c : kCases) {
+      first.primary->send(c.set);
+      ASSERT_FALSE(first.primary->readUntil(isResponse).empty()) << c.set;
+    }
+  }
+  Simulator second(withState);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.set);
+    second.primary->send(c.query);
+    auto objects = second.primary->readUntil(isResponse);
+    ASSERT_FALSE(objects.empty());
+    EXPECT_EQ(objects.back()["r"].toObject()[c.key], c.kept);
+  }
+}
+
+TEST(ControllerSimTest, FactoryResetForgetsKeptSettings) {
+  QTemporaryDir directory;
+  auto withState = options(5, 1, true);
+  withState.stateFile = directory.filePath("controller.json");
+  {
+    Simulator first(withState);
+    first.primary->send("{\"tofs3\":-1.5}\n{\"defa\":1}\n");
+    ASSERT_FALSE(first.primary->readUntil([](const QJsonObject& o) { return answers(o, "defa"); }).empty());
+  }
+  Simulator second(withState);
+  second.primary->send("{\"tofs3\":null}\n");
+  auto objects = second.primary->readUntil(isResponse);
+  ASSERT_FALSE(objects.empty());
+  EXPECT_EQ(objects.back()["r"].toObject()["tofs3"], QJsonValue(0.0));
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#include "SimulatedController.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QStringList>
+
+namespace {
+constexpr int kStopTimeoutMs = 3000;
+}
+
+SimulatedController::SimulatedController() : SimulatedController(Options{}) {}
+
+SimulatedController::SimulatedController(Options options) : m_options(std::move(options)) {}
+
+SimulatedController::~SimulatedController() { stop(); }
+
+QString SimulatedController::programPath() { return QStringLiteral(TINYG_SIM_PATH); }
+
+bool SimulatedController::start(int timeoutMs) {
+  stop();
+  QStringList arguments{QStringLiteral("--type=%1").arg(m_options.type),
+                        QStringLiteral("--speed=%1").arg(m_options.speed, 0, 'g', 17)};
+  if (!m_options.stateFile.isEmpty()) arguments << QStringLiteral("--state=") + m_options.stateFile;
+  if (m_options.instant) arguments << QStringLiteral("--instant");
+  if (!m_options.scenario.isEmpty()) arguments << QStringLiteral("--scenario=") + m_options.scenario;
+  if (m_options.scenarioAfter > 0) arguments << QStringLiteral("--scenario-after=%1").arg(m_options.scenarioAfter);
+
+  m_process = std::make_unique<QProcess>();
+  m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  m_process->start(programPath(), arguments);
+  if (!m_process->waitForStarted(timeoutMs)) {
+    m_error = QStringLiteral("cannot start %1: %2").arg(programPath(), m_process->errorString());
+    m_process.reset();
+    return false;
+  }
+  QDeadlineTimer deadline(timeoutMs);
+  QString line;
+  while (readLine(line, static_cast<int>(deadline.remainingTime()))) {
+    if (line.startsWith(QLatin1String("primary "))) m_primary = line.mid(8);
+    else if (line.startsWith(QLatin1String("secondary "))) m_secondary = line.mid(10);
+    else if (line == QLatin1String("ready")) return true;
+  }
+  m_error = QStringLiteral("%1 did not report its ports").arg(programPath());
+  stop();
+  return false;
+}
+
+bool SimulatedController::readLine(QString& line, int timeoutMs) {
+  if (!m_process) return false;
+  QDeadlineTimer deadline(timeoutMs);
+  while (!m_process->canReadLine()) {
+    if (m_process->state() != QProcess::Running || deadline.hasExpired()) return false;
+    m_process->waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+  }
+  line = QString::fromUtf8(m_process->readLine()).trimmed();
+  return true;
+}
+
+bool SimulatedController::waitForEvent(const QString& event, int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
+  QString line;
+  while (readLine(line, static_cast<int>(deadline.remainingTime())))
+    if (line == event) return true;
+  return false;
+}
+
+void SimulatedController::stop() {
+  if (!m_process) return;
+  if (m_process->state() != QProcess::NotRunning) {
+    m_process->closeWriteChannel();
+    if (!m_process->waitForFinished(kStopTimeoutMs)) {
+      m_process->terminate();
+      if (!m_process->waitForFinished(kStopTimeoutMs)) {
+        m_process->kill();
+        m_process->waitForFinished(kStopTimeoutMs);
+      }
+    }
+  }
+  m_process.reset();
+  m_primary.clear();
+  m_secondary.clear();
+}

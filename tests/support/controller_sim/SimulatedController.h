@@ -1,0 +1,50 @@
+// Starts the simulated controller (tinyg-sim) for a test, learns the paths of
+// its pseudo-terminals and stops it again (also on destruction).
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QProcess;
+
+class SimulatedController {
+public:
+  struct Options {
+    int type = 5;          // controller type as the link knows it
+    QString stateFile;     // empty: nothing kept across a restart
+    double speed = 1;      // simulated seconds per real second
+    bool instant = false;  // moves take no time
+    QString scenario;      // "stall", "garbage", "reset" or "unplug"
+    int scenarioAfter = 0; // lines before the scenario; 0: the simulator's default
+  };
+
+  SimulatedController();
+  explicit SimulatedController(Options options);
+  ~SimulatedController();
+  SimulatedController(const SimulatedController&) = delete;
+  SimulatedController& operator=(const SimulatedController&) = delete;
+
+  // Starts the program and waits for its port paths; false with errorString() on failure.
+  bool start(int timeoutMs = 5000);
+  // Closes its standard input, then terminates it if it does not end by itself.
+  void stop();
+
+  QString primaryPort() const { return m_primary; }
+  QString secondaryPort() const { return m_secondary; }  // empty for single-channel types
+  QString errorString() const { return m_error; }
+
+  // Waits until the simulator announces an event ("stalled", "reset",
+  // "unplugged", "bootloader").
+  bool waitForEvent(const QString& event, int timeoutMs = 5000);
+
+  static QString programPath();
+
+private:
+  bool readLine(QString& line, int timeoutMs);
+
+  Options m_options;
+  std::unique_ptr<QProcess> m_process;
+  QString m_primary;
+  QString m_secondary;
+  QString m_error;
+};

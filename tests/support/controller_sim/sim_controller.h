@@ -1,0 +1,103 @@
+// The protocol side of the simulated controller: bytes in from one or two
+// ports, real-time characters acted on as they arrive, lines answered with
+// "r" and the footer "f":[1,status,bytes], automatic status ("sr") and queue
+// ("qr") reports without a footer, exception reports ("er").
+//
+// Every line other than a blank one or a single character gets exactly one
+// response. G-code lines are answered when they enter the planner, so a full
+// planner holds the answers back and a line-mode sender runs out of credits;
+// a "(MSG...)" line is answered when the motion reaches it.
+#pragma once
+
+#include "sim_machine.h"
+#include "sim_profile.h"
+#include "sim_settings.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sim {
+
+class Controller {
+public:
+  struct Options {
+    double speed = 1;      // simulated seconds per real second
+    bool instant = false;  // moves take no time
+    bool verbose = false;  // traffic on standard error
+  };
+
+  Controller(const Profile& profile, std::string stateFile, Options options);
+
+  // Bytes that arrived on port 0 (primary) or 1 (secondary).
+  void receive(int port, std::string_view bytes);
+  // Runs the machine up to `nowS` (real seconds), answers what can be answered.
+  void service(double nowS);
+  // Everything to send on the primary port since the last call.
+  std::string takeOutput();
+  // Real seconds until service() has something to do by itself; negative: nothing.
+  double secondsUntilWake(double nowS) const;
+
+  // Scenario hooks: stop taking lines after `lines` more (negative: never).
+  void setLineBudget(long lines) { m_lineBudget = lines; }
+  bool budgetExhausted() const { return m_lineBudget == 0; }
+  void powerCycle();
+  void emitRaw(std::string_view bytes) { m_output += bytes; }
+  bool bootRequested() const { return m_bootRequested; }
+
+private:
+  struct Line {
+    std::string text;
+    int bytes = 0;  // with its terminator
+    bool tooLong = false;
+  };
+  struct Port {
+    std::string partial;
+    int partialBytes = 0;
+    std::deque<Line> lines;
+    std::uint64_t waitingMessage = 0;  // front line waits for its message to execute
+    std::string waitingText;
+    int waitingStatus = 0;
+    int bufferedBytes() const;
+  };
+  enum class Outcome { Answered, Blocked, Waiting };
+  // When an automatic status report goes out: when due (a state change or
+  // the report interval), now (before a message), or now with the mark.
+  enum class Report { Due, Now, Mark };
+
+  void run(double simulatedS);
+  void realTime(char c);
+  void clearInput();
+  bool processLines();
+  Outcome handleLine(Port& port, const Line& line);
+  Outcome handleJson(const Line& line);
+  Outcome handleGCode(Port& port, const Line& line);
+  void handleEvents(const std::vector<MachineEvent>& events, double nowS);
+  void respond(const Json& body, int status, int bytes);
+  void emit(const std::string& line);
+  void emitException(int status, const std::string& message);
+  Json reportValue(const std::string& key) const;
+  Json statusReport() const;
+  void emitAutoReports(double nowS, Report when);
+  std::vector<std::string> defaultReportKeys() const;
+  int rxFree() const;
+
+  Profile m_profile;
+  Options m_options;
+  SettingsStore m_settings;
+  Machine m_machine;
+  std::vector<Port> m_ports;
+  std::string m_output;
+  std::vector<std::string> m_reportKeys;
+  Json m_lastReport = Json::object();
+  double m_lastReportS = -1e9;
+  int m_lastQueueReport;
+  double m_lastServiceS = 0;
+  long m_lineBudget = -1;
+  bool m_bootRequested = false;
+  bool m_overflowReported = false;
+};
+
+}  // namespace sim

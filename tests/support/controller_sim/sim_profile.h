@@ -1,0 +1,33 @@
+// What distinguishes the firmware builds the link knows by their controller
+// type number (1 to 7; 3, the boot loader, is not simulated).
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace sim {
+
+struct Profile {
+  int type = 5;
+  bool dualChannel = false;       // primary (control) and secondary (data) ports
+  bool byteCountedRx = false;     // "rx" counts free bytes of a small serial buffer
+  bool killCharacter = false;     // 0x04 kills the job (newer builds)
+  bool m100Marks = false;         // M100({mark:N}) reported as "mark" in status reports
+  bool watchdog = false;          // "wdog" in the system group
+  int plannerSize = 48;           // planner buffers; "qr" reports the free ones
+  int queueReportsByDefault = 0;  // "qv"
+  std::string build;              // "fb"
+  std::string version;            // "fv"
+  int hardwarePlatform = 3;       // "hp"
+};
+
+// Serial receive buffer of the older single-port build: usable bytes.
+constexpr int kSerialBufferBytes = 254;
+// Line-mode window: "rx" on native-USB builds reports free slots of it.
+constexpr int kLineModeSlots = 4;
+// Longest line the line buffer holds, terminator included.
+constexpr int kLineBufferBytes = 512;
+
+std::optional<Profile> profileForType(int type);
+
+}  // namespace sim

@@ -1,0 +1,40 @@
+// One port of the simulated controller: a pseudo-terminal whose slave path a
+// serial port client opens. The simulator keeps a slave descriptor of its own
+// open, so the port stays usable while clients come and go.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sim {
+
+class Pty {
+public:
+  Pty();  // throws std::system_error
+  ~Pty();
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+
+  const std::string& path() const { return m_path; }
+  int fd() const { return m_master; }
+  bool isOpen() const { return m_master >= 0; }
+
+  // Appends what has arrived, without blocking.
+  void readAvailable(std::string& into);
+  // Queues bytes and writes as much as the terminal takes now.
+  void send(std::string_view bytes);
+  void writePending();
+  bool hasPendingOutput() const { return !m_pending.empty(); }
+  // A client set 1200 baud: the request to restart into the boot loader.
+  bool isTouchedAt1200() const;
+  // The device goes away: clients see a hang-up.
+  void close();
+
+private:
+  int m_master = -1;
+  int m_slave = -1;
+  std::string m_path;
+  std::string m_pending;
+};
+
+}  // namespace sim

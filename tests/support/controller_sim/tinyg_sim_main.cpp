@@ -1,0 +1,252 @@
+// tinyg-sim: a simulated motion controller of the TinyG/g2core family on
+// pseudo-terminals, for tests and for trying the application without a mill.
+//
+// Prints "primary <path>" (and "secondary <path>" for dual-channel types),
+// then "ready"; later events as single words ("stalled", "reset",
+// "unplugged", "bootloader"). Ends on SIGTERM/SIGINT, when the parent dies,
+// and when standard input (a pipe or a terminal) closes.
+#include "sim_controller.h"
+#include "sim_json.h"
+#include "sim_profile.h"
+#include "sim_pty.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <poll.h>
+#include <string>
+#include <string_view>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr const char* kUsage =
+    "usage: tinyg-sim [options]\n"
+    "  --type=N             controller type: 1 (single port behind a USB serial bridge),\n"
+    "                       2 or 4 (dual channel), 5, 6 or 7 (single channel); default 5\n"
+    "  --state=PATH         file that keeps user data, work offsets and tool tables\n"
+    "  --speed=F            simulated seconds per real second (default 1)\n"
+    "  --instant            moves take no time\n"
+    "  --scenario=NAME      misbehave after some lines: stall, garbage, reset, unplug\n"
+    "  --scenario-after=N   lines taken before the scenario starts (default 10);\n"
+    "                       for garbage: a garbage line after every N lines\n"
+    "  --verbose            traffic on standard error\n";
+
+// What a confused controller might send: blank lines, control bytes, a NUL,
+// invalid UTF-8 and the start of a JSON object, ended by a newline.
+constexpr std::string_view kGarbage = "\n\n\x01\x7f#@garb\0age\xff\xfe\xc3 {\"r\":{\n"sv;
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void onSignal(int) { g_stop = 1; }
+
+struct Options {
+  int type = 5;
+  std::string stateFile;
+  sim::Controller::Options controller;
+  std::string scenario;
+  long scenarioAfter = 10;
+};
+
+bool optionValue(std::string_view arg, std::string_view name, std::string& value) {
+  if (arg.substr(0, name.size()) != name || arg.size() <= name.size() || arg[name.size()] != '=') return false;
+  value = std::string(arg.substr(name.size() + 1));
+  return true;
+}
+
+bool parseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    std::string value;
+    if (arg == "--instant") {
+      options.controller.instant = true;
+    } else if (arg == "--verbose") {
+      options.controller.verbose = true;
+    } else if (optionValue(arg, "--type", value)) {
+      options.type = static_cast<int>(sim::parseNumber(value).value_or(0));
+    } else if (optionValue(arg, "--state", value)) {
+      options.stateFile = value;
+    } else if (optionValue(arg, "--speed", value)) {
+      options.controller.speed = sim::parseNumber(value).value_or(0);
+      if (options.controller.speed <= 0) return false;
+    } else if (optionValue(arg, "--scenario", value)) {
+      if (value != "stall" && value != "garbage" && value != "reset" && value != "unplug") return false;
+      options.scenario = value;
+    } else if (optionValue(arg, "--scenario-after", value)) {
+      options.scenarioAfter = static_cast<long>(sim::parseNumber(value).value_or(-1));
+      if (options.scenarioAfter < 1) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+void announce(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+// Standard input is watched only when someone can close it: a parent's pipe
+// or a terminal. /dev/null or a file would end the simulator at once.
+bool shouldWatchStdin() {
+  struct stat info {};
+  if (fstat(STDIN_FILENO, &info) != 0) return false;
+  return S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || isatty(STDIN_FILENO);
+}
+
+class Simulator {
+public:
+  Simulator(const Options& options, const sim::Profile& profile)
+      : m_options(options), m_controller(profile, options.stateFile, options.controller) {
+    for (int i = 0; i < (profile.dualChannel ? 2 : 1); ++i) m_ports.push_back(std::make_unique<sim::Pty>());
+    if (!options.scenario.empty()) m_controller.setLineBudget(options.scenarioAfter);
+  }
+
+  int run() {
+    announce("primary " + m_ports[0]->path());
+    if (m_ports.size() > 1) announce("secondary " + m_ports[1]->path());
+    announce("ready");
+    bool watchStdin = shouldWatchStdin();
+    pid_t parent = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) return 0;
+
+    sigset_t blocked, waiting;
+    sigemptyset(&blocked);
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&blocked, s);
+    sigprocmask(SIG_BLOCK, &blocked, &waiting);
+    sigdelset(&waiting, SIGTERM);
+    sigdelset(&waiting, SIGINT);
+    sigdelset(&waiting, SIGHUP);
+
+    while (!g_stop) {
+      std::vector<pollfd> fds;
+      bool serving = !m_stalled && !m_unplugged;
+      for (auto& port : m_ports) {
+        short events = (serving ? POLLIN : 0) | (port->hasPendingOutput() ? POLLOUT : 0);
+        fds.push_back({port->isOpen() ? port->fd() : -1, events, 0});
+      }
+      if (watchStdin) fds.push_back({STDIN_FILENO, POLLIN, 0});
+      timespec timeout = waitTime();
+      int ready = ppoll(fds.data(), fds.size(), &timeout, &waiting);
+      if (ready < 0 && errno != EINTR) return 1;
+      if (watchStdin && ready > 0 && fds.back().revents) {
+        char buffer[256];
+        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) break;  // the parent closed it
+      }
+      double now = elapsedSeconds();
+      if (serving) {
+        for (size_t i = 0; i < m_ports.size(); ++i) {
+          std::string received;
+          m_ports[i]->readAvailable(received);
+          if (!received.empty()) m_controller.receive(static_cast<int>(i), received);
+        }
+        serve(now);
+      }
+      for (auto& port : m_ports) port->writePending();
+      if (bootDue(now)) {
+        announce("bootloader");
+        return 0;
+      }
+    }
+    return 0;
+  }
+
+private:
+  static constexpr double kIdleTickS = 0.05;    // also how soon a 1200-baud touch is seen
+  static constexpr double kBootDelayS = 0.2;    // lets the last answer out first
+
+  double elapsedSeconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+  }
+
+  timespec waitTime() {
+    double wait = kIdleTickS;
+    if (!m_stalled && !m_unplugged) {
+      double wake = m_controller.secondsUntilWake(elapsedSeconds());
+      if (wake >= 0 && wake < wait) wait = wake;
+    }
+    timespec t;
+    t.tv_sec = static_cast<time_t>(wait);
+    t.tv_nsec = static_cast<long>((wait - static_cast<double>(t.tv_sec)) * 1e9);
+    return t;
+  }
+
+  void serve(double now) {
+    m_controller.service(now);
+    while (m_controller.budgetExhausted() && !m_stalled && !m_unplugged) {
+      if (m_options.scenario == "stall") {
+        m_stalled = true;
+        announce("stalled");
+      } else if (m_options.scenario == "garbage") {
+        m_controller.emitRaw(kGarbage);
+        m_controller.setLineBudget(m_options.scenarioAfter);
+        m_controller.service(now);
+      } else if (m_options.scenario == "reset") {
+        m_controller.powerCycle();
+        m_controller.setLineBudget(-1);
+        announce("reset");
+        m_controller.service(now);
+      } else {  // unplug: what was answered goes out, then the device is gone
+        m_ports[0]->send(m_controller.takeOutput());
+        for (auto& port : m_ports) port->close();
+        m_unplugged = true;
+        announce("unplugged");
+      }
+    }
+    if (!m_unplugged) m_ports[0]->send(m_controller.takeOutput());
+  }
+
+  bool bootDue(double now) {
+    bool requested = m_controller.bootRequested() || (!m_unplugged && m_ports[0]->isTouchedAt1200());
+    if (requested && m_bootAtS < 0) m_bootAtS = now + kBootDelayS;
+    return m_bootAtS >= 0 && now >= m_bootAtS;
+  }
+
+  Options m_options;
+  sim::Controller m_controller;
+  std::vector<std::unique_ptr<sim::Pty>> m_ports;
+  std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+  bool m_stalled = false;
+  bool m_unplugged = false;
+  double m_bootAtS = -1;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (argc > 1 && (argv[1] == "--help"sv || argv[1] == "-h"sv)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (!parseOptions(argc, argv, options)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  auto profile = sim::profileForType(options.type);
+  if (!profile) {
+    std::fprintf(stderr, "tinyg-sim: controller type %d is not simulated\n", options.type);
+    return 2;
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &action, nullptr);
+  try {
+    Simulator simulator(options, *profile);
+    return simulator.run();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tinyg-sim: %s\n", e.what());
+    return 1;
+  }
+}
