@@ -1,3 +1,5 @@
 #include "link/OLinkLogging.h"
 
 Q_LOGGING_CATEGORY(lcUsb, "usb")
+Q_LOGGING_CATEGORY(lcJob, "tinyg.job")
+Q_LOGGING_CATEGORY(lcWriter, "tinyg.writer")

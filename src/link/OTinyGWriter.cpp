@@ -1,0 +1,293 @@
+#include "link/OTinyGWriter.h"
+
+#include "link/OLinkLogging.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <cstdio>
+#include <utility>
+
+#include "link/OTinyGState.h"
+#include "link/OUSBConnection.h"
+
+namespace {
+
+using Kind = OMachineRunnable::LineKind;
+
+constexpr QChar kKillCharacter(0x04);
+constexpr QChar kWatchdogPing(0x00AA);
+constexpr int kHoldingMachineState = 6;
+
+const QString kFeedhold = QStringLiteral("!\n");
+const QString kResume = QStringLiteral("~\n");
+const QString kKillSequence = QStringLiteral("!%~\n");
+const QString kProgramEnd = QStringLiteral("M30\n");
+const QString kStatusRequest = QStringLiteral("{\"sr\":\"\"}\n");
+
+bool isKill(const QString& line, Kind kind) {
+  return kind == Kind::Control && (line.contains(QLatin1Char('%')) || line.contains(kKillCharacter));
+}
+
+int utf8Length(const QString& text) { return text.toUtf8().size(); }
+
+// A number at `key` of the object, or else of its response body "r".
+bool readNumber(const QJsonObject& object, const QString& key, int& value) {
+  for (const QJsonValue& holder : {QJsonValue(object), object.value(QLatin1String("r"))}) {
+    const QJsonValue found = holder.toObject().value(key);
+    if (found.isDouble()) {
+      value = found.toInt();
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+OTinyGWriter::OTinyGWriter(OUSBConnection* connection, OTinyGState* status, QObject* parent)
+    : QObject(parent),
+      m_connection(connection),
+      m_status(status),
+      m_stuckWriteTimer(this),
+      m_watchdogTimer(this) {
+  m_stuckWriteTimer.setInterval(kStuckWriteMs);
+  m_watchdogTimer.setInterval(kDefaultWatchdogMs);
+  connect(m_connection, &OUSBConnection::didReadLine, this, &OTinyGWriter::read);
+  connect(m_status, &OTinyGState::motionStateChanged, this, &OTinyGWriter::onMotionStateChanged);
+  connect(m_status, &OTinyGState::wdogChanged, this, &OTinyGWriter::onWatchdogChanged);
+  connect(&m_stuckWriteTimer, &QTimer::timeout, this, &OTinyGWriter::handleStuckWrites);
+  connect(&m_watchdogTimer, &QTimer::timeout, this, &OTinyGWriter::sendMk3ping);
+  std::printf("Use Mk3 Timer: %d\n", m_pingEnabled ? 1 : 0);
+}
+
+void OTinyGWriter::start() {
+  m_flow.serialFree = m_type == TinyGBridge ? 0 : OFlowControl::kSerialUntracked;
+  m_flow.plannerFree = OFlowControl::kPlannerEmpty;
+  m_flow.lineCredits = OFlowControl::kCreditsAfterReset;
+  m_stuckWriteTimer.start();
+  m_watchdogTimer.start();
+  m_flow.creditQueryOutstanding = false;
+  cancelMotion(false);
+  // Type 1 sends nothing before the controller has said how much room it has.
+  if (m_type == TinyGBridge) sendQuery(QStringLiteral("rx"));
+  emit readyWrite();
+}
+
+void OTinyGWriter::enterFeedhold() { writeLine(kFeedhold, Kind::Control); }
+
+void OTinyGWriter::exitFeedhold() { writeLine(kResume, Kind::Control); }
+
+void OTinyGWriter::cancelMotion(bool drainPort) {
+  m_connection->flush();
+  writeLine(OFlowControl::usesLineCredits(m_type) ? QString(kKillCharacter) : kKillSequence, Kind::Control);
+  if (drainPort) m_connection->drain();
+}
+
+void OTinyGWriter::clearFlowControlState() {
+  m_flow.reset();
+  qCDebug(lcWriter).nospace() << "edgelts = " << m_flow.lineCredits;
+}
+
+bool OTinyGWriter::setNextLine(const OMachineRunnable::LineTuple& line) {
+  if (hasPendingLine() && !line.text.isNull()) return false;
+  m_pending = line;
+  m_pendingRest = QString();
+  if (!line.text.isNull()) QTimer::singleShot(0, this, &OTinyGWriter::doWrite);
+  return true;
+}
+
+void OTinyGWriter::doWrite() {
+  if (!m_connection->isOpen() || !hasPendingLine()) return;
+  if (!m_pendingRest.isNull()) {
+    writePendingRest();
+    return;
+  }
+  m_lastGateResult = canWrite(m_pending.text, m_pending.kind);
+  if (m_lastGateResult == OFlowControl::NothingToSend) {
+    lineWritten();
+  } else if (m_lastGateResult == OFlowControl::MayWrite) {
+    QString rest;
+    if (writeLine(m_pending.text, m_pending.kind, &rest)) lineWritten();
+    else m_pendingRest = rest;
+  }
+}
+
+// The port took only part of the pending line: the rest goes out next, past
+// the gate, because the controller already holds the beginning.
+void OTinyGWriter::writePendingRest() {
+  const QString wire = std::exchange(m_pendingRest, QString());
+  QString rest;
+  if (sendWireForm(wire, m_pending.kind, isKill(m_pending.text, m_pending.kind), false, &rest)) lineWritten();
+  else m_pendingRest = rest.isNull() ? wire : rest;
+}
+
+OFlowControl::GateAnswer OTinyGWriter::canWrite(const QString& line, Kind kind) {
+  const OFlowControl::GateAnswer answer =
+      m_flow.gate(m_type, m_status->motionState(), utf8Length(wireForm(line, kind)), kind);
+  if (kind == Kind::Comment && answer == OFlowControl::NothingToSend) emit didWriteLine(line, true);
+  return answer;
+}
+
+QString OTinyGWriter::wireForm(const QString& line, Kind kind) const {
+  // A job's mark carries its bare identifier; a message comment of a job's
+  // body is already in its final form.
+  if (kind != Kind::Message || line.startsWith(QLatin1Char('('))) return line;
+  const QString form = OFlowControl::usesLineCredits(m_type) ? QStringLiteral("M100({mark:%1})\n")
+                                                             : QStringLiteral("(MSG@mark:%1)\n");
+  return form.arg(line);
+}
+
+bool OTinyGWriter::writeLine(const QString& line, Kind kind, QString* rest) {
+  const bool kill = isKill(line, kind);
+  if (kill) m_connection->flush();
+  return sendWireForm(wireForm(line, kind), kind, kill, true, rest);
+}
+
+bool OTinyGWriter::sendWireForm(const QString& wire, Kind kind, bool kill, bool startsLine, QString* rest) {
+  const QByteArray bytes = wire.toUtf8();
+  const qint64 written = writeRaw(wire, kind, startsLine);
+  // Whatever reached the controller comes back in a footer, also the
+  // beginning of a line that the port took only in part.
+  if (written > 0 && kind != Kind::Control) m_flow.unacknowledgedBytes += static_cast<int>(written);
+  if (written == bytes.size()) {
+    m_flow.lastWrittenKind = kind;
+    if (kill) {
+      clearFlowControlState();
+      m_flow.killBlock = true;
+      QTimer::singleShot(kKillBlockMs, this, &OTinyGWriter::afterKill);
+    }
+    return true;
+  }
+  qCWarning(lcWriter) << "ERROR: send failed!";
+  if (rest && written > 0) *rest = QString::fromUtf8(bytes.mid(static_cast<int>(written)));
+  return false;
+}
+
+qint64 OTinyGWriter::writeRaw(const QString& text, Kind kind, bool startsLine) {
+  m_stuckWriteTimer.start();
+  m_watchdogTimer.start();
+  if (!m_connection->isOpen()) return 0;
+  const bool toPrimary = kind == Kind::Json || kind == Kind::Control;
+  const qint64 written = m_connection->write(text, toPrimary);
+  if (written < 1) {
+    qCWarning(lcWriter) << "ERROR: failed to write line to connection!";
+    return written;
+  }
+  m_flow.countWrite(m_type, kind, written, startsLine);
+  if (text.contains(kKillCharacter))
+    emit didWriteLine(QStringLiteral("^d (job kill / motion cancel)"), false);
+  else if (!text.contains(kWatchdogPing))
+    emit didWriteLine(text, false);
+  return written;
+}
+
+void OTinyGWriter::afterKill() {
+  writeRaw(kProgramEnd, Kind::GCode);
+  writeRaw(kStatusRequest, Kind::Json);
+  m_stuckWriteTimer.start();
+  m_watchdogTimer.start();
+  m_flow.killBlock = false;
+  if (m_connection->isOpen() && hasPendingLine()) doWrite();
+}
+
+void OTinyGWriter::sendQuery(const QString& key) {
+  const QString query = QStringLiteral("{\"%1\":\"\"}\r").arg(key);
+  writeRaw(query, Kind::Json);
+  // An "rx" answer replaces the serial count, so nothing older is awaited.
+  if (key == QLatin1String("rx")) m_flow.unacknowledgedBytes = query.size();
+  else m_flow.unacknowledgedBytes += query.size();
+  m_flow.lastWrittenKind = Kind::Json;
+}
+
+void OTinyGWriter::lineWritten() {
+  if (!hasPendingLine()) return;
+  m_pending = {};
+  m_pendingRest = QString();
+  emit readyWrite();
+}
+
+void OTinyGWriter::read(const QString& line) {
+  if (line.isEmpty()) return;
+  m_stuckWriteTimer.start();
+  if (OMachineRunnable::lineKind(line) != Kind::Json) {
+    emit didReadLine(line, false);
+    return;
+  }
+  QJsonParseError error{};
+  const QJsonObject object = QJsonDocument::fromJson(line.toUtf8(), &error).object();
+  if (error.error != QJsonParseError::NoError || object.isEmpty()) {
+    emit didReadLine(line, true);
+    QTimer::singleShot(0, this, &OTinyGWriter::doWrite);
+    return;
+  }
+  const QJsonValue footer = object.value(QLatin1String("f"));
+  const int status = footer.isUndefined() ? 0 : parseFooter(footer.toArray());
+  if (readNumber(object, QStringLiteral("rx"), m_flow.serialFree) && OFlowControl::usesLineCredits(m_type) &&
+      m_flow.creditQueryOutstanding) {
+    m_flow.creditQueryOutstanding = false;
+    qCDebug(lcWriter).nospace() << "edgelts timeout, ******* ignoring ******** " << m_flow.lineCredits << " "
+                                << m_flow.serialFree;
+  }
+  if (readNumber(object, QStringLiteral("qr"), m_flow.plannerFree)) m_flow.creditQueryOutstanding = false;
+  const QJsonValue response = object.value(QLatin1String("r"));
+  if (OFlowControl::usesLineCredits(m_type) && !response.isUndefined() && !response.isNull())
+    ++m_flow.lineCredits;
+  emit didReceiveJson(object, status);
+  emit didReadLine(line, false);
+  QTimer::singleShot(0, this, &OTinyGWriter::doWrite);
+}
+
+int OTinyGWriter::parseFooter(const QJsonArray& footer) {
+  if (footer.size() < 3) return 0;
+  const int version = footer.at(0).toInt();
+  if (version != 1) qCWarning(lcWriter) << "mismatched protocol version error:" << version << "expected" << 1;
+  m_flow.countAcknowledged(m_type, footer.at(2).toInt());
+  return footer.at(1).toInt();
+}
+
+void OTinyGWriter::handleStuckWrites() {
+  if (m_status->state() == kHoldingMachineState) return;
+  switch (m_lastGateResult) {
+    case OFlowControl::NoSerialRoom:
+      sendQuery(QStringLiteral("rx"));
+      emit didReadLine(QStringLiteral("tx_timeout"), true);
+      break;
+    case OFlowControl::WaitForResponses:
+    case OFlowControl::MarkMustWait:
+      // A response got lost: forget what it would have acknowledged.
+      if (m_flow.unacknowledgedBytes > 0) {
+        m_flow.unacknowledgedBytes = 0;
+        emit didReadLine(QStringLiteral("r_timeout"), true);
+      }
+      break;
+    case OFlowControl::NoPlannerRoom:
+      if (m_flow.creditQueryOutstanding) break;
+      if (OFlowControl::usesLineCredits(m_type)) {
+        sendQuery(QStringLiteral("rx"));
+        emit didReadLine(QStringLiteral("lts_timeout_ignored"), true);
+      } else {
+        sendQuery(QStringLiteral("qr"));
+        emit didReadLine(QStringLiteral("qr_timeout"), true);
+      }
+      m_flow.creditQueryOutstanding = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void OTinyGWriter::onMotionStateChanged(int motionState) {
+  if (motionState == OFlowControl::kMotionStopped && !OFlowControl::usesLineCredits(m_type))
+    sendQuery(QStringLiteral("qr"));
+}
+
+void OTinyGWriter::onWatchdogChanged(int periodS) {
+  qCDebug(lcWriter).nospace() << "VVV TinyGWriter setting Mk3 wdog to " << periodS;
+  m_pingEnabled = periodS != 0;
+  m_watchdogTimer.setInterval(m_pingEnabled ? periodS * 1000 : kDefaultWatchdogMs);
+}
+
+void OTinyGWriter::sendMk3ping() {
+  if (m_type == TinyGMk3 && m_pingEnabled && m_status->spindleMode() != 0)
+    writeRaw(QString(kWatchdogPing) + QLatin1Char('\n'), Kind::Control);
+}

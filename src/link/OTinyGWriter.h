@@ -1,0 +1,104 @@
+// The line writer: stands between the driver's job queue and the serial
+// connection, and lets a line out only when the controller's flow control
+// has room for it.
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include "link/OFlowControl.h"
+#include "link/OMachineRunnable.h"
+#include "link/OTinyGType.h"
+
+class OTinyGState;
+class OUSBConnection;
+class QJsonArray;
+
+// Holds at most one pending line. The driver hands a line in (setNextLine),
+// the writer writes it when the gate allows and asks for the next one
+// (readyWrite). Every response updates the counters and retries the waiting
+// line; nothing else retries it, except the stuck-write timer, which finds
+// lost responses and missing credits. Real-time commands (feedhold, resume,
+// kill) bypass the gate and go out at once.
+//
+// On dual-channel controllers JSON lines, queries and real-time characters go
+// to the primary port, G-code and marks to the secondary. GUI thread only.
+class OTinyGWriter : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(OTinyGType type READ type WRITE setType)
+
+public:
+  static constexpr int kKillBlockMs = 1000;
+  static constexpr int kStuckWriteMs = 1500;
+  static constexpr int kDefaultWatchdogMs = 100000;
+
+  // Neither is owned; both outlive the writer.
+  OTinyGWriter(OUSBConnection* connection, OTinyGState* status, QObject* parent = nullptr);
+
+  OTinyGType type() const { return m_type; }
+  const OFlowControl& flowControl() const { return m_flow; }
+  OFlowControl::GateAnswer lastGateResult() const { return m_lastGateResult; }
+  bool hasPendingLine() const { return !m_pending.text.isNull(); }
+
+signals:
+  // A line went out (comment false), or a comment was consumed unsent (true).
+  void didWriteLine(QString line, bool comment);
+  // A received JSON object and the status code of its footer (0 without one).
+  void didReceiveJson(QJsonObject json, int status);
+  // Every received line; the writer's own timeout notes with parseError true.
+  void didReadLine(QString line, bool parseError = false);
+  // The pending place is free: the driver hands in its next line.
+  void readyWrite();
+
+public slots:
+  void setType(OTinyGType type) { m_type = type; }
+  // Begins a connection: counters for the type, a kill with its block, then
+  // (type 1) the first "rx" query, then readyWrite.
+  void start();
+  void enterFeedhold();
+  void exitFeedhold();
+  // Kill: flush the data channel, write the type's kill form; `drainPort`
+  // waits until it has left the computer (before sleep).
+  void cancelMotion(bool drainPort = false);
+  void clearFlowControlState();
+  // Refused (false) while a line is pending, unless the text is null, which
+  // drops the pending line.
+  bool setNextLine(const OMachineRunnable::LineTuple& line);
+  void read(const QString& line);
+  void doWrite();
+  void handleStuckWrites();
+  void sendMk3ping();
+
+private:
+  OFlowControl::GateAnswer canWrite(const QString& line, OMachineRunnable::LineKind kind);
+  // The kind-aware write; true when the whole line went out. When only part
+  // of it did, `rest` (if given) receives what is left of the wire form.
+  bool writeLine(const QString& line, OMachineRunnable::LineKind kind, QString* rest = nullptr);
+  bool sendWireForm(const QString& wire, OMachineRunnable::LineKind kind, bool kill, bool startsLine,
+                    QString* rest);
+  // One write with the accounting; returns the bytes the port took.
+  qint64 writeRaw(const QString& text, OMachineRunnable::LineKind kind, bool startsLine = true);
+  void writePendingRest();
+  void sendQuery(const QString& key);
+  int parseFooter(const QJsonArray& footer);
+  void lineWritten();
+  void afterKill();
+  void onMotionStateChanged(int motionState);
+  void onWatchdogChanged(int periodS);
+  QString wireForm(const QString& line, OMachineRunnable::LineKind kind) const;
+
+  OUSBConnection* m_connection;
+  OTinyGState* m_status;
+  OTinyGType m_type = TinyGDualOld;
+  OFlowControl m_flow;
+  OFlowControl::GateAnswer m_lastGateResult = OFlowControl::MayWrite;
+  OMachineRunnable::LineTuple m_pending;
+  // The part of the pending line's wire form that the port has not taken
+  // yet; null while nothing of it has gone out.
+  QString m_pendingRest;
+  bool m_pingEnabled = false;
+  QTimer m_stuckWriteTimer;
+  QTimer m_watchdogTimer;
+};

@@ -1,0 +1,155 @@
+#include "link/OFlowControl.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = OMachineRunnable::LineKind;
+using Answer = OFlowControl::GateAnswer;
+
+constexpr int kStopped = 0;
+constexpr int kRunning = 1;
+constexpr int kHolding = 2;
+
+// Counters of a case; anything not named keeps the state after a reset of a
+// started connection: serial buffer untracked, planner empty, credits full.
+struct Counters {
+  int serialFree = OFlowControl::kSerialUntracked;
+  int plannerFree = OFlowControl::kPlannerEmpty;
+  int unacknowledged = 0;
+  int credits = OFlowControl::kCreditsAfterReset;
+  Kind lastKind = Kind::GCode;
+  bool killBlock = false;
+};
+
+OFlowControl flowWith(const Counters& c) {
+  OFlowControl flow;
+  flow.serialFree = c.serialFree;
+  flow.plannerFree = c.plannerFree;
+  flow.unacknowledgedBytes = c.unacknowledged;
+  flow.lineCredits = c.credits;
+  flow.lastWrittenKind = c.lastKind;
+  flow.killBlock = c.killBlock;
+  return flow;
+}
+
+TEST(FlowControlTest, GateAnswersByControllerType) {
+  struct Case {
+    const char* name;
+    OTinyGType type;
+    Counters counters;
+    int motion;
+    int length;
+    Kind kind;
+    Answer expected;
+  };
+  constexpr Kind kGCode = Kind::GCode;
+  constexpr Kind kJson = Kind::Json;
+  constexpr Kind kMark = Kind::Message;
+  // clang-format off
+  const Case kCases[] = {
+      // Every type
+      {"empty line is consumed", TinyGSingle, {}, kStopped, 0, kGCode, Answer::NothingToSend},
+      {"comment is consumed", TinyGBridge, {0}, kStopped, 12, Kind::Comment, Answer::NothingToSend},
+      {"real-time passes full buffers and the kill block", TinyGBridge, {0, 0, 500, 0, kJson, true}, kHolding, 2,
+       Kind::Control, Answer::MayWrite},
+
+      // Type 1: byte counting
+      {"type 1 before the first rx answer", TinyGBridge, {0}, kStopped, 9, kGCode, Answer::NoSerialRoom},
+      {"type 1 leaves 51 bytes: waits", TinyGBridge, {60}, kStopped, 9, kGCode, Answer::NoSerialRoom},
+      {"type 1 leaves 52 bytes: goes", TinyGBridge, {61}, kStopped, 9, kGCode, Answer::MayWrite},
+      {"type 1 JSON waits for room too", TinyGBridge, {60}, kStopped, 9, kJson, Answer::NoSerialRoom},
+      {"type 1 untracked buffer", TinyGBridge, {255}, kStopped, 250, kGCode, Answer::MayWrite},
+      {"type 1 planner low", TinyGBridge, {200, 4}, kStopped, 9, kGCode, Answer::NoPlannerRoom},
+      {"type 1 holding", TinyGBridge, {200, 5}, kHolding, 9, kGCode, Answer::MotionHolding},
+      {"type 1 JSON ignores planner and hold", TinyGBridge, {200, 0}, kHolding, 9, kJson, Answer::MayWrite},
+      {"type 1 mark, bytes unacknowledged", TinyGBridge, {200, 28, 10}, kStopped, 20, kMark, Answer::MarkMustWait},
+      {"type 1 mark, planner not empty", TinyGBridge, {200, 27}, kStopped, 20, kMark, Answer::MarkMustWait},
+      {"type 1 mark while moving", TinyGBridge, {200}, kRunning, 20, kMark, Answer::MarkMustWait},
+      {"type 1 mark, empty and stopped", TinyGBridge, {200}, kStopped, 20, kMark, Answer::MayWrite},
+      {"type 1 after a query", TinyGBridge, {200, 28, 10, 0, kJson}, kStopped, 9, kGCode, Answer::WaitForResponses},
+      {"type 1 has no byte cap", TinyGBridge, {255, 28, 5000}, kStopped, 9, kGCode, Answer::MayWrite},
+      {"type 1 in the kill block", TinyGBridge, {200, 28, 0, 0, kGCode, true}, kStopped, 9, kGCode,
+       Answer::WaitForResponses},
+
+      // Type 2: planner count and byte cap
+      {"type 2 ignores the serial count", TinyGDualOld, {10}, kStopped, 60, kGCode, Answer::MayWrite},
+      {"type 2 planner low", TinyGDualOld, {255, 4}, kStopped, 9, kGCode, Answer::NoPlannerRoom},
+      {"type 2 holding", TinyGDualOld, {255, 20}, kHolding, 9, kGCode, Answer::MotionHolding},
+      {"type 2 mark while moving", TinyGDualOld, {}, kRunning, 20, kMark, Answer::MarkMustWait},
+      {"type 2 mark, empty and stopped", TinyGDualOld, {}, kStopped, 20, kMark, Answer::MayWrite},
+      {"type 2 after a mark", TinyGDualOld, {255, 28, 20, 0, kMark}, kStopped, 9, kGCode, Answer::WaitForResponses},
+      {"type 2 at the byte cap", TinyGDualOld, {255, 28, 1000}, kStopped, 9, kGCode, Answer::MayWrite},
+      {"type 2 over the byte cap", TinyGDualOld, {255, 28, 1001}, kStopped, 9, kGCode, Answer::WaitForResponses},
+      {"type 2 JSON over the byte cap", TinyGDualOld, {255, 0, 1001}, kStopped, 9, kJson, Answer::WaitForResponses},
+      {"type 2 in the kill block", TinyGDualOld, {255, 28, 0, 0, kGCode, true}, kStopped, 9, kJson,
+       Answer::WaitForResponses},
+
+      // Type 5: line credits
+      {"type 5 without credit", TinyGSingle, {255, 28, 0, 0}, kStopped, 9, kGCode, Answer::NoPlannerRoom},
+      {"type 5 holding", TinyGSingle, {255, 28, 0, 1}, kHolding, 9, kGCode, Answer::MotionHolding},
+      {"type 5 ignores the planner count", TinyGSingle, {255, 0, 0, 1}, kStopped, 9, kGCode, Answer::MayWrite},
+      {"type 5 JSON needs no credit", TinyGSingle, {255, 28, 0, 0}, kStopped, 9, kJson, Answer::MayWrite},
+      {"type 5 mark goes while moving", TinyGSingle, {255, 0, 300, 0}, kRunning, 20, kMark, Answer::MayWrite},
+      {"type 5 after a JSON line", TinyGSingle, {255, 28, 10, 5, kJson}, kStopped, 9, kGCode,
+       Answer::WaitForResponses},
+      {"type 5 has no byte cap", TinyGSingle, {255, 28, 5000, 5}, kStopped, 9, kGCode, Answer::MayWrite},
+      {"type 5 in the kill block", TinyGSingle, {255, 28, 0, 15, Kind::Empty, true}, kStopped, 9, kGCode,
+       Answer::WaitForResponses},
+  };
+  // clang-format on
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(flowWith(c.counters).gate(c.type, c.motion, c.length, c.kind), c.expected);
+  }
+}
+
+TEST(FlowControlTest, WritesAndFootersMoveTheCounters) {
+  struct Case {
+    const char* name;
+    OTinyGType type;
+    Counters before;
+    Kind kind;
+    int written;  // bytes of a write; 0 for none
+    bool startsLine;
+    int acknowledged;  // footer byte count; 0 for none
+    Counters after;
+  };
+  // clang-format off
+  const Case kCases[] = {
+      {"type 1 write takes serial room, never below 0", TinyGBridge, {30}, Kind::GCode, 40, true, 0, {0}},
+      {"type 1 write starts tracking the serial buffer", TinyGBridge, {255}, Kind::Json, 10, true, 0, {245}},
+      {"type 1 footer returns room up to 255", TinyGBridge, {250, 28, 30}, Kind::GCode, 0, true, 10,
+       {255, 28, 20}},
+      {"footer never goes below 0", TinyGDualOld, {255, 28, 4}, Kind::GCode, 0, true, 10, {255, 28, 0}},
+      {"type 2 write leaves serial and credits alone", TinyGDualOld, {}, Kind::GCode, 10, true, 0, {}},
+      {"type 5 line costs a credit", TinyGSingle, {255, 28, 0, 1}, Kind::GCode, 10, true, 0, {255, 28, 0, 0}},
+      {"type 5 query costs a credit", TinyGSingle, {255, 28, 0, 0}, Kind::Json, 10, true, 0, {255, 28, 0, -1}},
+      {"rest of a line costs no credit", TinyGSingle, {255, 28, 0, 5}, Kind::GCode, 4, false, 0, {255, 28, 0, 5}},
+      {"real-time is not counted", TinyGBridge, {100, 28, 0, 5}, Kind::Control, 4, true, 0, {100, 28, 0, 5}},
+  };
+  // clang-format on
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    OFlowControl flow = flowWith(c.before);
+    if (c.written) flow.countWrite(c.type, c.kind, c.written, c.startsLine);
+    if (c.acknowledged) flow.countAcknowledged(c.type, c.acknowledged);
+    EXPECT_EQ(flow.serialFree, c.after.serialFree);
+    EXPECT_EQ(flow.plannerFree, c.after.plannerFree);
+    EXPECT_EQ(flow.unacknowledgedBytes, c.after.unacknowledged);
+    EXPECT_EQ(flow.lineCredits, c.after.credits);
+  }
+}
+
+TEST(FlowControlTest, ResetEmptiesThePlannerAndRefillsCredits) {
+  OFlowControl flow = flowWith({100, 3, 77, -2, Kind::Message, true});
+  flow.reset();
+  EXPECT_EQ(flow.plannerFree, 28);
+  EXPECT_EQ(flow.lineCredits, 15);
+  EXPECT_EQ(flow.unacknowledgedBytes, 0);
+  EXPECT_EQ(flow.lastWrittenKind, Kind::Empty);
+  EXPECT_EQ(flow.serialFree, 100);  // follows the next "rx" answer or footer
+  EXPECT_TRUE(flow.killBlock);      // lifted by the writer's after-kill step
+}
+
+}  // namespace

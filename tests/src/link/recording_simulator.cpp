@@ -1,0 +1,49 @@
+#include "recording_simulator.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+
+#include "SimulatedController.h"
+
+namespace {
+constexpr int kStartTimeoutMs = 5000;
+const QString kTraceFile = QStringLiteral("traffic.log");
+const QByteArray kReceivedPrefix = QByteArrayLiteral("<- ");
+}  // namespace
+
+RecordingSimulator::RecordingSimulator(int type) : m_type(type) {}
+
+RecordingSimulator::~RecordingSimulator() {
+  if (m_process.state() == QProcess::NotRunning) return;
+  m_process.closeWriteChannel();  // the simulator ends when its input closes
+  if (!m_process.waitForFinished(3000)) {
+    m_process.kill();
+    m_process.waitForFinished(3000);
+  }
+}
+
+bool RecordingSimulator::start() {
+  m_process.setStandardErrorFile(m_dir.filePath(kTraceFile));
+  m_process.start(
+      SimulatedController::programPath(),
+      {QStringLiteral("--type=%1").arg(m_type), QStringLiteral("--instant"), QStringLiteral("--verbose")});
+  QDeadlineTimer deadline(kStartTimeoutMs);
+  while (m_process.waitForStarted(kStartTimeoutMs) && !deadline.hasExpired()) {
+    if (!m_process.canReadLine() && !m_process.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+      continue;
+    const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+    if (line.startsWith(QLatin1String("primary "))) m_primary = line.mid(8);
+    else if (line.startsWith(QLatin1String("secondary "))) m_secondary = line.mid(10);
+    else if (line == QLatin1String("ready")) return true;
+  }
+  return false;
+}
+
+QStringList RecordingSimulator::received() const {
+  QFile trace(m_dir.filePath(kTraceFile));
+  QStringList lines;
+  if (!trace.open(QIODevice::ReadOnly)) return lines;
+  for (const QByteArray& line : trace.readAll().split('\n'))
+    if (line.startsWith(kReceivedPrefix)) lines << QString::fromUtf8(line.mid(kReceivedPrefix.size()));
+  return lines;
+}

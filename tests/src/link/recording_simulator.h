@@ -1,0 +1,32 @@
+// The simulated controller with its own record of what it received: the
+// simulator's traffic trace (--verbose) kept in a file, so that a test can
+// check what arrived at the controller, in the order it arrived.
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+class RecordingSimulator {
+public:
+  explicit RecordingSimulator(int type);
+  ~RecordingSimulator();
+  RecordingSimulator(const RecordingSimulator&) = delete;
+  RecordingSimulator& operator=(const RecordingSimulator&) = delete;
+
+  // Starts tinyg-sim in instant mode; false when it does not report its ports.
+  bool start();
+  QString primaryPort() const { return m_primary; }
+  QString secondaryPort() const { return m_secondary; }
+
+  // Every line received so far on either port, without its terminator, and
+  // each real-time character as "real-time 0xNN", in arrival order.
+  QStringList received() const;
+
+private:
+  int m_type;
+  QTemporaryDir m_dir;
+  QProcess m_process;
+  QString m_primary;
+  QString m_secondary;
+};

@@ -1,0 +1,404 @@
+// The line writer over a real serial channel on a pseudo-terminal whose other
+// end the test plays as the controller, byte for byte. The simulated
+// controller is its peer in writer_stream_test.cpp.
+#include "link/OTinyGState.h"
+#include "link/OTinyGWriter.h"
+#include "link/OUSBConnection.h"
+#include "link/QSerialChannel.h"
+#include "link_test_support.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include "support/log_capture.h"
+
+namespace {
+
+using Kind = OMachineRunnable::LineKind;
+using Answer = OFlowControl::GateAnswer;
+using Line = OMachineRunnable::LineTuple;
+
+Line gcode(const char* text) { return {QString::fromLatin1(text), Kind::GCode}; }
+Line json(const char* text) { return {QString::fromLatin1(text), Kind::Json}; }
+
+// A type 5 writer that has not been started has credit for four lines.
+std::vector<Line> fiveMoves() {
+  return {gcode("G0X1\n"), gcode("G0X2\n"), gcode("G0X3\n"), gcode("G0X4\n"), gcode("G0X5\n")};
+}
+const QByteArray kFirstFourMoves = "G0X1\nG0X2\nG0X3\nG0X4\n";
+
+// A real channel whose port, for the first write, takes only the beginning
+// of the line, as a non-blocking port may.
+class ShortWritingChannel : public QSerialChannel {
+public:
+  ShortWritingChannel(const QString& port, int firstWriteBytes)
+      : QSerialChannel(port), m_firstWriteBytes(firstWriteBytes) {}
+
+  qint64 write(const QString& line) override {
+    if (m_firstWriteBytes < 0) return QSerialChannel::write(line);
+    return QSerialChannel::write(line.left(std::exchange(m_firstWriteBytes, -1)));
+  }
+
+private:
+  int m_firstWriteBytes;
+};
+
+// One writer with its own status model and spies on its signals.
+struct WriterRig {
+  WriterRig(OUSBConnection* connection, OTinyGType type) : writer(connection, &status) {
+    writer.setType(type);
+  }
+
+  OTinyGState status;
+  OTinyGWriter writer;
+  QSignalSpy written{&writer, &OTinyGWriter::didWriteLine};
+  QSignalSpy read{&writer, &OTinyGWriter::didReadLine};
+  QSignalSpy json{&writer, &OTinyGWriter::didReceiveJson};
+  QSignalSpy readyWrite{&writer, &OTinyGWriter::readyWrite};
+};
+
+class WriterOnPtyTest : public ::testing::Test {
+protected:
+  void SetUp() override { useChannel<QSerialChannel>(); }
+
+  // The channel is made only once the old one has let go of the port.
+  template <typename Channel, typename... Args>
+  void useChannel(Args&&... args) {
+    rig.reset();
+    connection.setChannels(nullptr, nullptr);
+    ASSERT_TRUE(connection.setChannels(std::make_unique<Channel>(pty.path(), std::forward<Args>(args)...), nullptr));
+  }
+  // A fresh writer, as a driver has after construction (not started).
+  WriterRig& use(OTinyGType type) {
+    rig.reset();
+    rig = std::make_unique<WriterRig>(&connection, type);
+    return *rig;
+  }
+
+  // Everything put on the wire since the last look, once it equals
+  // `expected` (or the time is up).
+  QByteArray wireUntil(const QByteArray& expected) {
+    QByteArray wire;
+    pumpUntil([&] {
+      wire += pty.takeWritten();
+      return wire == expected;
+    }, 2000);
+    return wire;
+  }
+  // What reaches the wire within a short while; for checking that nothing does.
+  QByteArray wireSoon() {
+    QByteArray wire;
+    QElapsedTimer clock;
+    clock.start();
+    pumpUntil([&] {
+      wire += pty.takeWritten();
+      return clock.elapsed() > 40;
+    });
+    return wire;
+  }
+  // Hands lines in as the driver does, each once the last was taken, and
+  // lets the writer try each.
+  void handIn(const std::vector<Line>& lines) {
+    for (const Line& line : lines) {
+      ASSERT_TRUE(pumpUntil([&] { return !rig->writer.hasPendingLine(); }, 2000));
+      ASSERT_TRUE(rig->writer.setNextLine(line));
+      for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+  }
+  void fromController(const QByteArray& bytes) { pty.sendChunk(bytes); }
+
+  TestPty pty;
+  OUSBConnection connection;
+  std::unique_ptr<WriterRig> rig;
+};
+
+TEST_F(WriterOnPtyTest, SecondHandInIsRefusedAndANullLineDropsThePendingOne) {
+  auto& w = use(TinyGSingle);
+  EXPECT_TRUE(w.writer.setNextLine(gcode("G0X1\n")));
+  EXPECT_FALSE(w.writer.setNextLine(gcode("G0X2\n")));
+  EXPECT_EQ(wireUntil("G0X1\n"), QByteArray("G0X1\n"));
+  EXPECT_EQ(w.readyWrite.count(), 1);
+
+  EXPECT_TRUE(w.writer.setNextLine(gcode("G0X3\n")));
+  EXPECT_TRUE(w.writer.setNextLine(Line{}));
+  EXPECT_FALSE(w.writer.hasPendingLine());
+  EXPECT_EQ(wireSoon(), QByteArray());
+}
+
+TEST_F(WriterOnPtyTest, CommentIsLoggedAndNeverSent) {
+  auto& w = use(TinyGSingle);
+  handIn({{QStringLiteral("( note )\n"), Kind::Comment}});
+  EXPECT_EQ(wireSoon(), QByteArray());
+  ASSERT_EQ(w.written.count(), 1);
+  EXPECT_EQ(w.written.at(0).at(0).toString(), QStringLiteral("( note )\n"));
+  EXPECT_TRUE(w.written.at(0).at(1).toBool());
+  EXPECT_EQ(w.readyWrite.count(), 1);
+}
+
+TEST_F(WriterOnPtyTest, FeedholdAndResumeGoOutAheadOfAWaitingLine) {
+  auto& w = use(TinyGSingle);  // four credits before any response
+  handIn(fiveMoves());
+  EXPECT_EQ(wireUntil(kFirstFourMoves), kFirstFourMoves);
+  EXPECT_EQ(w.writer.lastGateResult(), Answer::NoPlannerRoom);
+
+  w.writer.enterFeedhold();
+  w.writer.exitFeedhold();
+  EXPECT_EQ(wireUntil("!\n~\n"), QByteArray("!\n~\n"));
+  EXPECT_TRUE(w.writer.hasPendingLine());
+
+  fromController("{\"r\":{},\"f\":[1,0,5]}\n");
+  EXPECT_EQ(wireUntil("G0X5\n"), QByteArray("G0X5\n"));
+}
+
+TEST_F(WriterOnPtyTest, MarkTakesTheControllersFormAndAMessageCommentGoesAsWritten) {
+  struct Case {
+    OTinyGType type;
+    const char* text;
+    QByteArray wire;
+  };
+  const Case kCases[] = {
+      {TinyGBridge, "1234", "(MSG@mark:1234)\n"},
+      {TinyGDualOld, "1234", "(MSG@mark:1234)\n"},
+      {TinyGSingle, "1234", "M100({mark:1234})\n"},
+      {TinyGMk3, "1234", "M100({mark:1234})\n"},
+      {TinyGDualOld, "(MSG,tool change)\n", "(MSG,tool change)\n"},
+      {TinyGSingle, "(msg,tool change)\n", "(msg,tool change)\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.wire.constData());
+    auto& w = use(c.type);
+    handIn({{QString::fromLatin1(c.text), Kind::Message}});
+    EXPECT_EQ(wireUntil(c.wire), c.wire);
+    EXPECT_EQ(w.writer.flowControl().lastWrittenKind, Kind::Message);
+  }
+}
+
+TEST_F(WriterOnPtyTest, KillFormFollowsTheControllerType) {
+  struct Case {
+    OTinyGType type;
+    QByteArray wire;
+    const char* logged;
+  };
+  const Case kCases[] = {
+      {TinyGBridge, "!%~\n", "!%~\n"},
+      {TinyGDualOld, "!%~\n", "!%~\n"},
+      {TinyGSingle, "\x04", "^d (job kill / motion cancel)"},
+      {TinyGVurdo, "\x04", "^d (job kill / motion cancel)"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.type);
+    auto& w = use(c.type);
+    w.writer.cancelMotion();
+    EXPECT_EQ(wireUntil(c.wire), c.wire);
+    ASSERT_EQ(w.written.count(), 1);
+    EXPECT_EQ(w.written.at(0).at(0).toString(), QString::fromLatin1(c.logged));
+    EXPECT_EQ(w.writer.flowControl().lineCredits, 15);
+    EXPECT_TRUE(w.writer.flowControl().killBlock);
+  }
+}
+
+TEST_F(WriterOnPtyTest, StartOnType1WaitsForRoomAndTheEndOfTheKillBlock) {
+  auto& w = use(TinyGBridge);
+  w.writer.start();
+  EXPECT_EQ(w.readyWrite.count(), 1);
+  EXPECT_EQ(wireUntil("!%~\n{\"rx\":\"\"}\r"), QByteArray("!%~\n{\"rx\":\"\"}\r"));
+
+  handIn({gcode("G0X1\n")});
+  EXPECT_EQ(w.writer.lastGateResult(), Answer::NoSerialRoom);
+  fromController("{\"r\":{\"rx\":254},\"f\":[1,0,10]}\n");
+  EXPECT_EQ(w.writer.flowControl().serialFree, 254);
+  EXPECT_EQ(w.writer.lastGateResult(), Answer::WaitForResponses);  // the kill block
+
+  const QByteArray afterKill = "M30\n{\"sr\":\"\"}\nG0X1\n";
+  EXPECT_EQ(wireUntil(afterKill), afterKill);
+  EXPECT_FALSE(w.writer.flowControl().killBlock);
+  EXPECT_EQ(w.writer.flowControl().serialFree, 254 - afterKill.size());
+}
+
+TEST_F(WriterOnPtyTest, StuckWritesAskTheControllerOrForgetLostResponses) {
+  struct Case {
+    const char* name;
+    OTinyGType type;
+    QByteArray fromController;
+    std::vector<Line> lines;
+    Answer waiting;
+    QByteArray query;
+    const char* note;
+  };
+  // clang-format off
+  const Case kCases[] = {
+      {"no serial room", TinyGBridge, "{\"r\":{\"rx\":40},\"f\":[1,0,0]}\n", {gcode("G0X1\n")},
+       Answer::NoSerialRoom, "{\"rx\":\"\"}\r", "tx_timeout"},
+      {"no planner room", TinyGDualOld, "{\"qr\":3}\n", {gcode("G0X1\n")},
+       Answer::NoPlannerRoom, "{\"qr\":\"\"}\r", "qr_timeout"},
+      {"no line credit", TinyGSingle, "", fiveMoves(),
+       Answer::NoPlannerRoom, "{\"rx\":\"\"}\r", "lts_timeout_ignored"},
+      {"lost response", TinyGDualOld, "", {json("{\"sr\":\"\"}\n"), gcode("G0X1\n")},
+       Answer::WaitForResponses, "", "r_timeout"},
+  };
+  // clang-format on
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto& w = use(c.type);
+    if (!c.fromController.isEmpty()) fromController(c.fromController);
+    handIn(c.lines);
+    ASSERT_EQ(w.writer.lastGateResult(), c.waiting);
+    wireSoon();
+    w.read.clear();
+
+    w.writer.handleStuckWrites();
+    EXPECT_EQ(wireSoon(), c.query);
+    ASSERT_EQ(w.read.count(), 1);
+    EXPECT_EQ(w.read.at(0).at(0).toString(), QString::fromLatin1(c.note));
+    EXPECT_TRUE(w.read.at(0).at(1).toBool());
+    EXPECT_TRUE(w.writer.hasPendingLine());
+    if (c.waiting == Answer::WaitForResponses) {
+      EXPECT_EQ(w.writer.flowControl().unacknowledgedBytes, 0);
+    }
+  }
+}
+
+TEST_F(WriterOnPtyTest, CreditQueryIsAskedOnceAndItsAnswerReturnsItsCredit) {
+  auto& w = use(TinyGSingle);
+  handIn(fiveMoves());
+  wireUntil(kFirstFourMoves);
+  w.writer.handleStuckWrites();
+  EXPECT_EQ(w.writer.flowControl().lineCredits, -1);
+  w.writer.handleStuckWrites();
+  EXPECT_EQ(wireSoon(), QByteArray("{\"rx\":\"\"}\r"));
+
+  fromController("{\"r\":{\"rx\":0},\"f\":[1,0,10]}\n");
+  EXPECT_EQ(w.writer.flowControl().lineCredits, 0);
+  EXPECT_FALSE(w.writer.flowControl().creditQueryOutstanding);
+  EXPECT_TRUE(w.writer.hasPendingLine());
+  fromController("{\"r\":{},\"f\":[1,0,5]}\n");
+  EXPECT_EQ(wireUntil("G0X5\n"), QByteArray("G0X5\n"));
+}
+
+TEST_F(WriterOnPtyTest, StuckWritesWaitWhileTheMachineHolds) {
+  auto& w = use(TinyGSingle);
+  handIn(fiveMoves());
+  wireUntil(kFirstFourMoves);
+  w.status.setState(6);
+  w.writer.handleStuckWrites();
+  EXPECT_EQ(wireSoon(), QByteArray());
+  EXPECT_EQ(w.read.count(), 0);
+}
+
+TEST_F(WriterOnPtyTest, ReceivedLinesUpdateTheCountersAndReachTheDriver) {
+  constexpr int kNoJson = -1;
+  struct Case {
+    const char* name;
+    OTinyGType type;
+    const char* line;  // as received, without the newline
+    bool parseError;
+    int status;  // of didReceiveJson; kNoJson when there is none
+    int serialFree, plannerFree, unacknowledged, credits;
+  };
+  // Each case follows one written line of 5 bytes ("G0X1\n").
+  // clang-format off
+  const Case kCases[] = {
+      {"planner count in a response", TinyGDualOld, "{\"r\":{\"qr\":20},\"f\":[1,0,5]}", false, 0, 255, 20, 0, 4},
+      {"queue report has no footer", TinyGDualOld, "{\"qr\":12}", false, 0, 255, 12, 5, 4},
+      {"type 1 footer returns serial room", TinyGBridge, "{\"r\":{},\"f\":[1,0,5]}", false, 0, 255, 28, 0, 4},
+      {"type 1 serial room reported", TinyGBridge, "{\"rx\":100}", false, 0, 100, 28, 5, 4},
+      {"other protocol version counts", TinyGDualOld, "{\"r\":{},\"f\":[2,31,5]}", false, 31, 255, 28, 0, 4},
+      {"short footer changes nothing", TinyGDualOld, "{\"r\":{},\"f\":[1,3]}", false, 0, 255, 28, 5, 4},
+      {"response returns a credit", TinyGSingle, "{\"r\":{},\"f\":[1,0,5]}\r", false, 0, 255, 28, 0, 4},
+      {"status report returns none", TinyGSingle, "{\"sr\":{\"stat\":5}}", false, 0, 255, 28, 5, 3},
+      {"null response returns none", TinyGSingle, "{\"r\":null,\"f\":[1,0,5]}", false, 0, 255, 28, 0, 3},
+      {"broken JSON", TinyGDualOld, "{\"r\":", true, kNoJson, 255, 28, 5, 4},
+      {"empty object", TinyGDualOld, "{}", true, kNoJson, 255, 28, 5, 4},
+      {"plain text", TinyGDualOld, "ok", false, kNoJson, 255, 28, 5, 4},
+  };
+  // clang-format on
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto& w = use(c.type);
+    handIn({gcode("G0X1\n")});
+    wireUntil("G0X1\n");
+    ASSERT_FALSE(w.writer.hasPendingLine());
+    w.read.clear();
+
+    LogCapture log;
+    QStringList order;
+    QObject::connect(&w.writer, &OTinyGWriter::didReceiveJson, [&] { order << "json"; });
+    QObject::connect(&w.writer, &OTinyGWriter::didReadLine, [&] { order << "line"; });
+    fromController(QByteArray(c.line) + '\n');
+
+    ASSERT_EQ(w.read.count(), 1);
+    EXPECT_EQ(w.read.at(0).at(0).toString(), QString::fromLatin1(c.line));
+    EXPECT_EQ(w.read.at(0).at(1).toBool(), c.parseError);
+    if (c.status == kNoJson) {
+      EXPECT_EQ(w.json.count(), 0);
+    } else {
+      ASSERT_EQ(w.json.count(), 1);
+      EXPECT_EQ(w.json.at(0).at(1).toInt(), c.status);
+      EXPECT_EQ(order, QStringList({"json", "line"}));
+    }
+    if (c.status == 31) {
+      auto warnings = log.inCategory("tinyg.writer");
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_EQ(warnings[0].text, QStringLiteral("mismatched protocol version error: 2 expected 1"));
+    }
+    EXPECT_EQ(w.writer.flowControl().serialFree, c.serialFree);
+    EXPECT_EQ(w.writer.flowControl().plannerFree, c.plannerFree);
+    EXPECT_EQ(w.writer.flowControl().unacknowledgedBytes, c.unacknowledged);
+    EXPECT_EQ(w.writer.flowControl().lineCredits, c.credits);
+  }
+}
+
+TEST_F(WriterOnPtyTest, WatchdogPingOnlyForType6WithTheSpindleOn) {
+  struct Case {
+    OTinyGType type;
+    int watchdogS;
+    int spindle;
+    bool pings;
+  };
+  const Case kCases[] = {
+      {TinyGMk3, 5, 1, true},
+      {TinyGMk3, 5, 0, false},
+      {TinyGMk3, 0, 1, false},
+      {TinyGSingle, 5, 1, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.type << " " << c.watchdogS << " " << c.spindle);
+    auto& w = use(c.type);
+    w.status.setWdog(c.watchdogS);
+    w.status.setSpindleMode(c.spindle);
+    w.writer.sendMk3ping();
+    EXPECT_EQ(wireSoon(), c.pings ? QByteArray("\xC2\xAA\n") : QByteArray());
+    EXPECT_EQ(w.written.count(), 0);
+  }
+}
+
+TEST_F(WriterOnPtyTest, MotionStopAsksThePlannerCountOfTypes1To4) {
+  for (OTinyGType type : {TinyGBridge, TinyGDualOld, TinyGDual, TinyGSingle}) {
+    SCOPED_TRACE(type);
+    auto& w = use(type);
+    w.status.setMotionState(1);
+    w.status.setMotionState(0);
+    EXPECT_EQ(wireSoon(), type == TinyGSingle ? QByteArray() : QByteArray("{\"qr\":\"\"}\r"));
+  }
+}
+
+TEST_F(WriterOnPtyTest, PartlyWrittenLineContinuesWithItsRest) {
+  useChannel<ShortWritingChannel>(3);
+  auto& w = use(TinyGSingle);
+  LogCapture log;
+  handIn({gcode("G1X10Y20\n")});
+  EXPECT_EQ(wireUntil("G1X"), QByteArray("G1X"));
+  EXPECT_TRUE(w.writer.hasPendingLine());
+  EXPECT_EQ(log.inCategory("tinyg.writer").size(), 1u);
+
+  // The next write attempt (after any response) sends the rest, not the line again.
+  fromController("{\"sr\":{\"stat\":5}}\n");
+  EXPECT_EQ(wireUntil("10Y20\n"), QByteArray("10Y20\n"));
+  EXPECT_FALSE(w.writer.hasPendingLine());
+  EXPECT_EQ(w.writer.flowControl().lineCredits, 3);
+  EXPECT_EQ(w.writer.flowControl().unacknowledgedBytes, 9);
+  EXPECT_EQ(w.readyWrite.count(), 1);
+}
+
+}  // namespace

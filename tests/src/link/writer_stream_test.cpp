@@ -1,0 +1,244 @@
+// Streams many lines through the line writer to the simulated controller,
+// in instant mode, and checks against the controller's own record that every
+// line arrived exactly once and in order, with the flow control balanced.
+#include "link/OTinyGState.h"
+#include "link/OTinyGWriter.h"
+#include "link/OUSBConnection.h"
+#include "recording_simulator.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace {
+
+using Kind = OMachineRunnable::LineKind;
+using Line = OMachineRunnable::LineTuple;
+
+constexpr int kMarkEvery = 5000;
+constexpr int kQueryEvery = 1000;
+
+// The stream: numbered moves, now and then a JSON line and a mark.
+std::vector<Line> streamLines(int count, int programStopAt = -1) {
+  std::vector<Line> lines;
+  lines.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    if (i == programStopAt) lines.push_back({QStringLiteral("M0\n"), Kind::GCode});
+    else if (i % kMarkEvery == kMarkEvery - 1) lines.push_back({QString::number(i), Kind::Message});
+    else if (i % kQueryEvery == kQueryEvery - 1)
+      lines.push_back({QStringLiteral("{\"qr\":\"\"}\n"), Kind::Json});
+    else lines.push_back({QStringLiteral("N%1 G0 X%2 Y%3\n").arg(i).arg(i % 100).arg(i % 7), Kind::GCode});
+  }
+  return lines;
+}
+
+// A line as the controller records it: without its terminator; real-time
+// characters one by one as "real-time 0xNN".
+QStringList asReceived(const QString& written) {
+  if (written == QLatin1String("^d (job kill / motion cancel)")) return {QStringLiteral("real-time 0x04")};
+  QString text = written;
+  while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
+  if (OMachineRunnable::lineKind(text) != Kind::Control) return {text};
+  QStringList characters;
+  for (QChar c : text)
+    characters << QStringLiteral("real-time 0x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+  return characters;
+}
+
+// What the primary (control) port carries; the rest goes to the data port
+// of a dual-channel controller.
+bool onControlPort(const QString& received) {
+  return received.startsWith(QLatin1Char('{')) || received.startsWith(QLatin1String("real-time"));
+}
+
+QStringList portPart(const QStringList& lines, bool control) {
+  QStringList part;
+  for (const QString& line : lines)
+    if (onControlPort(line) == control) part << line;
+  return part;
+}
+
+// The writer between a feeder that plays the driver and the simulator.
+class StreamTest : public ::testing::Test {
+protected:
+  bool connect(OTinyGType type) {
+    m_type = type;
+    m_simulator = std::make_unique<RecordingSimulator>(type);
+    if (!m_simulator->start()) return false;
+    m_writer.setType(type);
+    QObject::connect(&m_writer, &OTinyGWriter::readyWrite, [this] { feed(); });
+    QObject::connect(&m_writer, &OTinyGWriter::didWriteLine, [this](const QString& line, bool comment) {
+      if (!comment) m_written << line;
+    });
+    QObject::connect(&m_writer, &OTinyGWriter::didReceiveJson, [this](const QJsonObject& json, int) {
+      if (!json.contains(QLatin1String("r"))) return noteMark(json.value(QLatin1String("sr")).toObject());
+      ++m_responses;
+      m_acknowledgedBytes += json.value(QLatin1String("f")).toArray().at(2).toInt();
+      const QString message =
+          json.value(QLatin1String("r")).toObject().value(QLatin1String("msg")).toString();
+      if (message.startsWith(QLatin1String("@mark:"))) m_marks << message.mid(6);
+    });
+    return m_connection.open(m_simulator->primaryPort(), m_simulator->secondaryPort());
+  }
+
+  void noteMark(const QJsonObject& report) {
+    if (report.contains(QLatin1String("mark")) && report.value(QLatin1String("mark")).toInt() != 0)
+      m_marks << QString::number(report.value(QLatin1String("mark")).toInt());
+  }
+
+  void feed() {
+    if (m_next >= m_lines.size() || m_next == m_pauseAt) return;
+    if (m_writer.setNextLine(m_lines[m_next])) ++m_next;
+  }
+
+  // Runs the event loop until `done` holds; false when the time ran out.
+  static bool runUntil(const std::function<bool()>& done, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    QTimer tick;  // wakes the loop to look at the clock
+    tick.start(50);
+    while (!done()) {
+      if (deadline.hasExpired()) return false;
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+  }
+
+  int countedLinesWritten() const {
+    int count = 0;
+    for (const QString& line : m_written)
+      if (OMachineRunnable::lineKind(line) != Kind::Control && !line.startsWith(QLatin1Char('^'))) ++count;
+    return count;
+  }
+
+  int countedBytesWritten() const {
+    int bytes = 0;
+    for (const QString& line : m_written)
+      if (OMachineRunnable::lineKind(line) != Kind::Control && !line.startsWith(QLatin1Char('^')))
+        bytes += line.toUtf8().size();
+    return bytes;
+  }
+
+  bool streamFinished() const {
+    return m_next == m_lines.size() && !m_writer.hasPendingLine() && m_responses == countedLinesWritten();
+  }
+
+  // The stream lines among what the writer wrote, in the form they took.
+  QStringList streamLinesWritten() const {
+    QStringList found;
+    for (const QString& line : m_written)
+      if (line.startsWith(QLatin1Char('N')) || line.startsWith(QLatin1String("{\"qr\"")) ||
+          line.startsWith(QLatin1String("M0")) || line.contains(QLatin1String("mark:")))
+        found << line;
+    return found;
+  }
+
+  QStringList expectedStreamLines() const {
+    QStringList expected;
+    for (const Line& line : m_lines) {
+      if (line.kind != Kind::Message) expected << line.text;
+      else if (OFlowControl::usesLineCredits(m_type))
+        expected << QStringLiteral("M100({mark:%1})\n").arg(line.text);
+      else expected << QStringLiteral("(MSG@mark:%1)\n").arg(line.text);
+    }
+    return expected;
+  }
+
+  QStringList expectedMarks() const {
+    QStringList marks;
+    for (const Line& line : m_lines)
+      if (line.kind == Kind::Message) marks << line.text;
+    return marks;
+  }
+
+  // Everything written, as the controller should have recorded it.
+  QStringList writtenAsReceived() const {
+    QStringList lines;
+    for (const QString& line : m_written) lines << asReceived(line);
+    return lines;
+  }
+
+  void expectEveryLineOnceInOrder() {
+    EXPECT_EQ(streamLinesWritten(), expectedStreamLines());
+    const QStringList received = m_simulator->received();
+    const QStringList sent = writtenAsReceived();
+    EXPECT_EQ(portPart(received, true), portPart(sent, true));
+    EXPECT_EQ(portPart(received, false), portPart(sent, false));
+    if (m_simulator->secondaryPort().isEmpty()) {
+      EXPECT_EQ(received, sent);
+    }
+  }
+
+  void expectFlowControlBalanced() {
+    EXPECT_EQ(m_responses, countedLinesWritten());
+    EXPECT_EQ(m_acknowledgedBytes, countedBytesWritten());
+    EXPECT_EQ(m_writer.flowControl().unacknowledgedBytes, 0);
+    if (OFlowControl::usesLineCredits(m_type)) {
+      EXPECT_EQ(m_writer.flowControl().lineCredits, 15);
+    }
+    EXPECT_EQ(m_marks, expectedMarks());
+  }
+
+  OTinyGType m_type = TinyGNone;
+  std::unique_ptr<RecordingSimulator> m_simulator;
+  OUSBConnection m_connection;
+  OTinyGState m_status;
+  OTinyGWriter m_writer{&m_connection, &m_status};
+  std::vector<Line> m_lines;
+  size_t m_next = 0;
+  size_t m_pauseAt = SIZE_MAX;
+  QStringList m_written;
+  int m_responses = 0;
+  int m_acknowledgedBytes = 0;
+  QStringList m_marks;
+};
+
+TEST_F(StreamTest, HundredThousandLinesArriveOnceInOrderAndFeedholdOvertakesAClosedGate) {
+  constexpr int kLines = 100000;
+  constexpr int kProgramStop = 50000;
+  ASSERT_TRUE(connect(TinyGSingle));
+  m_lines = streamLines(kLines, kProgramStop);
+  m_writer.start();
+
+  // The program stop holds the planner; the lines behind it fill it and use
+  // up the credits, and the gate closes on a pending line.
+  ASSERT_TRUE(runUntil([&] {
+    return m_next > kProgramStop && m_writer.hasPendingLine() &&
+           m_writer.lastGateResult() == OFlowControl::NoPlannerRoom;
+  }, 10000));
+  const QString waiting = m_lines[m_next - 1].text;
+  m_writer.enterFeedhold();
+  m_writer.exitFeedhold();  // also ends the program stop
+
+  ASSERT_TRUE(runUntil([&] { return streamFinished(); }, 20000))
+      << "handed " << m_next << ", responses " << m_responses << " of " << countedLinesWritten();
+  ASSERT_TRUE(runUntil([&] { return m_marks.size() == expectedMarks().size(); }, 2000));
+
+  const int hold = m_written.indexOf(QStringLiteral("!\n"));
+  ASSERT_GT(hold, 0);
+  EXPECT_EQ(m_written.at(hold + 1), QStringLiteral("~\n"));
+  EXPECT_EQ(m_written.at(hold + 2), waiting);
+  expectEveryLineOnceInOrder();
+  expectFlowControlBalanced();
+}
+
+class SchemeStreamTest : public StreamTest, public ::testing::WithParamInterface<OTinyGType> {};
+
+TEST_P(SchemeStreamTest, EveryLineArrivesOnceInOrderWithTheCountersBalanced) {
+  constexpr int kLines = 10000;
+  ASSERT_TRUE(connect(GetParam()));
+  m_lines = streamLines(kLines);
+  m_writer.start();
+  ASSERT_TRUE(runUntil([&] { return streamFinished(); }, 20000))
+      << "handed " << m_next << ", responses " << m_responses << " of " << countedLinesWritten();
+  ASSERT_TRUE(runUntil([&] { return m_marks.size() == expectedMarks().size(); }, 2000));
+  expectEveryLineOnceInOrder();
+  expectFlowControlBalanced();
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteCountingAndPlannerCount, SchemeStreamTest,
+                         ::testing::Values(TinyGBridge, TinyGDualOld));
+
+}  // namespace
