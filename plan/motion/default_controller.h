@@ -72,6 +72,10 @@ class DefaultController : public CanonicalMachine {
   bool machine_coordinates_block = false;  // G53 in the current block
   bool axis_words_taken = false;           // an operation of this block used the axis words
   uint32_t unconsumed_words = 0;           // bit per word slot not yet used in this block
+  // Radius (mm) at which A moves are drawn about the X axis: the last Z word
+  // of this run. Kept per run so that controllers on other threads do not
+  // change each other's results.
+  double rotary_wrap_radius = 20.0;
 
   void take(ParamName name);
   // The block's axis words W: X, Y, Z in millimetres, A, B, C as written, NaN
@@ -82,6 +86,10 @@ class DefaultController : public CanonicalMachine {
   double feed_seconds(const MachineCoordinates& from, const MachineCoordinates& to) const;
   // G28 and G30: a traverse to the intermediate point, then to home.
   void go_through_to(const BlockParams& params, const MachineCoordinates& home);
+  // G02 / G03 from start to end (target as programmed, for the straight
+  // fallbacks): split into pieces of at most 120 degrees.
+  void arc_motion(const BlockParams& params, const MachineCoordinates& start,
+                  const MachineCoordinates& end, const MachineCoordinates& target);
 };
 
 }  // namespace qvd

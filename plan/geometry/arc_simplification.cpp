@@ -1,0 +1,151 @@
+#include "geometry/arc_simplification.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "geometry/arc_fitting.h"
+#include "geometry/candidate_heap.h"
+
+namespace qvd {
+
+using geode::Array;
+using geode::CircleArc;
+using geode::Nested;
+using geode::RawArray;
+using geode::real;
+using geode::Vec2;
+
+namespace {
+
+constexpr real kInfinity = std::numeric_limits<real>::infinity();
+
+// One input vertex, linked in place to its live neighbours. budget is the
+// error still allowed on the arc leaving the node; version counts the
+// successors it absorbed and is -1 once the node is removed.
+struct ArcNode {
+  ArcNode* prev;
+  ArcNode* next;
+  Vec2 point;
+  real q;
+  real budget;
+  int version;
+};
+
+// Removing b, the middle of a, b, c, by the arc from a to c with bulge q.
+struct MergeCandidate {
+  ArcNode* a;
+  ArcNode* b;
+  ArcNode* c;
+  int version_a, version_b, version_c;
+  real q;
+  real cost;
+
+  bool is_stale() const {
+    return a->version != version_a || b->version != version_b || c->version != version_c;
+  }
+};
+struct CostGreater {
+  bool operator()(const MergeCandidate& x, const MergeCandidate& y) const {
+    return x.cost > y.cost;
+  }
+};
+using MergeQueue = CandidateHeap<MergeCandidate, CostGreater>;
+
+struct Merge {
+  real q;
+  real cost;
+};
+
+// The arc from A to C through B, costed by how far each replaced arc's
+// sagitta moves onto the new circle; infinite when any of the arcs reaches a
+// half circle.
+Merge arc_through_merge(const ArcNode& A, const ArcNode& B, const ArcNode& C) {
+  const Merge none = {0, kInfinity};
+  const real t = arc_q_through(A.point, C.point, B.point);
+  if (!(std::abs(A.q) < 1 && std::abs(B.q) < 1 && std::abs(t) < 1)) return none;
+  const real H = std::sqrt(sqr_magnitude(C.point - A.point) / 4);
+  const real k = 2 * t / (t * t + 1) / H;
+  const auto q_on_circle = [k](real h) { return k * h / (1 + std::sqrt(1 - k * k * h * h)); };
+  const real h_ab = magnitude(B.point - A.point) / 2, h_bc = magnitude(C.point - B.point) / 2;
+  const real q_ab = q_on_circle(h_ab), q_bc = q_on_circle(h_bc);
+  if (!(std::abs(q_ab) < 1 && std::abs(q_bc) < 1)) return none;
+  return {t, std::max(std::abs(A.q - q_ab) * h_ab, std::abs(B.q - q_bc) * h_bc)};
+}
+
+// One arc grows over its short neighbour, keeping its own bulge.
+Merge extension_merge(const ArcNode& A, const ArcNode& B, const ArcNode& C) {
+  Merge best = {0, kInfinity};
+  if (std::abs(B.q) < 1) {
+    const real cost = (1 + std::abs(A.q)) * magnitude(C.point - B.point);
+    if (std::isfinite(cost)) best = {A.q, cost};
+  }
+  if (std::abs(A.q) < 1) {
+    const real cost = (1 + std::abs(B.q)) * magnitude(B.point - A.point);
+    if (cost < best.cost) best = {B.q, cost};
+  }
+  return best;
+}
+
+// Pushes the cheaper way of removing B when its cost fits both budgets.
+void push_candidate(MergeQueue& queue, ArcNode& B) {
+  if (!B.prev || !B.next || B.prev == B.next) return;
+  ArcNode& A = *B.prev;
+  ArcNode& C = *B.next;
+  const Merge through = arc_through_merge(A, B, C), extension = extension_merge(A, B, C);
+  const Merge& merge = through.cost <= extension.cost ? through : extension;
+  if (std::min(B.budget, A.budget) > merge.cost)
+    queue.push({&A, &B, &C, A.version, B.version, C.version, merge.q, merge.cost});
+}
+
+}  // namespace
+
+Array<CircleArc> simplify_arc_contour(RawArray<const CircleArc> contour, real tolerance,
+                                      bool closed) {
+  const int n = contour.size();
+  if (n < 2) return Array<CircleArc>(contour);
+
+  Array<ArcNode> nodes(n);
+  for (int i = 0; i < n; i++) {
+    ArcNode& node = nodes[i];
+    node.prev = i > 0 ? &nodes[i - 1] : closed ? &nodes[n - 1] : nullptr;
+    node.next = i + 1 < n ? &nodes[i + 1] : closed ? &nodes[0] : nullptr;
+    node.point = contour[i].x;
+    node.q = contour[i].q;
+    node.budget = tolerance;
+    node.version = 0;
+  }
+
+  MergeQueue queue;
+  for (ArcNode& node : nodes) push_candidate(queue, node);
+  while (!queue.empty()) {
+    const MergeCandidate entry = queue.pop();
+    if (entry.is_stale()) continue;
+    ArcNode& A = *entry.a;
+    ArcNode& B = *entry.b;
+    ArcNode& C = *entry.c;
+    const real remaining = std::min(B.budget, A.budget) - entry.cost;
+    if (!(remaining >= 0)) continue;
+    A.next = &C;
+    C.prev = &A;
+    A.q = entry.q;
+    A.budget = remaining;
+    A.version++;
+    B.version = -1;
+    push_candidate(queue, A);
+    push_candidate(queue, C);
+  }
+
+  Array<CircleArc> result;
+  for (const ArcNode& node : nodes)
+    if (node.version >= 0) result.append(CircleArc(node.point, node.q));
+  return result;
+}
+
+Nested<CircleArc> simplify_arcs(const Nested<CircleArc>& region, real tolerance, bool closed) {
+  Nested<CircleArc> result;
+  for (const auto contour : region) result.append(simplify_arc_contour(contour, tolerance, closed));
+  return result;
+}
+
+}  // namespace qvd

@@ -1,0 +1,100 @@
+// Distances and random shapes shared by the geometry tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <random>
+
+#include "geode/circle_arc.h"
+#include "geode/nested.h"
+#include "geode/segment.h"
+
+namespace qvd::testing {
+
+using geode::ArcSegment;
+using geode::Array;
+using geode::CircleArc;
+using geode::Nested;
+using geode::RawArray;
+using geode::real;
+using geode::Vec2;
+
+constexpr real kPi = 3.14159265358979323846;
+
+// Lists given as arrays, for regions built from named contours.
+template<class T> Nested<T> nested(std::initializer_list<Array<T>> lists) {
+  Nested<T> result;
+  for (const Array<T>& list : lists) result.append(list);
+  return result;
+}
+
+inline void expect_near(const Vec2& a, const Vec2& b, real tolerance = 1e-12) {
+  EXPECT_NEAR(a.x, b.x, tolerance);
+  EXPECT_NEAR(a.y, b.y, tolerance);
+}
+
+// Distance from p to the arc: the circle points on the bulge side of the
+// chord form the arc, so p's projection onto the circle counts only there.
+inline real arc_point_distance(const ArcSegment& arc, const Vec2& p) {
+  if (std::abs(arc.q) < 1e-9 || arc.x0 == arc.x1)
+    return geode::segment_point_distance(geode::Segment<Vec2>(arc.x0, arc.x1), p);
+  const Vec2 c = arc.center();
+  const real r = arc.radius();
+  const Vec2 on_circle = c + geode::normalized(p - c) * r;
+  const Vec2 chord = arc.x1 - arc.x0;
+  const real side = cross(chord, on_circle - arc.x0),
+             bulge_side = cross(chord, arc.midpoint() - arc.x0);
+  if (side * bulge_side >= 0) return std::abs(magnitude(p - c) - r);
+  return std::min(magnitude(p - arc.x0), magnitude(p - arc.x1));
+}
+
+// Distance from p to the nearest arc of the contour.
+inline real contour_point_distance(RawArray<const CircleArc> contour, bool closed, const Vec2& p) {
+  const int arcs = closed ? contour.size() : contour.size() - 1;
+  real best = contour.empty() ? std::numeric_limits<real>::infinity() : magnitude(p - contour[0].x);
+  for (int i = 0; i < arcs; i++)
+    best = std::min(best, arc_point_distance(geode::arc_segment(contour, i), p));
+  return best;
+}
+
+// A smooth open polyline: a walk whose curvature is constant over random
+// stretches (circle pieces and straight pieces), with uneven point spacing.
+inline Array<Vec2> random_smooth_walk(std::mt19937& random) {
+  std::uniform_real_distribution<real> unit(0, 1);
+  const int n = 10 + int(unit(random) * 150);
+  Array<Vec2> points{Vec2(unit(random) * 10, unit(random) * 10)};
+  real heading = unit(random) * 2 * kPi, curvature = 0;
+  for (int i = 1; i < n; i++) {
+    if (unit(random) < 0.1) curvature = unit(random) < 0.3 ? 0 : (unit(random) - 0.5) * 2;
+    const real step = 0.05 + unit(random) * 0.3;
+    heading += curvature * step;
+    points.append(points.back() + step * Vec2(std::cos(heading), std::sin(heading)));
+  }
+  return points;
+}
+
+// A smooth closed blob around the origin, counter-clockwise.
+inline Array<Vec2> random_blob(std::mt19937& random) {
+  std::uniform_real_distribution<real> unit(0, 1);
+  const int n = 12 + int(unit(random) * 200);
+  const real radius = 1 + unit(random) * 20;
+  real a[3], phase[3];
+  for (int k = 0; k < 3; k++) {
+    a[k] = unit(random) * 0.08;
+    phase[k] = unit(random) * 2 * kPi;
+  }
+  Array<Vec2> points;
+  for (int i = 0; i < n; i++) {
+    const real theta = 2 * kPi * (i + 0.3 * unit(random)) / n;
+    real r = radius;
+    for (int k = 0; k < 3; k++) r += radius * a[k] * std::cos((k + 2) * theta + phase[k]);
+    points.append(r * Vec2(std::cos(theta), std::sin(theta)));
+  }
+  return points;
+}
+
+}  // namespace qvd::testing
