@@ -21,8 +21,10 @@ struct Profile {
   int hardwarePlatform = 3;       // "hp"
 };
 
-// Serial receive buffer of the older single-port build: usable bytes.
-constexpr int kSerialBufferBytes = 254;
+// Serial receive buffer of the older single-port build: usable bytes. Its
+// status-report setup lines run to about 225 bytes, and a sender keeps some
+// room for real-time commands, so the buffer is larger than the line buffer.
+constexpr int kSerialBufferBytes = 1024;
 // Line-mode window: "rx" on native-USB builds reports free slots of it.
 constexpr int kLineModeSlots = 4;
 // Longest line the line buffer holds, terminator included.

@@ -1,0 +1,2 @@
+{"tuid{{slot}}":"0x{{uuid}}" }
+{"tuid":null}

@@ -1,0 +1,2 @@
+{"tofs{{slot}}":{{toolOffset}} }
+{"tofs":null}

@@ -1,0 +1,285 @@
+#include "link/OTinyG.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QTimer>
+#include <mutex>
+
+#include "frame/OPowerBackend.h"
+#include "frame/OSleepWatcher.h"
+#include "link/OLinkLogging.h"
+#include "link/OTemplatedRunnable.h"
+
+namespace {
+
+constexpr int kEdgePart2DelayMs = 250;
+constexpr int kHomed = 1;
+
+const QString kStatusRequest = QStringLiteral("{\"sr\":\"\"}\n");
+
+bool isEdgeType(OTinyGType type) { return type == TinyGSingle || type == TinyGMk3 || type == TinyGVurdo; }
+
+bool isG2Type(OTinyGType type) { return type == TinyGDualOld || type == TinyGDual; }
+
+}  // namespace
+
+OTinyG::OTinyG(QObject* parent) : OTinyG(OPowerBackend::system(), OSleepWatcher::instance(), parent) {}
+
+OTinyG::OTinyG(OPowerBackend& power, OSleepWatcher* sleepWatcher, QObject* parent)
+    : QObject(parent), m_writer(&m_connection, &m_status), m_wakeLock(power) {
+  qRegisterMetaType<OTinyGCoord>("OTinyGCoord");
+  qRegisterMetaType<OTinyGState::CoordSystem>("OTinyGState::CoordSystem");
+
+  connect(&m_writer, &OTinyGWriter::didWriteLine, this, [this](const QString& line, bool comment) {
+    m_commandLog.addLine(line, comment ? OCommandLog::Info : OCommandLog::Sent);
+  });
+  connect(&m_writer, &OTinyGWriter::didReadLine, this, &OTinyG::handleReceivedLine);
+  connect(&m_writer, &OTinyGWriter::didReceiveJson, this, &OTinyG::handleReceivedJson);
+  connect(&m_writer, &OTinyGWriter::readyWrite, this, &OTinyG::getNextLine);
+  connect(this, &OTinyG::typeChanged, &m_writer, &OTinyGWriter::setType);
+  connect(&m_status, &OTinyGState::homingStateChanged, &m_machineState,
+          [this](int homingState) { m_machineState.setHomed(homingState == kHomed); });
+  connect(&m_status, &OTinyGState::markMessage, this, &OTinyG::onMark);
+  connect(&m_commandLog, &OCommandLog::requestSendLine, this,
+          [this](const QString& line) { enqueueText(line, kConsolePriority); });
+  if (sleepWatcher)
+    connect(sleepWatcher, &OSleepWatcher::goingToSleep, this, &OTinyG::prepareForSleep, Qt::DirectConnection);
+}
+
+OTinyG::~OTinyG() { m_connection.close(); }
+
+void OTinyG::enqueue(OMachineRunnable::UPtr job, int priority) {
+  if (!job || job->totalLines() == 0) {
+    qCWarning(lcJob) << "Refusing to enqueue empty job";
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_queue.mutex());
+    m_queue.enqueue(std::move(job), priority);
+  }
+  getNextLine();
+}
+
+void OTinyG::enqueueText(const QString& text, int priority) {
+  enqueue(std::make_unique<OMachineRunnable>(text, 0), priority);
+}
+
+void OTinyG::requestStatusReport() { enqueueText(kStatusRequest, kCommandPriority); }
+
+OTinyG::Question OTinyG::askDelegate(const OMachineRunnable& job) const {
+  if (m_delegate->needsToolChange(job.toolId)) return Question::ToolChange;
+  if (m_delegate->needsSetWorkOrigin(job.workOrigin, job.coordinateSystem)) return Question::WorkOrigin;
+  if (m_delegate->needsUserVerification(job.verificationJob)) return Question::UserVerification;
+  return Question::None;
+}
+
+void OTinyG::emitRequest(Question question, const OMachineRunnable& job) {
+  // Copies: a handler may flush the queue and with it the job.
+  const QUuid tool = job.toolId;
+  const OTouchoffRelativePoint origin = job.workOrigin;
+  const OTinyGState::CoordSystem system = job.coordinateSystem;
+  const OWorkplanID workplan = job.verificationJob;
+  m_requestPending = true;
+  switch (question) {
+    case Question::ToolChange: emit requestToolChange(tool); break;
+    case Question::WorkOrigin: emit requestSetWorkOrigin(origin, system); break;
+    case Question::UserVerification: emit requestUserVerification(workplan); break;
+    case Question::None: break;
+  }
+}
+
+// Signals go out with the lock released; after jobStarted the fetch starts
+// over, because its handler may have changed the queue (and a nested fetch
+// may already have handed a line over).
+void OTinyG::getNextLine() {
+  for (;;) {
+    std::unique_lock<std::mutex> lock(m_queue.mutex());
+    if (m_queue.isEmpty()) {
+      lock.unlock();
+      updateWakeLock();
+      return;
+    }
+    m_wakeLock.keepAwake();
+    OMachineRunnable& job = m_queue.top();
+    if (job.currentIndex == 0 && !m_queue.isTopAnnounced()) {
+      const Question question = m_delegate ? askDelegate(job) : Question::None;
+      if (question != Question::None) {
+        lock.unlock();
+        if (!m_requestPending) emitRequest(question, job);
+        return;
+      }
+      // Announced right before the hand-over, so that it is not refused.
+      if (m_writer.hasPendingLine()) return;
+      m_queue.setTopAnnounced();
+      lock.unlock();
+      emit jobStarted(job);
+      continue;
+    }
+    const OMachineRunnable::LineTuple line = job.currentLine();
+    lock.unlock();
+    if (m_writer.setNextLine(line)) {
+      lock.lock();
+      m_queue.advance();
+    }
+    return;
+  }
+}
+
+void OTinyG::updateWakeLock() {
+  if (m_queue.isEmpty() && !m_queue.hasJobsAwaitingMark())
+    m_wakeLock.permitSleep();
+  else
+    m_wakeLock.keepAwake();
+}
+
+void OTinyG::onMark(const QString& mark) {
+  const OMachineRunnable::UPtr job = m_queue.takeByMark(mark);
+  if (!job) return;
+  if (job->callback) m_commandLog.addLine(QStringLiteral("<callback>"), OCommandLog::Info);
+  emit jobFinished(*job);
+  updateWakeLock();
+}
+
+std::vector<OMachineRunnable::UPtr> OTinyG::takeAllJobs() {
+  std::vector<OMachineRunnable::UPtr> jobs;
+  std::lock_guard<std::mutex> lock(m_queue.mutex());
+  while (!m_queue.isEmpty()) jobs.push_back(m_queue.takeTop());
+  m_queue.clear();
+  m_requestPending = false;
+  return jobs;
+}
+
+void OTinyG::announceFlushed(const std::vector<OMachineRunnable::UPtr>& jobs) {
+  updateWakeLock();
+  for (const OMachineRunnable::UPtr& job : jobs) emit jobFlushed(*job);
+}
+
+void OTinyG::flushQueue() { announceFlushed(takeAllJobs()); }
+
+void OTinyG::pause() {
+  if (!m_queue.isEmpty()) {
+    const OMachineRunnable& job = m_queue.top();
+    qCDebug(lcJob) << "jobPaused:" << job;
+    emit jobPaused(job);
+  }
+  m_writer.enterFeedhold();
+}
+
+void OTinyG::resume() {
+  if (!m_queue.isEmpty()) {
+    const OMachineRunnable& job = m_queue.top();
+    qCDebug(lcJob) << "jobResumed:" << job;
+    emit jobResumed(job);
+  }
+  m_writer.exitFeedhold();
+}
+
+void OTinyG::answerReceived() {
+  m_requestPending = false;
+  emit requestFinished();
+  getNextLine();
+}
+
+void OTinyG::resumeAfterRequest() { answerReceived(); }
+void OTinyG::toolChangeFinished() { answerReceived(); }
+void OTinyG::setWorkOriginFinished() { answerReceived(); }
+void OTinyG::userVerificationFinished() { answerReceived(); }
+
+void OTinyG::setType(OTinyGType type) {
+  if (type == m_type) return;
+  m_type = type;
+  emit typeChanged(type);
+}
+
+void OTinyG::setSubtype(OMachineSubtype subtype) { m_subtype = subtype; }
+
+void OTinyG::setDelegate(OJobRunnerDelegate* arg) {
+  if (arg == m_delegate) return;
+  m_delegate = arg;
+  emit delegateChanged(arg);
+}
+
+void OTinyG::openUSB(const OMachineInfo& info) {
+  setType(info.type);
+  setSubtype(info.subtype);
+  if (m_connection.open(info.primaryPortName, info.secondaryPortName)) connectionOpened();
+}
+
+void OTinyG::closeUSB() {
+  m_connection.close();
+  connectionClosed();
+}
+
+void OTinyG::connectionOpened() {
+  m_machineState.reset();
+  m_status.reset();
+  m_status.setState(0);
+  m_commandLog.addLine(QDateTime::currentDateTime().toString(Qt::TextDate), OCommandLog::Info);
+  m_commandLog.addLine(QStringLiteral("Opening connection to %1 device")
+                           .arg(m_type == TinyGBridge ? QStringLiteral("AVR") : QStringLiteral("ARM")),
+                       OCommandLog::Info);
+  flushQueue();
+  m_writer.start();
+  m_machineState.setConnected(true);
+  if (m_restorePending) {
+    m_restorePending = false;
+    restoreDefaultSettings();
+  }
+  machineInit();
+}
+
+void OTinyG::connectionClosed() {
+  m_commandLog.addLine(QStringLiteral("connection closed"), OCommandLog::Info);
+  m_machineState.disconnected();
+  m_status.disconnected();
+  m_firmwareVersion = kFirmwareVersionUnknown;
+  emit firmwareVersionChanged(m_firmwareVersion);
+  m_firmwareVersionText = QStringLiteral("");
+  emit firmwareVersionDetailedChanged(m_firmwareVersionText);
+  flushQueue();
+}
+
+void OTinyG::prepareForSleep() {
+  // Without a port the kill could only fail.
+  if (m_connection.isOpen()) m_writer.cancelMotion(true);
+  m_connection.close();
+  connectionClosed();
+}
+
+void OTinyG::enqueueTemplate(const QString& name, const QVariantMap& variables, int flags,
+                             OMachineRunnable::Callback callback) {
+  enqueue(OTemplatedRunnable::fromResource(name, variables, flags, std::move(callback)), kCommandPriority);
+}
+
+void OTinyG::machineInit() {
+  m_machineState.setInitializing(true);
+  if (isEdgeType(m_type)) {
+    enqueueTemplate(QStringLiteral("MachineInit_edge"), {}, OMachineRunnable::CompletionMark, [this] {
+      m_machineState.setInitializing(false);
+      QTimer::singleShot(kEdgePart2DelayMs, this, [this] {
+        enqueueTemplate(QStringLiteral("MachineInit_edge_part2"), {}, OMachineRunnable::CompletionMark);
+      });
+    });
+    return;
+  }
+  enqueueTemplate(QStringLiteral("MachineInit"), {{QStringLiteral("g2"), isG2Type(m_type)}},
+                  OMachineRunnable::CompletionMark, [this] { m_machineState.setInitializing(false); });
+}
+
+void OTinyG::rebootToBootloader() {
+  if (!m_connection.isOpen()) return;
+  const bool bootCommand = m_type >= TinyGBridge && m_type <= TinyGDual;
+  enqueueText(bootCommand ? QStringLiteral("{\"boot\":1}") : QStringLiteral("{\"flash\":1}"),
+              kConsolePriority);
+  m_connection.primaryChannel()->closeForReboot(m_type != TinyGVurdo);
+}
+
+void OTinyG::restoreDefaultSettings() {
+  if (!m_connection.isOpen()) {
+    m_restorePending = true;
+    return;
+  }
+  enqueueText(QStringLiteral("{\"defa\":1}"), kCommandPriority);
+  enqueueText(kStatusRequest, kCommandPriority);
+  enqueueTemplate(QStringLiteral("RequestSettings"), {}, OMachineRunnable::CompletionMark);
+}

@@ -1,0 +1,190 @@
+// The controller driver: one per machine object. It ties the serial
+// connection, the line writer, the job queue, the status model, the machine
+// flags and the command log together.
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <QVariantMap>
+#include <vector>
+
+#include "frame/OWakeLock.h"
+#include "link/OCommandLog.h"
+#include "link/OJobQueue.h"
+#include "link/OJobRunnerDelegate.h"
+#include "link/OMachineInfo.h"
+#include "link/OMachineRunnable.h"
+#include "link/OMachineState.h"
+#include "link/OTinyGState.h"
+#include "link/OTinyGType.h"
+#include "link/OTinyGWriter.h"
+#include "link/OUSBConnection.h"
+
+class OPowerBackend;
+class OSleepWatcher;
+
+// Jobs go through a priority queue to the writer one line at a time. Before
+// a job's first line the delegate is asked whether the job needs a tool
+// change, a work origin or the user's confirmation; a job with flag
+// CompletionMark ends when the controller echoes its mark. The wake lock is
+// held while the queue has jobs to send or jobs waiting for their marks.
+//
+// No signal is emitted while the queue lock is held: handlers may enqueue,
+// flush or cancel. The delegate's questions are asked under the lock and
+// must not call back.
+//
+// Disconnected (initial; after closeUSB, prepareForSleep or a failed open)
+// -> connected (connectionOpened: flags reset, queue empty, writer started,
+// initialisation queued, initializing true) -> initialised (the
+// initialisation job's mark: initializing false) -> disconnected.
+// GUI thread only.
+class OTinyG : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(OTinyGState* tinygState READ tinygState CONSTANT)
+  Q_PROPERTY(OMachineState* machineState READ machineState CONSTANT)
+  Q_PROPERTY(OCommandLog* commandLog READ commandLog CONSTANT)
+  Q_PROPERTY(OJobRunnerDelegate* delegate READ delegate WRITE setDelegate NOTIFY delegateChanged)
+  Q_PROPERTY(OTinyGType type READ type NOTIFY typeChanged)
+  Q_PROPERTY(double firmwareVersion READ firmwareVersion NOTIFY firmwareVersionChanged)
+  Q_PROPERTY(
+      QString firmwareVersionDetailed READ firmwareVersionDetailed NOTIFY firmwareVersionDetailedChanged)
+
+public:
+  // Priorities the driver uses; higher runs first. Cutting jobs use 1.
+  static constexpr int kCommandPriority = 23;
+  static constexpr int kConsolePriority = 1337;
+  static constexpr int kEmergencyPriority = 9001;
+  static constexpr double kFirmwareVersionUnknown = -999.0;
+
+  // Over the system's power management and the process-wide sleep watcher.
+  explicit OTinyG(QObject* parent = nullptr);
+  // Tests put in their own power backend; `sleepWatcher` may be null.
+  OTinyG(OPowerBackend& power, OSleepWatcher* sleepWatcher, QObject* parent = nullptr);
+  // Closes the port without connectionClosed and without signals; queued
+  // jobs are destroyed with the queue.
+  ~OTinyG() override;
+
+  OTinyGState* tinygState() { return &m_status; }
+  OMachineState* machineState() { return &m_machineState; }
+  OCommandLog* commandLog() { return &m_commandLog; }
+  OJobRunnerDelegate* delegate() const { return m_delegate; }
+  OTinyGType type() const { return m_type; }
+  OMachineSubtype subtype() const { return m_subtype; }
+  double firmwareVersion() const { return m_firmwareVersion; }
+  QString firmwareVersionDetailed() const { return m_firmwareVersionText; }
+  bool isOpen() const { return m_connection.isOpen(); }
+  // A delegate question waits for its answer; the top job sends nothing.
+  bool isRequestPending() const { return m_requestPending; }
+
+  // Queues the job and sends what can be sent. A job without any line is
+  // refused with a warning and destroyed.
+  void enqueue(OMachineRunnable::UPtr job, int priority);
+  // A plain job of the text: default job state, no flags, no callback.
+  void enqueueText(const QString& text, int priority);
+  // Throws every job away: jobFlushed for each queued job in priority order;
+  // jobs waiting for their marks go without a signal and without callbacks.
+  void flushQueue();
+  // Feedhold and resume, at once, ahead of any queued line; with a job in
+  // the queue jobPaused / jobResumed first. The queue does not change.
+  void pause();
+  void resume();
+  // Queues the initialisation template of the controller type;
+  // initializing stays true until its mark comes back.
+  void machineInit();
+  void requestStatusReport();
+  // Stops the running job: optionally flushes the queue, drops the writer's
+  // pending line, kills motion (the writer then blocks for a second) and
+  // queues "PostCancel" (sandboxed, with a mark) at priority 23; it retracts
+  // Z only when asked and the machine is homed.
+  void cancel(bool flushQueue = true, bool retractZ = true);
+
+  // The parts of a received object the driver acts on. handleResponse
+  // returns the status to report: 0 for status 3 with a message, else the
+  // footer's status.
+  int handleResponse(const QJsonObject& response, int status);
+  void handleStatusReport(const QJsonObject& report);
+  void handleSystemGroup(const QJsonObject& system);
+  // Edge-triggered on the machine flag; only the low 8 bits of value count.
+  void handleEstop(int value);
+  void logKernelFaults(const QJsonObject& faultLog);
+
+signals:
+  void requestToolChange(QUuid toolUuid);
+  void requestSetWorkOrigin(OTouchoffRelativePoint origin, OTinyGState::CoordSystem system);
+  void requestUserVerification(OWorkplanID jobUuid);
+  void requestFinished();
+  void typeChanged(OTinyGType type);
+  void delegateChanged(OJobRunnerDelegate* arg);
+  // The job is valid only while the handler runs. jobStarted comes once per
+  // job, when the writer is free to take its first line.
+  void jobStarted(const OMachineRunnable& job);
+  void jobPaused(const OMachineRunnable& job);
+  void jobResumed(const OMachineRunnable& job);
+  // The job's mark came back; its callback has run.
+  void jobFinished(const OMachineRunnable& job);
+  // Thrown away unfinished: flush, cancel, emergency stop, connection change.
+  void jobFlushed(const OMachineRunnable& job);
+  void firmwareVersionChanged(double arg);
+  void firmwareVersionDetailedChanged(QString arg);
+  // The controller refused a line: a sentence for the user.
+  void controllerError(QString message);
+
+public slots:
+  void handleReceivedLine(const QString& line, bool parseError = false);
+  void handleReceivedJson(const QJsonObject& json, int status);
+  void resumeAfterRequest();
+  // Offers the top job's next line to the writer (after every enqueue, on
+  // every readyWrite and after every answer of the delegate).
+  void getNextLine();
+  // Before the computer suspends: kill motion, drain the port, close.
+  void prepareForSleep();
+  void onMark(const QString& mark);
+  void setType(OTinyGType type);
+  void setSubtype(OMachineSubtype subtype);
+  // Opens the ports of `info`; a port that will not open ends it silently.
+  void openUSB(const OMachineInfo& info);
+  void closeUSB();
+  void connectionOpened();
+  void connectionClosed();
+  // Factory settings; remembered for the next connection while closed.
+  void restoreDefaultSettings();
+  void setDelegate(OJobRunnerDelegate* arg);
+  void toolChangeFinished();
+  void setWorkOriginFinished();
+  void userVerificationFinished();
+  // Only while open: the boot command, then the port closes a second later.
+  void rebootToBootloader();
+
+private:
+  enum class Question { None, ToolChange, WorkOrigin, UserVerification };
+  Question askDelegate(const OMachineRunnable& job) const;
+  void emitRequest(Question question, const OMachineRunnable& job);
+  // Empties the queue and clears the pending request; the flushed jobs, in
+  // priority order, for jobFlushed after the lock is released.
+  std::vector<OMachineRunnable::UPtr> takeAllJobs();
+  void announceFlushed(const std::vector<OMachineRunnable::UPtr>& jobs);
+  // A command template at priority 23.
+  void enqueueTemplate(const QString& name, const QVariantMap& variables, int flags,
+                       OMachineRunnable::Callback callback = {});
+  void updateWakeLock();
+  void answerReceived();
+  void setFirmwareVersion(double version);
+  void setFirmwareVersionDetailed(const QString& text);
+
+  OTinyGState m_status;
+  OMachineState m_machineState;
+  OUSBConnection m_connection;
+  OJobQueue m_queue;
+  OTinyGWriter m_writer;
+  OCommandLog m_commandLog;
+  OWakeLock m_wakeLock;
+  OJobRunnerDelegate* m_delegate = nullptr;
+  OTinyGType m_type = TinyGDualOld;
+  OMachineSubtype m_subtype = 1;
+  bool m_requestPending = false;
+  double m_firmwareVersion = kFirmwareVersionUnknown;
+  QString m_firmwareVersionText;
+  bool m_restorePending = false;
+};

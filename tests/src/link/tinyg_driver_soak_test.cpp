@@ -1,0 +1,74 @@
+// A long cutting job through the whole link, with status reports coming in
+// and console lines going out while it streams.
+#include <QRegularExpression>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
+
+#include "link/OGCodeRunnable.h"
+#include "link_test_support.h"
+#include "recording_simulator.h"
+#include "tinyg_driver_support.h"
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
+  QTimer tick;
+  tick.start(20);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  return true;
+}
+
+constexpr int kJobLines = 50000;
+constexpr int kConsoleEveryMs = 25;
+
+TEST_F(DriverTest, LongJobIsAcknowledgedLineByLineAndEndsByItsMarkWhileTheConsoleSpeaks) {
+  RecordingSimulator simulator(TinyGSingle);
+  ASSERT_TRUE(simulator.start());
+  ASSERT_TRUE(connectTo(TinyGSingle, simulator.primaryPort()));
+  driver->enqueueText(R"({"si":100})", OTinyG::kConsolePriority);  // a status report every 100 ms
+
+  QStringList text;
+  for (int i = 1; i <= kJobLines; ++i)
+    text << QStringLiteral("N%1 G1 X%2 Y%3 F3000").arg(i).arg(i % 97).arg(i % 13);
+  auto cut = std::make_unique<OGCodeRunnable>(text.join('\n'), OMachineRunnable::defaultJobState(),
+                                              OMachineRunnable::Sandbox | OMachineRunnable::CompletionMark);
+  cut->label = QStringLiteral("Soak");
+  QStringList expected;
+  for (std::uint32_t i = 0; i < cut->bodyLineCount(); ++i) expected << cut->bodyLine(i).text.trimmed();
+  ASSERT_EQ(expected.size(), kJobLines);
+
+  int consoleLines = 0;
+  QTimer console;
+  QObject::connect(&console, &QTimer::timeout, [&] {
+    ++consoleLines;
+    emit driver->commandLog()->requestSendLine(R"({"qr":""})");
+  });
+  console.start(kConsoleEveryMs);
+  driver->enqueue(std::move(cut), 1);
+  ASSERT_TRUE(waitFor([this] { return hasEvent("finished Soak"); }, 60000));
+  console.stop();
+
+  // Every counted line sent has its one response.
+  const auto counted = [this] { return sent().filter(QRegularExpression(R"(^[^!~^])")).size(); };
+  const auto responses = [this] { return logged(OCommandLog::Received).filter(R"("r":)").size(); };
+  ASSERT_TRUE(pumpUntil([&] { return responses() == counted(); }));
+  EXPECT_EQ(texts(logged(OCommandLog::TinyGError)), texts({}));
+  EXPECT_EQ(events.filter("Soak").size(), 2);  // started and finished, once each
+
+  const QStringList received = simulator.received();
+  const QStringList jobLines = received.filter(QRegularExpression(R"(^N\d)"));
+  EXPECT_TRUE(jobLines == expected) << "job lines at the controller differ";
+  const int first = received.indexOf(expected.first());
+  const int last = received.indexOf(expected.last());
+  EXPECT_GT(received.mid(first, last - first).count(R"({"qr":""})"), 1);  // interleaved
+  EXPECT_EQ(received.count(R"({"qr":""})"), consoleLines);
+  EXPECT_GT(logged(OCommandLog::Received).filter(QRegularExpression(R"(^\{"sr":)")).size(), 1);
+  EXPECT_FALSE(power.held);
+}
+
+}  // namespace
