@@ -1,0 +1,262 @@
+// Stage 1 of the arrangement: crossings of arcs, points ordered along each
+// curve with equal points merged, and the edges between them.
+#include "geode/arrangement_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include "geode/box_tree.h"
+#include "geode/interrupts.h"
+
+namespace geode {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Counter-clockwise angle of v in [0, 2 pi).
+double ccw_angle(const Vec2& v) {
+  const double a = std::atan2(v.y, v.x);
+  return a < 0 ? a + 2 * kPi : a;
+}
+
+}  // namespace
+
+ArrangementBuilder::ArrangementBuilder(PlanarArcGraph& graph, const ArcContours& contours,
+                                       RawArray<const signed char> weights)
+    : g_(graph), vertices_(graph.vertices_) {
+  collect_arcs(contours, weights);
+}
+
+void ArrangementBuilder::build() {
+  find_crossings();
+  order_points_on_curves();
+  make_edges();
+  sort_rotations();
+  link_cycles();
+  place_components();
+  assign_faces_and_depths();
+}
+
+void ArrangementBuilder::collect_arcs(const ArcContours& contours, RawArray<const signed char> weights) {
+  GEODE_ASSERT(weights.size() == contours.size(), "one weight per contour");
+  g_.contour_offsets_.append(0);
+  for (int c = 0; c < contours.size(); c++) {
+    for (const ExactArc& a : contours[c]) {
+      GEODE_ASSERT(0 <= a.circle && a.circle < vertices_.circle_count() && 0 <= a.src &&
+                   a.src < vertices_.vertex_count() && 0 <= a.dst && a.dst < vertices_.vertex_count());
+      arcs_.append(InputArc{a.circle, a.src, a.dst, a.positive, a.constructed, weights[c]});
+    }
+    g_.contour_offsets_.append(arcs_.size());
+  }
+}
+
+// A box around an arc, padded by a grid unit so that rounding in the doubles
+// never loses a crossing.
+Box2 ArrangementBuilder::arc_box(int circle, int src, int dst, bool positive) const {
+  const ExactCircle& c = vertices_.circle(circle);
+  Box2 box;
+  for (const int v : {src, dst}) {
+    box.enlarge(Vec2(vertices_.vertex(v).x.lo(), vertices_.vertex(v).y.lo()));
+    box.enlarge(Vec2(vertices_.vertex(v).x.hi, vertices_.vertex(v).y.hi));
+  }
+  if (!c.is_line()) {
+    const Vec2 center(double(c.center.x), double(c.center.y));
+    const double from = ccw_angle(vertices_.vertex(positive ? src : dst).approximate() - center);
+    double sweep = ccw_angle(vertices_.vertex(positive ? dst : src).approximate() - center) - from;
+    if (sweep < 0) sweep += 2 * kPi;
+    const bool full = src == dst;
+    // The axis extremes of the circle, exact in integers (a huge circle's
+    // centre is too far out for centre + radius in doubles).
+    const Vec2i64 extremes[4] = {c.center + Vec2i64(c.radius, 0), c.center + Vec2i64(0, c.radius),
+                                 c.center - Vec2i64(c.radius, 0), c.center - Vec2i64(0, c.radius)};
+    for (int k = 0; k < 4; k++) {
+      double offset = k * kPi / 2 - from;
+      if (offset < 0) offset += 2 * kPi;
+      // Extremes near an end are taken: the doubles may misplace them a little.
+      if (full || offset <= sweep + 1e-9 || offset >= 2 * kPi - 1e-9) box.enlarge(Vec2(extremes[k]));
+    }
+  }
+  const double pad = 1 + 1e-12 * std::max(max_component(abs(box.min)), max_component(abs(box.max)));
+  return box.thickened(pad);
+}
+
+// True when p (vertex `vertex`, or -1) lies on the arc, ends included; p must
+// lie on the curve.
+bool ArrangementBuilder::arc_contains(int circle, int src, int dst, bool positive, const ExactPoint& p,
+                                      int vertex) const {
+  if (src == dst || vertex == src || vertex == dst) return true;
+  const ExactCircle& c = vertices_.circle(circle);
+  const ExactPoint &s = point(positive ? src : dst), &e = point(positive ? dst : src);
+  const int sp = compare_along(c, s, p);
+  if (sp == 0) return true;
+  const int pe = compare_along(c, p, e);
+  if (pe == 0) return true;
+  if (c.is_line()) return sp < 0 && pe < 0;
+  // Counter-clockwise from s to e, possibly across the zero angle.
+  return compare_along(c, s, e) < 0 ? sp < 0 && pe < 0 : sp < 0 || pe < 0;
+}
+
+void ArrangementBuilder::find_crossings() {
+  const int n = arcs_.size();
+  Array<Box2> boxes(n);
+  for (int i = 0; i < n; i++) boxes[i] = arc_box(arcs_[i].circle, arcs_[i].src, arcs_[i].dst, arcs_[i].positive);
+  for (const InputArc& a : arcs_) {
+    incidences_.append(Vector<int, 2>(a.circle, a.src));
+    incidences_.append(Vector<int, 2>(a.circle, a.dst));
+  }
+  // Pairs of arcs on different curves whose boxes meet, grouped by their
+  // curves so that each pair of curves is intersected once.
+  struct Candidate {
+    int circle0, circle1, arc0, arc1;
+  };
+  Array<Candidate> candidates;
+  {
+    const auto tree = new_<BoxTree<Vec2>>(boxes.raw(), 8);
+    for (int i = 0; i < n; i++) {
+      check_interrupts();
+      tree->for_each_intersecting(boxes[i], [&](int j) {
+        const int ci = arcs_[i].circle, cj = arcs_[j].circle;
+        if (j > i && ci != cj) candidates.append(ci < cj ? Candidate{ci, cj, i, j} : Candidate{cj, ci, j, i});
+      });
+    }
+  }
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    return std::tie(a.circle0, a.circle1, a.arc0, a.arc1) < std::tie(b.circle0, b.circle1, b.arc0, b.arc1);
+  });
+  const auto inside = [&](int arc, int v) {
+    const InputArc& a = arcs_[arc];
+    const ExactVertex& x = vertices_.vertex(v);
+    const Box2& box = boxes[arc];
+    if (x.x.hi < box.min.x || x.x.lo() > box.max.x || x.y.hi < box.min.y || x.y.lo() > box.max.y) return false;
+    return arc_contains(a.circle, a.src, a.dst, a.positive, point(v), v);
+  };
+  for (int lo = 0; lo < candidates.size();) {
+    check_interrupts();
+    const int c0 = candidates[lo].circle0, c1 = candidates[lo].circle1;
+    int hi = lo;
+    while (hi < candidates.size() && candidates[hi].circle0 == c0 && candidates[hi].circle1 == c1) hi++;
+    int found[2] = {-1, -1};
+    const int count = intersection_count(vertices_.circle(c0), vertices_.circle(c1));
+    if (count == 1) found[0] = vertices_.add_crossing(c0, c1, 0);
+    if (count == 2) {
+      found[0] = vertices_.add_crossing(c0, c1, -1);
+      found[1] = vertices_.add_crossing(c0, c1, 1);
+    }
+    for (const int v : found) {
+      if (v < 0) continue;
+      // A vertex when it lies on an arc of each curve that the other meets.
+      bool used = false;
+      for (int k = lo; k < hi && !used; k++) used = inside(candidates[k].arc0, v) && inside(candidates[k].arc1, v);
+      if (used) {
+        incidences_.append(Vector<int, 2>(c0, v));
+        incidences_.append(Vector<int, 2>(c1, v));
+      }
+    }
+    lo = hi;
+  }
+}
+
+// Sorts the points of each curve along it; equal points become one vertex,
+// the representative preferring grid points, then the lowest index.
+void ArrangementBuilder::order_points_on_curves() {
+  std::sort(incidences_.begin(), incidences_.end(), [](const Vector<int, 2>& a, const Vector<int, 2>& b) {
+    return a.x != b.x ? a.x < b.x : a.y < b.y;
+  });
+  incidences_.resize(int(std::unique(incidences_.begin(), incidences_.end()) - incidences_.begin()));
+  const int nv = vertices_.vertex_count();
+  UnionFind merged(nv);
+  for (int lo = 0; lo < incidences_.size();) {
+    int hi = lo;
+    while (hi < incidences_.size() && incidences_[hi].x == incidences_[lo].x) hi++;
+    const ExactCircle& c = vertices_.circle(incidences_[lo].x);
+    std::sort(incidences_.begin() + lo, incidences_.begin() + hi, [&](const Vector<int, 2>& a, const Vector<int, 2>& b) {
+      return a.y != b.y && compare_along(c, point(a.y), point(b.y)) < 0;
+    });
+    for (int k = lo + 1; k < hi; k++)
+      if (compare_along(c, point(incidences_[k - 1].y), point(incidences_[k].y)) == 0)
+        merged.unite(incidences_[k - 1].y, incidences_[k].y);
+    lo = hi;
+  }
+  representative_.resize(nv);
+  Array<int> best(nv, -1);
+  for (int v = 0; v < nv; v++) {
+    const int root = merged.find(v);
+    const int b = best[root];
+    if (b < 0 || (vertices_.vertex(v).is_grid() && !vertices_.vertex(b).is_grid())) best[root] = v;
+  }
+  for (int v = 0; v < nv; v++) representative_[v] = best[merged.find(v)];
+}
+
+// Edges between consecutive points of each curve that some arc covers, with
+// the summed weights of the arcs along the curve's direction.
+void ArrangementBuilder::make_edges() {
+  const int curve_count = vertices_.circle_count();
+  Array<Array<int>> arcs_on_curve(curve_count);
+  for (int i = 0; i < arcs_.size(); i++) arcs_on_curve[arcs_[i].circle].append(i);
+  Array<int> index(vertices_.vertex_count(), -1);
+  g_.spans_.resize(arcs_.size());
+  int k = 0;
+  for (int curve = 0; curve < curve_count; curve++) {
+    // The curve's distinct points in order.
+    Array<int> points;
+    for (; k < incidences_.size() && incidences_[k].x == curve; k++) {
+      const int v = representative_[incidences_[k].y];
+      if (points.empty() || points.back() != v) points.append(v);
+    }
+    const bool line = vertices_.circle(curve).is_line();
+    if (!line && points.size() > 1 && points.back() == points.front()) points.pop();
+    const int n = points.size();
+    for (int i = 0; i < n; i++) index[points[i]] = i;
+    const int gaps = line ? std::max(n - 1, 0) : n;
+    Array<int> weight(gaps + 1, 0), count(gaps + 1, 0), proper(gaps + 1, 0);
+    const auto cover = [&](int from, int to, const InputArc& a, int sense) {  // gaps [from, to), cyclic
+      const auto add = [&](int lo, int hi) {
+        weight[lo] += sense * a.weight;
+        weight[hi] -= sense * a.weight;
+        count[lo]++;
+        count[hi]--;
+        proper[lo] += !a.constructed;
+        proper[hi] -= !a.constructed;
+      };
+      if (from < to) add(from, to);
+      else {
+        add(from, gaps);
+        add(0, to);
+      }
+    };
+    for (const int i : arcs_on_curve[curve]) {
+      const InputArc& a = arcs_[i];
+      PlanarArcGraph::ArcSpan& span = g_.spans_[i];
+      span.circle = curve;
+      span.from = index[representative_[a.src]];
+      span.to = index[representative_[a.dst]];
+      span.positive = a.positive;
+      span.full = a.src == a.dst && !line;
+      span.empty = span.from == span.to && !span.full;
+      if (span.empty) continue;
+      const int sense = a.positive ? 1 : -1;
+      if (line) {
+        GEODE_ASSERT((span.from < span.to) == a.positive, "a straight arc against its direction");
+        cover(std::min(span.from, span.to), std::max(span.from, span.to), a, sense);
+      } else if (span.full) {
+        cover(span.from, span.from, a, sense);
+      } else {
+        cover(a.positive ? span.from : span.to, a.positive ? span.to : span.from, a, sense);
+      }
+    }
+    Array<int> segments(gaps, -1);
+    int w = 0, c = 0, p = 0;
+    for (int s = 0; s < gaps; s++) {
+      w += weight[s];
+      c += count[s];
+      p += proper[s];
+      if (c == 0) continue;
+      segments[s] = g_.edges_.size();
+      g_.edges_.append(PlanarArcGraph::Edge{curve, points[s], points[(s + 1) % n], w, p == 0});
+    }
+    g_.curve_segments_.append(segments);
+  }
+}
+
+}  // namespace geode

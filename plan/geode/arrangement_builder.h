@@ -1,0 +1,73 @@
+// Construction of a PlanarArcGraph, internal to the arrangement sources.
+#pragma once
+
+#include <algorithm>
+
+#include "geode/planar_arc_graph.h"
+
+namespace geode {
+
+// Classes of indices joined by unite; each class is named by its lowest index.
+struct UnionFind {
+  Array<int> parent;
+  explicit UnionFind(int n) : parent(n) {
+    for (int i = 0; i < n; i++) parent[i] = i;
+  }
+  int find(int i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+  }
+  void unite(int a, int b) {
+    a = find(a);
+    b = find(b);
+    if (a != b) parent[std::max(a, b)] = std::min(a, b);
+  }
+};
+
+// Builds the graph in stages: the arcs' crossings (arrangement_builder.cpp),
+// then the halfedge structure, faces and depths (arrangement_faces.cpp).
+class ArrangementBuilder {
+ public:
+  ArrangementBuilder(PlanarArcGraph& graph, const ArcContours& contours, RawArray<const signed char> weights);
+  void build();
+
+ private:
+  struct InputArc {
+    int circle, src, dst;
+    bool positive, constructed;
+    int weight;
+  };
+
+  // Stage 1: vertices on every curve, equal points merged, edges with weights.
+  void collect_arcs(const ArcContours& contours, RawArray<const signed char> weights);
+  void find_crossings();
+  void order_points_on_curves();
+  void make_edges();
+  // Stage 2: rotation at vertices, cycles, components placed in faces, depths.
+  void sort_rotations();
+  void link_cycles();
+  void place_components();
+  void assign_faces_and_depths();
+
+  // Shared helpers.
+  Box2 arc_box(int circle, int src, int dst, bool positive) const;
+  bool arc_contains(int circle, int src, int dst, bool positive, const ExactPoint& p, int vertex = -1) const;
+  Departure departure(HalfedgeId h) const;
+  // The outgoing halfedge at vertex v just clockwise of a straight direction.
+  HalfedgeId halfedge_before(int vertex, const Vec2i64& direction) const;
+  ExactPoint point(int vertex) const { return vertices_.point(vertex); }
+
+  PlanarArcGraph& g_;
+  VertexSet& vertices_;
+  Array<InputArc> arcs_;
+  Array<Vector<int, 2>> incidences_;  // (curve, vertex) pairs
+  Array<int> representative_;          // per vertex, after merging equal points
+  Array<int> position_;                // per halfedge, its index in outgoing(src)
+  Array<int> cycle_;                   // per halfedge
+  int cycle_count_ = 0;
+  Array<int> component_of_vertex_;
+  Array<int> outer_cycle_;             // per component
+  Array<int> container_cycle_;         // per component: the cycle of the face around it, or -1
+};
+
+}  // namespace geode

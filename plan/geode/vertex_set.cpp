@@ -1,0 +1,230 @@
+#include "geode/vertex_set.h"
+
+#include <cmath>
+#include <unordered_map>
+
+namespace geode {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// Output arcs sweeping more than this (q above 16) are halved.
+constexpr double kNearlyFull = 2 * kPi - 0.25;
+
+// The angle an arc sweeps, in [0, 2 pi]. Far from its ends the angle comes
+// from the directions of the ends; near them (a short chord, as every arc of
+// a huge circle has) from the chord and the exact radius, with the exact turn
+// deciding between nearly nothing and nearly a full turn.
+double swept_angle(const VertexSet& vertices, const ExactArc& arc) {
+  if (arc.is_full_circle()) return 2 * kPi;
+  const ExactCircle& c = vertices.circle(arc.circle);
+  const int from = arc.positive ? arc.src : arc.dst, to = arc.positive ? arc.dst : arc.src;
+  const Vec2 p = vertices.vertex(from).approximate(), q = vertices.vertex(to).approximate();
+  const double radius = double(c.radius), chord = magnitude(q - p);
+  if (chord < radius) {
+    const int turn = turn_sign(c, vertices.point(from), vertices.point(to));
+    const double minor = 2 * std::asin(chord / (2 * radius));
+    return turn > 0 ? minor : turn < 0 ? 2 * kPi - minor : 0;
+  }
+  const Vec2 center(double(c.center.x), double(c.center.y));
+  const double angle = std::atan2(cross(p - center, q - center), dot(p - center, q - center));
+  return angle > 0 ? angle : angle + 2 * kPi;
+}
+
+// Appends a closed contour, cut into loops where distinct exact points round
+// to the same double (so no contour repeats a point), leaving out loops
+// without area: fewer than two points, or two joined by straight segments.
+void append_loops(const Array<CircleArc>& points, Nested<CircleArc>& result) {
+  const auto append = [&](RawArray<const CircleArc> loop) {
+    if (loop.size() < 2 || (loop.size() == 2 && loop[0].q == 0 && loop[1].q == 0)) return;
+    result.append(loop);
+  };
+  std::unordered_map<Vec2, int, Hasher> place;
+  Array<CircleArc> path;
+  for (const CircleArc& p : points) {
+    const auto found = place.find(p.x);
+    if (found != place.end()) {
+      const int start = found->second;
+      append(path.slice(start, path.size()));
+      for (int i = start; i < path.size(); i++) place.erase(path[i].x);
+      path.resize(start);
+    }
+    place[p.x] = path.size();
+    path.append(p);
+  }
+  append(path.raw());
+}
+
+bool mergeable(const ExactArc& a, const ExactArc& b) {
+  return a.circle == b.circle && a.positive == b.positive && !a.constructed && !b.constructed &&
+         a.dst == b.src;
+}
+
+}  // namespace
+
+Vector<double, 2> ExactArc::q_and_opp_q(const VertexSet& vertices) const {
+  if (vertices.circle(circle).is_line()) return Vector<double, 2>(0, INFINITY);
+  UpwardRounding rounding;
+  const double angle = swept_angle(vertices, *this);
+  return Vector<double, 2>(std::tan(angle / 4), std::tan((2 * kPi - angle) / 4));
+}
+
+ArcContours reversed_contours(const ArcContours& contours) {
+  ArcContours r;
+  for (int i = 0; i < contours.size(); i++) {
+    r.start_contour();
+    const auto arcs = contours[i];
+    for (int j = arcs.size() - 1; j >= 0; j--) r.append_arc(arcs[j].reversed());
+    if (contours.is_closed(i)) r.end_closed_contour();
+  }
+  return r;
+}
+
+int VertexSet::add_circle(const ExactCircle& circle) {
+  const auto [it, added] = circle_ids_.emplace(circle, circles_.size());
+  if (added) circles_.append(circle);
+  return it->second;
+}
+
+int VertexSet::add_grid_vertex(const Vec2i64& p) {
+  const auto [it, added] = grid_ids_.emplace(p, vertices_.size());
+  if (added) {
+    const ExactPoint point = ExactPoint::grid(p);
+    ExactVertex v;
+    v.grid = p;
+    v.x = point.x;
+    v.y = point.y;
+    vertices_.append(v);
+  }
+  return it->second;
+}
+
+int VertexSet::add_crossing(int circle0, int circle1, int root) {
+  GEODE_ASSERT(circle0 != circle1);
+  const ExactCircle *a = &circles_[circle0], *b = &circles_[circle1];
+  // Canonical order: a circle before a line, otherwise by index; swapping two
+  // circles turns the roots around.
+  const bool swap = a->is_line() != b->is_line() ? a->is_line() : circle0 > circle1;
+  if (swap) {
+    std::swap(circle0, circle1);
+    std::swap(a, b);
+    if (!a->is_line() && !b->is_line()) root = -root;
+  }
+  if (a->is_line()) {
+    Vec2i64 p;
+    if (grid_crossing_of_lines(*a, *b, p)) return add_grid_vertex(p);
+    root = 0;
+  }
+  const CrossingKey key{circle0, circle1, root};
+  const auto [it, added] = crossing_ids_.emplace(key, vertices_.size());
+  if (added) {
+    const ExactPoint point = ExactPoint::crossing(*a, *b, root);
+    ExactVertex v;
+    v.circle0 = circle0;
+    v.circle1 = circle1;
+    v.root = static_cast<signed char>(root);
+    v.x = point.x;
+    v.y = point.y;
+    vertices_.append(v);
+  }
+  return it->second;
+}
+
+ExactPoint VertexSet::point(int vertex) const {
+  const ExactVertex& v = vertices_[vertex];
+  ExactPoint p;
+  if (v.is_grid()) {
+    p.given = v.grid;
+  } else {
+    p.kind = ExactPoint::Crossing;
+    p.root = v.root;
+    p.a = &circles_[v.circle0];
+    p.b = &circles_[v.circle1];
+  }
+  p.x = v.x;
+  p.y = v.y;
+  return p;
+}
+
+void VertexSet::combine_concentric_arcs(ArcContours& contours) const {
+  ArcContours combined;
+  for (int i = 0; i < contours.size(); i++) {
+    const auto arcs = contours[i];
+    const int n = arcs.size();
+    const bool closed = contours.is_closed(i);
+    // A closed contour starts at an arc that does not continue its predecessor.
+    int start = 0;
+    if (closed)
+      while (start < n && mergeable(arcs[(start + n - 1) % n], arcs[start])) start++;
+    combined.start_contour();
+    if (start == n) {  // one circle all round
+      ExactArc full = arcs[0];
+      full.dst = full.src;
+      combined.append_arc(full);
+    } else {
+      ExactArc current = arcs[start];
+      for (int k = 1; k < n; k++) {
+        const ExactArc& next = arcs[(start + k) % n];
+        if (mergeable(current, next)) {
+          current.dst = next.dst;
+        } else {
+          combined.append_arc(current);
+          current = next;
+        }
+      }
+      if (n) combined.append_arc(current);
+    }
+    if (closed) combined.end_closed_contour();
+  }
+  contours = std::move(combined);
+}
+
+Nested<CircleArc> VertexSet::unquantize_circle_arcs(const Quantizer<real, 2>& quantizer,
+                                                    const ArcContours& contours) const {
+  UpwardRounding rounding;
+  Nested<CircleArc> result;
+  Array<CircleArc> points;
+  for (int i = 0; i < contours.size(); i++) {
+    const auto arcs = contours[i];
+    const bool closed = contours.is_closed(i);
+    points.clear();
+    const auto add = [&](int vertex, real q) {
+      const Vec2 x = unquantized(quantizer, vertex);
+      if (!points.empty() && points.back().x == x) points.back().q = q;  // a zero-length arc
+      else points.append(CircleArc(x, q));
+    };
+    for (const ExactArc& arc : arcs) {
+      if (arc.constructed) continue;
+      if (circle(arc.circle).is_line()) {
+        add(arc.src, 0);
+        continue;
+      }
+      const real angle = swept_angle(*this, arc), sense = arc.positive ? 1 : -1;
+      if (angle < kNearlyFull) {
+        add(arc.src, sense * std::tan(angle / 4));
+        continue;
+      }
+      // A full or nearly full circle is halved at its middle: a short chord
+      // and a bulge over 16 would carry its circle poorly.
+      const ExactCircle& c = circle(arc.circle);
+      const Vec2 center(double(c.center.x), double(c.center.y));
+      const Vec2 start = vertex(arc.src).approximate() - center;
+      const Vec2 middle = center + double(c.radius) * polar(std::atan2(start.y, start.x) + sense * angle / 2);
+      add(arc.src, sense * std::tan(angle / 8));
+      points.append(CircleArc(quantizer.inverse(middle), sense * std::tan(angle / 8)));
+    }
+    if (!closed && !arcs.empty()) {
+      // The end of an open contour: the last arc's end, or the end of a
+      // trailing constructed join.
+      add(arcs.back().dst, 0);
+    }
+    if (closed) {
+      while (points.size() > 1 && points.back().x == points.front().x) points.pop();
+      append_loops(points, result);
+    } else if (!points.empty()) {
+      result.append(points);
+    }
+  }
+  return result;
+}
+
+}  // namespace geode

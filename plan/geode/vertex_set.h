@@ -1,0 +1,104 @@
+// The exact curves and vertices that contours of exact arcs refer to, and the
+// conversions between CircleArc contours and exact contours.
+#pragma once
+
+#include <unordered_map>
+
+#include "geode/arc_contours.h"
+#include "geode/exact_circle.h"
+#include "geode/quantizer.h"
+
+namespace geode {
+
+// A vertex: a grid point (circle0 < 0), or crossing `root` of curves circle0
+// and circle1 (conventions of ExactPoint; a circle comes before a line, two
+// circles or two lines in index order). x and y enclose it.
+struct ExactVertex {
+  int circle0 = -1, circle1 = -1;
+  signed char root = 0;
+  Vec2i64 grid;
+  Interval x, y;
+
+  bool is_grid() const { return circle0 < 0; }
+  Vec2 approximate() const { return Vec2(x.mid(), y.mid()); }
+};
+
+// The largest distance between a grid vertex of a quantized contour and the
+// exact point where its arcs meet; the joins (constructed arcs) are shorter.
+// In grid units.
+constexpr long long kConstructedArcEndpointErrorBound = 4;
+inline long long constructed_arc_endpoint_error_bound() { return kConstructedArcEndpointErrorBound; }
+
+// Curves and vertices without duplicates: adding an equal curve, grid point
+// or crossing returns the existing index. add_crossing and point need an
+// active UpwardRounding; the conversions run under their own.
+class VertexSet {
+ public:
+  int circle_count() const { return circles_.size(); }
+  int vertex_count() const { return vertices_.size(); }
+  const ExactCircle& circle(int i) const { return circles_[i]; }
+  const ExactVertex& vertex(int i) const { return vertices_[i]; }
+
+  int add_circle(const ExactCircle& circle);
+  int add_grid_vertex(const Vec2i64& p);
+  // Crossing `root` of two different curves given in any order (the root as
+  // ExactPoint::crossing defines it for that order); a grid point when two
+  // lines cross on the grid.
+  int add_crossing(int circle0, int circle1, int root);
+  // The vertex as a predicate argument; it refers to this set's curves and
+  // is valid until the next curve is added.
+  ExactPoint point(int vertex) const;
+  // The point of the grid nearest to the vertex's enclosure, in design units.
+  Vec2 unquantized(const Quantizer<real, 2>& quantizer, int vertex) const {
+    return quantizer.inverse(vertices_[vertex].approximate());
+  }
+
+  // Appends one exact contour per contour of arcs (in order; possibly empty),
+  // open or closed: every vertex is rounded to the grid, every arc becomes an
+  // arc of a grid circle (integer centre and radius, within a grid unit of
+  // the arc) or a straight segment between grid points, and consecutive arcs
+  // meet at the crossing of their curves next to the grid vertex, or through
+  // constructed joins to the grid vertex. Arcs shorter than a few grid units
+  // become straight; nearly straight arcs become lines. Throws ValueError for
+  // a non-finite point or bulge.
+  void quantize_circle_arcs(const Quantizer<real, 2>& quantizer, const Nested<CircleArc>& arcs,
+                            ArcContours& contours, bool open);
+
+  // Merges consecutive arcs on the same curve in the same direction (not
+  // constructed ones), also across the start of a closed contour; a closed
+  // contour that is one whole circle becomes one full-circle arc.
+  void combine_concentric_arcs(ArcContours& contours) const;
+
+  // CircleArc contours of the exact contours, in order: every arc but the
+  // constructed ones gives its start vertex with its bulge, and a full or
+  // nearly full circle (q over 16) gives two halves; an open contour ends
+  // with its last vertex (q = 0). Vertices
+  // that coincide in doubles are merged; a closed contour that comes back to
+  // a point (distinct exact points may round to one double) is cut there into
+  // loops, and loops with no area (fewer than two points, or two points
+  // joined by straight segments) are dropped.
+  Nested<CircleArc> unquantize_circle_arcs(const Quantizer<real, 2>& quantizer,
+                                           const ArcContours& contours) const;
+
+ private:
+  struct CrossingKey {
+    int circle0, circle1, root;
+    bool operator==(const CrossingKey& o) const {
+      return circle0 == o.circle0 && circle1 == o.circle1 && root == o.root;
+    }
+  };
+  struct CrossingHash {
+    size_t operator()(const CrossingKey& k) const {
+      return (size_t(unsigned(k.circle0)) * 0x9e3779b97f4a7c15ull) ^ (size_t(unsigned(k.circle1)) << 2) ^
+             size_t(k.root + 1);
+    }
+  };
+
+  Array<ExactCircle> circles_;
+  Array<ExactVertex> vertices_;
+  std::unordered_map<ExactCircle, int, ExactCircleHash> circle_ids_;
+  std::unordered_map<Vec2i64, int, Hasher> grid_ids_;
+  std::unordered_map<CrossingKey, int, CrossingHash> crossing_ids_;
+};
+
+}  // namespace geode

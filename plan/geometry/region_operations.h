@@ -1,0 +1,16 @@
+// Boolean operations on arc regions.
+#pragma once
+
+#include "geode/circle_arc.h"
+#include "geode/nested.h"
+
+namespace qvd {
+
+// The part of region a outside region b: b's contours reversed, followed by
+// a's, split at winding depth 0 (geode::split_circle_arcs). Inside a only the
+// winding is 1, inside b only -1, inside both 0. Exceptions of the geometry
+// layer pass through.
+geode::Nested<geode::CircleArc> subtract_arcs(const geode::Nested<geode::CircleArc>& a,
+                                              const geode::Nested<geode::CircleArc>& b);
+
+}  // namespace qvd

@@ -1,0 +1,201 @@
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "geode/exact_interval.h"
+#include "geode/planar_arc_graph.h"
+#include "plan/geode/split_corpus.h"
+
+namespace geode {
+namespace {
+
+using corpus::circle;
+using corpus::rectangle;
+using corpus::region;
+using corpus::reversed;
+
+// An arrangement as the exact clipping builds it: open paths first with
+// weight 0, then closed contours with weight 1, on one quantizer.
+struct Arrangement {
+  Quantizer<real, 2> quantizer;
+  Ptr<PlanarArcGraph> graph;
+  int paths = 0;
+
+  explicit Arrangement(const Nested<CircleArc>& closed, const Nested<CircleArc>& open = Nested<CircleArc>()) {
+    UpwardRounding rounding;
+    quantizer = make_arc_quantizer(union_box(approximate_bounding_box(closed), approximate_bounding_box(open)));
+    VertexSet vertices;
+    ArcContours contours;
+    vertices.quantize_circle_arcs(quantizer, open, contours, true);
+    paths = contours.size();
+    vertices.quantize_circle_arcs(quantizer, closed, contours, false);
+    Array<signed char> weights(contours.size(), 1);
+    for (int i = 0; i < paths; i++) weights[i] = 0;
+    graph = new_<PlanarArcGraph>(vertices, contours, weights.raw());
+  }
+
+  // The depths on the left and the right of every halfedge of a path arc.
+  Array<Vector<int, 2>> sides(int path, int arc) const {
+    Array<Vector<int, 2>> r;
+    for (const HalfedgeId h : graph->arc_halfedges(path, arc))
+      r.append(Vector<int, 2>(graph->depth(graph->face(h)), graph->depth(graph->face(PlanarArcGraph::reverse(h)))));
+    return r;
+  }
+  Nested<CircleArc> region_above(int depth) const {
+    UpwardRounding rounding;
+    return graph->unquantize_circle_arcs(quantizer, extract_region(*graph, faces_greater_than(*graph, depth).raw()));
+  }
+};
+
+Nested<CircleArc> path(std::initializer_list<Vec2> points) {
+  Nested<CircleArc> r;
+  Array<CircleArc> p;
+  for (const Vec2& x : points) p.append(CircleArc(x, 0));
+  r.append(p);
+  return r;
+}
+
+TEST(ArrangementGraphTest, AnnulusWithASquareInItsHoleHasAlternatingDepths) {
+  const Arrangement a(region({circle(Vec2(0, 0), 3), circle(Vec2(0, 0), 2, false),
+                              rectangle(Vec2(-1, -1), Vec2(1, 1))}));
+  const PlanarArcGraph& g = *a.graph;
+  ASSERT_EQ(g.face_count(), 4);
+  EXPECT_EQ(g.depth(PlanarArcGraph::boundary_face()), 0);
+  // Left of each contour's first halfedge, then right of it.
+  const int expected[3][2] = {{1, 0}, {1, 0}, {1, 0}};
+  for (int c = 0; c < 3; c++) {
+    SCOPED_TRACE(c);
+    const HalfedgeId h = g.halfedge(c);
+    EXPECT_EQ(g.depth(g.face(h)), expected[c][0]);
+    EXPECT_EQ(g.depth(g.face(PlanarArcGraph::reverse(h))), expected[c][1]);
+  }
+  // The hole of the annulus and the outside are different faces of depth 0.
+  EXPECT_NE(g.face(PlanarArcGraph::reverse(g.halfedge(2))), PlanarArcGraph::boundary_face());
+}
+
+TEST(ArrangementGraphTest, OpenPathOfWeightZeroSplitsFacesWithoutChangingDepth) {
+  const Arrangement a(region({rectangle(Vec2(0, 0), Vec2(4, 4))}), path({Vec2(-1, 2), Vec2(5, 2)}));
+  EXPECT_EQ(a.graph->face_count(), 3);
+  // Outside, across the square, outside again.
+  EXPECT_EQ(a.sides(0, 0), (Array<Vector<int, 2>>{Vector<int, 2>(0, 0), Vector<int, 2>(1, 1), Vector<int, 2>(0, 0)}));
+  const Nested<CircleArc> inside = a.region_above(0);
+  ASSERT_EQ(inside.size(), 1);
+  EXPECT_NEAR(circle_arc_area(inside), 16, 1e-12);
+}
+
+TEST(ArrangementGraphTest, PathAlongTheBoundaryHasTheRegionOnOneSideOnly) {
+  const Arrangement a(region({rectangle(Vec2(0, 0), Vec2(4, 4))}), path({Vec2(1, 0), Vec2(3, 0), Vec2(3, -1)}));
+  EXPECT_EQ(a.sides(0, 0), (Array<Vector<int, 2>>{Vector<int, 2>(1, 0)}));
+  EXPECT_EQ(a.sides(0, 1), (Array<Vector<int, 2>>{Vector<int, 2>(0, 0)}));
+}
+
+TEST(ArrangementGraphTest, TouchingAreasGiveContoursThatPassEachVertexOnce) {
+  struct Case {
+    const char* name;
+    Nested<CircleArc> arcs;
+    Array<real> areas;
+  };
+  const Case kCases[] = {
+      {"squares touching at a corner", region({rectangle(Vec2(0, 0), Vec2(1, 1)), rectangle(Vec2(1, 1), Vec2(2, 2))}),
+       {1, 1}},
+      {"a hole touching the outer boundary",  // areas in increasing order
+       region({rectangle(Vec2(0, 0), Vec2(4, 4)),
+               {CircleArc(0, 2, 0), CircleArc(2, 3, 0), CircleArc(2, 1, 0)}}),
+       {-2, 16}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Arrangement a(c.arcs);
+    UpwardRounding rounding;
+    const Nested<HalfedgeId> contours = extract_region(*a.graph, faces_greater_than(*a.graph, 0).raw());
+    ASSERT_EQ(contours.size(), c.areas.size());
+    Array<real> areas;
+    for (int i = 0; i < contours.size(); i++) {
+      Array<int> vertices;
+      for (const HalfedgeId h : contours[i]) vertices.append(a.graph->src(h));
+      std::sort(vertices.begin(), vertices.end());
+      EXPECT_EQ(std::adjacent_find(vertices.begin(), vertices.end()), vertices.end());
+      Nested<HalfedgeId> one;
+      one.append(contours[i]);
+      areas.append(circle_arc_area(a.graph->unquantize_circle_arcs(a.quantizer, one)));
+    }
+    std::sort(areas.begin(), areas.end());
+    for (int i = 0; i < areas.size(); i++) EXPECT_NEAR(areas[i], c.areas[i], 1e-12);
+  }
+}
+
+TEST(ArrangementGraphTest, QuantizationKeepsOneContourPerInputContour) {
+  UpwardRounding rounding;
+  const Nested<CircleArc> arcs =
+      region({Array<CircleArc>(), {CircleArc(1, 1, 0)}, circle(Vec2(0, 0), 1), {CircleArc(2, 2, 0), CircleArc(2, 2, 0)}});
+  VertexSet vertices;
+  ArcContours contours;
+  vertices.quantize_circle_arcs(make_arc_quantizer(approximate_bounding_box(arcs)), arcs, contours, false);
+  ASSERT_EQ(contours.size(), 4);
+  EXPECT_EQ(contours[0].size(), 0);
+  EXPECT_EQ(contours[1].size(), 0);
+  EXPECT_EQ(contours[2].size(), 2);
+  EXPECT_EQ(contours[3].size(), 0);
+}
+
+TEST(ArrangementGraphTest, ArcAccumulatorEmbedsContoursOfSeveralVertexSets) {
+  UpwardRounding rounding;
+  // A unit disc and the rectangle over its right half, each in a vertex set of its own.
+  const Nested<CircleArc> a = region({circle(Vec2(0, 0), 1)}), b = region({rectangle(Vec2(0, -2), Vec2(2, 2))});
+  const auto quantizer = make_arc_quantizer(union_box(approximate_bounding_box(a), approximate_bounding_box(b)));
+  ArcAccumulator both, difference;
+  for (const Nested<CircleArc>* r : {&a, &b}) {
+    VertexSet vertices;
+    ArcContours contours;
+    vertices.quantize_circle_arcs(quantizer, *r, contours, false);
+    both.copy_contours(vertices, contours, 1);
+    difference.copy_contours(vertices, r == &a ? contours : reversed_contours(contours), 1);
+  }
+  for (const auto& [accumulator, depth] : {std::pair(&both, 1), std::pair(&difference, 0)}) {
+    SCOPED_TRACE(depth);
+    const Ref<PlanarArcGraph> graph = accumulator->compute_embedding();
+    const Nested<CircleArc> half =
+        graph->unquantize_circle_arcs(quantizer, extract_region(*graph, faces_greater_than(*graph, depth).raw()));
+    EXPECT_NEAR(circle_arc_area(half), corpus::kPi / 2, 1e-12);
+  }
+}
+
+TEST(ArrangementGraphTest, QOfExactArcs) {
+  UpwardRounding rounding;
+  const Nested<CircleArc> half = region({circle(Vec2(0, 0), 1)});
+  const Nested<CircleArc> quarter = region({{CircleArc(0, 0, 0), CircleArc(1, 0, std::tan(corpus::kPi / 8)),
+                                             CircleArc(0, 1, 0)}});
+  for (const auto& [arcs, q] : {std::pair(half, 1.), std::pair(quarter, std::tan(corpus::kPi / 8))}) {
+    VertexSet vertices;
+    ArcContours contours;
+    vertices.quantize_circle_arcs(make_arc_quantizer(approximate_bounding_box(arcs)), arcs, contours, false);
+    for (const ExactArc& arc : contours[0]) {
+      if (vertices.circle(arc.circle).is_line() || arc.constructed) continue;
+      const Vector<double, 2> qs = arc.q_and_opp_q(vertices);
+      EXPECT_NEAR(qs.x, q, 1e-8);
+      EXPECT_NEAR(qs.y, 1 / q, 1e-8);
+    }
+  }
+}
+
+TEST(ArrangementGraphTest, ConcurrentSplitsGiveIdenticalResults) {
+  std::mt19937 rng(5);
+  Array<Nested<CircleArc>> inputs, expected;
+  for (int i = 0; i < 32; i++) {
+    inputs.append(corpus::random_region(rng));
+    expected.append(split_circle_arcs(inputs.back(), 0));
+  }
+  Array<int> mismatches(8, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; t++)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < inputs.size(); i++) mismatches[t] += split_circle_arcs(inputs[i], 0) != expected[i];
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, Array<int>(8, 0));
+}
+
+}  // namespace
+}  // namespace geode
