@@ -1,0 +1,70 @@
+#include "libraries/OBracketGeometry.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+void expectNear(const QPointF& actual, const QPointF& expected) {
+  EXPECT_NEAR(actual.x(), expected.x(), 1e-9);
+  EXPECT_NEAR(actual.y(), expected.y(), 1e-9);
+}
+
+OBracketGeometry::Corners cornersOf(const OBracketGeometry& geometry) {
+  return {geometry.originOffsetPoint(), geometry.origin(), geometry.farPoint(),
+          geometry.farOffsetPoint()};
+}
+
+TEST(BracketGeometryTest, CornersLieAlongTheRotatedEdges) {
+  const OBracketGeometry geometry(QPointF(10, 20), 0, 1, 100);  // turned by 90 degrees
+  expectNear(geometry.originOffsetPoint(), QPointF(10 - 19.05, 20));
+  expectNear(geometry.farPoint(), QPointF(10, 120));
+  expectNear(geometry.farOffsetPoint(), QPointF(10 - 19.05, 120));
+}
+
+TEST(BracketGeometryTest, StoredCornersGiveBackTheGeometry) {
+  struct Case {
+    double x, y, degrees, length;
+  };
+  const Case kCases[] = {
+      {10, 20, 0, 100}, {-5, 3, 30, 80}, {0, 0, 180, 50}, {7, 0, -45, 12.5}, {1, 2, 90, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.degrees);
+    const double angle = c.degrees * kPi / 180;
+    const OBracketGeometry geometry(QPointF(c.x, c.y), std::cos(angle), std::sin(angle), c.length);
+    const OBracketGeometry read = OBracketGeometry::fromStoredCoordinates(cornersOf(geometry));
+    expectNear(read.origin(), geometry.origin());
+    EXPECT_NEAR(read.cosine(), geometry.cosine(), 1e-9);
+    EXPECT_NEAR(read.sine(), geometry.sine(), 1e-9);
+    EXPECT_NEAR(read.length(), geometry.length(), 1e-9);
+  }
+}
+
+TEST(BracketGeometryTest, AllZeroCornersAreTheDefaultThatIsNotSet) {
+  const OBracketGeometry read = OBracketGeometry::fromStoredCoordinates({});
+  EXPECT_FALSE(read.isSet());
+  EXPECT_EQ(read.origin(), QPointF(0, 0));
+  EXPECT_EQ(read.cosine(), 1);
+  EXPECT_EQ(read.sine(), 0);
+  EXPECT_EQ(read.length(), 0);
+}
+
+TEST(BracketGeometryTest, SetWhenTheOriginOrTheLengthIsNotZero) {
+  struct Case {
+    OBracketGeometry geometry;
+    bool set;
+  };
+  const Case kCases[] = {
+      {OBracketGeometry(), false},
+      {OBracketGeometry(QPointF(0, 0), 0, 1, 0), false},  // a rotation alone says nothing
+      {OBracketGeometry(QPointF(0, 0), 1, 0, 5), true},
+      {OBracketGeometry(QPointF(0, -1), 1, 0, 0), true},
+      {OBracketGeometry(QPointF(2, 0), 1, 0, 0), true},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(c.geometry.isSet(), c.set);
+}
+
+}  // namespace
