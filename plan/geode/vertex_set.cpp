@@ -146,6 +146,12 @@ ExactPoint VertexSet::point(int vertex) const {
 }
 
 void VertexSet::combine_concentric_arcs(ArcContours& contours) const {
+  UpwardRounding rounding;
+  // One location can carry two vertices (a grid point that is also a
+  // crossing); arcs merged round to it form a whole circle.
+  const auto close_full_circle = [this](ExactArc& arc) {
+    if (arc.dst != arc.src && compare_xy(point(arc.src), point(arc.dst)) == 0) arc.dst = arc.src;
+  };
   ArcContours combined;
   for (int i = 0; i < contours.size(); i++) {
     const auto arcs = contours[i];
@@ -166,6 +172,7 @@ void VertexSet::combine_concentric_arcs(ArcContours& contours) const {
         const ExactArc& next = arcs[(start + k) % n];
         if (mergeable(current, next)) {
           current.dst = next.dst;
+          close_full_circle(current);
         } else {
           combined.append_arc(current);
           current = next;

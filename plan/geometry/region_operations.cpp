@@ -1,5 +1,6 @@
 #include "geometry/region_operations.h"
 
+#include "geode/offset.h"
 #include "geode/split.h"
 
 namespace qvd {
@@ -10,6 +11,11 @@ geode::Nested<geode::CircleArc> subtract_arcs(const geode::Nested<geode::CircleA
   geode::reverse_arcs(combined);
   combined.extend(a);
   return geode::split_circle_arcs(combined, 0);
+}
+
+geode::Nested<geode::CircleArc> round_trip_offset_arcs(const geode::Nested<geode::CircleArc>& region,
+                                                       geode::real d) {
+  return geode::offset_arcs(geode::offset_arcs(region, d), -d);
 }
 
 }  // namespace qvd

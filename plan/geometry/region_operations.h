@@ -13,4 +13,11 @@ namespace qvd {
 geode::Nested<geode::CircleArc> subtract_arcs(const geode::Nested<geode::CircleArc>& a,
                                               const geode::Nested<geode::CircleArc>& b);
 
+// The region grown by d and the result grown by -d (geode::offset_arcs). For
+// d > 0 this closes gaps, slots and notches narrower than 2d and joins parts
+// closer than 2d; for d < 0 it removes parts narrower than 2|d|. Edges away
+// from such places keep their position.
+geode::Nested<geode::CircleArc> round_trip_offset_arcs(const geode::Nested<geode::CircleArc>& region,
+                                                       geode::real d);
+
 }  // namespace qvd

@@ -1,0 +1,172 @@
+// An independent oracle: offsets of random regions and paths lie within the
+// flattening error (Hausdorff distance of the boundaries) of shapely's buffer
+// (python3-shapely) of finely flattened copies of the same input.
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "geode/format.h"
+#include "geode/offset.h"
+#include "plan/geode/offset_corpus.h"
+#include "plan/geode/split_corpus.h"
+
+namespace geode {
+namespace {
+
+namespace fs = std::filesystem;
+using corpus::kPi;
+
+constexpr real kChordTolerance = 1e-3;
+// Buffer arcs as chords of pi / (2 kResolution): at most d (1 - cos(pi / (4 kResolution))) inside.
+constexpr int kResolution = 16;
+// How much further than the flattening error sharp corners may move.
+constexpr real kFarFactor = 10;
+// Offset distances in units of the corpus lattice (0.25): never a multiple of
+// it, so that no gap or neck is exactly as wide as twice the distance.
+constexpr real kDistances[] = {0.0537, -0.0537, 0.1173, -0.1173, 0.2891, -0.2891, 0.6129, -0.6129};
+
+std::string shell_quote(const std::string& s) {
+  std::string r = "'";
+  for (const char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return r + "'";
+}
+
+std::string python() { return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
+
+// Points on every arc of a closed or open contour, no farther than the
+// tolerance from it.
+Array<Vec2> flatten(RawArray<const CircleArc> contour, bool closed, real tolerance) {
+  Array<Vec2> points;
+  const int n = contour.size();
+  for (int i = 0; i < n; i++) {
+    points.append(contour[i].x);
+    if (!closed && i + 1 == n) break;
+    const ArcSegment arc = arc_segment(contour, i);
+    if (arc.q == 0 || arc.x0 == arc.x1) continue;
+    const real r = arc.radius(), theta = arc.angle(), a0 = angle(arc.x0 - arc.center());
+    const int k = int(std::ceil(std::abs(theta) / (2 * std::acos(std::max(-1., 1 - tolerance / r)))));
+    for (int j = 1; j < k; j++) points.append(arc.center() + r * polar(a0 + theta * j / k));
+  }
+  return points;
+}
+
+// The contours of a region whose flattened copies have an area.
+Nested<CircleArc> visible_loops(const Nested<CircleArc>& region, real tolerance) {
+  Nested<CircleArc> visible;
+  for (const auto contour : region)
+    if (flatten(contour, true, tolerance).size() > 2 && std::abs(circle_arc_area(contour)) > tolerance * tolerance)
+      visible.append(contour);
+  return visible;
+}
+
+// The same similarity as the corpus's odd cases.
+void transform(Nested<CircleArc>& arcs, std::mt19937& rng, real& scale) {
+  std::uniform_real_distribution<real> uniform(-1, 1);
+  const real angle = kPi * uniform(rng);
+  scale = std::exp(5 * uniform(rng));
+  const Vec2 offset(100 * uniform(rng), 100 * uniform(rng));
+  for (CircleArc& a : arcs.flat)
+    a.x = offset + scale * Vec2(std::cos(angle) * a.x.x - std::sin(angle) * a.x.y,
+                                std::sin(angle) * a.x.x + std::cos(angle) * a.x.y);
+}
+
+real perimeter(const Nested<CircleArc>& region) {
+  real p = 0;
+  for (const auto contour : region)
+    for (int i = 0; i < contour.size(); i++) p += arc_segment(contour, i).length();
+  return p;
+}
+
+void write_rings(std::ostream& out, const char* tag, const Nested<CircleArc>& arcs, bool closed, real tolerance) {
+  for (const auto contour : arcs) {
+    const Array<Vec2> points = flatten(contour, closed, tolerance);
+    if (points.empty()) continue;
+    out << tag << ' ' << points.size();
+    for (const Vec2& p : points) out << format(" %.17g %.17g", p.x, p.y);
+    out << '\n';
+  }
+}
+
+// Flattening shifts the boundaries by at most the flattening error, and so
+// it shifts the offsets as sets (when growing) or their complements (when
+// shrinking), and their area by that error times the perimeter. The other
+// side can move further: where two curves meet at a sharp corner, shifting
+// them moves the corner along them.
+TEST(OffsetOracleTest, OffsetsAgreeWithShapelyBuffersOfFlattenedCopies) {
+  if (std::system((python() + " -c 'import shapely' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "python3-shapely is not installed";
+  struct Bounds {
+    real distance, area;
+  };
+  std::map<std::string, Bounds> bounds;
+  const fs::path cases = fs::temp_directory_path() / format("offset_oracle_%d.txt", int(getpid()));
+  {
+    std::ofstream out(cases);
+    const auto add = [&](const std::string& name, const Nested<CircleArc>& given, bool closed, real d,
+                         const Nested<CircleArc>& offset, real scale) {
+      const real tolerance = kChordTolerance * scale;
+      const real error = 2 * tolerance + std::abs(d) * (1 - std::cos(kPi / (4 * kResolution))) + 1e-9 * scale;
+      bounds[name] = Bounds{error, error * perimeter(offset)};
+      out << "case " << name << format(" %.17g %d ", d, kResolution) << (closed ? "closed" : "open")
+          << format(" %.17g %.17g\n", error, kFarFactor * error);
+      write_rings(out, "I", given, closed, tolerance);
+      write_rings(out, "O", offset, true, tolerance);
+    };
+    for (int i = 0; i < 100; i++) {
+      const corpus::CorpusCase c = corpus::corpus_case(i);
+      const real d = kDistances[i % 8] * c.scale;
+      // Shrinking turns a pinhole into a disc of radius -d: both sides get
+      // the region without the loops that flattening cannot show.
+      const Nested<CircleArc> region = visible_loops(split_circle_arcs(c.arcs, 0), kChordTolerance * c.scale);
+      add(format("region%d", i), region, true, d, offset_arcs(region, d), c.scale);
+    }
+    std::mt19937 rng(7);
+    for (int i = 0; i < 40; i++) {
+      Nested<CircleArc> paths = corpus::random_paths(rng);
+      real scale = 1;
+      if (i % 2) transform(paths, rng, scale);
+      const real d = std::abs(kDistances[i % 8]) * scale;
+      add(format("paths%d", i), paths, false, d, offset_open_arcs(paths, d), scale);
+    }
+  }
+  const fs::path script = fs::path(__FILE__).parent_path() / "offset_oracle.py";
+  FILE* pipe = popen((python() + ' ' + shell_quote(script.string()) + ' ' + shell_quote(cases.string())).c_str(), "r");
+  ASSERT_TRUE(pipe);
+  char line[256];
+  int answered = 0;
+  while (std::fgets(line, sizeof line, pipe)) {
+    const char* p = line;
+    const char* end = line + std::strlen(line);
+    const char* space = std::find(p, end, ' ');
+    const std::string name(p, space);
+    real values[3];
+    for (real& v : values) {
+      const auto parsed = std::from_chars(space + 1, end, v);
+      ASSERT_EQ(parsed.ec, std::errc()) << line;
+      space = parsed.ptr;
+    }
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(bounds.count(name));
+    const Bounds& b = bounds[name];
+    EXPECT_LE(values[0], b.distance);
+    EXPECT_LE(values[1], kFarFactor * b.distance);
+    EXPECT_LE(values[2], b.area);
+    answered++;
+  }
+  EXPECT_EQ(pclose(pipe), 0);
+  EXPECT_EQ(answered, int(bounds.size()));
+  fs::remove(cases);
+}
+
+}  // namespace
+}  // namespace geode
