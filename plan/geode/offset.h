@@ -14,11 +14,12 @@ namespace geode {
 // so overlapping contours unite. Holes grow under a negative offset, and an
 // offset past the region's inscribed radius leaves nothing.
 //
-// Computed like split_circle_arcs, exactly on the input rounded to a grid of
-// 2^-31 of the result's size: the union (d > 0) or difference (d < 0) of the
+// Computed like split_circle_arcs, exactly on the input rounded to the grid
+// of make_arc_quantizer over the result's box: the union (d > 0) or difference (d < 0) of the
 // region and the area a disc sweeps along its boundary, within a few grid
-// units of the exact offset. Deterministic and thread-safe. Throws ValueError
-// for a non-finite d, point or bulge.
+// units of the exact offset; slivers and pinholes narrower than that are
+// left out, and so are steps that short in the boundary. Deterministic and
+// thread-safe. Throws ValueError for a non-finite d, point or bulge.
 Nested<CircleArc> offset_arcs(const Nested<CircleArc>& arcs, real d);
 
 // Each contour read as an open path from its first vertex to its last (the
@@ -36,8 +37,9 @@ long long quantize_offset(const Quantizer<real, 2>& quantizer, real d);
 // halfedges of the graph with the region on their left, as extract_region
 // gives them) by d grid units, outward for d > 0 and inward for d < 0: a new
 // arrangement of the result and the result's boundary in it (extract_region
-// of its faces of depth above 0). Chained calls offset an offset without
-// leaving the grid. Runs under its own UpwardRounding.
+// of its faces of depth above 0, less slivers and pinholes narrower than a
+// few grid units). Chained calls offset an offset without leaving the grid.
+// Runs under its own UpwardRounding.
 Tuple<Ref<PlanarArcGraph>, Nested<HalfedgeId>> offset_closed_exact_arcs(const PlanarArcGraph& graph,
                                                                         const Nested<HalfedgeId>& contours,
                                                                         long long d);

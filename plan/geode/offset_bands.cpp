@@ -9,10 +9,9 @@
 namespace geode {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-Vec2 approximate(const Vec2i64& p) { return Vec2(double(p.x), double(p.y)); }
-Vec2i64 rounded(const Vec2& p) { return Vec2i64(std::llround(p.x), std::llround(p.y)); }
+using offset_detail::approximate;
+using offset_detail::kPi;
+using offset_detail::rounded;
 ExactWide wide_cross(const Vec2i64& a, const Vec2i64& b) { return ExactWide(a.x) * b.y - ExactWide(a.y) * b.x; }
 ExactWide wide_dot(const Vec2i64& a, const Vec2i64& b) { return ExactWide(a.x) * b.x + ExactWide(a.y) * b.y; }
 
@@ -109,7 +108,7 @@ void OffsetSweepBuilder::piece(const OffsetEdge& e, const OffsetSide& start, con
   }
   OffsetBand b;
   if (e.line() ? band(e, start, end, b) : sectors(e, start, end)) {
-    if (e.line()) run(RawArray<const OffsetBand>(&b, 1), false, false);
+    if (e.line()) run(RawArray<const OffsetBand>(&b, 1), false);
     return;
   }
   disc(rounded(e.x0));
@@ -117,7 +116,7 @@ void OffsetSweepBuilder::piece(const OffsetEdge& e, const OffsetSide& start, con
   const OffsetSide s = own_side(e, e.x0), t = own_side(e, e.x1);
   const bool made = e.line() ? band(e, s, t, b) : sectors(e, s, t);
   GEODE_ASSERT(made, "the sides of an edge cross");
-  if (e.line()) run(RawArray<const OffsetBand>(&b, 1), false, false);
+  if (e.line()) run(RawArray<const OffsetBand>(&b, 1), false);
 }
 
 // The band of an arc as counter-clockwise sectors: out from the centre, and
@@ -183,6 +182,111 @@ ExactArc OffsetSweepBuilder::full_circle(const Vec2i64& center, long long radius
   const int circle = vertices_.add_circle(ExactCircle::circle(center, radius));
   const int vertex = vertices_.add_grid_vertex(center + Vec2i64(radius, 0));
   return ExactArc{circle, vertex, vertex, positive, false};
+}
+
+// The right (or left) curves of bands joined at shared sides, in the
+// direction of travel, with the steps between them along the shared sides;
+// round to the first band again when cyclic.
+void OffsetSweepBuilder::chain(RawArray<const OffsetBand> bands, bool right, bool cyclic,
+                               Array<ExactArc>& arcs) const {
+  const int k = bands.size();
+  for (int i = 0; i < k; i++) {
+    const OffsetBand& b = bands[i];
+    const int end = right ? b.right_end : b.left_end;
+    arcs.append(ExactArc{right ? b.right : b.left, right ? b.right_start : b.left_start, end, b.forward, false});
+    if (i + 1 < k || cyclic) {
+      const OffsetBand& next = bands[(i + 1) % k];
+      along(b.end.line, end, right ? next.right_start : next.left_start, arcs);
+    }
+  }
+}
+
+// The contour around bands joined at shared sides: the right curves with
+// travel, the left ones back; two loops when the bands close up.
+void OffsetSweepBuilder::run(RawArray<const OffsetBand> bands, bool cyclic) {
+  Array<ExactArc> right, left, back;
+  chain(bands, true, cyclic, right);
+  chain(bands, false, cyclic, left);
+  for (int i = left.size() - 1; i >= 0; i--) back.append(left[i].reversed());
+  if (cyclic) {
+    emit(right, weight_);
+    return emit(back, weight_);
+  }
+  along(bands.back().end.line, bands.back().right_end, bands.back().left_end, right);
+  right.extend(back);
+  along(bands[0].start.line, bands[0].left_start, bands[0].right_start, right);
+  emit(right, weight_);
+}
+
+// The piece of a line between two of its points, left out when they coincide.
+void OffsetSweepBuilder::along(int line, int from, int to, Array<ExactArc>& arcs) const {
+  if (from == to) return;
+  const int order = compare_along(vertices_.circle(line), vertices_.point(from), vertices_.point(to));
+  if (order) arcs.append(ExactArc{line, from, to, order < 0, false});
+}
+
+// The short piece of a curve between two of its points (the shorter way
+// round a circle), left out when they coincide.
+void OffsetSweepBuilder::on_curve(int curve, int from, int to, Array<ExactArc>& arcs) const {
+  const ExactCircle& c = vertices_.circle(curve);
+  if (c.is_line()) return along(curve, from, to, arcs);
+  if (from == to) return;
+  const int turn = turn_sign(c, vertices_.point(from), vertices_.point(to));
+  if (turn) arcs.append(ExactArc{curve, from, to, turn > 0, false});
+}
+
+void OffsetSweepBuilder::emit(RawArray<const ExactArc> arcs, signed char weight) {
+  out_.contours.start_contour();
+  for (const ExactArc& a : arcs) out_.contours.append_arc(a);
+  out_.contours.end_closed_contour();
+  out_.weights.append(weight);
+}
+
+// A region's boundary contour with its bands added (or taken away): the far
+// loop alone when the bands close up; otherwise the contour, where each run
+// of bands makes way for a detour from its first edge out along its start
+// side, along the far curves and back along its end side to its last edge.
+// The bands follow the edges' curves but for steps of a few grid units at
+// shared sides, so this differs from the contour and its bands only in
+// slivers.
+void OffsetSweepBuilder::detoured(RawArray<const ExactArc> arcs, const Nested<int>& runs,
+                                  RawArray<const OffsetBand> bands, bool closed_up) {
+  const bool right = sides_ == OffsetSides::Right;
+  Array<ExactArc> out;
+  Array<OffsetBand> run_bands;
+  const auto gather = [&](RawArray<const int> edges) {
+    run_bands.clear();
+    for (const int i : edges) run_bands.append(bands[i]);
+  };
+  if (closed_up) {
+    gather(runs[0]);
+    chain(run_bands, right, true, out);
+    return emit(out, 1);
+  }
+  const int n = arcs.size();
+  Array<int> run_at(n, -1);
+  for (int r = 0; r < runs.size(); r++) run_at[runs(r, 0)] = r;
+  const int begin = runs.size() ? runs(0, 0) : 0;
+  for (int step = 0; step < n;) {
+    const int i = (begin + step) % n, r = run_at[i];
+    if (r < 0) {
+      out.append(arcs[i]);
+      step++;
+      continue;
+    }
+    gather(runs[r]);
+    const OffsetBand &first = run_bands[0], &last = run_bands.back();
+    const int near_start = right ? first.left_start : first.right_start;
+    const int near_end = right ? last.left_end : last.right_end;
+    on_curve(arcs[i].circle, arcs[i].src, near_start, out);
+    along(first.start.line, near_start, right ? first.right_start : first.left_start, out);
+    chain(run_bands, right, false, out);
+    along(last.end.line, right ? last.right_end : last.left_end, near_end, out);
+    const int j = runs[r].back();
+    on_curve(arcs[j].circle, near_end, arcs[j].dst, out);
+    step += (j - i + n) % n + 1;
+  }
+  emit(out, 1);
 }
 
 }  // namespace geode

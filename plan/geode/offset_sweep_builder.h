@@ -1,13 +1,22 @@
 // The builder of the swept areas of offsets, shared by its two source files:
 // offset_sweeps.cpp decides how the pieces of a contour meet, offset_bands.cpp
-// builds the pieces. Internal to the offsets.
+// builds the pieces and their contours. Internal to the offsets.
 #pragma once
 
-#include <unordered_set>
+#include <cmath>
+#include <unordered_map>
 
 #include "geode/offset_sweeps.h"
 
 namespace geode {
+namespace offset_detail {
+
+constexpr double kPi = 3.14159265358979323846;
+
+inline Vec2 approximate(const Vec2i64& p) { return Vec2(double(p.x), double(p.y)); }
+inline Vec2i64 rounded(const Vec2& p) { return Vec2i64(std::llround(p.x), std::llround(p.y)); }
+
+}  // namespace offset_detail
 
 // Which sides of the contours a sweep covers: both for paths; for the
 // boundary of a region (material on its left) the right when growing it and
@@ -23,7 +32,7 @@ struct OffsetEdge {
   bool is_short = false;
 
   bool line() const { return curve.is_line(); }
-  Vec2 center() const { return Vec2(double(curve.center.x), double(curve.center.y)); }
+  Vec2 center() const { return offset_detail::approximate(curve.center); }
   double chord() const { return magnitude(x1 - x0); }
   // Unit tangent in the direction of travel at a point of the curve.
   Vec2 tangent(const Vec2& x) const;
@@ -53,22 +62,22 @@ class OffsetSweepBuilder {
   // The sweep of one contour; a region boundary also gets its own copy
   // (weight 1) unless its sweep replaces it.
   void contour(RawArray<const ExactArc> arcs, bool closed, bool boundary);
-  // The disc about a grid point (radius distance + 1), once per point.
+  // The disc about a grid point (radius distance + 1).
   void disc(const Vec2i64& center);
 
  private:
-  // offset_sweeps.cpp: edges, joints and runs of bands.
+  // offset_sweeps.cpp: edges and joints.
   OffsetEdge edge(const ExactArc& arc) const;
+  void joint_sides(RawArray<const OffsetEdge> edges, RawArray<const int> pieces, bool closed,
+                   RawArray<OffsetSide> start, RawArray<OffsetSide> end, RawArray<char> shared);
   bool needs_disc(const OffsetEdge& a, const OffsetEdge& b) const;
   OffsetSide own_side(const OffsetEdge& e, const Vec2& corner);
   bool shared_sides(const OffsetEdge& a, const OffsetEdge& b, OffsetSide& end_a, OffsetSide& start_b);
-  void joint_discs(RawArray<const OffsetEdge> edges, int a, int b);
-  void run(RawArray<const OffsetBand> bands, bool cyclic, bool replaces_contour);
-  void detoured(RawArray<const ExactArc> arcs, const Nested<int>& runs, RawArray<const OffsetBand> bands);
-  void along(int line, int from, int to, Array<ExactArc>& arcs) const;
-  void on_curve(int curve, int from, int to, Array<ExactArc>& arcs) const;
+  void corner_disc(RawArray<const Vec2> corners);
+  // A disc, once per centre (the largest asked for).
+  void disc(const Vec2i64& center, long long radius);
 
-  // offset_bands.cpp: the pieces.
+  // offset_bands.cpp: the pieces and their contours.
   bool band(const OffsetEdge& e, const OffsetSide& start, const OffsetSide& end, OffsetBand& b);
   bool arc_band(const OffsetEdge& e, const OffsetSide& start, const OffsetSide& end, OffsetBand& b);
   bool segment_band(const OffsetEdge& e, const OffsetSide& start, const OffsetSide& end, OffsetBand& b);
@@ -78,6 +87,12 @@ class OffsetSweepBuilder {
               const OffsetSide& end, const Vec2i64& from, const Vec2i64& to);
   bool ring(const OffsetEdge& e, bool replaces_contour);
   ExactArc full_circle(const Vec2i64& center, long long radius, bool positive);
+  void chain(RawArray<const OffsetBand> bands, bool right, bool cyclic, Array<ExactArc>& arcs) const;
+  void run(RawArray<const OffsetBand> bands, bool cyclic);
+  void detoured(RawArray<const ExactArc> arcs, const Nested<int>& runs, RawArray<const OffsetBand> bands,
+                bool closed_up);
+  void along(int line, int from, int to, Array<ExactArc>& arcs) const;
+  void on_curve(int curve, int from, int to, Array<ExactArc>& arcs) const;
   void emit(RawArray<const ExactArc> arcs, signed char weight);
   void emit(std::initializer_list<ExactArc> arcs, signed char weight) {
     emit(RawArray<const ExactArc>(arcs.begin(), int(arcs.size())), weight);
@@ -92,7 +107,7 @@ class OffsetSweepBuilder {
   const long long near_, far_;
   // Of the sweep: taken away from the region when shrinking it.
   const signed char weight_;
-  std::unordered_set<Vec2i64, Hasher> discs_;
+  std::unordered_map<Vec2i64, long long, Hasher> discs_;  // centre, radius
 };
 
 }  // namespace geode

@@ -26,9 +26,12 @@
 // centres (radial for both pieces), the perpendicular from the centre onto
 // the segment, or the perpendicular of the later of two segments. That moves
 // the boundary by at most kJointError grid units. Bands joined so are one
-// contour, without the shared sides; a closed contour whose joints are all
-// so is swept by a band between two loops, and the loop at the far side
-// alone stands for the contour with its band added or taken away.
+// contour, without the shared sides. Along a region's boundary the contour
+// and its bands are one contour too: each run of joined bands takes the
+// place of its stretch of the contour with a detour along their far curves
+// (so that a contour joined all round becomes its far loop); the bands' near
+// curves follow the contour but for the steps at shared sides, so this
+// changes the result only in slivers.
 //
 // Edges with a short chord (the joins quantization adds, the steps such
 // joints leave) get no band: the bands and discs around them cover it.
@@ -36,14 +39,16 @@
 
 #include <cmath>
 
-#include "geode/exact_interval.h"
 #include "geode/interrupts.h"
 #include "geode/offset_sweep_builder.h"
 
 namespace geode {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using offset_detail::approximate;
+using offset_detail::kPi;
+using offset_detail::rounded;
+
 // Chord (grid units) below which an edge gets no band of its own.
 constexpr double kShortChord = 8;
 // The largest change (grid units) of the boundary a joint without a disc may make.
@@ -53,9 +58,6 @@ constexpr double kClearTurn = 0.1;
 // Contours of the result narrower than this (grid units: twice the area
 // over the perimeter) are slivers.
 constexpr double kSliverWidth = kShortChord;
-
-Vec2 approximate(const Vec2i64& p) { return Vec2(double(p.x), double(p.y)); }
-Vec2i64 rounded(const Vec2& p) { return Vec2i64(std::llround(p.x), std::llround(p.y)); }
 
 // The point of a circle on the line through its centre with this direction,
 // on the side of `near`.
@@ -118,44 +120,18 @@ void OffsetSweepBuilder::contour(RawArray<const ExactArc> arcs, bool closed, boo
   }
   const int m = pieces.size();
   if (!m) {
-    for (const OffsetEdge& e : edges) {
-      disc(rounded(e.x0));
-      disc(rounded(e.x1));
-    }
+    Array<Vec2> corners;
+    for (const OffsetEdge& e : edges) corners.extend(Array<Vec2>{e.x0, e.x1});
+    corner_disc(corners);
     return copy();
   }
   if (closed && m == 1 && edges[pieces[0]].arc.is_full_circle()) {
     if (!ring(edges[pieces[0]], boundary)) copy();
     return;
   }
-  // The sides at every joint, and whether it is a shared one.
   Array<OffsetSide> start(n), end(n);
   Array<char> shared(n, 0);
-  for (int k = 0; k < (closed ? m : m - 1); k++) {
-    const int a = pieces[k], b = pieces[(k + 1) % m];
-    if (!(a + 1 == b || (a == n - 1 && b == 0)) || needs_disc(edges[a], edges[b])) {
-      if (shared_sides(edges[a], edges[b], end[a], start[b])) {
-        shared[a] = 1;
-        continue;
-      }
-      joint_discs(edges, a, b);
-    }
-    end[a] = own_side(edges[a], edges[a].x1);
-    start[b] = own_side(edges[b], edges[b].x0);
-  }
-  if (!closed) {  // the path's ends: discs at every vertex before the first piece and after the last
-    const int first = pieces[0], last = pieces[m - 1];
-    start[first] = own_side(edges[first], edges[first].x0);
-    end[last] = own_side(edges[last], edges[last].x1);
-    for (int i = 0; i <= first; i++) {
-      disc(rounded(edges[i].x0));
-      if (i < first) disc(rounded(edges[i].x1));
-    }
-    for (int i = last; i < n; i++) {
-      disc(rounded(edges[i].x1));
-      if (i > last) disc(rounded(edges[i].x0));
-    }
-  }
+  joint_sides(edges, pieces, closed, start, end, shared);
   // Bands, in runs joined by shared sides; pieces of their own otherwise.
   Array<OffsetBand> bands(n);
   Array<char> banded(n, 0);
@@ -169,71 +145,53 @@ void OffsetSweepBuilder::contour(RawArray<const ExactArc> arcs, bool closed, boo
   };
   int first = 0;  // a piece that starts a run
   while (closed && first < m && linked((first + m - 1) % m)) first++;
-  if (first == m) {  // joined all round
-    Array<OffsetBand> loop;
-    for (const int i : pieces) loop.append(bands[i]);
-    const bool replaces = boundary && sides_ != OffsetSides::Both;
-    run(loop, true, replaces);
-    if (!replaces) copy();
-    return;
-  }
+  const bool closed_up = first == m;  // joined all round
   Nested<int> runs;  // the edges of each run
   for (int k = 0; k < m; k++) {
     const int i = pieces[(first + k) % m];
     if (!banded[i]) continue;
-    if (k == 0 || !linked((first + k - 1) % m)) runs.append_empty();
+    if (k == 0 || (!closed_up && !linked((first + k - 1) % m))) runs.append_empty();
     runs.append_to_back(i);
   }
-  if (boundary && sides_ != OffsetSides::Both) return detoured(arcs, runs, bands);
+  if (boundary && sides_ != OffsetSides::Both) return detoured(arcs, runs, bands, closed_up);
   Array<OffsetBand> run_bands;
   for (const auto r : runs) {
     run_bands.clear();
     for (const int i : r) run_bands.append(bands[i]);
-    run(run_bands, false, false);
+    run(run_bands, closed_up);
   }
   copy();
 }
 
-// A region's boundary contour with its runs of bands added (or taken away):
-// each run's edges make way for a detour from the run's first edge out along
-// its start side, along the far curves and back along its end side. The
-// bands' own edges follow the contour's curves but for steps of a few grid
-// units at shared sides, so this differs from the contour and the bands only
-// in slivers.
-void OffsetSweepBuilder::detoured(RawArray<const ExactArc> arcs, const Nested<int>& runs,
-                                  RawArray<const OffsetBand> bands) {
-  const int n = arcs.size();
-  const bool right = sides_ == OffsetSides::Right;
-  Array<int> run_at(n, -1);
-  for (int r = 0; r < runs.size(); r++) run_at[runs(r, 0)] = r;
-  Array<ExactArc> out;
-  const int begin = runs.size() ? runs(0, 0) : 0;
-  for (int step = 0; step < n;) {
-    const int i = (begin + step) % n, r = run_at[i];
-    if (r < 0) {
-      out.append(arcs[i]);
-      step++;
-      continue;
+// The sides of the pieces at every joint: a shared side where the joint
+// allows one, else their own sides with discs where the joint needs them; at
+// the ends of a path, their own sides and discs at every vertex.
+void OffsetSweepBuilder::joint_sides(RawArray<const OffsetEdge> edges, RawArray<const int> pieces, bool closed,
+                                     RawArray<OffsetSide> start, RawArray<OffsetSide> end, RawArray<char> shared) {
+  const int n = edges.size(), m = pieces.size();
+  for (int k = 0; k < (closed ? m : m - 1); k++) {
+    const int a = pieces[k], b = pieces[(k + 1) % m];
+    if ((a + 1) % n != b || needs_disc(edges[a], edges[b])) {
+      if (shared_sides(edges[a], edges[b], end[a], start[b])) {
+        shared[a] = 1;
+        continue;
+      }
+      Array<Vec2> corners{edges[a].x1, edges[b].x0};
+      for (int i = (a + 1) % n; i != b; i = (i + 1) % n) corners.extend(Array<Vec2>{edges[i].x0, edges[i].x1});
+      corner_disc(corners);
     }
-    const auto edges = runs[r];
-    const int last = edges.back();
-    const OffsetBand &first_band = bands[i], &last_band = bands[last];
-    const int near_start = right ? first_band.left_start : first_band.right_start;
-    const int near_end = right ? last_band.left_end : last_band.right_end;
-    on_curve(arcs[i].circle, arcs[i].src, near_start, out);
-    along(first_band.start.line, near_start, right ? first_band.right_start : first_band.left_start, out);
-    for (int k = 0; k < edges.size(); k++) {
-      const OffsetBand& b = bands[edges[k]];
-      const int far = right ? b.right : b.left, from = right ? b.right_start : b.left_start;
-      const int to = right ? b.right_end : b.left_end;
-      out.append(ExactArc{far, from, to, b.forward, false});
-      const int next = k + 1 < edges.size() ? edges[k + 1] : -1;
-      along(b.end.line, to, next < 0 ? near_end : right ? bands[next].right_start : bands[next].left_start, out);
-    }
-    on_curve(arcs[last].circle, near_end, arcs[last].dst, out);
-    step += (last - i + n) % n + 1;
+    end[a] = own_side(edges[a], edges[a].x1);
+    start[b] = own_side(edges[b], edges[b].x0);
   }
-  emit(out, 1);
+  if (closed) return;
+  const int first = pieces[0], last = pieces[m - 1];
+  start[first] = own_side(edges[first], edges[first].x0);
+  end[last] = own_side(edges[last], edges[last].x1);
+  Array<Vec2> start_corners{edges[first].x0}, end_corners{edges[last].x1};
+  for (int i = 0; i < first; i++) start_corners.extend(Array<Vec2>{edges[i].x0, edges[i].x1});
+  for (int i = last + 1; i < n; i++) end_corners.extend(Array<Vec2>{edges[i].x0, edges[i].x1});
+  corner_disc(start_corners);
+  corner_disc(end_corners);
 }
 
 // Whether the joint from a to b turns away from the swept side, or not
@@ -247,18 +205,24 @@ bool OffsetSweepBuilder::needs_disc(const OffsetEdge& a, const OffsetEdge& b) co
   return sides_ == OffsetSides::Both || (sides_ == OffsetSides::Right ? turn > -kClearTurn : turn < kClearTurn);
 }
 
-// Discs at every vertex from the end of edge a to the start of edge b.
-void OffsetSweepBuilder::joint_discs(RawArray<const OffsetEdge> edges, int a, int b) {
-  for (int i = a;;) {
-    disc(rounded(edges[i].x1));
-    i = (i + 1) % edges.size();
-    disc(rounded(edges[i].x0));
-    if (i == b) return;
-  }
+// One disc for the corners of a joint: about the first, rounded, and
+// reaching the band corners at each other one, which lie within d + 0.71 of
+// that corner rounded. Discs about nearby rounded corners would meet at a
+// point that every later offset would turn into another disc.
+void OffsetSweepBuilder::corner_disc(RawArray<const Vec2> corners) {
+  const Vec2i64 center = rounded(corners[0]);
+  double reach = 0;
+  for (const Vec2& c : corners) reach = std::max(reach, magnitude(approximate(rounded(c) - center)));
+  disc(center, d_ + 1 + (long long)std::ceil(reach));
 }
 
-void OffsetSweepBuilder::disc(const Vec2i64& center) {
-  if (discs_.insert(center).second) emit({full_circle(center, d_ + 1, true)});
+void OffsetSweepBuilder::disc(const Vec2i64& center) { disc(center, d_ + 1); }
+
+void OffsetSweepBuilder::disc(const Vec2i64& center, long long radius) {
+  const auto [it, added] = discs_.emplace(center, radius);
+  if (!added && it->second >= radius) return;
+  it->second = radius;
+  emit({full_circle(center, radius, true)});
 }
 
 OffsetSide OffsetSweepBuilder::own_side(const OffsetEdge& e, const Vec2& corner) {
@@ -309,62 +273,6 @@ bool OffsetSweepBuilder::shared_sides(const OffsetEdge& a, const OffsetEdge& b, 
   end_a = OffsetSide{line, pa};
   start_b = OffsetSide{line, pb};
   return true;
-}
-
-// One contour around bands joined at shared sides: the right curves with
-// travel, the left ones back. A cyclic run is two loops instead; when it
-// replaces its contour, the loop at the far side alone, with travel.
-void OffsetSweepBuilder::run(RawArray<const OffsetBand> bands, bool cyclic, bool replaces_contour) {
-  const int k = bands.size();
-  Array<ExactArc> right, left;
-  for (int i = 0; i < k; i++) {
-    const OffsetBand& b = bands[i];
-    right.append(ExactArc{b.right, b.right_start, b.right_end, b.forward, false});
-    if (i + 1 < k || cyclic) along(b.end.line, b.right_end, bands[(i + 1) % k].right_start, right);
-  }
-  for (int i = k - 1; i >= 0; i--) {
-    const OffsetBand& b = bands[i];
-    left.append(ExactArc{b.left, b.left_end, b.left_start, !b.forward, false});
-    if (i > 0 || cyclic) along(b.start.line, b.left_start, bands[(i + k - 1) % k].left_end, left);
-  }
-  if (cyclic && replaces_contour) {
-    if (sides_ == OffsetSides::Right) return emit(right, 1);
-    Array<ExactArc> forward;
-    for (int i = left.size() - 1; i >= 0; i--) forward.append(left[i].reversed());
-    return emit(forward, 1);
-  }
-  if (cyclic) {
-    emit(right, weight_);
-    return emit(left, weight_);
-  }
-  along(bands[k - 1].end.line, bands[k - 1].right_end, bands[k - 1].left_end, right);
-  right.extend(left);
-  along(bands[0].start.line, bands[0].left_start, bands[0].right_start, right);
-  emit(right, weight_);
-}
-
-// The piece of a line between two of its points, left out when they coincide.
-void OffsetSweepBuilder::along(int line, int from, int to, Array<ExactArc>& arcs) const {
-  if (from == to) return;
-  const int order = compare_along(vertices_.circle(line), vertices_.point(from), vertices_.point(to));
-  if (order) arcs.append(ExactArc{line, from, to, order < 0, false});
-}
-
-// The short piece of a curve between two of its points (the shorter way
-// round a circle), left out when they coincide.
-void OffsetSweepBuilder::on_curve(int curve, int from, int to, Array<ExactArc>& arcs) const {
-  const ExactCircle& c = vertices_.circle(curve);
-  if (c.is_line()) return along(curve, from, to, arcs);
-  if (from == to) return;
-  const int turn = turn_sign(c, vertices_.point(from), vertices_.point(to));
-  if (turn) arcs.append(ExactArc{curve, from, to, turn > 0, false});
-}
-
-void OffsetSweepBuilder::emit(RawArray<const ExactArc> arcs, signed char weight) {
-  out_.contours.start_contour();
-  for (const ExactArc& a : arcs) out_.contours.append_arc(a);
-  out_.contours.end_closed_contour();
-  out_.weights.append(weight);
 }
 
 OffsetContours offset_region_contours(VertexSet& vertices, const ArcContours& boundary, long long d) {

@@ -1,4 +1,5 @@
-// Random open paths and exact distances to arcs, shared by the offset tests.
+// Random open paths, random similarities and exact distances to arcs, shared
+// by the offset tests.
 #pragma once
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <random>
 
 #include "geode/circle_arc.h"
+#include "plan/geode/split_corpus.h"
 
 namespace geode {
 namespace corpus {
@@ -27,6 +29,18 @@ inline Nested<CircleArc> random_paths(std::mt19937& rng) {
     paths.append(path);
   }
   return paths;
+}
+
+// Moves the arcs by a random similarity like the corpus's odd cases (a turn,
+// a scale between e^-5 and e^5, a shift of up to 100) and returns the scale.
+inline real random_similarity(Nested<CircleArc>& arcs, std::mt19937& rng) {
+  std::uniform_real_distribution<real> uniform(-1, 1);
+  const real angle = kPi * uniform(rng), scale = std::exp(5 * uniform(rng));
+  const Vec2 offset(100 * uniform(rng), 100 * uniform(rng));
+  for (CircleArc& a : arcs.flat)
+    a.x = offset + scale * Vec2(std::cos(angle) * a.x.x - std::sin(angle) * a.x.y,
+                                std::sin(angle) * a.x.x + std::cos(angle) * a.x.y);
+  return scale;
 }
 
 // Distance from p to an arc, accurate also for nearly straight arcs with

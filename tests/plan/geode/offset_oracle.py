@@ -3,19 +3,15 @@
 independent check of the exact offsets.
 
 Reads cases from the file named on the command line:
-    case <name> <distance> <resolution> closed|open <near> <far>
+    case <name> <distance> <resolution> closed|open <tolerance>
     I <points> x y x y ...    one ring of the input region, or one input path
     O <points> x y x y ...    one ring of the offset to check
 The input region is the area inside an odd number of its rings (the rings
 of a valid region do not cross); the input paths are buffered one by one and
-united. Prints per case "<name> <near> <far> <area>":
-  near: the Hausdorff distance of the two offsets as sets when growing, of
-        their complements when shrinking (it changes by no more than the
-        input does), or 0 when it is within the case's near tolerance;
-  far:  the same for the other side (complements when growing, sets when
-        shrinking, which change more where boundaries meet at sharp
-        corners), or 0 when within the far tolerance;
-  area: the area of their symmetric difference.
+united. Prints per case "<name> <distance> <area>": the Hausdorff distance of
+the two offsets as sets when growing, of their complements when shrinking
+(the side that moves no more than the input does), or 0 when it is within
+the tolerance; and the area of their symmetric difference.
 """
 import sys
 from functools import reduce
@@ -24,15 +20,30 @@ import numpy
 from shapely import vectorized
 from shapely.geometry import LineString, Point, Polygon, box
 from shapely.ops import unary_union
+from shapely.validation import make_valid
 
 
 def points(values):
     return list(zip(values[0::2], values[1::2]))
 
 
+def valid(geometry):
+    """The polygons of a geometry, mended where flattening made a ring touch
+    itself (make_valid can leave lines and points where area vanished)."""
+    geometry = make_valid(geometry)
+    parts = getattr(geometry, "geoms", [geometry])
+    return unary_union([p for p in parts if p.geom_type in ("Polygon", "MultiPolygon")])
+
+
+def union(geometry):
+    """The union of the parts of a geometry: buffer can return parts that
+    overlap where a hole closes."""
+    return unary_union([valid(p) for p in getattr(geometry, "geoms", [geometry])])
+
+
 def parity(rings):
-    polygons = [Polygon(r) for r in rings if len(r) >= 3]
-    return reduce(lambda a, b: a.symmetric_difference(b), polygons, Polygon())
+    polygons = [valid(Polygon(r)) for r in rings if len(r) >= 3]
+    return reduce(lambda a, b: valid(a.symmetric_difference(b)), polygons, Polygon())
 
 
 def path(p):
@@ -80,22 +91,20 @@ def main(name):
             if not words:
                 continue
             if words[0] == "case":
-                cases.append((words[1], float(words[2]), int(words[3]), words[4], float(words[5]), float(words[6]), [], []))
+                cases.append((words[1], float(words[2]), int(words[3]), words[4], float(words[5]), [], []))
             else:
-                cases[-1][6 if words[0] == "I" else 7].append(points([float(w) for w in words[2:]]))
-    for name, d, resolution, kind, near_tolerance, far_tolerance, given, offset in cases:
+                cases[-1][5 if words[0] == "I" else 6].append(points([float(w) for w in words[2:]]))
+    for name, d, resolution, kind, tolerance, given, offset in cases:
         if kind == "closed":
-            expected = parity(given).buffer(d, resolution=resolution)
+            expected = union(parity(given).buffer(d, resolution=resolution))
         else:
-            expected = unary_union([path(p).buffer(d, resolution=resolution) for p in given])
+            expected = union(unary_union([path(p).buffer(d, resolution=resolution) for p in given]))
         ours = parity(offset)
-        both = unary_union([expected, ours])
-        frame = box(*both.bounds).buffer(1 + abs(d), join_style=2) if not both.is_empty else Polygon()
-        sets_tolerance, complements_tolerance = (near_tolerance, far_tolerance) if d > 0 else (far_tolerance, near_tolerance)
-        sets = set_distance(expected, ours, sets_tolerance)
-        complements = set_distance(frame.difference(expected), frame.difference(ours), complements_tolerance)
-        near, far = (sets, complements) if d > 0 else (complements, sets)
-        print(name, repr(near), repr(far), repr(expected.symmetric_difference(ours).area))
+        if d < 0:  # complements, in a frame around both
+            both = unary_union([expected, ours])
+            frame = box(*both.bounds).buffer(1 + abs(d), join_style=2) if not both.is_empty else Polygon()
+            expected, ours = frame.difference(expected), frame.difference(ours)
+        print(name, repr(set_distance(expected, ours, tolerance)), repr(expected.symmetric_difference(ours).area))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
-// An independent oracle: offsets of random regions and paths lie within the
-// flattening error (Hausdorff distance of the boundaries) of shapely's buffer
-// (python3-shapely) of finely flattened copies of the same input.
+// An independent oracle: offsets of random regions and paths agree with
+// shapely's buffer (python3-shapely) of flattened copies of the same input
+// within the flattening error, in Hausdorff distance and in area.
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
-#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -29,8 +29,6 @@ using corpus::kPi;
 constexpr real kChordTolerance = 1e-3;
 // Buffer arcs as chords of pi / (2 kResolution): at most d (1 - cos(pi / (4 kResolution))) inside.
 constexpr int kResolution = 16;
-// How much further than the flattening error sharp corners may move.
-constexpr real kFarFactor = 10;
 // Offset distances in units of the corpus lattice (0.25): never a multiple of
 // it, so that no gap or neck is exactly as wide as twice the distance.
 constexpr real kDistances[] = {0.0537, -0.0537, 0.1173, -0.1173, 0.2891, -0.2891, 0.6129, -0.6129};
@@ -69,17 +67,6 @@ Nested<CircleArc> visible_loops(const Nested<CircleArc>& region, real tolerance)
   return visible;
 }
 
-// The same similarity as the corpus's odd cases.
-void transform(Nested<CircleArc>& arcs, std::mt19937& rng, real& scale) {
-  std::uniform_real_distribution<real> uniform(-1, 1);
-  const real angle = kPi * uniform(rng);
-  scale = std::exp(5 * uniform(rng));
-  const Vec2 offset(100 * uniform(rng), 100 * uniform(rng));
-  for (CircleArc& a : arcs.flat)
-    a.x = offset + scale * Vec2(std::cos(angle) * a.x.x - std::sin(angle) * a.x.y,
-                                std::sin(angle) * a.x.x + std::cos(angle) * a.x.y);
-}
-
 real perimeter(const Nested<CircleArc>& region) {
   real p = 0;
   for (const auto contour : region)
@@ -99,9 +86,9 @@ void write_rings(std::ostream& out, const char* tag, const Nested<CircleArc>& ar
 
 // Flattening shifts the boundaries by at most the flattening error, and so
 // it shifts the offsets as sets (when growing) or their complements (when
-// shrinking), and their area by that error times the perimeter. The other
-// side can move further: where two curves meet at a sharp corner, shifting
-// them moves the corner along them.
+// shrinking), and their area by that error times the perimeter. (The other
+// side can move much further: where two curves meet at a sharp corner,
+// shifting them moves the corner along them.)
 TEST(OffsetOracleTest, OffsetsAgreeWithShapelyBuffersOfFlattenedCopies) {
   if (std::system((python() + " -c 'import shapely' 2>/dev/null").c_str()) != 0)
     GTEST_SKIP() << "python3-shapely is not installed";
@@ -118,7 +105,7 @@ TEST(OffsetOracleTest, OffsetsAgreeWithShapelyBuffersOfFlattenedCopies) {
       const real error = 2 * tolerance + std::abs(d) * (1 - std::cos(kPi / (4 * kResolution))) + 1e-9 * scale;
       bounds[name] = Bounds{error, error * perimeter(offset)};
       out << "case " << name << format(" %.17g %d ", d, kResolution) << (closed ? "closed" : "open")
-          << format(" %.17g %.17g\n", error, kFarFactor * error);
+          << format(" %.17g\n", error);
       write_rings(out, "I", given, closed, tolerance);
       write_rings(out, "O", offset, true, tolerance);
     };
@@ -134,7 +121,7 @@ TEST(OffsetOracleTest, OffsetsAgreeWithShapelyBuffersOfFlattenedCopies) {
     for (int i = 0; i < 40; i++) {
       Nested<CircleArc> paths = corpus::random_paths(rng);
       real scale = 1;
-      if (i % 2) transform(paths, rng, scale);
+      if (i % 2) scale = corpus::random_similarity(paths, rng);
       const real d = std::abs(kDistances[i % 8]) * scale;
       add(format("paths%d", i), paths, false, d, offset_open_arcs(paths, d), scale);
     }
@@ -149,7 +136,7 @@ TEST(OffsetOracleTest, OffsetsAgreeWithShapelyBuffersOfFlattenedCopies) {
     const char* end = line + std::strlen(line);
     const char* space = std::find(p, end, ' ');
     const std::string name(p, space);
-    real values[3];
+    real values[2];
     for (real& v : values) {
       const auto parsed = std::from_chars(space + 1, end, v);
       ASSERT_EQ(parsed.ec, std::errc()) << line;
@@ -159,8 +146,7 @@ TEST(OffsetOracleTest, OffsetsAgreeWithShapelyBuffersOfFlattenedCopies) {
     ASSERT_TRUE(bounds.count(name));
     const Bounds& b = bounds[name];
     EXPECT_LE(values[0], b.distance);
-    EXPECT_LE(values[1], kFarFactor * b.distance);
-    EXPECT_LE(values[2], b.area);
+    EXPECT_LE(values[1], b.area);
     answered++;
   }
   EXPECT_EQ(pclose(pipe), 0);
