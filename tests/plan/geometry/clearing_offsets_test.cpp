@@ -18,12 +18,6 @@ namespace {
 
 using namespace testing;
 
-Array<CircleArc> square(real x0, real y0, real x1, real y1) {
-  return {CircleArc(x0, y0, 0), CircleArc(x1, y0, 0), CircleArc(x1, y1, 0), CircleArc(x0, y1, 0)};
-}
-Array<CircleArc> disc(const Vec2& center, real radius) {
-  return {CircleArc(center + Vec2(radius, 0), 1), CircleArc(center - Vec2(radius, 0), 1)};
-}
 
 const Nested<CircleArc> kSquare = nested<CircleArc>({square(0, 0, 10, 10)});
 

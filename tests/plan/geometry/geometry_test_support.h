@@ -26,6 +26,19 @@ using geode::Vec2;
 constexpr real kPi = 3.14159265358979323846;
 
 // Lists given as arrays, for regions built from named contours.
+// A counter-clockwise axis-aligned rectangle.
+inline Array<CircleArc> square(real x0, real y0, real x1, real y1) {
+  return {CircleArc(x0, y0, 0), CircleArc(x1, y0, 0), CircleArc(x1, y1, 0), CircleArc(x0, y1, 0)};
+}
+inline Array<CircleArc> reversed(Array<CircleArc> contour) {
+  geode::reverse_arcs(contour.raw());
+  return contour;
+}
+// A counter-clockwise circle made of two half arcs.
+inline Array<CircleArc> disc(const Vec2& center, real radius) {
+  return {CircleArc(center + Vec2(radius, 0), 1), CircleArc(center - Vec2(radius, 0), 1)};
+}
+
 template<class T> Nested<T> nested(std::initializer_list<Array<T>> lists) {
   Nested<T> result;
   for (const Array<T>& list : lists) result.append(list);

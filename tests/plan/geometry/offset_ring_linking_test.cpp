@@ -13,16 +13,6 @@ namespace {
 
 using namespace testing;
 
-Array<CircleArc> square(real x0, real y0, real x1, real y1) {
-  return {CircleArc(x0, y0, 0), CircleArc(x1, y0, 0), CircleArc(x1, y1, 0), CircleArc(x0, y1, 0)};
-}
-Array<CircleArc> reversed(Array<CircleArc> contour) {
-  geode::reverse_arcs(contour.raw());
-  return contour;
-}
-Array<CircleArc> disc(const Vec2& center, real radius) {
-  return {CircleArc(center + Vec2(radius, 0), 1), CircleArc(center - Vec2(radius, 0), 1)};
-}
 // An open path through the points.
 Array<CircleArc> path(std::initializer_list<Vec2> points) {
   Array<CircleArc> p;

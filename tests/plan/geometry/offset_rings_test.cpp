@@ -14,9 +14,6 @@ using namespace testing;
 
 constexpr real kTolerance = 0.0025;
 
-Array<CircleArc> square(real x0, real y0, real x1, real y1) {
-  return {CircleArc(x0, y0, 0), CircleArc(x1, y0, 0), CircleArc(x1, y1, 0), CircleArc(x0, y1, 0)};
-}
 Array<CircleArc> circle(const Vec2& center, real radius, bool counter_clockwise = true) {
   const real q = counter_clockwise ? 1 : -1;
   return {CircleArc(center + Vec2(radius, 0), q), CircleArc(center - Vec2(radius, 0), q)};

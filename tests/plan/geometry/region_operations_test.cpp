@@ -9,9 +9,6 @@ namespace {
 
 using namespace testing;
 
-Array<CircleArc> square(real x0, real y0, real x1, real y1) {
-  return {CircleArc(x0, y0, 0), CircleArc(x1, y0, 0), CircleArc(x1, y1, 0), CircleArc(x0, y1, 0)};
-}
 // A counter-clockwise circle of two half circles.
 Array<CircleArc> circle(const Vec2& center, real radius) {
   return {CircleArc(center + Vec2(radius, 0), 1), CircleArc(center - Vec2(radius, 0), 1)};

@@ -12,22 +12,12 @@ namespace {
 
 using namespace testing;
 
-Array<CircleArc> rectangle(real x0, real y0, real x1, real y1) {
-  return {CircleArc(x0, y0, 0), CircleArc(x1, y0, 0), CircleArc(x1, y1, 0), CircleArc(x0, y1, 0)};
-}
-Array<CircleArc> reversed(Array<CircleArc> contour) {
-  geode::reverse_arcs(contour.raw());
-  return contour;
-}
-Array<CircleArc> disc(const Vec2& center, real radius) {
-  return {CircleArc(center + Vec2(radius, 0), 1), CircleArc(center - Vec2(radius, 0), 1)};
-}
 
 TEST(ArcsRegionBoolean3Test, KeepsTheCandidateAreaThatSeparatesDifferentPieces) {
-  const Nested<CircleArc> board = nested<CircleArc>({rectangle(0, 0, 20, 10)});
+  const Nested<CircleArc> board = nested<CircleArc>({square(0, 0, 20, 10)});
   const Array<CircleArc> left = disc(Vec2(5, 5), 2), right = disc(Vec2(15, 5), 2);
-  const Nested<CircleArc> frame = nested<CircleArc>({rectangle(0, 0, 20, 20), reversed(rectangle(5, 5, 15, 15))});
-  const Nested<CircleArc> hole = nested<CircleArc>({rectangle(5, 5, 15, 15)});
+  const Nested<CircleArc> frame = nested<CircleArc>({square(0, 0, 20, 20), reversed(square(5, 5, 15, 15))});
+  const Nested<CircleArc> hole = nested<CircleArc>({square(5, 5, 15, 15)});
   Nested<CircleArc> frame_and_island = frame;
   frame_and_island.append(disc(Vec2(10, 10), 2));
   struct Case {
@@ -43,12 +33,12 @@ TEST(ArcsRegionBoolean3Test, KeepsTheCandidateAreaThatSeparatesDifferentPieces) 
        board, 0, 0},
       // The strip cuts the candidate area into halves that each touch one disc.
       {"the second operand is taken away first", nested<CircleArc>({left, right}),
-       nested<CircleArc>({rectangle(8, -1, 12, 11)}), board, 0, 0},
+       nested<CircleArc>({square(8, -1, 12, 11)}), board, 0, 0},
       {"a hole bordered by its own piece only", frame, {}, hole, 0, 0},
       {"a hole with an island in it", frame_and_island, {}, hole, 100 - 4 * kPi, 2},
       {"no first operand", {}, {}, board, 0, 0},
       {"the third operand inside the second", nested<CircleArc>({left, right}),
-       nested<CircleArc>({rectangle(-1, -1, 21, 11)}), board, 0, 0},
+       nested<CircleArc>({square(-1, -1, 21, 11)}), board, 0, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -63,16 +53,16 @@ TEST(ArcsRegionBoolean3Test, KeepsTheCandidateAreaThatSeparatesDifferentPieces) 
 
 TEST(ArcsRegionBoolean3Test, ConcurrentCallsGiveIdenticalResults) {
   // Pads on a board: the area between them joins them all.
-  const Nested<CircleArc> board = nested<CircleArc>({rectangle(0, 0, 40, 30)});
+  const Nested<CircleArc> board = nested<CircleArc>({square(0, 0, 40, 30)});
   Nested<CircleArc> pads;
   for (int i = 0; i < 12; i++) pads.append(disc(Vec2(5 + 10 * (i % 4), 5 + 10 * (i / 4)), 1.5 + 0.1 * i));
-  const Nested<CircleArc> cleared = nested<CircleArc>({rectangle(-1, 12, 41, 14)});
+  const Nested<CircleArc> cleared = nested<CircleArc>({square(-1, 12, 41, 14)});
   ASSERT_FALSE(arcs_region_boolean3(pads, cleared, board).empty());
   expect_same_results_on_threads([&] { return arcs_region_boolean3(pads, cleared, board); });
 }
 
 TEST(SubtractArcsSimplifiedTest, DropsLeftoversSmallerThanHalfTheSizeOnBothAxes) {
-  const Nested<CircleArc> plate = nested<CircleArc>({rectangle(0, 0, 10, 10)});
+  const Nested<CircleArc> plate = nested<CircleArc>({square(0, 0, 10, 10)});
   struct Case {
     const char* name;
     real sliver_height;
@@ -84,7 +74,7 @@ TEST(SubtractArcsSimplifiedTest, DropsLeftoversSmallerThanHalfTheSizeOnBothAxes)
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     const Nested<CircleArc> cover =
-        nested<CircleArc>({rectangle(0.3, -1, 11, 11), reversed(rectangle(-1, c.sliver_height, 11, 11))});
+        nested<CircleArc>({square(0.3, -1, 11, 11), reversed(square(-1, c.sliver_height, 11, 11))});
     // Its second contour runs clockwise and still cuts: every contour of the
     // second region is oriented clockwise before the split.
     const Nested<CircleArc> result = subtract_arcs_simplified(plate, cover, 1);
@@ -94,8 +84,8 @@ TEST(SubtractArcsSimplifiedTest, DropsLeftoversSmallerThanHalfTheSizeOnBothAxes)
 }
 
 TEST(SubtractArcsSimplifiedTest, KeepsLargePiecesInOrder) {
-  const Nested<CircleArc> plate = nested<CircleArc>({rectangle(0, 0, 10, 10)});
-  const Nested<CircleArc> strip = nested<CircleArc>({rectangle(4, -1, 6, 11)});
+  const Nested<CircleArc> plate = nested<CircleArc>({square(0, 0, 10, 10)});
+  const Nested<CircleArc> strip = nested<CircleArc>({square(4, -1, 6, 11)});
   const Nested<CircleArc> result = subtract_arcs_simplified(plate, strip, 1);
   EXPECT_NEAR(geode::circle_arc_area(result), 80, 1e-9);
   EXPECT_EQ(result.size(), 2);
