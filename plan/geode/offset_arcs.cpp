@@ -94,8 +94,10 @@ Nested<CircleArc> offset_arcs(const Nested<CircleArc>& arcs, real d) {
   UpwardRounding rounding;
   const Ref<PlanarArcGraph> graph = quantize_circle_arcs(quantizer, arcs);
   const Nested<HalfedgeId> region = extract_region(*graph, faces_greater_than(*graph, 0));
-  const auto offset = offset_closed_exact_arcs(*graph, region, quantize_offset(quantizer, d));
-  return without_steps(offset.x->unquantize_circle_arcs(quantizer, offset.y), quantizer);
+  const long long distance = quantize_offset(quantizer, d);
+  const auto offset = offset_closed_exact_arcs(*graph, region, distance);
+  const Nested<CircleArc> result = offset.x->unquantize_circle_arcs(quantizer, offset.y);
+  return distance ? without_steps(result, quantizer) : result;
 }
 
 Nested<CircleArc> offset_open_arcs(const Nested<CircleArc>& arcs, real d) {

@@ -73,7 +73,7 @@ class OffsetSweepBuilder {
   bool needs_disc(const OffsetEdge& a, const OffsetEdge& b) const;
   OffsetSide own_side(const OffsetEdge& e, const Vec2& corner);
   bool shared_sides(const OffsetEdge& a, const OffsetEdge& b, OffsetSide& end_a, OffsetSide& start_b);
-  void corner_disc(RawArray<const Vec2> corners);
+  void corner_discs(RawArray<const Vec2> corners);
   // A disc, once per centre (the largest asked for).
   void disc(const Vec2i64& center, long long radius);
 

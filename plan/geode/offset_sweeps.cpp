@@ -13,10 +13,11 @@
 // All pieces are grid curves: offset circles keep the arc's centre, offset
 // lines the segment's direction, the side of an arc is the line through its
 // centre and the rounded corner, the side of a segment the perpendicular
-// through the rounded corner. Corner discs have radius d + 1: the rounded
-// corner lies within 0.71 of the exact one, so every corner of a band lies
-// strictly inside its disc and the boundary of the union runs from an offset
-// curve into the disc and out again without a step.
+// through the rounded corner. Corner discs have radius d + 1 (and a little
+// more where short edges lie between two bands): the rounded corner lies
+// within 0.71 of the exact one, so every corner of a band lies strictly
+// inside its disc and the boundary of the union runs from an offset curve
+// into the disc and out again without a step.
 //
 // Where two pieces meet at a tangent, or nearly (as at the corners of an
 // earlier offset, where an offset curve runs into a disc), a disc would stand
@@ -53,8 +54,6 @@ using offset_detail::rounded;
 constexpr double kShortChord = 8;
 // The largest change (grid units) of the boundary a joint without a disc may make.
 constexpr double kJointError = 4;
-// A turn (radians) at a corner clearly towards the swept side.
-constexpr double kClearTurn = 0.1;
 // Contours of the result narrower than this (grid units: twice the area
 // over the perimeter) are slivers.
 constexpr double kSliverWidth = kShortChord;
@@ -122,7 +121,7 @@ void OffsetSweepBuilder::contour(RawArray<const ExactArc> arcs, bool closed, boo
   if (!m) {
     Array<Vec2> corners;
     for (const OffsetEdge& e : edges) corners.extend(Array<Vec2>{e.x0, e.x1});
-    corner_disc(corners);
+    corner_discs(corners);
     return copy();
   }
   if (closed && m == 1 && edges[pieces[0]].arc.is_full_circle()) {
@@ -176,9 +175,10 @@ void OffsetSweepBuilder::joint_sides(RawArray<const OffsetEdge> edges, RawArray<
         shared[a] = 1;
         continue;
       }
-      Array<Vec2> corners{edges[a].x1, edges[b].x0};
+      Array<Vec2> corners{edges[a].x1};
       for (int i = (a + 1) % n; i != b; i = (i + 1) % n) corners.extend(Array<Vec2>{edges[i].x0, edges[i].x1});
-      corner_disc(corners);
+      corners.append(edges[b].x0);
+      corner_discs(corners);
     }
     end[a] = own_side(edges[a], edges[a].x1);
     start[b] = own_side(edges[b], edges[b].x0);
@@ -187,33 +187,41 @@ void OffsetSweepBuilder::joint_sides(RawArray<const OffsetEdge> edges, RawArray<
   const int first = pieces[0], last = pieces[m - 1];
   start[first] = own_side(edges[first], edges[first].x0);
   end[last] = own_side(edges[last], edges[last].x1);
-  Array<Vec2> start_corners{edges[first].x0}, end_corners{edges[last].x1};
-  for (int i = 0; i < first; i++) start_corners.extend(Array<Vec2>{edges[i].x0, edges[i].x1});
+  Array<Vec2> start_corners{edges[first].x0}, end_corners{edges[last].x1};  // outwards from the bands
+  for (int i = first - 1; i >= 0; i--) start_corners.extend(Array<Vec2>{edges[i].x1, edges[i].x0});
   for (int i = last + 1; i < n; i++) end_corners.extend(Array<Vec2>{edges[i].x0, edges[i].x1});
-  corner_disc(start_corners);
-  corner_disc(end_corners);
+  corner_discs(start_corners);
+  corner_discs(end_corners);
 }
 
 // Whether the joint from a to b turns away from the swept side, or not
-// clearly towards it. The sides of the two bands cross at the rounded corner,
-// which leaves a pinhole between them and the edges as wide as the rounding
-// and about as long as that divided by the turn: kClearTurn keeps it below
-// kSliverWidth.
+// clearly towards it: a disc is left out only where the two bands overlap
+// by at least a grid unit at their far side, which no rounding of the turn
+// can undo. Their sides cross at the rounded corner, which may leave a thin
+// pinhole (as wide as the rounding) between them and the edges; it goes with
+// the slivers.
 bool OffsetSweepBuilder::needs_disc(const OffsetEdge& a, const OffsetEdge& b) const {
   const Vec2 ta = a.tangent(a.x1), tb = b.tangent(b.x0);
-  const double turn = std::atan2(cross(ta, tb), dot(ta, tb));
-  return sides_ == OffsetSides::Both || (sides_ == OffsetSides::Right ? turn > -kClearTurn : turn < kClearTurn);
+  const double turn = std::atan2(cross(ta, tb), dot(ta, tb)), clear = 1 / double(d_);
+  return sides_ == OffsetSides::Both || (sides_ == OffsetSides::Right ? turn > -clear : turn < clear);
 }
 
-// One disc for the corners of a joint: about the first, rounded, and
-// reaching the band corners at each other one, which lie within d + 0.71 of
-// that corner rounded. Discs about nearby rounded corners would meet at a
-// point that every later offset would turn into another disc.
-void OffsetSweepBuilder::corner_disc(RawArray<const Vec2> corners) {
-  const Vec2i64 center = rounded(corners[0]);
-  double reach = 0;
-  for (const Vec2& c : corners) reach = std::max(reach, magnitude(approximate(rounded(c) - center)));
-  disc(center, d_ + 1 + (long long)std::ceil(reach));
+// Discs for the corners of a joint, given in order along the contour: one
+// for each stretch of corners within kShortChord of its first, about that
+// corner rounded and reaching the band corners at the others, which lie
+// within d + 0.71 of each one rounded. Discs about nearby rounded corners
+// would meet at a point that every later offset would turn into another disc.
+void OffsetSweepBuilder::corner_discs(RawArray<const Vec2> corners) {
+  for (int first = 0, next; first < corners.size(); first = next) {
+    const Vec2i64 center = rounded(corners[first]);
+    double reach = 0;
+    for (next = first + 1; next < corners.size(); next++) {
+      const double distance = magnitude(approximate(rounded(corners[next]) - center));
+      if (distance > kShortChord) break;
+      reach = std::max(reach, distance);
+    }
+    disc(center, d_ + 1 + (long long)std::ceil(reach));
+  }
 }
 
 void OffsetSweepBuilder::disc(const Vec2i64& center) { disc(center, d_ + 1); }

@@ -162,7 +162,9 @@ void VertexSet::combine_concentric_arcs(ArcContours& contours) const {
     if (closed)
       while (start < n && mergeable(arcs[(start + n - 1) % n], arcs[start])) start++;
     combined.start_contour();
-    if (start == n) {  // one circle all round
+    if (n == 0) {
+      // an empty contour stays empty
+    } else if (start == n) {  // one circle all round
       ExactArc full = arcs[0];
       full.dst = full.src;
       combined.append_arc(full);

@@ -13,6 +13,7 @@ namespace geode {
 namespace {
 
 using corpus::bar;
+using corpus::bulged_polygon;
 using corpus::circle;
 using corpus::kPi;
 using corpus::rectangle;
@@ -81,6 +82,8 @@ TEST(OffsetExactTest, OffsetsOfOffsetsKeepTheirVertexCount) {
   const Case kCases[] = {
       {"square grown", region({rectangle(Vec2(0, 0), Vec2(10, 10))}), 1, 12},
       {"rounded pocket shrunk", region({bar(Vec2(0, 0), Vec2(10, 3), 4), circle(Vec2(3, 3), 2.5)}), -0.13, 40},
+      {"overlapping flowers with cusps shrunk",
+       region({bulged_polygon(Vec2(0, 0), 1, 4, 2.5), bulged_polygon(Vec2(3, 0.5), 1, 5, -2.2, 0.3)}), -0.05, 20},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
