@@ -14,12 +14,6 @@ namespace {
 
 using namespace testing;
 
-// An open straight path through the points.
-Array<CircleArc> path(std::initializer_list<Vec2> points) {
-  Array<CircleArc> p;
-  for (const Vec2& x : points) p.append(CircleArc(x, 0));
-  return p;
-}
 // A full circle of radius 5 about the origin as an open path of two
 // counter-clockwise half circles from (5, 0).
 Array<CircleArc> circle_path() { return {CircleArc(5, 0, 1), CircleArc(-5, 0, 1), CircleArc(5, 0, 0)}; }

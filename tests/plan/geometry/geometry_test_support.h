@@ -34,6 +34,12 @@ inline Array<CircleArc> reversed(Array<CircleArc> contour) {
   geode::reverse_arcs(contour.raw());
   return contour;
 }
+// An open straight path through the points.
+inline Array<CircleArc> path(std::initializer_list<Vec2> points) {
+  Array<CircleArc> p;
+  for (const Vec2& x : points) p.append(CircleArc(x, 0));
+  return p;
+}
 // A counter-clockwise circle made of two half arcs.
 inline Array<CircleArc> disc(const Vec2& center, real radius) {
   return {CircleArc(center + Vec2(radius, 0), 1), CircleArc(center - Vec2(radius, 0), 1)};
