@@ -1,0 +1,28 @@
+#pragma once
+// Parsing of outside XML (EAGLE boards, SVG drawings) through libxml2.
+
+#include <libxml/tree.h>
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+
+namespace qvd {
+
+// One lock for every libxml2 parse in the process: the readers share the
+// library's global error handlers.
+std::mutex& xml_parse_mutex();
+
+struct XmlDocFree {
+  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDocFree>;
+
+// Parses `size` bytes as UTF-8 whatever the document declares, under the
+// parse lock, with libxml2 printing nothing. No network access, no external
+// DTD or entity loading; entity-expansion bombs are refused by libxml2's
+// amplification limits, which stay on (never XML_PARSE_HUGE).
+// Returns null when the bytes are not well-formed XML.
+XmlDocPtr parse_xml_memory(const char* data, std::size_t size);
+
+}  // namespace qvd
