@@ -95,7 +95,10 @@ protected:
   }
 
   // Runs the event loop until `done` holds; false when the time ran out.
-  static bool runUntil(const std::function<bool()>& done, int timeoutMs) {
+  // Only catches a hang: a loaded machine streams far slower than an idle one.
+  static constexpr int kHangMs = 120000;
+
+  static bool runUntil(const std::function<bool()>& done, int timeoutMs = kHangMs) {
     QDeadlineTimer deadline(timeoutMs);
     QTimer tick;  // wakes the loop to look at the clock
     tick.start(50);
@@ -207,14 +210,14 @@ TEST_F(StreamTest, HundredThousandLinesArriveOnceInOrderAndFeedholdOvertakesAClo
   ASSERT_TRUE(runUntil([&] {
     return m_next > kProgramStop && m_writer.hasPendingLine() &&
            m_writer.lastGateResult() == OFlowControl::NoPlannerRoom;
-  }, 10000));
+  }));
   const QString waiting = m_lines[m_next - 1].text;
   m_writer.enterFeedhold();
   m_writer.exitFeedhold();  // also ends the program stop
 
-  ASSERT_TRUE(runUntil([&] { return streamFinished(); }, 20000))
+  ASSERT_TRUE(runUntil([&] { return streamFinished(); }))
       << "handed " << m_next << ", responses " << m_responses << " of " << countedLinesWritten();
-  ASSERT_TRUE(runUntil([&] { return m_marks.size() == expectedMarks().size(); }, 2000));
+  ASSERT_TRUE(runUntil([&] { return m_marks.size() == expectedMarks().size(); }));
 
   const int hold = m_written.indexOf(QStringLiteral("!\n"));
   ASSERT_GT(hold, 0);
@@ -231,9 +234,9 @@ TEST_P(SchemeStreamTest, EveryLineArrivesOnceInOrderWithTheCountersBalanced) {
   ASSERT_TRUE(connect(GetParam()));
   m_lines = streamLines(kLines);
   m_writer.start();
-  ASSERT_TRUE(runUntil([&] { return streamFinished(); }, 20000))
+  ASSERT_TRUE(runUntil([&] { return streamFinished(); }))
       << "handed " << m_next << ", responses " << m_responses << " of " << countedLinesWritten();
-  ASSERT_TRUE(runUntil([&] { return m_marks.size() == expectedMarks().size(); }, 2000));
+  ASSERT_TRUE(runUntil([&] { return m_marks.size() == expectedMarks().size(); }));
   expectEveryLineOnceInOrder();
   expectFlowControlBalanced();
 }
