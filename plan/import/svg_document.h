@@ -1,0 +1,140 @@
+#pragma once
+// An SVG 1.1 drawing read into a tree of groups and shapes, each shape with
+// the presentation state it inherited. Geometry leaves the tree in
+// millimetres, with the y axis pointing down as in the file.
+
+#include <libxml/tree.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geode/box.h"
+#include "geode/vector.h"
+#include "import/svg_style.h"
+
+namespace qvd {
+namespace Svg {
+
+class Shape;
+class Document;
+
+// An element of the tree: a group or a shape.
+class Container {
+ public:
+  virtual ~Container() = default;
+  // Every shape at or below this element, depth first, in document order.
+  virtual std::vector<const Shape*> shapes() const = 0;
+  // All shapes of the element whose id equals id (byte-wise), searched at
+  // and below this element; nothing when no element has that id.
+  virtual std::vector<const Shape*> shapes_with_id(const std::string& id) const = 0;
+  // Points every shape's style at the document (after the document moved).
+  virtual void attach(Document* document) = 0;
+};
+
+using Containers = std::vector<std::unique_ptr<Container>>;
+
+// A drawable element.
+class Shape : public Container {
+ public:
+  // A copy of the element's id attribute.
+  virtual std::string element_id() const = 0;
+};
+
+// The common part of the six shape classes.
+class BaseShape : public Shape {
+ public:
+  std::string id;
+  Style style;
+  // Whether the stroked outline is a closed contour.
+  bool closed = true;
+
+  BaseShape(const xmlNode* element, const Style& parent);
+
+  std::string element_id() const override { return id; }
+  std::vector<const Shape*> shapes() const override { return {this}; }
+  std::vector<const Shape*> shapes_with_id(const std::string& wanted) const override;
+  void attach(Document* document) override { style.document = document; }
+};
+
+// "g", "switch", "defs" and "mask": its style is used only while its
+// children are read.
+class Group : public Container {
+ public:
+  Containers children;
+  std::string id;
+
+  // Reads the element's children; in a switch only the first child that
+  // passes the conditions and is a known element.
+  Group(const xmlNode* element, const Style& parent, bool is_switch);
+
+  std::vector<const Shape*> shapes() const override;
+  std::vector<const Shape*> shapes_with_id(const std::string& wanted) const override;
+  void attach(Document* document) override;
+};
+
+// The parsed drawing. Shapes reach it through their styles; moving it keeps
+// them pointing at its new place. Not copyable.
+class Document {
+ public:
+  // The viewport in millimetres; the empty box until the root has been read.
+  geode::Box2 bounds;
+  // Percentage bases of lengths, in user units.
+  double width_base = 0;
+  double height_base = 0;
+  double diagonal_base = 0;
+  // User units in one inch: 72, or 90 for files of the drawing program that
+  // marks its root with inkscape:version.
+  std::int32_t units_per_inch = 72;
+  // Containers built from defs and mask elements: found by id, never drawn.
+  Containers definitions;
+  // The drawn top-level elements in document order.
+  Containers elements;
+  // The last error met while reading; empty when there was none.
+  std::string error;
+
+  Document() = default;
+  Document(Document&& other) noexcept;
+  Document& operator=(Document&& other) noexcept;
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  // A length with an optional unit in user units. base_kind: 0 none,
+  // 1 width_base, 2 height_base, 3 diagonal_base (for percentages). Bad units
+  // record an error and keep the bare number; a length out of range records
+  // an error and gives 0.
+  double to_user_units(const std::string& text, int base_kind);
+  // to_user_units of the attribute, 0 when it is absent or empty.
+  double length_attribute(const xmlNode* element, const char* name, int base_kind);
+  // x, y, width and height of the root element in millimetres.
+  void read_viewport(const xmlNode* root, double values[4]);
+  // The alignments (0 none, 1 min, 2 mid, 3 max) and the mode (0 separate
+  // scales, 1 meet, 2 slice) of the root's preserveAspectRatio.
+  void read_preserve_aspect_ratio(const xmlNode* root, int& x_align, int& y_align, int& mode);
+
+ private:
+  void attach_shapes();
+};
+
+// The shapes of every container, in order.
+std::vector<const Shape*> all_shapes(const Containers& containers);
+// shapes_with_id of every container, in order.
+std::vector<const Shape*> shapes_with_id(const Containers& containers, const std::string& id);
+
+// Reads an SVG file's bytes (need not be NUL-terminated). Never throws for
+// bad input: problems are in the document's error, with what was read.
+Document read_svg_data(const char* bytes, std::size_t length);
+Document read_svg_data(const std::string& bytes);
+// Reads the file at path; "File not found." when it cannot be opened.
+Document read_svg_file(const std::string& path);
+
+// The four viewBox numbers of an element (missing ones 0).
+void read_view_box(const xmlNode* element, double values[4]);
+// SVG conditional processing: requiredExtensions and requiredFeatures.
+bool passes_conditions(const xmlNode* node);
+bool is_supported_feature(const std::string& feature);
+
+}  // namespace Svg
+}  // namespace qvd

@@ -1,0 +1,93 @@
+#include "import/svg_shapes.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "import/svg_text.h"
+
+namespace qvd {
+namespace Svg {
+
+namespace {
+
+enum BaseKind { kNoBase = 0, kWidthBase = 1, kHeightBase = 2, kDiagonalBase = 3 };
+
+// Numbers separated by commas and white space, taken in pairs; an odd last
+// number is dropped, and reading ends at anything that is not a number.
+geode::Array<geode::Vec2> point_list(const std::string& text) {
+  std::vector<double> numbers;
+  const char* p = text.c_str();
+  while (true) {
+    while (*p == ',' || std::isspace(static_cast<unsigned char>(*p))) p++;
+    const char* end = p;
+    const double value = read_c_number(p, &end);
+    if (end == p || !std::isfinite(value)) break;
+    numbers.push_back(value);
+    p = end;
+  }
+  geode::Array<geode::Vec2> points;
+  for (size_t i = 0; i + 1 < numbers.size(); i += 2) points.append(geode::Vec2(numbers[i], numbers[i + 1]));
+  return points;
+}
+
+}  // namespace
+
+BaseShape::BaseShape(const xmlNode* element, const Style& parent)
+    : id(attribute_text(element, "id")), style(element, parent) {}
+
+Path::Path(const xmlNode* element, const Style& parent)
+    : BaseShape(element, parent), data(attribute_text(element, "d")) {
+  closed = false;
+}
+
+Subpaths Path::parse_subpaths(double tolerance) const {
+  return parse_path_data(data, style.user_tolerance(tolerance));
+}
+
+Rect::Rect(const xmlNode* element, const Style& parent) : BaseShape(element, parent) {
+  Document& d = *style.document;
+  x = d.length_attribute(element, "x", kNoBase);
+  y = d.length_attribute(element, "y", kNoBase);
+  width = std::max(0.0, d.length_attribute(element, "width", kWidthBase));
+  height = std::max(0.0, d.length_attribute(element, "height", kHeightBase));
+  // A negative radius is an error in SVG; it counts as none.
+  rx = std::max(0.0, d.length_attribute(element, "rx", kWidthBase));
+  ry = std::max(0.0, d.length_attribute(element, "ry", kHeightBase));
+  if (rx != 0 && ry == 0) ry = rx;
+  if (rx == 0 && ry != 0) rx = ry;
+  rx = std::min(rx, width / 2);
+  ry = std::min(ry, height / 2);
+}
+
+Circle::Circle(const xmlNode* element, const Style& parent) : BaseShape(element, parent) {
+  Document& d = *style.document;
+  cx = d.length_attribute(element, "cx", kNoBase);
+  cy = d.length_attribute(element, "cy", kNoBase);
+  r = std::max(0.0, d.length_attribute(element, "r", kDiagonalBase));
+}
+
+Ellipse::Ellipse(const xmlNode* element, const Style& parent) : BaseShape(element, parent) {
+  Document& d = *style.document;
+  cx = d.length_attribute(element, "cx", kNoBase);
+  cy = d.length_attribute(element, "cy", kNoBase);
+  rx = std::max(0.0, d.length_attribute(element, "rx", kWidthBase));
+  ry = std::max(0.0, d.length_attribute(element, "ry", kHeightBase));
+}
+
+Line::Line(const xmlNode* element, const Style& parent) : BaseShape(element, parent) {
+  Document& d = *style.document;
+  x1 = d.length_attribute(element, "x1", kNoBase);
+  y1 = d.length_attribute(element, "y1", kNoBase);
+  x2 = d.length_attribute(element, "x2", kNoBase);
+  y2 = d.length_attribute(element, "y2", kNoBase);
+  closed = false;
+}
+
+Polygon::Polygon(const xmlNode* element, const Style& parent, bool is_closed)
+    : BaseShape(element, parent), points(point_list(attribute_text(element, "points"))) {
+  closed = is_closed;
+}
+
+}  // namespace Svg
+}  // namespace qvd

@@ -1,0 +1,169 @@
+#include "import/svg_style.h"
+
+#include <cctype>
+#include <cmath>
+#include <vector>
+
+#include "geode/format.h"
+#include "geometry/polygon_helpers.h"
+#include "import/svg_document.h"
+#include "import/svg_text.h"
+
+namespace qvd {
+namespace Svg {
+
+namespace {
+
+using Matrix3 = geode::Matrix<double, 3>;
+
+constexpr double kDegree = 3.14159265358979323846 / 180;
+
+Matrix3 translation(double tx, double ty) { return Matrix3(1, 0, tx, 0, 1, ty, 0, 0, 1); }
+Matrix3 scaling(double sx, double sy) { return Matrix3(sx, 0, 0, 0, sy, 0, 0, 0, 1); }
+
+// Numbers separated by commas and white space; reading ends at the first
+// character that starts no number. Kept in single precision.
+std::vector<float> transform_arguments(const std::string& text) {
+  std::vector<float> numbers;
+  const char* p = text.c_str();
+  while (true) {
+    while (*p == ',' || std::isspace(static_cast<unsigned char>(*p))) p++;
+    const char* end = p;
+    const double value = read_c_number(p, &end);
+    if (end == p) break;
+    numbers.push_back(static_cast<float>(value));
+    p = end;
+  }
+  return numbers;
+}
+
+// The matrix of one list entry; false for an unknown name or argument count.
+bool entry_matrix(const std::string& name, const std::vector<float>& a, Matrix3& m) {
+  const size_t n = a.size();
+  if (name == "matrix" && n == 6) {
+    m = Matrix3(a[0], a[2], a[4], a[1], a[3], a[5], 0, 0, 1);
+  } else if (name == "translate" && (n == 1 || n == 2)) {
+    m = translation(a[0], n == 2 ? a[1] : 0);
+  } else if (name == "scale" && (n == 1 || n == 2)) {
+    m = scaling(a[0], n == 2 ? a[1] : a[0]);
+  } else if (name == "rotate" && (n == 1 || n == 3)) {
+    const double angle = a[0] * kDegree;
+    m = Matrix3(std::cos(angle), -std::sin(angle), 0, std::sin(angle), std::cos(angle), 0, 0, 0, 1);
+    if (n == 3) m = translation(a[1], a[2]) * m * translation(-a[1], -a[2]);
+  } else if (name == "skewX" && n == 1) {
+    m = Matrix3(1, std::tan(a[0] * kDegree), 0, 0, 1, 0, 0, 0, 1);
+  } else if (name == "skewY" && n == 1) {
+    m = Matrix3(1, 0, 0, std::tan(a[0] * kDegree), 1, 0, 0, 0, 1);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool is_usable_transform(const geode::Matrix<double, 3>& transform) {
+  for (int k = 0; k < 9; k++)
+    if (!std::isfinite(transform.data()[k])) return false;
+  const double det = transform(0, 0) * transform(1, 1) - transform(0, 1) * transform(1, 0);
+  return std::isnormal(det);
+}
+
+Style::Style(const xmlNode* element, const Style& parent) : Style(parent) {
+  for (const xmlAttr* attribute = element->properties; attribute; attribute = attribute->next) {
+    xmlChar* raw = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(attribute));
+    const std::string value = raw ? reinterpret_cast<const char*>(raw) : "";
+    xmlFree(raw);
+    const std::string name = trim(reinterpret_cast<const char*>(attribute->name));
+    if (name != "style") {
+      apply_property(name, trim(value));
+      continue;
+    }
+    size_t start = 0;
+    while (start <= value.size()) {
+      size_t end = value.find(';', start);
+      if (end == std::string::npos) end = value.size();
+      const std::string piece = value.substr(start, end - start);
+      const size_t colon = piece.find(':');
+      if (colon != std::string::npos) apply_property(trim(piece.substr(0, colon)), trim(piece.substr(colon + 1)));
+      start = end + 1;
+    }
+  }
+}
+
+void Style::apply_property(const std::string& name, const std::string& value) {
+  if (name == "display") {
+    displayed = value != "none";
+  } else if (name == "fill") {
+    filled = value != "none";
+    fill_color = paint_color(value);
+  } else if (name == "fill-rule") {
+    if (value == "nonzero") fill_rule = 0;
+    if (value == "evenodd") fill_rule = 1;
+  } else if (name == "stroke") {
+    stroked = value != "none";
+    stroke_color = paint_color(value);
+  } else if (name == "stroke-width") {
+    stroke_width = document->to_user_units(value, 3);
+  } else if (name == "stroke-linecap") {
+    if (value == "butt") line_cap = 0;
+    if (value == "round") line_cap = 1;
+    if (value == "square") line_cap = 2;
+  } else if (name == "stroke-linejoin") {
+    if (value == "miter") line_join = 0;
+    if (value == "round") line_join = 1;
+    if (value == "bevel") line_join = 2;
+  } else if (name == "stroke-miterlimit") {
+    miter_limit = document->to_user_units(value, 3);
+  } else if (name == "transform") {
+    apply_transform_list(value);
+  } else if (name == "mask") {
+    const size_t open = value.find('('), close = value.find(')');
+    if (open == std::string::npos || close == std::string::npos || open > close) return;
+    std::string id = value.substr(open + 1, close - open - 1);
+    const size_t hash = id.find('#');
+    if (hash != std::string::npos) id = id.substr(hash + 1);
+    mask_id = id;
+    has_mask = true;
+  }
+}
+
+void Style::apply_transform_list(const std::string& text) {
+  size_t place = 0;
+  while (true) {
+    const size_t open = text.find('(', place);
+    if (open == std::string::npos) return;
+    const size_t close = text.find(')', open);
+    if (close == std::string::npos) return;
+    // Entries may be separated by commas as well as by white space.
+    std::string name = trim(text.substr(place, open - place));
+    name.erase(0, name.find_first_not_of(", \t\r\n"));
+    Matrix3 m;
+    if (entry_matrix(name, transform_arguments(text.substr(open + 1, close - open - 1)), m)) {
+      const Matrix3 product = transform * m;
+      if (is_usable_transform(m) && is_usable_transform(product)) {
+        transform = product;
+      } else if (document) {
+        document->error = geode::format("The transform %s%s is singular or out of range and was ignored.", name,
+                                        text.substr(open, close + 1 - open));
+      }
+    }
+    place = close + 1;
+  }
+}
+
+double Style::user_tolerance(double tolerance) const {
+  const geode::Matrix<double, 2> linear(transform(0, 0), transform(0, 1), transform(1, 0), transform(1, 1));
+  const auto svd = linear.fast_singular_value_decomposition();
+  return tolerance / geode::get<1>(svd).x;
+}
+
+void Style::transform_polygons(geode::Nested<geode::Vec2>& polygons) const {
+  for (geode::Vec2& p : polygons.flat)
+    p = geode::Vec2(transform(0, 0) * p.x + transform(0, 1) * p.y + transform(0, 2),
+                    transform(1, 0) * p.x + transform(1, 1) * p.y + transform(1, 2));
+  if (transform.determinant() < 0) reverse_polygons(polygons);
+}
+
+}  // namespace Svg
+}  // namespace qvd

@@ -1,0 +1,38 @@
+#include "import/svg_text.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
+
+namespace qvd {
+namespace Svg {
+
+double read_c_number(const char* text, const char** end) {
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+  char* stop = nullptr;
+  const double value = strtod_l(text, &stop, c_locale);
+  *end = stop;
+  return value;
+}
+
+std::string trim(const std::string& text) {
+  const char* blanks = " \t\r\n";
+  const size_t first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+std::string attribute_text(const xmlNode* element, const char* name) {
+  xmlChar* value = xmlGetProp(element, reinterpret_cast<const xmlChar*>(name));
+  if (!value) return std::string();
+  std::string text(reinterpret_cast<const char*>(value));
+  xmlFree(value);
+  return text;
+}
+
+bool is_element(const xmlNode* node, const char* name) {
+  return node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
+}
+
+}  // namespace Svg
+}  // namespace qvd

@@ -1,0 +1,30 @@
+#pragma once
+// Text helpers of the SVG reader: numbers as C strtod reads them in the "C"
+// locale, trimming, and attribute values.
+
+#include <libxml/tree.h>
+
+#include <string>
+
+namespace qvd {
+namespace Svg {
+
+// The number at text as strtod reads it under the "C" locale, whatever the
+// process locale: leading white space skipped, sign, digits, exponent (also
+// "inf", "nan" and hexadecimal forms). *end is set past the number, or to text
+// itself when there is none (the result is then 0). text must be
+// NUL-terminated.
+double read_c_number(const char* text, const char** end);
+
+// The text without space, tab, carriage-return and line-feed characters at
+// either end; all white space gives the empty text.
+std::string trim(const std::string& text);
+
+// The value of an attribute of an XML element, empty when it is absent.
+std::string attribute_text(const xmlNode* element, const char* name);
+
+// Whether the node is an element with exactly this name.
+bool is_element(const xmlNode* node, const char* name);
+
+}  // namespace Svg
+}  // namespace qvd
