@@ -94,16 +94,21 @@ double Document::to_user_units(const std::string& text, int base_kind) {
   } else if (m.unit[0] == '%') {
     const double base = base_kind == 1 ? width_base : base_kind == 2 ? height_base : base_kind == 3 ? diagonal_base : 0;
     value *= 0.01 * base;
-  } else if (unit_is(m.unit, "em") || unit_is(m.unit, "ex")) {
-    error = "em & ex unit specifiers are not supported";
   } else {
-    error = geode::format("%s is not a valid svg unit specifier", m.unit);
+    record_unit_error(m.unit);
   }
-  if (!std::isfinite(value)) {
-    error = geode::format("The length %s is out of range.", trim(text));
-    return 0;
-  }
-  return value;
+  return finite_length(value, text, 0);
+}
+
+void Document::record_unit_error(const std::string& unit) {
+  if (unit_is(unit, "em") || unit_is(unit, "ex")) error = "em & ex unit specifiers are not supported";
+  else error = geode::format("%s is not a valid svg unit specifier", unit);
+}
+
+double Document::finite_length(double value, const std::string& text, double fallback) {
+  if (std::isfinite(value)) return value;
+  error = geode::format("The length %s is out of range.", trim(text));
+  return fallback;
 }
 
 double Document::length_attribute(const xmlNode* element, const char* name, int base_kind) {
@@ -137,16 +142,10 @@ void Document::read_viewport(const xmlNode* root, double values[4]) {
     } else if (m.unit[0] == '%') {
       if (is_size) value *= 0.01 * u * k;
       else error = "% unit specifier is not valid for svg x/y attributes";
-    } else if (unit_is(m.unit, "em") || unit_is(m.unit, "ex")) {
-      error = "em & ex unit specifiers are not supported";
     } else {
-      error = geode::format("%s is not a valid svg unit specifier", m.unit);
+      record_unit_error(m.unit);
     }
-    if (!std::isfinite(value)) {
-      error = geode::format("The length %s is out of range.", trim(text));
-      value = is_size ? u * k : 0;
-    }
-    values[i] = value;
+    values[i] = finite_length(value, text, is_size ? u * k : 0);
   }
 }
 

@@ -116,6 +116,10 @@ class Document {
 
  private:
   void attach_shapes();
+  // The errors of an unknown unit and of a length out of range (which then
+  // becomes the fallback).
+  void record_unit_error(const std::string& unit);
+  double finite_length(double value, const std::string& text, double fallback);
 };
 
 // The shapes of every container, in order.

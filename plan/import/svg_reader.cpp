@@ -17,11 +17,6 @@ namespace Svg {
 
 namespace {
 
-using Matrix3 = geode::Matrix<double, 3>;
-
-Matrix3 translation(double tx, double ty) { return Matrix3(1, 0, tx, 0, 1, ty, 0, 0, 1); }
-Matrix3 scaling(double sx, double sy) { return Matrix3(sx, 0, 0, 0, sy, 0, 0, 0, 1); }
-
 // Builds the element of one child node into `into` (defs and masks into the
 // document's definitions). Returns whether the node is a known element.
 bool read_child(const xmlNode* node, const Style& parent, Containers& into) {
@@ -100,8 +95,8 @@ Style read_root(Document& document, const xmlNode* root) {
     if (mode == 1) sx = sy = std::min(sx, sy);
     if (mode == 2) sx = sy = std::max(sx, sy);
     const auto shift = [](int align, double size) { return align == 2 ? size / 2 : align == 3 ? size : 0.0; };
-    style.transform = translation(x + shift(x_align, width), y + shift(y_align, height)) * scaling(sx, sy) *
-                      translation(-vx - shift(x_align, vw), -vy - shift(y_align, vh));
+    style.transform = translation_matrix(x + shift(x_align, width), y + shift(y_align, height)) *
+                      scaling_matrix(sx, sy) * translation_matrix(-vx - shift(x_align, vw), -vy - shift(y_align, vh));
     if (is_usable_transform(style.transform)) {
       document.width_base = vw;
       document.height_base = vh;
@@ -111,7 +106,7 @@ Style read_root(Document& document, const xmlNode* root) {
     }
   }
   if (!use_view_box) {
-    style.transform = translation(x, y) * scaling(k, k);
+    style.transform = translation_matrix(x, y) * scaling_matrix(k, k);
     document.width_base = width / k;
     document.height_base = height / k;
   }

@@ -13,19 +13,9 @@ namespace {
 
 enum BaseKind { kNoBase = 0, kWidthBase = 1, kHeightBase = 2, kDiagonalBase = 3 };
 
-// Numbers separated by commas and white space, taken in pairs; an odd last
-// number is dropped, and reading ends at anything that is not a number.
+// Numbers taken in pairs; an odd last number is dropped.
 geode::Array<geode::Vec2> point_list(const std::string& text) {
-  std::vector<double> numbers;
-  const char* p = text.c_str();
-  while (true) {
-    while (*p == ',' || std::isspace(static_cast<unsigned char>(*p))) p++;
-    const char* end = p;
-    const double value = read_c_number(p, &end);
-    if (end == p || !std::isfinite(value)) break;
-    numbers.push_back(value);
-    p = end;
-  }
+  const std::vector<double> numbers = read_number_list(text);
   geode::Array<geode::Vec2> points;
   for (size_t i = 0; i + 1 < numbers.size(); i += 2) points.append(geode::Vec2(numbers[i], numbers[i + 1]));
   return points;

@@ -18,23 +18,10 @@ using Matrix3 = geode::Matrix<double, 3>;
 
 constexpr double kDegree = 3.14159265358979323846 / 180;
 
-Matrix3 translation(double tx, double ty) { return Matrix3(1, 0, tx, 0, 1, ty, 0, 0, 1); }
-Matrix3 scaling(double sx, double sy) { return Matrix3(sx, 0, 0, 0, sy, 0, 0, 0, 1); }
-
-// Numbers separated by commas and white space; reading ends at the first
-// character that starts no number. Kept in single precision.
+// Transform arguments are kept in single precision.
 std::vector<float> transform_arguments(const std::string& text) {
-  std::vector<float> numbers;
-  const char* p = text.c_str();
-  while (true) {
-    while (*p == ',' || std::isspace(static_cast<unsigned char>(*p))) p++;
-    const char* end = p;
-    const double value = read_c_number(p, &end);
-    if (end == p) break;
-    numbers.push_back(static_cast<float>(value));
-    p = end;
-  }
-  return numbers;
+  const std::vector<double> numbers = read_number_list(text);
+  return std::vector<float>(numbers.begin(), numbers.end());
 }
 
 // The matrix of one list entry; false for an unknown name or argument count.
@@ -43,13 +30,13 @@ bool entry_matrix(const std::string& name, const std::vector<float>& a, Matrix3&
   if (name == "matrix" && n == 6) {
     m = Matrix3(a[0], a[2], a[4], a[1], a[3], a[5], 0, 0, 1);
   } else if (name == "translate" && (n == 1 || n == 2)) {
-    m = translation(a[0], n == 2 ? a[1] : 0);
+    m = translation_matrix(a[0], n == 2 ? a[1] : 0);
   } else if (name == "scale" && (n == 1 || n == 2)) {
-    m = scaling(a[0], n == 2 ? a[1] : a[0]);
+    m = scaling_matrix(a[0], n == 2 ? a[1] : a[0]);
   } else if (name == "rotate" && (n == 1 || n == 3)) {
     const double angle = a[0] * kDegree;
     m = Matrix3(std::cos(angle), -std::sin(angle), 0, std::sin(angle), std::cos(angle), 0, 0, 0, 1);
-    if (n == 3) m = translation(a[1], a[2]) * m * translation(-a[1], -a[2]);
+    if (n == 3) m = translation_matrix(a[1], a[2]) * m * translation_matrix(-a[1], -a[2]);
   } else if (name == "skewX" && n == 1) {
     m = Matrix3(1, std::tan(a[0] * kDegree), 0, 0, 1, 0, 0, 0, 1);
   } else if (name == "skewY" && n == 1) {
@@ -61,6 +48,14 @@ bool entry_matrix(const std::string& name, const std::vector<float>& a, Matrix3&
 }
 
 }  // namespace
+
+geode::Matrix<double, 3> translation_matrix(double tx, double ty) {
+  return geode::Matrix<double, 3>(1, 0, tx, 0, 1, ty, 0, 0, 1);
+}
+
+geode::Matrix<double, 3> scaling_matrix(double sx, double sy) {
+  return geode::Matrix<double, 3>(sx, 0, 0, 0, sy, 0, 0, 0, 1);
+}
 
 bool is_usable_transform(const geode::Matrix<double, 3>& transform) {
   for (int k = 0; k < 9; k++)

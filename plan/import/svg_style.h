@@ -63,6 +63,10 @@ struct Style {
 // (none, url(...), currentColor) gives 0xFFFFFF.
 std::int32_t paint_color(const std::string& value);
 
+// The translation by (tx, ty) and the scaling by (sx, sy).
+geode::Matrix<double, 3> translation_matrix(double tx, double ty);
+geode::Matrix<double, 3> scaling_matrix(double sx, double sy);
+
 // Whether the matrix has finite entries and an invertible linear part, so
 // that it can map user units and tolerances.
 bool is_usable_transform(const geode::Matrix<double, 3>& transform);

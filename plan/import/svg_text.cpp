@@ -1,6 +1,8 @@
 #include "import/svg_text.h"
 
+#include <cctype>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <locale.h>
 
@@ -13,6 +15,19 @@ double read_c_number(const char* text, const char** end) {
   const double value = strtod_l(text, &stop, c_locale);
   *end = stop;
   return value;
+}
+
+std::vector<double> read_number_list(const std::string& text) {
+  std::vector<double> numbers;
+  const char* p = text.c_str();
+  while (true) {
+    while (*p == ',' || std::isspace(static_cast<unsigned char>(*p))) p++;
+    const char* end = p;
+    const double value = read_c_number(p, &end);
+    if (end == p || !std::isfinite(value)) return numbers;
+    numbers.push_back(value);
+    p = end;
+  }
 }
 
 std::string trim(const std::string& text) {

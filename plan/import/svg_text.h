@@ -5,6 +5,7 @@
 #include <libxml/tree.h>
 
 #include <string>
+#include <vector>
 
 namespace qvd {
 namespace Svg {
@@ -15,6 +16,10 @@ namespace Svg {
 // itself when there is none (the result is then 0). text must be
 // NUL-terminated.
 double read_c_number(const char* text, const char** end);
+
+// The numbers of a list separated by commas and white space; reading ends at
+// anything that starts no number and at a number that is not finite.
+std::vector<double> read_number_list(const std::string& text);
 
 // The text without space, tab, carriage-return and line-feed characters at
 // either end; all white space gives the empty text.
