@@ -93,7 +93,7 @@ Oracle run_svgelements() {
     for (size_t i = 0; i < std::size(kPaths); i++) out << "path p" << i << ' ' << kPaths[i] << '\n';
     for (size_t i = 0; i < std::size(kTransforms); i++) out << "transform t" << i << ' ' << kTransforms[i] << '\n';
   }
-  const fs::path script = fs::path(__FILE__).parent_path() / "svg_oracle.py";
+  const fs::path script = svg_test::source_dir() / "svg_oracle.py";
   FILE* pipe = popen((python() + ' ' + shell_quote(script.string()) + ' ' + shell_quote(cases.string())).c_str(), "r");
   Oracle oracle;
   std::string text;
