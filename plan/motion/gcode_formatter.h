@@ -88,9 +88,9 @@ void write_polyline_3d(const FormatterSettings& settings, std::ostream& out,
 void write_rotary_header(const FormatterSettings& settings, std::ostream& out,
                          const geode::Vec2& start, int tool);
 // Contours shifted by settings.offset, cut in passes; each contour's edges are
-// straight, cut from vertex to vertex and then once more from the last vertex
-// to the second; edges of 1 mm or more are cut in steps that shrink towards
-// their end.
+// straight, cut from vertex to vertex, and a closed contour's (last vertex on
+// the first, at 0.001) once more from the last vertex to the second; edges of
+// 1 mm or more are cut in 1 mm steps.
 void write_rotary_contours(const FormatterSettings& settings, std::ostream& out,
                            const geode::Nested<geode::CircleArc>& contours);
 void write_rotary_polygons(const FormatterSettings& settings, std::ostream& out,

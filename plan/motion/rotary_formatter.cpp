@@ -36,8 +36,8 @@ void write_rotary(const FormatterSettings& settings, std::ostream& out,
     cut.write("G01 F%.0f x%.3f a%.3f \n", settings.cutting_feed, p.x, rotary_angle(settings, p.y));
     cut.xy = p;
   };
-  // Edges of 1 mm or more in steps of the remaining vector over the edge's
-  // length, so that the wrapped path follows the cylinder.
+  // Edges of 1 mm or more in steps of 1 mm from their start (the last step
+  // shorter), so that the wrapped path follows the cylinder.
   auto cut_edge = [&](const Vec2& a, const Vec2& b) {
     const double length = magnitude(b - a);
     if (!(length >= 1 && std::isfinite(length))) {
@@ -45,20 +45,19 @@ void write_rotary(const FormatterSettings& settings, std::ostream& out,
       cut_to(b);
       return;
     }
-    for (Vec2 p = a; magnitude(b - p) >= 1;) {
-      p += (b - p) / length;
-      cut_to(p);
-    }
+    for (double step = 1; step < length; step++) cut_to(a + (b - a) * (step / length));
     cut_to(b);
   };
+  // Passes cut from vertex to vertex (a contour of one vertex has no edge),
+  // a closed contour (last vertex on the first) once more over its first
+  // edge; an open path gets no edge back.
   write_passes(cut, contours, settings.safe_height + radius, radius, go_to,
                [&](RawArray<const Vertex> contour) {
                  const int n = contour.size();
-                 if (n < 2) return;
                  for (int k = 1; k < n; k++)
                    cut_edge(vertex_point(contour[k - 1]), vertex_point(contour[k]));
-                 // Once more over the first edge of a closed contour.
-                 cut_edge(vertex_point(contour[n - 1]), vertex_point(contour[1]));
+                 if (n > 2 && same_position(vertex_point(contour[n - 1]), vertex_point(contour[0])))
+                   cut_edge(vertex_point(contour[n - 1]), vertex_point(contour[1]));
                });
 }
 

@@ -329,21 +329,43 @@ TEST(GCodeFormatterTest, RotaryContourLines) {
   settings.total_depth = -0.2;
   settings.offset = Vec2(1, 0);
   std::ostringstream out;
-  // A short edge, then one of 3 mm along the circumference in shrinking
-  // steps, then the last vertex back to the second.
+  // A short edge, then one of 3 mm along the circumference in 1 mm steps; an
+  // open path gets no edge back to its second vertex.
   write_rotary_contours(settings, out, Nested<CircleArc>{{{0, 0, 0.5}, {0.5, 0, 0}, {0.5, 3, 0}}});
   EXPECT_EQ(out.str(),
             "G00 x1.000 a0.000\n"
             "G01 F70 z9.800\n"
             "G01 F100 x1.500 a0.000 \n"
             "G01 F100 x1.500 a5.730 \n"
-            "G01 F100 x1.500 a9.549 \n"
-            "G01 F100 x1.500 a12.096 \n"
-            "G01 F100 x1.500 a17.189 \n"
             "G01 F100 x1.500 a11.459 \n"
-            "G01 F100 x1.500 a7.639 \n"
-            "G01 F100 x1.500 a5.093 \n"
-            "G01 F100 x1.500 a0.000 \n");
+            "G01 F100 x1.500 a17.189 \n");
+}
+
+TEST(GCodeFormatterTest, RotaryClosedContourCutsItsFirstEdgeAgain) {
+  FormatterSettings settings;
+  settings.rotary_radius = 10;
+  settings.total_depth = -0.2;
+  settings.passes = 2;
+  std::ostringstream out;
+  // A closed triangle: after the closing edge the first edge once more, so
+  // the second pass starts elsewhere and retracts first. Edges of 2.5 mm go
+  // in steps of 1, 1 and 0.5 mm.
+  write_rotary_contours(settings, out,
+                        Nested<CircleArc>{{{0, 0, 0}, {0.5, 0, 0}, {0.5, 0.5, 0}, {0, 0, 0}}});
+  EXPECT_EQ(out.str(),
+            "G00 x0.000 a0.000\n"
+            "G01 F70 z9.900\n"
+            "G01 F100 x0.500 a0.000 \n"
+            "G01 F100 x0.500 a2.865 \n"
+            "G01 F100 x0.000 a0.000 \n"
+            "G01 F100 x0.500 a0.000 \n"
+            "G00 z11.000\n"
+            "G00 x0.000 a0.000\n"
+            "G01 F70 z9.800\n"
+            "G01 F100 x0.500 a0.000 \n"
+            "G01 F100 x0.500 a2.865 \n"
+            "G01 F100 x0.000 a0.000 \n"
+            "G01 F100 x0.500 a0.000 \n");
 }
 
 TEST(GCodeFormatterTest, RotaryPolygonsRetractBetweenContoursAboveTheCylinder) {

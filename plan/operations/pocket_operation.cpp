@@ -1,0 +1,73 @@
+#include "operations/pocket_operation.h"
+
+#include <cmath>
+
+#include "geode/error.h"
+#include "geode/format.h"
+#include "geode/offset.h"
+#include "geode/split.h"
+#include "geometry/arc_simplification.h"
+#include "geometry/clearing_offsets.h"
+#include "geometry/region_operations.h"
+
+namespace qvd {
+namespace {
+
+using geode::CircleArc;
+using geode::Nested;
+
+constexpr double kGeometryTolerance = 1.0 / 1200;
+// A later tool's work region reaches this far past two of its radii.
+constexpr double kWorkMargin = 0.00075;
+constexpr double kRingTolerance = 0.00025;
+// The swept area is the cutter's footprint grown by this (13/12000 mm).
+constexpr double kSweptMargin = 0.0010833333333333333;
+
+void check_clearing_tool(const MachiningProperties& tool) {
+  const double r = tool_radius(tool);
+  if (!(r > 0 && std::isfinite(r)))
+    throw geode::ValueError(geode::format(
+        "The radius %g of tool T%d must be a positive number to clear a pocket.", r,
+        tool.tool_number));
+  if (!(tool.stepover > 0 && std::isfinite(tool.stepover)))
+    throw geode::ValueError(geode::format(
+        "The stepover %g of tool T%d must be a positive number to clear a pocket.",
+        tool.stepover, tool.tool_number));
+}
+
+}  // namespace
+
+PocketOperation::PocketOperation(geode::PropManager& manager) : ClearedRegionOperation(manager) {}
+
+PocketOperation::~PocketOperation() = default;
+
+PlannedToolpaths PocketOperation::plan() const {
+  const Nested<CircleArc> simplified = simplify_arcs(geometry->pull(), kGeometryTolerance, false);
+  const geode::Array<MachiningProperties>& tool_list = tools->pull();
+  for (const MachiningProperties& tool : tool_list) check_clearing_tool(tool);
+
+  Nested<CircleArc> remaining = simplified;
+  Nested<CircleArc> swept_areas;
+  Toolpaths paths;
+  for (int i = 0; i < tool_list.size(); i++) {
+    const MachiningProperties& tool = tool_list[i];
+    const double r = tool_radius(tool);
+    // A later tool: the region within two radii of what is left.
+    const Nested<CircleArc> work =
+        i == 0 ? remaining
+               : geode::split_circle_arcs(
+                     concatenate(simplified, geode::offset_arcs(remaining, 2 * r + kWorkMargin)), 1);
+    Nested<CircleArc> rings =
+        offset_closed_exact(work, r, 2 * tool.stepover, -1, max_link_distance(tool), kRingTolerance);
+    const Nested<CircleArc> swept = geode::offset_open_arcs(rings, r + kSweptMargin);
+    if (i + 1 < tool_list.size()) remaining = subtract_arcs(remaining, swept);
+    swept_areas.extend(swept);
+    paths.push_back(std::move(rings));
+  }
+  Nested<CircleArc> cleared = geode::split_circle_arcs(swept_areas, 0);
+  if (reverse_paths)
+    for (Nested<CircleArc>& tool_paths : paths) geode::reverse_arcs(tool_paths);
+  return PlannedToolpaths(std::move(paths), std::move(cleared));
+}
+
+}  // namespace qvd

@@ -1,0 +1,183 @@
+// LinuxCNC's standalone interpreter (rs274, Debian package linuxcnc-uspace)
+// as an independent check of the interpreter: run a program through both and
+// compare where the moves end and the box they reach.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "geode/box.h"
+#include "motion/default_controller.h"
+#include "motion/gcode_parser.h"
+#include "motion/timed_motors.h"
+
+namespace qvd::test {
+
+using geode::Box3;
+using geode::Vec3;
+
+inline constexpr char kRs274[] = "/usr/bin/rs274";
+// rs274 prints four decimals; our words are 32-bit floats.
+inline const double kTolerance = 0.002;
+
+// What a run reaches: the end of every block that moves, and the box.
+struct Trace {
+  std::vector<Vec3> ends;
+  Box3 box;
+};
+
+// Numbers between the parentheses of a canonical call.
+inline std::vector<double> call_arguments(const std::string& line) {
+  std::vector<double> numbers;
+  const char* p = line.c_str() + line.find('(') + 1;
+  const char* const end = line.c_str() + line.rfind(')');
+  while (p < end) {
+    while (p < end && (*p == ' ' || *p == ',')) p++;
+    double value;
+    const auto [next, error] = std::from_chars(p, end, value);
+    if (error != std::errc()) break;
+    numbers.push_back(value);
+    p = next;
+  }
+  return numbers;
+}
+
+// LinuxCNC's trace of a program: ends of its straight and arc calls; arcs
+// enter the box through points every tenth of a degree and every 0.01 mm
+// (large arcs bulge between points a tenth of a degree apart).
+inline Trace linuxcnc_trace(const std::string& program) {
+  // rs274 keeps its tool table in $HOME/.tool.mmap, truncated by every
+  // run: concurrent runs sharing it die of a bus error, so each gets a home.
+  const std::string base = testing::TempDir() + "qvd_cross_check_" + std::to_string(getpid());
+  std::filesystem::create_directory(base);
+  std::ofstream(base + "/program.ngc") << program;
+  std::ofstream table(base + "/tools.tbl");
+  for (int tool = 1; tool <= 9; tool++) table << "T" << tool << " P" << tool << " Z0 D1 ;\n";
+  table.close();
+  const std::string command = "HOME='" + base + "' " + kRs274 + " -t '" + base + "/tools.tbl' -g '" +
+                              base + "/program.ngc' < /dev/null 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string output;
+  char buffer[4096];
+  for (size_t n; pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  const int status = pipe ? pclose(pipe) : -1;
+  std::filesystem::remove_all(base);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_EQ(output.find("rror"), std::string::npos) << output;
+
+  Trace trace;
+  Vec3 position(0, 0, 0);
+  trace.box.enlarge(position);
+  int first = 0, second = 1, normal = 2;  // plane axes as rs274 orders them
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("SELECT_PLANE(CANON_PLANE_XY)") != std::string::npos) {
+      first = 0, second = 1, normal = 2;
+    } else if (line.find("SELECT_PLANE(CANON_PLANE_XZ)") != std::string::npos) {
+      first = 2, second = 0, normal = 1;
+    } else if (line.find("SELECT_PLANE(CANON_PLANE_YZ)") != std::string::npos) {
+      first = 1, second = 2, normal = 0;
+    } else if (line.find("STRAIGHT_") != std::string::npos) {
+      const std::vector<double> a = call_arguments(line);
+      position = Vec3(a.at(0), a.at(1), a.at(2));
+    } else if (line.find("ARC_FEED(") != std::string::npos) {
+      const std::vector<double> a = call_arguments(line);
+      const double cu = a.at(2), cv = a.at(3), turns = a.at(4);
+      const double a0 = std::atan2(position[second] - cv, position[first] - cu);
+      double a1 = std::atan2(a.at(1) - cv, a.at(0) - cu);
+      if (turns > 0)
+        while (a1 <= a0) a1 += 2 * M_PI;
+      else
+        while (a1 >= a0) a1 -= 2 * M_PI;
+      a1 += (std::abs(turns) - 1) * 2 * M_PI * (turns > 0 ? 1 : -1);
+      const double radius = std::hypot(position[second] - cv, position[first] - cu);
+      const int steps = int(std::ceil(std::abs(a1 - a0) * std::max(1800 / M_PI, radius / 0.01)));
+      for (int i = 1; i < steps; i++) {
+        const double angle = a0 + (a1 - a0) * i / steps;
+        Vec3 p = position;
+        p[first] = cu + radius * std::cos(angle);
+        p[second] = cv + radius * std::sin(angle);
+        p[normal] = position[normal] + (a.at(5) - position[normal]) * i / steps;
+        trace.box.enlarge(p);
+      }
+      position[first] = a.at(0);
+      position[second] = a.at(1);
+      position[normal] = a.at(5);
+    } else {
+      continue;
+    }
+    if (line.find("STRAIGHT_") != std::string::npos || line.find("ARC_FEED") != std::string::npos) {
+      trace.ends.push_back(position);
+      trace.box.enlarge(position);
+    }
+  }
+  return trace;
+}
+
+// Notes whether any motion reached the sink during a block.
+class MovementWatch : public TimedMotors {
+ public:
+  using TimedMotors::TimedMotors;
+  bool moved = false;
+  void straight_feed(const MachineCoordinates& t, double s) override {
+    moved = true;
+    TimedMotors::straight_feed(t, s);
+  }
+  void straight_probe(const MachineCoordinates& t, double s) override {
+    moved = true;
+    TimedMotors::straight_probe(t, s);
+  }
+  void straight_traverse(const MachineCoordinates& t) override {
+    moved = true;
+    TimedMotors::straight_traverse(t);
+  }
+  void arc_feed(double q, const MachineCoordinates& e, double s, ActivePlane p) override {
+    moved = true;
+    TimedMotors::arc_feed(q, e, s, p);
+  }
+};
+
+inline Trace our_trace(const std::string& program) {
+  const MachineCoordinates rates(Vec3(50, 50, 50), Vec3(100, 100, 100));
+  MovementWatch motors(MachineCoordinates(), rates, rates);
+  DefaultController controller(motors, CanonicalMachineState());
+  Trace trace;
+  for (const GCodeBlock& block : parse_gcode(program)) {
+    motors.moved = false;
+    block.execute(controller);
+    if (motors.moved) trace.ends.push_back(motors.position.xyz);
+  }
+  trace.box = Box3(motors.extents_min.xyz, motors.extents_max.xyz);
+  return trace;
+}
+
+// Whether rs274 can be run here.
+inline bool has_rs274() { return access(kRs274, X_OK) == 0; }
+
+// Both interpreters end every move at the same point and reach the same box
+// (X, Y and Z; rotary axes are not compared).
+inline void expect_agrees_with_rs274(const std::string& program) {
+  const Trace theirs = linuxcnc_trace(program);
+  const Trace ours = our_trace(program);
+  ASSERT_EQ(ours.ends.size(), theirs.ends.size());
+  for (size_t i = 0; i < ours.ends.size(); i++)
+    for (int axis = 0; axis < 3; axis++)
+      EXPECT_NEAR(ours.ends[i][axis], theirs.ends[i][axis], kTolerance)
+          << "move " << i << " axis " << axis;
+  for (int axis = 0; axis < 3; axis++) {
+    EXPECT_NEAR(ours.box.min[axis], theirs.box.min[axis], kTolerance) << "axis " << axis;
+    EXPECT_NEAR(ours.box.max[axis], theirs.box.max[axis], kTolerance) << "axis " << axis;
+  }
+}
+
+}  // namespace qvd::test
