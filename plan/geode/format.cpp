@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <locale.h>
 
 #include "geode/error.h"
@@ -49,5 +50,7 @@ std::string format_helper(const char* format, ...) {
   va_end(args);
   return result;
 }
+
+double strtod_c(const char* text, char** end) { return strtod_l(text, end, c_locale()); }
 
 }  // namespace geode

@@ -20,4 +20,8 @@ std::string format(const char* format, const Args&... args) {
   return format_helper(format, detail::format_argument(args)...);
 }
 
+// strtod under the "C" locale: the same text is read the same way whatever
+// the process or thread locale ('.' is always the decimal point).
+double strtod_c(const char* text, char** end);
+
 }  // namespace geode

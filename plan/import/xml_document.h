@@ -25,4 +25,9 @@ using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDocFree>;
 // Returns null when the bytes are not well-formed XML.
 XmlDocPtr parse_xml_memory(const char* data, std::size_t size);
 
+// Whether the document's internal subset declares an external entity
+// (general or parameter). The parse never loads one, but a reader that must
+// not silently drop outside content refuses such documents.
+bool xml_declares_external_entity(const xmlDoc& doc);
+
 }  // namespace qvd

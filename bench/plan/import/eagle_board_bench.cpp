@@ -1,0 +1,61 @@
+// Reading and converting a generated EAGLE board of 2,000 elements (through-
+// hole and SMD parts joined by traces and vias, outline with a cut-out).
+// Target: under 1 s for reading plus board geometry.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "geode/format.h"
+#include "import/eagle_board_geometry.h"
+
+namespace {
+
+std::string generated_board(int elements) {
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><eagle version=\"9.6.2\"><drawing><board><plain>"
+      "<wire x1=\"0\" y1=\"0\" x2=\"260\" y2=\"0\" width=\"0.2\" layer=\"20\"/>"
+      "<wire x1=\"260\" y1=\"0\" x2=\"260\" y2=\"210\" width=\"0.2\" layer=\"20\"/>"
+      "<wire x1=\"260\" y1=\"210\" x2=\"0\" y2=\"210\" width=\"0.2\" layer=\"20\" curve=\"-20\"/>"
+      "<wire x1=\"0\" y1=\"210\" x2=\"0\" y2=\"0\" width=\"0.2\" layer=\"20\"/>"
+      "<hole x=\"3\" y=\"3\" drill=\"3.2\"/></plain>"
+      "<libraries><library name=\"lib\"><packages>"
+      "<package name=\"DIP\"><pad name=\"1\" x=\"0\" y=\"0\" drill=\"0.8\" shape=\"square\"/>"
+      "<pad name=\"2\" x=\"2.54\" y=\"0\" drill=\"0.8\" shape=\"octagon\"/>"
+      "<pad name=\"3\" x=\"0\" y=\"2.54\" drill=\"0.9\" shape=\"long\"/>"
+      "<wire x1=\"-1\" y1=\"-1\" x2=\"3.5\" y2=\"-1\" width=\"0.2\" layer=\"21\"/></package>"
+      "<package name=\"0805\"><smd name=\"1\" x=\"-0.95\" y=\"0\" dx=\"1.3\" dy=\"1.5\" layer=\"1\" roundness=\"20\"/>"
+      "<smd name=\"2\" x=\"0.95\" y=\"0\" dx=\"1.3\" dy=\"1.5\" layer=\"1\"/></package>"
+      "</packages></library></libraries><elements>";
+  const int columns = 50;
+  const auto position = [&](int i) { return geode::Vec2(5 + 5 * (i % columns), 5 + 5 * (i / columns)); };
+  for (int i = 0; i < elements; ++i) {
+    const geode::Vec2 p = position(i);
+    xml += geode::format("<element name=\"E%d\" library=\"lib\" package=\"%s\" x=\"%g\" y=\"%g\" rot=\"%sR%d\"/>", i,
+                         i % 2 ? "0805" : "DIP", p.x, p.y, i % 7 == 0 ? "M" : "", 90 * (i % 4));
+  }
+  xml += "</elements><signals>";
+  for (int i = 0; i + 1 < elements; i += 2) {
+    const geode::Vec2 a = position(i), b = position(i + 1);
+    xml += geode::format(
+        "<signal name=\"N%d\"><contactref element=\"E%d\" pad=\"1\"/><contactref element=\"E%d\" pad=\"2\"/>"
+        "<wire x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" width=\"0.3\" layer=\"%d\"/>"
+        "<wire x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" width=\"0.3\" layer=\"1\" curve=\"45\"/>"
+        "<via x=\"%g\" y=\"%g\" drill=\"0.4\" extent=\"1-16\"/></signal>",
+        i, i, i + 1, a.x, a.y, b.x, b.y, i % 4 ? 1 : 16, b.x, b.y, b.x + 1.5, b.y + 1.5, b.x + 1.5, b.y + 1.5);
+  }
+  return xml + "</signals></board></drawing></eagle>";
+}
+
+void BM_EagleBoard2000Elements(benchmark::State& state) {
+  const std::string xml = generated_board(2000);
+  for (auto _ : state) {
+    const auto drawing = geode::new_<qvd::eagle::Drawing>(xml.data(), xml.size());
+    const qvd::eagle::BoardGeometry geometry = qvd::eagle::board_geometry(drawing->board);
+    benchmark::DoNotOptimize(geometry.top_copper.total_size());
+    state.counters["top contours"] = geometry.top_copper.size();
+  }
+  state.counters["bytes"] = double(xml.size());
+}
+BENCHMARK(BM_EagleBoard2000Elements)->Unit(benchmark::kMillisecond);
+
+}  // namespace

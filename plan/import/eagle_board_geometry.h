@@ -1,0 +1,79 @@
+// The four milling regions of an EAGLE board: outline, top and bottom copper,
+// holes. Items are placed by their elements and sized by the design rules.
+#pragma once
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include "geode/circle_arc.h"
+#include "geode/nested.h"
+#include "import/eagle_model.h"
+#include "import/eagle_shapes.h"
+
+namespace qvd {
+namespace eagle {
+
+struct BoardGeometry {
+  // Closed items of layer 20, then the loops its wires form (parity split).
+  geode::Nested<geode::CircleArc> outline;
+  // Concatenations of contours that may overlap (not united here).
+  geode::Nested<geode::CircleArc> top_copper;
+  geode::Nested<geode::CircleArc> bottom_copper;
+  // Drills, holes and milling (layers 44 to 46), counter-clockwise as drawn.
+  geode::Nested<geode::CircleArc> holes;
+  // Empty, or a sentence saying which shapes were left out: a shape with a
+  // missing or unreadable coordinate or size never reaches the geometry.
+  std::string error;
+};
+
+// (element name, pad name) of the contact references already drawn: a pad
+// that two references name is drawn once.
+using ContactSet = std::set<std::pair<std::string, std::string>>;
+
+// Layer-20 items waiting to become the outline: closed contours as they are,
+// and two-vertex centre lines of wires to be chained.
+struct OutlineSets {
+  geode::Nested<geode::CircleArc> closed;
+  geode::Nested<geode::CircleArc> loose;
+};
+
+// The copper of one side gathered so far.
+struct CopperSide {
+  const Board& board;
+  int side;
+  geode::Nested<geode::CircleArc> copper;
+  ContactSet drawn_contacts;
+
+  CopperSide(const Board& board, int side) : board(board), side(side) {}
+  // 1 for the top side, 16 for the bottom side.
+  int copper_layer() const;
+  // The side's copper layer, 17 (pads) or 18 (vias).
+  bool has_layer(int layer) const;
+};
+
+// A contact reference looked up: its element's placement and the pad and the
+// SMD of that name in the element's package (null when absent).
+struct Contact {
+  Placement placement;
+  const Pad* pad = nullptr;
+  const Smd* smd = nullptr;
+};
+Contact resolve_contact(const Board& board, const ContactRef& ref);
+
+BoardGeometry board_geometry(const Board& board);
+
+void signal_outline_items(const Board& board, OutlineSets& sets, const Signal& signal);
+void element_outline_items(const Board& board, OutlineSets& sets, const Element& element);
+void signal_hole_items(const Board& board, geode::Nested<geode::CircleArc>& holes, ContactSet& drawn,
+                       const Signal& signal);
+void element_hole_items(const Board& board, geode::Nested<geode::CircleArc>& holes, const Element& element);
+geode::Nested<geode::CircleArc> side_copper(const Board& board, int side);
+void signal_copper(CopperSide& copper, const Signal& signal);
+void element_copper(CopperSide& copper, const Element& element);
+
+// Adds one polygon's copper to the side: solid for rank 0, poured otherwise.
+void pour_polygon(CopperSide& copper, const std::string& signal, const Placement& placement, const Polygon& polygon);
+
+}  // namespace eagle
+}  // namespace qvd
