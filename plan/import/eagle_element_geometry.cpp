@@ -15,8 +15,6 @@ using geode::Vec2;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 // max(diameter, drill + 2 restring), the restring being the drill ratio
 // limited to [minimum, maximum] (the minimum wins when they cross).
 double copper_diameter(double drill, double diameter, double minimum, double maximum, double ratio) {
@@ -37,7 +35,7 @@ bool contour_is_finite(geode::RawArray<const CircleArc> contour) {
 }
 
 double bulge_of_degrees(double degrees) {
-  return std::isnan(degrees) ? 0 : std::tan(degrees * kPi / 180 / 4);
+  return std::isnan(degrees) ? 0 : std::tan(radians(degrees) / 4);
 }
 
 FixedContour<2> wire_centerline(const Wire& wire) {

@@ -25,6 +25,9 @@ template<int N> struct FixedContour {
 // Whether every point and bulge is finite; absent attributes give NaN.
 bool contour_is_finite(geode::RawArray<const geode::CircleArc> contour);
 
+// The file's degrees in radians (with the file format's value of pi).
+inline double radians(double degrees) { return degrees * 3.141592653589793 / 180; }
+
 // Bulge of an arc sweeping `degrees`; 0 for NaN.
 double bulge_of_degrees(double degrees);
 

@@ -12,13 +12,11 @@ using geode::Vec2;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 double extra_or_zero(double extra) { return std::isnan(extra) ? 0 : extra; }
 
 // Every vertex turned by `degrees` about the origin and moved by (x, y).
 void rotate_and_move(ShapeContour& contour, double degrees, double x, double y) {
-  const double angle = degrees * kPi / 180;
+  const double angle = radians(degrees);
   const double c = std::cos(angle), s = std::sin(angle);
   for (int i = 0; i < contour.size; ++i) {
     const Vec2 p = contour.arcs[i].x;
@@ -61,7 +59,7 @@ void append_rectangle(const Placement& placement, Nested<CircleArc>& target, con
 }  // namespace
 
 Placement Placement::of(const Element& element) {
-  const double angle = element.rot.angle * kPi / 180;
+  const double angle = radians(element.rot.angle);
   Placement placement;
   placement.x = element.x;
   placement.y = element.y;

@@ -197,6 +197,13 @@ def board_areas(path):
 
     def items(group, placement, mirror_layers):
         mirror = placement[0]
+
+        def add_copper(lay, shape, mapped_always=False):
+            mapped = {1: 16, 16: 1}.get(lay, lay) if mirror and (mirror_layers or mapped_always) else lay
+            for side in (0, 1):
+                if mapped in side_layers[side]:
+                    copper[side].append(place(shape, *placement))
+
         for w in group.findall("wire"):
             lay = layer(w)
             if lay == 20:
@@ -204,30 +211,16 @@ def board_areas(path):
                                                                  num(w, "y2"), num(w, "curve", 0))), *placement))
             if 44 <= lay <= 46:
                 holes.append(place(wire_shape(w), *placement))
-            mapped = {1: 16, 16: 1}.get(lay, lay) if (mirror and mirror_layers) else lay
-            for side in (0, 1):
-                if mapped in side_layers[side]:
-                    copper[side].append(place(wire_shape(w), *placement))
+            add_copper(lay, wire_shape(w))
         for c in group.findall("circle"):
-            lay = layer(c)
-            if lay == 20:
+            if layer(c) == 20:
                 outline_closed.append(place(circle_shape(c), *placement))
-            mapped = {1: 16, 16: 1}.get(lay, lay) if (mirror and mirror_layers) else lay
-            for side in (0, 1):
-                if mapped in side_layers[side]:
-                    copper[side].append(place(circle_shape(c), *placement))
+            add_copper(layer(c), circle_shape(c))
         for r in group.findall("rectangle"):
-            lay = layer(r)
-            mapped = {1: 16, 16: 1}.get(lay, lay) if (mirror and mirror_layers) else lay
-            for side in (0, 1):
-                if mapped in side_layers[side]:
-                    copper[side].append(place(rectangle_shape(r), *placement))
+            add_copper(layer(r), rectangle_shape(r))
         for p in group.findall("polygon"):
-            lay = layer(p)
-            mapped = {1: 16, 16: 1}.get(lay, lay) if mirror else lay
-            for side in (0, 1):
-                if mapped in side_layers[side] and int(p.get("rank") or 0) == 0:
-                    copper[side].append(place(polygon_shape(p), *placement))
+            if int(p.get("rank") or 0) == 0:
+                add_copper(layer(p), polygon_shape(p), mapped_always=True)
         for h in group.findall("hole"):
             holes.append(place(Point(num(h, "x"), num(h, "y")).buffer(num(h, "drill") / 2, SEGMENTS), *placement))
 

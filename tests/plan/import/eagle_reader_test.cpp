@@ -11,6 +11,7 @@
 
 #include "eagle_test_support.h"
 #include "import/xml_document.h"
+#include "xml_test_support.h"
 
 namespace {
 
@@ -320,15 +321,8 @@ TEST(EagleReaderTest, OnlyADrawingChildOfTheRootIsRead) {
 }
 
 TEST(EagleReaderTest, HostileDocumentsAreRefusedWithAMessage) {
-  std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE eagle [<!ENTITY a \"aaaaaaaaaa\">";
-  std::string previous = "a";
-  for (char name = 'b'; name <= 'j'; ++name) {
-    laughs += std::string("<!ENTITY ") + name + " \"";
-    for (int i = 0; i < 10; ++i) laughs += "&" + previous + ";";
-    laughs += "\">";
-    previous = std::string(1, name);
-  }
-  laughs += "]><eagle><drawing><board><elements><element name=\"&j;\"/></elements></board></drawing></eagle>";
+  const std::string laughs = xml_test::entity_bomb(
+      "eagle", "<drawing><board><elements><element name=\"&j;\"/></elements></board></drawing>");
   EXPECT_EQ(read_drawing(laughs)->error, kNotXmlMessage);
   EXPECT_TRUE(read_drawing(laughs)->board.elements.empty());
 

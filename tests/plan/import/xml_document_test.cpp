@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "xml_test_support.h"
+
 namespace {
 
 qvd::XmlDocPtr parse(const std::string& text) { return qvd::parse_xml_memory(text.data(), text.size()); }
@@ -28,15 +30,7 @@ TEST(XmlDocumentTest, ReadsBytesAsUtf8WhateverTheDeclaration) {
 }
 
 TEST(XmlDocumentTest, RefusesMalformedAndHostileDocuments) {
-  std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\">";
-  std::string previous = "a";
-  for (char name = 'b'; name <= 'j'; ++name) {
-    laughs += std::string("<!ENTITY ") + name + " \"";
-    for (int i = 0; i < 10; ++i) laughs += "&" + previous + ";";
-    laughs += "\">";
-    previous = std::string(1, name);
-  }
-  laughs += "]><r a=\"&j;\">&j;</r>";
+  const std::string laughs = xml_test::entity_bomb("r");
   const std::string cases[] = {
       "",
       "not xml at all",
