@@ -1,18 +1,16 @@
 #include "import/svg_text.h"
 
 #include <cctype>
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
-#include <locale.h>
+
+#include "geode/format.h"
 
 namespace qvd {
 namespace Svg {
 
 double read_c_number(const char* text, const char** end) {
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
   char* stop = nullptr;
-  const double value = strtod_l(text, &stop, c_locale);
+  const double value = geode::strtod_c(text, &stop);
   *end = stop;
   return value;
 }
