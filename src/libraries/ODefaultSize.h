@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "frame/OListModel.h"
-#include "geode/vector.h"
+#include "frame/ValueMetaTypes.h"
 
 // One standard size in which a laminate is sold.
 class ODefaultSize : public QObject {

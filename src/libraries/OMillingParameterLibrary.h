@@ -6,7 +6,7 @@
 #include <QUuid>
 
 #include "libraries/OMillTool.h"
-#include "machine/OMillVersion.h"
+#include "libraries/OMillVersion.h"
 #include "motion/machining_properties.h"
 
 class OCustomTool;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "machine/OMillVersion.h"
+#include "libraries/OMillVersion.h"
 
 TEST(MillVersionTest, KeysAndNumbersConvertBothWaysForEveryModel) {
   const char* const kKeys[] = {"Mk1", "Mk2", "Elite", "Korvex", "Korvex_esc", "Korvex_CNC",

@@ -4,7 +4,7 @@
 #include "link/OTinyGCoord.h"
 #include "link/OToolOffset.h"
 
-#include "signal_recorder.h"
+#include "support/signal_recorder.h"
 
 #include <QDebug>
 #include <QJsonArray>

@@ -4,7 +4,7 @@
 
 #include "frame/OPowerBackend.h"
 #include "frame/OSleepWatcher.h"
-#include "signal_recorder.h"
+#include "support/signal_recorder.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>

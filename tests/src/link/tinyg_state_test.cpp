@@ -1,6 +1,6 @@
 #include "link/OTinyGState.h"
 
-#include "signal_recorder.h"
+#include "support/signal_recorder.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>

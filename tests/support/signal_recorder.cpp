@@ -1,4 +1,4 @@
-#include "signal_recorder.h"
+#include "support/signal_recorder.h"
 
 #include <QMetaMethod>
 

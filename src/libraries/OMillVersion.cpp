@@ -1,4 +1,4 @@
-#include "machine/OMillVersion.h"
+#include "libraries/OMillVersion.h"
 
 #include <array>
 

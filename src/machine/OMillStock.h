@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QPointer>
+
+#include "libraries/OLaminate.h"
+#include "machine/OLocatableBox.h"
+
+// The rectangular block of material to be cut, with its laminate and whether
+// its size is one of the laminate's standard sizes.
+class OMillStock : public OLocatableBox {
+  Q_OBJECT
+  Q_PROPERTY(OLaminate* laminate READ laminate WRITE setLaminate NOTIFY laminateChanged)
+  Q_PROPERTY(double zrotation READ zrotation WRITE setZrotation NOTIFY zrotationChanged)
+  Q_PROPERTY(int defaultSizeIndex READ defaultSizeIndex NOTIFY defaultSizeIndexChanged)
+  Q_PROPERTY(bool hasCustomSize READ hasCustomSize NOTIFY hasCustomSizeChanged)
+
+ public:
+  // Object name "stock", size (75, 50, 20), no laminate.
+  explicit OMillStock(QObject* parent = nullptr);
+
+  // Not owned; the laminate library keeps it.
+  OLaminate* laminate() const { return m_laminate.data(); }
+  // Stored and announced only: nothing is rotated yet.
+  double zrotation() const { return m_zrotation; }
+  // Index of the laminate's standard size equal to the size, -1 if none.
+  int defaultSizeIndex() const { return m_defaultSizeIndex; }
+  // No laminate, or a size that is no standard size. Always agrees with
+  // defaultSizeIndex() (recomputed with it).
+  bool hasCustomSize() const { return m_hasCustomSize; }
+
+  // Takes the other's laminate, size, placement flags and offset (not its
+  // anchors) and rotation. False, changing nothing, for null.
+  bool assign(const OMillStock* other);
+
+ public slots:
+  void setLaminate(OLaminate* arg);
+  // Warns whenever the old or the new rotation is not 0.
+  void setZrotation(double arg);
+  void updateDefaultSizeIndex();
+  void updateHasCustomSize();
+
+ signals:
+  void laminateChanged(OLaminate* arg);
+  void zrotationChanged(double arg);
+  void defaultSizeIndexChanged(int defaultSizeIndex);
+  void hasCustomSizeChanged(bool hasCustomSize);
+
+ private:
+  QPointer<OLaminate> m_laminate;
+  double m_zrotation = 0;
+  int m_defaultSizeIndex = -1;
+  bool m_hasCustomSize = false;
+};
