@@ -1,7 +1,6 @@
 #include "operations/facing_operation.h"
 
 #include <cmath>
-#include <sstream>
 
 #include "geode/error.h"
 #include "geode/format.h"
@@ -15,8 +14,6 @@ namespace {
 using geode::CircleArc;
 using geode::Nested;
 using geode::Vec2;
-
-constexpr double kGeometryTolerance = 1.0 / 1200;
 
 Nested<CircleArc> single_direction_passes(const geode::Box2& box, double r, double lead_in, double lead_out) {
   Nested<CircleArc> passes;
@@ -89,17 +86,12 @@ Programs FacingOperation::spiral_program() const {
   const Vec2 size = box.max - box.min;
   if (r > size.x || r > size.y) return Programs();
 
-  const FormatterSettings settings = tool_program_settings(tool, depth->pull(), spindle_start_dwell_time->pull());
   const RectangularSpiral spiral =
       rectangular_spiral(size.x, size.y, (box.min + box.max) / 2, r, tool.stepover, false, false);
-  const geode::Frame2& frame = machining_origin_frame->pull();
-  std::ostringstream out;
-  write_program_header(settings, out, frame * spiral.path[0].x, tool.tool_number);
   Nested<CircleArc> path;
   path.append(spiral.path);
-  write_contours(settings, out, transform_arcs(frame, path));
-  write_program_footer(settings, out);
-  return {out.str()};
+  return {write_tool_program(path, depth->pull(), machining_origin_frame->pull(), tool,
+                             spindle_start_dwell_time->pull())};
 }
 
 }  // namespace qvd

@@ -20,7 +20,6 @@ using geode::Nested;
 using geode::Vec2;
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kGeometryTolerance = 1.0 / 1200;
 // The hole must be wider than the tool by more than this.
 constexpr double kMinimumClearance = 0.125;
 // Each helix starts this far above the stock top.

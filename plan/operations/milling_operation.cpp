@@ -44,6 +44,24 @@ std::string write_program(const Nested<CircleArc>& contours, const FormatterSett
 
 }  // namespace
 
+FormatterSettings tool_settings(const MachiningProperties& tool, double spin_up_dwell) {
+  FormatterSettings settings;
+  settings.safe_height = kSafeHeight;
+  settings.plunge_height = kPlungeStartHeight;
+  settings.start_depth = 0;
+  settings.total_depth = 0;
+  settings.approach_feed = kApproachFeed;
+  settings.cutting_feed = tool.xy_feed_rate;
+  settings.plunge_feed = tool.z_feed_rate;
+  settings.spindle_speed = tool.spindle_speed;
+  settings.plunge_dwell = kPlungeDwell;
+  settings.spindle_dwell = spin_up_dwell;
+  settings.passes = 1;
+  settings.rotary_radius = kFlatRotaryRadius;
+  settings.offset = Vec2(0, 0);
+  return settings;
+}
+
 FormatterSettings tool_program_settings(const MachiningProperties& tool, double depth,
                                         double spin_up_dwell) {
   if (!std::isfinite(depth))
@@ -58,20 +76,9 @@ FormatterSettings tool_program_settings(const MachiningProperties& tool, double 
         "The cut depth %g takes too many passes of %g with tool T%d.", depth, tool.pass_depth,
         tool.tool_number));
 
-  FormatterSettings settings;
-  settings.safe_height = kSafeHeight;
-  settings.plunge_height = kPlungeStartHeight;
-  settings.start_depth = 0;
+  FormatterSettings settings = tool_settings(tool, spin_up_dwell);
   settings.total_depth = depth;
-  settings.approach_feed = kApproachFeed;
-  settings.cutting_feed = tool.xy_feed_rate;
-  settings.plunge_feed = tool.z_feed_rate;
-  settings.spindle_speed = tool.spindle_speed;
-  settings.plunge_dwell = kPlungeDwell;
-  settings.spindle_dwell = spin_up_dwell;
   settings.passes = int32_t(passes);
-  settings.rotary_radius = kFlatRotaryRadius;
-  settings.offset = Vec2(0, 0);
   return settings;
 }
 

@@ -21,16 +21,21 @@ using Toolpaths = std::vector<geode::Nested<geode::CircleArc>>;
 // One G-code program per tool; an empty text where a tool cuts nothing.
 using Programs = std::vector<std::string>;
 
+// Operations that clear or follow their geometry simplify it within this
+// (1/1200 mm) first.
+inline constexpr double kGeometryTolerance = 1.0 / 1200;
+
 // The tool-centre radius and the ring link distance of a tool's record.
 inline double tool_radius(const MachiningProperties& tool) { return tool.reference_radius; }
 inline double max_link_distance(const MachiningProperties& tool) { return tool.extra_value; }
 
 // Writer settings of one tool's program: safe height 5, plunges fed below
-// 0.5, approach at F300, the tool's feeds and speed, ceil(|depth| /
-// |pass_depth|) passes down to depth, wrapped programs on a cylinder of 20
-// unless the caller changes it. Throws geode::ValueError for a depth that is
-// not finite, a pass depth that is zero or not finite, and a pass count
-// beyond 32 bits.
+// 0.5, approach at F300, the tool's feeds and speed, wrapped programs on a
+// cylinder of 20 unless the caller changes it; one pass, no depth.
+FormatterSettings tool_settings(const MachiningProperties& tool, double spin_up_dwell);
+// The same with ceil(|depth| / |pass_depth|) passes down to depth. Throws
+// geode::ValueError for a depth that is not finite, a pass depth that is
+// zero or not finite, and a pass count beyond 32 bits.
 FormatterSettings tool_program_settings(const MachiningProperties& tool, double depth,
                                         double spin_up_dwell);
 

@@ -16,7 +16,6 @@ namespace {
 using geode::CircleArc;
 using geode::Nested;
 
-constexpr double kGeometryTolerance = 1.0 / 1200;
 // A later tool's work region reaches this far past two of its radii.
 constexpr double kWorkMargin = 0.00075;
 constexpr double kRingTolerance = 0.00025;

@@ -1,13 +1,11 @@
 #include "operations/rectangular_pocket_operation.h"
 
 #include <cmath>
-#include <sstream>
 
 #include "geode/error.h"
 #include "geode/format.h"
 #include "geode/offset.h"
 #include "geometry/arc_simplification.h"
-#include "geometry/arc_transforms.h"
 #include "operations/rectangular_spiral.h"
 
 namespace qvd {
@@ -17,7 +15,6 @@ using geode::CircleArc;
 using geode::Nested;
 using geode::Vec2;
 
-constexpr double kGeometryTolerance = 1.0 / 1200;
 // 1/1200 + 0.00025.
 constexpr double kClearedMargin = 13.0 / 12000;
 
@@ -69,19 +66,14 @@ Programs RectangularPocketOperation::gcode() const {
   if (!fits(r, x, y))
     throw geode::ValueError(geode::format(
         "A pocket of %g by %g mm is narrower than the %g mm diameter of tool T%d.", x, y, 2 * r, tool.tool_number));
-  const FormatterSettings settings = tool_program_settings(tool, depth->pull(), spindle_start_dwell_time->pull());
   const bool undercuts = is_generate_undercuts->pull();
   RectangularSpiral spiral = rectangular_spiral(x, y, Vec2(x / 2, y / 2), r, tool.stepover, true, undercuts);
   if (undercuts) append_relief_lap(spiral.path, spiral.last, r);
 
-  const geode::Frame2& frame = machining_origin_frame->pull();
-  std::ostringstream out;
-  write_program_header(settings, out, frame * spiral.path[0].x, tool.tool_number);
   Nested<CircleArc> path;
   path.append(spiral.path);
-  write_contours(settings, out, transform_arcs(frame, path));
-  write_program_footer(settings, out);
-  return {out.str()};
+  return {write_tool_program(path, depth->pull(), machining_origin_frame->pull(), tool,
+                             spindle_start_dwell_time->pull())};
 }
 
 }  // namespace qvd

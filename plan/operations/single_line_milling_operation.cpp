@@ -8,8 +8,6 @@ namespace {
 using geode::CircleArc;
 using geode::Nested;
 
-constexpr double kGeometryTolerance = 1.0 / 1200;
-
 }  // namespace
 
 SingleLineMillingOperation::SingleLineMillingOperation(geode::PropManager& manager)

@@ -93,6 +93,17 @@ TEST(FacingOperationTest, SpiralProgramStartsAtTheFirstLapAndParses) {
   if (test::has_rs274()) test::expect_agrees_with_rs274(programs[0]);
 }
 
+TEST(FacingOperationTest, PassProgramsParseAndAgreeWithRs274) {
+  for (const FacingOperation::FacingType type : {FacingOperation::SingleDirection, FacingOperation::Bidirectional}) {
+    SCOPED_TRACE(type);
+    const auto op = facing(type, nested({square(0, 0, 10, 4)}), {make_tool(1.5, 1), make_tool(1, 2)});
+    for (const std::string& program : op->computed_gcode->pull()) {
+      EXPECT_FALSE(simulate_cuts(program).empty());
+      if (test::has_rs274()) test::expect_agrees_with_rs274(program);
+    }
+  }
+}
+
 TEST(FacingOperationTest, NoProgramWhereTheSpiralCannotRun) {
   // A tool wider than the box: no spiral, but passes for the other kinds.
   EXPECT_TRUE(facing(FacingOperation::Spiral, nested({square(0, 0, 10, 1)}), {make_tool(1.5)})

@@ -3,6 +3,7 @@
 
 #include "geode/error.h"
 #include "operations/rectangular_pocket_operation.h"
+#include "operations/rectangular_spiral.h"
 #include "plan/motion/linuxcnc_trace.h"
 #include "plan/operations/operation_test_support.h"
 
@@ -55,6 +56,12 @@ TEST(RectangularPocketOperationTest, ReliefLapReplacesTheLastLap) {
   EXPECT_EQ(g02 % 4, 0u);
   EXPECT_GT(g02, 0u);
   EXPECT_EQ(text.find("G03"), std::string::npos);
+  // Seven plain laps; the eighth's corners carry the relief lap.
+  const RectangularSpiral held = rectangular_spiral(40, 15, Vec2(20, 7.5), 1.5875, 0.5, true, true);
+  EXPECT_EQ(held.path.size(), 7 * 5);
+  EXPECT_NEAR(held.last.x_lo, 1.5875, 1e-9);
+  EXPECT_NEAR(held.last.y_hi, 13.4125, 1e-9);
+  if (test::has_rs274()) test::expect_agrees_with_rs274(text);
   // B = r / sqrt 2: the lap's left side ends B below its top corner.
   EXPECT_NE(text.find("G01 F600 x1.588 y12.290\n"), std::string::npos);
   // The loops reach r / 2 beyond the corners along the diagonal.
