@@ -46,6 +46,10 @@ function(add_project_test name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
   target_compile_options(${name} PRIVATE ${PROJECT_WARNINGS})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  # Where a test finds its input files; __FILE__ is relative under ccache's
+  # base_dir, which the shared machines use.
+  target_compile_definitions(${name} PRIVATE
+    PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   if(ARG_QT)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support_qt_main GTest::gmock)
   else()

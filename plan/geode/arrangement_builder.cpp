@@ -7,20 +7,10 @@
 #include <tuple>
 
 #include "geode/box_tree.h"
+#include "geode/exact_circle_helpers.h"
 #include "geode/interrupts.h"
 
 namespace geode {
-namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-// Counter-clockwise angle of v in [0, 2 pi).
-double ccw_angle(const Vec2& v) {
-  const double a = std::atan2(v.y, v.x);
-  return a < 0 ? a + 2 * kPi : a;
-}
-
-}  // namespace
 
 ArrangementBuilder::ArrangementBuilder(PlanarArcGraph& graph, const ArcContours& contours,
                                        RawArray<const signed char> weights)
@@ -54,31 +44,7 @@ void ArrangementBuilder::collect_arcs(const ArcContours& contours, RawArray<cons
 // A box around an arc, padded by a grid unit so that rounding in the doubles
 // never loses a crossing.
 Box2 ArrangementBuilder::arc_box(int circle, int src, int dst, bool positive) const {
-  const ExactCircle& c = vertices_.circle(circle);
-  Box2 box;
-  for (const int v : {src, dst}) {
-    box.enlarge(Vec2(vertices_.vertex(v).x.lo(), vertices_.vertex(v).y.lo()));
-    box.enlarge(Vec2(vertices_.vertex(v).x.hi, vertices_.vertex(v).y.hi));
-  }
-  if (!c.is_line()) {
-    const Vec2 center(double(c.center.x), double(c.center.y));
-    const double from = ccw_angle(vertices_.vertex(positive ? src : dst).approximate() - center);
-    double sweep = ccw_angle(vertices_.vertex(positive ? dst : src).approximate() - center) - from;
-    if (sweep < 0) sweep += 2 * kPi;
-    const bool full = src == dst;
-    // The axis extremes of the circle, exact in integers (a huge circle's
-    // centre is too far out for centre + radius in doubles).
-    const Vec2i64 extremes[4] = {c.center + Vec2i64(c.radius, 0), c.center + Vec2i64(0, c.radius),
-                                 c.center - Vec2i64(c.radius, 0), c.center - Vec2i64(0, c.radius)};
-    for (int k = 0; k < 4; k++) {
-      double offset = k * kPi / 2 - from;
-      if (offset < 0) offset += 2 * kPi;
-      // Extremes near an end are taken: the doubles may misplace them a little.
-      if (full || offset <= sweep + 1e-9 || offset >= 2 * kPi - 1e-9) box.enlarge(Vec2(extremes[k]));
-    }
-  }
-  const double pad = 1 + 1e-12 * std::max(max_component(abs(box.min)), max_component(abs(box.max)));
-  return box.thickened(pad);
+  return bounding_box(arc_view(vertices_, ExactArc{circle, src, dst, positive, false}));
 }
 
 // True when p (vertex `vertex`, or -1) lies on the arc, ends included; p must
@@ -86,15 +52,7 @@ Box2 ArrangementBuilder::arc_box(int circle, int src, int dst, bool positive) co
 bool ArrangementBuilder::arc_contains(int circle, int src, int dst, bool positive, const ExactPoint& p,
                                       int vertex) const {
   if (src == dst || vertex == src || vertex == dst) return true;
-  const ExactCircle& c = vertices_.circle(circle);
-  const ExactPoint &s = point(positive ? src : dst), &e = point(positive ? dst : src);
-  const int sp = compare_along(c, s, p);
-  if (sp == 0) return true;
-  const int pe = compare_along(c, p, e);
-  if (pe == 0) return true;
-  if (c.is_line()) return sp < 0 && pe < 0;
-  // Counter-clockwise from s to e, possibly across the zero angle.
-  return compare_along(c, s, e) < 0 ? sp < 0 && pe < 0 : sp < 0 || pe < 0;
+  return contains(arc_view(vertices_, ExactArc{circle, src, dst, positive, false}), p);
 }
 
 void ArrangementBuilder::find_crossings() {

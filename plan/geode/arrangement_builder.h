@@ -4,25 +4,9 @@
 #include <algorithm>
 
 #include "geode/planar_arc_graph.h"
+#include "geode/union_find.h"
 
 namespace geode {
-
-// Classes of indices joined by unite; each class is named by its lowest index.
-struct UnionFind {
-  Array<int> parent;
-  explicit UnionFind(int n) : parent(n) {
-    for (int i = 0; i < n; i++) parent[i] = i;
-  }
-  int find(int i) {
-    while (parent[i] != i) i = parent[i] = parent[parent[i]];
-    return i;
-  }
-  void unite(int a, int b) {
-    a = find(a);
-    b = find(b);
-    if (a != b) parent[std::max(a, b)] = std::min(a, b);
-  }
-};
 
 // Builds the graph in stages: the arcs' crossings (arrangement_builder.cpp),
 // then the halfedge structure, faces and depths (arrangement_faces.cpp).

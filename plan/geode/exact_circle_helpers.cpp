@@ -27,14 +27,14 @@ bool on_arc(const ExactArcView& arc, const ExactPoint& p, bool with_ends) {
   return se < 0 ? sp < 0 && pe < 0 : sp < 0 || pe < 0;
 }
 
-// The angle the arc sweeps, in [0, 2 pi): from the chord and the radius for
-// a short chord (every arc of a huge circle has one), with the exact turn
-// choosing between the minor and the major arc; from the directions of the
-// ends otherwise.
-double swept_angle(const ExactArcView& arc) {
-  const ExactCircle& c = *arc.circle;
-  const ExactPoint& from = arc.positive ? arc.src : arc.dst;
-  const ExactPoint& to = arc.positive ? arc.dst : arc.src;
+void enlarge(Box2& box, const ExactPoint& p) {
+  box.enlarge(Vec2(p.x.lo(), p.y.lo()));
+  box.enlarge(Vec2(p.x.hi, p.y.hi));
+}
+
+}  // namespace
+
+double swept_angle(const ExactCircle& c, const ExactPoint& from, const ExactPoint& to) {
   const Vec2 p(from.x.mid(), from.y.mid()), q(to.x.mid(), to.y.mid());
   const double radius = double(c.radius), chord = magnitude(q - p);
   if (chord < radius) {
@@ -46,13 +46,6 @@ double swept_angle(const ExactArcView& arc) {
   const double angle = std::atan2(cross(p - center, q - center), dot(p - center, q - center));
   return angle >= 0 ? angle : angle + 2 * kPi;
 }
-
-void enlarge(Box2& box, const ExactPoint& p) {
-  box.enlarge(Vec2(p.x.lo(), p.y.lo()));
-  box.enlarge(Vec2(p.x.hi, p.y.hi));
-}
-
-}  // namespace
 
 ExactArcView arc_view(const VertexSet& vertices, const ExactArc& arc) {
   ExactArcView view;
@@ -142,19 +135,21 @@ Box2 bounding_box(const ExactArcView& arc) {
   return box.thickened(pad);
 }
 
+std::optional<ExactCircle> grid_circle_of_arc(const Vec2& x0, const Vec2& x1, real q) {
+  using L = long double;
+  const L lq = q, k = (1 - lq * lq) / (4 * lq);
+  const L dx = L(x1.x) - x0.x, dy = L(x1.y) - x0.y;
+  const L cx = (L(x0.x) + x1.x) / 2 - dy * k, cy = (L(x0.y) + x1.y) / 2 + dx * k;
+  const L radius = std::sqrt(dx * dx + dy * dy) * (1 + lq * lq) / (4 * std::abs(lq));
+  if (radius < kMaxRadius && std::abs(cx) < kMaxRadius && std::abs(cy) < kMaxRadius)
+    return ExactCircle::circle(Vec2i64(std::llround(cx), std::llround(cy)), std::max(std::llround(radius), 1ll));
+  return std::nullopt;
+}
+
 std::optional<ExactCircle> construct_circle_center_and_radius(const Vec2i64& x0, const Vec2i64& x1, real q) {
   if (x0 == x1) return std::nullopt;
-  if (q != 0) {
-    // Centre and radius of the arc in long doubles: a flat arc's centre lies
-    // far out.
-    using L = long double;
-    const L lq = q, k = (1 - lq * lq) / (4 * lq);
-    const L dx = L(x1.x) - x0.x, dy = L(x1.y) - x0.y;
-    const L cx = (L(x0.x) + x1.x) / 2 - dy * k, cy = (L(x0.y) + x1.y) / 2 + dx * k;
-    const L radius = std::sqrt(dx * dx + dy * dy) * (1 + lq * lq) / (4 * std::abs(lq));
-    if (radius < kMaxRadius && std::abs(cx) < kMaxRadius && std::abs(cy) < kMaxRadius)
-      return ExactCircle::circle(Vec2i64(std::llround(cx), std::llround(cy)), std::max(std::llround(radius), 1ll));
-  }
+  if (q != 0)
+    if (const auto circle = grid_circle_of_arc(Vec2(x0), Vec2(x1), q)) return circle;
   return ExactCircle::line(x0, x1);
 }
 
@@ -162,7 +157,8 @@ CircleArc unquantize_arc(const Quantizer<real, 2>& quantizer, const ExactArcView
   GEODE_ASSERT(!arc.full, "a full circle is no single CircleArc");
   const Vec2 start = quantizer.inverse(Vec2(arc.src.x.mid(), arc.src.y.mid()));
   if (arc.circle->is_line()) return CircleArc(start, 0);
-  const double q = std::tan(swept_angle(arc) / 4);
+  const double q = std::tan(swept_angle(*arc.circle, arc.positive ? arc.src : arc.dst,
+                                       arc.positive ? arc.dst : arc.src) / 4);
   return CircleArc(start, arc.positive ? q : -q);
 }
 

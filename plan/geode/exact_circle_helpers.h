@@ -77,6 +77,12 @@ ExactCrossings intersections_if_any(const ExactArcView& a, const ExactArcView& b
 bool contains(const ExactArcView& arc, const ExactPoint& p);
 bool interior_contains(const ExactArcView& arc, const ExactPoint& p);
 
+// The angle from `from` to `to` counter-clockwise around a circle, in
+// [0, 2 pi): from the chord and the radius for a short chord (every arc of a
+// huge circle has one), with the exact turn choosing between the minor and
+// the major arc; from the directions of the ends otherwise.
+double swept_angle(const ExactCircle& circle, const ExactPoint& from, const ExactPoint& to);
+
 // A box around the arc: its end points' enclosures and the extreme points of
 // its circle that lie on it, padded by a grid unit.
 Box2 bounding_box(const ExactArcView& arc);
@@ -86,6 +92,14 @@ Box2 bounding_box(const ExactArcView& arc);
 // circle with the arc's centre and radius rounded to integers. None when the
 // points coincide.
 std::optional<ExactCircle> construct_circle_center_and_radius(const Vec2i64& x0, const Vec2i64& x1, real q);
+
+// The grid circle of the arc from x0 to x1 (grid coordinates, unrounded)
+// with bulge q != 0: its centre and radius worked out in long doubles (a
+// nearly straight arc's centre lies so far out that doubles would misplace
+// it by a grid unit) and rounded to integers, the radius at least 1. None
+// when the circle is too large for the predicates' fast range (it is then
+// taken as a line).
+std::optional<ExactCircle> grid_circle_of_arc(const Vec2& x0, const Vec2& x1, real q);
 
 // The arc's start in design coordinates with its bulge (0 on a line). The
 // arc must not be a full circle.

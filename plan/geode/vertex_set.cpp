@@ -3,6 +3,8 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "geode/exact_circle_helpers.h"
+
 namespace geode {
 namespace {
 
@@ -10,24 +12,11 @@ constexpr double kPi = 3.14159265358979323846;
 // Output arcs sweeping more than this (q above 16) are halved.
 constexpr double kNearlyFull = 2 * kPi - 0.25;
 
-// The angle an arc sweeps, in [0, 2 pi]. Far from its ends the angle comes
-// from the directions of the ends; near them (a short chord, as every arc of
-// a huge circle has) from the chord and the exact radius, with the exact turn
-// deciding between nearly nothing and nearly a full turn.
+// The angle an arc sweeps, in [0, 2 pi].
 double swept_angle(const VertexSet& vertices, const ExactArc& arc) {
   if (arc.is_full_circle()) return 2 * kPi;
-  const ExactCircle& c = vertices.circle(arc.circle);
   const int from = arc.positive ? arc.src : arc.dst, to = arc.positive ? arc.dst : arc.src;
-  const Vec2 p = vertices.vertex(from).approximate(), q = vertices.vertex(to).approximate();
-  const double radius = double(c.radius), chord = magnitude(q - p);
-  if (chord < radius) {
-    const int turn = turn_sign(c, vertices.point(from), vertices.point(to));
-    const double minor = 2 * std::asin(chord / (2 * radius));
-    return turn > 0 ? minor : turn < 0 ? 2 * kPi - minor : 0;
-  }
-  const Vec2 center(double(c.center.x), double(c.center.y));
-  const double angle = std::atan2(cross(p - center, q - center), dot(p - center, q - center));
-  return angle > 0 ? angle : angle + 2 * kPi;
+  return swept_angle(vertices.circle(arc.circle), vertices.point(from), vertices.point(to));
 }
 
 // Appends a closed contour, cut into loops where distinct exact points round

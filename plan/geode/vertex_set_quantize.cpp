@@ -1,6 +1,7 @@
 // Quantization of CircleArc contours into exact contours on the grid.
 #include <cmath>
 
+#include "geode/exact_circle_helpers.h"
 #include "geode/format.h"
 #include "geode/vertex_set.h"
 
@@ -14,10 +15,6 @@ constexpr double kMinArcChord = 24;
 // Major arcs with a shorter chord are halved first, so that both halves have
 // chords long against the joins.
 constexpr double kMinMajorArcChord = 64;
-// Radius above which an arc is taken as straight (its sagitta over the whole
-// grid is then below 64 units, 3e-8 of the box) and below which circles keep
-// the predicates' fast range.
-constexpr double kMaxRadius = 0x1p58;
 
 // One arc of a contour in grid coordinates, before it becomes exact.
 struct Piece {
@@ -76,18 +73,8 @@ class ContourQuantizer {
 
   ExactCircle curve_of(const Piece& p) const {
     const double length = chord(p);
-    if (p.q != 0 && length >= kMinArcChord && std::abs(p.q) * length / 2 >= 0.5) {
-      // Centre and radius as ArcSegment gives them, in long doubles: a
-      // nearly straight arc's centre lies so far out that doubles would
-      // misplace it by a grid unit.
-      using L = long double;
-      const L q = p.q, k = (1 - q * q) / (4 * q);
-      const L dx = L(p.x1.x) - p.x0.x, dy = L(p.x1.y) - p.x0.y;
-      const L cx = (L(p.x0.x) + p.x1.x) / 2 - dy * k, cy = (L(p.x0.y) + p.x1.y) / 2 + dx * k;
-      const L radius = std::sqrt(dx * dx + dy * dy) * (1 + q * q) / (4 * std::abs(q));
-      if (radius < kMaxRadius && std::abs(cx) < kMaxRadius && std::abs(cy) < kMaxRadius)
-        return ExactCircle::circle(Vec2i64(std::llround(cx), std::llround(cy)), std::llround(radius));
-    }
+    if (p.q != 0 && length >= kMinArcChord && std::abs(p.q) * length / 2 >= 0.5)
+      if (const auto circle = grid_circle_of_arc(p.x0, p.x1, p.q)) return *circle;
     return ExactCircle::line(p.v0, p.v1);
   }
 

@@ -5,6 +5,7 @@
 
 #include "geode/planar_arc_graph.h"
 #include "geode/split.h"
+#include "geode/union_find.h"
 #include "geometry/arc_simplification.h"
 #include "geometry/arc_transforms.h"
 #include "geometry/region_operations.h"
@@ -28,19 +29,14 @@ constexpr int kNoPiece = std::numeric_limits<int>::min();
 // edge with both sides inside (or both outside), numbered from 0 in order of
 // each piece's lowest face. The unbounded face belongs to none.
 Array<int> face_pieces(const PlanarArcGraph& graph, RawArray<const char> inside) {
-  Array<int> parent(graph.face_count());
-  for (int f = 0; f < parent.size(); f++) parent[f] = f;
-  const auto find = [&](int f) {
-    while (parent[f] != f) f = parent[f] = parent[parent[f]];
-    return f;
-  };
+  geode::UnionFind faces(graph.face_count());
   for (HalfedgeId h = 0; h < graph.halfedge_count(); h += 2) {
-    const FaceId a = find(graph.face(h)), b = find(graph.face(PlanarArcGraph::reverse(h)));
-    if (inside[a] == inside[b] && a != b) parent[std::max(a, b)] = std::min(a, b);
+    const FaceId a = graph.face(h), b = graph.face(PlanarArcGraph::reverse(h));
+    if (inside[a] == inside[b]) faces.unite(a, b);
   }
   Array<int> pieces(graph.face_count(), kNoPiece);
   int count = 0;
-  for (int f = 0; f < pieces.size(); f++) pieces[f] = find(f) == f ? count++ : pieces[find(f)];
+  for (int f = 0; f < pieces.size(); f++) pieces[f] = faces.find(f) == f ? count++ : pieces[faces.find(f)];
   pieces[PlanarArcGraph::boundary_face()] = kNoPiece;
   return pieces;
 }

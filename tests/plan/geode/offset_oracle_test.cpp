@@ -18,6 +18,7 @@
 #include "geode/format.h"
 #include "geode/offset.h"
 #include "plan/geode/offset_corpus.h"
+#include "plan/geode/oracle_support.h"
 #include "plan/geode/split_corpus.h"
 
 namespace geode {
@@ -33,31 +34,6 @@ constexpr int kResolution = 16;
 // it, so that no gap or neck is exactly as wide as twice the distance.
 constexpr real kDistances[] = {0.0537, -0.0537, 0.1173, -0.1173, 0.2891, -0.2891, 0.6129, -0.6129};
 
-std::string shell_quote(const std::string& s) {
-  std::string r = "'";
-  for (const char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return r + "'";
-}
-
-std::string python() { return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
-
-// Points on every arc of a closed or open contour, no farther than the
-// tolerance from it.
-Array<Vec2> flatten(RawArray<const CircleArc> contour, bool closed, real tolerance) {
-  Array<Vec2> points;
-  const int n = contour.size();
-  for (int i = 0; i < n; i++) {
-    points.append(contour[i].x);
-    if (!closed && i + 1 == n) break;
-    const ArcSegment arc = arc_segment(contour, i);
-    if (arc.q == 0 || arc.x0 == arc.x1) continue;
-    const real r = arc.radius(), theta = arc.angle(), a0 = angle(arc.x0 - arc.center());
-    const int k = int(std::ceil(std::abs(theta) / (2 * std::acos(std::max(-1., 1 - tolerance / r)))));
-    for (int j = 1; j < k; j++) points.append(arc.center() + r * polar(a0 + theta * j / k));
-  }
-  return points;
-}
-
 // The contours of a region whose flattened copies have an area.
 Nested<CircleArc> visible_loops(const Nested<CircleArc>& region, real tolerance) {
   Nested<CircleArc> visible;
@@ -65,13 +41,6 @@ Nested<CircleArc> visible_loops(const Nested<CircleArc>& region, real tolerance)
     if (flatten(contour, true, tolerance).size() > 2 && std::abs(circle_arc_area(contour)) > tolerance * tolerance)
       visible.append(contour);
   return visible;
-}
-
-real perimeter(const Nested<CircleArc>& region) {
-  real p = 0;
-  for (const auto contour : region)
-    for (int i = 0; i < contour.size(); i++) p += arc_segment(contour, i).length();
-  return p;
 }
 
 void write_rings(std::ostream& out, const char* tag, const Nested<CircleArc>& arcs, bool closed, real tolerance) {
@@ -126,7 +95,7 @@ TEST(OffsetOracleTest, OffsetsAgreeWithShapelyBuffersOfFlattenedCopies) {
       add(format("paths%d", i), paths, false, d, offset_open_arcs(paths, d), scale);
     }
   }
-  const fs::path script = fs::path(__FILE__).parent_path() / "offset_oracle.py";
+  const fs::path script = fs::path(TEST_SOURCE_DIR) / "offset_oracle.py";
   FILE* pipe = popen((python() + ' ' + shell_quote(script.string()) + ' ' + shell_quote(cases.string())).c_str(), "r");
   ASSERT_TRUE(pipe);
   char line[256];

@@ -15,6 +15,7 @@
 
 #include "geode/format.h"
 #include "geode/split.h"
+#include "plan/geode/oracle_support.h"
 #include "plan/geode/split_corpus.h"
 
 namespace geode {
@@ -24,35 +25,6 @@ namespace fs = std::filesystem;
 using corpus::kPi;
 
 constexpr real kChordTolerance = 1e-5;
-
-std::string shell_quote(const std::string& s) {
-  std::string r = "'";
-  for (const char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return r + "'";
-}
-
-std::string python() { return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
-
-// Points on every arc, no farther than the tolerance from it (inscribed).
-Array<Vec2> flatten(RawArray<const CircleArc> contour, real tolerance) {
-  Array<Vec2> points;
-  for (int i = 0; i < contour.size(); i++) {
-    const ArcSegment arc = arc_segment(contour, i);
-    points.append(arc.x0);
-    if (arc.q == 0) continue;
-    const real r = arc.radius(), theta = arc.angle(), a0 = angle(arc.x0 - arc.center());
-    const int n = int(std::ceil(std::abs(theta) / (2 * std::acos(std::max(-1., 1 - tolerance / r)))));
-    for (int k = 1; k < n; k++) points.append(arc.center() + r * polar(a0 + theta * k / n));
-  }
-  return points;
-}
-
-real perimeter(const Nested<CircleArc>& shapes) {
-  real p = 0;
-  for (const auto contour : shapes)
-    for (int i = 0; i < contour.size(); i++) p += arc_segment(contour, i).length();
-  return p;
-}
 
 // Simple counter-clockwise shapes on a lattice, some with nearly straight
 // arcs, some in a random similarity.
@@ -126,14 +98,14 @@ TEST(SplitOracleTest, AreasAgreeWithShapelyOnFlattenedShapes) {
       out << "case " << name << ' ' << op << '\n';
       for (const auto* operand : {&a, &b})
         for (const auto shape : *operand) {
-          const Array<Vec2> points = flatten(shape, tolerance);
+          const Array<Vec2> points = flatten(shape, true, tolerance);
           out << (operand == &a ? "A " : "B ") << points.size();
           for (const Vec2& p : points) out << format(" %.17g %.17g", p.x, p.y);
           out << '\n';
         }
     }
   }
-  const fs::path script = fs::path(__FILE__).parent_path() / "split_oracle.py";
+  const fs::path script = fs::path(TEST_SOURCE_DIR) / "split_oracle.py";
   FILE* pipe = popen((python() + ' ' + shell_quote(script.string()) + ' ' + shell_quote(cases.string())).c_str(), "r");
   ASSERT_TRUE(pipe);
   char line[256];

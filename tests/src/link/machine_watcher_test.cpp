@@ -357,7 +357,7 @@ TEST(UdevPortEnumeratorTest, ReportsOnlyUsbPortsOfThisComputer) {
 }
 
 TEST(MachineWatcherUdevRuleTest, RuleFileCoversTheIdentificationTable) {
-  QFile rules(QString(__FILE__).section('/', 0, -5) + "/packaging/udev/70-korvex-tools.rules");
+  QFile rules(QStringLiteral(PROJECT_SOURCE_DIR "/packaging/udev/70-korvex-tools.rules"));
   ASSERT_TRUE(rules.open(QIODevice::ReadOnly | QIODevice::Text)) << rules.fileName().toStdString();
   const QString text = QString::fromUtf8(rules.readAll());
   QSet<QString> inRules;
