@@ -1,0 +1,140 @@
+// A generated dense copper layer (15,000 flashes and strokes and copper pour
+// regions, about 2 MB of Gerber) read into one region, timed in the same run
+// against gerbv rendering the same file to PNG at 1000 dpi; and the expansion
+// of many aperture macros.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "geode/format.h"
+#include "import/gerber_reader.h"
+#include "plan/geode/board_layer.h"
+
+namespace qvd {
+namespace {
+
+using geode::Vec2;
+
+std::string coordinate(const Vec2& p) {
+  return geode::format("X%lldY%lld", std::llround(p.x * 1e6), std::llround(p.y * 1e6));
+}
+
+// The dense board's pads as flashes and its traces as strokes, in
+// millimetres with six decimals, and 40 pour regions of 1,000 vertices each.
+std::string dense_copper_gerber(int shapes) {
+  std::string text = "G04 Generated dense copper layer*\n%FSLAX46Y46*%\n%MOMM*%\n%LPD*%\n";
+  std::map<long, int> apertures;  // diameter in 0.01 mm to D code
+  const auto aperture = [&](double diameter) {
+    const long key = std::lround(diameter * 100);
+    auto found = apertures.find(key);
+    if (found != apertures.end()) return found->second;
+    const int code = 10 + int(apertures.size());
+    apertures[key] = code;
+    text += geode::format("%%ADD%dC,%.2f*%%\n", code, key / 100.0);
+    return code;
+  };
+  std::string body;
+  int current = -1;
+  for (const auto& s : geode::corpus::dense_board(shapes)) {
+    const bool disc = s.kind == geode::corpus::BoardShape::kDisc;
+    const int code = aperture(disc ? 2 * s.size : s.size);
+    if (code != current) body += geode::format("D%d*\n", current = code);
+    if (disc) body += coordinate(s.a) + "D03*\n";
+    else body += coordinate(s.a) + "D02*\n" + coordinate(s.b) + "D01*\n";
+  }
+  // Pours as CAD tools write them: outlines of many short straight edges.
+  for (int k = 0; k < 40; k++) {
+    const Vec2 c(10 + 20 * (k % 8), 12 + 25 * (k / 8));
+    body += "G36*\n";
+    for (int v = 0; v <= 1000; v++) {
+      const double t = 2 * geode::corpus::kPi * (v % 1000) / 1000;
+      const double r = 6 * (1 + 0.2 * std::sin(5 * t + k));
+      body += coordinate(c + r * Vec2(std::cos(t), std::sin(t))) + (v ? "D01*\n" : "D02*\n");
+    }
+    body += "G37*\n";
+  }
+  return text + body + "M02*\n";
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_DenseCopperLayerAgainstGerbv(benchmark::State& state) {
+  char path[] = "/tmp/dense_copper_XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return state.SkipWithError("no temporary file");
+  close(fd);
+  const std::string gerber = dense_copper_gerber(int(state.range(0)));
+  std::ofstream(path, std::ios::binary) << gerber;
+  const bool have_gerbv = std::system("command -v gerbv >/dev/null 2>&1") == 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    const ImportedLayer layer = read_gerber_file(path, kMillimetreFlag);
+    const double ours = seconds_since(start);
+    state.counters["file_MB"] = gerber.size() / 1e6;
+    state.counters["contours"] = layer.arcs.size();
+    state.counters["ours_s"] = ours;
+    if (!layer.error.empty()) state.SkipWithError(layer.error.c_str());
+    if (have_gerbv) {
+      start = std::chrono::steady_clock::now();
+      const std::string command = std::string("gerbv --export=png --dpi=1000 -o ") + path + ".png " + path +
+                                  " >/dev/null 2>&1";
+      const int status = std::system(command.c_str());
+      const double gerbv = seconds_since(start);
+      state.counters["gerbv_s"] = gerbv;
+      state.counters["ours_over_gerbv"] = ours / gerbv;
+      if (status != 0) state.SkipWithError("gerbv failed");
+    }
+  }
+  std::remove((std::string(path) + ".png").c_str());
+  std::remove(path);
+}
+BENCHMARK(BM_DenseCopperLayerAgainstGerbv)->Arg(15000)->Iterations(1)->Unit(benchmark::kSecond);
+
+// `count` macro aperture definitions as CAD programs write them: rounded
+// rectangle pads of many sizes, thermals and rotated outlines, every one
+// expanded into its outline when it is defined. Target: 500 in under 50 ms.
+std::string macro_definitions(int count) {
+  std::string text =
+      "%FSLAX46Y46*%\n%MOMM*%\n"
+      "%AMRoundRect*\n0 Rectangle with rounded corners*\n4,1,4,$2,$3,$4,$5,$6,$7,$8,$9,$2,$3,0*\n"
+      "1,1,$1+$1,$2,$3*\n1,1,$1+$1,$4,$5*\n1,1,$1+$1,$6,$7*\n1,1,$1+$1,$8,$9*\n"
+      "20,1,$1+$1,$2,$3,$4,$5,0*\n20,1,$1+$1,$4,$5,$6,$7,0*\n20,1,$1+$1,$6,$7,$8,$9,0*\n"
+      "20,1,$1+$1,$8,$9,$2,$3,0*%\n"
+      "%AMThermal*\n7,0,0,$1,$2,$3,45*%\n"
+      "%AMOutline*\n4,1,5,-$1,-$2,$1,-$2,$1,$2,0,$2x1.5,-$1,$2,-$1,-$2,$3*%\n";
+  for (int k = 0; k < count; k++) {
+    const double a = 0.5 + 0.01 * k, b = 0.3 + 0.005 * k, r = 0.1;
+    switch (k % 3) {
+      case 0:
+        text += geode::format("%%ADD%dRoundRect,%.3fX%.3fX%.3fX%.3fX%.3fX%.3fX%.3fX%.3fX%.3f*%%\n", 10 + k, r,
+                              -a + r, -b + r, a - r, -b + r, a - r, b - r, -a + r, b - r);
+        break;
+      case 1: text += geode::format("%%ADD%dThermal,%.3fX%.3fX%.3f*%%\n", 10 + k, 2 * a, 1.6 * a, 0.2); break;
+      default: text += geode::format("%%ADD%dOutline,%.3fX%.3fX%d*%%\n", 10 + k, a, b, k % 90); break;
+    }
+  }
+  return text + "M02*\n";
+}
+
+void BM_MacroApertureDefinitions(benchmark::State& state) {
+  const std::string text = macro_definitions(int(state.range(0)));
+  for (auto _ : state) {
+    const ImportedLayer layer = parse_gerber(text, kMillimetreFlag);
+    if (!layer.error.empty()) state.SkipWithError(layer.error.c_str());
+    benchmark::DoNotOptimize(layer);
+  }
+}
+BENCHMARK(BM_MacroApertureDefinitions)->Arg(500)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qvd

@@ -1,0 +1,312 @@
+#include "import/gerber_macros.h"
+
+#include <cmath>
+#include <vector>
+
+#include "geode/split.h"
+#include "geometry/arc_transforms.h"
+#include "import/gerber_apertures.h"
+#include "import/gerber_numbers.h"
+#include "import/gerber_state.h"
+
+namespace qvd {
+
+using geode::Array;
+using geode::CircleArc;
+using geode::Nested;
+using geode::Vec2;
+
+namespace {
+
+constexpr int kMaxExpressionDepth = 64;
+constexpr int kMaxMoireRings = 100;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Recursive descent over one expression; `depth` counts open parentheses.
+class ExpressionReader {
+ public:
+  ExpressionReader(const std::string& text, const MacroVariables& variables) : text_(text), variables_(variables) {}
+
+  float read() { return sum(0); }
+  bool too_deep() const { return too_deep_; }
+
+ private:
+  float sum(int depth) {
+    float value = product(depth);
+    while (!too_deep_) {
+      const char c = peek();
+      if (c != '+' && c != '-') break;
+      pos_++;
+      const float term = product(depth);
+      value = c == '+' ? value + term : value - term;
+    }
+    return value;
+  }
+
+  float product(int depth) {
+    float value = factor(depth);
+    while (!too_deep_) {
+      const char c = peek();
+      if (c != 'x' && c != 'X' && c != '/') break;
+      pos_++;
+      const float term = factor(depth);
+      value = c == '/' ? value / term : value * term;
+    }
+    return value;
+  }
+
+  float factor(int depth) {
+    const char c = peek();
+    if (c == '+' || c == '-') {
+      pos_++;
+      const float value = factor(depth);
+      return c == '-' ? -value : value;
+    }
+    if (c == '(') {
+      if (depth >= kMaxExpressionDepth) {
+        too_deep_ = true;
+        return 0;
+      }
+      pos_++;
+      const float value = sum(depth + 1);
+      if (peek() == ')') pos_++;
+      return value;
+    }
+    if (c == '$') {
+      size_t end = pos_ + 1;
+      while (end < text_.size() && is_digit(text_[end])) end++;
+      const auto found = variables_.find(text_.substr(pos_, end - pos_));
+      pos_ = end;
+      return found == variables_.end() ? 0 : found->second;
+    }
+    size_t end = pos_;
+    while (end < text_.size() && (is_digit(text_[end]) || text_[end] == '.')) end++;
+    bool out_of_range = false;
+    const double value = read_decimal_prefix(text_, pos_, end, out_of_range);
+    pos_ = end;
+    return out_of_range ? HUGE_VALF : float(value);
+  }
+
+  char peek() {
+    while (pos_ < text_.size() && text_[pos_] == ' ') pos_++;
+    return pos_ < text_.size() ? text_[pos_] : '\0';
+  }
+
+  const std::string& text_;
+  const MacroVariables& variables_;
+  size_t pos_ = 0;
+  bool too_deep_ = false;
+};
+
+Nested<CircleArc> one_contour(Array<CircleArc> contour) {
+  Nested<CircleArc> result;
+  result.append(contour);
+  return result;
+}
+
+// A line of width w from a to b with butt ends, counter-clockwise; nothing
+// for a zero length.
+Nested<CircleArc> vector_line(const Vec2& a, const Vec2& b, double w) {
+  const double length = (b - a).magnitude();
+  if (!(length > 0)) return {};
+  const Vec2 n = (w / 2 / length) * Vec2(-(b.y - a.y), b.x - a.x);
+  return one_contour({CircleArc(a - n, 0), CircleArc(b - n, 0), CircleArc(b + n, 0), CircleArc(a + n, 0)});
+}
+
+Array<CircleArc> reversed(Array<CircleArc> contour) {
+  geode::reverse_arcs(contour.raw());
+  return contour;
+}
+
+struct Primitive {
+  Nested<CircleArc> shape;
+  double rotation = 0;
+  bool clears = false;
+  // The shape holds clockwise parts that cut only itself (thermal gaps,
+  // moire rings), so it is made a clean region before it meets others.
+  bool self_cutting = false;
+};
+
+// The shape of one primitive from its parameters; an empty shape for an
+// unknown code or too few parameters. Sets error for a broken bound.
+Primitive build_primitive(int code, const std::vector<float>& p, std::string& error) {
+  Primitive primitive;
+  const size_t n = p.size();
+  const auto at_origin = [&](float cx, float cy) { return cx == 0 && cy == 0; };
+  switch (code) {
+    case 1:
+      if (n < 4) break;
+      primitive.clears = !(p[0] > 0);
+      primitive.shape.append(circle_outline(Vec2(p[2], p[3]), p[1]));
+      break;
+    case 2:
+    case 20:
+      if (n < 7) break;
+      primitive.clears = !(p[0] > 0);
+      primitive.shape = vector_line(Vec2(p[2], p[3]), Vec2(p[4], p[5]), p[1]);
+      primitive.rotation = p[6];
+      break;
+    case 21:
+      if (n < 6) break;
+      primitive.clears = !(p[0] > 0);
+      primitive.shape.append(rectangle_outline(Vec2(p[3], p[4]), p[1], p[2]));
+      primitive.rotation = p[5];
+      break;
+    case 22:
+      if (n < 6) break;
+      primitive.clears = !(p[0] > 0);
+      primitive.shape.append(rectangle_outline(Vec2(p[3] + p[1] / 2.0, p[4] + p[2] / 2.0), p[1], p[2]));
+      primitive.rotation = p[5];
+      break;
+    case 4: {
+      if (n < 7) break;
+      primitive.clears = !(p[0] > 0);
+      const float count = std::trunc(p[1]);
+      primitive.shape.append_empty();
+      for (size_t k = 0; count >= 0 && float(k) <= count && 2 * k + 3 < n; k++)
+        primitive.shape.append_to_back(CircleArc(p[2 * k + 2], p[2 * k + 3], 0));
+      if (geode::circle_arc_area(primitive.shape) < 0) geode::reverse_arcs(primitive.shape);
+      primitive.rotation = p[n - 1];
+      break;
+    }
+    case 5: {
+      if (n < 6) break;
+      primitive.clears = !(p[0] > 0);
+      const float count = std::trunc(p[1]);
+      if (count > kMaxPolygonVertices) {
+        error = "Aperture macro polygon with too many vertices.";
+        break;
+      }
+      primitive.shape.append_empty();
+      for (int k = 0; k < int(count); k++) {
+        const float angle = float(2 * M_PI * float(float(k) / count));
+        primitive.shape.append_to_back(
+            CircleArc(p[2] + p[4] / 2.0 * std::cos(angle), p[3] + p[4] / 2.0 * std::sin(angle), 0));
+      }
+      if (at_origin(p[2], p[3])) primitive.rotation = p[5];
+      break;
+    }
+    case 6: {
+      if (n < 9) break;
+      const double cx = p[0], cy = p[1], thickness = p[3], gap = p[4], t = p[6], length = p[7];
+      double r = p[2] / 2.0;
+      int rings = 0;
+      for (float count = std::trunc(p[5]); r > 0 && count != 0; count--) {
+        if (++rings > kMaxMoireRings) {
+          error = "Aperture macro moire with too many rings.";
+          return primitive;
+        }
+        primitive.shape.append(circle_outline(Vec2(cx, cy), 2 * r));
+        r -= thickness;
+        if (r <= 0) break;
+        primitive.shape.append(reversed(circle_outline(Vec2(cx, cy), 2 * r)));
+        r -= gap;
+      }
+      primitive.shape.append(rectangle_outline(Vec2(cx, cy), length, t));
+      primitive.shape.append(rectangle_outline(Vec2(cx, cy), t, length));
+      primitive.self_cutting = true;
+      if (at_origin(p[0], p[1])) primitive.rotation = p[8];
+      break;
+    }
+    case 7: {
+      if (n < 6) break;
+      const Vec2 c(p[0], p[1]);
+      const double outer = p[2], inner = p[3], g = p[4];
+      primitive.shape.append(circle_outline(c, outer));
+      primitive.shape.append(reversed(circle_outline(c, inner)));
+      primitive.shape.append(reversed(rectangle_outline(c, 2 * outer, g)));
+      primitive.shape.append(reversed(rectangle_outline(c, g, 2 * outer)));
+      primitive.self_cutting = true;
+      if (at_origin(p[0], p[1])) primitive.rotation = p[5];
+      break;
+    }
+  }
+  return primitive;
+}
+
+// Text of the command without its '*' and line breaks.
+std::string command_text(const std::string& body, size_t begin, size_t end) {
+  std::string text;
+  for (size_t k = begin; k < end; k++)
+    if (body[k] != '\r' && body[k] != '\n' && body[k] != '*') text += body[k];
+  return text;
+}
+
+}  // namespace
+
+float evaluate_macro_expression(const std::string& text, const MacroVariables& variables, bool& too_deep) {
+  ExpressionReader reader(text, variables);
+  const float value = reader.read();
+  if (reader.too_deep()) {
+    too_deep = true;
+    return 0;
+  }
+  return value;
+}
+
+MacroExpansion expand_macro(const std::string& body, const MacroVariables& given) {
+  MacroVariables variables = given;
+  MacroExpansion expansion;
+  // Drawn primitives not yet united with the outline.
+  Nested<CircleArc> pending;
+  const auto settle = [&] {
+    if (!pending.empty()) expansion.outline = geode::split_circle_arcs(concatenate(expansion.outline, pending), 0);
+    pending.clear();
+  };
+
+  size_t pos = 0;
+  while (pos < body.size()) {
+    size_t end = body.find('*', pos);
+    end = end == std::string::npos ? body.size() : end + 1;
+    const std::string command = command_text(body, pos, end);
+    pos = end;
+    while (pos < body.size() && (body[pos] == ' ' || body[pos] == '\r' || body[pos] == '\n')) pos++;
+    if (command.empty() || command[0] == '0') continue;
+
+    bool too_deep = false;
+    if (command[0] == '$') {
+      const size_t equals = command.find('=');
+      if (equals != std::string::npos && equals + 1 < command.size())
+        variables[command.substr(0, equals)] =
+            evaluate_macro_expression(command.substr(equals + 1), variables, too_deep);
+      if (too_deep) expansion.error = "Aperture macro expression nested too deeply.";
+      if (!expansion.error.empty()) break;
+      continue;
+    }
+
+    int code = 0;
+    bool out_of_range = false;
+    size_t k = read_gerber_int(command, 0, code, out_of_range);
+    std::vector<float> parameters;
+    while (k < command.size() && command[k] == ',') {
+      const size_t next = std::min(command.find(',', k + 1), command.size());
+      const float value = evaluate_macro_expression(command.substr(k + 1, next - k - 1), variables, too_deep);
+      out_of_range |= !(std::abs(value) <= kMaxGerberMagnitude);
+      parameters.push_back(value);
+      k = next;
+    }
+    if (too_deep) expansion.error = "Aperture macro expression nested too deeply.";
+    else if (out_of_range) expansion.error = "Aperture macro value out of range.";
+    if (!expansion.error.empty()) break;
+
+    Primitive primitive = build_primitive(code, parameters, expansion.error);
+    if (!expansion.error.empty()) break;
+    if (primitive.shape.empty()) continue;
+    if (primitive.rotation != 0)
+      primitive.shape = rotate_arcs(primitive.shape, primitive.rotation * 0.017453292519943295);
+    if (primitive.self_cutting) primitive.shape = geode::split_circle_arcs(primitive.shape, 0);
+    if (primitive.clears) {
+      settle();
+      geode::reverse_arcs(primitive.shape);
+      if (!expansion.outline.empty())
+        expansion.outline = geode::split_circle_arcs(concatenate(expansion.outline, primitive.shape), 0);
+    } else {
+      pending.extend(primitive.shape);
+    }
+  }
+  settle();
+  return expansion;
+}
+
+}  // namespace qvd

@@ -1,0 +1,39 @@
+// Gerber aperture macros: expansion of a macro body into an outline, and its
+// arithmetic expressions.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "geode/circle_arc.h"
+#include "geode/nested.h"
+
+namespace qvd {
+
+// Variable name ("$1", "$2", ...) to value, single precision.
+using MacroVariables = std::map<std::string, float>;
+
+struct MacroExpansion {
+  geode::Nested<geode::CircleArc> outline;  // around the flash point, file units
+  std::string error;                        // empty, or why the macro was refused
+};
+
+// The outline a macro body draws with the given variables: primitives in
+// order, each drawn (exposure above 0) united with what is drawn so far or
+// clearing it (exposure 0), so the outline never holds negative winding.
+// Comments (code 0) and unknown primitives draw nothing; assignments
+// ("$3=$1x2") change the variables for the primitives after them; line breaks
+// inside a primitive are ignored. A primitive value that is not finite or
+// beyond 1e5, a polygon of more than 1000 vertices, a moire of more than 100
+// rings or an expression nested deeper than 64 parentheses gives an error and
+// the outline drawn before it.
+MacroExpansion expand_macro(const std::string& body, const MacroVariables& variables);
+
+// Value of a macro expression: + and - below x (or X) and /, both
+// left-associative, signs before a term, parentheses, $n variables (0 when
+// unknown) and decimal numbers; empty text and text that is not a number
+// read as 0; characters after a complete expression are ignored. Single
+// precision. Sets too_deep (and gives 0) for parentheses nested deeper than 64.
+float evaluate_macro_expression(const std::string& text, const MacroVariables& variables, bool& too_deep);
+
+}  // namespace qvd

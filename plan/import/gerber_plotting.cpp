@@ -1,0 +1,234 @@
+#include "import/gerber_plotting.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geode/format.h"
+#include "geode/split.h"
+#include "geometry/arc_transforms.h"
+#include "import/gerber_apertures.h"
+#include "import/gerber_state.h"
+
+namespace qvd {
+
+using geode::Array;
+using geode::CircleArc;
+using geode::Nested;
+using geode::Vec2;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+Vec2 rotated(const Vec2& v, double angle) {
+  const double c = std::cos(angle), s = std::sin(angle);
+  return Vec2(v.x * c - v.y * s, v.x * s + v.y * c);
+}
+
+Nested<CircleArc> one_contour(Array<CircleArc> contour) {
+  Nested<CircleArc> result;
+  result.append(contour);
+  return result;
+}
+
+// The arc of a single-quadrant (G74) move from p to c: the centre among the
+// four sign choices of (i, j) around the block start s that lies on the
+// side the direction asks for and is closest to equidistant from both ends.
+struct QuadrantArc {
+  bool found = false;
+  double bulge = 0;
+};
+
+QuadrantArc single_quadrant_arc(const Vec2& s, const Vec2& p, const Vec2& c, double i, double j, bool clockwise) {
+  Vec2 d = c - p;
+  const double length = d.magnitude();
+  const float half_chord = float(length / 2);
+  if (length > 0) d = d / length;
+  const double ai = std::abs(i), aj = std::abs(j);
+  const Vec2 candidates[4] = {s + Vec2(ai, aj), s + Vec2(-ai, aj), s + Vec2(-ai, -aj), s + Vec2(ai, -aj)};
+  QuadrantArc arc;
+  double best = 0, radius = 0;
+  for (const Vec2& k : candidates) {
+    Vec2 u = k - p;
+    const double u_length = u.magnitude();
+    if (u_length > 0) u = u / u_length;
+    const float t = float(u.x * d.y - u.y * d.x);
+    if ((t > 0 && !clockwise) || (t < 0 && clockwise)) continue;
+    const double r1 = (p - k).magnitude(), r2 = (c - k).magnitude();
+    if (!arc.found || std::abs(r1 - r2) < best) {
+      arc.found = true;
+      best = std::abs(r1 - r2);
+      radius = (r1 + r2) / 2;
+    }
+  }
+  if (radius == 0) return QuadrantArc();
+  arc.bulge = (clockwise ? -1 : 1) * arc_bulge(radius, half_chord);
+  return arc;
+}
+
+// A multi-quadrant (G75) arc from s to c around s + (i, j), split at its
+// middle m into two arcs of at most 180 degrees each; equal ends give a full
+// circle.
+struct SplitArc {
+  Vec2 middle;
+  double b1 = 0, b2 = 0;
+};
+
+SplitArc split_multi_quadrant_arc(const Vec2& s, const Vec2& c, double i, double j, bool clockwise) {
+  const Vec2 k = s + Vec2(i, j);
+  double a0 = std::atan2(s.y - k.y, s.x - k.x), a1 = std::atan2(c.y - k.y, c.x - k.x);
+  if (clockwise && a1 >= a0) a0 += 2 * kPi;
+  if (!clockwise && a0 >= a1) a1 += 2 * kPi;
+  const float mu = float((a0 + a1) / 2);
+  const double radius = ((s - k).magnitude() + (c - k).magnitude()) / 2;
+  SplitArc split;
+  split.middle = k + radius * Vec2(std::cos(mu), std::sin(mu));
+  const float h1 = float((split.middle - s).magnitude() / 2), h2 = float((c - split.middle).magnitude() / 2);
+  const double sigma = clockwise ? -1 : 1;
+  split.b1 = sigma * arc_bulge(radius, h1);
+  split.b2 = sigma * arc_bulge(radius, h2);
+  return split;
+}
+
+}  // namespace
+
+double arc_bulge(double radius, double half_chord) {
+  if (!(half_chord > 0) || !(radius > 0)) return 0;
+  if (half_chord >= radius) return 1;
+  return (radius - std::sqrt(radius * radius - half_chord * half_chord)) / half_chord;
+}
+
+Array<CircleArc> round_band_outline(const Vec2& p0, const Vec2& p1, double r) {
+  const double length = (p1 - p0).magnitude();
+  const Vec2 o(r * (p1.y - p0.y) / length, -r * (p1.x - p0.x) / length);
+  return {CircleArc(p0 + o, 0), CircleArc(p1 + o, 1), CircleArc(p1 - o, 0), CircleArc(p0 - o, 1)};
+}
+
+Nested<CircleArc> stroke_rectangle_outline(const Vec2& p0, const Vec2& p1, double w, double h) {
+  const double hx = w / 2, hy = h / 2;
+  if (p0.y == p1.y) {
+    const double lo = std::min(p0.x, p1.x), hi = std::max(p0.x, p1.x), y = p0.y;
+    return one_contour({CircleArc(lo - hx, y - hy, 0), CircleArc(hi + hx, y - hy, 0),
+                        CircleArc(hi + hx, y + hy, 0), CircleArc(lo - hx, y + hy, 0)});
+  }
+  if (p0.x == p1.x) {
+    const double lo = std::min(p0.y, p1.y), hi = std::max(p0.y, p1.y), x = p0.x;
+    return one_contour({CircleArc(x - hx, lo - hy, 0), CircleArc(x + hx, lo - hy, 0),
+                        CircleArc(x + hx, hi + hy, 0), CircleArc(x - hx, hi + hy, 0)});
+  }
+  const bool rising = (p1.y - p0.y) * (p1.x - p0.x) > 0;
+  const Vec2 a = p1.x - p0.x > 0 ? p0 : p1, b = p1.x - p0.x > 0 ? p1 : p0;
+  if (rising)
+    return one_contour({CircleArc(a.x - hx, a.y - hy, 0), CircleArc(a.x + hx, a.y - hy, 0),
+                        CircleArc(b.x + hx, b.y - hy, 0), CircleArc(b.x + hx, b.y + hy, 0),
+                        CircleArc(b.x - hx, b.y + hy, 0), CircleArc(a.x - hx, a.y + hy, 0)});
+  return one_contour({CircleArc(a.x - hx, a.y + hy, 0), CircleArc(a.x - hx, a.y - hy, 0),
+                      CircleArc(b.x - hx, b.y - hy, 0), CircleArc(b.x + hx, b.y - hy, 0),
+                      CircleArc(b.x + hx, b.y + hy, 0), CircleArc(a.x + hx, a.y + hy, 0)});
+}
+
+Nested<CircleArc> thick_arc_outline(const Vec2& p0, const Vec2& p1, double b, double r) {
+  const Vec2 d = p1 - p0;
+  const double length = d.magnitude();
+  if (b == 0) {
+    if (length == 0) return one_contour(circle_outline(p0, 2 * r));
+    return one_contour(round_band_outline(p0, p1, r));
+  }
+  const double a = length / 2;
+  const double radius = a * (1 + b * b) / (2 * std::abs(b));
+  // Rounding can put the half chord a hair beyond the radius.
+  const double e = radius > 0 ? std::abs(kPi / 2 - std::acos(std::min(a / radius, 1.0))) : kPi / 2;
+  const double f = b > 0 ? -1 : 1;
+  const Vec2 o = length > 0 ? Vec2(f * r * d.y / length, -f * r * d.x / length) : Vec2(f * r, 0);
+  const Vec2 o1 = rotated(o, b > 0 ? -e : e), o2 = rotated(o, b > 0 ? e : -e);
+  const double cap = b > 0 ? -1 : 1;
+  Array<CircleArc> contour{CircleArc(p0 - o1, cap), CircleArc(p0 + o1, b), CircleArc(p1 + o2, cap),
+                           CircleArc(p1 - o2, -b)};
+  if (geode::circle_arc_area(contour.raw()) < 0) geode::reverse_arcs(contour.raw());
+  return one_contour(contour);
+}
+
+bool GerberState::flash() {
+  Nested<CircleArc> outline;
+  if (const auto stroke = stroke_apertures.find(aperture); stroke != stroke_apertures.end()) {
+    const StrokeAperture& a = stroke->second;
+    outline.append(a.height == 0 ? circle_outline(Vec2(0, 0), a.width)
+                                 : rectangle_outline(Vec2(0, 0), a.width, a.height));
+  } else if (const auto shape = aperture_shapes.find(aperture); shape != aperture_shapes.end()) {
+    outline = shape->second;
+  } else {
+    error = geode::format("Tried to flash with invalid aperture %d.", aperture);
+    return false;
+  }
+  layer.extend(translate_arcs(std::move(outline), Vec2(x, y)));
+  return true;
+}
+
+bool GerberState::stroke(const Vec2& start) {
+  const auto found = stroke_apertures.find(aperture);
+  if (found == stroke_apertures.end()) {
+    error = geode::format("Tried to stroke with invalid aperture %d.", aperture);
+    return false;
+  }
+  const StrokeAperture a = found->second;
+  const Vec2 end(x, y);
+  const bool circular = interpolation != GerberInterpolation::linear;
+  const bool clockwise = interpolation == GerberInterpolation::clockwise;
+  // A multi-quadrant arc back to its start is a full circle, not a flash.
+  const bool full_circle = circular && multi_quadrant && (i != 0 || j != 0);
+  if (end == start && !full_circle) return flash();
+  if (circular && a.height != 0) {
+    error = geode::format("Tried to stroke arc with invalid rectangular aperture %d.", aperture);
+    return false;
+  }
+  const double r = a.width / 2;
+  if (circular && !multi_quadrant) {
+    const QuadrantArc arc = single_quadrant_arc(start, start, end, i, j, clockwise);
+    if (arc.found) layer.extend(thick_arc_outline(start, end, arc.bulge, r));
+    else layer.append(round_band_outline(start, end, r));
+  } else if (circular) {
+    const SplitArc split = split_multi_quadrant_arc(start, end, i, j, clockwise);
+    layer.extend(thick_arc_outline(start, split.middle, split.b1, r));
+    layer.extend(thick_arc_outline(split.middle, end, split.b2, r));
+  } else if (a.height != 0) {
+    layer.extend(stroke_rectangle_outline(start, end, a.width, a.height));
+  } else {
+    layer.append(round_band_outline(start, end, r));
+  }
+  return true;
+}
+
+bool GerberState::add_region_segment(const Vec2& start) {
+  if (contour.empty()) contour.append(CircleArc(start, 0));
+  const Vec2 end(x, y);
+  const bool clockwise = interpolation == GerberInterpolation::clockwise;
+  if (interpolation == GerberInterpolation::linear) {
+    contour.back().q = 0;
+  } else if (!multi_quadrant) {
+    const QuadrantArc arc = single_quadrant_arc(start, contour.back().x, end, i, j, clockwise);
+    if (arc.found) contour.back().q = arc.bulge;
+  } else {
+    const SplitArc split = split_multi_quadrant_arc(start, end, i, j, clockwise);
+    contour.back().q = split.b1;
+    contour.append(CircleArc(split.middle, split.b2));
+  }
+  contour.append(CircleArc(end, 0));
+  return true;
+}
+
+void GerberState::close_contour() {
+  if (!contour.empty()) {
+    if (geode::circle_arc_area(contour.raw()) < 0) geode::reverse_arcs(contour.raw());
+    layer.append(contour);
+  }
+  contour.clear();
+}
+
+void GerberState::flush_layer() {
+  if (layer.empty()) return;
+  if (clear_polarity) geode::reverse_arcs(layer);
+  region = geode::split_circle_arcs(geode::concatenate(region, layer), 0);
+  layer.clear();
+}
+
+}  // namespace qvd

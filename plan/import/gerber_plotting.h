@@ -1,0 +1,31 @@
+// Outlines swept by Gerber apertures along lines and arcs, and the bulges of
+// Gerber arcs.
+#pragma once
+
+#include "geode/circle_arc.h"
+#include "geode/nested.h"
+
+namespace qvd {
+
+// The area swept by an axis-aligned w x h rectangle centred on a point moving
+// from p0 to p1: a rectangle for axis-parallel moves, else a hexagon; always
+// counter-clockwise, the same for both directions of travel.
+geode::Nested<geode::CircleArc> stroke_rectangle_outline(const geode::Vec2& p0, const geode::Vec2& p1,
+                                                         double w, double h);
+
+// The band of half width r around the arc from p0 to p1 with bulge b, with
+// round ends, counter-clockwise. A band wider than the arc's radius overlaps
+// itself; a straight arc (b = 0) gives the straight band.
+geode::Nested<geode::CircleArc> thick_arc_outline(const geode::Vec2& p0, const geode::Vec2& p1, double b,
+                                                  double r);
+
+// The band of half width r along the segment p0 -> p1 with round ends; p0
+// must differ from p1.
+geode::Array<geode::CircleArc> round_band_outline(const geode::Vec2& p0, const geode::Vec2& p1, double r);
+
+// The bulge of the arc of at most 180 degrees with radius R and half chord h:
+// (R - sqrt(R^2 - h^2)) / h; 1 (a half circle) where rounding makes h exceed
+// R, 0 for a zero chord or radius.
+double arc_bulge(double radius, double half_chord);
+
+}  // namespace qvd

@@ -1,0 +1,253 @@
+#include "import/gerber_reader.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "geode/format.h"
+#include "geometry/arc_simplification.h"
+#include "import/gerber_numbers.h"
+#include "import/gerber_state.h"
+
+namespace qvd {
+namespace {
+
+using geode::Vec2;
+
+bool starts_with(const std::string& text, size_t pos, const char* prefix) {
+  return text.compare(pos, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// First character at or after pos that is not a space, carriage return or
+// line feed.
+size_t skip_blanks(const std::string& text, size_t pos) {
+  while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\r' || text[pos] == '\n')) pos++;
+  return pos;
+}
+
+// The Gerber X format: "FS", then the zero mode, the notation, and "X" with
+// the integer and decimal digit counts (the Y format is not read).
+void read_format(GerberState& state, const std::string& command, const std::string& block) {
+  size_t k = 2;
+  const auto at = [&](size_t i) { return i < command.size() ? command[i] : '\0'; };
+  if (at(k) == 'T' || at(k) == 'L' || at(k) == 'D') state.trailing_zeros = command[k++] == 'T';
+  if (at(k) == 'I' || at(k) == 'A') state.incremental = command[k++] == 'I';
+  if (at(k) != 'X') {
+    state.error = geode::format("Badly formed FS code: '%s'", block);
+    return;
+  }
+  // Non-digits would make the powers of ten of every coordinate arbitrary.
+  if (!is_digit(at(k + 1)) || !is_digit(at(k + 2))) {
+    state.halt(geode::format("Badly formed FS code: '%s'", block));
+    return;
+  }
+  state.integer_digits = command[k + 1] - '0';
+  state.decimal_digits = command[k + 2] - '0';
+}
+
+}  // namespace
+
+double units_per_mm(const GerberState& state) {
+  return state.units == GerberUnits::inch ? 1 / 25.4 : 1;
+}
+
+void GerberState::halt(std::string message) {
+  error = std::move(message);
+  halted = true;
+}
+
+void GerberState::read_extended_block(const std::string& block) {
+  if (block.size() <= 1 || block[1] == '%') return;
+  std::string macro_name;
+  size_t pos = 1;
+  while (pos < block.size() && block[pos] != '%' && !halted) {
+    size_t end = block.find('*', pos);
+    if (end == std::string::npos) {
+      end = block.find('%', pos);
+      if (end == std::string::npos) end = block.size();
+    } else {
+      end++;
+    }
+    const std::string command = block.substr(pos, end - pos);
+    pos = skip_blanks(block, end);
+    if (command.empty()) continue;
+
+    if (starts_with(command, 0, "FS")) {
+      read_format(*this, command, block);
+    } else if (starts_with(command, 0, "MO")) {
+      units = command.compare(2, 2, "IN") == 0 ? GerberUnits::inch : GerberUnits::millimetre;
+    } else if (starts_with(command, 0, "IP")) {
+    } else if (starts_with(command, 0, "AD")) {
+      define_aperture(command);
+    } else if (starts_with(command, 0, "AM")) {
+      const size_t star = command.find('*', 2);
+      macro_name = command.substr(2, star == std::string::npos ? std::string::npos : star - 2);
+    } else if (starts_with(command, 0, "SR")) {
+      error = "Step & Repeat mode is currently unsupported.";
+    } else if (starts_with(command, 0, "LP")) {
+      flush_layer();
+      clear_polarity = command.size() > 2 && command[2] == 'C';
+    } else if (command[0] == '$' || is_digit(command[0])) {
+      macros[macro_name] += command;
+    }
+  }
+}
+
+size_t GerberState::read_coordinate(const std::string& text, size_t pos, double& field,
+                                    bool& out_of_range) const {
+  while (pos < text.size() && text[pos] == ' ') pos++;
+  if (pos >= text.size()) {
+    if (!incremental) field = 0;
+    return pos;
+  }
+  size_t end = pos;
+  int digits = 0;
+  while (end < text.size() && (is_digit(text[end]) || text[end] == '+' || text[end] == '-'))
+    digits += is_digit(text[end++]);
+  int value = 0;
+  read_int_run(text, pos, value, out_of_range);
+  double number = value;
+  if (trailing_zeros && digits < integer_digits + decimal_digits)
+    number *= std::pow(10.0, integer_digits + decimal_digits - digits);
+  const double read = double(float(number / std::pow(10.0, decimal_digits)));
+  const double result = incremental ? field + read : read;
+  if (!(std::abs(result) <= kMaxGerberMagnitude)) out_of_range = true;
+  else field = result;
+  while (end < text.size() && text[end] == ' ') end++;
+  return end;
+}
+
+bool GerberState::read_data_block(const std::string& block) {
+  if (starts_with(block, 0, "M00") || starts_with(block, 0, "M01") || starts_with(block, 0, "M02") ||
+      starts_with(block, 0, "D02M02"))
+    return true;
+  if (starts_with(block, 0, "G04") || starts_with(block, 0, "G4")) return false;
+
+  const Vec2 start(x, y);
+  bool has_coordinates = false, has_operation = false;
+  size_t pos = 0;
+  while (pos < block.size() && block[pos] != '*') {
+    const char c = block[pos];
+    if (c == 'G') {
+      static const struct {
+        const char* code;
+        int action;
+      } kCodes[] = {{"G36", 0}, {"G37", 1}, {"G74", 2},  {"G75", 3},  {"G01", 4},  {"G1", 4},
+                    {"G02", 5}, {"G2", 5},  {"G03", 6},  {"G3", 6},   {"G54", 7},  {"G55", 7},
+                    {"G70", 8}, {"G71", 9}, {"G90", 10}, {"G91", 11}};
+      int action = -1;
+      for (const auto& code : kCodes) {
+        if (starts_with(block, pos, code.code)) {
+          action = code.action;
+          pos += std::char_traits<char>::length(code.code);
+          break;
+        }
+      }
+      switch (action) {
+        case 0: region_mode = true; break;
+        case 1: region_mode = false; close_contour(); break;
+        case 2: multi_quadrant = false; break;
+        case 3: multi_quadrant = true; break;
+        case 4: interpolation = GerberInterpolation::linear; break;
+        case 5: interpolation = GerberInterpolation::clockwise; break;
+        case 6: interpolation = GerberInterpolation::counter_clockwise; break;
+        case 7: break;
+        case 8: units = GerberUnits::inch; break;
+        case 9: units = GerberUnits::millimetre; break;
+        case 10: incremental = false; break;
+        case 11: incremental = true; break;
+        default:
+          error = geode::format("Unknown G-code in data block '%s'.", block);
+          return true;
+      }
+    } else if (c == 'X' || c == 'Y' || c == 'I' || c == 'J') {
+      double& field = c == 'X' ? x : c == 'Y' ? y : c == 'I' ? i : j;
+      bool out_of_range = false;
+      pos = read_coordinate(block, pos + 1, field, out_of_range);
+      if (out_of_range) {
+        halt(geode::format("Coordinate out of range in data block '%s'.", block));
+        return true;
+      }
+      has_coordinates = true;
+    } else if (c == 'D') {
+      int code = 0;
+      bool out_of_range = false;
+      pos = read_gerber_int(block, pos + 1, code, out_of_range);
+      if (out_of_range) {
+        halt(geode::format("Unknown D-code in data block '%s'.", block));
+        return true;
+      }
+      has_operation = true;
+      if (code >= 10) {
+        aperture = code;
+        last_was_d01 = false;
+      } else if (code >= 1 && code <= 3) {
+        if (region_mode) {
+          if (code == 1) add_region_segment(start);
+          else if (code == 2) close_contour();
+          else {
+            error = geode::format("D03 is not allowed in contour mode, data block '%s'.", block);
+            return true;
+          }
+        } else if ((code == 1 && !stroke(start)) || (code == 3 && !flash())) {
+          return true;
+        }
+        last_was_d01 = code == 1;
+      } else {
+        error = geode::format("Unknown D-code in data block '%s'.", block);
+        return true;
+      }
+    } else {
+      error = geode::format("Unknown operation '%c' in data block '%s'.", c, block);
+      return true;
+    }
+  }
+  if (has_coordinates && !has_operation) {
+    if (last_was_d01) {
+      if (region_mode) add_region_segment(start);
+      else if (!stroke(start)) return true;
+    } else if (region_mode) {
+      error = geode::format("Modal D02 is not allowed in contour mode, data block '%s'.", block);
+      return true;
+    }
+  }
+  i = j = 0;
+  return halted;
+}
+
+ImportedLayer parse_gerber(const std::string& text, int flags) {
+  GerberState state;
+  size_t pos = 0;
+  bool stop = false;
+  while (pos < text.size() && !stop) {
+    size_t end;
+    if (text[pos] == '%') {
+      end = text.find('%', pos + 1);
+      end = end == std::string::npos ? text.size() : end + 1;
+      state.read_extended_block(text.substr(pos, end - pos));
+      stop = state.halted;
+    } else {
+      end = text.find('*', pos);
+      end = end == std::string::npos ? text.size() : end + 1;
+      stop = state.read_data_block(text.substr(pos, end - pos));
+    }
+    pos = skip_blanks(text, end);
+  }
+  state.flush_layer();
+
+  ImportedLayer result;
+  result.arcs = convert_layer_units(simplify_arcs(state.region, 0.001 * units_per_mm(state), true),
+                                    state.units == GerberUnits::inch, flags);
+  result.error = state.error;
+  return result;
+}
+
+ImportedLayer read_gerber_file(const std::string& path, int flags) {
+  std::string bytes;
+  if (!read_file_bytes(path, bytes)) return {{}, "Couldn't open file.", {}};
+  return parse_gerber(bytes, flags);
+}
+
+}  // namespace qvd

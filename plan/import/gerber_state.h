@@ -1,0 +1,78 @@
+// The interpreter state of one Gerber parse, shared by the block reader,
+// the aperture definitions and the plotting operations.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+
+#include "geode/circle_arc.h"
+#include "geode/nested.h"
+
+namespace qvd {
+
+// A plain circle (height 0) or a rectangle without a hole: the apertures
+// that can be stroked as well as flashed.
+struct StrokeAperture {
+  double width = 0;
+  double height = 0;
+};
+
+enum class GerberInterpolation { linear, clockwise, counter_clockwise };
+enum class GerberUnits { inch, millimetre };
+
+// Lengths are in the file's unit.
+struct GerberState {
+  geode::Nested<geode::CircleArc> region;  // finished polarity layers, combined
+  geode::Nested<geode::CircleArc> layer;   // shapes of the current layer, uncombined
+  geode::Array<geode::CircleArc> contour;  // the open region contour (G36)
+  std::map<std::string, std::string> macros;
+  std::map<int, geode::Nested<geode::CircleArc>> aperture_shapes;
+  std::map<int, StrokeAperture> stroke_apertures;
+  bool trailing_zeros = false;
+  bool incremental = false;
+  int integer_digits = 0;
+  int decimal_digits = 0;
+  GerberUnits units = GerberUnits::millimetre;
+  bool clear_polarity = false;
+  bool region_mode = false;
+  int aperture = 0;
+  bool multi_quadrant = false;
+  GerberInterpolation interpolation = GerberInterpolation::linear;
+  double x = 0, y = 0;
+  double i = 0, j = 0;
+  bool last_was_d01 = false;
+  std::string error;
+  float min_aperture_size = 0.001f;
+  // Set with an error when the file broke one of the reader's bounds; the
+  // read ends after the current block.
+  bool halted = false;
+
+  // Blocks (gerber_reader.cpp). The extended block runs from one '%' to the
+  // next, both included; the data block up to and including its '*'.
+  void read_extended_block(const std::string& block);
+  bool read_data_block(const std::string& block);
+  size_t read_coordinate(const std::string& text, size_t pos, double& field, bool& out_of_range) const;
+
+  // Aperture definitions (gerber_apertures.cpp): the AD command from its
+  // first letter to its '*'.
+  void define_aperture(const std::string& command);
+
+  // Drawing (gerber_plotting.cpp); false after an error.
+  bool flash();
+  bool stroke(const geode::Vec2& start);
+  bool add_region_segment(const geode::Vec2& start);
+  void close_contour();
+  void flush_layer();
+
+  // Ends the read with an error text.
+  void halt(std::string message);
+};
+
+// File units per millimetre: 1 for millimetre files, 1/25.4 for inch files.
+double units_per_mm(const GerberState& state);
+
+// The largest coordinate or aperture size a file may use, in its unit.
+constexpr double kMaxGerberMagnitude = 1e5;
+
+}  // namespace qvd

@@ -1,0 +1,31 @@
+#include "import/imported_layer.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "geometry/arc_transforms.h"
+
+namespace qvd {
+
+geode::Nested<geode::CircleArc> convert_layer_units(const geode::Nested<geode::CircleArc>& arcs,
+                                                    bool file_in_inch, int flags) {
+  if ((flags & kMillimetreFlag) && file_in_inch) return scale_arcs(arcs, 25.4);
+  if ((flags & kInchFlag) && !file_in_inch) return scale_arcs(arcs, 0.03937007874015748);
+  return arcs;
+}
+
+bool read_file_bytes(const std::string& path, std::string& bytes) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return false;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  file.seekg(0, std::ios::end);
+  const std::streamoff size = file.tellg();
+  if (size < 0) return false;
+  file.seekg(0, std::ios::beg);
+  bytes.assign(size_t(size), '\0');
+  file.read(bytes.data(), size);
+  return bool(file);
+}
+
+}  // namespace qvd

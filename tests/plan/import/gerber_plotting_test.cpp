@@ -1,0 +1,181 @@
+#include "import/gerber_plotting.h"
+
+#include <gtest/gtest.h>
+
+#include "import/gerber_apertures.h"
+#include "import/gerber_state.h"
+#include "plan/import/gerber_test_support.h"
+
+namespace qvd::testing {
+namespace {
+
+// A state with apertures defined and the current point at `to`.
+GerberState state_with(std::initializer_list<const char*> definitions, int aperture, Vec2 to) {
+  GerberState state;
+  for (const char* d : definitions) state.define_aperture(d);
+  state.aperture = aperture;
+  state.x = to.x;
+  state.y = to.y;
+  return state;
+}
+
+TEST(GerberApertureTest, DefinitionsGoToTheStrokeOrTheShapeTable) {
+  GerberState state;
+  state.define_aperture("ADD10C,0.5*");
+  ASSERT_EQ(state.stroke_apertures.count(10), 1u);
+  EXPECT_EQ(state.stroke_apertures[10].width, 0.5);
+  EXPECT_EQ(state.stroke_apertures[10].height, 0);
+
+  state.define_aperture("ADD11C,0.5X0.2*");
+  ASSERT_EQ(state.aperture_shapes.count(11), 1u);
+  expect_contour(state.aperture_shapes[11][0], {CircleArc(0.25, 0, 1), CircleArc(-0.25, 0, 1)});
+  expect_contour(state.aperture_shapes[11][1], {CircleArc(0.1, 0, -1), CircleArc(-0.1, 0, -1)});
+
+  state.define_aperture("ADD12C,0*");
+  EXPECT_FLOAT_EQ(state.stroke_apertures[12].width, 0.001f);
+  state.define_aperture("ADD13R,0X0*");
+  EXPECT_FLOAT_EQ(state.stroke_apertures[13].width, 0.001f);
+  EXPECT_FLOAT_EQ(state.stroke_apertures[13].height, 0.001f);
+
+  state.define_aperture("ADD14R,1X0.5X0.2X0.1*");
+  ASSERT_EQ(state.aperture_shapes[14].size(), 2);
+  expect_contour(state.aperture_shapes[14][1], {CircleArc(-0.1, -0.05, 0), CircleArc(-0.1, 0.05, 0),
+                                                CircleArc(0.1, 0.05, 0), CircleArc(0.1, -0.05, 0)});
+  state.define_aperture("ADD15R,1X0.5X0X0.1*");
+  EXPECT_EQ(state.aperture_shapes[15].size(), 1);
+  EXPECT_EQ(state.stroke_apertures.count(15), 0u);
+
+  state.define_aperture("ADD16O,2X1*");
+  expect_contour(state.aperture_shapes[16][0],
+                 {CircleArc(-0.5, -0.5, 0), CircleArc(0.5, -0.5, 1), CircleArc(0.5, 0.5, 0), CircleArc(-0.5, 0.5, 1)});
+  state.define_aperture("ADD17O,1X2*");
+  expect_contour(state.aperture_shapes[17][0],
+                 {CircleArc(-0.5, -0.5, 1), CircleArc(0.5, -0.5, 0), CircleArc(0.5, 0.5, 1), CircleArc(-0.5, 0.5, 0)});
+  state.define_aperture("ADD18O,1X1*");
+  expect_contour(state.aperture_shapes[18][0], {CircleArc(0.5, 0, 1), CircleArc(-0.5, 0, 1)});
+  state.define_aperture("ADD19O,0X0*");
+  expect_contour(state.aperture_shapes[19][0], {CircleArc(0, 0, 1), CircleArc(0, 0, 1)});
+
+  state.define_aperture("ADD20P,1X4X45*");
+  ASSERT_EQ(state.aperture_shapes[20][0].size(), 4);
+  EXPECT_NEAR(state.aperture_shapes[20](0, 0).x.x, 0.3536, 1e-4);
+  EXPECT_NEAR(state.aperture_shapes[20](0, 0).x.y, 0.3536, 1e-4);
+  state.define_aperture("ADD21P,1X0*");
+  EXPECT_EQ(state.aperture_shapes[21].size(), 1);
+  EXPECT_EQ(state.aperture_shapes[21][0].size(), 0);
+}
+
+TEST(GerberApertureTest, RedefinitionReplacesTheCodeInBothTables) {
+  GerberState state = state_with({"ADD10C,1*", "ADD10O,1X0.5*"}, 10, Vec2(1, 0));
+  EXPECT_EQ(state.stroke_apertures.count(10), 0u);
+  EXPECT_FALSE(state.stroke(Vec2(0, 0)));
+  EXPECT_EQ(state.error, "Tried to stroke with invalid aperture 10.");
+}
+
+TEST(GerberApertureTest, LetterAfterTheTypeMakesAMacroReference) {
+  GerberState state;
+  state.macros["RECT1"] = "21,1,$1,$2,0,0,0*";
+  state.define_aperture("ADD10RECT1,2X1*");
+  EXPECT_EQ(state.error, "");
+  ASSERT_EQ(state.aperture_shapes.count(10), 1u);
+  EXPECT_NEAR(geode::circle_arc_area(state.aperture_shapes[10]), 2, 1e-9);
+}
+
+TEST(GerberPlottingTest, FlashesAndStrokesGiveThePlottedContours) {
+  GerberState circle = state_with({"ADD10C,0.5*"}, 10, Vec2(1, 2));
+  ASSERT_TRUE(circle.flash());
+  expect_contour(circle.layer[0], {CircleArc(1.25, 2, 1), CircleArc(0.75, 2, 1)});
+
+  GerberState band = state_with({"ADD10C,1*"}, 10, Vec2(10, 0));
+  ASSERT_TRUE(band.stroke(Vec2(0, 0)));
+  expect_contour(band.layer[0],
+                 {CircleArc(0, -0.5, 0), CircleArc(10, -0.5, 1), CircleArc(10, 0.5, 0), CircleArc(0, 0.5, 1)});
+
+  GerberState still = state_with({"ADD10R,1X2*"}, 10, Vec2(3, 3));
+  ASSERT_TRUE(still.stroke(Vec2(3, 3)));
+  expect_contour(still.layer[0],
+                 {CircleArc(2.5, 2, 0), CircleArc(3.5, 2, 0), CircleArc(3.5, 4, 0), CircleArc(2.5, 4, 0)});
+}
+
+TEST(GerberPlottingTest, RectangleStrokeIsTheSweptHexagonInBothDirections) {
+  const std::initializer_list<CircleArc> rising = {CircleArc(-0.5, -0.5, 0), CircleArc(0.5, -0.5, 0),
+                                                   CircleArc(2.5, 1.5, 0),   CircleArc(2.5, 2.5, 0),
+                                                   CircleArc(1.5, 2.5, 0),   CircleArc(-0.5, 0.5, 0)};
+  expect_contour(stroke_rectangle_outline(Vec2(0, 0), Vec2(2, 2), 1, 1)[0], rising);
+  expect_contour(stroke_rectangle_outline(Vec2(2, 2), Vec2(0, 0), 1, 1)[0], rising);
+  const auto falling = stroke_rectangle_outline(Vec2(0, 2), Vec2(2, 0), 1, 1);
+  // w h + w |dy| + h |dx|
+  EXPECT_NEAR(geode::circle_arc_area(falling), 1 + 1 * 2 + 1 * 2, 1e-12);
+  const auto horizontal = stroke_rectangle_outline(Vec2(3, 0), Vec2(0, 0), 1, 2);
+  expect_contour(horizontal[0], {CircleArc(-0.5, -1, 0), CircleArc(3.5, -1, 0), CircleArc(3.5, 1, 0), CircleArc(-0.5, 1, 0)});
+}
+
+TEST(GerberPlottingTest, SingleQuadrantArcFindsItsCentre) {
+  GerberState state;
+  state.multi_quadrant = false;
+  state.interpolation = GerberInterpolation::clockwise;
+  state.x = 1;
+  state.y = 0;
+  state.i = 0;
+  state.j = 1;
+  state.add_region_segment(Vec2(0, 1));
+  ASSERT_EQ(state.contour.size(), 2);
+  EXPECT_NEAR(state.contour[0].q, -0.4142, 1e-4);
+
+  // An arc back to its start around its start has no radius: straight.
+  GerberState straight;
+  straight.interpolation = GerberInterpolation::clockwise;
+  straight.x = 1;
+  straight.y = 1;
+  straight.add_region_segment(Vec2(1, 1));
+  EXPECT_EQ(straight.contour[0].q, 0);
+
+  GerberState band = state_with({"ADD10C,0.2*"}, 10, Vec2(1, 0));
+  band.interpolation = GerberInterpolation::clockwise;
+  band.j = 1;
+  ASSERT_TRUE(band.stroke(Vec2(0, 1)));
+  // A quarter ring of radii 0.9 and 1.1 with two round ends.
+  EXPECT_NEAR(geode::circle_arc_area(band.layer), kPi / 4 * (1.21 - 0.81) + kPi * 0.01, 1e-6);
+}
+
+TEST(GerberPlottingTest, MultiQuadrantFullCircleIsTwoHalves) {
+  GerberState state;
+  state.multi_quadrant = true;
+  state.interpolation = GerberInterpolation::counter_clockwise;
+  state.x = 1;
+  state.y = 0;
+  state.i = -1;
+  state.j = 0;
+  state.add_region_segment(Vec2(1, 0));
+  ASSERT_EQ(state.contour.size(), 3);
+  expect_contour(state.contour, {CircleArc(1, 0, 1), CircleArc(-1, 0, 1), CircleArc(1, 0, 0)}, 1e-6);
+
+  // The same as a stroke draws the ring, not a flash.
+  GerberState ring = state_with({"ADD10C,0.2*"}, 10, Vec2(1, 0));
+  ring.multi_quadrant = true;
+  ring.interpolation = GerberInterpolation::clockwise;
+  ring.i = -1;
+  ASSERT_TRUE(ring.stroke(Vec2(1, 0)));
+  ring.flush_layer();
+  EXPECT_NEAR(geode::circle_arc_area(ring.region), kPi * (1.21 - 0.81), 1e-6);
+}
+
+TEST(GerberPlottingTest, ThickArcOutlineIsACounterClockwiseBand) {
+  // Half circles of radius 2 either way, band half width 0.5.
+  for (const real b : {1.0, -1.0}) {
+    SCOPED_TRACE(b);
+    const auto band = thick_arc_outline(Vec2(2, 0), Vec2(-2, 0), b, 0.5);
+    EXPECT_NEAR(geode::circle_arc_area(band), kPi / 2 * (2.5 * 2.5 - 1.5 * 1.5) + kPi * 0.25, 1e-9);
+  }
+  EXPECT_NEAR(geode::circle_arc_area(thick_arc_outline(Vec2(0, 0), Vec2(4, 0), 0, 0.5)), 4 + kPi / 4, 1e-12);
+}
+
+TEST(GerberPlottingTest, ArcBulgeCoversRoundingPastAHalfCircle) {
+  EXPECT_NEAR(arc_bulge(1, std::sqrt(0.5)), std::tan(kPi / 8), 1e-12);
+  EXPECT_EQ(arc_bulge(1, 1.0000001), 1);
+  EXPECT_EQ(arc_bulge(1, 0), 0);
+  EXPECT_EQ(arc_bulge(0, 1), 0);
+}
+
+}  // namespace
+}  // namespace qvd::testing

@@ -1,0 +1,265 @@
+#include "import/gerber_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "geode/circle_arc.h"
+#include "import/gerber_numbers.h"
+#include "import/gerber_state.h"
+#include "plan/import/gerber_test_support.h"
+
+namespace qvd::testing {
+namespace {
+
+TEST(GerberNumbersTest, ReadsIntegersAndFloatsLikeTheFormatAsks) {
+  const struct {
+    const char* text;
+    size_t pos;
+    int value;
+    size_t end;
+    bool out_of_range;
+  } kInts[] = {
+      {"  42  *", 0, 42, 6, false}, {"-17X", 0, -17, 3, false},   {"+5", 0, 5, 2, false},
+      {"+-5*", 0, 0, 3, false},     {"12-3*", 0, 12, 4, false},   {"abc", 0, 0, 0, false},
+      {"7", 5, 0, 5, false},        {"2147483647*", 0, 2147483647, 10, false},
+      {"-2147483648*", 0, -2147483647 - 1, 11, false},            {"2147483648*", 0, 0, 10, true},
+      {"99999999999999999999999*", 0, 0, 23, true},
+  };
+  for (const auto& c : kInts) {
+    SCOPED_TRACE(c.text);
+    int value = -1;
+    bool out_of_range = false;
+    EXPECT_EQ(read_gerber_int(c.text, c.pos, value, out_of_range), c.end);
+    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(out_of_range, c.out_of_range);
+  }
+  const std::string huge = "1" + std::string(60, '0');
+  const struct {
+    std::string text;
+    float value;
+    size_t end;
+    bool out_of_range;
+  } kFloats[] = {
+      {"0.5,", 0.5f, 3, false}, {" -1.25 X", -1.25f, 7, false}, {"+.5", 0.5f, 3, false},
+      {".", 0, 1, false},       {"1.5.2", 1.5f, 5, false},     {huge, 0, 61, true},
+  };
+  for (const auto& c : kFloats) {
+    SCOPED_TRACE(c.text);
+    float value = -1;
+    bool out_of_range = false;
+    EXPECT_EQ(read_gerber_float(c.text, 0, value, out_of_range), c.end);
+    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(out_of_range, c.out_of_range);
+  }
+}
+
+TEST(GerberNumbersTest, ReadsDecimalsWhateverTheProcessLocale) {
+  const char* previous = setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = previous ? previous : "C";
+  if (!setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE locale";
+  float value = 0;
+  bool out_of_range = false;
+  read_gerber_float("2.75", 0, value, out_of_range);
+  setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_EQ(value, 2.75f);
+}
+
+// The current point after one data block under a format.
+struct CoordinateCase {
+  const char* format;
+  const char* block;
+  double x, y;
+};
+
+TEST(GerberReaderTest, ReadsCoordinatesInEveryZeroAndNotationMode) {
+  const CoordinateCase kCases[] = {
+      {"%FSLAX24Y24*%", "X15000Y25000D02*", 1.5, 2.5},
+      {"%FSTAX24Y24*%", "X15Y25D02*", 15, 25},
+      {"%FSTAX24Y24*%", "X123456Y-1D02*", 12.3456, -10},
+      {"%FSLAX33Y33*%", "X-5Y1500D02*", -0.005, 1.5},
+      {"%FSLAX24Y24*%", "X100 Y100D02*", 0.01, 0.01},
+      {"%FSLIX24Y24*%", "X10000Y10000D02*X10000D02*", 2, 1},
+      {"%FSLAX24Y24*%", "G91*X10000D02*X10000Y5000D02*", 2, 0.5},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.format) + c.block);
+    GerberState state;
+    state.read_extended_block(c.format);
+    const std::string blocks = c.block;
+    for (size_t pos = 0; pos < blocks.size();) {
+      const size_t end = blocks.find('*', pos) + 1;
+      EXPECT_FALSE(state.read_data_block(blocks.substr(pos, end - pos))) << state.error;
+      pos = end;
+    }
+    EXPECT_NEAR(state.x, c.x, 1e-6);
+    EXPECT_NEAR(state.y, c.y, 1e-6);
+  }
+}
+
+TEST(GerberReaderTest, FlashesTheCurrentApertureAtTheFormattedPoint) {
+  const ImportedLayer layer =
+      parse_gerber("%FSLAX24Y24*%%MOMM*%%ADD10C,0.5*%D10*X15000Y25000D03*M02*", kMillimetreFlag);
+  EXPECT_EQ(layer.error, "");
+  ASSERT_EQ(layer.arcs.size(), 1);
+  expect_box(layer.arcs, Vec2(1.25, 2.25), Vec2(1.75, 2.75));
+  EXPECT_NEAR(geode::circle_arc_area(layer.arcs), kPi * 0.0625, 1e-9);
+}
+
+TEST(GerberReaderTest, ConvertsUnitsByTheFlags) {
+  const std::string inch = "%FSLAX24Y24*%%MOIN*%%ADD10R,1X0.5*%D10*X10000Y0D03*M02*";
+  const std::string mm = "%FSLAX24Y24*%%ADD10R,1X0.5*%D10*X10000Y0D03*M02*";
+  const struct {
+    const std::string* text;
+    int flags;
+    real scale;
+  } kCases[] = {{&inch, kMillimetreFlag, 25.4}, {&inch, 0, 1},         {&inch, kInchFlag, 1},
+                {&mm, kMillimetreFlag, 1},      {&mm, kInchFlag, 1 / 25.4}, {&mm, 3, 1 / 25.4}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(*c.text + " flags " + std::to_string(c.flags));
+    const ImportedLayer layer = parse_gerber(*c.text, c.flags);
+    EXPECT_EQ(layer.error, "");
+    expect_box(layer.arcs, c.scale * Vec2(0.5, -0.25), c.scale * Vec2(1.5, 0.25), 1e-9);
+  }
+}
+
+TEST(GerberReaderTest, UnitInForceAtTheEndCountsForTheWholeFile) {
+  const ImportedLayer layer = parse_gerber("%FSLAX24Y24*%%ADD10C,1*%D10*X0Y0D03*G70*M02*", kMillimetreFlag);
+  EXPECT_NEAR(geode::circle_arc_area(layer.arcs), kPi / 4 * 25.4 * 25.4, 1e-6);
+}
+
+TEST(GerberReaderTest, StrokesWithDrawnLinesAndModalCoordinates) {
+  // X100D01Y200 strokes to (100, old y) and then only moves; D11 after
+  // strokes cancels the modal D01.
+  const ImportedLayer layer = parse_gerber(
+      "%FSLAX20Y20*%%ADD10C,2*%%ADD11C,1*%D10*X0Y0D02*X100D01Y200*X100Y300*D11*X500Y500*M02*", 0);
+  EXPECT_EQ(layer.error, "");
+  // A band from (0, 0) to (100, 0), then a move to (100, 200); D01 stays
+  // modal, so X100Y300 strokes from (100, 200).
+  expect_box(layer.arcs, Vec2(-1, -1), Vec2(101, 301), 1e-6);
+  EXPECT_NEAR(geode::circle_arc_area(layer.arcs), 2 * 100 + 2 * 100 + 2 * kPi, 1e-6);
+}
+
+TEST(GerberReaderTest, ModalCoordinatesWithoutD01OnlyMove) {
+  const ImportedLayer layer = parse_gerber("%FSLAX20Y20*%%ADD10C,2*%D10*X0Y0D03*X50Y0*M02*", 0);
+  EXPECT_NEAR(geode::circle_arc_area(layer.arcs), kPi, 1e-9);
+}
+
+TEST(GerberReaderTest, DarkSquareMinusClearCircleIsASquareWithAHole) {
+  const ImportedLayer layer = parse_gerber(
+      "%FSLAX24Y24*%%MOMM*%%ADD10R,2X2*%%ADD11C,1*%D10*X0Y0D03*%LPC*%D11*X0Y0D03*M02*", kMillimetreFlag);
+  EXPECT_EQ(layer.error, "");
+  ASSERT_EQ(layer.arcs.size(), 2);
+  EXPECT_NEAR(geode::circle_arc_area(layer.arcs), 4 - kPi / 4, 1e-9);
+  EXPECT_LT(geode::circle_arc_area(layer.arcs[1]) * geode::circle_arc_area(layer.arcs[0]), 0);
+}
+
+// Area shared by two discs of radius r whose centres are d apart.
+real lens(real r, real d) { return 2 * r * r * std::acos(d / (2 * r)) - d / 2 * std::sqrt(4 * r * r - d * d); }
+
+TEST(GerberReaderTest, PolarityLayersCombineInFileOrder) {
+  const struct {
+    const char* name;
+    const char* text;
+    real area;
+  } kCases[] = {
+      {"clear layer on an empty image", "%FSLAX24Y24*%%ADD11C,1*%%LPC*%D11*X0Y0D03*M02*", 0},
+      {"dark again over the hole",
+       "%FSLAX24Y24*%%ADD10R,2X2*%%ADD11C,1*%D10*X0Y0D03*%LPC*%D11*X0Y0D03*%LPD*%X0Y0D03*M02*", 4},
+      {"clear holes of a dark aperture keep nothing under them",
+       "%FSLAX24Y24*%%ADD10R,2X2*%%ADD12C,1X0.5*%D10*X0Y0D03*D12*X30000Y0D03*M02*",
+       4 + kPi / 4 - kPi / 16},
+      {"a clear aperture with a hole keeps the material under its hole",
+       "%FSLAX24Y24*%%ADD10R,2X2*%%ADD12C,1X0.5*%D10*X0Y0D03*%LPC*%D12*X0Y0D03*M02*",
+       4 - kPi / 4 + kPi / 16},
+      {"LP flushes also without a change",
+       "%FSLAX24Y24*%%ADD10C,1*%D10*X0Y0D03*%LPD*%X5000Y0D03*%LPD*%M02*", kPi / 2 - lens(0.5, 0.5)},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const ImportedLayer layer = parse_gerber(c.text, 0);
+    EXPECT_EQ(layer.error, "");
+    EXPECT_NEAR(geode::circle_arc_area(layer.arcs), c.area, 1e-9);
+  }
+}
+
+TEST(GerberReaderTest, RegionsAreClosedCounterClockwiseAndDroppedWhenNeverEnded) {
+  const std::string clockwise = "%FSLAX24Y24*%G36*X0Y0D02*X0Y10000D01*X10000Y10000D01*X10000Y0D01*X0Y0D01*";
+  const ImportedLayer closed = parse_gerber(clockwise + "G37*M02*", 0);
+  EXPECT_EQ(closed.error, "");
+  ASSERT_EQ(closed.arcs.size(), 1);
+  EXPECT_NEAR(geode::circle_arc_area(closed.arcs), 1, 1e-9);
+  const ImportedLayer open = parse_gerber(clockwise + "M02*", 0);
+  EXPECT_EQ(open.error, "");
+  EXPECT_EQ(open.arcs.size(), 0);
+}
+
+TEST(GerberReaderTest, RegionWithArcsAndAHoleCutByAClearRegion) {
+  // A G75 full circle of radius 1 as a region, minus a clear square.
+  const ImportedLayer layer = parse_gerber(
+      "%FSLAX24Y24*%G75*G36*X10000Y0D02*G03X10000Y0I-10000J0D01*G37*%LPC*%G36*G01X-2500Y-2500D02*"
+      "X2500Y-2500D01*X2500Y2500D01*X-2500Y2500D01*X-2500Y-2500D01*G37*M02*",
+      0);
+  EXPECT_EQ(layer.error, "");
+  EXPECT_NEAR(geode::circle_arc_area(layer.arcs), kPi - 0.25, 1e-6);
+}
+
+TEST(GerberReaderTest, StopsAtM02AndReportsErrorsWithThePartialRegion) {
+  const struct {
+    const char* name;
+    const char* text;
+    const char* error;
+    int contours;
+  } kCases[] = {
+      {"empty text", "", "", 0},
+      {"nothing after M02 is read", "%FSLAX24Y24*%%ADD10C,1*%D10*X0Y0D03*M02*X50000Y0D03*G99*", "", 1},
+      {"D02M02 stops too", "%FSLAX24Y24*%%ADD10C,1*%D10*X0Y0D03*D02M02*X50000Y0D03*", "", 1},
+      {"unknown G code", "%FSLAX24Y24*%%ADD10C,1*%D10*X0Y0D03*G99*X50000Y0D03*",
+       "Unknown G-code in data block 'G99*'.", 1},
+      {"space after G01", "%FSLAX24Y24*%%ADD10C,1*%D10*X0Y0D03*G01 X100Y100D01*",
+       "Unknown operation ' ' in data block 'G01 X100Y100D01*'.", 1},
+      {"unknown D code", "%FSLAX24Y24*%D07*", "Unknown D-code in data block 'D07*'.", 0},
+      {"flash with undefined aperture", "%FSLAX24Y24*%%ADD10C,1*%D10*X0Y0D03*D12*X5000Y0D03*",
+       "Tried to flash with invalid aperture 12.", 1},
+      {"stroke with a shape aperture", "%FSLAX24Y24*%%ADD10O,1X0.5*%D10*X0Y0D02*X10000Y0D01*",
+       "Tried to stroke with invalid aperture 10.", 0},
+      {"zero-length obround stroke", "%FSLAX24Y24*%%ADD10O,1X0.5*%D10*X0Y0D02*X0Y0D01*",
+       "Tried to stroke with invalid aperture 10.", 0},
+      {"arc with a rectangle", "%FSLAX24Y24*%%ADD10R,1X0.5*%D10*X0Y0D02*G75*G03X10000Y0I5000J0D01*",
+       "Tried to stroke arc with invalid rectangular aperture 10.", 0},
+      {"D03 in a region", "%FSLAX24Y24*%%ADD10C,1*%D10*G36*X0Y0D03*",
+       "D03 is not allowed in contour mode, data block 'X0Y0D03*'.", 0},
+      {"modal D02 in a region", "%FSLAX24Y24*%G36*X0Y0D02*X100Y0*",
+       "Modal D02 is not allowed in contour mode, data block 'X100Y0*'.", 0},
+      {"badly formed FS goes on", "%FSLA24*%%ADD10C,1*%D10*X0Y0D03*M02*", "Badly formed FS code: '%FSLA24*%'", 1},
+      {"step and repeat goes on", "%FSLAX24Y24*%%SRX2Y2I1J1*%%ADD10C,1*%D10*X0Y0D03*M02*",
+       "Step & Repeat mode is currently unsupported.", 1},
+      {"undefined macro ends the read", "%FSLAX24Y24*%%ADD10C,1*%D10*X0Y0D03*%ADD11THERMAL,1*%X5000Y0D03*",
+       "Aperture 11 uses the undefined macro 'THERMAL'.", 1},
+      {"AD with its number right before the star", "%ADD10*%", "Aperture 10 uses the undefined macro ''.", 0},
+      {"non-digit format", "%FSLAXa4Y24*%%ADD10C,1*%D10*X0Y0D03*", "Badly formed FS code: '%FSLAXa4Y24*%'", 0},
+      {"coordinate beyond 32 bits", "%FSLAX24Y24*%%ADD10C,1*%D10*X0Y0D03*X99999999999D03*",
+       "Coordinate out of range in data block 'X99999999999D03*'.", 1},
+      {"coordinate beyond the bound", "%FSLAX60Y60*%%ADD10C,1*%D10*X0Y0D03*X2000000000D03*",
+       "Coordinate out of range in data block 'X2000000000D03*'.", 1},
+      {"trailing-zero padding beyond the bound", "%FSTAX99Y99*%%ADD10C,1*%D10*X0Y0D03*X9D03*",
+       "Coordinate out of range in data block 'X9D03*'.", 1},
+      {"aperture size beyond the bound", "%FSLAX24Y24*%%ADD11C,999999*%",
+       "Aperture size out of range in 'ADD11C,999999*'.", 0},
+      {"polygon with too many vertices", "%ADD10P,1X100000*%", "Polygon aperture with too many vertices in 'ADD10P,1X100000*'.", 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const ImportedLayer layer = parse_gerber(c.text, 0);
+    EXPECT_EQ(layer.error, c.error);
+    EXPECT_EQ(layer.arcs.size(), c.contours);
+  }
+}
+
+TEST(GerberReaderTest, MissingFileCannotBeOpened) {
+  const ImportedLayer layer = read_gerber_file("/nonexistent/layer.gbr", kMillimetreFlag);
+  EXPECT_EQ(layer.error, "Couldn't open file.");
+  EXPECT_EQ(layer.arcs.size(), 0);
+  EXPECT_EQ(read_gerber_file("/", 0).error, "Couldn't open file.");
+}
+
+}  // namespace
+}  // namespace qvd::testing

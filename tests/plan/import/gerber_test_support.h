@@ -1,0 +1,82 @@
+// Helpers shared by the Gerber and Excellon reader tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "geode/circle_arc.h"
+#include "geode/nested.h"
+#include "geometry/arc_transforms.h"
+#include "plan/geode/oracle_support.h"
+
+namespace qvd::testing {
+
+using geode::Array;
+using geode::CircleArc;
+using geode::Nested;
+using geode::real;
+using geode::Vec2;
+
+constexpr real kPi = 3.14159265358979323846;
+
+// Folder of the reader inputs with their expected figures.
+inline std::filesystem::path gerber_inputs() {
+  return std::filesystem::path(TEST_SOURCE_DIR) / "inputs" / "gerber";
+}
+
+inline void expect_contour(geode::RawArray<const CircleArc> actual, std::initializer_list<CircleArc> expected,
+                           real tolerance = 1e-6) {
+  ASSERT_EQ(actual.size(), int(expected.size())) << actual;
+  int k = 0;
+  for (const CircleArc& e : expected) {
+    EXPECT_NEAR(actual[k].x.x, e.x.x, tolerance) << "vertex " << k;
+    EXPECT_NEAR(actual[k].x.y, e.x.y, tolerance) << "vertex " << k;
+    EXPECT_NEAR(actual[k].q, e.q, tolerance) << "vertex " << k;
+    k++;
+  }
+}
+
+inline void expect_box(const Nested<CircleArc>& region, Vec2 lo, Vec2 hi, real tolerance = 1e-6) {
+  const geode::Box2 box = arcs_bounding_box(region);
+  EXPECT_NEAR(box.min.x, lo.x, tolerance);
+  EXPECT_NEAR(box.min.y, lo.y, tolerance);
+  EXPECT_NEAR(box.max.x, hi.x, tolerance);
+  EXPECT_NEAR(box.max.y, hi.y, tolerance);
+}
+
+}  // namespace qvd::testing
+
+namespace qvd::testing {
+
+// Expected figures of an input file: "key value" lines.
+inline std::map<std::string, double> read_expect(const std::filesystem::path& path) {
+  std::map<std::string, double> values;
+  std::ifstream in(path);
+  std::string key;
+  double value;
+  while (in >> key >> value) values[key] = value;
+  return values;
+}
+
+// Whether a program can be found on PATH.
+inline bool on_path(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Standard output of a shell command, empty when it fails.
+inline std::string command_output(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  return pclose(pipe) == 0 ? out : std::string();
+}
+
+}  // namespace qvd::testing
