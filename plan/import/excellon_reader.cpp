@@ -1,0 +1,310 @@
+#include "import/excellon_reader.h"
+
+#include <cmath>
+#include <map>
+
+#include "geode/format.h"
+#include "import/gerber_apertures.h"
+#include "import/gerber_numbers.h"
+#include "import/gerber_plotting.h"
+
+namespace qvd {
+
+using geode::CircleArc;
+using geode::Vec2;
+
+namespace {
+
+constexpr double kMaxMagnitude = 1e5;
+
+bool starts_with(const std::string& text, const char* prefix) {
+  return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_white(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Header directives of the Excellon format that do not change the holes;
+// drill programs write them, the reader skips them with a warning.
+bool is_skippable_header(const std::string& line) {
+  static const char* const kDirectives[] = {"AFS",  "ATC",    "BLKD", "CCW",   "DETECT", "M47",
+                                            "NCSL", "OSTOP",  "PCB",  "SBK",   "SG",     "TCST"};
+  for (const char* d : kDirectives) {
+    const size_t n = std::char_traits<char>::length(d);
+    if (line.compare(0, n, d) == 0 && (line.size() == n || line[n] == ',' || line[n] == ' ')) return true;
+  }
+  return false;
+}
+
+struct ExcellonState {
+  geode::Nested<CircleArc> arcs;
+  std::string error;
+  std::vector<std::string> warnings;
+  bool incremental = false;
+  bool inch = true;
+  bool leading_zeros = false;
+  double x = 0, y = 0;
+  int tool = -1;
+  int integer_digits = 2;
+  int decimal_digits = 4;
+  bool drill_mode = true;
+  std::map<int, float> tools;
+  int line = 0;
+
+  bool parse_line(const std::string& text);
+  size_t read_coordinate(const std::string& text, size_t pos, double& coordinate, bool& out_of_range) const;
+  bool read_coordinate_words(const std::string& text, size_t pos);
+  bool read_format(const std::string& text);
+  bool define_tool(const std::string& text);
+  // The circle of a drill hit and the band of a routed cut; d/2 of the
+  // single-precision diameter is exact in doubles.
+  void add_hit(const Vec2& at, float diameter);
+  void add_cut(const Vec2& from, const Vec2& to, float diameter);
+
+  bool fail(const std::string& message) {
+    error = message;
+    return true;
+  }
+};
+
+size_t ExcellonState::read_coordinate(const std::string& text, size_t pos, double& coordinate,
+                                      bool& out_of_range) const {
+  if (pos >= text.size()) {
+    if (!incremental) coordinate = 0;
+    return pos;
+  }
+  size_t end = pos;
+  int digits = 0;
+  bool has_point = false;
+  while (end < text.size() && (is_digit(text[end]) || text[end] == '+' || text[end] == '-' || text[end] == '.')) {
+    digits += is_digit(text[end]);
+    has_point |= text[end] == '.';
+    end++;
+  }
+  double value;
+  if (has_point) {
+    value = read_decimal_prefix(text, pos, end, out_of_range);
+  } else {
+    int n = 0;
+    read_int_run(text, pos, n, out_of_range);
+    value = n;
+    if (leading_zeros && digits < integer_digits + decimal_digits)
+      value *= std::pow(10.0, integer_digits + decimal_digits - digits);
+    value /= std::pow(10.0, decimal_digits);
+  }
+  if (incremental) value += coordinate;
+  if (!(std::abs(value) <= kMaxMagnitude)) out_of_range = true;
+  else coordinate = value;
+  return end;
+}
+
+// The X and Y words from pos to the end of the line; false after an error.
+bool ExcellonState::read_coordinate_words(const std::string& text, size_t pos) {
+  while (pos < text.size()) {
+    const char c = text[pos];
+    if (c != 'X' && c != 'Y') {
+      error = geode::format("Unsupported opcode on line %d: '%s'.", line, text);
+      return false;
+    }
+    bool out_of_range = false;
+    pos = read_coordinate(text, pos + 1, c == 'X' ? x : y, out_of_range);
+    if (out_of_range) {
+      error = geode::format("Coordinate out of range on line %d: '%s'.", line, text);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ExcellonState::read_format(const std::string& text) {
+  inch = starts_with(text, "INCH");
+  for (size_t comma = text.find(','); comma != std::string::npos; comma = text.find(',', comma + 1)) {
+    const std::string field = text.substr(comma + 1, text.find(',', comma + 1) - comma - 1);
+    if (starts_with(field, "LZ")) {
+      leading_zeros = true;
+    } else if (starts_with(field, "TZ")) {
+      leading_zeros = false;
+    } else if (!field.empty() && is_digit(field[0])) {
+      size_t k = 0;
+      while (k < field.size() && is_digit(field[k])) k++;
+      integer_digits = int(k);
+      decimal_digits = 0;
+      if (k + 1 < field.size() && field[k] == '.' && is_digit(field[k + 1])) {
+        size_t d = k + 1;
+        while (d < field.size() && is_digit(field[d])) d++;
+        decimal_digits = int(d - k - 1);
+      }
+    }
+  }
+  return false;
+}
+
+bool ExcellonState::define_tool(const std::string& text) {
+  int number = 0;
+  bool out_of_range = false;
+  size_t pos = read_int_run(text, 1, number, out_of_range);
+  if (pos >= text.size() && !out_of_range) {
+    tool = number;
+    return false;
+  }
+  float diameter = 0;
+  while (pos < text.size() && !out_of_range) {
+    const char c = text[pos];
+    if (c == 'B' || c == 'F' || c == 'H' || c == 'S') {
+      int ignored = 0;
+      pos = read_int_run(text, pos + 1, ignored, out_of_range);
+    } else if (c == 'C') {
+      size_t end = pos + 1;
+      while (end < text.size() &&
+             (is_digit(text[end]) || text[end] == '+' || text[end] == '-' || text[end] == '.'))
+        end++;
+      const double value = read_decimal_prefix(text, pos + 1, end, out_of_range);
+      out_of_range |= !(std::abs(value) <= kMaxMagnitude);
+      diameter = float(value);
+      pos = end;
+    } else {
+      break;
+    }
+  }
+  if (pos < text.size() || out_of_range)
+    return fail(geode::format("Couldn't parse tool definition on line %d: '%s'.", line, text));
+  tools.emplace(number, diameter);
+  return false;
+}
+
+void ExcellonState::add_hit(const Vec2& at, float diameter) { arcs.append(circle_outline(at, diameter)); }
+
+void ExcellonState::add_cut(const Vec2& from, const Vec2& to, float diameter) {
+  if (from == to) return add_hit(to, diameter);
+  arcs.append(round_band_outline(from, to, double(diameter) / 2));
+}
+
+bool ExcellonState::parse_line(const std::string& text) {
+  line++;
+  if (starts_with(text, "M48")) return false;
+  if (starts_with(text, ";")) {
+    if (text.compare(1, 12, "FILE_FORMAT=") == 0) {
+      int value = 0;
+      bool out_of_range = false;
+      size_t pos = read_int_run(text, 13, value, out_of_range);
+      integer_digits = value;
+      decimal_digits = 0;
+      if (pos < text.size() && text[pos] == ':') {
+        read_int_run(text, pos + 1, value, out_of_range);
+        decimal_digits = value;
+      }
+    }
+    return false;
+  }
+  if (starts_with(text, "%")) return false;
+  if (starts_with(text, "INCH") || starts_with(text, "METRIC")) return read_format(text);
+  if (starts_with(text, "ICI")) {
+    if (text.compare(3, std::string::npos, ",ON") == 0) incremental = true;
+    else if (text.compare(3, std::string::npos, ",OFF") == 0) incremental = false;
+    return false;
+  }
+  if (starts_with(text, "T") && !starts_with(text, "TCST")) return define_tool(text);
+  if (starts_with(text, "G90") || starts_with(text, "G91")) {
+    incremental = text[2] == '1';
+    return false;
+  }
+  if (starts_with(text, "M71") || starts_with(text, "M72")) {
+    inch = text[2] == '2';
+    return false;
+  }
+  if (starts_with(text, "G05")) {
+    drill_mode = true;
+    return false;
+  }
+  if (starts_with(text, "G00")) {
+    drill_mode = false;
+    return !read_coordinate_words(text, 3);
+  }
+  if (starts_with(text, "M14") || starts_with(text, "M15") || starts_with(text, "M16") || starts_with(text, "M17"))
+    return false;
+  if (starts_with(text, "G01")) {
+    const Vec2 from(x, y);
+    if (!read_coordinate_words(text, 3)) return true;
+    if (drill_mode)
+      return fail(geode::format("Tried to route a straight cut while in drill mode on line %d: '%s'.", line, text));
+    const auto found = tools.find(tool);
+    if (found == tools.end())
+      return fail(geode::format("Specified a routing path with invalid tool selection %d, line %d: '%s'.", tool,
+                                line, text));
+    add_cut(from, Vec2(x, y), found->second);
+    return false;
+  }
+  if (starts_with(text, "X") || starts_with(text, "Y")) {
+    if (!read_coordinate_words(text, 0)) return true;
+    if (!drill_mode)
+      return fail(geode::format(
+          "Specified routing mode coordinates without specifying line type on line %d: '%s'.", line, text));
+    const auto found = tools.find(tool);
+    if (found == tools.end())
+      return fail(geode::format("Specified a drill location with invalid tool selection %d, line %d: '%s'.", tool,
+                                line, text));
+    add_hit(Vec2(x, y), found->second);
+    return false;
+  }
+  if (starts_with(text, "M30")) return true;
+  if (starts_with(text, "FMAT") || starts_with(text, "VER,1") || starts_with(text, "R,T")) return false;
+  if (is_skippable_header(text)) {
+    warnings.push_back(geode::format("Skipped the header line %d: '%s'.", line, text));
+    return false;
+  }
+  return fail(geode::format("Unrecognized opcode on line %d: '%s'.", line, text));
+}
+
+}  // namespace
+
+size_t read_excellon_int(const std::string& line, size_t pos, int& value, bool& out_of_range) {
+  return read_int_run(line, pos, value, out_of_range);
+}
+
+ImportedLayer parse_excellon(const std::string& input, int flags) {
+  ImportedLayer result;
+  std::string text = input;
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    text.erase(0, 3);
+    result.warnings.push_back("Skipped the UTF-8 byte order mark at the start of the file.");
+  }
+  // Bytes outside printable ASCII make no drill file, except UTF-8 text in
+  // comments, which drill programs write.
+  bool in_comment = false, at_line_start = true;
+  for (const char c : text) {
+    const unsigned char u = c;
+    if (at_line_start) in_comment = c == ';';
+    at_line_start = c == '\r' || c == '\n';
+    if (is_white(u) || (u >= 0x20 && u <= 0x7E) || (in_comment && u >= 0x80)) continue;
+    return {{}, "File was not an Excellon file.", {}};
+  }
+  if (text.empty()) return result;
+
+  ExcellonState state;
+  size_t pos = 0;
+  for (;;) {
+    size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(pos, end - pos);
+    bool has_utf8 = false;
+    for (const char c : line) has_utf8 |= static_cast<unsigned char>(c) >= 0x80;
+    if (has_utf8)
+      state.warnings.push_back(geode::format("Skipped the comment with non-ASCII text on line %d.", state.line + 1));
+    if (state.parse_line(line)) break;
+    pos = text.find_first_not_of("\r\n", end);
+    if (pos == std::string::npos) break;
+  }
+  result.arcs = convert_layer_units(state.arcs, state.inch, flags);
+  result.error = state.error;
+  result.warnings.insert(result.warnings.end(), state.warnings.begin(), state.warnings.end());
+  return result;
+}
+
+ImportedLayer read_excellon_file(const std::string& path, int flags) {
+  std::string bytes;
+  if (!read_file_bytes(path, bytes)) return {{}, "Couldn't open file.", {}};
+  return parse_excellon(bytes, flags);
+}
+
+}  // namespace qvd
