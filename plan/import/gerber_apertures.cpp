@@ -24,6 +24,12 @@ Array<CircleArc> rectangle_outline(const Vec2& center, double width, double heig
           CircleArc(center.x + hx, center.y + hy, 0), CircleArc(center.x - hx, center.y + hy, 0)};
 }
 
+Nested<CircleArc> one_contour(const Array<CircleArc>& contour) {
+  Nested<CircleArc> result;
+  result.append(contour);
+  return result;
+}
+
 void add_aperture_hole(Nested<CircleArc>& outline, float a, float b) {
   if (a == 0) return;
   if (b != 0) {

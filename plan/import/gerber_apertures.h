@@ -15,6 +15,9 @@ void add_aperture_hole(geode::Nested<geode::CircleArc>& outline, float a, float 
 geode::Array<geode::CircleArc> circle_outline(const geode::Vec2& center, double diameter);
 geode::Array<geode::CircleArc> rectangle_outline(const geode::Vec2& center, double width, double height);
 
+// A region of the one contour.
+geode::Nested<geode::CircleArc> one_contour(const geode::Array<geode::CircleArc>& contour);
+
 // The largest vertex count of a polygon aperture or primitive.
 constexpr int kMaxPolygonVertices = 1000;
 

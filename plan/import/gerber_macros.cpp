@@ -99,12 +99,6 @@ class ExpressionReader {
   bool too_deep_ = false;
 };
 
-Nested<CircleArc> one_contour(Array<CircleArc> contour) {
-  Nested<CircleArc> result;
-  result.append(contour);
-  return result;
-}
-
 // A line of width w from a to b with butt ends, counter-clockwise; nothing
 // for a zero length.
 Nested<CircleArc> vector_line(const Vec2& a, const Vec2& b, double w) {

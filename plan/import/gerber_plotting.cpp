@@ -25,12 +25,6 @@ Vec2 rotated(const Vec2& v, double angle) {
   return Vec2(v.x * c - v.y * s, v.x * s + v.y * c);
 }
 
-Nested<CircleArc> one_contour(Array<CircleArc> contour) {
-  Nested<CircleArc> result;
-  result.append(contour);
-  return result;
-}
-
 // The arc of a single-quadrant (G74) move from p to c: the centre among the
 // four sign choices of (i, j) around the block start s that lies on the
 // side the direction asks for and is closest to equidistant from both ends.

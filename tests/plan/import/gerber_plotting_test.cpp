@@ -19,6 +19,17 @@ GerberState state_with(std::initializer_list<const char*> definitions, int apert
   return state;
 }
 
+// A state in an arc mode with the current point at `to` and centre offsets.
+GerberState arc_state(GerberInterpolation direction, bool multi_quadrant, Vec2 to, Vec2 offset,
+                      std::initializer_list<const char*> definitions = {}) {
+  GerberState state = state_with(definitions, 10, to);
+  state.interpolation = direction;
+  state.multi_quadrant = multi_quadrant;
+  state.i = offset.x;
+  state.j = offset.y;
+  return state;
+}
+
 TEST(GerberApertureTest, DefinitionsGoToTheStrokeOrTheShapeTable) {
   GerberState state;
   state.define_aperture("ADD10C,0.5*");
@@ -111,50 +122,30 @@ TEST(GerberPlottingTest, RectangleStrokeIsTheSweptHexagonInBothDirections) {
 }
 
 TEST(GerberPlottingTest, SingleQuadrantArcFindsItsCentre) {
-  GerberState state;
-  state.multi_quadrant = false;
-  state.interpolation = GerberInterpolation::clockwise;
-  state.x = 1;
-  state.y = 0;
-  state.i = 0;
-  state.j = 1;
+  GerberState state = arc_state(GerberInterpolation::clockwise, false, Vec2(1, 0), Vec2(0, 1));
   state.add_region_segment(Vec2(0, 1));
   ASSERT_EQ(state.contour.size(), 2);
   EXPECT_NEAR(state.contour[0].q, -0.4142, 1e-4);
 
   // An arc back to its start around its start has no radius: straight.
-  GerberState straight;
-  straight.interpolation = GerberInterpolation::clockwise;
-  straight.x = 1;
-  straight.y = 1;
+  GerberState straight = arc_state(GerberInterpolation::clockwise, false, Vec2(1, 1), Vec2(0, 0));
   straight.add_region_segment(Vec2(1, 1));
   EXPECT_EQ(straight.contour[0].q, 0);
 
-  GerberState band = state_with({"ADD10C,0.2*"}, 10, Vec2(1, 0));
-  band.interpolation = GerberInterpolation::clockwise;
-  band.j = 1;
+  GerberState band = arc_state(GerberInterpolation::clockwise, false, Vec2(1, 0), Vec2(0, 1), {"ADD10C,0.2*"});
   ASSERT_TRUE(band.stroke(Vec2(0, 1)));
   // A quarter ring of radii 0.9 and 1.1 with two round ends.
   EXPECT_NEAR(geode::circle_arc_area(band.layer), kPi / 4 * (1.21 - 0.81) + kPi * 0.01, 1e-6);
 }
 
 TEST(GerberPlottingTest, MultiQuadrantFullCircleIsTwoHalves) {
-  GerberState state;
-  state.multi_quadrant = true;
-  state.interpolation = GerberInterpolation::counter_clockwise;
-  state.x = 1;
-  state.y = 0;
-  state.i = -1;
-  state.j = 0;
+  GerberState state = arc_state(GerberInterpolation::counter_clockwise, true, Vec2(1, 0), Vec2(-1, 0));
   state.add_region_segment(Vec2(1, 0));
   ASSERT_EQ(state.contour.size(), 3);
   expect_contour(state.contour, {CircleArc(1, 0, 1), CircleArc(-1, 0, 1), CircleArc(1, 0, 0)}, 1e-6);
 
   // The same as a stroke draws the ring, not a flash.
-  GerberState ring = state_with({"ADD10C,0.2*"}, 10, Vec2(1, 0));
-  ring.multi_quadrant = true;
-  ring.interpolation = GerberInterpolation::clockwise;
-  ring.i = -1;
+  GerberState ring = arc_state(GerberInterpolation::clockwise, true, Vec2(1, 0), Vec2(-1, 0), {"ADD10C,0.2*"});
   ASSERT_TRUE(ring.stroke(Vec2(1, 0)));
   ring.flush_layer();
   EXPECT_NEAR(geode::circle_arc_area(ring.region), kPi * (1.21 - 0.81), 1e-6);
