@@ -33,7 +33,7 @@ TEST_P(GerberInputTest, AreaAgreesWithGerbvRendering) {
   if (!on_path("gerbv")) GTEST_SKIP() << "gerbv not installed";
   if (std::system((geode::python() + " -c 'import numpy' 2>/dev/null").c_str()) != 0)
     GTEST_SKIP() << "python3-numpy not installed";
-  const fs::path script = fs::path(TEST_SOURCE_DIR) / "gerbv_area.py";
+  const fs::path script = fs::path(IMPORT_TEST_SOURCE_DIR) / "gerbv_area.py";
   const ImportedLayer layer = read_gerber_file(file().string(), kMillimetreFlag);
   std::istringstream out(command_output(geode::python() + ' ' + geode::shell_quote(script.string()) + ' ' +
                                         geode::shell_quote(file().string()) + " 2000"));

@@ -27,7 +27,7 @@ constexpr real kPi = 3.14159265358979323846;
 
 // Folder of the reader inputs with their expected figures.
 inline std::filesystem::path gerber_inputs() {
-  return std::filesystem::path(TEST_SOURCE_DIR) / "inputs" / "gerber";
+  return std::filesystem::path(IMPORT_TEST_SOURCE_DIR) / "inputs" / "gerber";
 }
 
 inline void expect_contour(geode::RawArray<const CircleArc> actual, std::initializer_list<CircleArc> expected,
