@@ -5,8 +5,12 @@
 OFlowControl::GateAnswer OFlowControl::gate(OTinyGType type, int motionState, int length, Kind kind) const {
   if (length == 0 || kind == Kind::Comment) return NothingToSend;
   if (kind == Kind::Control) return MayWrite;
-  if (type == TinyGBridge && serialFree < kSerialUntracked && serialFree - length < kSerialReserveBytes)
-    return NoSerialRoom;
+  if (type == TinyGBridge && serialFree < kSerialUntracked && serialFree - length < kSerialReserveBytes) {
+    // A line that the reserve rule would hold back even in an empty buffer
+    // (the 226-byte status report setup against 254 free bytes) goes alone.
+    const bool neverFits = length + kSerialReserveBytes > kSerialUntracked - 1;
+    if (!neverFits || unacknowledgedBytes != 0 || length > serialFree) return NoSerialRoom;
+  }
   const bool countsPlanner = !usesLineCredits(type);
   if (kind == Kind::Message && countsPlanner &&
       (unacknowledgedBytes > 0 || plannerFree < kPlannerEmpty || motionState != kMotionStopped))
@@ -27,6 +31,32 @@ void OFlowControl::countWrite(OTinyGType type, Kind kind, qint64 bytes, bool sta
   if (kind == Kind::Control) return;
   if (type == TinyGBridge) serialFree = static_cast<int>(std::max<qint64>(0, serialFree - bytes));
   if (usesLineCredits(type) && startsLine) --lineCredits;
+  if (startsLine) ++linesWritten;
+  bytesWritten += static_cast<std::uint64_t>(bytes);
+}
+
+void OFlowControl::noteRxQuery() {
+  linesAtRxQuery = linesWritten;
+  bytesAtRxQuery = bytesWritten;
+}
+
+bool OFlowControl::needsResync(OTinyGType type) const {
+  return (type == TinyGBridge || usesLineCredits(type)) && linesWritten - linesAtRxQuery >= kResyncEveryLines;
+}
+
+void OFlowControl::resyncFromRx(OTinyGType type, int rx) {
+  const int linesSince = static_cast<int>(linesWritten - linesAtRxQuery);
+  const int bytesSince = static_cast<int>(bytesWritten - bytesAtRxQuery);
+  if (type == TinyGBridge) {
+    serialFree = std::clamp(rx - bytesSince, 0, kSerialUntracked);
+    unacknowledgedBytes = bytesSince;
+  } else if (!usesLineCredits(type)) {
+    serialFree = rx;
+  } else if (rx > 0) {  // at 0 more lines may wait than the answer can tell
+    const int waiting = std::max(0, kControllerLineSlots - rx);
+    lineCredits = std::min(kCreditsAfterReset, kCreditsAfterReset - waiting - linesSince);
+    unacknowledgedBytes = bytesSince;
+  }
 }
 
 void OFlowControl::countAcknowledged(OTinyGType type, int bytes) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QtGlobal>
+#include <algorithm>
+#include <cstdint>
 
 #include "link/OMachineRunnable.h"
 #include "link/OTinyGType.h"
@@ -29,7 +31,12 @@ struct OFlowControl {
   static constexpr int kPlannerLowMark = 4;
   static constexpr int kPlannerEmpty = 28;
   static constexpr int kUnacknowledgedCap = 1000;
-  static constexpr int kCreditsAfterReset = 15;
+  static constexpr int kCreditsAfterReset = 15;  // also the most lines in flight
+  // Lines the line-mode firmware buffers; its "rx" reports the free ones.
+  static constexpr int kControllerLineSlots = 4;
+  // Types 1 and 5 to 7 ask for "rx" after this many lines, so that lost or
+  // spoilt replies cannot starve the stream.
+  static constexpr int kResyncEveryLines = 200;
   static constexpr int kMotionStopped = 0;
   static constexpr int kMotionHolding = 2;
 
@@ -43,6 +50,12 @@ struct OFlowControl {
   bool creditQueryOutstanding = false;
   Kind lastWrittenKind = Kind::Empty;
   bool killBlock = false;
+  // Counted writes since the connection began, and their values when the
+  // last "rx" query went out.
+  std::uint64_t linesWritten = 0;
+  std::uint64_t bytesWritten = 0;
+  std::uint64_t linesAtRxQuery = 0;
+  std::uint64_t bytesAtRxQuery = 0;
 
   // Whether a line of `length` bytes and `kind` may be written now to a
   // controller of `type` in `motionState`. Comments and empty lines are
@@ -53,6 +66,18 @@ struct OFlowControl {
   void countWrite(OTinyGType type, Kind kind, qint64 bytes, bool startsLine);
   // A response footer accounted for `bytes` bytes.
   void countAcknowledged(OTinyGType type, int bytes);
+  // A response came back: one credit more, never beyond the window (a stray
+  // reply must not let more lines into the controller than it takes).
+  void returnCredit() { lineCredits = std::min(kCreditsAfterReset, lineCredits + 1); }
+  // An "rx" query went out.
+  void noteRxQuery();
+  // Whether it is time for an "rx" query that resynchronises the counters.
+  bool needsResync(OTinyGType type) const;
+  // The answer `rx` to the last "rx" query: the controller's free room when
+  // it answered; what was written after the query had not reached it. On
+  // type 1 it sets the serial count, on types 5 to 7 the credits (when the
+  // answer can tell how many lines wait), and the unacknowledged bytes.
+  void resyncFromRx(OTinyGType type, int rx);
   // Planner empty, credits full, nothing unacknowledged, no last kind.
   void reset();
 };

@@ -39,7 +39,8 @@ void OJobQueue::advance() {
   OMachineRunnable::UPtr finished = takeTop();
   if (finished->flags() & OMachineRunnable::CompletionMark) {
     const QString mark = finished->markId();
-    m_awaitingMark.try_emplace(mark, std::move(finished));  // a repeated mark leaves `finished` to die here
+    // A repeated mark leaves the job to die here.
+    m_awaitingMark.try_emplace(mark, Awaiting{std::move(finished), m_nextAwaitingOrder++});
   }
 }
 
@@ -47,13 +48,54 @@ OMachineRunnable::UPtr OJobQueue::takeByMark(const QString& mark) {
   const auto found = m_awaitingMark.find(mark);
   if (found == m_awaitingMark.end()) return nullptr;
   // Out of the table first: the callback may enqueue or flush.
-  OMachineRunnable::UPtr job = std::move(found->second);
+  OMachineRunnable::UPtr job = std::move(found->second.job);
   m_awaitingMark.erase(found);
   if (job->callback) {
     const OMachineRunnable::Callback callback = job->callback;
     callback();
   }
   return job;
+}
+
+std::vector<OMachineRunnable::UPtr> OJobQueue::takeAwaiting(const std::function<bool(const Awaiting&)>& which) {
+  std::vector<Awaiting> taken;
+  for (auto it = m_awaitingMark.begin(); it != m_awaitingMark.end();) {
+    if (which(it->second)) {
+      taken.push_back(std::move(it->second));
+      it = m_awaitingMark.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  std::sort(taken.begin(), taken.end(), [](const Awaiting& a, const Awaiting& b) { return a.order < b.order; });
+  std::vector<OMachineRunnable::UPtr> jobs;
+  for (Awaiting& entry : taken) jobs.push_back(std::move(entry.job));
+  return jobs;
+}
+
+std::vector<OMachineRunnable::UPtr> OJobQueue::takeThroughMark(const QString& mark) {
+  const auto found = m_awaitingMark.find(mark);
+  if (found == m_awaitingMark.end()) return {};
+  const std::uint64_t order = found->second.order;
+  const bool gcodeMark = found->second.job->hasGCode();
+  // Out of the table first: a callback may enqueue or flush.
+  std::vector<OMachineRunnable::UPtr> jobs = takeAwaiting(
+      [&](const Awaiting& entry) { return entry.order <= order && entry.job->hasGCode() == gcodeMark; });
+  for (const OMachineRunnable::UPtr& job : jobs) {
+    if (!job->callback) continue;
+    const OMachineRunnable::Callback callback = job->callback;
+    callback();
+  }
+  return jobs;
+}
+
+const OMachineRunnable* OJobQueue::awaitingJob(const QString& mark) const {
+  const auto found = m_awaitingMark.find(mark);
+  return found == m_awaitingMark.end() ? nullptr : found->second.job.get();
+}
+
+std::vector<OMachineRunnable::UPtr> OJobQueue::takeAwaitingJobs() {
+  return takeAwaiting([](const Awaiting&) { return true; });
 }
 
 void OJobQueue::clear() {

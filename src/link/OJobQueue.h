@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -55,6 +56,17 @@ public:
   // The job whose mark came back, its callback run; null when none waits
   // for this mark.
   OMachineRunnable::UPtr takeByMark(const QString& mark);
+  // The job whose mark came back and every job that finished sending before
+  // it with its mark on the same channel (G-code marks on the data channel,
+  // JSON marks on the primary), in the order they were sent, callbacks run
+  // in that order. A controller that reports marks on a timer may report
+  // only the later of two: the earlier is done as well. Empty when none
+  // waits for this mark.
+  std::vector<OMachineRunnable::UPtr> takeThroughMark(const QString& mark);
+  // The job waiting for this mark, or null.
+  const OMachineRunnable* awaitingJob(const QString& mark) const;
+  // Every job waiting for its mark, in the order they were sent; no callbacks.
+  std::vector<OMachineRunnable::UPtr> takeAwaitingJobs();
   // Destroys every job, also those awaiting marks, without their callbacks.
   void clear();
 
@@ -71,5 +83,12 @@ private:
   std::mutex m_mutex;
   std::vector<Entry> m_heap;
   std::uint64_t m_nextSequence;
-  std::map<QString, OMachineRunnable::UPtr> m_awaitingMark;
+  struct Awaiting {
+    OMachineRunnable::UPtr job;
+    std::uint64_t order;  // when it finished sending
+  };
+  std::vector<OMachineRunnable::UPtr> takeAwaiting(const std::function<bool(const Awaiting&)>& which);
+
+  std::map<QString, Awaiting> m_awaitingMark;
+  std::uint64_t m_nextAwaitingOrder = 0;
 };

@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QTimer>
 #include <mutex>
+#include <utility>
 
 #include "frame/OPowerBackend.h"
 #include "frame/OSleepWatcher.h"
@@ -14,6 +15,7 @@ namespace {
 
 constexpr int kEdgePart2DelayMs = 250;
 constexpr int kHomed = 1;
+constexpr int kLastRestState = 4;  // machine states 0 to 4 are at rest
 
 const QString kStatusRequest = QStringLiteral("{\"sr\":\"\"}\n");
 
@@ -36,6 +38,11 @@ OTinyG::OTinyG(OPowerBackend& power, OSleepWatcher* sleepWatcher, QObject* paren
   connect(&m_writer, &OTinyGWriter::didReadLine, this, &OTinyG::handleReceivedLine);
   connect(&m_writer, &OTinyGWriter::didReceiveJson, this, &OTinyG::handleReceivedJson);
   connect(&m_writer, &OTinyGWriter::readyWrite, this, &OTinyG::getNextLine);
+  connect(&m_writer, &OTinyGWriter::controllerSilent, this, [this] {
+    endConnection(tr("The controller stopped answering, so the connection to it was closed. "
+                     "Check its cable and power, then connect again."));
+  });
+  connect(&m_connection, &OUSBConnection::failed, this, &OTinyG::endConnection);
   connect(this, &OTinyG::typeChanged, &m_writer, &OTinyGWriter::setType);
   connect(&m_status, &OTinyGState::homingStateChanged, &m_machineState,
           [this](int homingState) { m_machineState.setHomed(homingState == kHomed); });
@@ -133,11 +140,32 @@ void OTinyG::updateWakeLock() {
 }
 
 void OTinyG::onMark(const QString& mark) {
-  const OMachineRunnable::UPtr job = m_queue.takeByMark(mark);
+  const OMachineRunnable* job = m_queue.awaitingJob(mark);
   if (!job) return;
-  if (job->callback) m_commandLog.addLine(QStringLiteral("<callback>"), OCommandLog::Info);
-  emit jobFinished(*job);
+  if (isG2Type(m_type) && job->hasGCode()) {
+    // These controllers may answer a message comment when they read it, before
+    // the motion gets there: the job ends with a later report of rest.
+    if (!m_marksAwaitingRest.contains(mark)) m_marksAwaitingRest << mark;
+    requestStatusReport();
+    return;
+  }
+  finishThroughMark(mark);
+}
+
+void OTinyG::finishThroughMark(const QString& mark) {
+  const std::vector<OMachineRunnable::UPtr> jobs = m_queue.takeThroughMark(mark);
+  for (const OMachineRunnable::UPtr& job : jobs) {
+    if (job->callback) m_commandLog.addLine(QStringLiteral("<callback>"), OCommandLog::Info);
+    emit jobFinished(*job);
+  }
   updateWakeLock();
+}
+
+void OTinyG::confirmMarksAtRest() {
+  const int state = m_status.state();
+  const bool atRest = state >= 0 && state <= kLastRestState && m_status.motionState() == 0;
+  if (m_marksAwaitingRest.isEmpty() || !atRest) return;
+  for (const QString& mark : std::exchange(m_marksAwaitingRest, {})) finishThroughMark(mark);
 }
 
 std::vector<OMachineRunnable::UPtr> OTinyG::takeAllJobs() {
@@ -155,6 +183,52 @@ void OTinyG::announceFlushed(const std::vector<OMachineRunnable::UPtr>& jobs) {
 }
 
 void OTinyG::flushQueue() { announceFlushed(takeAllJobs()); }
+
+void OTinyG::failAllJobs(const QString& message) {
+  std::vector<OMachineRunnable::UPtr> jobs;
+  {
+    std::lock_guard<std::mutex> lock(m_queue.mutex());
+    jobs = m_queue.takeAwaitingJobs();
+  }
+  for (OMachineRunnable::UPtr& job : takeAllJobs()) jobs.push_back(std::move(job));
+  m_marksAwaitingRest.clear();
+  m_commandLog.addLine(message, OCommandLog::TinyGError);
+  updateWakeLock();
+  for (const OMachineRunnable::UPtr& job : jobs) {
+    emit jobFailed(*job, message);
+    emit jobFlushed(*job);
+  }
+  emit controllerError(message);
+}
+
+void OTinyG::endConnection(const QString& message) {
+  if (!m_machineState.connected()) return;
+  qCWarning(lcTinyG).noquote() << message;
+  m_connection.close();
+  markClosed();
+  failAllJobs(message);
+}
+
+void OTinyG::machineRemoved(const OMachineInfo& info) {
+  if (info.primaryPortName != m_portName) return;
+  endConnection(tr("The controller on %1 was unplugged, so the connection to it was closed.")
+                    .arg(info.primaryPortName));
+}
+
+void OTinyG::handleControllerRestart() {
+  m_commandLog.addLine(QStringLiteral("controller restarted"), OCommandLog::Info);
+  // The banner that greets a new connection finds nothing sent yet.
+  if (!m_writer.hasWrittenSinceRestart()) {
+    m_writer.controllerRestarted();
+    return;
+  }
+  m_writer.setNextLine({});
+  m_writer.controllerRestarted();
+  failAllJobs(tr("The controller restarted, so the running job was stopped. The machine has lost its "
+                 "position: home it before going on."));
+  // It forgot its report settings too.
+  machineInit();
+}
 
 void OTinyG::pause() {
   if (!m_queue.isEmpty()) {
@@ -202,6 +276,7 @@ void OTinyG::setDelegate(OJobRunnerDelegate* arg) {
 void OTinyG::openUSB(const OMachineInfo& info) {
   setType(info.type);
   setSubtype(info.subtype);
+  m_portName = info.primaryPortName;
   if (m_connection.open(info.primaryPortName, info.secondaryPortName)) connectionOpened();
 }
 
@@ -219,6 +294,7 @@ void OTinyG::connectionOpened() {
                            .arg(m_type == TinyGBridge ? QStringLiteral("AVR") : QStringLiteral("ARM")),
                        OCommandLog::Info);
   flushQueue();
+  m_marksAwaitingRest.clear();
   m_writer.start();
   m_machineState.setConnected(true);
   if (m_restorePending) {
@@ -229,6 +305,11 @@ void OTinyG::connectionOpened() {
 }
 
 void OTinyG::connectionClosed() {
+  markClosed();
+  flushQueue();
+}
+
+void OTinyG::markClosed() {
   m_commandLog.addLine(QStringLiteral("connection closed"), OCommandLog::Info);
   m_machineState.disconnected();
   m_status.disconnected();
@@ -236,7 +317,6 @@ void OTinyG::connectionClosed() {
   emit firmwareVersionChanged(m_firmwareVersion);
   m_firmwareVersionText = QStringLiteral("");
   emit firmwareVersionDetailedChanged(m_firmwareVersionText);
-  flushQueue();
 }
 
 void OTinyG::prepareForSleep() {

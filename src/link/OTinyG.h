@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <QVariantMap>
 #include <vector>
@@ -34,6 +35,12 @@ class OSleepWatcher;
 // No signal is emitted while the queue lock is held: handlers may enqueue,
 // flush or cancel. The delegate's questions are asked under the lock and
 // must not call back.
+//
+// Faults of the link end jobs with a message (jobFailed, then jobFlushed,
+// for every queued job and every job waiting for its mark, and one
+// controllerError): a controller restart in the middle of work (its start-up
+// banner), and, closing the connection as well, a port that fails, a
+// controller that stops answering, and the device removed.
 //
 // Disconnected (initial; after closeUSB, prepareForSleep or a failed open)
 // -> connected (connectionOpened: flags reset, queue empty, writer started,
@@ -77,6 +84,8 @@ public:
   bool isOpen() const { return m_connection.isOpen(); }
   // A delegate question waits for its answer; the top job sends nothing.
   bool isRequestPending() const { return m_requestPending; }
+  // Tests shorten the time after which a silent controller ends the connection.
+  void setSilenceLimitMs(int ms) { m_writer.setSilenceLimitMs(ms); }
 
   // Queues the job and sends what can be sent. A job without any line is
   // refused with a warning and destroyed.
@@ -126,9 +135,13 @@ signals:
   void jobFinished(const OMachineRunnable& job);
   // Thrown away unfinished: flush, cancel, emergency stop, connection change.
   void jobFlushed(const OMachineRunnable& job);
+  // Ended by a fault of the controller or the link, with a sentence for the
+  // user; jobFlushed follows for the same job.
+  void jobFailed(const OMachineRunnable& job, const QString& reason);
   void firmwareVersionChanged(double arg);
   void firmwareVersionDetailedChanged(QString arg);
-  // The controller refused a line: a sentence for the user.
+  // The controller refused a line, restarted, fell silent or went away: a
+  // sentence for the user.
   void controllerError(QString message);
 
 public slots:
@@ -148,6 +161,8 @@ public slots:
   void closeUSB();
   void connectionOpened();
   void connectionClosed();
+  // Discovery reports a controller gone: ends the connection if it is ours.
+  void machineRemoved(const OMachineInfo& info);
   // Factory settings; remembered for the next connection while closed.
   void restoreDefaultSettings();
   void setDelegate(OJobRunnerDelegate* arg);
@@ -172,6 +187,16 @@ private:
   void answerReceived();
   void setFirmwareVersion(double version);
   void setFirmwareVersionDetailed(const QString& text);
+  // Connection closed, before its jobs go.
+  void markClosed();
+  // Closes the port, fails every job with the message and closes the connection.
+  void endConnection(const QString& message);
+  void failAllJobs(const QString& message);
+  void handleControllerRestart();
+  // Finishes the job of the mark and every job sent before it on its channel.
+  void finishThroughMark(const QString& mark);
+  // Marks of types 2 and 4 wait for a status report that shows the machine at rest.
+  void confirmMarksAtRest();
 
   OTinyGState m_status;
   OMachineState m_machineState;
@@ -187,4 +212,6 @@ private:
   double m_firmwareVersion = kFirmwareVersionUnknown;
   QString m_firmwareVersionText;
   bool m_restorePending = false;
+  QString m_portName;
+  QStringList m_marksAwaitingRest;
 };

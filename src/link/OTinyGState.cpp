@@ -21,6 +21,7 @@ OTinyGState::OTinyGState(QObject* parent) : QObject(parent) {
   // receivers hear of the machine position or offset that caused it.
   connect(this, &OTinyGState::mposChanged, this, &OTinyGState::derivePos);
   connect(this, &OTinyGState::ofsChanged, this, &OTinyGState::derivePos);
+  connect(this, &OTinyGState::unitsChanged, this, &OTinyGState::derivePos);
 }
 
 void OTinyGState::reset() {
@@ -41,9 +42,9 @@ void OTinyGState::reset() {
   setFeedrate(0);
   setUnits(1);
   setArcPlaneMode(0);
-  setPathMode(0);
+  setPathMode(PathExactStop);
   setMotionMode(0);
-  setFeedrateMode(0);
+  setFeedrateMode(FeedUnitsPerMinute);
   setDistanceMode(0);
   setSpindleMode(0);
   setSpindleSpeed(0);
@@ -122,8 +123,17 @@ void OTinyGState::setProbeCoordinates(const OTinyGCoord& probeCoordinates) {
 }
 
 void OTinyGState::derivePos() {
-  if (m_mpos.hasXyz() && m_ofs.hasXyz())
-    setPos(m_mpos - m_ofs);
+  if (!m_mpos.hasXyz() || !m_ofs.hasXyz()) return;
+  // Machine position and offsets come in millimetres, the work position in
+  // the active units; rotary axes stay in degrees.
+  OTinyGCoord work = m_mpos - m_ofs;
+  if (m_units == 0) {
+    constexpr double kMmPerInch = 25.4;
+    work.setX(work.x() / kMmPerInch);
+    work.setY(work.y() / kMmPerInch);
+    work.setZ(work.z() / kMmPerInch);
+  }
+  setPos(work);
 }
 
 void OTinyGState::setVelocity(double velocity) {

@@ -80,12 +80,16 @@ public:
   using Units = int;
   // 0 XY, 1 XZ, 2 YZ.
   using ArcPlane = int;
-  // 0 exact stop, 1 exact path, 2 continuous.
+  // The firmware's numbers: 0 exact path (G61), 1 exact stop (G61.1),
+  // 2 continuous (G64).
   using PathMode = int;
+  enum : int { PathExactPath = 0, PathExactStop = 1, PathContinuous = 2 };
   // The controller's motion-mode number.
   using MotionMode = int;
-  // 0 units per minute, 1 inverse time.
+  // The firmware's numbers: 0 inverse time (G93), 1 units per minute (G94),
+  // 2 units per revolution (G95).
   using FeedrateMode = int;
+  enum : int { FeedInverseTime = 0, FeedUnitsPerMinute = 1, FeedUnitsPerRevolution = 2 };
   // 0 absolute, 1 incremental.
   using DistanceMode = int;
   // 0 off, 1 clockwise, 2 counter-clockwise.
@@ -266,9 +270,9 @@ private:
   double m_feedrate = 0;
   Units m_units = 1;
   ArcPlane m_arcPlaneMode = 0;
-  PathMode m_pathMode = 0;
+  PathMode m_pathMode = PathExactStop;
   MotionMode m_motionMode = 0;
-  FeedrateMode m_feedrateMode = 0;
+  FeedrateMode m_feedrateMode = FeedUnitsPerMinute;
   DistanceMode m_distanceMode = 0;
   SpindleMode m_spindleMode = 0;
   double m_spindleSpeed = 0;

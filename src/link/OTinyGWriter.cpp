@@ -4,7 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <cstdio>
+#include <QRegularExpression>
 #include <utility>
 
 #include "link/OTinyGState.h"
@@ -57,7 +57,7 @@ OTinyGWriter::OTinyGWriter(OUSBConnection* connection, OTinyGState* status, QObj
   connect(m_status, &OTinyGState::wdogChanged, this, &OTinyGWriter::onWatchdogChanged);
   connect(&m_stuckWriteTimer, &QTimer::timeout, this, &OTinyGWriter::handleStuckWrites);
   connect(&m_watchdogTimer, &QTimer::timeout, this, &OTinyGWriter::sendMk3ping);
-  std::printf("Use Mk3 Timer: %d\n", m_pingEnabled ? 1 : 0);
+  qCDebug(lcWriter).nospace() << "Use Mk3 Timer: " << (m_pingEnabled ? 1 : 0);
 }
 
 void OTinyGWriter::start() {
@@ -67,6 +67,8 @@ void OTinyGWriter::start() {
   m_stuckWriteTimer.start();
   m_watchdogTimer.start();
   m_flow.creditQueryOutstanding = false;
+  m_wroteSinceRestart = false;
+  m_unansweredSince.invalidate();
   cancelMotion(false);
   // Type 1 sends nothing before the controller has said how much room it has.
   if (m_type == TinyGBridge) sendQuery(QStringLiteral("rx"));
@@ -88,6 +90,18 @@ void OTinyGWriter::clearFlowControlState() {
   qCDebug(lcWriter).nospace() << "edgelts = " << m_flow.lineCredits;
 }
 
+void OTinyGWriter::controllerRestarted() {
+  clearFlowControlState();
+  m_flow.creditQueryOutstanding = false;
+  m_pendingRest = QString();  // the beginning of the line is lost: send it whole
+  m_wroteSinceRestart = false;
+  if (m_type == TinyGBridge) {
+    m_flow.serialFree = 0;
+    sendQuery(QStringLiteral("rx"));
+  }
+  QTimer::singleShot(0, this, &OTinyGWriter::doWrite);
+}
+
 bool OTinyGWriter::setNextLine(const OMachineRunnable::LineTuple& line) {
   if (hasPendingLine() && !line.text.isNull()) return false;
   m_pending = line;
@@ -103,6 +117,11 @@ void OTinyGWriter::doWrite() {
     return;
   }
   m_lastGateResult = canWrite(m_pending.text, m_pending.kind);
+  if (m_lastGateResult == OFlowControl::MayWrite && m_flow.needsResync(m_type)) {
+    // The line goes once the answer is in (the query waits for its response).
+    sendQuery(QStringLiteral("rx"));
+    return;
+  }
   if (m_lastGateResult == OFlowControl::NothingToSend) {
     lineWritten();
   } else if (m_lastGateResult == OFlowControl::MayWrite) {
@@ -149,6 +168,7 @@ bool OTinyGWriter::sendWireForm(const QString& wire, Kind kind, bool kill, bool 
   // Whatever reached the controller comes back in a footer, also the
   // beginning of a line that the port took only in part.
   if (written > 0 && kind != Kind::Control) m_flow.unacknowledgedBytes += static_cast<int>(written);
+  if (written > 0 && kind != Kind::Control) m_wroteSinceRestart = true;
   if (written == bytes.size()) {
     m_flow.lastWrittenKind = kind;
     if (kill) {
@@ -174,6 +194,7 @@ qint64 OTinyGWriter::writeRaw(const QString& text, Kind kind, bool startsLine) {
     return written;
   }
   m_flow.countWrite(m_type, kind, written, startsLine);
+  if (kind != Kind::Control && !m_unansweredSince.isValid()) m_unansweredSince.start();
   if (text.contains(kKillCharacter))
     emit didWriteLine(QStringLiteral("^d (job kill / motion cancel)"), false);
   else if (!text.contains(kWatchdogPing))
@@ -194,7 +215,10 @@ void OTinyGWriter::sendQuery(const QString& key) {
   const QString query = QStringLiteral("{\"%1\":\"\"}\r").arg(key);
   writeRaw(query, Kind::Json);
   // An "rx" answer replaces the serial count, so nothing older is awaited.
-  if (key == QLatin1String("rx")) m_flow.unacknowledgedBytes = query.size();
+  if (key == QLatin1String("rx")) {
+    m_flow.noteRxQuery();
+    m_flow.unacknowledgedBytes = query.size();
+  }
   else m_flow.unacknowledgedBytes += query.size();
   m_flow.lastWrittenKind = Kind::Json;
 }
@@ -209,6 +233,7 @@ void OTinyGWriter::lineWritten() {
 void OTinyGWriter::read(const QString& line) {
   if (line.isEmpty()) return;
   m_stuckWriteTimer.start();
+  m_unansweredSince.invalidate();
   if (OMachineRunnable::lineKind(line) != Kind::Json) {
     emit didReadLine(line, false);
     return;
@@ -216,25 +241,36 @@ void OTinyGWriter::read(const QString& line) {
   QJsonParseError error{};
   const QJsonObject object = QJsonDocument::fromJson(line.toUtf8(), &error).object();
   if (error.error != QJsonParseError::NoError || object.isEmpty()) {
+    salvageFooter(line);
     emit didReadLine(line, true);
     QTimer::singleShot(0, this, &OTinyGWriter::doWrite);
     return;
   }
   const QJsonValue footer = object.value(QLatin1String("f"));
   const int status = footer.isUndefined() ? 0 : parseFooter(footer.toArray());
-  if (readNumber(object, QStringLiteral("rx"), m_flow.serialFree) && OFlowControl::usesLineCredits(m_type) &&
-      m_flow.creditQueryOutstanding) {
-    m_flow.creditQueryOutstanding = false;
-    qCDebug(lcWriter).nospace() << "edgelts timeout, ******* ignoring ******** " << m_flow.lineCredits << " "
-                                << m_flow.serialFree;
-  }
-  if (readNumber(object, QStringLiteral("qr"), m_flow.plannerFree)) m_flow.creditQueryOutstanding = false;
   const QJsonValue response = object.value(QLatin1String("r"));
   if (OFlowControl::usesLineCredits(m_type) && !response.isUndefined() && !response.isNull())
-    ++m_flow.lineCredits;
+    m_flow.returnCredit();
+  int rx = 0;
+  if (readNumber(object, QStringLiteral("rx"), rx)) {
+    m_flow.resyncFromRx(m_type, rx);
+    if (OFlowControl::usesLineCredits(m_type) && m_flow.creditQueryOutstanding) {
+      m_flow.creditQueryOutstanding = false;
+      qCDebug(lcWriter).nospace() << "edgelts resynchronised: " << m_flow.lineCredits << " " << rx;
+    }
+  }
+  if (readNumber(object, QStringLiteral("qr"), m_flow.plannerFree)) m_flow.creditQueryOutstanding = false;
   emit didReceiveJson(object, status);
   emit didReadLine(line, false);
   QTimer::singleShot(0, this, &OTinyGWriter::doWrite);
+}
+
+void OTinyGWriter::salvageFooter(const QString& line) {
+  static const QRegularExpression kFooter(QStringLiteral(R"("f":\[\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+))"));
+  const QRegularExpressionMatch match = kFooter.match(line);
+  if (!match.hasMatch()) return;
+  m_flow.countAcknowledged(m_type, match.captured(3).toInt());
+  if (OFlowControl::usesLineCredits(m_type) && line.startsWith(QLatin1String("{\"r\":"))) m_flow.returnCredit();
 }
 
 int OTinyGWriter::parseFooter(const QJsonArray& footer) {
@@ -246,6 +282,11 @@ int OTinyGWriter::parseFooter(const QJsonArray& footer) {
 }
 
 void OTinyGWriter::handleStuckWrites() {
+  if (m_unansweredSince.isValid() && m_unansweredSince.elapsed() >= m_silenceLimitMs) {
+    m_unansweredSince.invalidate();
+    emit controllerSilent();
+    return;
+  }
   if (m_status->state() == kHoldingMachineState) return;
   switch (m_lastGateResult) {
     case OFlowControl::NoSerialRoom:
@@ -258,6 +299,7 @@ void OTinyGWriter::handleStuckWrites() {
       if (m_flow.unacknowledgedBytes > 0) {
         m_flow.unacknowledgedBytes = 0;
         emit didReadLine(QStringLiteral("r_timeout"), true);
+        QTimer::singleShot(0, this, &OTinyGWriter::doWrite);
       }
       break;
     case OFlowControl::NoPlannerRoom:

@@ -3,6 +3,7 @@
 // has room for it.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -23,6 +24,12 @@ class QJsonArray;
 // lost responses and missing credits. Real-time commands (feedhold, resume,
 // kill) bypass the gate and go out at once.
 //
+// Against replies that get lost, spoilt or invented: a reply that is not
+// JSON still returns what its footer accounts for, credits never exceed the
+// window, and every kResyncEveryLines lines an "rx" query resynchronises the
+// counters. A controller that answers nothing for silenceLimitMs after a
+// counted write is reported silent.
+//
 // On dual-channel controllers JSON lines, queries and real-time characters go
 // to the primary port, G-code and marks to the secondary. GUI thread only.
 class OTinyGWriter : public QObject {
@@ -33,6 +40,7 @@ public:
   static constexpr int kKillBlockMs = 1000;
   static constexpr int kStuckWriteMs = 1500;
   static constexpr int kDefaultWatchdogMs = 100000;
+  static constexpr int kSilenceLimitMs = 10000;
 
   // Neither is owned; both outlive the writer.
   OTinyGWriter(OUSBConnection* connection, OTinyGState* status, QObject* parent = nullptr);
@@ -41,6 +49,10 @@ public:
   const OFlowControl& flowControl() const { return m_flow; }
   OFlowControl::GateAnswer lastGateResult() const { return m_lastGateResult; }
   bool hasPendingLine() const { return !m_pending.text.isNull(); }
+  // A counted line went to the controller since start or the last restart.
+  bool hasWrittenSinceRestart() const { return m_wroteSinceRestart; }
+  // Tests shorten the time after which a controller counts as silent.
+  void setSilenceLimitMs(int ms) { m_silenceLimitMs = ms; }
 
 signals:
   // A line went out (comment false), or a comment was consumed unsent (true).
@@ -51,6 +63,8 @@ signals:
   void didReadLine(QString line, bool parseError = false);
   // The pending place is free: the driver hands in its next line.
   void readyWrite();
+  // Nothing came back for the silence limit after a counted write.
+  void controllerSilent();
 
 public slots:
   void setType(OTinyGType type) { m_type = type; }
@@ -63,6 +77,10 @@ public slots:
   // waits until it has left the computer (before sleep).
   void cancelMotion(bool drainPort = false);
   void clearFlowControlState();
+  // The controller restarted (its start-up banner came): whatever it held is
+  // gone, the counters start over, and type 1 asks for its room again. The
+  // pending line stays; the driver drops it when jobs were lost.
+  void controllerRestarted();
   // Refused (false) while a line is pending, unless the text is null, which
   // drops the pending line.
   bool setNextLine(const OMachineRunnable::LineTuple& line);
@@ -83,6 +101,8 @@ private:
   void writePendingRest();
   void sendQuery(const QString& key);
   int parseFooter(const QJsonArray& footer);
+  // A reply that is not JSON: its footer still counts when one can be found.
+  void salvageFooter(const QString& line);
   void lineWritten();
   void afterKill();
   void onMotionStateChanged(int motionState);
@@ -99,6 +119,10 @@ private:
   // yet; null while nothing of it has gone out.
   QString m_pendingRest;
   bool m_pingEnabled = false;
+  bool m_wroteSinceRestart = false;
+  int m_silenceLimitMs = kSilenceLimitMs;
+  // Runs from the first counted write that nothing has answered yet.
+  QElapsedTimer m_unansweredSince;
   QTimer m_stuckWriteTimer;
   QTimer m_watchdogTimer;
 };

@@ -1,7 +1,9 @@
 #include "link/OUSBChannel.h"
 
 #include <QPointer>
-#include <QStringList>
+#include <utility>
+
+#include "link/OLinkLogging.h"
 
 OUSBChannel::OUSBChannel(QObject* parent) : QObject(parent) {}
 
@@ -11,11 +13,27 @@ void OUSBChannel::drain() {}
 
 void OUSBChannel::bufferReadData(QString str) {
   if (str.isEmpty()) return;
-  m_readBuffer += str;
-  const QStringList pieces = m_readBuffer.split(QLatin1Char('\n'));
-  m_readBuffer = pieces.last();
   // A receiver may close the connection and delete this channel.
   QPointer<OUSBChannel> self(this);
-  for (int i = 0; i + 1 < pieces.size() && self; ++i)
-    if (!pieces[i].isEmpty()) emit didReadLine(pieces[i]);
+  int start = 0;
+  for (int newline = str.indexOf(QLatin1Char('\n')); newline >= 0 && self;
+       newline = str.indexOf(QLatin1Char('\n'), start)) {
+    const QStringRef piece = str.midRef(start, newline - start);
+    start = newline + 1;
+    if (std::exchange(m_droppingLine, false)) continue;
+    if (m_readBuffer.size() + piece.size() > kMaxLineLength) {
+      qCWarning(lcUsb) << "dropped a received line of" << m_readBuffer.size() + piece.size() << "characters";
+      m_readBuffer.clear();
+      continue;
+    }
+    const QString line = std::exchange(m_readBuffer, QString()) + piece;
+    if (!line.isEmpty()) emit didReadLine(line);
+  }
+  if (!self || m_droppingLine) return;
+  m_readBuffer += str.midRef(start);
+  if (m_readBuffer.size() > kMaxLineLength) {
+    qCWarning(lcUsb) << "dropping a received line of more than" << kMaxLineLength << "characters";
+    m_readBuffer.clear();
+    m_droppingLine = true;
+  }
 }

@@ -9,6 +9,9 @@ class OUSBChannel : public QObject {
   Q_OBJECT
 
 public:
+  // Longest line kept; a longer one is dropped with a warning, up to its newline.
+  static constexpr int kMaxLineLength = 65536;
+
   explicit OUSBChannel(QObject* parent = nullptr);
 
   virtual bool open() = 0;
@@ -32,8 +35,11 @@ signals:
   // A complete, non-empty line without its newline; a "\r" before the
   // newline stays part of the line.
   void didReadLine(QString line);
+  // The open port failed (unplugged, lost, unreadable): a sentence for the user.
+  void failed(QString message);
 
 public slots:
+  // Splits only the new text, so a long line costs no more than its length.
   void bufferReadData(QString str);
 
 protected:
@@ -41,5 +47,6 @@ protected:
 
 private:
   QString m_readBuffer;
+  bool m_droppingLine = false;  // within an overlong line, until its newline
   QString m_errorString;
 };

@@ -30,6 +30,8 @@ bool OUSBConnection::setChannels(std::unique_ptr<OUSBChannel> primary, std::uniq
   m_errorString.clear();
   if (!m_primary) return false;
   connect(m_primary.get(), &OUSBChannel::didReadLine, this, &OUSBConnection::didReadLine);
+  connect(m_primary.get(), &OUSBChannel::failed, this, &OUSBConnection::failed);
+  if (m_secondary) connect(m_secondary.get(), &OUSBChannel::failed, this, &OUSBConnection::failed);
   if (!openChannel(*m_primary)) return false;
   return !m_secondary || openChannel(*m_secondary);
 }

@@ -34,6 +34,8 @@ public:
 
 signals:
   void didReadLine(QString line);
+  // A port of the connection failed while open: a sentence for the user.
+  void failed(QString message);
 
 private:
   bool openChannel(OUSBChannel& channel);

@@ -26,6 +26,8 @@ QSerialChannel::QSerialChannel(const QString& portName, QObject* parent)
   m_port.setParity(QSerialPort::NoParity);
   m_port.setStopBits(QSerialPort::OneStop);
   connect(&m_port, &QSerialPort::readyRead, this, &QSerialChannel::readAvailable, Qt::QueuedConnection);
+  // Queued: the receivers close the port, which must not happen inside its own notification.
+  connect(&m_port, &QSerialPort::errorOccurred, this, &QSerialChannel::onPortError, Qt::QueuedConnection);
   openWithRetries();
   m_port.setReadBufferSize(kReadBufferBytes);
 }
@@ -92,6 +94,19 @@ void QSerialChannel::closeForReboot(bool touch1200) {
 void QSerialChannel::drain() {
   if (!OSerialPlatform::drainTransmitQueue(m_port, kDrainTimeoutMs))
     qCWarning(lcUsb) << "could not drain" << m_portName;
+}
+
+void QSerialChannel::onPortError(QSerialPort::SerialPortError error) {
+  // Errors of an open attempt are reported by the open; a setting the port
+  // cannot take (DTR on a pseudo-terminal) or a timeout ends nothing.
+  const bool fatal = error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
+                     error == QSerialPort::WriteError;
+  if (!fatal || !m_port.isOpen()) return;
+  qCWarning(lcUsb) << "port error on" << m_portName << error << m_port.errorString();
+  if (error == QSerialPort::ResourceError)
+    emit failed(tr("The controller on %1 is no longer reachable: it was unplugged or lost power.").arg(m_portName));
+  else
+    emit failed(tr("The serial port %1 failed: %2.").arg(m_portName, m_port.errorString()));
 }
 
 void QSerialChannel::readAvailable() {

@@ -30,6 +30,7 @@ public:
 
 private slots:
   void readAvailable();
+  void onPortError(QSerialPort::SerialPortError error);
 
 private:
   bool openWithRetries();

@@ -2,16 +2,26 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-
-#include "SimulatedController.h"
+#include <utility>
 
 namespace {
 constexpr int kStartTimeoutMs = 5000;
 const QString kTraceFile = QStringLiteral("traffic.log");
 const QByteArray kReceivedPrefix = QByteArrayLiteral("<- ");
+
+SimulatedController::Options instantOptions(int type) {
+  SimulatedController::Options options;
+  options.type = type;
+  options.instant = true;
+  return options;
+}
 }  // namespace
 
-RecordingSimulator::RecordingSimulator(int type) : m_type(type) {}
+RecordingSimulator::RecordingSimulator(int type) : RecordingSimulator(instantOptions(type)) {}
+
+RecordingSimulator::RecordingSimulator(SimulatedController::Options options) : m_options(std::move(options)) {
+  m_options.verbose = true;
+}
 
 RecordingSimulator::~RecordingSimulator() {
   if (m_process.state() == QProcess::NotRunning) return;
@@ -24,9 +34,7 @@ RecordingSimulator::~RecordingSimulator() {
 
 bool RecordingSimulator::start() {
   m_process.setStandardErrorFile(m_dir.filePath(kTraceFile));
-  m_process.start(
-      SimulatedController::programPath(),
-      {QStringLiteral("--type=%1").arg(m_type), QStringLiteral("--instant"), QStringLiteral("--verbose")});
+  m_process.start(SimulatedController::programPath(), SimulatedController::arguments(m_options));
   QDeadlineTimer deadline(kStartTimeoutMs);
   while (m_process.waitForStarted(kStartTimeoutMs) && !deadline.hasExpired()) {
     if (!m_process.canReadLine() && !m_process.waitForReadyRead(static_cast<int>(deadline.remainingTime())))

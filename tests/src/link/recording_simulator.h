@@ -7,14 +7,18 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "SimulatedController.h"
+
 class RecordingSimulator {
 public:
   explicit RecordingSimulator(int type);
+  // With the options' scenario and faults; always instant unless a speed is set.
+  explicit RecordingSimulator(SimulatedController::Options options);
   ~RecordingSimulator();
   RecordingSimulator(const RecordingSimulator&) = delete;
   RecordingSimulator& operator=(const RecordingSimulator&) = delete;
 
-  // Starts tinyg-sim in instant mode; false when it does not report its ports.
+  // Starts tinyg-sim; false when it does not report its ports.
   bool start();
   QString primaryPort() const { return m_primary; }
   QString secondaryPort() const { return m_secondary; }
@@ -24,7 +28,7 @@ public:
   QStringList received() const;
 
 private:
-  int m_type;
+  SimulatedController::Options m_options;
   QTemporaryDir m_dir;
   QProcess m_process;
   QString m_primary;

@@ -129,6 +129,7 @@ TEST_F(DriverTest, JobStreamsToItsMarkWhileACommandOvertakesItBetweenTwoLines) {
   EXPECT_FALSE(power.held);  // nothing left to send or to wait for
 
   QStringList received = simulator.received();
+  received.removeAll(R"({"rx":""})");  // the writer's periodic resynchronisation
   const int first = received.indexOf(cutLines.first());
   ASSERT_GE(first, 0);
   received = received.mid(first, cutLines.size() + 2);

@@ -49,7 +49,7 @@ TEST(TinyGStateTest, ReadersSignalOnlyWhatChangedInKeyOrder) {
       {"every status key, in the documented order",
        {},
        {"sr", R"({"stat":5,"prbe":2,"mark":12,"home":1,"mots":1,"path":2,"plan":1,"momo":1,
-                  "frmo":1,"dist":1,"coor":3,"unit":0,"spo":0.5,"fro":0.8,"feed":300,"vel":12,
+                  "frmo":0,"dist":1,"coor":3,"unit":0,"spo":0.5,"fro":0.8,"feed":300,"vel":12,
                   "sps":9000,"spc":1,"g55x":4,"posx":3,"ofsx":2,"mpox":1,"line":7})"},
        "lineNumberChanged mposChanged ofsChanged posChanged g55Changed spindleModeChanged "
        "spindleSpeedChanged velocityChanged feedrateChanged feedrateOverrideChanged "

@@ -234,8 +234,9 @@ TEST_F(WriterOnPtyTest, StuckWritesAskTheControllerOrForgetLostResponses) {
        Answer::NoPlannerRoom, "{\"qr\":\"\"}\r", "qr_timeout"},
       {"no line credit", TinyGSingle, "", fiveMoves(),
        Answer::NoPlannerRoom, "{\"rx\":\"\"}\r", "lts_timeout_ignored"},
+      // Nothing is asked; the waiting line goes at once.
       {"lost response", TinyGDualOld, "", {json("{\"sr\":\"\"}\n"), gcode("G0X1\n")},
-       Answer::WaitForResponses, "", "r_timeout"},
+       Answer::WaitForResponses, "G0X1\n", "r_timeout"},
   };
   // clang-format on
   for (const Case& c : kCases) {
@@ -252,9 +253,9 @@ TEST_F(WriterOnPtyTest, StuckWritesAskTheControllerOrForgetLostResponses) {
     ASSERT_EQ(w.read.count(), 1);
     EXPECT_EQ(w.read.at(0).at(0).toString(), QString::fromLatin1(c.note));
     EXPECT_TRUE(w.read.at(0).at(1).toBool());
-    EXPECT_TRUE(w.writer.hasPendingLine());
-    if (c.waiting == Answer::WaitForResponses) {
-      EXPECT_EQ(w.writer.flowControl().unacknowledgedBytes, 0);
+    EXPECT_EQ(w.writer.hasPendingLine(), c.waiting != Answer::WaitForResponses);
+    if (c.waiting == Answer::WaitForResponses) {  // only the line that went is unacknowledged
+      EXPECT_EQ(w.writer.flowControl().unacknowledgedBytes, c.query.size());
     }
   }
 }
@@ -302,7 +303,8 @@ TEST_F(WriterOnPtyTest, ReceivedLinesUpdateTheCountersAndReachTheDriver) {
       {"planner count in a response", TinyGDualOld, "{\"r\":{\"qr\":20},\"f\":[1,0,5]}", false, 0, 255, 20, 0, 4},
       {"queue report has no footer", TinyGDualOld, "{\"qr\":12}", false, 0, 255, 12, 5, 4},
       {"type 1 footer returns serial room", TinyGBridge, "{\"r\":{},\"f\":[1,0,5]}", false, 0, 255, 28, 0, 4},
-      {"type 1 serial room reported", TinyGBridge, "{\"rx\":100}", false, 0, 100, 28, 5, 4},
+      // Less the line written after the last "rx" query, which had not arrived when it answered.
+      {"type 1 serial room reported", TinyGBridge, "{\"rx\":100}", false, 0, 95, 28, 5, 4},
       {"other protocol version counts", TinyGDualOld, "{\"r\":{},\"f\":[2,31,5]}", false, 31, 255, 28, 0, 4},
       {"short footer changes nothing", TinyGDualOld, "{\"r\":{},\"f\":[1,3]}", false, 0, 255, 28, 5, 4},
       {"response returns a credit", TinyGSingle, "{\"r\":{},\"f\":[1,0,5]}\r", false, 0, 255, 28, 0, 4},

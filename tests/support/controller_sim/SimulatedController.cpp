@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QStringList>
+#include <utility>
 
 namespace {
 constexpr int kStopTimeoutMs = 3000;
@@ -16,14 +17,27 @@ SimulatedController::~SimulatedController() { stop(); }
 
 QString SimulatedController::programPath() { return QStringLiteral(TINYG_SIM_PATH); }
 
+QStringList SimulatedController::arguments(const Options& options) {
+  QStringList arguments{QStringLiteral("--type=%1").arg(options.type),
+                        QStringLiteral("--speed=%1").arg(options.speed, 0, 'g', 17)};
+  if (!options.stateFile.isEmpty()) arguments << QStringLiteral("--state=") + options.stateFile;
+  if (options.instant) arguments << QStringLiteral("--instant");
+  if (!options.scenario.isEmpty()) arguments << QStringLiteral("--scenario=") + options.scenario;
+  if (options.scenarioAfter > 0) arguments << QStringLiteral("--scenario-after=%1").arg(options.scenarioAfter);
+  if (options.publicFirmware) arguments << QStringLiteral("--public");
+  const std::pair<const char*, double> faults[] = {{"--lose=%1", options.lostReplyPercent},
+                                                  {"--nan=%1", options.nanReplyPercent},
+                                                  {"--stray=%1", options.strayReplyPercent}};
+  for (const auto& [option, percent] : faults)
+    if (percent > 0) arguments << QString::fromLatin1(option).arg(percent, 0, 'g', 17);
+  if (options.seed != 1) arguments << QStringLiteral("--seed=%1").arg(options.seed);
+  if (options.verbose) arguments << QStringLiteral("--verbose");
+  return arguments;
+}
+
 bool SimulatedController::start(int timeoutMs) {
   stop();
-  QStringList arguments{QStringLiteral("--type=%1").arg(m_options.type),
-                        QStringLiteral("--speed=%1").arg(m_options.speed, 0, 'g', 17)};
-  if (!m_options.stateFile.isEmpty()) arguments << QStringLiteral("--state=") + m_options.stateFile;
-  if (m_options.instant) arguments << QStringLiteral("--instant");
-  if (!m_options.scenario.isEmpty()) arguments << QStringLiteral("--scenario=") + m_options.scenario;
-  if (m_options.scenarioAfter > 0) arguments << QStringLiteral("--scenario-after=%1").arg(m_options.scenarioAfter);
+  const QStringList arguments = SimulatedController::arguments(m_options);
 
   m_process = std::make_unique<QProcess>();
   m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);

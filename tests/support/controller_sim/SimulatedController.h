@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QProcess;
@@ -16,7 +17,17 @@ public:
     bool instant = false;  // moves take no time
     QString scenario;      // "stall", "garbage", "reset" or "unplug"
     int scenarioAfter = 0; // lines before the scenario; 0: the simulator's default
+    bool publicFirmware = false;  // behave like the public firmware (--public)
+    // Random faults per reply to a plain line, in percent.
+    double lostReplyPercent = 0;
+    double nanReplyPercent = 0;
+    double strayReplyPercent = 0;
+    unsigned seed = 1;
+    bool verbose = false;  // traffic on the simulator's standard error
   };
+
+  // The simulator's command-line arguments for these options.
+  static QStringList arguments(const Options& options);
 
   SimulatedController();
   explicit SimulatedController(Options options);

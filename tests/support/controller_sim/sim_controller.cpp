@@ -18,6 +18,11 @@ bool isQuery(const Json& value) {
   return value.isNull() || (value.isString() && value.text().empty());
 }
 
+bool isJsonLine(const std::string& text) {
+  size_t first = text.find_first_not_of(" \t");
+  return first != std::string::npos && text[first] == '{';
+}
+
 // One UTF-8 character and nothing else (a watchdog ping, a stray key).
 bool isSingleCharacter(const std::string& text) {
   if (text.empty()) return false;
@@ -48,7 +53,9 @@ Controller::Controller(const Profile& profile, std::string stateFile, Options op
       m_machine(profile, m_settings, options.instant),
       m_ports(profile.dualChannel ? 2 : 1),
       m_reportKeys(defaultReportKeys()),
-      m_lastQueueReport(profile.plannerSize) {
+      m_lastQueueReport(profile.plannerSize),
+      m_random(options.seed) {
+  if (options.publicFirmware) m_profile.serialBufferBytes = kPublicSerialBufferBytes;
   m_lastReport = statusReport();
 }
 
@@ -71,7 +78,7 @@ void Controller::receive(int portIndex, std::string_view bytes) {
     if (c == kKillJob) continue;  // older builds do not know it
     // Lines pile up only while the planner holds the parser back; then the
     // serial buffer fills, and the bridge has no back pressure: bytes are lost.
-    if (m_profile.byteCountedRx && !port.lines.empty() && port.bufferedBytes() >= kSerialBufferBytes) {
+    if (m_profile.byteCountedRx && !port.lines.empty() && port.bufferedBytes() >= m_profile.serialBufferBytes) {
       overflow = true;
       continue;
     }
@@ -106,7 +113,11 @@ void Controller::realTime(char c) {
       clearInput();
       emitException(kStatusJobKilled, "Kill job");
       break;
-    case kReset: powerCycle(); break;
+    case kReset:
+      powerCycle();
+      // A native-USB board leaves the bus when it restarts.
+      if (m_options.publicFirmware && m_profile.killCharacter) m_portVanished = true;
+      break;
   }
 }
 
@@ -121,6 +132,10 @@ void Controller::powerCycle() {
   m_reportKeys = defaultReportKeys();
   m_lastReport = statusReport();
   m_lastQueueReport = m_machine.plannerFree();
+  announceStartup();
+}
+
+void Controller::announceStartup() {
   Json banner = Json::object();
   for (const char* key : {"fv", "fb", "hp", "hv", "id"}) banner.set(key, m_settings.query(key).value);
   banner.set("msg", Json::string("SYSTEM READY"));
@@ -137,6 +152,24 @@ void Controller::respond(const Json& body, int status, int bytes) {
   emit("{\"r\":" + body.dump() + ",\"f\":[1," + std::to_string(status) + "," + std::to_string(bytes) + "]}");
 }
 
+bool Controller::chance(double percent) {
+  return percent > 0 && std::uniform_real_distribution<double>(0, 100)(m_random) < percent;
+}
+
+void Controller::reply(const Json& body, int status, int bytes) {
+  if (chance(m_options.lostReplyPercent)) {
+    if (m_options.verbose) std::fprintf(stderr, "-- reply lost\n");
+  } else if (chance(m_options.nanReplyPercent)) {
+    // The firmware prints a non-finite value as nan, which is not JSON.
+    std::string text = body.dump();
+    text.insert(1, text.size() > 2 ? "\"vel\":nan," : "\"vel\":nan");
+    emit("{\"r\":" + text + ",\"f\":[1," + std::to_string(status) + "," + std::to_string(bytes) + "]}");
+  } else {
+    respond(body, status, bytes);
+  }
+  if (chance(m_options.strayReplyPercent)) respond(Json::object(), kStatusOk, 0);
+}
+
 void Controller::emitException(int status, const std::string& message) {
   Json er = Json::object();
   er.set("fb", m_settings.query("fb").value);
@@ -149,10 +182,12 @@ void Controller::emitException(int status, const std::string& message) {
 
 std::string Controller::takeOutput() { return std::exchange(m_output, {}); }
 
-int Controller::rxFree() const {
+int Controller::rxFree(const Line* answering) const {
   const Port& port = m_ports.front();
-  if (m_profile.byteCountedRx) return kSerialBufferBytes - port.bufferedBytes();
-  return std::max(0, kLineModeSlots - static_cast<int>(port.lines.size()));
+  if (m_profile.byteCountedRx)
+    return m_profile.serialBufferBytes - port.bufferedBytes() + (answering ? answering->bytes : 0);
+  int waiting = static_cast<int>(port.lines.size()) - (answering ? 1 : 0);
+  return std::max(0, kLineModeSlots - waiting);
 }
 
 Json Controller::reportValue(const std::string& key) const {
@@ -181,25 +216,43 @@ bool Controller::processLines() {
       if (outcome == Outcome::Waiting) break;
       port.lines.pop_front();
     }
+    if (m_options.publicFirmware && !port.lines.empty()) progress = serveJsonAhead(port) || progress;
+  }
+  return progress;
+}
+
+bool Controller::serveJsonAhead(Port& port) {
+  bool progress = false;
+  for (size_t i = 1; i < port.lines.size() && m_lineBudget != 0;) {
+    const Line& line = port.lines[i];
+    if (line.tooLong || !isJsonLine(line.text) || handleJson(line) == Outcome::Blocked) {
+      ++i;
+      continue;
+    }
+    port.lines.erase(port.lines.begin() + static_cast<std::ptrdiff_t>(i));
+    if (m_lineBudget > 0) --m_lineBudget;
+    progress = true;
   }
   return progress;
 }
 
 Controller::Outcome Controller::handleLine(Port& port, const Line& line) {
   if (line.tooLong) {
-    respond(Json::object(), kStatusInputTooLong, line.bytes);
+    reply(Json::object(), kStatusInputTooLong, line.bytes);
     return Outcome::Answered;
   }
-  if (isSingleCharacter(line.text)) return Outcome::Answered;  // no response
-  size_t first = line.text.find_first_not_of(" \t");
-  if (first != std::string::npos && line.text[first] == '{') return handleJson(line);
+  if (isSingleCharacter(line.text)) {
+    if (m_options.publicFirmware) reply(Json::object(), kStatusOk, line.bytes);
+    return Outcome::Answered;
+  }
+  if (isJsonLine(line.text)) return handleJson(line);
   return handleGCode(port, line);
 }
 
 Controller::Outcome Controller::handleJson(const Line& line) {
   auto request = Json::parse(line.text);
   if (!request || !request->isObject()) {
-    respond(Json::object(), kStatusJsonSyntaxError, line.bytes);
+    reply(Json::object(), kStatusJsonSyntaxError, line.bytes);
     return Outcome::Answered;
   }
   for (const auto& [key, value] : request->members())
@@ -222,7 +275,7 @@ Controller::Outcome Controller::handleJson(const Line& line) {
     } else if (key == "qr") {
       body.set(key, Json::integer(m_machine.plannerFree()));
     } else if (key == "rx") {
-      body.set(key, Json::integer(rxFree()));
+      body.set(key, Json::integer(rxFree(&line)));
     } else if (key == "hom") {
       body.set(key, m_machine.homingReport());
     } else if (key == "boot" || key == "flash") {
@@ -255,7 +308,9 @@ Controller::Outcome Controller::handleJson(const Line& line) {
       body.set(key, value);
     }
   }
-  respond(body, status, line.bytes);
+  // A message (a job's mark) is never lost.
+  if (body.find("msg")) respond(body, status, line.bytes);
+  else reply(body, status, line.bytes);
   return Outcome::Answered;
 }
 
@@ -263,13 +318,19 @@ Controller::Outcome Controller::handleGCode(Port& port, const Line& line) {
   GCodeLine gcode = readGCodeLine(line.text);
   Machine::Outcome outcome = m_machine.interpret(gcode);
   if (outcome.blocked) return Outcome::Blocked;
+  if (outcome.messageId && m_options.publicFirmware) {
+    Json body = Json::object();
+    body.set("msg", Json::string(*gcode.message));
+    respond(body, gcode.words.empty() ? kStatusNoop : outcome.status, line.bytes);
+    return Outcome::Answered;
+  }
   if (outcome.messageId) {
     port.waitingMessage = outcome.messageId;
     port.waitingText = *gcode.message;
     port.waitingStatus = gcode.words.empty() ? kStatusNoop : outcome.status;
     return Outcome::Waiting;
   }
-  respond(Json::object(), outcome.status, line.bytes);
+  reply(Json::object(), outcome.status, line.bytes);
   return Outcome::Answered;
 }
 
@@ -316,7 +377,8 @@ void Controller::emitAutoReports(double nowS, Report when) {
       if (!last || last->dump() != value.dump() || (markExecuted && key == "mark")) changes.set(key, value);
     }
     double intervalS = m_settings.number("sys", "si") / 1000.0;
-    bool urgent = when != Report::Due || changes.find("stat") || nowS - m_lastReportS >= intervalS;
+    bool timerDue = nowS - m_lastReportS >= intervalS;
+    bool urgent = m_options.publicFirmware ? timerDue : when != Report::Due || changes.find("stat") || timerDue;
     if (!changes.empty() && urgent) {
       Json report = Json::object();
       report.set("sr", changes);

@@ -7,6 +7,14 @@
 // response. G-code lines are answered when they enter the planner, so a full
 // planner holds the answers back and a line-mode sender runs out of credits;
 // a "(MSG...)" line is answered when the motion reaches it.
+//
+// With Options::publicFirmware it behaves as the public firmware does
+// instead: status reports only on their timer (two marks close together
+// arrive as one report with the later mark), "(MSG...)" answered when it is
+// parsed, a 254-byte receive buffer on the 8-bit build, single characters
+// answered as lines, JSON lines served ahead of G-code waiting for planner
+// room, and ^X making a native-USB port vanish. The fault options lose,
+// spoil (a non-JSON "nan") or invent replies at random.
 #pragma once
 
 #include "sim_machine.h"
@@ -15,6 +23,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +36,12 @@ public:
     double speed = 1;      // simulated seconds per real second
     bool instant = false;  // moves take no time
     bool verbose = false;  // traffic on standard error
+    bool publicFirmware = false;
+    // Chances in percent per reply to a plain line (never a message's).
+    double lostReplyPercent = 0;
+    double nanReplyPercent = 0;
+    double strayReplyPercent = 0;
+    unsigned seed = 1;
   };
 
   Controller(const Profile& profile, std::string stateFile, Options options);
@@ -46,6 +61,10 @@ public:
   void powerCycle();
   void emitRaw(std::string_view bytes) { m_output += bytes; }
   bool bootRequested() const { return m_bootRequested; }
+  // The start-up banner, as after a power cycle.
+  void announceStartup();
+  // A native-USB build was reset: its port is gone.
+  bool portVanished() const { return m_portVanished; }
 
 private:
   struct Line {
@@ -71,18 +90,24 @@ private:
   void realTime(char c);
   void clearInput();
   bool processLines();
+  // Answers the JSON lines behind a line that waits (public firmware).
+  bool serveJsonAhead(Port& port);
   Outcome handleLine(Port& port, const Line& line);
   Outcome handleJson(const Line& line);
   Outcome handleGCode(Port& port, const Line& line);
   void handleEvents(const std::vector<MachineEvent>& events, double nowS);
   void respond(const Json& body, int status, int bytes);
+  // A response to a line, exposed to the fault options.
+  void reply(const Json& body, int status, int bytes);
+  bool chance(double percent);
   void emit(const std::string& line);
   void emitException(int status, const std::string& message);
   Json reportValue(const std::string& key) const;
   Json statusReport() const;
   void emitAutoReports(double nowS, Report when);
   std::vector<std::string> defaultReportKeys() const;
-  int rxFree() const;
+  // Free room, not counting the line being answered.
+  int rxFree(const Line* answering) const;
 
   Profile m_profile;
   Options m_options;
@@ -98,6 +123,8 @@ private:
   long m_lineBudget = -1;
   bool m_bootRequested = false;
   bool m_overflowReported = false;
+  bool m_portVanished = false;
+  std::mt19937 m_random;
 };
 
 }  // namespace sim

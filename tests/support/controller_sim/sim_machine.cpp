@@ -152,7 +152,8 @@ Machine::Outcome Machine::interpret(const GCodeLine& line) {
   }
   for (auto [g, plane] : {std::pair{17.0, 0}, {18.0, 1}, {19.0, 2}})
     if (line.hasCode('G', g)) m_modal.plane = plane;
-  for (auto [g, path] : {std::pair{61.1, 0}, {61.0, 1}, {64.0, 2}})
+  // Numbered as the firmware reports "path": G61 0, G61.1 1, G64 2.
+  for (auto [g, path] : {std::pair{61.0, 0}, {61.1, 1}, {64.0, 2}})
     if (line.hasCode('G', g)) m_modal.path = path;
   if (line.hasCode('G', 90)) m_modal.distance = 0;
   if (line.hasCode('G', 91)) m_modal.distance = 1;
@@ -436,7 +437,8 @@ Json Machine::statusValue(std::string_view key) const {
   if (key == "unit") return Json::integer(m_modal.units);
   if (key == "coor") return Json::integer(m_modal.coord);
   if (key == "dist") return Json::integer(m_modal.distance);
-  if (key == "frmo") return Json::integer(m_modal.feedMode);
+  // The firmware's "frmo": 0 inverse time (G93), 1 units per minute (G94).
+  if (key == "frmo") return Json::integer(m_modal.feedMode == 1 ? 0 : 1);
   if (key == "momo") return Json::integer(m_modal.motionMode);
   if (key == "plan") return Json::integer(m_modal.plane);
   if (key == "path") return Json::integer(m_modal.path);

@@ -7,6 +7,17 @@
 
 namespace sim {
 
+// Serial receive buffer of the older single-port build: usable bytes. Its
+// status-report setup lines run to about 225 bytes, and a sender keeps some
+// room for real-time commands, so the buffer is larger than the line buffer.
+constexpr int kSerialBufferBytes = 1024;
+// The receive buffer the public 8-bit build reports when it is empty.
+constexpr int kPublicSerialBufferBytes = 254;
+// Line-mode window: "rx" on native-USB builds reports free slots of it.
+constexpr int kLineModeSlots = 4;
+// Longest line the line buffer holds, terminator included.
+constexpr int kLineBufferBytes = 512;
+
 struct Profile {
   int type = 5;
   bool dualChannel = false;       // primary (control) and secondary (data) ports
@@ -19,16 +30,8 @@ struct Profile {
   std::string build;              // "fb"
   std::string version;            // "fv"
   int hardwarePlatform = 3;       // "hp"
+  int serialBufferBytes = kSerialBufferBytes;  // of the byte-counted receive buffer
 };
-
-// Serial receive buffer of the older single-port build: usable bytes. Its
-// status-report setup lines run to about 225 bytes, and a sender keeps some
-// room for real-time commands, so the buffer is larger than the line buffer.
-constexpr int kSerialBufferBytes = 1024;
-// Line-mode window: "rx" on native-USB builds reports free slots of it.
-constexpr int kLineModeSlots = 4;
-// Longest line the line buffer holds, terminator included.
-constexpr int kLineBufferBytes = 512;
 
 std::optional<Profile> profileForType(int type);
 

@@ -9,11 +9,11 @@
 
 namespace sim {
 
-Pty::Pty() {
+Pty::Pty(speed_t idleSpeed) : m_idleSpeed(idleSpeed) {
   termios raw{};
   cfmakeraw(&raw);
-  cfsetispeed(&raw, B115200);
-  cfsetospeed(&raw, B115200);
+  cfsetispeed(&raw, idleSpeed);
+  cfsetospeed(&raw, idleSpeed);
   char name[128] = {};
   if (openpty(&m_master, &m_slave, name, &raw, nullptr) != 0)
     throw std::system_error(errno, std::generic_category(), "openpty");
@@ -59,6 +59,15 @@ void Pty::writePending() {
 bool Pty::isTouchedAt1200() const {
   termios settings{};
   return m_slave >= 0 && tcgetattr(m_slave, &settings) == 0 && cfgetospeed(&settings) == B1200;
+}
+
+bool Pty::takeOpened() {
+  termios settings{};
+  if (m_slave < 0 || tcgetattr(m_slave, &settings) != 0) return false;
+  bool open = cfgetospeed(&settings) != m_idleSpeed;
+  bool opened = open && !m_clientSeen;
+  m_clientSeen = open;
+  return opened;
 }
 
 void Pty::close() {

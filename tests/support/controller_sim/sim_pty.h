@@ -5,12 +5,14 @@
 
 #include <string>
 #include <string_view>
+#include <termios.h>
 
 namespace sim {
 
 class Pty {
 public:
-  Pty();  // throws std::system_error
+  // The terminal starts at `idleSpeed`; throws std::system_error.
+  explicit Pty(speed_t idleSpeed);
   ~Pty();
   Pty(const Pty&) = delete;
   Pty& operator=(const Pty&) = delete;
@@ -27,6 +29,9 @@ public:
   bool hasPendingOutput() const { return !m_pending.empty(); }
   // A client set 1200 baud: the request to restart into the boot loader.
   bool isTouchedAt1200() const;
+  // A client opened the port since the last call: the line settings left the
+  // idle speed (a serial port client restores them when it closes).
+  bool takeOpened();
   // The device goes away: clients see a hang-up.
   void close();
 
@@ -35,6 +40,8 @@ private:
   int m_slave = -1;
   std::string m_path;
   std::string m_pending;
+  speed_t m_idleSpeed;
+  bool m_clientSeen = false;
 };
 
 }  // namespace sim

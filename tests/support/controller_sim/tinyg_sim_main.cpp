@@ -38,6 +38,15 @@ constexpr const char* kUsage =
     "  --scenario=NAME      misbehave after some lines: stall, garbage, reset, unplug\n"
     "  --scenario-after=N   lines taken before the scenario starts (default 10);\n"
     "                       for garbage: a garbage line after every N lines\n"
+    "  --public             behave like the public firmware: timed status reports,\n"
+    "                       messages answered when parsed, a 254-byte receive buffer\n"
+    "                       (type 1), single characters answered, JSON served ahead\n"
+    "                       of waiting G-code, the banner on every open, ^X making a\n"
+    "                       native-USB port vanish\n"
+    "  --lose=P, --nan=P, --stray=P\n"
+    "                       per reply to a plain line: P percent lost, spoilt with a\n"
+    "                       non-JSON nan, or followed by a stray reply\n"
+    "  --seed=N             seed of the random faults (default 1)\n"
     "  --verbose            traffic on standard error\n";
 
 // What a confused controller might send: blank lines, control bytes, a NUL,
@@ -62,6 +71,11 @@ bool optionValue(std::string_view arg, std::string_view name, std::string& value
   return true;
 }
 
+bool percent(const std::string& text, double& value) {
+  value = sim::parseNumber(text).value_or(-1);
+  return value >= 0 && value <= 100;
+}
+
 bool parseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -70,6 +84,16 @@ bool parseOptions(int argc, char** argv, Options& options) {
       options.controller.instant = true;
     } else if (arg == "--verbose") {
       options.controller.verbose = true;
+    } else if (arg == "--public") {
+      options.controller.publicFirmware = true;
+    } else if (optionValue(arg, "--lose", value)) {
+      if (!percent(value, options.controller.lostReplyPercent)) return false;
+    } else if (optionValue(arg, "--nan", value)) {
+      if (!percent(value, options.controller.nanReplyPercent)) return false;
+    } else if (optionValue(arg, "--stray", value)) {
+      if (!percent(value, options.controller.strayReplyPercent)) return false;
+    } else if (optionValue(arg, "--seed", value)) {
+      options.controller.seed = static_cast<unsigned>(sim::parseNumber(value).value_or(1));
     } else if (optionValue(arg, "--type", value)) {
       options.type = static_cast<int>(sim::parseNumber(value).value_or(0));
     } else if (optionValue(arg, "--state", value)) {
@@ -107,7 +131,11 @@ class Simulator {
 public:
   Simulator(const Options& options, const sim::Profile& profile)
       : m_options(options), m_controller(profile, options.stateFile, options.controller) {
-    for (int i = 0; i < (profile.dualChannel ? 2 : 1); ++i) m_ports.push_back(std::make_unique<sim::Pty>());
+    // The public firmware greets every client: an open shows as a change of
+    // the line settings away from this marker speed.
+    const speed_t idleSpeed = options.controller.publicFirmware ? B9600 : B115200;
+    for (int i = 0; i < (profile.dualChannel ? 2 : 1); ++i)
+      m_ports.push_back(std::make_unique<sim::Pty>(idleSpeed));
     if (!options.scenario.empty()) m_controller.setLineBudget(options.scenarioAfter);
   }
 
@@ -144,6 +172,8 @@ public:
         if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) break;  // the parent closed it
       }
       double now = elapsedSeconds();
+      if (serving && m_options.controller.publicFirmware && m_ports[0]->takeOpened())
+        m_controller.announceStartup();
       if (serving) {
         for (size_t i = 0; i < m_ports.size(); ++i) {
           std::string received;
@@ -196,14 +226,20 @@ private:
         m_controller.setLineBudget(-1);
         announce("reset");
         m_controller.service(now);
-      } else {  // unplug: what was answered goes out, then the device is gone
-        m_ports[0]->send(m_controller.takeOutput());
-        for (auto& port : m_ports) port->close();
-        m_unplugged = true;
-        announce("unplugged");
+      } else {
+        unplug();
       }
     }
+    if (m_controller.portVanished() && !m_unplugged) unplug();
     if (!m_unplugged) m_ports[0]->send(m_controller.takeOutput());
+  }
+
+  // What was answered goes out, then the device is gone.
+  void unplug() {
+    m_ports[0]->send(m_controller.takeOutput());
+    for (auto& port : m_ports) port->close();
+    m_unplugged = true;
+    announce("unplugged");
   }
 
   bool bootDue(double now) {
