@@ -49,7 +49,11 @@ OTinyGWriter::OTinyGWriter(OUSBConnection* connection, OTinyGState* status, QObj
       m_connection(connection),
       m_status(status),
       m_stuckWriteTimer(this),
-      m_watchdogTimer(this) {
+      m_watchdogTimer(this),
+      m_overdueTimer(this) {
+  m_overdueTimer.setSingleShot(true);
+  m_overdueTimer.setInterval(kOverdueReplyMs);
+  connect(&m_overdueTimer, &QTimer::timeout, this, &OTinyGWriter::askForOverdueReplies);
   m_stuckWriteTimer.setInterval(kStuckWriteMs);
   m_watchdogTimer.setInterval(kDefaultWatchdogMs);
   connect(m_connection, &OUSBConnection::didReadLine, this, &OTinyGWriter::read);
@@ -106,6 +110,7 @@ bool OTinyGWriter::setNextLine(const OMachineRunnable::LineTuple& line) {
   if (hasPendingLine() && !line.text.isNull()) return false;
   m_pending = line;
   m_pendingRest = QString();
+  m_askedForPendingLine = false;
   if (!line.text.isNull()) QTimer::singleShot(0, this, &OTinyGWriter::doWrite);
   return true;
 }
@@ -122,6 +127,9 @@ void OTinyGWriter::doWrite() {
     sendQuery(QStringLiteral("rx"));
     return;
   }
+  const bool waitsForReplies = m_lastGateResult == OFlowControl::WaitForResponses ||
+                               m_lastGateResult == OFlowControl::MarkMustWait;
+  if (waitsForReplies && !m_askedForPendingLine && !m_overdueTimer.isActive()) m_overdueTimer.start();
   if (m_lastGateResult == OFlowControl::NothingToSend) {
     lineWritten();
   } else if (m_lastGateResult == OFlowControl::MayWrite) {
@@ -223,7 +231,18 @@ void OTinyGWriter::sendQuery(const QString& key) {
   m_flow.lastWrittenKind = Kind::Json;
 }
 
+void OTinyGWriter::askForOverdueReplies() {
+  const bool resyncs = m_type == TinyGBridge || OFlowControl::usesLineCredits(m_type);
+  if (!resyncs || !hasPendingLine() || m_askedForPendingLine || m_flow.killBlock ||
+      m_flow.unacknowledgedBytes == 0 || !m_connection->isOpen())
+    return;
+  m_askedForPendingLine = true;
+  sendQuery(QStringLiteral("rx"));
+}
+
 void OTinyGWriter::lineWritten() {
+  m_askedForPendingLine = false;
+  m_overdueTimer.stop();
   if (!hasPendingLine()) return;
   m_pending = {};
   m_pendingRest = QString();

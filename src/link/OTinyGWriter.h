@@ -41,6 +41,8 @@ public:
   static constexpr int kStuckWriteMs = 1500;
   static constexpr int kDefaultWatchdogMs = 100000;
   static constexpr int kSilenceLimitMs = 10000;
+  // A line held back this long for replies that should have come asks "rx".
+  static constexpr int kOverdueReplyMs = 20;
 
   // Neither is owned; both outlive the writer.
   OTinyGWriter(OUSBConnection* connection, OTinyGState* status, QObject* parent = nullptr);
@@ -104,6 +106,8 @@ private:
   // A reply that is not JSON: its footer still counts when one can be found.
   void salvageFooter(const QString& line);
   void lineWritten();
+  // The pending line still waits for replies that a lost one may never send.
+  void askForOverdueReplies();
   void afterKill();
   void onMotionStateChanged(int motionState);
   void onWatchdogChanged(int periodS);
@@ -123,6 +127,8 @@ private:
   int m_silenceLimitMs = kSilenceLimitMs;
   // Runs from the first counted write that nothing has answered yet.
   QElapsedTimer m_unansweredSince;
+  bool m_askedForPendingLine = false;  // one "rx" query per waiting line
   QTimer m_stuckWriteTimer;
   QTimer m_watchdogTimer;
+  QTimer m_overdueTimer;
 };

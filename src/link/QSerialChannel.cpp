@@ -103,10 +103,8 @@ void QSerialChannel::onPortError(QSerialPort::SerialPortError error) {
                      error == QSerialPort::WriteError;
   if (!fatal || !m_port.isOpen()) return;
   qCWarning(lcUsb) << "port error on" << m_portName << error << m_port.errorString();
-  if (error == QSerialPort::ResourceError)
-    emit failed(tr("The controller on %1 is no longer reachable: it was unplugged or lost power.").arg(m_portName));
-  else
-    emit failed(tr("The serial port %1 failed: %2.").arg(m_portName, m_port.errorString()));
+  // A device that leaves the bus shows as a resource or read error.
+  emit failed(tr("The controller on %1 is no longer reachable: it was unplugged or lost power.").arg(m_portName));
 }
 
 void QSerialChannel::readAvailable() {

@@ -55,6 +55,9 @@ DriverTest::DriverTest() : m_oldHome(qgetenv("HOME")) {
   QObject::connect(driver.get(), &OTinyG::jobStarted, note("started"));
   QObject::connect(driver.get(), &OTinyG::jobFinished, note("finished"));
   QObject::connect(driver.get(), &OTinyG::jobFlushed, note("flushed"));
+  QObject::connect(driver.get(), &OTinyG::jobFailed, [this](const OMachineRunnable& job, const QString& reason) {
+    events << QStringLiteral("failed %1: %2").arg(jobName(job), reason);
+  });
   QObject::connect(driver.get(), &OTinyG::jobPaused, note("paused"));
   QObject::connect(driver.get(), &OTinyG::jobResumed, note("resumed"));
   QObject::connect(driver.get(), &OTinyG::requestToolChange,

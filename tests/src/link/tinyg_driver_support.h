@@ -77,7 +77,7 @@ protected:
   FakePowerBackend power;
   OSleepWatcher sleepWatcher{power};
   std::unique_ptr<OTinyG> driver;
-  // "started <job>", "finished <job>", "flushed <job>", "paused <job>",
+  // "started <job>", "finished <job>", "flushed <job>", "failed <job>: <reason>", "paused <job>",
   // "resumed <job>", "tool <uuid>", "origin", "verification", "answered",
   // "type <n>", "connected", "disconnected", "error <sentence>", in order;
   // a job is named by its label, else by its first body line.

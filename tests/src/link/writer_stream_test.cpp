@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -65,8 +66,16 @@ QStringList portPart(const QStringList& lines, bool control) {
 class StreamTest : public ::testing::Test {
 protected:
   bool connect(OTinyGType type) {
+    SimulatedController::Options options;
+    options.type = type;
+    options.instant = true;
+    return connect(options);
+  }
+
+  bool connect(const SimulatedController::Options& options) {
+    const auto type = static_cast<OTinyGType>(options.type);
     m_type = type;
-    m_simulator = std::make_unique<RecordingSimulator>(type);
+    m_simulator = std::make_unique<RecordingSimulator>(options);
     if (!m_simulator->start()) return false;
     m_writer.setType(type);
     QObject::connect(&m_writer, &OTinyGWriter::readyWrite, [this] { feed(); });
@@ -243,5 +252,43 @@ TEST_P(SchemeStreamTest, EveryLineArrivesOnceInOrderWithTheCountersBalanced) {
 
 INSTANTIATE_TEST_SUITE_P(ByteCountingAndPlannerCount, SchemeStreamTest,
                          ::testing::Values(TinyGBridge, TinyGDualOld));
+
+// Against the public firmware's behaviour (timed reports that merge marks,
+// its 254-byte receive buffer on type 1) with 1 % of the replies lost, 1 %
+// followed by a stray reply and 0.5 % spoilt by a non-JSON nan.
+class FaultStreamTest : public StreamTest, public ::testing::WithParamInterface<OTinyGType> {};
+
+TEST_P(FaultStreamTest, HundredThousandLinesArriveOnceInOrderThroughLostSpoiltAndStrayReplies) {
+  constexpr int kLines = 100000;
+  SimulatedController::Options options;
+  options.type = GetParam();
+  options.instant = true;
+  options.publicFirmware = true;
+  options.lostReplyPercent = 1;
+  options.strayReplyPercent = 1;
+  options.nanReplyPercent = 0.5;
+  ASSERT_TRUE(connect(options));
+  int mostCredits = 0;
+  QObject::connect(&m_writer, &OTinyGWriter::didReadLine,
+                   [&] { mostCredits = std::max(mostCredits, m_writer.flowControl().lineCredits); });
+  m_lines = streamLines(kLines);
+  m_writer.start();
+
+  const QStringList expected = expectedMarks();
+  ASSERT_TRUE(runUntil([&] {
+    return m_next == m_lines.size() && !m_writer.hasPendingLine() && m_marks.contains(expected.last());
+  }, 60000)) << "handed " << m_next << " of " << m_lines.size();
+  expectEveryLineOnceInOrder();
+  EXPECT_LE(mostCredits, OFlowControl::kCreditsAfterReset);
+  // Marks come in order; a merged report skips the earlier ones.
+  int previous = -1;
+  for (const QString& mark : m_marks) {
+    const int at = expected.indexOf(mark);
+    EXPECT_GT(at, previous) << mark.toStdString();
+    previous = at;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteCountingAndLineCredits, FaultStreamTest, ::testing::Values(TinyGBridge, TinyGSingle));
 
 }  // namespace

@@ -30,6 +30,7 @@ QStringList SimulatedController::arguments(const Options& options) {
                                                   {"--stray=%1", options.strayReplyPercent}};
   for (const auto& [option, percent] : faults)
     if (percent > 0) arguments << QString::fromLatin1(option).arg(percent, 0, 'g', 17);
+  if (!options.loseReplyTo.isEmpty()) arguments << QStringLiteral("--lose-reply-to=") + options.loseReplyTo;
   if (options.seed != 1) arguments << QStringLiteral("--seed=%1").arg(options.seed);
   if (options.verbose) arguments << QStringLiteral("--verbose");
   return arguments;

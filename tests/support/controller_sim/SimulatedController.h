@@ -23,6 +23,7 @@ public:
     double nanReplyPercent = 0;
     double strayReplyPercent = 0;
     unsigned seed = 1;
+    QString loseReplyTo;  // the reply to the first line with this text is lost
     bool verbose = false;  // traffic on the simulator's standard error
   };
 

@@ -156,8 +156,12 @@ bool Controller::chance(double percent) {
   return percent > 0 && std::uniform_real_distribution<double>(0, 100)(m_random) < percent;
 }
 
-void Controller::reply(const Json& body, int status, int bytes) {
-  if (chance(m_options.lostReplyPercent)) {
+void Controller::reply(const Json& body, int status, const Line& line) {
+  const int bytes = line.bytes;
+  if (!m_options.loseReplyTo.empty() && line.text == m_options.loseReplyTo) {
+    m_options.loseReplyTo.clear();
+    if (m_options.verbose) std::fprintf(stderr, "-- reply lost\n");
+  } else if (chance(m_options.lostReplyPercent)) {
     if (m_options.verbose) std::fprintf(stderr, "-- reply lost\n");
   } else if (chance(m_options.nanReplyPercent)) {
     // The firmware prints a non-finite value as nan, which is not JSON.
@@ -238,11 +242,11 @@ bool Controller::serveJsonAhead(Port& port) {
 
 Controller::Outcome Controller::handleLine(Port& port, const Line& line) {
   if (line.tooLong) {
-    reply(Json::object(), kStatusInputTooLong, line.bytes);
+    reply(Json::object(), kStatusInputTooLong, line);
     return Outcome::Answered;
   }
   if (isSingleCharacter(line.text)) {
-    if (m_options.publicFirmware) reply(Json::object(), kStatusOk, line.bytes);
+    if (m_options.publicFirmware) reply(Json::object(), kStatusOk, line);
     return Outcome::Answered;
   }
   if (isJsonLine(line.text)) return handleJson(line);
@@ -252,7 +256,7 @@ Controller::Outcome Controller::handleLine(Port& port, const Line& line) {
 Controller::Outcome Controller::handleJson(const Line& line) {
   auto request = Json::parse(line.text);
   if (!request || !request->isObject()) {
-    reply(Json::object(), kStatusJsonSyntaxError, line.bytes);
+    reply(Json::object(), kStatusJsonSyntaxError, line);
     return Outcome::Answered;
   }
   for (const auto& [key, value] : request->members())
@@ -310,7 +314,7 @@ Controller::Outcome Controller::handleJson(const Line& line) {
   }
   // A message (a job's mark) is never lost.
   if (body.find("msg")) respond(body, status, line.bytes);
-  else reply(body, status, line.bytes);
+  else reply(body, status, line);
   return Outcome::Answered;
 }
 
@@ -330,7 +334,7 @@ Controller::Outcome Controller::handleGCode(Port& port, const Line& line) {
     port.waitingStatus = gcode.words.empty() ? kStatusNoop : outcome.status;
     return Outcome::Waiting;
   }
-  reply(Json::object(), outcome.status, line.bytes);
+  reply(Json::object(), outcome.status, line);
   return Outcome::Answered;
 }
 

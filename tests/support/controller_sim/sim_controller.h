@@ -42,6 +42,7 @@ public:
     double nanReplyPercent = 0;
     double strayReplyPercent = 0;
     unsigned seed = 1;
+    std::string loseReplyTo;  // the reply to the first line with this text is lost
   };
 
   Controller(const Profile& profile, std::string stateFile, Options options);
@@ -98,7 +99,7 @@ private:
   void handleEvents(const std::vector<MachineEvent>& events, double nowS);
   void respond(const Json& body, int status, int bytes);
   // A response to a line, exposed to the fault options.
-  void reply(const Json& body, int status, int bytes);
+  void reply(const Json& body, int status, const Line& line);
   bool chance(double percent);
   void emit(const std::string& line);
   void emitException(int status, const std::string& message);

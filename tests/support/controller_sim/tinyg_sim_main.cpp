@@ -47,6 +47,7 @@ constexpr const char* kUsage =
     "                       per reply to a plain line: P percent lost, spoilt with a\n"
     "                       non-JSON nan, or followed by a stray reply\n"
     "  --seed=N             seed of the random faults (default 1)\n"
+    "  --lose-reply-to=LINE the reply to the first line LINE (as received) is lost\n"
     "  --verbose            traffic on standard error\n";
 
 // What a confused controller might send: blank lines, control bytes, a NUL,
@@ -92,6 +93,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
       if (!percent(value, options.controller.nanReplyPercent)) return false;
     } else if (optionValue(arg, "--stray", value)) {
       if (!percent(value, options.controller.strayReplyPercent)) return false;
+    } else if (optionValue(arg, "--lose-reply-to", value)) {
+      options.controller.loseReplyTo = value;
     } else if (optionValue(arg, "--seed", value)) {
       options.controller.seed = static_cast<unsigned>(sim::parseNumber(value).value_or(1));
     } else if (optionValue(arg, "--type", value)) {

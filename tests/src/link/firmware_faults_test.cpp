@@ -1,0 +1,260 @@
+// The link against a controller that behaves like the public firmware, and
+// against the faults of a real link: restarts, spoilt, lost and stray
+// replies, merged marks, silent, unplugged and vanished controllers.
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include "link/OTinyGState.h"
+#include "link_test_support.h"
+#include "recording_simulator.h"
+#include "tinyg_driver_support.h"
+
+namespace {
+
+OMachineRunnable::UPtr moves(const QString& label, int count) {
+  QStringList text;
+  for (int i = 1; i <= count; ++i) text << QStringLiteral("G1 X%1 Y%2 F3000").arg(i % 50).arg(i % 7);
+  return makeJob(label, text.join('\n'), OMachineRunnable::Sandbox | OMachineRunnable::CompletionMark);
+}
+
+SimulatedController::Options publicFirmware(OTinyGType type, bool instant = true) {
+  SimulatedController::Options options = simulatorOptions(type, instant);
+  options.publicFirmware = true;
+  return options;
+}
+
+SimulatedController::Options scenario(OTinyGType type, const char* name, int after) {
+  SimulatedController::Options options = simulatorOptions(type, true);
+  options.scenario = QString::fromLatin1(name);
+  options.scenarioAfter = after;
+  return options;
+}
+
+class RestartTest : public DriverTest, public ::testing::WithParamInterface<OTinyGType> {};
+
+TEST_P(RestartTest, RestartInTheMiddleOfAJobFailsItStopsTheStreamAndInitialisesAgain) {
+  constexpr int kJobLines = 400;
+  RecordingSimulator simulator(scenario(GetParam(), "reset", 150));
+  ASSERT_TRUE(simulator.start());
+  ASSERT_TRUE(connectTo(GetParam(), simulator.primaryPort(), simulator.secondaryPort()));
+  driver->enqueue(moves("Cut", kJobLines), 1);
+  ASSERT_TRUE(pumpUntil([this] { return !events.filter("failed Cut").isEmpty(); }));
+
+  EXPECT_TRUE(hasEvent("flushed Cut"));
+  EXPECT_FALSE(hasEvent("finished Cut"));
+  EXPECT_EQ(events.filter(QRegularExpression("^error The controller restarted")).size(), 1);
+  EXPECT_TRUE(driver->machineState()->connected());
+  // Streaming stopped at the restart and the controller is initialised again.
+  ASSERT_TRUE(pumpUntil([this] { return !driver->machineState()->initializing(); }));
+  const int jobLinesReceived = simulator.received().filter(QRegularExpression("^G1X")).size();
+  EXPECT_LT(jobLinesReceived, kJobLines);
+  driver->enqueue(makeJob("After", "G0 X1", OMachineRunnable::CompletionMark), 1);
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished After"); }));
+  EXPECT_EQ(simulator.received().filter(QRegularExpression("^G1X")).size(), jobLinesReceived);
+  EXPECT_FALSE(power.held);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteCountingAndLineCredits, RestartTest, ::testing::Values(TinyGBridge, TinyGSingle));
+
+TEST_F(DriverTest, BannerThatGreetsANewConnectionFailsNothing) {
+  SimulatedController simulator(publicFirmware(TinyGSingle));
+  ASSERT_TRUE(simulator.start());
+  ASSERT_TRUE(connectTo(TinyGSingle, simulator.primaryPort()));
+  driver->enqueue(moves("Cut", 20), 1);
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Cut"); }));
+  EXPECT_TRUE(logged(OCommandLog::Info).contains("controller restarted"));
+  EXPECT_EQ(texts(events.filter(QRegularExpression("^(failed|error)"))), texts({}));
+}
+
+TEST_F(DriverTest, RepliesSpoiltByNanStillReturnTheirCredits) {
+  SimulatedController::Options options = simulatorOptions(TinyGSingle, true);
+  options.nanReplyPercent = 100;
+  SimulatedController simulator(options);
+  ASSERT_TRUE(simulator.start());
+  ASSERT_TRUE(connectTo(TinyGSingle, simulator.primaryPort()));
+  driver->enqueue(moves("Cut", 300), 1);  // far more lines than the window
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Cut"); }));
+  EXPECT_GE(logged(OCommandLog::ParseError).filter(":nan").size(), 300);
+}
+
+TEST_F(DriverTest, ControllerThatStopsAnsweringEndsTheConnectionAndFailsTheJob) {
+  SimulatedController simulator(scenario(TinyGSingle, "stall", 100));
+  ASSERT_TRUE(simulator.start());
+  driver->setSilenceLimitMs(1000);
+  ASSERT_TRUE(connectTo(TinyGSingle, simulator.primaryPort()));
+  driver->enqueue(moves("Cut", 400), 1);
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("disconnected"); }, 8000));
+  EXPECT_FALSE(driver->isOpen());
+  EXPECT_EQ(events.filter(QRegularExpression("^failed Cut: The controller stopped answering")).size(), 1);
+  EXPECT_TRUE(hasEvent("flushed Cut"));
+  EXPECT_EQ(events.filter(QRegularExpression("^error The controller stopped answering")).size(), 1);
+  EXPECT_FALSE(power.held);
+}
+
+TEST_F(DriverTest, IdleControllerIsNeverTakenForSilent) {
+  SimulatedController simulator(simulatorOptions(TinyGSingle, true));
+  ASSERT_TRUE(simulator.start());
+  driver->setSilenceLimitMs(500);
+  ASSERT_TRUE(connectTo(TinyGSingle, simulator.primaryPort()));
+  pumpUntil([] { return false; }, 2500);
+  EXPECT_TRUE(driver->isOpen());
+  EXPECT_FALSE(hasEvent("disconnected"));
+}
+
+// The port goes away under the driver: unplugged mid-job, or a native-USB
+// board restarted by ^X (here from a second client of its port).
+TEST_F(DriverTest, VanishedPortEndsTheConnectionWithAMessage) {
+  struct Case {
+    const char* name;
+    SimulatedController::Options options;
+    bool resetByConsole;
+  };
+  const Case kCases[] = {
+      {"reset of a native-USB board", publicFirmware(TinyGSingle, false), true},
+      {"unplugged", scenario(TinyGSingle, "unplug", 100), false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    events.clear();
+    SimulatedController simulator(c.options);
+    ASSERT_TRUE(simulator.start());
+    ASSERT_TRUE(connectTo(TinyGSingle, simulator.primaryPort()));
+    driver->enqueue(moves("Cut", 400), 1);
+    if (c.resetByConsole) {
+      ASSERT_TRUE(pumpUntil([this] { return driver->tinygState()->state() == 5; }));
+      SimClient(simulator.primaryPort()).send("\x18");
+    }
+    ASSERT_TRUE(pumpUntil([this] { return hasEvent("disconnected"); }));
+    EXPECT_FALSE(driver->isOpen());
+    EXPECT_EQ(events.filter(QRegularExpression("^failed Cut: The controller on .* is no longer reachable")).size(),
+              1);
+    EXPECT_EQ(events.filter("error ").size(), 1);
+    EXPECT_FALSE(power.held);
+  }
+}
+
+TEST_F(DriverTest, DiscoveryReportingOurControllerRemovedEndsTheConnection) {
+  SimulatedController simulator(simulatorOptions(TinyGSingle, false));
+  ASSERT_TRUE(simulator.start());
+  ASSERT_TRUE(connectTo(TinyGSingle, simulator.primaryPort()));
+  driver->enqueue(moves("Cut", 400), 1);
+  OMachineInfo other;
+  other.primaryPortName = QStringLiteral("/dev/ttyACM7");
+  driver->machineRemoved(other);
+  EXPECT_TRUE(driver->isOpen());
+
+  OMachineInfo ours;
+  ours.primaryPortName = simulator.primaryPort();
+  driver->machineRemoved(ours);
+  EXPECT_FALSE(driver->isOpen());
+  EXPECT_EQ(texts(events.filter(QRegularExpression("^(failed|flushed|disconnected)"))),
+            texts({"disconnected",
+                   "failed Cut: The controller on " + simulator.primaryPort() +
+                       " was unplugged, so the connection to it was closed.",
+                   "flushed Cut"}));
+}
+
+TEST_F(DriverTest, MarksMergedIntoOneTimedReportFinishEveryJobSentBeforeTheReportedOne) {
+  SimulatedController simulator(publicFirmware(TinyGSingle));
+  ASSERT_TRUE(simulator.start());
+  ASSERT_TRUE(connectTo(TinyGSingle, simulator.primaryPort()));
+  const size_t from = log.size();
+  OMachineRunnable::UPtr first = makeJob("First", "G0 X1", OMachineRunnable::CompletionMark);
+  const QString firstMark = first->markId();
+  driver->enqueue(std::move(first), 1);
+  driver->enqueue(makeJob("Second", "G0 X2", OMachineRunnable::CompletionMark), 1);
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Second"); }));
+
+  EXPECT_EQ(texts(events.filter("finished")).back(), "finished Second");
+  EXPECT_TRUE(hasEvent("finished First"));
+  EXPECT_LT(events.indexOf("finished First"), events.indexOf("finished Second"));
+  // The scenario did merge them: the first mark was never reported.
+  EXPECT_EQ(logged(OCommandLog::Received, from).filter(QRegularExpression("\"mark\":" + firstMark + "\\b")).size(), 0);
+  EXPECT_FALSE(power.held);
+}
+
+TEST_F(DriverTest, MessageAnsweredWhenParsedEndsTheJobOnlyWhenTheMachineIsAtRest) {
+  SimulatedController simulator(publicFirmware(TinyGDual, false));
+  ASSERT_TRUE(simulator.start());
+  ASSERT_TRUE(connectTo(TinyGDual, simulator.primaryPort(), simulator.secondaryPort()));
+  double xAtFinish = -1;
+  QObject::connect(driver.get(), &OTinyG::jobFinished, [&](const OMachineRunnable& job) {
+    if (job.label == QLatin1String("Move")) xAtFinish = driver->tinygState()->mpos().x();
+  });
+  QElapsedTimer clock;
+  clock.start();
+  driver->enqueue(makeJob("Move", "G1 X20 F1200", OMachineRunnable::CompletionMark), 1);  // one second
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Move"); }));
+  EXPECT_GE(clock.elapsed(), 900);
+  EXPECT_DOUBLE_EQ(xAtFinish, 20);
+}
+
+TEST_F(DriverTest, StatusReportSetupLongerThanTheReserveGoesIntoTheEmptyBufferOfThePublicBuild) {
+  RecordingSimulator simulator(publicFirmware(TinyGBridge));
+  ASSERT_TRUE(simulator.start());
+  ASSERT_TRUE(connectTo(TinyGBridge, simulator.primaryPort()));
+  const QStringList setup = simulator.received().filter(QRegularExpression(R"(^\{"sr":\{"mpox")"));
+  ASSERT_EQ(setup.size(), 1);
+  EXPECT_GT(setup.front().size() + 1 + 52, 254);  // the reserve rule alone would hold it forever
+  driver->enqueue(moves("Cut", 100), 1);
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Cut"); }));
+}
+
+TEST_F(DriverTest, LostReplyOnPlannerCountingTypesDelaysTheJobButDoesNotStopIt) {
+  struct Case {
+    OTinyGType type;
+  };
+  for (const OTinyGType type : {TinyGBridge, TinyGDualOld}) {
+    SCOPED_TRACE(type);
+    events.clear();
+    SimulatedController::Options options = simulatorOptions(type, true);
+    options.loseReplyTo = QStringLiteral("G0X3");
+    SimulatedController simulator(options);
+    ASSERT_TRUE(simulator.start());
+    ASSERT_TRUE(connectTo(type, simulator.primaryPort(), simulator.secondaryPort()));
+    driver->enqueue(makeJob("Cut", "G0 X1\nG0 X2\nG0 X3", OMachineRunnable::CompletionMark), 1);
+    ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Cut"); }));
+    driver->closeUSB();
+  }
+}
+
+TEST_F(DriverTest, WorkPositionOfAnInchProgramIsShownInInches) {
+  SimulatedController simulator(simulatorOptions(TinyGBridge, true));
+  ASSERT_TRUE(simulator.start());
+  ASSERT_TRUE(connectTo(TinyGBridge, simulator.primaryPort()));
+  driver->enqueue(makeJob("Inch", "G21\nG10 L2 P2 X10 Y-5\nG55\nG20\nG0 X1 Y2", OMachineRunnable::CompletionMark),
+                  1);
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Inch"); }));
+  OTinyGState* status = driver->tinygState();
+  ASSERT_TRUE(pumpUntil([status] { return status->units() == 0 && status->mpos().x() > 35; }));
+  EXPECT_NEAR(status->mpos().x(), 35.4, 1e-9);  // the controller reports machine position in mm
+  EXPECT_NEAR(status->pos().x(), 1, 1e-9);
+  EXPECT_NEAR(status->pos().y(), 2, 1e-9);
+}
+
+TEST_F(DriverTest, FeedRateAndPathModesCarryTheFirmwaresNumbers) {
+  struct Case {
+    const char* line;
+    int feedrateMode;
+    int pathMode;
+  };
+  const Case kCases[] = {
+      {"G93", OTinyGState::FeedInverseTime, OTinyGState::PathContinuous},
+      {"G94 G61", OTinyGState::FeedUnitsPerMinute, OTinyGState::PathExactPath},
+      {"G61.1", OTinyGState::FeedUnitsPerMinute, OTinyGState::PathExactStop},
+      {"G64", OTinyGState::FeedUnitsPerMinute, OTinyGState::PathContinuous},
+  };
+  SimulatedController simulator(simulatorOptions(TinyGSingle, true));
+  ASSERT_TRUE(simulator.start());
+  ASSERT_TRUE(connectTo(TinyGSingle, simulator.primaryPort()));
+  OTinyGState* status = driver->tinygState();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    driver->enqueueText(QString::fromLatin1(c.line), 1);
+    driver->requestStatusReport();
+    EXPECT_TRUE(pumpUntil([&] { return status->feedrateMode() == c.feedrateMode && status->pathMode() == c.pathMode; }))
+        << status->feedrateMode() << " " << status->pathMode();
+  }
+}
+
+}  // namespace
