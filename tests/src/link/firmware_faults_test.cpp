@@ -6,7 +6,7 @@
 
 #include "link/OTinyGState.h"
 #include "link_test_support.h"
-#include "recording_simulator.h"
+#include "RecordingSimulator.h"
 #include "tinyg_driver_support.h"
 
 namespace {

@@ -136,3 +136,43 @@ TEST(JobQueueTest, TakenTopJobLeavesTheQueueInPriorityOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+QStringList labels(const std::vector<OMachineRunnable::UPtr>& jobs) {
+  QStringList names;
+  for (const auto& job : jobs) names << job->label;
+  return names;
+}
+
+// A job of JSON lines only: its mark is a JSON line on the primary channel.
+OMachineRunnable::UPtr jsonJob(const QString& label) {
+  auto made = std::make_unique<OMachineRunnable>(QStringLiteral("{\"sr\":\"\"}"), OMachineRunnable::CompletionMark);
+  made->label = label;
+  return made;
+}
+
+TEST(JobQueueTest, ReportedMarkFinishesEveryJobSentBeforeItOnItsChannelInOrder) {
+  OJobQueue queue;
+  CallbackProbe firstProbe;
+  queue.enqueue(job("First", 1, OMachineRunnable::CompletionMark, firstProbe.callback()), 1);
+  queue.enqueue(jsonJob("Status"), 1);
+  queue.enqueue(job("Second", 1, OMachineRunnable::CompletionMark), 1);
+  queue.enqueue(job("Third", 1, OMachineRunnable::CompletionMark), 1);
+  std::vector<QString> marks;
+  while (!queue.isEmpty()) {
+    marks.push_back(queue.top().markId());
+    while (!queue.isEmpty() && !queue.top().isOnLastLine()) queue.advance();
+    queue.advance();
+  }
+
+  // Only the later G-code mark was reported: the earlier G-code job is done
+  // too, the JSON job and the job sent after it are not.
+  EXPECT_EQ(labels(queue.takeThroughMark(marks[2])), QStringList({"First", "Second"}));
+  EXPECT_EQ(*firstProbe.calls, 1);
+  EXPECT_TRUE(queue.takeThroughMark(marks[0]).empty());
+  EXPECT_EQ(labels(queue.takeAwaitingJobs()), QStringList({"Status", "Third"}));
+  EXPECT_FALSE(queue.hasJobsAwaitingMark());
+}
+
+}  // namespace

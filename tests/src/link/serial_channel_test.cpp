@@ -2,6 +2,7 @@
 // drives byte by byte.
 #include "link/QSerialChannel.h"
 #include "link_test_support.h"
+#include "support/log_capture.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -20,6 +21,35 @@ struct ChannelOnPty {
     QObject::connect(&channel, &OUSBChannel::didReadLine, [this](const QString& line) { lines << line; });
   }
 };
+
+TEST(SerialChannelTest, OverlongLineIsDroppedWithAWarningAndTheNextLineArrives) {
+  constexpr int kMax = OUSBChannel::kMaxLineLength;
+  const QByteArray longest(kMax, 'a');
+  std::vector<QByteArray> manyChunks(64, QByteArray(32768, 'x'));
+  manyChunks.push_back("\nok\n");
+  struct Case {
+    const char* name;
+    std::vector<QByteArray> chunks;
+    QStringList lines;
+    int warnings;
+  };
+  const Case kCases[] = {
+      {"the longest line kept", {longest + "\nok\n"}, {QString(kMax, 'a'), "ok"}, 0},
+      {"one character more, in one chunk", {longest + "b\nok\n"}, {"ok"}, 1},
+      {"two megabytes without a newline, in many chunks", manyChunks, {"ok"}, 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    ChannelOnPty setup;
+    for (const auto& chunk : c.chunks) setup.pty.sendChunk(chunk);
+    EXPECT_EQ(setup.lines, c.lines);
+    EXPECT_EQ(setup.channel.readBuffer(), QString());
+    int warnings = 0;
+    for (const auto& message : log.inCategory("usb")) warnings += message.type == QtWarningMsg;
+    EXPECT_EQ(warnings, c.warnings);
+  }
+}
 
 TEST(SerialChannelTest, ChunksBecomeLines) {
   struct Case {

@@ -8,7 +8,7 @@
 #include "SimulatedController.h"
 #include "link/OTemplatedRunnable.h"
 #include "link_test_support.h"
-#include "recording_simulator.h"
+#include "RecordingSimulator.h"
 #include "tinyg_driver_support.h"
 
 namespace {

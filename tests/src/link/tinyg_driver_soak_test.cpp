@@ -7,7 +7,7 @@
 
 #include "link/OGCodeRunnable.h"
 #include "link_test_support.h"
-#include "recording_simulator.h"
+#include "RecordingSimulator.h"
 #include "tinyg_driver_support.h"
 
 namespace {

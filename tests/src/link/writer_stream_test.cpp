@@ -4,7 +4,7 @@
 #include "link/OTinyGState.h"
 #include "link/OTinyGWriter.h"
 #include "link/OUSBConnection.h"
-#include "recording_simulator.h"
+#include "RecordingSimulator.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

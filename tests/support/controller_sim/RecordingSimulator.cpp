@@ -1,4 +1,4 @@
-#include "recording_simulator.h"
+#include "RecordingSimulator.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
