@@ -4,6 +4,8 @@
 // 1 % followed by a stray reply and 0.5 % spoilt by a non-JSON nan. Reports
 // the lines sent, the jobs finished and failed, and the job lines that the
 // controller did not receive exactly once and in order (all must be 0).
+// Part of link_writer_bench, whose main makes the Qt application object:
+// link_writer_bench --benchmark_filter=Soak
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -15,6 +17,7 @@
 #include <functional>
 
 #include "RecordingSimulator.h"
+#include "EventLoopWait.h"
 #include "link/OTinyG.h"
 
 namespace {
@@ -23,17 +26,6 @@ constexpr double kSimulatedSeconds = 3600;
 constexpr double kSpeed = 200;  // simulated seconds per real second
 constexpr int kJobLines = 400;
 constexpr int kJobsAhead = 2;
-
-bool runUntil(const std::function<bool()>& done, int timeoutMs) {
-  QDeadlineTimer deadline(timeoutMs);
-  QTimer tick;
-  tick.start(20);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  }
-  return true;
-}
 
 // Moves of varied length and feed, so that the planner fills and drains.
 QStringList jobText(int job) {
@@ -81,7 +73,7 @@ void BM_SoakOneHourWithLinkFaults(benchmark::State& state) {
     info.type = TinyGSingle;
     info.primaryPortName = simulator.primaryPort();
     driver.openUSB(info);
-    if (!runUntil([&] { return !driver.machineState()->initializing(); }, 10000)) {
+    if (!runEventLoopUntil([&] { return !driver.machineState()->initializing(); }, 10000)) {
       state.SkipWithError("initialisation did not finish");
       return;
     }
@@ -103,7 +95,7 @@ void BM_SoakOneHourWithLinkFaults(benchmark::State& state) {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     // Every job ends, finished or failed, within a bounded time.
-    const bool ended = runUntil([&] { return bodies.isEmpty(); }, 60000);
+    const bool ended = runEventLoopUntil([&] { return bodies.isEmpty(); }, 60000);
 
     const QStringList received = simulator.received().filter(QRegularExpression(QStringLiteral("^G1X")));
     int mismatched = std::abs(received.size() - expected.size());
@@ -121,12 +113,3 @@ void BM_SoakOneHourWithLinkFaults(benchmark::State& state) {
 BENCHMARK(BM_SoakOneHourWithLinkFaults)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <functional>
 
+#include "EventLoopWait.h"
 #include "SimulatedController.h"
 #include "link/OTinyGState.h"
 #include "link/OTinyGWriter.h"
@@ -17,17 +18,6 @@
 namespace {
 
 constexpr int kLinesPerRun = 10000;
-
-bool runUntil(const std::function<bool()>& done, int timeoutMs) {
-  QDeadlineTimer deadline(timeoutMs);
-  QTimer tick;
-  tick.start(50);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  }
-  return true;
-}
 
 // arg: the controller type, which selects the flow-control scheme.
 void BM_WriterLinesPerSecond(benchmark::State& state) {
@@ -60,13 +50,13 @@ void BM_WriterLinesPerSecond(benchmark::State& state) {
   });
   // The connection's kill and its one-second block are not part of the stream.
   writer.start();
-  runUntil([&] { return !writer.flowControl().killBlock && responses >= 2; }, 5000);
+  runEventLoopUntil([&] { return !writer.flowControl().killBlock && responses >= 2; }, 5000);
 
   for (auto _ : state) {
     const int expected = responses + kLinesPerRun;
     runEnd += kLinesPerRun;
     feed();
-    if (!runUntil([&] { return responses == expected; }, 60000)) {
+    if (!runEventLoopUntil([&] { return responses == expected; }, 60000)) {
       state.SkipWithError("stream stalled");
       return;
     }

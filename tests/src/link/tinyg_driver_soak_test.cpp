@@ -7,21 +7,11 @@
 
 #include "link/OGCodeRunnable.h"
 #include "link_test_support.h"
+#include "EventLoopWait.h"
 #include "RecordingSimulator.h"
 #include "tinyg_driver_support.h"
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done, int timeoutMs) {
-  QDeadlineTimer deadline(timeoutMs);
-  QTimer tick;
-  tick.start(20);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  }
-  return true;
-}
 
 constexpr int kJobLines = 50000;
 constexpr int kConsoleEveryMs = 25;
@@ -50,7 +40,7 @@ TEST_F(DriverTest, LongJobIsAcknowledgedLineByLineAndEndsByItsMarkWhileTheConsol
   });
   console.start(kConsoleEveryMs);
   driver->enqueue(std::move(cut), 1);
-  ASSERT_TRUE(waitFor([this] { return hasEvent("finished Soak"); }, 60000));
+  ASSERT_TRUE(runEventLoopUntil([this] { return hasEvent("finished Soak"); }, 60000));
   console.stop();
 
   // Every counted line sent has its one response.

@@ -4,6 +4,7 @@
 #include "link/OTinyGState.h"
 #include "link/OTinyGWriter.h"
 #include "link/OUSBConnection.h"
+#include "EventLoopWait.h"
 #include "RecordingSimulator.h"
 
 #include <QCoreApplication>
@@ -103,20 +104,8 @@ protected:
     if (m_writer.setNextLine(m_lines[m_next])) ++m_next;
   }
 
-  // Runs the event loop until `done` holds; false when the time ran out.
-  // Only catches a hang: a loaded machine streams far slower than an idle one.
+  // Deadlines only catch a hang: a loaded machine streams far slower than an idle one.
   static constexpr int kHangMs = 120000;
-
-  static bool runUntil(const std::function<bool()>& done, int timeoutMs = kHangMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    QTimer tick;  // wakes the loop to look at the clock
-    tick.start(50);
-    while (!done()) {
-      if (deadline.hasExpired()) return false;
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-  }
 
   int countedLinesWritten() const {
     int count = 0;
@@ -216,17 +205,17 @@ TEST_F(StreamTest, HundredThousandLinesArriveOnceInOrderAndFeedholdOvertakesAClo
 
   // The program stop holds the planner; the lines behind it fill it and use
   // up the credits, and the gate closes on a pending line.
-  ASSERT_TRUE(runUntil([&] {
+  ASSERT_TRUE(runEventLoopUntil([&] {
     return m_next > kProgramStop && m_writer.hasPendingLine() &&
            m_writer.lastGateResult() == OFlowControl::NoPlannerRoom;
-  }));
+  }, kHangMs));
   const QString waiting = m_lines[m_next - 1].text;
   m_writer.enterFeedhold();
   m_writer.exitFeedhold();  // also ends the program stop
 
-  ASSERT_TRUE(runUntil([&] { return streamFinished(); }))
+  ASSERT_TRUE(runEventLoopUntil([&] { return streamFinished(); }, kHangMs))
       << "handed " << m_next << ", responses " << m_responses << " of " << countedLinesWritten();
-  ASSERT_TRUE(runUntil([&] { return m_marks.size() == expectedMarks().size(); }));
+  ASSERT_TRUE(runEventLoopUntil([&] { return m_marks.size() == expectedMarks().size(); }, kHangMs));
 
   const int hold = m_written.indexOf(QStringLiteral("!\n"));
   ASSERT_GT(hold, 0);
@@ -243,9 +232,9 @@ TEST_P(SchemeStreamTest, EveryLineArrivesOnceInOrderWithTheCountersBalanced) {
   ASSERT_TRUE(connect(GetParam()));
   m_lines = streamLines(kLines);
   m_writer.start();
-  ASSERT_TRUE(runUntil([&] { return streamFinished(); }))
+  ASSERT_TRUE(runEventLoopUntil([&] { return streamFinished(); }, kHangMs))
       << "handed " << m_next << ", responses " << m_responses << " of " << countedLinesWritten();
-  ASSERT_TRUE(runUntil([&] { return m_marks.size() == expectedMarks().size(); }));
+  ASSERT_TRUE(runEventLoopUntil([&] { return m_marks.size() == expectedMarks().size(); }, kHangMs));
   expectEveryLineOnceInOrder();
   expectFlowControlBalanced();
 }
@@ -275,9 +264,9 @@ TEST_P(FaultStreamTest, HundredThousandLinesArriveOnceInOrderThroughLostSpoiltAn
   m_writer.start();
 
   const QStringList expected = expectedMarks();
-  ASSERT_TRUE(runUntil([&] {
+  ASSERT_TRUE(runEventLoopUntil([&] {
     return m_next == m_lines.size() && !m_writer.hasPendingLine() && m_marks.contains(expected.last());
-  }, 60000)) << "handed " << m_next << " of " << m_lines.size();
+  }, kHangMs)) << "handed " << m_next << " of " << m_lines.size();
   expectEveryLineOnceInOrder();
   EXPECT_LE(mostCredits, OFlowControl::kCreditsAfterReset);
   // Marks come in order; a merged report skips the earlier ones.
