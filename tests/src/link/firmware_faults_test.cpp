@@ -11,6 +11,10 @@
 
 namespace {
 
+// Deadlines of the waits for whole jobs only catch a hang: a loaded machine
+// streams far slower than an idle one.
+constexpr int kHangMs = 60000;
+
 OMachineRunnable::UPtr moves(const QString& label, int count) {
   QStringList text;
   for (int i = 1; i <= count; ++i) text << QStringLiteral("G1 X%1 Y%2 F3000").arg(i % 50).arg(i % 7);
@@ -38,7 +42,7 @@ TEST_P(RestartTest, RestartInTheMiddleOfAJobFailsItStopsTheStreamAndInitialisesA
   ASSERT_TRUE(simulator.start());
   ASSERT_TRUE(connectTo(GetParam(), simulator.primaryPort(), simulator.secondaryPort()));
   driver->enqueue(moves("Cut", kJobLines), 1);
-  ASSERT_TRUE(pumpUntil([this] { return !events.filter("failed Cut").isEmpty(); }));
+  ASSERT_TRUE(pumpUntil([this] { return !events.filter("failed Cut").isEmpty(); }, kHangMs));
 
   EXPECT_TRUE(hasEvent("flushed Cut"));
   EXPECT_FALSE(hasEvent("finished Cut"));
@@ -49,7 +53,7 @@ TEST_P(RestartTest, RestartInTheMiddleOfAJobFailsItStopsTheStreamAndInitialisesA
   const int jobLinesReceived = simulator.received().filter(QRegularExpression("^G1X")).size();
   EXPECT_LT(jobLinesReceived, kJobLines);
   driver->enqueue(makeJob("After", "G0 X1", OMachineRunnable::CompletionMark), 1);
-  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished After"); }));
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished After"); }, kHangMs));
   EXPECT_EQ(simulator.received().filter(QRegularExpression("^G1X")).size(), jobLinesReceived);
   EXPECT_FALSE(power.held);
 }
@@ -61,7 +65,7 @@ TEST_F(DriverTest, BannerThatGreetsANewConnectionFailsNothing) {
   ASSERT_TRUE(simulator.start());
   ASSERT_TRUE(connectTo(TinyGSingle, simulator.primaryPort()));
   driver->enqueue(moves("Cut", 20), 1);
-  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Cut"); }));
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Cut"); }, kHangMs));
   EXPECT_TRUE(logged(OCommandLog::Info).contains("controller restarted"));
   EXPECT_EQ(texts(events.filter(QRegularExpression("^(failed|error)"))), texts({}));
 }
@@ -73,7 +77,7 @@ TEST_F(DriverTest, RepliesSpoiltByNanStillReturnTheirCredits) {
   ASSERT_TRUE(simulator.start());
   ASSERT_TRUE(connectTo(TinyGSingle, simulator.primaryPort()));
   driver->enqueue(moves("Cut", 300), 1);  // far more lines than the window
-  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Cut"); }));
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Cut"); }, kHangMs));
   EXPECT_GE(logged(OCommandLog::ParseError).filter(":nan").size(), 300);
 }
 
@@ -83,7 +87,7 @@ TEST_F(DriverTest, ControllerThatStopsAnsweringEndsTheConnectionAndFailsTheJob) 
   driver->setSilenceLimitMs(1000);
   ASSERT_TRUE(connectTo(TinyGSingle, simulator.primaryPort()));
   driver->enqueue(moves("Cut", 400), 1);
-  ASSERT_TRUE(pumpUntil([this] { return hasEvent("disconnected"); }, 8000));
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("disconnected"); }, kHangMs));
   EXPECT_FALSE(driver->isOpen());
   EXPECT_EQ(events.filter(QRegularExpression("^failed Cut: The controller stopped answering")).size(), 1);
   EXPECT_TRUE(hasEvent("flushed Cut"));
@@ -124,7 +128,7 @@ TEST_F(DriverTest, VanishedPortEndsTheConnectionWithAMessage) {
       ASSERT_TRUE(pumpUntil([this] { return driver->tinygState()->state() == 5; }));
       SimClient(simulator.primaryPort()).send("\x18");
     }
-    ASSERT_TRUE(pumpUntil([this] { return hasEvent("disconnected"); }));
+    ASSERT_TRUE(pumpUntil([this] { return hasEvent("disconnected"); }, kHangMs));
     EXPECT_FALSE(driver->isOpen());
     EXPECT_EQ(events.filter(QRegularExpression("^failed Cut: The controller on .* is no longer reachable")).size(),
               1);
@@ -163,7 +167,7 @@ TEST_F(DriverTest, MarksMergedIntoOneTimedReportFinishEveryJobSentBeforeTheRepor
   const QString firstMark = first->markId();
   driver->enqueue(std::move(first), 1);
   driver->enqueue(makeJob("Second", "G0 X2", OMachineRunnable::CompletionMark), 1);
-  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Second"); }));
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Second"); }, kHangMs));
 
   EXPECT_EQ(texts(events.filter("finished")).back(), "finished Second");
   EXPECT_TRUE(hasEvent("finished First"));
@@ -184,7 +188,7 @@ TEST_F(DriverTest, MessageAnsweredWhenParsedEndsTheJobOnlyWhenTheMachineIsAtRest
   QElapsedTimer clock;
   clock.start();
   driver->enqueue(makeJob("Move", "G1 X20 F1200", OMachineRunnable::CompletionMark), 1);  // one second
-  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Move"); }));
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Move"); }, kHangMs));
   EXPECT_GE(clock.elapsed(), 900);
   EXPECT_DOUBLE_EQ(xAtFinish, 20);
 }
@@ -197,13 +201,10 @@ TEST_F(DriverTest, StatusReportSetupLongerThanTheReserveGoesIntoTheEmptyBufferOf
   ASSERT_EQ(setup.size(), 1);
   EXPECT_GT(setup.front().size() + 1 + 52, 254);  // the reserve rule alone would hold it forever
   driver->enqueue(moves("Cut", 100), 1);
-  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Cut"); }));
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Cut"); }, kHangMs));
 }
 
 TEST_F(DriverTest, LostReplyOnPlannerCountingTypesDelaysTheJobButDoesNotStopIt) {
-  struct Case {
-    OTinyGType type;
-  };
   for (const OTinyGType type : {TinyGBridge, TinyGDualOld}) {
     SCOPED_TRACE(type);
     events.clear();
@@ -213,7 +214,7 @@ TEST_F(DriverTest, LostReplyOnPlannerCountingTypesDelaysTheJobButDoesNotStopIt) 
     ASSERT_TRUE(simulator.start());
     ASSERT_TRUE(connectTo(type, simulator.primaryPort(), simulator.secondaryPort()));
     driver->enqueue(makeJob("Cut", "G0 X1\nG0 X2\nG0 X3", OMachineRunnable::CompletionMark), 1);
-    ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Cut"); }));
+    ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Cut"); }, kHangMs));
     driver->closeUSB();
   }
 }
@@ -224,7 +225,7 @@ TEST_F(DriverTest, WorkPositionOfAnInchProgramIsShownInInches) {
   ASSERT_TRUE(connectTo(TinyGBridge, simulator.primaryPort()));
   driver->enqueue(makeJob("Inch", "G21\nG10 L2 P2 X10 Y-5\nG55\nG20\nG0 X1 Y2", OMachineRunnable::CompletionMark),
                   1);
-  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Inch"); }));
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Inch"); }, kHangMs));
   OTinyGState* status = driver->tinygState();
   ASSERT_TRUE(pumpUntil([status] { return status->units() == 0 && status->mpos().x() > 35; }));
   EXPECT_NEAR(status->mpos().x(), 35.4, 1e-9);  // the controller reports machine position in mm

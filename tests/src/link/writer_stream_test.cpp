@@ -8,9 +8,7 @@
 #include "RecordingSimulator.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QJsonArray>
-#include <QTimer>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <functional>
