@@ -52,7 +52,9 @@ Document::Document(Document&& other) noexcept
       units_per_inch(other.units_per_inch),
       definitions(std::move(other.definitions)),
       elements(std::move(other.elements)),
-      error(std::move(other.error)) {
+      error(std::move(other.error)),
+      mask_areas_(std::move(other.mask_areas_)),
+      mask_tolerance_(other.mask_tolerance_) {
   attach_shapes();
 }
 
@@ -66,6 +68,8 @@ Document& Document::operator=(Document&& other) noexcept {
   definitions = std::move(other.definitions);
   elements = std::move(other.elements);
   error = std::move(other.error);
+  mask_areas_ = std::move(other.mask_areas_);
+  mask_tolerance_ = other.mask_tolerance_;
   attach_shapes();
   return *this;
 }

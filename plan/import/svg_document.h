@@ -7,12 +7,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "geode/box.h"
+#include "geode/circle_arc.h"
+#include "geode/nested.h"
 #include "geode/vector.h"
+#include "import/svg_color_region.h"
 #include "import/svg_style.h"
 
 namespace qvd {
@@ -36,11 +40,37 @@ class Container {
 
 using Containers = std::vector<std::unique_ptr<Container>>;
 
-// A drawable element.
+// A drawable element. Tolerances are lengths in millimetres. Regions are in
+// millimetres, empty unless the shape is displayed and painted that way
+// (stroked for the stroke operations, filled for the fill operations), with
+// its mask applied; they throw geode::ValueError for a shape too large for
+// the tolerance or with coordinates out of range.
 class Shape : public Container {
  public:
   // A copy of the element's id attribute.
   virtual std::string element_id() const = 0;
+
+  // The stroked area, arc-fitted and united.
+  virtual geode::Nested<geode::CircleArc> stroke_region(double tolerance) const = 0;
+  // The filled area, arc-fitted (the contours of the fill-rule split).
+  virtual geode::Nested<geode::CircleArc> fill_region(double tolerance) const = 0;
+  // The areas with the colour class of their paint; magenta paint gives the
+  // centre lines (outlines) as straight segments instead.
+  virtual ColorRegion stroke_color_region(double tolerance) const = 0;
+  virtual ColorRegion fill_color_region(double tolerance) const = 0;
+  // The centre lines of the stroke and the outlines of the fill as straight
+  // segments, class 0.
+  virtual ColorRegion stroke_line_region(double tolerance) const = 0;
+  virtual ColorRegion fill_line_region(double tolerance) const = 0;
+
+  // The stroke outline polygons, in millimetres.
+  virtual geode::Nested<geode::Vec2> stroke_polygons(double tolerance) const = 0;
+  // The filled area as polygons, fill rule applied, in user units.
+  virtual geode::Nested<geode::Vec2> fill_polygons(double tolerance) const = 0;
+  // The polylines the stroke runs along, in user units.
+  virtual geode::Nested<geode::Vec2> stroke_lines(double tolerance) const = 0;
+  // The outlines of the fill as closed polylines, in user units.
+  virtual geode::Nested<geode::Vec2> fill_lines(double tolerance) const = 0;
 };
 
 // The common part of the six shape classes.
@@ -57,6 +87,33 @@ class BaseShape : public Shape {
   std::vector<const Shape*> shapes() const override { return {this}; }
   std::vector<const Shape*> shapes_with_id(const std::string& wanted) const override;
   void attach(Document* document) override { style.document = document; }
+
+  geode::Nested<geode::CircleArc> stroke_region(double tolerance) const override;
+  geode::Nested<geode::CircleArc> fill_region(double tolerance) const override;
+  ColorRegion stroke_color_region(double tolerance) const override;
+  ColorRegion fill_color_region(double tolerance) const override;
+  ColorRegion stroke_line_region(double tolerance) const override;
+  ColorRegion fill_line_region(double tolerance) const override;
+  // The stroke of every fill_polygons contour, closed.
+  geode::Nested<geode::Vec2> stroke_polygons(double tolerance) const override;
+  // close_lines of fill_polygons.
+  geode::Nested<geode::Vec2> stroke_lines(double tolerance) const override;
+  geode::Nested<geode::Vec2> fill_lines(double tolerance) const override;
+
+  // The stroke outline of one polyline in user units, with the style's
+  // width, cap, join and miter limit.
+  geode::Nested<geode::Vec2> stroke_polyline(geode::RawArray<const geode::Vec2> points, double tolerance,
+                                             bool is_closed) const;
+  bool stroke_is_magenta() const;
+  bool fill_is_magenta() const;
+  // The polylines with each one's first point appended again at its end.
+  static geode::Nested<geode::Vec2> close_lines(const geode::Nested<geode::Vec2>& polylines);
+
+ private:
+  // Black paint inside a mask counts negatively; a masked shape keeps only
+  // what lies in its mask.
+  geode::Nested<geode::CircleArc> apply_mask_rules(geode::Nested<geode::CircleArc> region, std::int32_t paint,
+                                                   double tolerance) const;
 };
 
 // "g", "switch", "defs" and "mask": its style is used only while its
@@ -114,7 +171,16 @@ class Document {
   // scales, 1 meet, 2 slice) of the root's preserveAspectRatio.
   void read_preserve_aspect_ratio(const xmlNode* root, int& x_align, int& y_align, int& mode);
 
+  // The united stroke and fill areas of the shapes with the id among the
+  // definitions. Computed once per id while the tolerance stays the same; a
+  // mask whose shapes refer back to it is empty for them. Not for
+  // concurrent queries.
+  const geode::Nested<geode::CircleArc>& mask_area(const std::string& id, double tolerance) const;
+
  private:
+  mutable std::map<std::string, geode::Nested<geode::CircleArc>> mask_areas_;
+  mutable double mask_tolerance_ = 0;
+
   void attach_shapes();
   // The errors of an unknown unit and of a length out of range (which then
   // becomes the fallback).

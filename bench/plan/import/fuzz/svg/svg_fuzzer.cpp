@@ -1,12 +1,15 @@
 // libFuzzer target: any bytes through the SVG reader and, as path data,
-// through the path-data parser; every path of the drawing is parsed too.
-// Built and run by ./run.
+// through the path-data parser; every path of the drawing is parsed too, and
+// the drawing's regions are computed at a coarse tolerance (shapes too large
+// for it are refused with geode::ValueError). Built and run by ./run.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "geode/error.h"
 #include "import/svg_document.h"
+#include "import/svg_geometry.h"
 #include "import/svg_path_data.h"
 #include "import/svg_shapes.h"
 
@@ -31,5 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!base || base->style.document != &document) __builtin_trap();
       if (const auto* path = dynamic_cast<const qvd::Svg::Path*>(shape)) check_finite(path->parse_subpaths(0.05));
     }
+  try {
+    qvd::Svg::document_arcs(document, 0.05);
+    qvd::Svg::shape_regions(document, 0.05);
+  } catch (const geode::ValueError&) {
+  }
   return 0;
 }

@@ -1,0 +1,78 @@
+// SVG drawings into regions at the planners' tolerance, and long stroke
+// outlines. Targets: a 2,000-path drawing at 0.001 mm under 1 s; a
+// 10,000-segment stroke outline under 200 ms.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "geode/format.h"
+#include "import/svg_document.h"
+#include "import/svg_geometry.h"
+#include "import/svg_stroke_outline.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// 2,000 filled blobs of four cubic curves on a 200 x 200 mm sheet, every
+// fourth one also stroked, some with holes.
+std::string two_thousand_paths() {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> place(5, 195), size(0.5, 2.5), wobble(0.7, 1.3);
+  std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='200mm' height='200mm' viewBox='0 0 200 200'>";
+  for (int i = 0; i < 2000; i++) {
+    const double cx = place(rng), cy = place(rng), r = size(rng);
+    std::string d = geode::format("M %.4f %.4f", cx + r, cy);
+    for (int k = 1; k <= 4; k++) {
+      const double a0 = (k - 1) * kPi / 2, a1 = k * kPi / 2, rr = r * wobble(rng), h = 0.55 * rr;
+      d += geode::format(" C %.4f %.4f %.4f %.4f %.4f %.4f", cx + r * std::cos(a0) - h * std::sin(a0),
+                         cy + r * std::sin(a0) + h * std::cos(a0), cx + rr * std::cos(a1) + h * std::sin(a1),
+                         cy + rr * std::sin(a1) - h * std::cos(a1), cx + r * std::cos(a1), cy + r * std::sin(a1));
+    }
+    d += " Z";
+    if (i % 3 == 0) d += geode::format(" M %.4f %.4f h %.4f v %.4f h %.4f Z", cx - r / 4, cy - r / 4, r / 2, r / 2, -r / 2);
+    svg += geode::format("<path fill='#ff0000' fill-rule='evenodd'%s d='%s'/>",
+                         i % 4 == 0 ? " stroke='#0000ff' stroke-width='0.2'" : "", d);
+  }
+  return svg + "</svg>";
+}
+
+void BM_DrawingToRegions(benchmark::State& state) {
+  const qvd::Svg::Document document = qvd::Svg::read_svg_data(two_thousand_paths());
+  int contours = 0;
+  for (auto _ : state) {
+    const auto arcs = qvd::Svg::document_arcs(document, 0.001);
+    contours = arcs.size();
+    benchmark::DoNotOptimize(arcs);
+  }
+  state.counters["contours"] = contours;
+}
+BENCHMARK(BM_DrawingToRegions)->Unit(benchmark::kMillisecond);
+
+// A wavy line of 10,000 segments about 0.1 mm long, as curves flatten into;
+// the stroke is 0.2 mm wide.
+std::vector<geode::Vec2> wavy_line() {
+  std::vector<geode::Vec2> points;
+  for (int i = 0; i <= 10000; i++) points.emplace_back(i * 0.08, std::sin(i * 0.02) * 5);
+  return points;
+}
+
+void BM_StrokeOutline(benchmark::State& state) {
+  const std::vector<geode::Vec2> points = wavy_line();
+  const int join = int(state.range(0));
+  int polygons = 0;
+  for (auto _ : state) {
+    const auto outline = qvd::stroke_outline(0.2, geode::RawArray<const geode::Vec2>(points.data(), int(points.size())),
+                                             false, 1, join, 4, 0.001);
+    polygons = outline.size();
+    benchmark::DoNotOptimize(outline);
+  }
+  state.counters["polygons"] = polygons;
+  state.SetLabel(join == 0 ? "miter" : join == 1 ? "round" : "bevel");
+}
+BENCHMARK(BM_StrokeOutline)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,314 @@
+// Geometry of the SVG shapes: polygons and lines in user units, stroke
+// outlines, and the arc regions in millimetres with masks applied.
+#include <cmath>
+
+#include "geode/error.h"
+#include "geode/format.h"
+#include "geode/split.h"
+#include "geometry/arc_fitting.h"
+#include "import/svg_geometry.h"
+#include "import/svg_shapes.h"
+#include "import/svg_stroke_outline.h"
+
+namespace qvd {
+namespace Svg {
+
+namespace {
+
+using geode::CircleArc;
+using geode::Nested;
+using geode::Vec2;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr std::int32_t kMagenta = 0xFF00FF;
+// More points than this for one round shape means a shape far larger than
+// the tolerance (a metre-sized circle at 1 nm needs about 100,000).
+constexpr double kMaxShapePoints = 1e6;
+
+// Points for an arc of the given turn on a circle of the radius, so that the
+// chords stay within the tolerance; 0 when the tolerance exceeds the
+// diameter.
+int arc_point_count(double radius, double tolerance, double turn) {
+  const double n = std::ceil(turn / (2 * std::acos((radius - tolerance) / radius)));
+  if (std::isnan(n)) return 0;
+  if (!(n <= kMaxShapePoints))
+    throw geode::ValueError(
+        geode::format("A shape of the drawing is too large to convert at this tolerance (%.3g points).", n));
+  return static_cast<int>(n);
+}
+
+void require_finite(const Nested<Vec2>& polygons) {
+  for (const Vec2& p : polygons.flat)
+    if (!geode::is_finite(p)) throw geode::ValueError("The drawing has coordinates out of range.");
+}
+
+Nested<Vec2> split_by_rule(const Nested<Vec2>& polygons, std::int32_t fill_rule) {
+  if (fill_rule == 1) return geode::split_polygons_parity(polygons, 0);
+  return geode::split_polygons_neq(polygons, 0);
+}
+
+// Straight contours of the same points.
+Nested<CircleArc> straight_contours(const Nested<Vec2>& polylines) {
+  Nested<CircleArc> contours;
+  contours.offsets = polylines.offsets;
+  contours.flat.reserve(polylines.flat.size());
+  for (const Vec2& p : polylines.flat) contours.flat.append(CircleArc(p, 0));
+  return contours;
+}
+
+}  // namespace
+
+// ---- Shape operations shared by all classes
+
+Nested<Vec2> BaseShape::close_lines(const Nested<Vec2>& polylines) {
+  Nested<Vec2> closed;
+  for (const auto line : polylines) {
+    closed.append(line);
+    if (!line.empty()) closed.append_to_back(line.front());
+  }
+  return closed;
+}
+
+Nested<Vec2> BaseShape::stroke_polyline(geode::RawArray<const Vec2> points, double tolerance, bool is_closed) const {
+  const int cap = style.line_cap == 1 || style.line_cap == 2 ? style.line_cap : 0;
+  const int join = style.line_join >= 0 && style.line_join <= 2 ? style.line_join : 0;
+  return stroke_outline(style.stroke_width, points, is_closed, cap, join, style.miter_limit,
+                        style.user_tolerance(tolerance));
+}
+
+Nested<Vec2> BaseShape::stroke_polygons(double tolerance) const {
+  Nested<Vec2> outline;
+  for (const auto contour : fill_polygons(tolerance)) outline.extend(stroke_polyline(contour, tolerance, true));
+  style.transform_polygons(outline);
+  return outline;
+}
+
+Nested<Vec2> BaseShape::stroke_lines(double tolerance) const { return close_lines(fill_polygons(tolerance)); }
+
+Nested<Vec2> BaseShape::fill_lines(double tolerance) const { return close_lines(fill_polygons(tolerance)); }
+
+Nested<CircleArc> BaseShape::apply_mask_rules(Nested<CircleArc> region, std::int32_t paint, double tolerance) const {
+  // Black parts of a mask count against it.
+  if (style.in_mask && paint == 0) geode::reverse_arcs(region);
+  if (style.has_mask) region = intersect_regions(region, style.document->mask_area(style.mask_id, tolerance));
+  return region;
+}
+
+Nested<CircleArc> BaseShape::stroke_region(double tolerance) const {
+  if (!style.stroked || !style.displayed) return {};
+  Nested<Vec2> outline = stroke_polygons(tolerance);
+  require_finite(outline);
+  return apply_mask_rules(geode::split_circle_arcs(fit_arc_contours(outline, tolerance, true), 0),
+                          style.stroke_color, tolerance);
+}
+
+Nested<CircleArc> BaseShape::fill_region(double tolerance) const {
+  if (!style.filled || !style.displayed) return {};
+  Nested<Vec2> polygons = fill_polygons(tolerance);
+  style.transform_polygons(polygons);
+  require_finite(polygons);
+  return apply_mask_rules(fit_arc_contours(polygons, tolerance, true), style.fill_color, tolerance);
+}
+
+ColorRegion BaseShape::stroke_line_region(double tolerance) const {
+  ColorRegion region;
+  if (!style.stroked || !style.displayed) return region;
+  Nested<Vec2> lines = stroke_lines(tolerance);
+  style.transform_polygons(lines);
+  require_finite(lines);
+  region.extend(apply_mask_rules(straight_contours(lines), style.stroke_color, tolerance));
+  return region;
+}
+
+ColorRegion BaseShape::fill_line_region(double tolerance) const {
+  ColorRegion region;
+  if (!style.filled || !style.displayed) return region;
+  Nested<Vec2> lines = fill_lines(tolerance);
+  style.transform_polygons(lines);
+  require_finite(lines);
+  region.extend(apply_mask_rules(straight_contours(lines), style.fill_color, tolerance));
+  return region;
+}
+
+ColorRegion BaseShape::stroke_color_region(double tolerance) const {
+  ColorRegion region;
+  if (stroke_is_magenta()) region = stroke_line_region(tolerance);
+  else region.extend(stroke_region(tolerance));
+  region.set_color_class(color_class_of(style.stroke_color));
+  return region;
+}
+
+ColorRegion BaseShape::fill_color_region(double tolerance) const {
+  ColorRegion region;
+  if (fill_is_magenta()) region = fill_line_region(tolerance);
+  else region.extend(fill_region(tolerance));
+  region.set_color_class(color_class_of(style.fill_color));
+  return region;
+}
+
+bool BaseShape::stroke_is_magenta() const { return style.stroke_color == kMagenta; }
+bool BaseShape::fill_is_magenta() const { return style.fill_color == kMagenta; }
+
+// ---- Per class
+
+Nested<Vec2> Rect::fill_polygons(double tolerance) const {
+  if (width == 0 || height == 0) return {};
+  if (rx == 0 || ry == 0) return {{{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}}};
+  const int n = arc_point_count(std::max(rx, ry), style.user_tolerance(tolerance), kPi / 2);
+  const float step = static_cast<float>(kPi / 2 / n);
+  Nested<Vec2> polygon;
+  polygon.append_empty();
+  const auto add = [&](double px, double py) { polygon.append_to_back(Vec2(px, py)); };
+  const auto corner = [&](double cx, double cy, double start) {
+    for (int i = 0; i < n; i++) {
+      const float theta = static_cast<float>(start) + i * step;
+      add(cx + rx * std::cos(theta), cy + ry * std::sin(theta));
+    }
+  };
+  add(x + rx, y);
+  add(x + width - rx, y);
+  corner(x + width - rx, y + ry, 3 * kPi / 2);
+  add(x + width, y + ry);
+  add(x + width, y + height - ry);
+  corner(x + width - rx, y + height - ry, 0);
+  add(x + width - rx, y + height);
+  add(x + rx, y + height);
+  corner(x + rx, y + height - ry, kPi / 2);
+  add(x, y + height - ry);
+  add(x, y + ry);
+  corner(x + rx, y + ry, kPi);
+  return polygon;
+}
+
+namespace {
+
+Nested<Vec2> ellipse_polygon(double cx, double cy, double rx, double ry, int n) {
+  Nested<Vec2> polygon;
+  if (n == 0) return polygon;
+  polygon.append_empty();
+  const float step = static_cast<float>(2 * kPi / n);
+  for (int i = 0; i < n; i++) {
+    const float theta = i * step;
+    polygon.append_to_back(Vec2(cx + rx * std::cos(theta), cy + ry * std::sin(theta)));
+  }
+  return polygon;
+}
+
+}  // namespace
+
+Nested<Vec2> Circle::fill_polygons(double tolerance) const {
+  if (r == 0) return {};
+  return ellipse_polygon(cx, cy, r, r, arc_point_count(r, style.user_tolerance(tolerance), 2 * kPi));
+}
+
+Nested<Vec2> Ellipse::fill_polygons(double tolerance) const {
+  if (rx == 0 || ry == 0) return {};
+  return ellipse_polygon(cx, cy, rx, ry, arc_point_count(std::max(rx, ry), style.user_tolerance(tolerance), 2 * kPi));
+}
+
+Nested<Vec2> Line::fill_polygons(double) const { return {}; }
+
+Nested<Vec2> Line::stroke_polygons(double tolerance) const {
+  const Vec2 a(x1, y1), b(x2, y2);
+  if (geode::distance(a, b) == 0) return {};
+  const Vec2 points[] = {a, b};
+  Nested<Vec2> outline = stroke_polyline(geode::RawArray<const Vec2>(points, 2), tolerance, false);
+  style.transform_polygons(outline);
+  return outline;
+}
+
+Nested<Vec2> Line::stroke_lines(double) const { return {}; }
+
+Nested<Vec2> Polygon::fill_polygons(double) const {
+  if (style.fill_rule != 0 && style.fill_rule != 1) return {};
+  Nested<Vec2> contour;
+  contour.append(points);
+  return split_by_rule(contour, style.fill_rule);
+}
+
+Nested<Vec2> Polygon::stroke_polygons(double tolerance) const {
+  Nested<Vec2> outline = stroke_polyline(points, tolerance, closed);
+  style.transform_polygons(outline);
+  return outline;
+}
+
+Nested<Vec2> Polygon::stroke_lines(double tolerance) const {
+  if (closed) return close_lines(fill_polygons(tolerance));
+  Nested<Vec2> line;
+  line.append(points);
+  return line;
+}
+
+Nested<Vec2> Path::fill_polygons(double tolerance) const {
+  const Subpaths subpaths = parse_subpaths(tolerance);
+  return split_by_rule(geode::concatenate(subpaths.closed, subpaths.open), style.fill_rule);
+}
+
+Nested<Vec2> Path::stroke_polygons(double tolerance) const {
+  const Subpaths subpaths = parse_subpaths(tolerance);
+  Nested<Vec2> outline;
+  for (const auto line : subpaths.closed) outline.extend(stroke_polyline(line, tolerance, true));
+  for (const auto line : subpaths.open) outline.extend(stroke_polyline(line, tolerance, false));
+  style.transform_polygons(outline);
+  return outline;
+}
+
+Nested<Vec2> Path::stroke_lines(double tolerance) const {
+  const Subpaths subpaths = parse_subpaths(tolerance);
+  return geode::concatenate(close_lines(subpaths.closed), subpaths.open);
+}
+
+// ---- Masks and document queries
+
+const Nested<CircleArc>& Document::mask_area(const std::string& id, double tolerance) const {
+  if (tolerance != mask_tolerance_) {
+    mask_areas_.clear();
+    mask_tolerance_ = tolerance;
+  }
+  const auto found = mask_areas_.find(id);
+  if (found != mask_areas_.end()) return found->second;
+  // Empty while it is computed, so a mask whose shapes refer back to it gets
+  // nothing for them instead of recursing without end.
+  Nested<CircleArc>& area = mask_areas_[id];
+  area = geode::split_circle_arcs(geode::concatenate(stroke_regions_with_id(definitions, id, tolerance),
+                                                     fill_regions_with_id(definitions, id, tolerance)),
+                                  0);
+  return area;
+}
+
+Nested<CircleArc> intersect_regions(const Nested<CircleArc>& a, const Nested<CircleArc>& b) {
+  return geode::split_circle_arcs(geode::concatenate(a, b), 1);
+}
+
+Nested<CircleArc> stroke_regions_with_id(const Containers& containers, const std::string& id, double tolerance) {
+  Nested<CircleArc> regions;
+  for (const Shape* shape : shapes_with_id(containers, id)) regions.extend(shape->stroke_region(tolerance));
+  return regions;
+}
+
+Nested<CircleArc> fill_regions_with_id(const Containers& containers, const std::string& id, double tolerance) {
+  Nested<CircleArc> regions;
+  for (const Shape* shape : shapes_with_id(containers, id)) regions.extend(shape->fill_region(tolerance));
+  return regions;
+}
+
+Nested<CircleArc> document_arcs(const Document& document, double tolerance) {
+  Nested<CircleArc> arcs;
+  for (const Shape* shape : all_shapes(document.elements)) {
+    arcs.extend(shape->stroke_region(tolerance));
+    arcs.extend(shape->fill_region(tolerance));
+  }
+  return arcs;
+}
+
+std::vector<ColorRegion> shape_regions(const Document& document, double tolerance) {
+  std::vector<ColorRegion> regions;
+  for (const Shape* shape : all_shapes(document.elements)) {
+    regions.push_back(shape->stroke_color_region(tolerance));
+    regions.push_back(shape->fill_color_region(tolerance));
+  }
+  return regions;
+}
+
+}  // namespace Svg
+}  // namespace qvd

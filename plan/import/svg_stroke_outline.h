@@ -1,0 +1,31 @@
+#pragma once
+// The area a stroked polyline paints: one small contour per segment with its
+// join or cap pieces at both ends, united.
+
+#include "geode/array.h"
+#include "geode/nested.h"
+#include "geode/vector.h"
+
+namespace qvd {
+
+// Line caps: 0 butt, 1 round, 2 square. Line joins: 0 miter, 1 round, 2 bevel.
+//
+// Closed polygons (counter-clockwise around paint, clockwise around holes
+// such as the inside of a stroked ring) whose union is the stroke of the
+// centre line `points` with the full `width`. Points closer than `tolerance`
+// to the previous kept point are dropped; round pieces become points within
+// it. miter_limit is the largest ratio of miter length to width; a miter at
+// or above it is bevelled. An empty run, a width that is not positive and
+// finite, or an unknown join give nothing; a single point gives a dot for
+// round and square caps. With the round join every polygon ends with its
+// first point repeated. O(n log n) in the number of points.
+geode::Nested<geode::Vec2> stroke_outline(double width, geode::RawArray<const geode::Vec2> points, bool closed,
+                                          int cap, int join, double miter_limit, double tolerance);
+
+// The points that stroke_outline uses: each point at least `tolerance` from
+// the last kept one, and for a closed line the last kept point dropped when
+// it lies closer than that to the first.
+geode::Array<geode::Vec2> prepare_stroke_points(geode::RawArray<const geode::Vec2> points, double tolerance,
+                                                bool closed);
+
+}  // namespace qvd
