@@ -130,4 +130,20 @@ Box2 bounding_box(const Nested<CircleArc>& region) {
   return box;
 }
 
+Nested<CircleArc> straight_arcs(const Nested<Vec2>& polygons) {
+  Nested<CircleArc> arcs;
+  arcs.offsets = polygons.offsets;
+  arcs.flat.reserve(polygons.flat.size());
+  for (const Vec2& p : polygons.flat) arcs.flat.append(CircleArc(p, 0));
+  return arcs;
+}
+
+Nested<Vec2> arc_vertices(const Nested<CircleArc>& arcs) {
+  Nested<Vec2> polygons;
+  polygons.offsets = arcs.offsets;
+  polygons.flat.reserve(arcs.flat.size());
+  for (const CircleArc& a : arcs.flat) polygons.flat.append(a.x);
+  return polygons;
+}
+
 }  // namespace geode

@@ -82,6 +82,11 @@ void reverse_arcs(Nested<CircleArc>& region);
 Box2 bounding_box(RawArray<const CircleArc> contour);
 Box2 bounding_box(const Nested<CircleArc>& region);
 
+// The polygons as contours of straight arcs (every bulge 0), and back: the
+// vertices of arc contours with their bulges dropped. Same contour structure.
+Nested<CircleArc> straight_arcs(const Nested<Vec2>& polygons);
+Nested<Vec2> arc_vertices(const Nested<CircleArc>& arcs);
+
 // Arc i of a closed contour, from vertex i to the next (wrapping).
 inline ArcSegment arc_segment(RawArray<const CircleArc> contour, int i) {
   const int j = i + 1 == contour.size() ? 0 : i + 1;

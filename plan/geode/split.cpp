@@ -22,22 +22,6 @@ Nested<CircleArc> split(const Nested<CircleArc>& arcs, Rule rule, int depth) {
   return graph.unquantize_circle_arcs(quantizer, extract_region(graph, marks.raw()));
 }
 
-Nested<CircleArc> to_arcs(const Nested<Vec2>& polygons) {
-  Nested<CircleArc> arcs;
-  arcs.offsets = polygons.offsets;
-  arcs.flat.reserve(polygons.flat.size());
-  for (const Vec2& p : polygons.flat) arcs.flat.append(CircleArc(p, 0));
-  return arcs;
-}
-
-Nested<Vec2> to_polygons(const Nested<CircleArc>& arcs) {
-  Nested<Vec2> polygons;
-  polygons.offsets = arcs.offsets;
-  polygons.flat.reserve(arcs.flat.size());
-  for (const CircleArc& a : arcs.flat) polygons.flat.append(a.x);
-  return polygons;
-}
-
 }  // namespace
 
 Nested<CircleArc> split_circle_arcs(const Nested<CircleArc>& arcs, int depth) {
@@ -47,15 +31,15 @@ Nested<CircleArc> split_circle_arcs(const Nested<CircleArc>& arcs, int depth) {
 Nested<CircleArc> split_arcs_by_parity(const Nested<CircleArc>& arcs) { return split(arcs, Rule::Odd, 0); }
 
 Nested<Vec2> split_polygons(const Nested<Vec2>& polygons, int depth) {
-  return to_polygons(split(to_arcs(polygons), Rule::Above, depth));
+  return arc_vertices(split(straight_arcs(polygons), Rule::Above, depth));
 }
 
 Nested<Vec2> split_polygons_neq(const Nested<Vec2>& polygons, int depth) {
-  return to_polygons(split(to_arcs(polygons), Rule::NotEqual, depth));
+  return arc_vertices(split(straight_arcs(polygons), Rule::NotEqual, depth));
 }
 
 Nested<Vec2> split_polygons_parity(const Nested<Vec2>& polygons, int depth) {
-  return to_polygons(split(to_arcs(polygons), Rule::Odd, depth));
+  return arc_vertices(split(straight_arcs(polygons), Rule::Odd, depth));
 }
 
 }  // namespace geode

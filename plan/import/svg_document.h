@@ -114,6 +114,8 @@ class BaseShape : public Shape {
   // what lies in its mask.
   geode::Nested<geode::CircleArc> apply_mask_rules(geode::Nested<geode::CircleArc> region, std::int32_t paint,
                                                    double tolerance) const;
+  // The lines in millimetres as straight contours, mask rules applied.
+  ColorRegion line_region(geode::Nested<geode::Vec2> lines, std::int32_t paint, double tolerance) const;
 };
 
 // "g", "switch", "defs" and "mask": its style is used only while its

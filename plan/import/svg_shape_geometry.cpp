@@ -47,15 +47,6 @@ Nested<Vec2> split_by_rule(const Nested<Vec2>& polygons, std::int32_t fill_rule)
   return geode::split_polygons_neq(polygons, 0);
 }
 
-// Straight contours of the same points.
-Nested<CircleArc> straight_contours(const Nested<Vec2>& polylines) {
-  Nested<CircleArc> contours;
-  contours.offsets = polylines.offsets;
-  contours.flat.reserve(polylines.flat.size());
-  for (const Vec2& p : polylines.flat) contours.flat.append(CircleArc(p, 0));
-  return contours;
-}
-
 }  // namespace
 
 // ---- Shape operations shared by all classes
@@ -111,22 +102,20 @@ Nested<CircleArc> BaseShape::fill_region(double tolerance) const {
 }
 
 ColorRegion BaseShape::stroke_line_region(double tolerance) const {
-  ColorRegion region;
-  if (!style.stroked || !style.displayed) return region;
-  Nested<Vec2> lines = stroke_lines(tolerance);
-  style.transform_polygons(lines);
-  require_finite(lines);
-  region.extend(apply_mask_rules(straight_contours(lines), style.stroke_color, tolerance));
-  return region;
+  if (!style.stroked || !style.displayed) return ColorRegion();
+  return line_region(stroke_lines(tolerance), style.stroke_color, tolerance);
 }
 
 ColorRegion BaseShape::fill_line_region(double tolerance) const {
-  ColorRegion region;
-  if (!style.filled || !style.displayed) return region;
-  Nested<Vec2> lines = fill_lines(tolerance);
+  if (!style.filled || !style.displayed) return ColorRegion();
+  return line_region(fill_lines(tolerance), style.fill_color, tolerance);
+}
+
+ColorRegion BaseShape::line_region(geode::Nested<geode::Vec2> lines, std::int32_t paint, double tolerance) const {
   style.transform_polygons(lines);
   require_finite(lines);
-  region.extend(apply_mask_rules(straight_contours(lines), style.fill_color, tolerance));
+  ColorRegion region;
+  region.extend(apply_mask_rules(geode::straight_arcs(lines), paint, tolerance));
   return region;
 }
 

@@ -178,11 +178,7 @@ Nested<Vec2> stroke_outline(double width, geode::RawArray<const Vec2> points, bo
   }
 
   if (style.as_arcs) return arcs_to_polylines(geode::split_circle_arcs(contours, 0), true, tolerance);
-  Nested<Vec2> polygons;
-  polygons.offsets = contours.offsets;
-  polygons.flat.reserve(contours.flat.size());
-  for (const CircleArc& a : contours.flat) polygons.flat.append(a.x);
-  return geode::split_polygons(polygons, 0);
+  return geode::split_polygons(geode::arc_vertices(contours), 0);
 }
 
 }  // namespace qvd
