@@ -18,19 +18,8 @@ inline qvd::Svg::Document mm_document(const std::string& body) {
                                  "viewBox=\"0 0 100 100\">" + body + "</svg>");
 }
 
-// This folder of the sources: where __FILE__ says, or, when the compiler was
-// given relative paths, the first tests/plan/import found from the working
-// directory upwards.
-inline std::filesystem::path source_dir() {
-  namespace fs = std::filesystem;
-  const fs::path here = fs::path(__FILE__).parent_path();
-  if (here.is_absolute()) return here;
-  for (fs::path dir = fs::current_path(); !dir.empty(); dir = dir.parent_path()) {
-    if (fs::exists(dir / "tests/plan/import/svg_test_support.h")) return dir / "tests/plan/import";
-    if (dir == dir.parent_path()) break;
-  }
-  return here;
-}
+// This folder of the sources.
+inline std::filesystem::path source_dir() { return IMPORT_TEST_SOURCE_DIR; }
 
 // A test input file of this folder.
 inline std::string input_path(const std::string& name) { return (source_dir() / "inputs" / "svg" / name).string(); }
