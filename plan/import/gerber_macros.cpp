@@ -117,10 +117,91 @@ struct Primitive {
   Nested<CircleArc> shape;
   double rotation = 0;
   bool clears = false;
-  // The shape holds clockwise parts that cut only itself (thermal gaps,
-  // moire rings), so it is made a clean region before it meets others.
-  bool self_cutting = false;
+  // How the shape becomes a clean region before it meets others: as it is
+  // (simple contours, oriented counter-clockwise), by its positive winding
+  // (clockwise parts cut it: moire rings, thermal gaps), or by its non-zero
+  // winding (a self-crossing outline, both of whose lobes are drawn).
+  enum Union { kSimple, kPositive, kNonZero } union_rule = kSimple;
 };
+
+Nested<CircleArc> clean_region(Nested<CircleArc> shape, Primitive::Union rule) {
+  switch (rule) {
+    case Primitive::kSimple: orient_arcs_ccw(shape); return shape;
+    case Primitive::kPositive: return geode::split_circle_arcs(shape, 0);
+    case Primitive::kNonZero: break;
+  }
+  Nested<CircleArc> back = shape;
+  geode::reverse_arcs(back);
+  return geode::split_circle_arcs(
+      concatenate(geode::split_circle_arcs(shape, 0), geode::split_circle_arcs(back, 0)), 0);
+}
+
+// Whether the straight polygon through the points (repeats of a point in a
+// row ignored) is simple: no edge meets another except its neighbours at
+// their shared corner, and no edge turns straight back. Quadratic, so long
+// polygons count as not simple.
+bool is_simple_polygon(geode::RawArray<const CircleArc> contour) {
+  std::vector<Vec2> p;
+  for (const CircleArc& v : contour)
+    if (p.empty() || v.x != p.back()) p.push_back(v.x);
+  while (p.size() > 1 && p.back() == p.front()) p.pop_back();
+  const size_t n = p.size();
+  if (n < 3) return true;
+  if (n > 256) return false;
+  const auto cross = [](const Vec2& a, const Vec2& b, const Vec2& c) {
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+  };
+  const auto sign = [](double v) { return (v > 0) - (v < 0); };
+  const auto on_segment = [&](const Vec2& a, const Vec2& b, const Vec2& c) {
+    return std::min(a.x, b.x) <= c.x && c.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= c.y &&
+           c.y <= std::max(a.y, b.y);
+  };
+  for (size_t i = 0; i < n; i++) {
+    const Vec2 &a = p[i], &b = p[(i + 1) % n], &c = p[(i + 2) % n];
+    if (cross(a, b, c) == 0 && dot(b - a, c - b) < 0) return false;
+    for (size_t j = i + 2; j < n; j++) {
+      if (i == 0 && j == n - 1) continue;
+      const Vec2 &d = p[j], &e = p[(j + 1) % n];
+      const int s1 = sign(cross(a, b, d)), s2 = sign(cross(a, b, e)), s3 = sign(cross(d, e, a)),
+                s4 = sign(cross(d, e, b));
+      if (s1 * s2 < 0 && s3 * s4 < 0) return false;
+      if ((s1 == 0 && on_segment(a, b, d)) || (s2 == 0 && on_segment(a, b, e)) ||
+          (s3 == 0 && on_segment(d, e, a)) || (s4 == 0 && on_segment(d, e, b)))
+        return false;
+    }
+  }
+  return true;
+}
+
+// The four pieces of a thermal ring between its gaps, counter-clockwise, when
+// the gaps leave every piece its inner arc; otherwise the ring and clockwise
+// bars, to be united.
+Primitive thermal(const Vec2& c, double outer, double inner, double gap) {
+  Primitive primitive;
+  const double ro = outer / 2, ri = inner / 2, h = gap / 2;
+  if (h > 0 && ri < ro && h * std::sqrt(2.0) < ri) {
+    const double xo = std::sqrt(ro * ro - h * h), xi = std::sqrt(ri * ri - h * h);
+    const double qo = std::tan((M_PI / 2 - 2 * std::atan2(h, xo)) / 4);
+    const double qi = -std::tan((M_PI / 2 - 2 * std::atan2(h, xi)) / 4);
+    const Vec2 piece[4] = {Vec2(xo, h), Vec2(h, xo), Vec2(h, xi), Vec2(xi, h)};
+    const double bulges[4] = {qo, 0, qi, 0};
+    for (int quadrant = 0; quadrant < 4; quadrant++) {
+      primitive.shape.append_empty();
+      for (int k = 0; k < 4; k++) {
+        Vec2 v = piece[k];
+        for (int turn = 0; turn < quadrant; turn++) v = Vec2(-v.y, v.x);
+        primitive.shape.append_to_back(CircleArc(c + v, bulges[k]));
+      }
+    }
+    return primitive;
+  }
+  primitive.shape.append(circle_outline(c, outer));
+  primitive.shape.append(reversed(circle_outline(c, inner)));
+  primitive.shape.append(reversed(rectangle_outline(c, 2 * outer, gap)));
+  primitive.shape.append(reversed(rectangle_outline(c, gap, 2 * outer)));
+  primitive.union_rule = Primitive::kPositive;
+  return primitive;
+}
 
 // The shape of one primitive from its parameters; an empty shape for an
 // unknown code or too few parameters. Sets error for a broken bound.
@@ -160,7 +241,7 @@ Primitive build_primitive(int code, const std::vector<float>& p, std::string& er
       primitive.shape.append_empty();
       for (size_t k = 0; count >= 0 && float(k) <= count && 2 * k + 3 < n; k++)
         primitive.shape.append_to_back(CircleArc(p[2 * k + 2], p[2 * k + 3], 0));
-      if (geode::circle_arc_area(primitive.shape) < 0) geode::reverse_arcs(primitive.shape);
+      if (!is_simple_polygon(primitive.shape[0])) primitive.union_rule = Primitive::kNonZero;
       primitive.rotation = p[n - 1];
       break;
     }
@@ -199,22 +280,15 @@ Primitive build_primitive(int code, const std::vector<float>& p, std::string& er
       }
       primitive.shape.append(rectangle_outline(Vec2(cx, cy), length, t));
       primitive.shape.append(rectangle_outline(Vec2(cx, cy), t, length));
-      primitive.self_cutting = true;
+      primitive.union_rule = Primitive::kPositive;
       if (at_origin(p[0], p[1])) primitive.rotation = p[8];
       break;
     }
-    case 7: {
+    case 7:
       if (n < 6) break;
-      const Vec2 c(p[0], p[1]);
-      const double outer = p[2], inner = p[3], g = p[4];
-      primitive.shape.append(circle_outline(c, outer));
-      primitive.shape.append(reversed(circle_outline(c, inner)));
-      primitive.shape.append(reversed(rectangle_outline(c, 2 * outer, g)));
-      primitive.shape.append(reversed(rectangle_outline(c, g, 2 * outer)));
-      primitive.self_cutting = true;
+      primitive = thermal(Vec2(p[0], p[1]), p[2], p[3], p[4]);
       if (at_origin(p[0], p[1])) primitive.rotation = p[5];
       break;
-    }
   }
   return primitive;
 }
@@ -242,13 +316,10 @@ float evaluate_macro_expression(const std::string& text, const MacroVariables& v
 MacroExpansion expand_macro(const std::string& body, const MacroVariables& given) {
   MacroVariables variables = given;
   MacroExpansion expansion;
-  // Drawn primitives not yet united with the outline.
-  Nested<CircleArc> pending;
-  const auto settle = [&] {
-    if (!pending.empty()) expansion.outline = geode::split_circle_arcs(concatenate(expansion.outline, pending), 0);
-    pending.clear();
-  };
-
+  // Drawn shapes are kept as counter-clockwise contours, overlapping where
+  // they overlap (the polarity layer unites them anyway); a clearing shape
+  // first needs the union of what is drawn.
+  bool united = true;
   size_t pos = 0;
   while (pos < body.size()) {
     size_t end = body.find('*', pos);
@@ -289,17 +360,18 @@ MacroExpansion expand_macro(const std::string& body, const MacroVariables& given
     if (primitive.shape.empty()) continue;
     if (primitive.rotation != 0)
       primitive.shape = rotate_arcs(primitive.shape, primitive.rotation * 0.017453292519943295);
-    if (primitive.self_cutting) primitive.shape = geode::split_circle_arcs(primitive.shape, 0);
+    primitive.shape = clean_region(std::move(primitive.shape), primitive.union_rule);
     if (primitive.clears) {
-      settle();
+      if (expansion.outline.empty()) continue;
+      if (!united) expansion.outline = geode::split_circle_arcs(expansion.outline, 0);
       geode::reverse_arcs(primitive.shape);
-      if (!expansion.outline.empty())
-        expansion.outline = geode::split_circle_arcs(concatenate(expansion.outline, primitive.shape), 0);
+      expansion.outline = geode::split_circle_arcs(concatenate(expansion.outline, primitive.shape), 0);
+      united = true;
     } else {
-      pending.extend(primitive.shape);
+      expansion.outline.extend(primitive.shape);
+      united = false;
     }
   }
-  settle();
   return expansion;
 }
 

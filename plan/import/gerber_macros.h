@@ -18,15 +18,18 @@ struct MacroExpansion {
   std::string error;                        // empty, or why the macro was refused
 };
 
-// The outline a macro body draws with the given variables: primitives in
-// order, each drawn (exposure above 0) united with what is drawn so far or
-// clearing it (exposure 0), so the outline never holds negative winding.
+// The outline a macro body draws with the given variables, primitives in
+// order: counter-clockwise contours, overlapping where drawn primitives
+// overlap, with holes only where a clearing primitive (exposure 0) cut the
+// union drawn before it. It never holds negative winding, so flashing it
+// cannot erase other copper; the polarity layer unites the overlaps.
 // Comments (code 0) and unknown primitives draw nothing; assignments
 // ("$3=$1x2") change the variables for the primitives after them; line breaks
 // inside a primitive are ignored. A primitive value that is not finite or
 // beyond 1e5, a polygon of more than 1000 vertices, a moire of more than 100
 // rings or an expression nested deeper than 64 parentheses gives an error and
-// the outline drawn before it.
+// the outline drawn before it. Unions run only for clearing primitives and
+// for shapes that may cross themselves (moire, self-crossing outlines).
 MacroExpansion expand_macro(const std::string& body, const MacroVariables& variables);
 
 // Value of a macro expression: + and - below x (or X) and /, both

@@ -1,12 +1,13 @@
 // A generated dense copper layer (15,000 flashes and strokes and copper pour
 // regions, about 2 MB of Gerber) read into one region, timed in the same run
-// against gerbv rendering the same file to PNG at 1000 dpi; and the expansion
+// against gerbv rendering the same file to PNG at 1000 dpi (processor time of
+// both, printed with their ratio); and the expansion
 // of many aperture macros.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +29,7 @@ std::string coordinate(const Vec2& p) {
 }
 
 // The dense board's pads as flashes and its traces as strokes, in
-// millimetres with six decimals, and 40 pour regions of 1,000 vertices each.
+// millimetres with six decimals, and 40 pour regions of 1,600 vertices each.
 std::string dense_copper_gerber(int shapes) {
   std::string text = "G04 Generated dense copper layer*\n%FSLAX46Y46*%\n%MOMM*%\n%LPD*%\n";
   std::map<long, int> apertures;  // diameter in 0.01 mm to D code
@@ -54,8 +55,8 @@ std::string dense_copper_gerber(int shapes) {
   for (int k = 0; k < 40; k++) {
     const Vec2 c(10 + 20 * (k % 8), 12 + 25 * (k / 8));
     body += "G36*\n";
-    for (int v = 0; v <= 1000; v++) {
-      const double t = 2 * geode::corpus::kPi * (v % 1000) / 1000;
+    for (int v = 0; v <= 1600; v++) {
+      const double t = 2 * geode::corpus::kPi * (v % 1600) / 1600;
       const double r = 6 * (1 + 0.2 * std::sin(5 * t + k));
       body += coordinate(c + r * Vec2(std::cos(t), std::sin(t))) + (v ? "D01*\n" : "D02*\n");
     }
@@ -64,8 +65,17 @@ std::string dense_copper_gerber(int shapes) {
   return text + body + "M02*\n";
 }
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// Processor seconds of this process and of its finished children: on a
+// shared machine they measure the work, where wall time measures the load.
+double own_cpu_seconds() {
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + 1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+double children_cpu_seconds() {
+  rusage usage;
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + 1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
 void BM_DenseCopperLayerAgainstGerbv(benchmark::State& state) {
@@ -77,20 +87,20 @@ void BM_DenseCopperLayerAgainstGerbv(benchmark::State& state) {
   std::ofstream(path, std::ios::binary) << gerber;
   const bool have_gerbv = std::system("command -v gerbv >/dev/null 2>&1") == 0;
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
+    double start = own_cpu_seconds();
     const ImportedLayer layer = read_gerber_file(path, kMillimetreFlag);
-    const double ours = seconds_since(start);
+    const double ours = own_cpu_seconds() - start;
     state.counters["file_MB"] = gerber.size() / 1e6;
     state.counters["contours"] = layer.arcs.size();
-    state.counters["ours_s"] = ours;
+    state.counters["ours_cpu_s"] = ours;
     if (!layer.error.empty()) state.SkipWithError(layer.error.c_str());
     if (have_gerbv) {
-      start = std::chrono::steady_clock::now();
+      start = children_cpu_seconds();
       const std::string command = std::string("gerbv --export=png --dpi=1000 -o ") + path + ".png " + path +
                                   " >/dev/null 2>&1";
       const int status = std::system(command.c_str());
-      const double gerbv = seconds_since(start);
-      state.counters["gerbv_s"] = gerbv;
+      const double gerbv = children_cpu_seconds() - start;
+      state.counters["gerbv_cpu_s"] = gerbv;
       state.counters["ours_over_gerbv"] = ours / gerbv;
       if (status != 0) state.SkipWithError("gerbv failed");
     }

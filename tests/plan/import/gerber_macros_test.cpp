@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "geode/circle_arc.h"
+#include "geode/split.h"
 #include "import/gerber_reader.h"
 #include "plan/import/gerber_test_support.h"
 
@@ -14,6 +15,11 @@ MacroExpansion expand(const std::string& body, std::initializer_list<float> para
   int k = 1;
   for (const float p : parameters) variables["$" + std::to_string(k++)] = p;
   return expand_macro(body, variables);
+}
+
+// Area of the pad an outline draws: its contours may overlap.
+real pad_area(const Nested<CircleArc>& outline) {
+  return geode::circle_arc_area(geode::split_circle_arcs(outline, 0));
 }
 
 // Area shared by a disc of radius r and the strip |y| <= w / 2.
@@ -69,6 +75,11 @@ TEST(GerberMacroTest, PrimitivesDrawTheirShapes) {
        Vec2(std::sqrt(0.5), std::sqrt(0.5))},
       {"thermal with four gaps turned by 45", "7,0,0,1,0.8,0.1,45*", {}, kPi / 4 * (1 - 0.64) - thermal_gaps,
        Vec2(-0.5, -0.5), Vec2(0.5, 0.5)},
+      {"thermal whose gaps swallow the inner arcs", "7,0,0,1,0.2,0.3,0*", {},
+       kPi * 0.24 - 2 * (disc_strip(0.5, 0.3) - kPi * 0.01) + 0.09 - kPi * 0.01,
+       Vec2(-std::sqrt(0.25 - 0.0225), -std::sqrt(0.25 - 0.0225)), Vec2(std::sqrt(0.25 - 0.0225), std::sqrt(0.25 - 0.0225))},
+      {"negative sizes are drawn, never cleared", "21,1,-2,1,0,0,0*", {}, 2, Vec2(-1, -0.5), Vec2(1, 0.5)},
+      {"self-crossing outline", "4,1,4,0,0,1,1,1,0,0,1,0,0,0*", {}, 0.5, Vec2(0, 0), Vec2(1, 1)},
       {"comment and unknown primitive draw nothing", "0 a comment*3,1,2*1,1,1,0,0*", {}, kPi / 4,
        Vec2(-0.5, -0.5), Vec2(0.5, 0.5)},
       {"too few parameters draw nothing", "21,1,2,1*1,1,1,0,0*", {}, kPi / 4, Vec2(-0.5, -0.5), Vec2(0.5, 0.5)},
@@ -79,7 +90,7 @@ TEST(GerberMacroTest, PrimitivesDrawTheirShapes) {
     for (size_t k = 0; k < c.parameters.size(); k++) variables["$" + std::to_string(k + 1)] = c.parameters[k];
     const MacroExpansion expansion = expand_macro(c.body, variables);
     EXPECT_EQ(expansion.error, "");
-    EXPECT_NEAR(geode::circle_arc_area(expansion.outline), c.area, 1e-6);
+    EXPECT_NEAR(pad_area(expansion.outline), c.area, 1e-6);
     expect_box(expansion.outline, c.lo, c.hi, 1e-6);
   }
 }
@@ -93,8 +104,8 @@ TEST(GerberMacroTest, RoundedRectanglePadKeepsRoundCorners) {
       "20,1,$1+$1,$4,$5,$6,$7,0*\n20,1,$1+$1,$6,$7,$8,$9,0*\n20,1,$1+$1,$8,$9,$2,$3,0*\n";
   const MacroExpansion pad = expand(body, {0.25f, -0.75f, -0.25f, 0.75f, -0.25f, 0.75f, 0.25f, -0.75f, 0.25f});
   EXPECT_EQ(pad.error, "");
-  EXPECT_NEAR(geode::circle_arc_area(pad.outline), 2 - (4 - kPi) * 0.0625, 1e-6);
-  ASSERT_EQ(pad.outline.size(), 1);
+  EXPECT_NEAR(pad_area(pad.outline), 2 - (4 - kPi) * 0.0625, 1e-6);
+  EXPECT_EQ(geode::split_circle_arcs(pad.outline, 0).size(), 1);
 }
 
 TEST(GerberMacroTest, ClearingNeverErasesOtherCopper) {
@@ -117,7 +128,7 @@ TEST(GerberMacroTest, MoireDrawsRingsAndCrosshair) {
   const real strip_in_rings = disc_strip(0.5, 0.02) - disc_strip(0.4, 0.02) + disc_strip(0.3, 0.02) -
                               disc_strip(0.2, 0.02) + disc_strip(0.1, 0.02);
   const real crosshair = 2 * 1.2 * 0.02 - 0.02 * 0.02;
-  EXPECT_NEAR(geode::circle_arc_area(moire.outline), rings + crosshair - 2 * strip_in_rings + 0.02 * 0.02, 1e-6);
+  EXPECT_NEAR(pad_area(moire.outline), rings + crosshair - 2 * strip_in_rings + 0.02 * 0.02, 1e-6);
 }
 
 TEST(GerberMacroTest, BoundsEndTheExpansionWithAnError) {
