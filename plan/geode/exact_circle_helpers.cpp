@@ -27,6 +27,12 @@ bool on_arc(const ExactArcView& arc, const ExactPoint& p, bool with_ends) {
   return se < 0 ? sp < 0 && pe < 0 : sp < 0 || pe < 0;
 }
 
+// Counter-clockwise angle of v in [0, 2 pi).
+double ccw_angle(const Vec2& v) {
+  const double a = std::atan2(v.y, v.x);
+  return a < 0 ? a + 2 * kPi : a;
+}
+
 void enlarge(Box2& box, const ExactPoint& p) {
   box.enlarge(Vec2(p.x.lo(), p.y.lo()));
   box.enlarge(Vec2(p.x.hi, p.y.hi));
@@ -124,11 +130,25 @@ Box2 bounding_box(const ExactArcView& arc) {
   enlarge(box, arc.dst);
   const ExactCircle& c = *arc.circle;
   if (!c.is_line()) {
-    // The axis extremes are grid points, so whether they lie on the arc is exact.
+    // Which axis extremes the arc passes, from the angles of its ends in
+    // doubles; extremes near an end are taken, as the doubles may misplace
+    // them a little (a box only needs to be large enough, and the arrangement
+    // builds one for every arc).
+    const Vec2 center(double(c.center.x), double(c.center.y));
+    const ExactPoint& from = arc.positive ? arc.src : arc.dst;
+    const ExactPoint& to = arc.positive ? arc.dst : arc.src;
+    const double start = ccw_angle(Vec2(from.x.mid(), from.y.mid()) - center);
+    double sweep = ccw_angle(Vec2(to.x.mid(), to.y.mid()) - center) - start;
+    if (sweep < 0) sweep += 2 * kPi;
+    // The extremes in integers: a huge circle's centre is too far out for
+    // centre + radius in doubles.
     const Vec2i64 extremes[4] = {c.center + Vec2i64(c.radius, 0), c.center + Vec2i64(0, c.radius),
                                  c.center - Vec2i64(c.radius, 0), c.center - Vec2i64(0, c.radius)};
-    for (const Vec2i64& extreme : extremes)
-      if (contains(arc, ExactPoint::grid(extreme))) box.enlarge(Vec2(extreme));
+    for (int k = 0; k < 4; k++) {
+      double offset = k * kPi / 2 - start;
+      if (offset < 0) offset += 2 * kPi;
+      if (arc.full || offset <= sweep + 1e-9 || offset >= 2 * kPi - 1e-9) box.enlarge(Vec2(extremes[k]));
+    }
   }
   // Huge circles have extremes beyond the doubles' integers.
   const double pad = 1 + 1e-12 * std::max(max_component(abs(box.min)), max_component(abs(box.max)));

@@ -84,7 +84,8 @@ bool interior_contains(const ExactArcView& arc, const ExactPoint& p);
 double swept_angle(const ExactCircle& circle, const ExactPoint& from, const ExactPoint& to);
 
 // A box around the arc: its end points' enclosures and the extreme points of
-// its circle that lie on it, padded by a grid unit.
+// its circle that lie on it or next to its ends (found in doubles, no exact
+// predicate), padded by a grid unit.
 Box2 bounding_box(const ExactArcView& arc);
 
 // The grid curve of the arc from x0 to x1 with bulge q: the line through the
