@@ -1,0 +1,111 @@
+#include <algorithm>
+#include <cmath>
+
+#include "geode/offset.h"
+#include "geode/split.h"
+#include "geometry/arc_transforms.h"
+#include "geometry/clearing_offsets.h"
+#include "geometry/region_operations.h"
+#include "geometry/separating_region.h"
+#include "operations/milling_operation.h"
+#include "operations/pcb_trace_planner.h"
+
+namespace qvd {
+namespace {
+
+using geode::Compute;
+using geode::new_;
+using geode::Prop;
+using Region = PCBTracePlanner::Region;
+using Step = PCBTracePlanner::TraceClearingStep;
+
+// Simplification of the rings, as open paths.
+constexpr double kPathTolerance = 0.00025;
+// Margins so that an isolation ring links to itself, a clearing area reaches
+// just past a tool's own width, and a swept area overlaps its neighbours.
+constexpr double kIsolationLinkMargin = 0.01;
+constexpr double kClearingGrowthMargin = 0.00075;
+constexpr double kSweptMargin = 0.0025;
+
+bool same_value(double a, double b) { return !(a < b) && !(a > b); }
+bool same_value(bool a, bool b) { return a == b; }
+
+}  // namespace
+
+template<class T>
+Step::StabilizedValueRef<T>::StabilizedValueRef(std::function<T()> evaluate)
+    : source(new_<Compute<T>>(std::move(evaluate))),
+      held(new_<Prop<T>>(std::string(), source->pull())),
+      listener_(geode::listen(*source, [source = source.get(), held = held.get()] {
+        const T value = source->pull();
+        if (!same_value(value, held->pull())) held->set(value);
+      })) {}
+
+Step::TraceClearingStep(const PCBTracePlanner& planner, const MachiningProperties& tool,
+                        const TraceClearingStep* previous)
+    : planner(planner),
+      previous(previous),
+      tool(new_<Prop<MachiningProperties>>("tool", tool)),
+      toolpaths_value(new_<Compute<Region>>([this] { return toolpaths(); })),
+      cleared_region_value(new_<Compute<Region>>([this] { return cleared_region(); })),
+      unisolated_region_value(new_<Compute<Region>>([this] { return unisolated_region(); })),
+      tool_radius([this] { return qvd::tool_radius(this->tool->pull()); }),
+      tool_stepover([this] { return this->tool->pull().stepover; }),
+      max_cut_connection_length([this] { return max_link_distance(this->tool->pull()); }),
+      clearing_width([this] { return std::max(2.5 * tool_radius.pull(), this->planner.min_trace_clearance->pull()); }),
+      isolation_pass([this] {
+        if (this->previous && !this->previous->cleared_region_value->pull().empty()) return false;
+        return 2 * tool_radius.pull() >= this->planner.min_trace_clearance->pull();
+      }) {}
+
+Step::~TraceClearingStep() = default;
+
+Region Step::toolpaths() const {
+  const double r = tool_radius.pull(), s = tool_stepover.pull(), L = max_cut_connection_length.pull();
+  const Region& board_traces = planner.board_traces_value->pull();
+  if (isolation_pass.pull())
+    return offset_closed_exact(board_traces, -r, 2 * s, 1, std::min(2 * r + kIsolationLinkMargin, L),
+                               kPathTolerance);
+
+  const Region& board = planner.board_area_value->pull();
+  const Region& traces = planner.trace_union_value->pull();
+  Region area;
+  if (previous && planner.detail_tool_only_for_isolation->pull()) {
+    area = previous->unisolated_region_value->pull();
+  } else {
+    area = subtract_arcs(board, traces);
+    if (previous) area = subtract_arcs(area, previous->cleared_region_value->pull());
+  }
+  const double t = 2 * r + kClearingGrowthMargin;
+  const double w = clearing_width.pull();
+  if (std::isfinite(w)) {
+    const geode::Box2 box = arcs_bounding_box(board);
+    const geode::Vec2 size = box.max - box.min;
+    if (0.5 * std::min(size.x, size.y) > w) {
+      area.extend(geode::offset_arcs(board_traces, std::max(0.0, w - t)));
+      area = geode::split_circle_arcs(area, 1);
+    }
+  }
+  Region clearing = geode::offset_arcs(area, t);
+  const double u = planner.thin_feature_threshold->pull();
+  if (u > 0) clearing = round_trip_offset_arcs(clearing, u);
+  clearing = subtract_arcs(clearing, traces);
+  return offset_closed_exact(clearing, r, 2 * s, -1, L, kPathTolerance);
+}
+
+Region Step::cleared_region() const {
+  Region swept = geode::offset_open_arcs(toolpaths_value->pull(), tool_radius.pull() + kSweptMargin);
+  if (!previous) return swept;
+  swept.extend(previous->cleared_region_value->pull());
+  return geode::split_circle_arcs(swept, 0);
+}
+
+Region Step::unisolated_region() const {
+  return arcs_region_boolean3(planner.trace_union_value->pull(), cleared_region_value->pull(),
+                              planner.board_area_value->pull());
+}
+
+template class Step::StabilizedValueRef<double>;
+template class Step::StabilizedValueRef<bool>;
+
+}  // namespace qvd
