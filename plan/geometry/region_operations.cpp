@@ -5,6 +5,10 @@
 
 namespace qvd {
 
+geode::Nested<geode::CircleArc> union_arcs(const geode::Nested<geode::CircleArc>& arcs) {
+  return geode::split_circle_arcs(arcs, 0);
+}
+
 geode::Nested<geode::CircleArc> subtract_arcs(const geode::Nested<geode::CircleArc>& a,
                                               const geode::Nested<geode::CircleArc>& b) {
   geode::Nested<geode::CircleArc> combined = b;

@@ -6,6 +6,10 @@
 
 namespace qvd {
 
+// The union of a set of contours that may overlap: geode::split_circle_arcs
+// at depth 0, so counter-clockwise contours add and clockwise ones cut.
+geode::Nested<geode::CircleArc> union_arcs(const geode::Nested<geode::CircleArc>& arcs);
+
 // The part of region a outside region b: b's contours reversed, followed by
 // a's, split at winding depth 0 (geode::split_circle_arcs). Inside a only the
 // winding is 1, inside b only -1, inside both 0. Exceptions of the geometry

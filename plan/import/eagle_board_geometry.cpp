@@ -18,25 +18,6 @@ const Placement kIdentity;
 
 bool is_drill_layer(int layer) { return layer >= kFirstDrillLayer && layer <= kLastDrillLayer; }
 
-// Keeps only contours with vertices whose numbers are all finite; returns how
-// many non-finite contours were dropped. Empty contours (shapes of another
-// side, unknown pad shapes) are dropped silently: the caller reads an empty
-// copper set as a side without copper.
-int drop_unusable_contours(Nested<CircleArc>& set) {
-  Nested<CircleArc> kept;
-  int dropped = 0;
-  for (int i = 0; i < set.size(); ++i) {
-    if (set.size(i) == 0) continue;
-    if (!contour_is_finite(set[i])) {
-      ++dropped;
-      continue;
-    }
-    kept.append(geode::RawArray<const CircleArc>(set[i]));
-  }
-  set = std::move(kept);
-  return dropped;
-}
-
 // Plain or package items of layer 20: closed shapes and wire centre lines.
 void plain_outline_items(const Placement& placement, OutlineSets& sets, const Plain& items) {
   for (const Polygon& polygon : items.polygons)
@@ -80,6 +61,21 @@ void plain_copper_items(CopperSide& copper, const Placement& placement, const Pl
 }
 
 }  // namespace
+
+int drop_unusable_contours(Nested<CircleArc>& set) {
+  Nested<CircleArc> kept;
+  int dropped = 0;
+  for (int i = 0; i < set.size(); ++i) {
+    if (set.size(i) == 0) continue;
+    if (!contour_is_finite(set[i])) {
+      ++dropped;
+      continue;
+    }
+    kept.append(geode::RawArray<const CircleArc>(set[i]));
+  }
+  set = std::move(kept);
+  return dropped;
+}
 
 Contact resolve_contact(const Board& board, const ContactRef& ref) {
   Contact contact;
@@ -170,12 +166,22 @@ void element_copper(CopperSide& copper, const Element& element) {
       append_contour(placement, copper.copper, smd_arcs(smd.second, placement.mirror, copper.side, kAbsent).view());
 }
 
-Nested<CircleArc> side_copper(const Board& board, int side) {
-  CopperSide copper(board, side);
+namespace {
+
+void gather_side_copper(CopperSide& copper) {
+  const Board& board = copper.board;
   for (const Polygon& polygon : board.plain.polygons) pour_polygon(copper, "", kIdentity, polygon);
   plain_copper_items(copper, kIdentity, board.plain);
   for (const Signal& signal : board.signal_list) signal_copper(copper, signal);
   for (const auto& element : board.elements) element_copper(copper, element.second);
+  copper.dropped_shapes += drop_unusable_contours(copper.copper);
+}
+
+}  // namespace
+
+Nested<CircleArc> side_copper(const Board& board, int side) {
+  CopperSide copper(board, side);
+  gather_side_copper(copper);
   return std::move(copper.copper);
 }
 
@@ -198,10 +204,13 @@ BoardGeometry board_geometry(const Board& board) {
   for (const auto& element : board.elements) element_hole_items(board, geometry.holes, element.second);
   dropped += drop_unusable_contours(geometry.holes);
 
-  geometry.top_copper = side_copper(board, kTopSide);
-  dropped += drop_unusable_contours(geometry.top_copper);
-  geometry.bottom_copper = side_copper(board, kBottomSide);
-  dropped += drop_unusable_contours(geometry.bottom_copper);
+  CopperSide top(board, kTopSide), bottom(board, kBottomSide);
+  gather_side_copper(top);
+  gather_side_copper(bottom);
+  geometry.top_copper = std::move(top.copper);
+  geometry.bottom_copper = std::move(bottom.copper);
+  dropped += top.dropped_shapes + bottom.dropped_shapes;
+  if (top.simplified_pours || bottom.simplified_pours) geometry.warning = kSimplifiedPoursMessage;
 
   if (dropped > 0)
     geometry.error = geode::format(

@@ -25,7 +25,12 @@ struct BoardGeometry {
   // Empty, or a sentence saying which shapes were left out: a shape with a
   // missing or unreadable coordinate or size never reaches the geometry.
   std::string error;
+  // Empty, or kSimplifiedPoursMessage when a pour was drawn hatched or with
+  // orphan removal: every pour is filled solid and keeps its islands.
+  std::string warning;
 };
+
+extern const char* const kSimplifiedPoursMessage;
 
 // (element name, pad name) of the contact references already drawn: a pad
 // that two references name is drawn once.
@@ -44,6 +49,8 @@ struct CopperSide {
   int side;
   geode::Nested<geode::CircleArc> copper;
   ContactSet drawn_contacts;
+  int dropped_shapes = 0;        // left out for a missing or unreadable number
+  bool simplified_pours = false;  // a hatch pour, or one with orphan removal, was poured
 
   CopperSide(const Board& board, int side) : board(board), side(side) {}
   // 1 for the top side, 16 for the bottom side.
@@ -51,6 +58,12 @@ struct CopperSide {
   // The side's copper layer, 17 (pads) or 18 (vias).
   bool has_layer(int layer) const;
 };
+
+// Keeps the contours that have vertices, all of them finite; returns how
+// many were dropped for a non-finite number. Empty contours (shapes of the
+// other side, unknown pad shapes) go silently: an empty copper set means a
+// side without copper.
+int drop_unusable_contours(geode::Nested<geode::CircleArc>& set);
 
 // A contact reference looked up: its element's placement and the pad and the
 // SMD of that name in the element's package (null when absent).

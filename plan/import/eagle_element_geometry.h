@@ -19,7 +19,6 @@ template<int N> struct FixedContour {
   void add(double x, double y, double q) { arcs[size++] = geode::CircleArc(x, y, q); }
   void add(const geode::Vec2& x, double q) { arcs[size++] = geode::CircleArc(x, q); }
   geode::RawArray<const geode::CircleArc> view() const { return {arcs.data(), size}; }
-  geode::RawArray<geode::CircleArc> view() { return {arcs.data(), size}; }
 };
 
 // Whether every point and bulge is finite; absent attributes give NaN.

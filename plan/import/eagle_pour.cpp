@@ -1,7 +1,93 @@
-#include "import/eagle_board_geometry.h"
+#include "import/eagle_pour.h"
+
+#include <cmath>
+
+#include "geode/offset.h"
+#include "geometry/arc_region_boolean.h"
+#include "geometry/region_operations.h"
 
 namespace qvd {
 namespace eagle {
+
+using geode::CircleArc;
+using geode::Nested;
+using geode::Vec2;
+
+const char* const kSimplifiedPoursMessage =
+    "The board has copper pours drawn hatched or set to remove orphans; they are milled as solid pours that keep "
+    "every island.";
+
+namespace {
+
+// Spokes whose numbers are all finite, with their widths.
+int drop_unusable_spokes(PourContext& context) {
+  Nested<CircleArc> spokes;
+  std::vector<double> widths;
+  int dropped = 0;
+  for (int i = 0; i < context.spokes.size(); ++i) {
+    if (!contour_is_finite(context.spokes[i]) || !std::isfinite(context.spoke_widths[i])) {
+      ++dropped;
+      continue;
+    }
+    spokes.append(geode::RawArray<const CircleArc>(context.spokes[i]));
+    widths.push_back(context.spoke_widths[i]);
+  }
+  context.spokes = std::move(spokes);
+  context.spoke_widths = std::move(widths);
+  return dropped;
+}
+
+// A bar 2m wide along the spoke path from p to e.
+void append_wide_spoke(Nested<CircleArc>& set, const Vec2& p, const Vec2& e, double m) {
+  const double length = magnitude(e - p);
+  const Vec2 u = length > 0 ? (e - p) / length : Vec2(1, 0);
+  const Vec2 n = m * Vec2(-u.y, u.x);
+  const CircleArc bar[] = {{p - n, 0}, {e - n, 0}, {e + n, 0}, {p + n, 0}};
+  set.append(geode::RawArray<const CircleArc>(bar, 4));
+}
+
+// The poured copper of one polygon: its area less the grown obstacles and
+// thermal gaps, joined to its own pads by the spokes that nothing cuts.
+Nested<CircleArc> pour(CopperSide& copper, const std::string& signal, const Placement& placement,
+                       const Polygon& polygon) {
+  PourContext context(copper.board, polygon, signal, placement.mirror);
+  pour_obstacles(copper.board, context);
+  Nested<CircleArc> area = placed_region(placement, polygon.region());
+  int dropped = drop_unusable_contours(area) + drop_unusable_contours(context.obstacles) +
+                drop_unusable_contours(context.thermal_pads) + drop_unusable_contours(context.thermal_reliefs) +
+                drop_unusable_spokes(context);
+  copper.dropped_shapes += dropped;
+  if (area.empty()) return {};
+
+  const Nested<CircleArc> obstacles = union_arcs(context.obstacles);
+  const Nested<CircleArc> reliefs = union_arcs(context.thermal_reliefs);
+  const Nested<CircleArc> blocked = geode::concatenate(obstacles, reliefs);
+  const Nested<CircleArc> allowed = subtract_arcs(area, blocked);
+  const auto kept = combine_arcs_exact_with_edges(allowed, context.spokes, kClipWholePaths);
+  const Nested<CircleArc> fill =
+      subtract_arcs(area, geode::concatenate(obstacles, union_arcs(context.thermal_pads)));
+
+  const double w = polygon.width;
+  Nested<CircleArc> thin, wide;
+  for (int k = 0; k < kept.first.size(); ++k) {
+    const auto path = kept.first[k];
+    const double m = (context.spoke_widths[kept.second[k]] - w) * 0.5;
+    if (m <= 0.001)
+      thin.append(path);
+    else
+      append_wide_spoke(wide, path.front().x, path.back().x, m);
+  }
+  const Nested<CircleArc> cut = union_arcs(blocked);
+  const Nested<CircleArc> wide_spokes = subtract_arcs(union_arcs(wide), cut);
+  const Nested<CircleArc> thin_spokes = combine_arcs_exact(cut, thin, kClipPieces);
+  if (w > 0)
+    return union_arcs(geode::concatenate(geode::offset_arcs(geode::concatenate(fill, wide_spokes), w / 2),
+                                         geode::offset_open_arcs(thin_spokes, w / 2)));
+  return union_arcs(
+      geode::concatenate(geode::concatenate(geode::offset_open_arcs(thin_spokes, 0.001), fill), wide_spokes));
+}
+
+}  // namespace
 
 void pour_polygon(CopperSide& copper, const std::string& signal, const Placement& placement, const Polygon& polygon) {
   const int layer = placement.mirror ? mirror_layer(polygon.layer) : polygon.layer;
@@ -9,6 +95,9 @@ void pour_polygon(CopperSide& copper, const std::string& signal, const Placement
     if (copper.has_layer(layer)) append_placed_region(placement, copper.copper, polygon.covered_region());
     return;
   }
+  if (layer != copper.copper_layer()) return;
+  if (polygon.pour == PourKind::hatch || !polygon.orphans) copper.simplified_pours = true;
+  copper.copper.extend(pour(copper, signal, placement, polygon));
 }
 
 }  // namespace eagle

@@ -1,12 +1,16 @@
 // Reading and converting a generated EAGLE board of 2,000 elements (through-
 // hole and SMD parts joined by traces and vias, outline with a cut-out).
 // Target: under 1 s for reading plus board geometry.
+// Pouring one ground polygon around about 500 obstacles (pads, traces and
+// vias of other signals, the outline, own pads with thermal spokes).
+// Target: under 1 s per pour.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "geode/format.h"
 #include "import/eagle_board_geometry.h"
+#include "import/eagle_pour.h"
 
 namespace {
 
@@ -57,5 +61,58 @@ void BM_EagleBoard2000Elements(benchmark::State& state) {
   state.counters["bytes"] = double(xml.size());
 }
 BENCHMARK(BM_EagleBoard2000Elements)->Unit(benchmark::kMillisecond);
+
+// A 100 x 80 mm board: a GND pour over it, a grid of two-pad parts whose
+// first pads are GND (thermals) and second pads other nets, traces from each
+// second pad with a via at their end.
+std::string pour_board(int parts) {
+  std::string xml =
+      "<?xml version=\"1.0\"?><eagle><drawing><board><plain>"
+      "<wire x1=\"0\" y1=\"0\" x2=\"100\" y2=\"0\" width=\"0.2\" layer=\"20\"/>"
+      "<wire x1=\"100\" y1=\"0\" x2=\"100\" y2=\"80\" width=\"0.2\" layer=\"20\"/>"
+      "<wire x1=\"100\" y1=\"80\" x2=\"0\" y2=\"80\" width=\"0.2\" layer=\"20\"/>"
+      "<wire x1=\"0\" y1=\"80\" x2=\"0\" y2=\"0\" width=\"0.2\" layer=\"20\"/></plain>"
+      "<libraries><library name=\"lib\"><packages><package name=\"R\">"
+      "<pad name=\"1\" x=\"0\" y=\"0\" drill=\"0.8\"/><pad name=\"2\" x=\"2.54\" y=\"0\" drill=\"0.8\" "
+      "shape=\"octagon\"/></package></packages></library></libraries><elements>";
+  const int columns = 15;
+  const auto position = [&](int i) { return geode::Vec2(4 + 6.4 * (i % columns), 4 + 6.8 * (i / columns)); };
+  for (int i = 0; i < parts; ++i) {
+    const geode::Vec2 p = position(i);
+    xml += geode::format("<element name=\"E%d\" library=\"lib\" package=\"R\" x=\"%g\" y=\"%g\"/>", i, p.x, p.y);
+  }
+  xml += "</elements><signals><signal name=\"GND\"><polygon width=\"0.3\" layer=\"1\" rank=\"1\" isolate=\"0.3\">"
+         "<vertex x=\"0.5\" y=\"0.5\"/><vertex x=\"99.5\" y=\"0.5\"/><vertex x=\"99.5\" y=\"79.5\"/>"
+         "<vertex x=\"0.5\" y=\"79.5\"/></polygon>";
+  for (int i = 0; i < parts; ++i) xml += geode::format("<contactref element=\"E%d\" pad=\"1\"/>", i);
+  xml += "</signal>";
+  for (int i = 0; i < parts; ++i) {
+    const geode::Vec2 p = position(i);
+    xml += geode::format(
+        "<signal name=\"N%d\"><contactref element=\"E%d\" pad=\"2\"/>"
+        "<wire x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" width=\"0.25\" layer=\"1\" curve=\"%d\"/>"
+        "<via x=\"%g\" y=\"%g\" drill=\"0.4\"/></signal>",
+        i, i, p.x + 2.54, p.y, p.x + 2.54, p.y + 3.4, i % 3 ? 0 : 40, p.x + 2.54, p.y + 3.4);
+  }
+  return xml + "</signals></board></drawing></eagle>";
+}
+
+void BM_EaglePour500Obstacles(benchmark::State& state) {
+  // 160 parts: 160 foreign pads, 160 traces, 160 vias, 4 outline wires, 160 own pads.
+  const std::string xml = pour_board(160);
+  const auto drawing = geode::new_<qvd::eagle::Drawing>(xml.data(), xml.size());
+  const qvd::eagle::Board& board = drawing->board;
+  const qvd::eagle::Signal& ground = board.signal_list.at(0);
+  for (auto _ : state) {
+    qvd::eagle::CopperSide copper(board, qvd::eagle::kTopSide);
+    qvd::eagle::pour_polygon(copper, ground.name, qvd::eagle::Placement(), ground.polygons.at(0));
+    state.counters["contours"] = copper.copper.size();
+  }
+  qvd::eagle::PourContext context(board, ground.polygons.at(0), ground.name, false);
+  qvd::eagle::pour_obstacles(board, context);
+  state.counters["obstacles"] = context.obstacles.size();
+  state.counters["spokes"] = context.spokes.size();
+}
+BENCHMARK(BM_EaglePour500Obstacles)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -16,7 +16,7 @@ using eagle_test::read_board;
 using geode::CircleArc;
 using geode::Nested;
 
-constexpr double kPi = 3.141592653589793;
+using eagle_test::kPi;
 
 double union_area(const Nested<CircleArc>& set) { return geode::circle_arc_area(geode::split_circle_arcs(set, 0)); }
 

@@ -10,6 +10,8 @@
 
 namespace eagle_test {
 
+constexpr double kPi = 3.141592653589793;
+
 inline geode::Ref<qvd::eagle::Drawing> read_drawing(const std::string& xml) {
   return geode::new_<qvd::eagle::Drawing>(xml.data(), xml.size());
 }
