@@ -1,0 +1,198 @@
+#include "plans/OGCodePlan.h"
+
+#include <QHash>
+#include <QMap>
+#include <cctype>
+#include <istream>
+#include <streambuf>
+
+#include "libraries/OMillToolLibrary.h"
+#include "motion/gcode_parser.h"
+
+namespace {
+
+// Reads a byte array in place.
+class pointer_stream : public std::streambuf {
+ public:
+  explicit pointer_stream(const QByteArray& bytes) {
+    char* begin = const_cast<char*>(bytes.constData());
+    setg(begin, begin, begin + bytes.size());
+  }
+};
+
+// How many skipped lines are named one by one before the rest are counted.
+constexpr int kSkippedLinesNamed = 5;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the line (outside comments) has an axis word: a dropped line with
+// motion leaves a hole in the toolpath.
+bool hasAxisWord(const std::string& line) {
+  int depth = 0;
+  for (size_t i = 0; i < line.size(); i++) {
+    const char c = line[i];
+    if (c == '(')
+      depth++;
+    else if (c == ')' && depth > 0)
+      depth--;
+    else if (c == ';' && depth == 0)
+      return false;
+    else if (depth == 0 && std::string("XYZABCxyzabc").find(c) != std::string::npos) {
+      size_t next = i + 1;
+      while (next < line.size() && line[next] == ' ')
+        next++;
+      if (next < line.size() && (isDigit(line[next]) || line[next] == '-' || line[next] == '+' || line[next] == '.'))
+        return true;
+    }
+  }
+  return false;
+}
+
+// Removes every M30 word: not when a digit follows (M300) nor inside a comment.
+QByteArray withoutProgramEnds(const QByteArray& data) {
+  QByteArray out;
+  out.reserve(data.size());
+  int depth = 0;
+  for (int i = 0; i < data.size(); i++) {
+    const char c = data[i];
+    if (c == '(')
+      depth++;
+    else if (c == ')' && depth > 0)
+      depth--;
+    else if (c == '\n')
+      depth = 0;
+    const bool programEnd = depth == 0 && c == 'M' && data.mid(i, 3) == "M30" &&
+                            !(i + 3 < data.size() && isDigit(data[i + 3])) && !(i > 0 && std::isalpha(uchar(data[i - 1])));
+    if (programEnd) {
+      i += 2;
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+// The end of the tool comment starting at `from`: its ")\n" or ")\r\n".
+int toolCommentEnd(const QByteArray& data, int from) {
+  const int lf = data.indexOf(")\n", from);
+  const int crlf = data.indexOf(")\r\n", from);
+  if (crlf >= 0 && (lf < 0 || crlf < lf))
+    return crlf;
+  return lf;
+}
+
+}  // namespace
+
+OGCodePlan::OGCodePlan(QObject* parent) : OPlan(parent) {
+  connect(tools(), &OToolListModel::mapped, this, &OGCodePlan::onToolMapped);
+}
+
+bool OGCodePlan::isOlderExport(const QByteArray& data) {
+  return data.startsWith("(<QVD>)") && !data.contains("(Export version:");
+}
+
+QByteArray OGCodePlan::rewriteOlderExport(const QByteArray& data) {
+  QByteArray text = withoutProgramEnds(data);
+  text.replace("(MSG@end)", "");
+  QHash<QByteArray, int> numbers;
+  int position = 0;
+  while ((position = text.indexOf("(tool: ", position)) >= 0) {
+    const int end = toolCommentEnd(text, position);
+    const QByteArray key = text.mid(position, (end >= 0 ? end : text.size() - 1) - position);
+    const int number = numbers.value(key, numbers.size() + 1);
+    numbers.insert(key, number);
+    const QByteArray change = "\nT" + QByteArray::number(number) + "M6\n";
+    text.insert(position, change);
+    position += change.size() + (end >= 0 ? end - position + 1 : key.size());
+  }
+  return text;
+}
+
+bool OGCodePlan::load() {
+  setProgress(0);
+  const QByteArray bytes = readFileBytes(fileUrl());
+  bool loaded = false;
+  if (!bytes.isEmpty()) {
+    loaded = loadFromByteArray(bytes);
+  } else {
+    m_skippedLineMessages.clear();
+    clearWorkplans();
+    tools()->clear();
+  }
+  setProgress(100);
+  return loaded;
+}
+
+bool OGCodePlan::loadFromByteArray(const QByteArray& data) {
+  const QByteArray text = isOlderExport(data) ? rewriteOlderExport(data) : data;
+  pointer_stream buffer(text);
+  std::istream in(&buffer);
+  std::vector<qvd::LineReport> reports;
+  const std::vector<qvd::GCodeBlock> blocks = qvd::parse_gcode(in, nullptr, &reports);
+
+  m_skippedLineMessages.clear();
+  int skipped = 0;
+  for (const qvd::LineReport& report : reports) {
+    if (!report.dropped())
+      continue;
+    if (++skipped > kSkippedLinesNamed)
+      continue;
+    const bool motion = hasAxisWord(report.text);
+    m_skippedLineMessages << OPlanMessage(motion ? OPlanMessage::Problem : OPlanMessage::Warning,
+                                          QStringLiteral("Line %1 was skipped: %2")
+                                              .arg(report.line_number + 1)
+                                              .arg(QString::fromStdString(report.errors.front())),
+                                          this);
+  }
+  if (skipped > kSkippedLinesNamed)
+    m_skippedLineMessages << OPlanMessage(OPlanMessage::Problem,
+                                          QStringLiteral("%1 more lines were skipped").arg(skipped - kSkippedLinesNamed),
+                                          this);
+
+  QMap<int, QUuid> assignedTools;
+  for (OWorkplan* workplan : workplans())
+    if (!assignedTools.contains(workplan->toolNumber()))
+      assignedTools.insert(workplan->toolNumber(), workplan->tool());
+  clearWorkplans();
+  tools()->clear();
+
+  QList<int> toolNumbers;
+  for (OWorkplan* workplan : workplansFromProgram(blocks)) {
+    const int number = workplan->toolNumber();
+    if (assignedTools.contains(number))
+      workplan->setTool(assignedTools.value(number));
+    else
+      assignedTools.insert(number, QUuid());
+    addWorkplan(workplan);
+    if (!toolNumbers.contains(number))
+      toolNumbers << number;
+  }
+  for (int number : qAsConst(toolNumbers)) {
+    OToolListModel::Entry entry;
+    entry.key = number;
+    entry.display = QStringLiteral("T%1").arg(number);
+    tools()->addEntry(entry);
+    const QUuid uuid = assignedTools.value(number);
+    OMillTool* tool = uuid.isNull() ? nullptr : OMillToolLibrary::instance()->toolForUuid(uuid);
+    tools()->setMapping(number, tool);
+  }
+  recalculateWarnings();
+  return true;
+}
+
+void OGCodePlan::onToolMapped(QVariant key) {
+  OMillTool* tool = tools()->toolForKey(key);
+  if (!tool)
+    return;
+  for (OWorkplan* workplan : workplans())
+    if (workplan->toolNumber() == key.toInt())
+      workplan->setTool(tool->uuid());
+}
+
+void OGCodePlan::recalculateWarnings() {
+  OPlan::recalculateWarnings();
+  for (const OPlanMessage& message : qAsConst(m_skippedLineMessages))
+    messages()->addMessage(message);
+  if (workplans().isEmpty())
+    messages()->addMessage(OPlanMessage(OPlanMessage::Failure, "The file contains no millable data", this));
+}

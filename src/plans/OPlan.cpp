@@ -1,0 +1,339 @@
+#include "plans/OPlan.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <cmath>
+#include <sstream>
+
+#include "libraries/OMillTool.h"
+#include "machine/OCylindricalStock.h"
+#include "machine/OMillStock.h"
+#include "motion/gcode_enums.h"
+#include "plans/PlansLogging.h"
+#include "plans/WorkplanSimulation.h"
+
+namespace {
+
+// The support article on collision warnings.
+const QUrl kCollisionHelpUrl(QStringLiteral(
+    "https://support.korvex-tools.com/hc/en-us/articles/115001656453-Collision-Warnings"));
+
+bool holdsToolChange(const qvd::GCodeBlock& block) {
+  for (qvd::GCommand command : block.commands)
+    if (command == qvd::GCommand::M06)
+      return true;
+  return false;
+}
+
+// The integer part of a T word, kept within int (huge or NaN words are no tool).
+int toolNumberOf(double value) {
+  if (!(value > -2147483648.0 && value < 2147483647.0))
+    return -1;
+  return int(std::floor(value));
+}
+
+}  // namespace
+
+OPlan::OPlan(QObject* parent) : QObject(parent), m_tools(new OToolListModel) {
+  connect(&m_placement, &OLocatablePlacement::currentAnchorChanged, this,
+          [this](const OLocatableOrigin* anchor) { m_origin.setParentOrigin(const_cast<OLocatableOrigin*>(anchor)); });
+  connect(&m_placement, &OLocatablePlacement::offsetChanged, this, &OPlan::updateOriginOffset);
+  connect(&m_placement, &OLocatablePlacement::anchorRightChanged, this, &OPlan::updateOriginOffset);
+  connect(&m_placement, &OLocatablePlacement::anchorRightChanged, this, [this] { recalculateWarnings(); });
+  connect(m_tools, &OToolListModel::hasUnknownToolsChanged, this, [this] { recalculateWarnings(); });
+  connect(m_tools, &OToolListModel::mapped, this, &OPlan::updateConnectedTools);
+  connect(this, &OPlan::parentStockChanged, this, [this] { onParentStockChangedPlan(); });
+}
+
+OPlan::~OPlan() { delete m_tools; }
+
+bool OPlan::readyToCut() const {
+  return m_progress == 100 && !m_messages.hasFailures() && !m_workplans.isEmpty();
+}
+
+void OPlan::setFileUrl(const QUrl& url) {
+  if (url == m_fileUrl)
+    return;
+  m_fileUrl = url;
+  emit fileUrlChanged(url);
+}
+
+void OPlan::setSourceUrl(const QUrl& url) {
+  if (url == m_sourceUrl)
+    return;
+  m_sourceUrl = url;
+  emit sourceUrlChanged(url);
+}
+
+void OPlan::setName(const QString& name) {
+  if (name == m_name)
+    return;
+  m_name = name;
+  emit nameChanged(name);
+}
+
+void OPlan::setVisible(bool visible) {
+  if (visible == m_visible)
+    return;
+  m_visible = visible;
+  emit visibleChanged(visible);
+}
+
+void OPlan::setProgress(int progress) {
+  if (progress == m_progress)
+    return;
+  m_progress = std::uint8_t(progress);
+  if (progress == 100)
+    recalculateWarnings();
+  emit progressChanged(progress);
+  emit readyToCutChanged();
+}
+
+void OPlan::setParentStock(OMillStock* stock) {
+  if (stock == m_parentStock)
+    return;
+  if (stock)
+    m_placement.setParentOrigins(stock->top(), stock->topRight(), stock->topBack(), stock->topBackRight());
+  else
+    m_origin.detachParent();
+  if (m_parentStock) {
+    disconnect(m_parentStock, nullptr, this, nullptr);
+    disconnect(m_parentStock->placement(), nullptr, this, nullptr);
+  }
+  m_parentStock = stock;
+  emit parentStockChanged(stock);
+}
+
+void OPlan::setCylindricalStock(OCylindricalStock* stock) {
+  if (stock == m_cylindricalStock)
+    return;
+  if (m_cylindricalStock)
+    disconnect(m_cylindricalStock, nullptr, this, nullptr);
+  m_cylindricalStock = stock;
+  emit cylindricalStockChanged(stock);
+}
+
+void OPlan::onParentStockChangedPlan() {
+  updateAaxisMode();
+  if (m_parentStock)
+    connect(m_parentStock->placement(), &OLocatablePlacement::anchorCenterYZChanged, this,
+            [this] { updateAaxisMode(); });
+}
+
+void OPlan::updateAaxisMode() {
+  if (!m_parentStock)
+    return;
+  m_placement.setAnchorRight(m_parentStock->placement()->anchorCenterYZ());
+  qCDebug(lcPlans) << "A-axis mode, anchored right:" << m_placement.anchorRight();
+  recalculateWarnings();
+}
+
+void OPlan::updateOriginOffset() {
+  geode::Vec3 offset = m_placement.offset();
+  if (m_placement.anchorRight())
+    offset.x = -offset.x;
+  m_origin.setOffset(offset);
+}
+
+void OPlan::updateConnectedTools() {
+  const QSet<OMillTool*> current = QSet<OMillTool*>(m_tools->mappedTools().begin(), m_tools->mappedTools().end());
+  for (OMillTool* tool : m_connectedTools)
+    if (!current.contains(tool))
+      disconnect(tool, nullptr, this, nullptr);
+  for (OMillTool* tool : current) {
+    if (m_connectedTools.contains(tool))
+      continue;
+    connect(tool, &OMillTool::profileChanged, this, &OPlan::onToolGeometryChanged, Qt::UniqueConnection);
+    connect(tool, &QObject::destroyed, this, &OPlan::onConnectedToolDestroyed, Qt::UniqueConnection);
+  }
+  m_connectedTools = current;
+}
+
+void OPlan::onConnectedToolDestroyed(QObject* object) {
+  for (OMillTool* tool : m_connectedTools) {
+    if (static_cast<QObject*>(tool) != object)
+      continue;
+    m_connectedTools.remove(tool);
+    const QVariant key = m_tools->keyForTool(tool);
+    if (key.isValid())
+      m_tools->setMapping(key, nullptr);
+    return;
+  }
+}
+
+void OPlan::recalculateWarnings() {
+  m_messages.clear();
+  std::uint8_t collisions = 0;
+  for (OWorkplan* workplan : qAsConst(m_workplans)) {
+    if (!workplan->gcodeWarning().isEmpty())
+      m_messages.addMessage(OPlanMessage(OPlanMessage::Warning, workplan->gcodeWarning(), this));
+    if (workplan->toolLengthUnknown())
+      collisions |= workplan->collisionFlags() & workplan->shorterToolCollisionFlags() &
+                    workplan->longerToolCollisionFlags();
+    else
+      collisions |= workplan->collisionFlags();
+  }
+  if (collisions & kCollisionBed)
+    m_messages.addMessage(
+        OPlanMessage(OPlanMessage::Problem, "Toolpaths may cause collision with bed", this, kCollisionHelpUrl));
+  else if (collisions & kDescendTooFar)
+    m_messages.addMessage(OPlanMessage(OPlanMessage::Problem, "Toolpath may cause spindle to descend too far", this,
+                                       kCollisionHelpUrl));
+  if (collisions & kRetractTooFar)
+    m_messages.addMessage(OPlanMessage(OPlanMessage::Problem, "Toolpath may cause spindle to retract too far", this,
+                                       kCollisionHelpUrl));
+  if (collisions & kCollisionFrame)
+    m_messages.addMessage(
+        OPlanMessage(OPlanMessage::Problem, "Toolpaths may cause collision with frame", this, kCollisionHelpUrl));
+  if (m_tools->hasUnknownTools())
+    m_messages.addMessage(OPlanMessage(OPlanMessage::Failure, "Milling tool(s) not selected", this));
+  emit readyToCutChanged();
+}
+
+QList<OWorkplan*> OPlan::workplansFromProgram(const std::vector<qvd::GCodeBlock>& blocks) {
+  QList<OWorkplan*> result;
+  int currentTool = -1;
+  int previousTool = -1;
+  int segmentTool = -1;
+  std::vector<qvd::GCodeBlock> segment;
+  auto finishSegment = [&](int toolNumber) {
+    auto* workplan = new OWorkplan(this);
+    workplan->setToolNumber(toolNumber);
+    workplan->setBlocks(std::move(segment));
+    segment = {};
+    result << workplan;
+  };
+  for (const qvd::GCodeBlock& block : blocks) {
+    if (block.params.has(qvd::ParamName::T)) {
+      previousTool = currentTool;
+      currentTool = toolNumberOf(block.params.get(qvd::ParamName::T));
+    }
+    if (holdsToolChange(block) && currentTool != previousTool) {
+      if (!segment.empty() && segmentTool != -1)
+        finishSegment(segmentTool);
+      segmentTool = currentTool;
+    }
+    segment.push_back(block);
+  }
+  if (!segment.empty())
+    finishSegment(segmentTool != -1 ? segmentTool : currentTool);
+  return result;
+}
+
+PreviewSnapshot OPlan::expectedStart() const {
+  PreviewSnapshot snapshot;
+  snapshot.state = m_expectedStartState;
+  snapshot.position = m_expectedStartPosition;
+  snapshot.previewOrigin = m_previewOrigin;
+  snapshot.loadedTool = m_loadedTool;
+  snapshot.loadedToolOffset = m_loadedToolOffset;
+  snapshot.defaultToolOffset = m_defaultToolOffset;
+  snapshot.allowedBounds = m_allowedBounds;
+  return snapshot;
+}
+
+void OPlan::applyExpectedStart(OWorkplan* workplan) { workplan->updatePreviewStart(expectedStart()); }
+
+void OPlan::addWorkplan(OWorkplan* workplan) {
+  if (m_workplans.isEmpty()) {
+    m_workplans.append(workplan);
+    applyExpectedStart(workplan);
+  } else {
+    OWorkplan* last = m_workplans.last();
+    m_workplans.append(workplan);
+    workplan->updatePreviewStart(last->endSnapshot());
+  }
+  connect(workplan, &OWorkplan::runningTimeChanged, this, &OPlan::recalculateRuntimes);
+  connect(workplan, &OWorkplan::gcodeWarningChanged, this, [this] { recalculateWarnings(); });
+  connect(workplan, &OWorkplan::collisionsChanged, this, [this] { recalculateWarnings(); });
+  emit workplanAdded(this, workplan);
+  emit workplansChanged();
+  recalculateRuntimes();
+  recalculateWarnings();
+}
+
+void OPlan::clearWorkplans() {
+  if (m_workplans.isEmpty())
+    return;
+  const QList<OWorkplan*> removed = m_workplans;
+  for (OWorkplan* workplan : removed) {
+    disconnect(workplan, nullptr, this, nullptr);
+    emit workplanAboutToBeRemoved(this, workplan);
+  }
+  m_workplans.clear();
+  recalculateRuntimes();
+  recalculateWarnings();
+  emit workplansChanged();
+  // Every listener has let go of them by now; replanning must not pile them up.
+  for (OWorkplan* workplan : removed)
+    workplan->deleteLater();
+}
+
+void OPlan::recalculateRuntimes() {
+  double total = 0;
+  for (OWorkplan* workplan : qAsConst(m_workplans))
+    total += workplan->runningTime();
+  m_runningTime = total;
+  qCDebug(lcPlans) << "Running time" << total;
+  emit runningTimeChanged(total);
+}
+
+void OPlan::recalculatePlanStates() {
+  for (int index = 0; index < m_workplans.size(); index++) {
+    if (index == 0)
+      applyExpectedStart(m_workplans[index]);
+    else
+      m_workplans[index]->updatePreviewStart(m_workplans[index - 1]->endSnapshot());
+  }
+  qCDebug(lcPlans) << "Updated states";
+}
+
+void OPlan::setAllowedBounds(geode::Box<qvd::MachineCoordinates> bounds) {
+  m_allowedBounds = bounds;
+  recalculatePlanStates();
+}
+
+void OPlan::setExpectedStartInfo(qvd::MachineCoordinates newExpectedStartPosition,
+                                 OTouchoffRelativePoint newPreviewOrigin, QUuid newLoadedTool,
+                                 OToolOffset newLoadedToolOffset, OToolOffset defaultToolOffset) {
+  m_expectedStartPosition = newExpectedStartPosition;
+  m_previewOrigin = newPreviewOrigin;
+  m_loadedTool = newLoadedTool;
+  m_loadedToolOffset = newLoadedToolOffset;
+  m_defaultToolOffset = defaultToolOffset;
+  recalculatePlanStates();
+}
+
+bool OPlan::saveGcodeToFile(const QUrl& url) {
+  if (m_workplans.isEmpty()) {
+    qCWarning(lcPlans) << "OPlan saveGcodeToFile called with no workplans";
+    return false;
+  }
+  // Unbuffered: a buffered save file can commit a truncated file on a full disk.
+  QSaveFile file(url.toLocalFile());
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    qCWarning(lcPlans) << "Failed to open file in OPlan saveGcodeToFile.";
+    return false;
+  }
+  bool written = true;
+  for (OWorkplan* workplan : qAsConst(m_workplans)) {
+    std::ostringstream text;
+    for (const qvd::GCodeBlock& block : workplan->blocks())
+      text << block << '\n';
+    const std::string bytes = text.str();
+    written = written && file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+  }
+  if (!written || !file.commit()) {
+    qCWarning(lcPlans) << "Failed to write" << url.toLocalFile() << ":" << file.errorString();
+    file.cancelWriting();
+    return false;
+  }
+  return true;
+}
+
+QByteArray OPlan::readFileBytes(const QUrl& url) {
+  QFile file(url.toLocalFile());
+  if (!file.open(QIODevice::ReadOnly))
+    return QByteArray();
+  return file.readAll();
+}

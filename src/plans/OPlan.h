@@ -1,0 +1,177 @@
+// The base of every plan: one opened design or G-code file placed on the
+// stock, with one workplan per tool.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QQuaternion>
+#include <QSet>
+#include <QUrl>
+#include <QUuid>
+#include <cstdint>
+#include <vector>
+
+#include "libraries/OMillVersion.h"
+#include "libraries/OToolListModel.h"
+#include "machine/OLocatableOrigin.h"
+#include "machine/OLocatablePlacement.h"
+#include "motion/gcode_block.h"
+#include "plans/OGeomMarker.h"
+#include "plans/OPlanMessage.h"
+#include "plans/OWorkplan.h"
+
+class OCylindricalStock;
+class OMillStock;
+class OMillTool;
+
+class OPlan : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+  Q_PROPERTY(QUrl fileUrl READ fileUrl WRITE setFileUrl NOTIFY fileUrlChanged)
+  Q_PROPERTY(QUrl sourceUrl READ sourceUrl WRITE setSourceUrl NOTIFY sourceUrlChanged)
+  Q_PROPERTY(bool visible READ visible WRITE setVisible NOTIFY visibleChanged)
+  Q_PROPERTY(int workplanCount READ workplanCount NOTIFY workplansChanged STORED false)
+  Q_PROPERTY(OToolListModel* tools READ tools CONSTANT)
+  Q_PROPERTY(OLocatablePlacement* placement READ placement CONSTANT)
+  Q_PROPERTY(OMillStock* parentStock READ parentStock WRITE setParentStock NOTIFY parentStockChanged)
+  Q_PROPERTY(OCylindricalStock* cylindricalStock READ cylindricalStock WRITE setCylindricalStock NOTIFY
+                 cylindricalStockChanged)
+  Q_PROPERTY(int progress READ progress NOTIFY progressChanged)
+  Q_PROPERTY(double runningTime READ runningTime NOTIFY runningTimeChanged)
+  Q_PROPERTY(OGeomMarkerListModel* geomMarkers READ geomMarkers CONSTANT)
+  Q_PROPERTY(OPlanMessageMap* messages READ messages CONSTANT)
+  Q_PROPERTY(bool readyToCut READ readyToCut NOTIFY readyToCutChanged)
+
+ public:
+  explicit OPlan(QObject* parent = nullptr);
+  ~OPlan() override;
+
+  // File types by suffix (lower case) and the plan kind that reads them:
+  // 1 G-code, 2 EAGLE board, 3 Gerber top layer, 4 SVG, 5 STL, 6 saved job, 0 none.
+  static QString fileTypeOfUrl(const QUrl& url);
+  static int isImportableType(const QString& type);
+  static int canImportUrl(const QUrl& url);
+  // A new, not yet loaded plan for the file, owned by parent; null for a
+  // type no plan reads.
+  static OPlan* createFromUrl(const QUrl& url, QObject* parent);
+
+  QString name() const { return m_name; }
+  QUrl fileUrl() const { return m_fileUrl; }
+  QUrl sourceUrl() const { return m_sourceUrl; }
+  bool visible() const { return m_visible; }
+  int workplanCount() const { return m_workplans.size(); }
+  const QList<OWorkplan*>& workplans() const { return m_workplans; }
+  OToolListModel* tools() const { return m_tools; }
+  OLocatablePlacement* placement() { return &m_placement; }
+  OOffsetOrigin* origin() { return &m_origin; }
+  OMillStock* parentStock() const { return m_parentStock; }
+  OCylindricalStock* cylindricalStock() const { return m_cylindricalStock; }
+  int progress() const { return m_progress; }
+  double runningTime() const { return m_runningTime; }
+  OGeomMarkerListModel* geomMarkers() { return &m_geomMarkers; }
+  OPlanMessageMap* messages() { return &m_messages; }
+  // Done, with at least one workplan and no Failure.
+  bool readyToCut() const;
+  const geode::Box<qvd::MachineCoordinates>& allowedBounds() const { return m_allowedBounds; }
+
+  virtual OMillStock* suggestedStock() { return nullptr; }
+
+  // Splits a parsed program at its tool changes into new workplans (children
+  // of this plan, not yet added): blocks before the first change join the
+  // first tool's workplan; a T word of the current tool does not split.
+  QList<OWorkplan*> workplansFromProgram(const std::vector<qvd::GCodeBlock>& blocks);
+  // Appends a workplan; it starts from the previous one's end state.
+  void addWorkplan(OWorkplan* workplan);
+  // Removes every workplan; they are deleted once the removal has been
+  // announced and control is back in the event loop.
+  void clearWorkplans();
+
+  // All bytes of a local file; empty when it cannot be read.
+  static QByteArray readFileBytes(const QUrl& url);
+
+ public slots:
+  virtual void setDefaultScale(double defaultScaleFactor) {}
+  virtual void setIsUsingCylindricalStock(bool b) {}
+  virtual bool load() { return false; }
+  virtual bool generateGcodeNow() { return false; }
+  virtual void adjustOffsetToAvoidFixturing() {}
+  virtual void requestReplan(OMillVersion version) {}
+  virtual void recalculateWarnings();
+  virtual void onParentStockChangedPlan();
+  virtual void updateAaxisMode();
+  virtual void onToolGeometryChanged() {}
+
+  void setFileUrl(const QUrl& url);
+  void setSourceUrl(const QUrl& url);
+  void setName(const QString& name);
+  void setVisible(bool visible);
+  void setParentStock(OMillStock* stock);
+  void setCylindricalStock(OCylindricalStock* stock);
+  // Writes every workplan's blocks, one line each, LF line ends, atomically.
+  // False (and a log line) with no workplans or when the file cannot be
+  // written; an existing file is then left as it was.
+  bool saveGcodeToFile(const QUrl& url);
+  void setAllowedBounds(geode::Box<qvd::MachineCoordinates> bounds);
+  void setExpectedStartInfo(qvd::MachineCoordinates newExpectedStartPosition,
+                            OTouchoffRelativePoint newPreviewOrigin, QUuid newLoadedTool,
+                            OToolOffset newLoadedToolOffset, OToolOffset defaultToolOffset);
+  void clearWarnings() { m_messages.clear(); }
+  void updateOriginOffset();
+  void recalculateRuntimes();
+  void recalculatePlanStates();
+  void updateConnectedTools();
+
+ signals:
+  void nameChanged(QString arg);
+  void fileUrlChanged(QUrl arg);
+  void sourceUrlChanged(QUrl arg);
+  void visibleChanged(bool arg);
+  void workplansChanged();
+  void parentStockChanged(OMillStock* arg);
+  void cylindricalStockChanged(OCylindricalStock* arg);
+  void progressChanged(int arg);
+  void runningTimeChanged(double arg);
+  void readyToCutChanged();
+  void workplanAdded(OPlan* parent, OWorkplan* workplan);
+  void workplanAboutToBeRemoved(OPlan* parent, OWorkplan* workplan);
+  void stlRotated(OPlan* plan, QQuaternion* qRotation, float scalingFactor);
+  void scaleChanged(OPlan* plan, double scaleFactor);
+  void modelOffsetChanged(OPlan* plan, geode::Vec3 mOffset);
+  void materialChanged(OPlan* plan);
+  void opacityChanged(OPlan* plan, bool state);
+
+ protected:
+  // Stores 0..100; reaching 100 rebuilds the messages first.
+  void setProgress(int progress);
+
+ private slots:
+  void onConnectedToolDestroyed(QObject* tool);
+
+ private:
+  PreviewSnapshot expectedStart() const;
+  void applyExpectedStart(OWorkplan* workplan);
+
+  QUrl m_fileUrl;
+  QUrl m_sourceUrl;
+  QString m_name;
+  bool m_visible = true;
+  QList<OWorkplan*> m_workplans;
+  OOffsetOrigin m_origin;
+  OLocatablePlacement m_placement;
+  std::uint8_t m_progress = 0;
+  OToolListModel* m_tools;
+  double m_runningTime = 0;
+  OGeomMarkerListModel m_geomMarkers;
+  OMillStock* m_parentStock = nullptr;
+  OCylindricalStock* m_cylindricalStock = nullptr;
+  QSet<OMillTool*> m_connectedTools;
+  qvd::CanonicalMachineState m_expectedStartState = defaultJobState();
+  qvd::MachineCoordinates m_expectedStartPosition;
+  QUuid m_loadedTool;
+  OToolOffset m_loadedToolOffset;
+  OToolOffset m_defaultToolOffset{0.0};
+  OTouchoffRelativePoint m_previewOrigin{0, 0, 0};
+  geode::Box<qvd::MachineCoordinates> m_allowedBounds = emptyMachineBox();
+  OPlanMessageMap m_messages{this};
+};

@@ -1,0 +1,66 @@
+// Which plan reads which file: the one place that recognises file types.
+#include <QFileInfo>
+
+#include "plans/OGCodePlan.h"
+#include "plans/OPlan.h"
+#include "plans/PlansLogging.h"
+
+namespace {
+
+bool isGerberTopSuffix(const QString& type) {
+  return type == QLatin1String("gbr") || type == QLatin1String("gtl") || type == QLatin1String("cmp");
+}
+
+}  // namespace
+
+QString OPlan::fileTypeOfUrl(const QUrl& url) {
+  // The path alone: a query such as "?dl=1" is not part of the file name.
+  const QString path = url.path();
+  return path.mid(path.lastIndexOf(QLatin1Char('.')) + 1).toLower();
+}
+
+int OPlan::isImportableType(const QString& type) {
+  if (type == QLatin1String("nc") || type == QLatin1String("gcode") || type == QLatin1String("tap"))
+    return 1;
+  if (type == QLatin1String("brd"))
+    return 2;
+  if (isGerberTopSuffix(type))
+    return 3;
+  if (type == QLatin1String("svg"))
+    return 4;
+  if (type == QLatin1String("kxm"))
+    return 6;
+  if (type == QLatin1String("stl"))
+    return 5;
+  return 0;
+}
+
+int OPlan::canImportUrl(const QUrl& url) { return isImportableType(fileTypeOfUrl(url)); }
+
+OPlan* OPlan::createFromUrl(const QUrl& url, QObject* parent) {
+  const QString type = fileTypeOfUrl(url);
+  const int code = isImportableType(type);
+  if (!url.isLocalFile() || type == QLatin1String("json")) {
+    if (code != 0 || type == QLatin1String("json"))
+      qCWarning(lcPlans) << "Downloading designs is not available:" << url.toDisplayString();
+    return nullptr;
+  }
+  OPlan* plan = nullptr;
+  switch (code) {
+    case 1:
+      plan = new OGCodePlan(parent);
+      break;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+      qCWarning(lcPlans) << "No plan reads this design type yet:" << type;
+      return nullptr;
+    default:
+      qCWarning(lcPlans) << "Cannot import unknown file type";
+      return nullptr;
+  }
+  plan->setFileUrl(url);
+  plan->setName(QFileInfo(url.toLocalFile()).fileName());
+  return plan;
+}

@@ -1,0 +1,249 @@
+#include "plans/OWorkplan.h"
+
+#include <QMutexLocker>
+#include <cmath>
+#include <sstream>
+
+#include "link/OGCodeRunnable.h"
+#include "machine/OMillSetup.h"
+#include "motion/default_controller.h"
+#include "motion/gcode_enums.h"
+#include "motion/timed_motors.h"
+#include "plans/OPlan.h"
+#include "plans/WorkplanSimulation.h"
+
+namespace {
+
+// Fixtures a job may not select: G55 carries the job's work origin, and the
+// G59.x fixtures are left to the program.
+const qvd::GCommand kUnsupportedFixtures[] = {qvd::GCommand::G54, qvd::GCommand::G56, qvd::GCommand::G57,
+                                              qvd::GCommand::G58, qvd::GCommand::G59};
+
+QString unsupportedFixtureWarning(const std::vector<qvd::GCodeBlock>& blocks) {
+  for (size_t index = 0; index < blocks.size(); index++) {
+    for (qvd::GCommand unsupported : kUnsupportedFixtures) {
+      for (qvd::GCommand command : blocks[index].commands) {
+        if (command == unsupported)
+          return QStringLiteral("Unsupported %1 (line %2)").arg(qvd::to_string(unsupported)).arg(index + 1);
+      }
+    }
+  }
+  return QStringLiteral("");
+}
+
+QString blockText(const qvd::GCodeBlock& block) {
+  std::ostringstream out;
+  out << block;
+  return QString::fromStdString(out.str());
+}
+
+bool sameBox(const OWorkplan::MachineBox& a, const OWorkplan::MachineBox& b) {
+  for (int axis = 0; axis < 6; axis++) {
+    const double pairs[2][2] = {{a.min[axis], b.min[axis]}, {a.max[axis], b.max[axis]}};
+    for (const auto& pair : pairs)
+      if (!(pair[0] == pair[1] || (std::isnan(pair[0]) && std::isnan(pair[1]))))
+        return false;
+  }
+  return true;
+}
+
+qvd::MachineCoordinates workOriginOf(const OTouchoffRelativePoint& origin, const OToolOffset& offset) {
+  return qvd::MachineCoordinates(geode::Vec3(origin.x, origin.y, origin.z - offset.value()), geode::Vec3());
+}
+
+}  // namespace
+
+OWorkplan::OWorkplan(QObject* parent) : QObject(parent) {}
+
+OPlan* OWorkplan::plan() const { return qobject_cast<OPlan*>(parent()); }
+
+OGCodeRunnable* OWorkplan::createRunnable() const {
+  auto* runnable = new OGCodeRunnable(m_blocks, m_simulationInput.state, 3);
+  runnable->verificationJob = uuid();
+  runnable->toolId = m_tool;
+  return runnable;
+}
+
+void OWorkplan::setTool(QUuid arg) {
+  if (arg == m_tool)
+    return;
+  m_tool = arg;
+  simulate(false);
+  emit toolChanged(arg);
+}
+
+void OWorkplan::setToolNumber(int arg) {
+  if (arg == m_toolNumber)
+    return;
+  m_toolNumber = arg;
+  emit toolNumberChanged(arg);
+}
+
+void OWorkplan::setBlocks(const std::vector<qvd::GCodeBlock>& arg) { setBlocks(std::vector<qvd::GCodeBlock>(arg)); }
+
+void OWorkplan::setBlocks(std::vector<qvd::GCodeBlock>&& arg) {
+  bool warningChanged = false;
+  {
+    QMutexLocker lock(&m_mutex);
+    if (&arg == &m_blocks)
+      return;
+    m_blocks = std::move(arg);
+    for (size_t index = 0; index < m_blocks.size(); index++) {
+      m_blocks[index].line_number = int32_t(index);
+      m_blocks[index].n_number = -1;
+    }
+    const QString warning = unsupportedFixtureWarning(m_blocks);
+    if (warning != m_gcodeWarning) {
+      m_gcodeWarning = warning;
+      warningChanged = true;
+    }
+  }
+  simulate(true);
+  emit blocksChanged();
+  if (warningChanged)
+    emit gcodeWarningChanged(m_gcodeWarning);
+}
+
+void OWorkplan::updatePreviewStart(PreviewSnapshot newPreviewStart) {
+  if (newPreviewStart == m_previewStart)
+    return;
+  m_previewStart = newPreviewStart;
+  simulate(false);
+  emit previewStartChanged();
+}
+
+QString OWorkplan::getBlock(size_t index) const {
+  if (index >= m_blocks.size())
+    return QString();
+  return blockText(m_blocks[index]);
+}
+
+QString OWorkplan::getAllBlocks() const {
+  if (m_blocks.empty())
+    return QString();
+  QString text;
+  for (const qvd::GCodeBlock& block : m_blocks)
+    text += blockText(block) + QLatin1Char('\n');
+  return text;
+}
+
+SimulationInput OWorkplan::inputFor(const OToolOffset& offset, bool keepZ) const {
+  SimulationInput input;
+  input.position = m_previewStart.position;
+  if (!keepZ)
+    input.position.xyz.z = 0;
+  input.state = m_previewStart.state;
+  input.state.fixture_offsets[1] = workOriginOf(m_previewStart.previewOrigin, offset);
+  input.traverseRates = m_previewStart.traverseRates;
+  input.feedRates = m_previewStart.feedRates;
+  return input;
+}
+
+OWorkplan::MachineBox OWorkplan::runSimulation(const SimulationInput& input, qvd::CanonicalMachineState* endState,
+                                               qvd::MachineCoordinates* endPosition, double* seconds) const {
+  qvd::TimedMotors motors(input.position, input.traverseRates, input.feedRates);
+  qvd::DefaultController controller(motors, input.state);
+  for (const qvd::GCodeBlock& block : m_blocks)
+    block.execute(controller);
+  if (endState)
+    *endState = controller.state;
+  if (endPosition)
+    *endPosition = motors.position + motors.offset;
+  if (seconds)
+    *seconds = motors.running_time;
+  return MachineBox(motors.extents_min, motors.extents_max);
+}
+
+void OWorkplan::simulate(bool force) {
+  OPlan* owner = plan();
+  if (!owner)
+    return;
+  const QList<OWorkplan*>& siblings = owner->workplans();
+  const int index = siblings.lastIndexOf(this);
+  if (index < 0)
+    return;
+
+  const OPosLimits& allowed = m_previewStart.allowedBounds;
+  const OPosLimits& travel = OMillSetup::isEmptyPosLimits(allowed) ? OMillSetup::defaultPosLimits() : allowed;
+  const OToolOffset shortest(-travel.min.xyz.z);
+  const OToolOffset longest(-travel.max.xyz.z);
+  const SimulationInput shorterInput = inputFor(shortest, false);
+  const SimulationInput longerInput = inputFor(longest, false);
+
+  bool flagsChanged = false;
+  bool boxChanged = false;
+  bool timeChanged = false;
+  bool endChanged = false;
+  QString newWarning;
+  bool warningChanged = false;
+  {
+    QMutexLocker lock(&m_mutex);
+    if (force || shorterInput != m_shorterToolInput) {
+      m_shorterToolInput = shorterInput;
+      m_shorterToolBox = runSimulation(shorterInput, nullptr, nullptr, nullptr);
+    }
+    if (force || longerInput != m_longerToolInput) {
+      m_longerToolInput = longerInput;
+      m_longerToolBox = runSimulation(longerInput, nullptr, nullptr, nullptr);
+    }
+    const std::uint8_t shorterFlags = collisionFlagsOf(m_shorterToolBox, allowed, m_previewStart.previewOrigin,
+                                                       m_shorterToolInput.state.fixture_offsets[1]);
+    const std::uint8_t longerFlags = collisionFlagsOf(m_longerToolBox, allowed, m_previewStart.previewOrigin,
+                                                      m_longerToolInput.state.fixture_offsets[1]);
+    flagsChanged = shorterFlags != m_shorterToolCollisionFlags || longerFlags != m_longerToolCollisionFlags;
+    m_shorterToolCollisionFlags = shorterFlags;
+    m_longerToolCollisionFlags = longerFlags;
+
+    const bool toolKnown = !m_tool.isNull() && m_tool == m_previewStart.loadedTool &&
+                           m_previewStart.loadedToolOffset.valid();
+    m_simulationToolOffset = toolKnown ? m_previewStart.loadedToolOffset : m_previewStart.defaultToolOffset;
+    m_toolLengthUnknown = !toolKnown;
+    const SimulationInput fullInput = inputFor(m_simulationToolOffset, toolKnown);
+
+    PreviewSnapshot end = m_previewStart;
+    if (force || fullInput != m_simulationInput) {
+      m_simulationInput = fullInput;
+      double seconds = 0;
+      const MachineBox extents = runSimulation(fullInput, &end.state, &end.position, &seconds);
+      const double estimate = runningTimeEstimate(seconds);
+      if (estimate != m_runningTime) {
+        m_runningTime = std::ceil(estimate);
+        timeChanged = true;
+      }
+      if (!sameBox(extents, m_boundingBox) &&
+          !(OMillSetup::isEmptyPosLimits(extents) && OMillSetup::isEmptyPosLimits(m_boundingBox))) {
+        m_boundingBox = extents;
+        boxChanged = true;
+      }
+    } else {
+      end.state = m_endSnapshot.state;
+      end.position = m_endSnapshot.position;
+    }
+    const std::uint8_t flags = collisionFlagsOf(m_boundingBox, allowed, m_previewStart.previewOrigin,
+                                                m_simulationInput.state.fixture_offsets[1]);
+    flagsChanged = flagsChanged || flags != m_collisionFlags;
+    m_collisionFlags = flags;
+    if (end != m_endSnapshot) {
+      m_endSnapshot = end;
+      endChanged = true;
+    }
+    if (flagsChanged) {
+      newWarning = collisionSentence(m_collisionFlags, m_shorterToolCollisionFlags, m_longerToolCollisionFlags);
+      warningChanged = newWarning != m_collisionWarning;
+      if (warningChanged)
+        m_collisionWarning = newWarning;
+    }
+  }
+
+  if (endChanged && index + 1 < siblings.size())
+    siblings[index + 1]->updatePreviewStart(m_endSnapshot);
+  if (flagsChanged) {
+    if (warningChanged)
+      emit collisionWarningChanged(m_collisionWarning);
+    emit collisionsChanged();
+  }
+  if (boxChanged)
+    emit boundingBoxChanged(m_boundingBox);
+  if (timeChanged)
+    emit runningTimeChanged(m_runningTime);
+}

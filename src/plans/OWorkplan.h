@@ -1,0 +1,127 @@
+// One tool's share of a plan: its G-code blocks and what simulating them
+// tells (running time, extents, collisions, the state it leaves behind).
+#pragma once
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <cstdint>
+#include <vector>
+
+#include "link/OWorkplanID.h"
+#include "motion/gcode_block.h"
+#include "plans/PreviewSnapshot.h"
+
+class OGCodeRunnable;
+class OPlan;
+
+class OWorkplan : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(OWorkplanID uuid READ uuid CONSTANT)
+  Q_PROPERTY(QUuid tool READ tool WRITE setTool NOTIFY toolChanged)
+  Q_PROPERTY(int toolNumber READ toolNumber WRITE setToolNumber NOTIFY toolNumberChanged)
+  Q_PROPERTY(double runningTime READ runningTime NOTIFY runningTimeChanged)
+  Q_PROPERTY(QString gcodeWarning READ gcodeWarning NOTIFY gcodeWarningChanged)
+  Q_PROPERTY(OPlan* plan READ plan CONSTANT)
+
+ public:
+  using MachineBox = geode::Box<qvd::MachineCoordinates>;
+
+  explicit OWorkplan(QObject* parent = nullptr);
+
+  OWorkplanID uuid() const { return OWorkplanID(const_cast<OWorkplan*>(this)); }
+  QUuid tool() const { return m_tool; }
+  int toolNumber() const { return m_toolNumber; }
+  double runningTime() const { return m_runningTime; }
+  QString gcodeWarning() const { return m_gcodeWarning; }
+  // The parent, when it is a plan.
+  OPlan* plan() const;
+
+  const std::vector<qvd::GCodeBlock>& blocks() const { return m_blocks; }
+  // Guards the blocks and the simulation results against the render thread.
+  QMutex& mutex() { return m_mutex; }
+  const PreviewSnapshot& previewStart() const { return m_previewStart; }
+  const PreviewSnapshot& endSnapshot() const { return m_endSnapshot; }
+  const SimulationInput& simulationInput() const { return m_simulationInput; }
+  const OToolOffset& simulationToolOffset() const { return m_simulationToolOffset; }
+  const MachineBox& boundingBox() const { return m_boundingBox; }
+  const MachineBox& shorterToolBox() const { return m_shorterToolBox; }
+  const MachineBox& longerToolBox() const { return m_longerToolBox; }
+  std::uint8_t collisionFlags() const { return m_collisionFlags; }
+  std::uint8_t shorterToolCollisionFlags() const { return m_shorterToolCollisionFlags; }
+  std::uint8_t longerToolCollisionFlags() const { return m_longerToolCollisionFlags; }
+  bool toolLengthUnknown() const { return m_toolLengthUnknown; }
+  bool hasCollisionWarning() const { return !m_collisionWarning.isEmpty(); }
+  // Whether the system generated the program (such workplans may be reordered).
+  bool generated() const { return m_generated; }
+  void setGenerated(bool generated) { m_generated = generated; }
+  // 0 for the board side cut first, 1 for the flipped side.
+  int side() const { return m_side; }
+  void setSide(int side) { m_side = side; }
+
+  // The controller job that cuts the blocks from the state the last full
+  // simulation started in, with sandbox and completion mark; the caller owns it.
+  OGCodeRunnable* createRunnable() const;
+
+  // Re-runs the simulations whose input changed (all of them when forced).
+  // A workplan outside a plan is not simulated. Signals are emitted after the
+  // mutex is released, so their slots may call back into the workplan.
+  void simulate(bool force);
+
+  Q_INVOKABLE QString collisionDescription() const { return m_collisionWarning; }
+
+ public slots:
+  void setTool(QUuid arg);
+  void setToolNumber(int arg);
+  void setBlocks(const std::vector<qvd::GCodeBlock>& arg);
+  void setBlocks(std::vector<qvd::GCodeBlock>&& arg);
+  void updatePreviewStart(PreviewSnapshot newPreviewStart);
+  int blockCount() const { return int(m_blocks.size()); }
+  // The block as the block printer writes it; null past the end.
+  QString getBlock(size_t index) const;
+  // Every block followed by "\n"; null without blocks.
+  QString getAllBlocks() const;
+
+ signals:
+  void toolChanged(QUuid arg);
+  void toolNumberChanged(int arg);
+  void previewStartChanged();
+  void blocksChanged();
+  void runningTimeChanged(double arg);
+  void gcodeWarningChanged(QString arg);
+  void collisionWarningChanged(QString arg);
+  void boundingBoxChanged(geode::Box<qvd::MachineCoordinates>);
+  void collisionsChanged();
+
+ private:
+  // Runs the blocks from the input; returns the motors' extents and fills
+  // the end state, position and time when asked.
+  MachineBox runSimulation(const SimulationInput& input, qvd::CanonicalMachineState* endState,
+                           qvd::MachineCoordinates* endPosition, double* seconds) const;
+  // The input from the preview start with the work origin of offset in G55.
+  SimulationInput inputFor(const OToolOffset& offset, bool keepZ) const;
+
+  PreviewSnapshot m_previewStart;
+  SimulationInput m_simulationInput;
+  SimulationInput m_shorterToolInput;
+  SimulationInput m_longerToolInput;
+  OToolOffset m_simulationToolOffset;
+  bool m_toolLengthUnknown = false;
+  PreviewSnapshot m_endSnapshot;
+  std::uint8_t m_shorterToolCollisionFlags = 0;
+  std::uint8_t m_longerToolCollisionFlags = 0;
+  std::uint8_t m_collisionFlags = 0;
+  MachineBox m_shorterToolBox = emptyMachineBox();
+  MachineBox m_longerToolBox = emptyMachineBox();
+  MachineBox m_boundingBox = emptyMachineBox();
+  QUuid m_tool;
+  int m_toolNumber = -1;
+  std::vector<qvd::GCodeBlock> m_blocks;
+  double m_runningTime = 0;
+  QString m_gcodeWarning;
+  QString m_collisionWarning;
+  QMutex m_mutex;
+  bool m_generated = false;
+  int m_side = 0;
+};

@@ -1,0 +1,4 @@
+#include "plans/PlansLogging.h"
+
+Q_LOGGING_CATEGORY(lcPlans, "plans")
+Q_LOGGING_CATEGORY(lcWorkplanGraph, "workplangraph")

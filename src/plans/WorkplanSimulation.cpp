@@ -1,0 +1,91 @@
+#include "plans/WorkplanSimulation.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+constexpr double kTolerance = 0.000001;
+
+bool isEmptyExtents(const geode::Box<qvd::MachineCoordinates>& box) {
+  for (int axis = 0; axis < 3; axis++)
+    if (!(box.min.xyz[axis] <= box.max.xyz[axis]))
+      return true;
+  return false;
+}
+
+}  // namespace
+
+double runningTimeEstimate(double seconds) {
+  if (!(seconds > 0) || !std::isfinite(seconds))
+    return 0;
+  const double estimate = (std::log10(seconds) / 10 + 1) * seconds * 1.4;
+  // Below 1e-10 s the logarithm turns the factor negative.
+  return estimate > 0 ? estimate : 0;
+}
+
+std::uint8_t collisionFlagsOf(const geode::Box<qvd::MachineCoordinates>& extents,
+                              const geode::Box<qvd::MachineCoordinates>& travel,
+                              const OTouchoffRelativePoint& previewOrigin, const qvd::MachineCoordinates& workOrigin) {
+  if (isEmptyExtents(extents))
+    return 0;
+  const geode::Vec3 lo = travel.min.xyz - geode::Vec3(kTolerance, kTolerance, kTolerance);
+  const geode::Vec3 hi = travel.max.xyz + geode::Vec3(kTolerance, kTolerance, kTolerance);
+  const geode::Vec3& low = extents.min.xyz;
+  const geode::Vec3& high = extents.max.xyz;
+  std::uint8_t flags = 0;
+  // The tool offset used plus the lowest z reached.
+  if (previewOrigin.z - workOrigin.xyz.z + low.z < -kTolerance)
+    flags |= kCollisionBed;
+  // Written as "not inside" so a NaN travel bound counts as outside.
+  const bool insideX = low.x >= lo.x && high.x <= hi.x;
+  const bool insideY = low.y >= lo.y && high.y <= hi.y;
+  if (!insideX || !insideY)
+    flags |= kCollisionFrame;
+  if (lo.z > low.z)
+    flags |= kDescendTooFar;
+  if (high.z > hi.z)
+    flags |= kRetractTooFar;
+  return flags;
+}
+
+QString collisionSentence(std::uint8_t flags, std::uint8_t shorterToolFlags, std::uint8_t longerToolFlags) {
+  if (flags == 0)
+    return QString();
+  std::string text = "Toolpath may cause";
+  const bool descend = flags & kDescendTooFar;
+  const bool retract = flags & kRetractTooFar;
+  const bool bed = flags & kCollisionBed;
+  const bool frame = flags & kCollisionFrame;
+  if (descend || retract) {
+    text += " spindle to";
+    if (descend)
+      text += " descend";
+    if (descend && retract)
+      text += " and";
+    if (retract)
+      text += " retract";
+    text += " too far";
+    if (bed || frame)
+      text += " as well as";
+  }
+  if (bed || frame) {
+    text += " collisions with";
+    if (bed)
+      text += " bed";
+    if (bed && frame)
+      text += " and";
+    if (frame)
+      text += " frame";
+  }
+  text += ".";
+  const bool longerHelps = flags & ~longerToolFlags;
+  const bool shorterHelps = flags & ~shorterToolFlags;
+  if (longerHelps && shorterHelps)
+    text += "\nUsing a longer or shorter tool might help.";
+  else if (longerHelps)
+    text += "\nUsing a longer tool might help.";
+  else if (shorterHelps)
+    text += "\nUsing a shorter tool might help.";
+  return QString::fromStdString(text);
+}

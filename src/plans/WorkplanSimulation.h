@@ -1,0 +1,33 @@
+// The pure parts of a workplan's simulation: the running-time estimate, the
+// collision test and the collision sentence.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "frame/ValueMetaTypes.h"
+#include "link/OTouchoffRelativePoint.h"
+
+// Collision bits of a workplan.
+enum CollisionBit : std::uint8_t {
+  kCollisionBed = 1,      // the tip goes below the touch-off surface
+  kDescendTooFar = 2,     // below the lower z travel limit
+  kRetractTooFar = 4,     // above the upper z travel limit
+  kCollisionFrame = 8,    // outside the x or y travel range
+};
+
+// Seconds shown for a program that takes t seconds on the simulated machine:
+// (log10(t) / 10 + 1) * t * 1.4, and 0 for no motion (t <= 0 or not a
+// number), where the formula gives no number.
+double runningTimeEstimate(double seconds);
+
+// The collision bits of the extents against the travel box (widened by
+// 1e-6 mm), for a work origin derived from the preview origin. Empty extents
+// give 0; a NaN in the travel box counts as outside.
+std::uint8_t collisionFlagsOf(const geode::Box<qvd::MachineCoordinates>& extents,
+                              const geode::Box<qvd::MachineCoordinates>& travel,
+                              const OTouchoffRelativePoint& previewOrigin, const qvd::MachineCoordinates& workOrigin);
+
+// The sentence naming the collisions of `flags`, with a hint when a longer or
+// shorter tool would avoid some; null for no collision.
+QString collisionSentence(std::uint8_t flags, std::uint8_t shorterToolFlags, std::uint8_t longerToolFlags);

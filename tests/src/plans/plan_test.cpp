@@ -1,0 +1,233 @@
+#include <QCoreApplication>
+#include <QFile>
+#include <QSignalSpy>
+#include <clocale>
+#include <gtest/gtest.h>
+
+#include "machine/OMillSetup.h"
+#include "plans/OGCodePlan.h"
+#include "plans/OPlanListModel.h"
+#include "plans_test_support.h"
+
+namespace {
+
+std::vector<int> toolNumbers(const QList<OWorkplan*>& workplans) {
+  std::vector<int> numbers;
+  for (OWorkplan* workplan : workplans)
+    numbers.push_back(workplan->toolNumber());
+  return numbers;
+}
+
+TEST(PlanTest, ProgramIsSplitAtItsToolChanges) {
+  const struct {
+    const char* program;
+    std::vector<int> tools;
+    std::vector<int> blockCounts;
+  } kCases[] = {
+      {"G0 Z5\nT1 M06\nG1 X1\nT2 M06\nG1 X2\n", {1, 2}, {3, 2}},
+      {"T1 M06\nG1 X1\nT1 M06\nG1 X2\n", {1}, {4}},
+      {"T1 M06\nG1 X1\nM06\nG1 X2\n", {1, 1}, {2, 2}},
+      {"T3\nG1 X1\n", {3}, {2}},
+      {"G1 X1\n", {-1}, {1}},
+      {"T2.7 M06\nG1 X1\n", {2}, {2}},
+      {"T1 M06\nT2 M06\nT1 M06\nG1 X1\n", {1, 2, 1}, {1, 1, 2}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.program);
+    HeldPlan plan;
+    const QList<OWorkplan*> workplans = plan.workplansFromProgram(parseProgram(c.program));
+    EXPECT_EQ(toolNumbers(workplans), c.tools);
+    std::vector<int> counts;
+    for (OWorkplan* workplan : workplans)
+      counts.push_back(workplan->blockCount());
+    EXPECT_EQ(counts, c.blockCounts);
+  }
+}
+
+TEST(PlanTest, OlderExportGetsToolChangesAndLosesItsProgramEnds) {
+  const QByteArray older =
+      "(<QVD>)\r\n(tool: end mill 1/32)\r\nG1 X1\r\n(tool: v-bit)\nG1 X2 (M30 kept in a comment)\n"
+      "(tool: end mill 1/32)\nM300\nM30\n(MSG@end)\n";
+  ASSERT_TRUE(OGCodePlan::isOlderExport(older));
+  const QByteArray rewritten = OGCodePlan::rewriteOlderExport(older);
+  EXPECT_EQ(rewritten,
+            "(<QVD>)\r\n\nT1M6\n(tool: end mill 1/32)\r\nG1 X1\r\n\nT2M6\n(tool: v-bit)\nG1 X2 (M30 kept in a comment)\n"
+            "\nT1M6\n(tool: end mill 1/32)\nM300\n\n\n");
+  EXPECT_FALSE(OGCodePlan::isOlderExport("(<QVD>)\n(Export version: 2)\n"));
+  EXPECT_FALSE(OGCodePlan::isOlderExport("\n(<QVD>)\n"));
+}
+
+TEST(PlanTest, GCodeFileBecomesOneWorkplanPerToolWithTimesAndBoxes) {
+  TempFile file("part.GCODE",
+                "G21 G90\nT1 M06\nG0 Z5\nG1 Z-1 F300\nG1 X20 Y10 F600\nT2 M06\nG0 Z5\nG2 X30 Y10 I5 J0\nT1 M06\nG1 X0\n");
+  std::unique_ptr<OPlan> plan(OPlan::createFromUrl(file.url, nullptr));
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(plan->name(), "part.GCODE");
+  ASSERT_TRUE(plan->load());
+  EXPECT_EQ(toolNumbers(plan->workplans()), (std::vector<int>{1, 2, 1}));
+  ASSERT_EQ(plan->tools()->rowCount(), 2);
+  EXPECT_EQ(plan->tools()->entries()[0].display.toString(), "T1");
+  for (OWorkplan* workplan : plan->workplans()) {
+    EXPECT_GT(workplan->runningTime(), 0);
+    EXPECT_FALSE(OMillSetup::isEmptyPosLimits(workplan->boundingBox()));
+  }
+  EXPECT_DOUBLE_EQ(plan->workplans()[0]->boundingBox().max.xyz.x, 20);
+  EXPECT_EQ(plan->progress(), 100);
+  // No library tool is chosen yet.
+  EXPECT_EQ(plan->messages()->joinedMessages(OPlanMessage::Failure, '\n'), "Milling tool(s) not selected");
+  EXPECT_FALSE(plan->readyToCut());
+}
+
+TEST(PlanTest, CommaDecimalLocaleReadsTheSameProgram) {
+  const QByteArray program = "T1 M06\nG1 X12.5 Y0.25 Z-0.5 F450.5\nT2 M06\nG2 X20.5 Y0.25 I4 J0\n";
+  auto summary = [&] {
+    OGCodePlan plan;
+    plan.loadFromByteArray(program);
+    std::vector<double> values;
+    for (OWorkplan* workplan : plan.workplans()) {
+      values.push_back(workplan->runningTime());
+      for (int axis = 0; axis < 3; axis++)
+        values.push_back(workplan->boundingBox().max.xyz[axis]);
+    }
+    return values;
+  };
+  const std::vector<double> inC = summary();
+  const std::string previous = setlocale(LC_ALL, nullptr);
+  if (!setlocale(LC_ALL, "de_DE.UTF-8"))
+    GTEST_SKIP() << "no de_DE.UTF-8 locale";
+  const std::vector<double> inGerman = summary();
+  setlocale(LC_ALL, previous.c_str());
+  EXPECT_EQ(inGerman, inC);
+  EXPECT_EQ(inC[1], 12.5);
+}
+
+TEST(PlanTest, BadFilesGiveMessagesNotCrashes) {
+  QByteArray longLine(10 * 1024 * 1024, 'X');
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    bool loads;
+    const char* failure;
+  } kCases[] = {
+      {"empty", "", false, "The file contains no millable data"},
+      {"NUL bytes", QByteArray("G1 X1\0\0G1 X2\n", 13), true, "Milling tool(s) not selected"},
+      {"binary junk", QByteArray("\x89PNG\r\n\x1a\n\xff\xfe\x01\x02", 12), true, "The file contains no millable data"},
+      {"10 MB line", longLine, true, "The file contains no millable data"},
+      {"huge and negative T", "T99999999999 M06\nG1 X1\nT-4 M06\nG1 X2\n", true, nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempFile file("bad.nc", c.bytes);
+    OGCodePlan plan;
+    plan.setFileUrl(file.url);
+    EXPECT_EQ(plan.load(), c.loads);
+    if (c.failure)
+      EXPECT_TRUE(plan.messages()->joinedMessages(OPlanMessage::Failure, '\n').contains(c.failure));
+  }
+}
+
+TEST(PlanTest, SkippedLinesAreToldAsWarningsOrProblems) {
+  OGCodePlan plan;
+  plan.loadFromByteArray("G1 X1\nG1 X2 Q#5\nG7 (unsupported)\n");
+  EXPECT_EQ(plan.workplans().size(), 1);
+  const QString problems = plan.messages()->joinedMessages(OPlanMessage::Problem, '\n');
+  EXPECT_TRUE(problems.contains("Line 2 was skipped")) << problems.toStdString();
+  EXPECT_TRUE(plan.messages()->joinedMessages(OPlanMessage::Warning, '\n').startsWith("Line 3 was skipped"));
+}
+
+TEST(PlanTest, ReloadingKeepsChosenToolsAndReleasesOldWorkplans) {
+  OGCodePlan plan;
+  plan.loadFromByteArray("T1 M06\nG1 X1\nT2 M06\nG1 X2\n");
+  const QUuid chosen = QUuid::createUuid();
+  plan.workplans()[1]->setTool(chosen);
+  for (int replan = 0; replan < 20; replan++) {
+    plan.loadFromByteArray("T1 M06\nG1 X1\nT2 M06\nG1 X2\n");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_EQ(plan.findChildren<OWorkplan*>().size(), 2);
+  EXPECT_EQ(plan.workplans()[1]->tool(), chosen);
+  EXPECT_TRUE(plan.workplans()[0]->tool().isNull());
+}
+
+TEST(PlanTest, SavedProgramHasOneLinePerBlockAndFailsCleanly) {
+  HeldPlan plan;
+  plan.addPrograms({{1, "G1 X1\nG1 X2\nG1 X3\n"}, {2, "G1 Y1\nG1 Y2\nG1 Y3\n"}});
+  TempFile file("out.nc", "old contents");
+  ASSERT_TRUE(plan.saveGcodeToFile(file.url));
+  QFile saved(file.url.toLocalFile());
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  const QByteArray text = saved.readAll();
+  EXPECT_EQ(text.count('\n'), 6);
+  EXPECT_FALSE(text.contains('\r'));
+  EXPECT_FALSE(plan.saveGcodeToFile(QUrl::fromLocalFile(file.dir.filePath("missing/folder/out.nc"))));
+  HeldPlan empty;
+  EXPECT_FALSE(empty.saveGcodeToFile(file.url));
+}
+
+TEST(PlanTest, FactoryRecognisesTypesBySuffix) {
+  const struct {
+    const char* url;
+    const char* type;
+    int code;
+  } kCases[] = {
+      {"file:///tmp/part.GCODE", "gcode", 1}, {"file:///tmp/a.tap", "tap", 1},
+      {"file:///tmp/b.brd", "brd", 2},       {"file:///tmp/top.copper.gtl", "gtl", 3},
+      {"file:///tmp/c.svg", "svg", 4},       {"file:///tmp/d.stl", "stl", 5},
+      {"file:///tmp/job.kxm", "kxm", 6},     {"file:///tmp/notes.txt", "txt", 0},
+      {"https://x.example/d/x.svg?dl=1", "svg", 4},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(OPlan::fileTypeOfUrl(QUrl(c.url)).toStdString(), c.type);
+    EXPECT_EQ(OPlan::canImportUrl(QUrl(c.url)), c.code);
+  }
+  EXPECT_EQ(OPlan::createFromUrl(QUrl("file:///tmp/job.kxm"), nullptr), nullptr);
+  EXPECT_EQ(OPlan::createFromUrl(QUrl("file:///tmp/notes.txt"), nullptr), nullptr);
+}
+
+TEST(PlanTest, CollisionMessagesAppearOncePerKind) {
+  HeldPlan plan;
+  // With no travel box yet every workplan leaves the frame and the z limits.
+  plan.addPrograms({{1, "G1 X1\n"}, {2, "G1 X2\n"}});
+  plan.setProgress(100);
+  const QVariantList problems = plan.messages()->problems();
+  QStringList texts;
+  for (const QVariant& message : problems)
+    texts << message.value<OPlanMessage>().message;
+  EXPECT_EQ(texts, QStringList({"Toolpath may cause spindle to descend too far",
+                                "Toolpath may cause spindle to retract too far",
+                                "Toolpaths may cause collision with frame"}));
+}
+
+TEST(PlanTest, MessageMapSignalsEmptinessWhileOnePriorityIsPresent) {
+  HeldPlan plan;
+  OPlanMessageMap* map = plan.messages();
+  QSignalSpy empty(map, &OPlanMessageMap::emptyChanged);
+  map->addMessage(OPlanMessage(OPlanMessage::Tip, "a", &plan));
+  map->addMessage(OPlanMessage(OPlanMessage::Warning, "b", &plan));
+  EXPECT_EQ(empty.count(), 1);
+  map->clear();
+  map->addMessage(OPlanMessage(OPlanMessage::Tip, "a", &plan));
+  map->addMessage(OPlanMessage(OPlanMessage::Tip, "c", &plan));
+  EXPECT_EQ(empty.count(), 4);
+  EXPECT_EQ(map->joinedMessages(OPlanMessage::Tip, '\n'), "a\nc");
+  EXPECT_EQ(map->joinedMessages(OPlanMessage::Failure, '\n'), "");
+  QSignalSpy failures(map, &OPlanMessageMap::failuresChanged);
+  map->clear();
+  map->clear();
+  EXPECT_EQ(failures.count(), 2);
+}
+
+TEST(PlanTest, PlanListTotalFollowsEachPlansRunningTime) {
+  OPlanListModel list;
+  HeldPlan plan;
+  plan.addPrograms({{1, "G1 X100 F6000\n"}});
+  list.append(&plan);
+  const double before = list.runningTime();
+  EXPECT_EQ(before, plan.runningTime());
+  plan.workplans().front()->setBlocks(parseProgram("G1 X300 F6000\n"));
+  EXPECT_GT(list.runningTime(), before);
+  EXPECT_EQ(list.displayValue(0), plan.name());
+}
+
+}  // namespace
