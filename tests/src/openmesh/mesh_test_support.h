@@ -1,34 +1,14 @@
 // Helpers shared by the mesh tests.
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
 #include "openmesh/tri_mesh.h"
+#include "support/temp_dir.h"
 
 namespace geode::test {
 
-// A fresh directory under the system temporary folder, removed with its
-// contents at the end of the scope.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "mesh-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");
-    path_ = pattern;
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using test_support::TempDir;
 
 // The positions of every live face's corners, in face and corner order: what
 // a file round trip must keep even where it renumbers vertices.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "mesh_test_support.h"
+#include "support/command_output.h"
 #include "openmesh/tri_mesh.h"
 
 namespace geode {
@@ -25,33 +26,11 @@ struct AdmeshReport {
   double volume = NAN;
 };
 
-std::string run(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  pclose(pipe);
-  return output;
-}
-
-// The number after `label` in `text` (spaces and a ':' or '=' skipped); NaN if absent.
-double number_after(const std::string& text, const std::string& label) {
-  size_t i = text.find(label);
-  if (i == std::string::npos) return NAN;
-  i += label.size();
-  while (i < text.size() && (text[i] == ' ' || text[i] == ':' || text[i] == '=')) i++;
-  double value = NAN;
-  std::from_chars(text.data() + i, text.data() + text.size(), value);
-  return value;
-}
-
 // Paths are our own temporary files, quoted for the shell.
 AdmeshReport admesh(const std::string& stl, const std::string& off) {
   // -e: exact edge matching only, -v: normals recomputed from the corners
   // (admesh's volume relies on them); nothing else is repaired.
-  const std::string output = run("admesh -e -v --write-off='" + off + "' '" + stl + "' 2>&1");
+  const std::string output = test_support::command_output("admesh -e -v --write-off='" + off + "' '" + stl + "' 2>&1");
   AdmeshReport report;
   const size_t facets = output.find("Number of facets");
   if (facets != std::string::npos) {
@@ -67,10 +46,10 @@ AdmeshReport admesh(const std::string& stl, const std::string& off) {
   }
   for (int axis = 0; axis < 3; axis++) {
     const std::string name(1, char('X' + axis));
-    report.box.min[axis] = number_after(output, "Min " + name + " =");
-    report.box.max[axis] = number_after(output, "Max " + name + " =");
+    report.box.min[axis] = test_support::number_after(output, "Min " + name + " =");
+    report.box.max[axis] = test_support::number_after(output, "Max " + name + " =");
   }
-  report.volume = number_after(output, "Volume");
+  report.volume = test_support::number_after(output, "Volume");
   std::ifstream in(off);
   std::string magic;
   in >> magic >> report.vertices;
@@ -78,7 +57,7 @@ AdmeshReport admesh(const std::string& stl, const std::string& off) {
 }
 
 TEST(AdmeshCheckTest, CountsBoxAndVolumeOfStlFilesAgreeWithAdmesh) {
-  if (std::system("command -v admesh > /dev/null 2>&1") != 0) GTEST_SKIP() << "admesh is not installed";
+  if (!test_support::program_installed("admesh")) GTEST_SKIP() << "admesh is not installed";
   // Each case writes an STL file: our own binary writer, or ASCII text.
   const auto ours = [](void (*build)(TriMesh&)) {
     return [build](const std::string& path) {

@@ -1,0 +1,250 @@
+#include "relief/stl_reader.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "relief/vertex_merger.h"
+
+namespace qvd::CT_Geometry {
+
+namespace {
+
+const char kWrongFormat[] = "The file is in the wrong format.Please upload the correct file format.";
+const char kOpenFailed[] = "Error in file opening";
+
+Status success() { return Status(kNon, kNon, ""); }
+Status invalid(const std::string& message) { return Status(kApiFail, kFileInvalid, message); }
+
+bool isFinite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// Facets as read: provisional corner indices and a colour (or none).
+struct FacetList {
+  VertexMerger merger{kStlMergeTolerance};
+  std::vector<uint64_t> corners;
+  std::vector<uint16_t> attributes;  // binary files only
+  bool lastColoured = false;
+};
+
+bool isColoured(uint16_t word) { return ((word >> 1) & 0x1F) != 0; }
+
+std::unique_ptr<Triangulation> buildMesh(const FacetList& facets) {
+  const VertexMerger::Result merged = facets.merger.finish();
+  auto mesh = std::make_unique<Triangulation>();
+  mesh->reserve(merged.vertices.size(), facets.corners.size() / 3);
+  for (const Point3& p : merged.vertices) mesh->addVertex(p);
+  const size_t count = facets.corners.size() / 3;
+  for (size_t f = 0; f < count; f++) {
+    Triangle triangle;
+    triangle.init(merged.finalIndex[facets.corners[3 * f]], merged.finalIndex[facets.corners[3 * f + 1]],
+                  merged.finalIndex[facets.corners[3 * f + 2]]);
+    if (!facets.attributes.empty() && isColoured(facets.attributes[f])) {
+      const uint16_t word = facets.attributes[f];
+      triangle.setColour((word & 0x1F) / 31.0f, ((word >> 5) & 0x1F) / 31.0f, ((word >> 10) & 0x1F) / 31.0f, 1.0f);
+    }
+    mesh->addTriangle(triangle);
+  }
+  // As the format's readers do: the last facet's colour decides.
+  mesh->setElementColours(facets.lastColoured);
+  return mesh;
+}
+
+uint32_t readU32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+
+float readFloat(const unsigned char* p) {
+  const uint32_t bits = readU32(p);
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+constexpr size_t kBinaryHeader = 84, kBinaryFacet = 50;
+
+Status readBinary(std::string_view data, const Matrix4& transform, FacetList& facets) {
+  if (data.size() < kBinaryHeader)
+    return invalid("The STL file is too short to hold a facet count (" + std::to_string(data.size()) + " bytes).");
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+  const uint64_t count = readU32(bytes + 80);
+  const uint64_t held = (data.size() - kBinaryHeader) / kBinaryFacet;
+  if (count > held)
+    return invalid("The STL file is damaged: its header announces " + std::to_string(count) +
+                   " facets but it holds only " + std::to_string(held) + ".");
+  facets.corners.reserve(3 * count);
+  facets.attributes.reserve(count);
+  facets.merger.reserve(count / 2);  // a closed mesh has about half as many vertices as facets
+  for (uint64_t f = 0; f < count; f++) {
+    const unsigned char* facet = bytes + kBinaryHeader + f * kBinaryFacet;
+    for (int k = 0; k < 3; k++) {
+      const unsigned char* v = facet + 12 + 12 * k;
+      const Point3 p = transformPoint(Point3(readFloat(v), readFloat(v + 4), readFloat(v + 8)), transform);
+      if (!isFinite(p))
+        return invalid("The STL file holds a coordinate that is not a finite number (facet " +
+                       std::to_string(f + 1) + ").");
+      facets.corners.push_back(facets.merger.add(p));
+    }
+    const uint16_t word = uint16_t(facet[48] | facet[49] << 8);
+    facets.attributes.push_back(word);
+    facets.lastColoured = isColoured(word);
+  }
+  return success();
+}
+
+// Whitespace-separated tokens of an ASCII file, with the line they are on.
+class Tokens {
+ public:
+  explicit Tokens(std::string_view text) : text_(text) {}
+
+  void skipLine() {
+    while (at_ < text_.size() && text_[at_] != '\n') at_++;
+  }
+  bool atEnd() {
+    skipSpace();
+    return at_ >= text_.size();
+  }
+  std::string_view word() {
+    skipSpace();
+    const size_t start = at_;
+    while (at_ < text_.size() && !isSpace(text_[at_])) at_++;
+    return text_.substr(start, at_ - start);
+  }
+  bool number(double& value) {
+    std::string_view token = word();
+    if (!token.empty() && token[0] == '+') token.remove_prefix(1);
+    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+    return !token.empty() && error == std::errc() && end == token.data() + token.size();
+  }
+  int line() const { return line_; }
+
+ private:
+  static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+  void skipSpace() {
+    while (at_ < text_.size() && isSpace(text_[at_])) {
+      if (text_[at_] == '\n') line_++;
+      at_++;
+    }
+  }
+
+  std::string_view text_;
+  size_t at_ = 0;
+  int line_ = 1;
+};
+
+Status readAscii(std::string_view text, const Matrix4& transform, FacetList& facets) {
+  Tokens tokens(text);
+  tokens.skipLine();
+  double unused;
+  const auto damaged = [&tokens](const char* what) {
+    return invalid(std::string("The STL file is damaged: ") + what + " on line " + std::to_string(tokens.line()) +
+                   ".");
+  };
+  while (!tokens.atEnd()) {
+    if (tokens.word() == "endsolid") break;
+    // The rest of "facet normal nx ny nz", then "outer loop".
+    tokens.word();
+    for (int i = 0; i < 3; i++)
+      if (!tokens.number(unused)) return damaged("a facet normal is not three numbers");
+    tokens.word();
+    tokens.word();
+    for (int k = 0; k < 3; k++) {
+      if (tokens.word().empty()) return damaged("the file ends inside a facet");
+      Point3 p;
+      if (!tokens.number(p.x) || !tokens.number(p.y) || !tokens.number(p.z))
+        return damaged("a vertex is not three numbers");
+      p = transformPoint(p, transform);
+      if (!isFinite(p)) return damaged("a vertex is not a finite point");
+      facets.corners.push_back(facets.merger.add(p));
+    }
+    if (tokens.word().empty() || tokens.word().empty()) return damaged("the file ends inside a facet");
+  }
+  return success();
+}
+
+bool contains(std::string_view line, const char* word) { return line.find(word) != std::string_view::npos; }
+
+// Line by line: a line without any STL keyword means binary; a keyword line
+// that also holds "endfacet" means ASCII; the end of the data means binary.
+bool looksAscii(std::string_view data) {
+  size_t at = 0;
+  while (at < data.size()) {
+    size_t end = data.find('\n', at);
+    if (end == std::string_view::npos) end = data.size();
+    const std::string_view line = data.substr(at, end - at);
+    const bool keyword = contains(line, "solid") || contains(line, "facet") || contains(line, "outer") ||
+                         contains(line, "vertex") || contains(line, "endloop");
+    if (!keyword) return false;
+    if (contains(line, "endfacet")) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+// A text file that begins with "solid" but is too short for the binary layout
+// (for example a solid without facets) is ASCII after all.
+bool tooShortForBinary(std::string_view data) {
+  if (data.substr(0, 5) != "solid") return false;
+  if (data.size() < kBinaryHeader) return true;
+  const uint64_t count = readU32(reinterpret_cast<const unsigned char*>(data.data()) + 80);
+  return count > (data.size() - kBinaryHeader) / kBinaryFacet;
+}
+
+}  // namespace
+
+Status checkStlExtension(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos) return Status(kApiFail, kFileNotOpen, kWrongFormat);
+  std::string suffix = path.substr(dot);
+  for (char& c : suffix) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (suffix != ".stl") return Status(kApiFail, kFileNotOpen, kWrongFormat);
+  return success();
+}
+
+std::string stlMeshName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  return file.substr(0, file.find('.'));
+}
+
+Status parseStl(std::string_view data, const Matrix4& transform, std::unique_ptr<Triangulation>& mesh) {
+  mesh.reset();
+  FacetList facets;
+  const bool ascii = looksAscii(data) || tooShortForBinary(data);
+  const Status status = ascii ? readAscii(data, transform, facets) : readBinary(data, transform, facets);
+  if (!status.ok()) return status;
+  mesh = buildMesh(facets);
+  return status;
+}
+
+Status readStl(const std::string& path, EntitySet& set, const Matrix4& transform) {
+  Status status = checkStlExtension(path);
+  if (!status.ok()) return status;
+  // The file is mapped rather than copied: large models are read once, in place.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Status(kApiFail, kFileNotOpen, kOpenFailed);
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return Status(kApiFail, kFileNotOpen, kOpenFailed);
+  }
+  const size_t size = size_t(info.st_size);
+  void* mapped = size ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;
+  close(fd);
+  if (size && mapped == MAP_FAILED) return Status(kApiFail, kFileNotOpen, kOpenFailed);
+  const std::string_view data(static_cast<const char*>(mapped), size);
+
+  std::unique_ptr<Triangulation> mesh;
+  status = parseStl(data, transform, mesh);
+  if (size) munmap(mapped, size);
+  if (!status.ok()) return status;
+  mesh->setName(stlMeshName(path));
+  set.insert(std::move(mesh));
+  return status;
+}
+
+}  // namespace qvd::CT_Geometry

@@ -1,0 +1,55 @@
+// The triangle record of a triangulation and the set of triangles on one edge.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace qvd::CT_Geometry {
+
+// A triangle's place in its triangulation's triangle list.
+using TriangleId = uint64_t;
+
+// The triangles that share one mesh edge, in the order of their place in the
+// triangulation's (contiguous) triangle list.
+class EdgeTriangles {
+ public:
+  size_t size() const { return more_.empty() ? count_ : more_.size(); }
+  bool contains(TriangleId t) const;
+  void insert(TriangleId t);  // no change when present
+  void erase(TriangleId t);   // no change when absent
+  // The triangle after t in the set's order, wrapping around; none when the
+  // set holds at most one triangle or does not hold t.
+  std::optional<TriangleId> otherTriangle(TriangleId t) const;
+  std::vector<TriangleId> triangles() const;
+
+ private:
+  // Most edges have one or two triangles: those stay inline, sorted; more
+  // than two live in more_, sorted.
+  TriangleId inline_[2] = {0, 0};
+  uint32_t count_ = 0;
+  std::vector<TriangleId> more_;
+};
+
+struct Triangle {
+  uint64_t a = 0, b = 0, c = 0;
+  // Edge sets a-b, b-c and c-a, owned by the triangulation.
+  EdgeTriangles* edgeAB = nullptr;
+  EdgeTriangles* edgeBC = nullptr;
+  EdgeTriangles* edgeCA = nullptr;
+  std::array<float, 4> rgba{-1, -1, -1, -1};  // -1: no colour set
+
+  // Sets the corners and clears the colour; the edges stay as they are.
+  void init(uint64_t a, uint64_t b, uint64_t c);
+  void init(const std::array<uint64_t, 3>& corners) { init(corners[0], corners[1], corners[2]); }
+  uint64_t vertex(int i) const { return i == 0 ? a : i == 1 ? b : c; }
+  // Edge 0 a-b, 1 b-c, 2 c-a; null for any other i.
+  EdgeTriangles* edge(int i) const;
+  void setEdge(int i, EdgeTriangles* edge);
+  void setColour(float red, float green, float blue, float alpha) { rgba = {red, green, blue, alpha}; }
+  // The colour when red is 0 or more.
+  std::optional<std::array<float, 4>> colour() const;
+};
+
+}  // namespace qvd::CT_Geometry

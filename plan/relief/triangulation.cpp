@@ -1,0 +1,169 @@
+#include "relief/triangulation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qvd::CT_Geometry {
+
+int locationKind(int code) {
+  static const int kKinds[] = {0, 2, 2, 5, 5, 5, 3, 3, 3, 1};
+  return code >= 0 && code <= 9 ? kKinds[code] : 0;
+}
+
+int locationIndex(int code) {
+  static const int kIndices[] = {-1, -1, -1, 0, 1, 2, 0, 1, 2, -1};
+  return code >= 0 && code <= 9 ? kIndices[code] : -1;
+}
+
+Triangulation::Triangulation() { makeName(); }
+
+void Triangulation::reserve(size_t vertexCount, size_t triangleCount) {
+  vertices_.reserve(vertexCount);
+  triangles_.reserve(triangleCount);
+  cornerNext_.reserve(3 * triangleCount);
+  vertexFirstCorner_.reserve(vertexCount);
+  vertexLastCorner_.reserve(vertexCount);
+  edgeIndex_.reserve(triangleCount * 3 / 2 + 16);
+}
+
+uint64_t Triangulation::addVertex(const Point3& p) {
+  vertices_.push_back(p);
+  box_.extend(p);
+  return vertices_.size() - 1;
+}
+
+TriangleId Triangulation::addTriangle(const Triangle& triangle) {
+  const TriangleId id = triangles_.size();
+  triangles_.push_back(triangle);
+  Triangle& stored = triangles_.back();
+  for (int k = 0; k < 3; k++) {
+    const uint64_t m = stored.vertex(k), corner = 3 * id + k;
+    if (vertexFirstCorner_.size() < m + 1) {
+      vertexFirstCorner_.resize(m + 1, kNoCorner);
+      vertexLastCorner_.resize(m + 1, kNoCorner);
+    }
+    cornerNext_.push_back(kNoCorner);
+    if (vertexLastCorner_[m] == kNoCorner)
+      vertexFirstCorner_[m] = corner;
+    else
+      cornerNext_[vertexLastCorner_[m]] = corner;
+    vertexLastCorner_[m] = corner;
+  }
+  const uint64_t i = stored.a, j = stored.b, k = stored.c;
+  EdgeTriangles* edges[3] = {&edgeTriangles(i, j), &edgeTriangles(j, k), &edgeTriangles(k, i)};
+  for (int e = 0; e < 3; e++) {
+    stored.setEdge(e, edges[e]);
+    edges[e]->insert(id);
+  }
+  return id;
+}
+
+EdgeTriangles& Triangulation::edgeTriangles(uint64_t a, uint64_t b) {
+  const VertexPair key(std::min(a, b), std::max(a, b));
+  const auto [at, inserted] = edgeIndex_.emplace(key, uint32_t(edges_.size()));
+  if (inserted) return edges_.push_back(Edge{EdgeTriangles(), VertexPair(b, a)}).triangles;
+  return edges_[*at].triangles;
+}
+
+std::vector<TriangleId> Triangulation::trianglesAtVertex(uint64_t k) const {
+  std::vector<TriangleId> result;
+  for (uint64_t corner = vertexFirstCorner_.at(k); corner != kNoCorner; corner = cornerNext_[corner])
+    result.push_back(corner / 3);
+  return result;
+}
+
+std::map<const EdgeTriangles*, Triangulation::VertexPair> Triangulation::edgeVertexPairs() const {
+  std::map<const EdgeTriangles*, VertexPair> result;
+  for (size_t e = 0; e < edges_.size(); e++) result.emplace(&edges_[e].triangles, edges_[e].storedUnder);
+  return result;
+}
+
+const Point3& Triangulation::triangleVertex(const Triangle& triangle, int k) const {
+  return vertices_.at(triangle.vertex(k));
+}
+
+void Triangulation::transform(const Matrix4& m) {
+  if (vertices_.empty()) return;
+  box_ = BoundingBox();
+  for (Point3& p : vertices_) {
+    p = transformPoint(p, m);
+    box_.extend(p);
+  }
+}
+
+TrianglePlane Triangulation::trianglePlane(const Triangle& triangle) const {
+  const Point3& a = triangleVertex(triangle, 0);
+  TrianglePlane plane;
+  plane.normal = normalized(cross(triangleVertex(triangle, 1) - a, triangleVertex(triangle, 2) - a));
+  plane.offset = -dot(plane.normal, a);
+  return plane;
+}
+
+std::array<double, 3> Triangulation::barycentric(const Triangle& triangle, const Point3& p) const {
+  const Point3 &a = triangleVertex(triangle, 0), &b = triangleVertex(triangle, 1), &c = triangleVertex(triangle, 2);
+  Vector3 unused;
+  const double whole = triangleArea(a, b, c, unused);
+  return {triangleArea(p, b, c, unused) / whole, triangleArea(a, p, c, unused) / whole,
+          triangleArea(a, b, p, unused) / whole};
+}
+
+PointLocation Triangulation::classifyPoint(const Triangle& triangle, const Point3& p, const Tolerance& t) const {
+  const double w = t.active();
+  const Point3 &a = triangleVertex(triangle, 0), &b = triangleVertex(triangle, 1), &c = triangleVertex(triangle, 2);
+  const Vector3 n = cross(b - a, c - a);
+  PointLocation location;
+  if (!(std::abs(dot(n, p) - dot(n, a)) < w)) {
+    const TrianglePlane plane = trianglePlane(triangle);
+    if (!(std::abs(dot(plane.normal, p) + plane.offset) < w)) {
+      location.code = 1;
+      return location;
+    }
+  }
+  location.ratios = barycentric(triangle, p);
+  const double r0 = location.ratios[0], r1 = location.ratios[1], r2 = location.ratios[2];
+  const bool z0 = std::abs(r0) < w, z1 = std::abs(r1) < w, z2 = std::abs(r2) < w;
+  const auto code = [&]() {
+    if (r0 < -w || r1 < -w || r2 < -w) return 0;
+    if (r0 + r1 + r2 - w > 1) return 2;
+    if (z0) {
+      if (z1) return z2 ? 0 : 5;
+      return z2 ? 4 : 6;
+    }
+    if (z1) return z2 ? 3 : 7;
+    if (z2 || std::abs(r0 + r1 - 1) < w) return 8;
+    if (std::abs(r1 + r2 - 1) < w) return 6;
+    if (std::abs(r0 + r2 - 1) < w) return 7;
+    if (std::sqrt(squaredDistance(p, a)) < w) return 3;
+    if (std::sqrt(squaredDistance(p, b)) < w) return 4;
+    if (std::sqrt(squaredDistance(p, c)) < w) return 5;
+    if (std::sqrt(segmentDistanceSquared(p, a, b, false, t)) < w) return 8;
+    if (std::sqrt(segmentDistanceSquared(p, b, c, false, t)) < w) return 6;
+    if (std::sqrt(segmentDistanceSquared(p, c, a, false, t)) < w) return 7;
+    return 9;
+  };
+  location.code = code();
+  return location;
+}
+
+Point3 Triangulation::closestPoint(const Triangle& triangle, const Point3& p, const Tolerance& t) const {
+  const TrianglePlane plane = trianglePlane(triangle);
+  const Point3 q = p - plane.normal * (dot(plane.normal, p) + plane.offset);
+  if (classifyPoint(triangle, q, t).code != 2) return q;
+  const Point3 &a = triangleVertex(triangle, 0), &b = triangleVertex(triangle, 1), &c = triangleVertex(triangle, 2);
+  const double g = segmentDistanceSquared(q, a, b, true, t);
+  const double h = segmentDistanceSquared(q, b, c, true, t);
+  const double l = segmentDistanceSquared(q, c, a, true, t);
+  const Point3 *from = &c, *to = &a;
+  if (g < h && g < l) {
+    from = &a;
+    to = &b;
+  } else if (h < l) {
+    from = &b;
+    to = &c;
+  }
+  double s = 0, unused = 0;
+  closestSegmentPoints(*from, *to, q, q, true, s, unused, t);
+  return *from + (*to - *from) * s;
+}
+
+}  // namespace qvd::CT_Geometry

@@ -1,0 +1,102 @@
+// The triangle mesh of the relief engine: indexed vertices, triangles, the
+// triangles of every edge and of every vertex, and point-triangle queries.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "relief/entity.h"
+#include "relief/flat_hash_map.h"
+#include "relief/matrix4.h"
+#include "relief/triangle.h"
+
+namespace qvd::CT_Geometry {
+
+// Where a point lies with respect to a triangle, and its three area ratios.
+struct PointLocation {
+  // 0 degenerate, 1 off the plane, 2 in the plane outside, 3/4/5 at corner
+  // 0/1/2, 6 on edge 1-2, 7 on edge 0-2, 8 on edge 0-1, 9 strictly inside.
+  int code = 0;
+  std::array<double, 3> ratios{0, 0, 0};
+};
+// 0 none, 1 inside, 2 outside, 3 edge, 5 corner (per location code).
+int locationKind(int code);
+// The edge or corner number of a location code, else -1.
+int locationIndex(int code);
+
+// Points x of the plane satisfy normal . x + offset = 0.
+struct TrianglePlane {
+  double offset = 0;
+  Vector3 normal;
+};
+
+class Triangulation : public Entity {
+ public:
+  using VertexPair = std::pair<uint64_t, uint64_t>;
+
+  Triangulation();
+
+  int entityType() const override { return kTriangulation; }
+  void makeName() override { setName("Triangulation_" + std::to_string(id())); }
+
+  const std::vector<Point3>& vertices() const { return vertices_; }
+  // Room for this many vertices and triangles (a reader knows its counts).
+  void reserve(size_t vertexCount, size_t triangleCount);
+  const std::vector<Triangle>& triangles() const { return triangles_; }
+
+  // Appends the vertex and grows the bounding box; returns its index.
+  uint64_t addVertex(const Point3& p);
+  // Appends the triangle, enters it in its vertices' lists and its three
+  // edge sets, and links those sets; returns its index.
+  TriangleId addTriangle(const Triangle& triangle);
+  // The set stored under (a, b), else under (b, a), else a new one stored
+  // under (b, a): both orientations of an edge share one set.
+  EdgeTriangles& edgeTriangles(uint64_t a, uint64_t b);
+  size_t edgeCount() const { return edges_.size(); }
+  // Each edge set with the vertex pair it is stored under.
+  std::map<const EdgeTriangles*, VertexPair> edgeVertexPairs() const;
+
+  // Corner k's position; std::out_of_range for a bad triangle or vertex index.
+  const Point3& triangleVertex(const Triangle& triangle, int k) const;
+  const Point3& triangleVertex(TriangleId triangle, int k) const { return triangleVertex(triangles_.at(triangle), k); }
+  // The triangles that use vertex k, in the order they were added (a
+  // triangle that uses k twice is listed twice); std::out_of_range for a k
+  // beyond the largest vertex index any triangle uses.
+  std::vector<TriangleId> trianglesAtVertex(uint64_t k) const;
+
+  // Replaces every vertex by m . p and recomputes the box; nothing for an empty mesh.
+  void transform(const Matrix4& m);
+
+  // Unit normal (zero for a degenerate triangle) and offset.
+  TrianglePlane trianglePlane(const Triangle& triangle) const;
+  // (area(P,B,C), area(A,P,C), area(A,B,P)) / area(A,B,C); not finite for a
+  // degenerate triangle.
+  std::array<double, 3> barycentric(const Triangle& triangle, const Point3& p) const;
+  PointLocation classifyPoint(const Triangle& triangle, const Point3& p, const Tolerance& t = Tolerance()) const;
+  // The point of the triangle nearest p.
+  Point3 closestPoint(const Triangle& triangle, const Point3& p, const Tolerance& t = Tolerance()) const;
+
+ private:
+  struct PairHash {
+    size_t operator()(const VertexPair& p) const { return size_t(mixBits(p.first ^ mixBits(p.second))); }
+  };
+  static constexpr uint64_t kNoCorner = UINT64_MAX;
+
+  std::vector<Point3> vertices_;
+  std::vector<Triangle> triangles_;
+  struct Edge {
+    EdgeTriangles triangles;
+    VertexPair storedUnder;
+  };
+  // Edges keep their addresses (triangles link to their sets).
+  ChunkedVector<Edge> edges_;
+  FlatHashMap<VertexPair, uint32_t, PairHash> edgeIndex_;  // keyed by (lower, higher)
+  // Per vertex a list of corners (3 * triangle + k), linked through cornerNext_.
+  std::vector<uint64_t> vertexFirstCorner_, vertexLastCorner_;
+  std::vector<uint64_t> cornerNext_;
+};
+
+}  // namespace qvd::CT_Geometry

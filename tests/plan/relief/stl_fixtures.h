@@ -1,0 +1,94 @@
+// Small STL models written as ASCII or binary files for the relief tests.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "relief/triangulation.h"
+#include "support/stl_writer.h"
+
+namespace qvd::relief_test {
+
+using Corner = std::array<float, 3>;
+struct Facet {
+  Corner a, b, c;
+  uint16_t attribute = 0;
+};
+
+inline std::string asciiStl(const std::vector<Facet>& facets, const std::string& name = "model") {
+  std::ostringstream out;
+  out.precision(9);
+  out << "solid " << name << "\n";
+  for (const Facet& f : facets) {
+    out << "  facet normal 0 0 0\n    outer loop\n";
+    for (const Corner& v : {f.a, f.b, f.c}) out << "      vertex " << v[0] << " " << v[1] << " " << v[2] << "\n";
+    out << "    endloop\n  endfacet\n";
+  }
+  out << "endsolid " << name << "\n";
+  return out.str();
+}
+
+inline void writeText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+inline void writeBinaryStl(const std::string& path, const std::vector<Facet>& facets,
+                           const char* header = "binary stl") {
+  test_support::BinaryStlWriter out(path, header);
+  for (const Facet& f : facets) {
+    const float a[3] = {f.a[0], f.a[1], f.a[2]}, b[3] = {f.b[0], f.b[1], f.b[2]}, c[3] = {f.c[0], f.c[1], f.c[2]};
+    out.facet(a, b, c, f.attribute);
+  }
+}
+
+// An axis-aligned box with outward facets (counter-clockwise seen from outside).
+inline std::vector<Facet> boxFacets(Corner lo, Corner hi) {
+  const auto p = [&](int i) { return Corner{i & 1 ? hi[0] : lo[0], i & 2 ? hi[1] : lo[1], i & 4 ? hi[2] : lo[2]}; };
+  const int kQuads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  std::vector<Facet> facets;
+  for (const auto& q : kQuads) {
+    facets.push_back({p(q[0]), p(q[1]), p(q[2])});
+    facets.push_back({p(q[0]), p(q[2]), p(q[3])});
+  }
+  return facets;
+}
+
+inline std::vector<Facet> tetrahedronFacets() {
+  const Corner o{0, 0, 0}, x{2, 0, 0}, y{0, 2, 0}, z{0, 0, 2};
+  return {{o, y, x}, {o, x, z}, {o, z, y}, {x, y, z}};
+}
+
+// A closed UV sphere of the given centre and radius.
+inline std::vector<Facet> sphereFacets(Corner centre, float radius, int rings, int sectors) {
+  const auto at = [&](int ring, int sector) {
+    const double theta = M_PI * ring / rings, phi = 2 * M_PI * (sector % sectors) / sectors;
+    if (ring == 0) return Corner{centre[0], centre[1], centre[2] + radius};
+    if (ring == rings) return Corner{centre[0], centre[1], centre[2] - radius};
+    return Corner{float(centre[0] + radius * std::sin(theta) * std::cos(phi)),
+                  float(centre[1] + radius * std::sin(theta) * std::sin(phi)),
+                  float(centre[2] + radius * std::cos(theta))};
+  };
+  std::vector<Facet> facets;
+  for (int r = 0; r < rings; r++)
+    for (int s = 0; s < sectors; s++) {
+      if (r > 0) facets.push_back({at(r, s), at(r + 1, s), at(r, s + 1)});
+      if (r + 1 < rings) facets.push_back({at(r, s + 1), at(r + 1, s), at(r + 1, s + 1)});
+    }
+  return facets;
+}
+
+// Signed volume enclosed by the mesh (outward facets give a positive value).
+inline double meshVolume(const CT_Geometry::Triangulation& mesh) {
+  double volume = 0;
+  for (const CT_Geometry::Triangle& t : mesh.triangles()) {
+    const auto &a = mesh.triangleVertex(t, 0), &b = mesh.triangleVertex(t, 1), &c = mesh.triangleVertex(t, 2);
+    volume += CT_Geometry::dot(a, CT_Geometry::cross(b, c)) / 6;
+  }
+  return volume;
+}
+
+}  // namespace qvd::relief_test

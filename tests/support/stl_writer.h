@@ -1,0 +1,73 @@
+// Writers of binary STL files for tests, benchmarks and fuzzer seeds.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace test_support {
+
+// Little-endian binary STL written facet by facet, so that large files cost
+// no memory. The facet count is patched in when the writer closes.
+class BinaryStlWriter {
+ public:
+  explicit BinaryStlWriter(const std::string& path, const char* header = "binary stl")
+      : out_(path, std::ios::binary) {
+    char text[80] = {};
+    std::memcpy(text, header, std::min(std::strlen(header), sizeof text));
+    out_.write(text, sizeof text);
+    put_u32(0);
+  }
+  ~BinaryStlWriter() { close(); }
+  BinaryStlWriter(const BinaryStlWriter&) = delete;
+  BinaryStlWriter& operator=(const BinaryStlWriter&) = delete;
+
+  void facet(const float (&a)[3], const float (&b)[3], const float (&c)[3], uint16_t attribute = 0) {
+    const float normal[3] = {0, 0, 0};
+    for (const float* v : {normal, a, b, c})
+      for (int k = 0; k < 3; k++) put_float(v[k]);
+    out_.put(char(attribute & 0xFF));
+    out_.put(char(attribute >> 8));
+    count_++;
+  }
+
+  void close() {
+    if (!out_.is_open()) return;
+    out_.seekp(80);
+    put_u32(count_);
+    out_.close();
+  }
+
+ private:
+  void put_u32(uint32_t v) {
+    for (int i = 0; i < 4; i++) out_.put(char((v >> (8 * i)) & 0xFF));
+  }
+  void put_float(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    put_u32(bits);
+  }
+
+  std::ofstream out_;
+  uint32_t count_ = 0;
+};
+
+// A wavy height field of columns x rows quads, two facets each.
+inline void write_height_field_stl(const std::string& path, int columns, int rows) {
+  const auto height = [](int i, int j) { return float(std::sin(i * 0.01) * std::cos(j * 0.013)); };
+  BinaryStlWriter out(path, "height field");
+  for (int j = 0; j < rows; j++)
+    for (int i = 0; i < columns; i++) {
+      const float p00[3] = {float(i), float(j), height(i, j)};
+      const float p10[3] = {float(i + 1), float(j), height(i + 1, j)};
+      const float p01[3] = {float(i), float(j + 1), height(i, j + 1)};
+      const float p11[3] = {float(i + 1), float(j + 1), height(i + 1, j + 1)};
+      out.facet(p00, p10, p11);
+      out.facet(p00, p11, p01);
+    }
+}
+
+}  // namespace test_support
