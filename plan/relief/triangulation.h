@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "relief/triangle.h"
 
 namespace qvd::CT_Geometry {
+
+class BspTree;
 
 // Where a point lies with respect to a triangle, and its three area ratios.
 struct PointLocation {
@@ -78,6 +81,10 @@ class Triangulation : public Entity {
   PointLocation classifyPoint(const Triangle& triangle, const Point3& p, const Tolerance& t = Tolerance()) const;
   // The point of the triangle nearest p.
   Point3 closestPoint(const Triangle& triangle, const Point3& p, const Tolerance& t = Tolerance()) const;
+
+  // The BSP tree of all triangles (default tolerances, depth limit 7000), or
+  // null when it cannot be built (see bsp_tree.h).
+  std::unique_ptr<BspTree> buildBspTree() const;
 
  private:
   struct PairHash {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,6 +81,58 @@ inline std::vector<Facet> sphereFacets(Corner centre, float radius, int rings, i
       if (r + 1 < rings) facets.push_back({at(r, s + 1), at(r + 1, s), at(r + 1, s + 1)});
     }
   return facets;
+}
+
+// A closed torus about the z axis through centre: ring radius R, tube radius r.
+inline std::vector<Facet> torusFacets(Corner centre, float R, float r, int around, int tube) {
+  const auto at = [&](int i, int j) {
+    const double u = 2 * M_PI * (i % around) / around, v = 2 * M_PI * (j % tube) / tube;
+    return Corner{float(centre[0] + (R + r * std::cos(v)) * std::cos(u)),
+                  float(centre[1] + (R + r * std::cos(v)) * std::sin(u)), float(centre[2] + r * std::sin(v))};
+  };
+  std::vector<Facet> facets;
+  for (int i = 0; i < around; i++)
+    for (int j = 0; j < tube; j++) {
+      facets.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+      facets.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+    }
+  return facets;
+}
+
+// A closed hemisphere on the plane z = centre z, dome up.
+inline std::vector<Facet> hemisphereFacets(Corner centre, float radius, int rings, int sectors) {
+  const auto at = [&](int ring, int sector) {
+    const double theta = M_PI / 2 * ring / rings, phi = 2 * M_PI * (sector % sectors) / sectors;
+    if (ring == 0) return Corner{centre[0], centre[1], centre[2] + radius};
+    return Corner{float(centre[0] + radius * std::sin(theta) * std::cos(phi)),
+                  float(centre[1] + radius * std::sin(theta) * std::sin(phi)),
+                  float(centre[2] + radius * std::cos(theta))};
+  };
+  std::vector<Facet> facets;
+  for (int r = 0; r < rings; r++)
+    for (int s = 0; s < sectors; s++) {
+      if (r > 0) facets.push_back({at(r, s), at(r + 1, s), at(r, s + 1)});
+      facets.push_back({at(r, s + 1), at(r + 1, s), at(r + 1, s + 1)});
+    }
+  for (int s = 0; s < sectors; s++) facets.push_back({centre, at(rings, s + 1), at(rings, s)});
+  return facets;
+}
+
+// A triangulation of the facets, corners with equal coordinates shared.
+inline std::unique_ptr<CT_Geometry::Triangulation> meshOf(const std::vector<Facet>& facets) {
+  auto mesh = std::make_unique<CT_Geometry::Triangulation>();
+  std::map<Corner, uint64_t> index;
+  const auto vertex = [&](const Corner& c) {
+    const auto [at, inserted] = index.emplace(c, mesh->vertices().size());
+    if (inserted) mesh->addVertex(CT_Geometry::Point3(c[0], c[1], c[2]));
+    return at->second;
+  };
+  for (const Facet& f : facets) {
+    CT_Geometry::Triangle t;
+    t.init(vertex(f.a), vertex(f.b), vertex(f.c));
+    mesh->addTriangle(t);
+  }
+  return mesh;
 }
 
 // Signed volume enclosed by the mesh (outward facets give a positive value).
