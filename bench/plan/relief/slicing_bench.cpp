@@ -1,0 +1,94 @@
+// Slicing a 1,000,000-triangle model at 100 levels (target below 3 s), and
+// roughing and finishing a 200,000-triangle relief on a 100 x 100 mm stock
+// (target below 10 s): time, region size and peak memory.
+#include <cmath>
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+#include "relief/planar_slicer.h"
+#include "relief/relief_engine.h"
+#include "support/peak_memory.h"
+#include "support/stl_writer.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace qvd;
+using namespace qvd::CT_Geometry;
+
+// A wavy relief of columns x rows quads (two triangles each) over size x size
+// millimetres, closed below by a flat base, so that every cut is a closed loop.
+void addRelief(Triangulation& mesh, int columns, int rows, double size, double height) {
+  const auto z = [&](int i, int j) {
+    return 2 + height * (0.5 + 0.25 * std::sin(i * 12.0 / columns) + 0.25 * std::cos(j * 9.0 / rows));
+  };
+  const auto vertex = [&](int i, int j) { return uint64_t(j) * (columns + 1) + i; };
+  for (int j = 0; j <= rows; j++)
+    for (int i = 0; i <= columns; i++) mesh.addVertex(Point3(size * i / columns, size * j / rows, z(i, j)));
+  const auto triangle = [&](uint64_t a, uint64_t b, uint64_t c) {
+    Triangle t;
+    t.init(a, b, c);
+    mesh.addTriangle(t);
+  };
+  for (int j = 0; j < rows; j++)
+    for (int i = 0; i < columns; i++) {
+      triangle(vertex(i, j), vertex(i + 1, j), vertex(i + 1, j + 1));
+      triangle(vertex(i, j), vertex(i + 1, j + 1), vertex(i, j + 1));
+    }
+}
+
+void BM_SliceMillionTrianglesAtHundredLevels(benchmark::State& state) {
+  Triangulation mesh;
+  addRelief(mesh, 1000, 500, 100, 20);
+  size_t polylines = 0;
+  for (auto _ : state) {
+    PlanarSlicer slicer;
+    slicer.init(mesh, Vector3(1, 0, 0), 100);
+    std::vector<std::unique_ptr<PLC>> out;
+    PLC::sliceTriangulation(slicer, out);
+    slicer.release();
+    polylines = out.size();
+  }
+  state.counters["triangles"] = double(mesh.triangles().size());
+  state.counters["polylines"] = double(polylines);
+  state.counters["peak_rss_MB"] = test_support::peak_rss_mb();
+}
+BENCHMARK(BM_SliceMillionTrianglesAtHundredLevels)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RoughAndFinishRelief(benchmark::State& state) {
+  // 200,000 facets written as a binary file and read through the engine.
+  test_support::TempDir dir;
+  const std::string path = dir.file("relief.stl");
+  {
+    Triangulation mesh;
+    addRelief(mesh, 500, 200, 90, 10);
+    test_support::BinaryStlWriter out(path, "relief");
+    for (TriangleId t = 0; t < mesh.triangles().size(); t++) {
+      float corner[3][3];
+      for (int k = 0; k < 3; k++) {
+        const Point3& p = mesh.triangleVertex(t, k);
+        corner[k][0] = float(p.x);
+        corner[k][1] = float(p.y);
+        corner[k][2] = float(p.z);
+      }
+      out.facet(corner[0], corner[1], corner[2]);
+    }
+  }
+  size_t regionVertices = 0;
+  for (auto _ : state) {
+    ReliefEngine engine(path);
+    engine.loadModel(100, 100, 20, 0.5, 2, 1.5, 0.5, 1, 0, {1, 0, 0, 0, 1, 0, 0, 0, 1}, 5, 5, 0);
+    auto roughing = std::make_shared<ReliefRegions>(), finishing = std::make_shared<ReliefRegions>();
+    if (!engine.computeRoughing(roughing).ok() || !engine.computeFinishing(finishing).ok())
+      state.SkipWithError("relief failed");
+    regionVertices = 0;
+    for (const auto& regions : {roughing, finishing})
+      for (const auto& region : *regions) regionVertices += size_t(region.total_size());
+  }
+  state.counters["region_vertices"] = double(regionVertices);
+  state.counters["peak_rss_MB"] = test_support::peak_rss_mb();
+}
+BENCHMARK(BM_RoughAndFinishRelief)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,47 @@
+// A named set of closed paths in the relief engine's integer plane units,
+// with the small path-set operations the roughing and finishing builders use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <polyclipping/clipper.hpp>
+
+namespace qvd {
+
+class ReliefSettings;
+
+struct ReliefLayer {
+  std::string name;
+  ClipperLib::Paths paths;
+
+  ReliefLayer() = default;
+  ReliefLayer(ClipperLib::Paths paths, std::string name) : name(std::move(name)), paths(std::move(paths)) {}
+
+  // Appends a copy of the first point to every path whose first and last X
+  // differ (Y is not compared); empty paths stay as they are.
+  void closePaths();
+  // Drops the last point of every path whose last X equals its first X.
+  void openPaths();
+  void translate(int32_t dx, int32_t dy);
+  // The stock grown by the roughing tool on every side, from (0, 0):
+  // ((2 r s + S) k / s) along x and y, closed explicitly.
+  void appendStockRectangle(const ReliefSettings& settings, int precision, double modelScale);
+  // Closes these paths, then replaces them with the even-odd union of the
+  // other layer's paths and these.
+  void unionWith(const ReliefLayer& other);
+  // Closes the paths, offsets them by delta (mitred corners), sorts the
+  // points of the first result path by X and keeps the result.
+  void closeAndOffset(int64_t delta);
+  // The even-odd union of both sets as a polygon tree.
+  void unionTree(ClipperLib::PolyTree& tree);
+  // Writes the debug dump of this layer under its name.
+  void dump(int precision, double modelScale) const;
+};
+
+// The even-odd union of subject and clip, closed, in a new unnamed layer.
+ReliefLayer unionPaths(const ClipperLib::Paths& subject, const ClipperLib::Paths& clip);
+// Sorts path[first .. last] by X in place.
+void sortPointsByX(ClipperLib::Path& path, int64_t first, int64_t last);
+
+}  // namespace qvd
