@@ -17,8 +17,8 @@ namespace {
 using namespace qvd;
 using namespace qvd::CT_Geometry;
 
-// A wavy relief of columns x rows quads (two triangles each) over size x size
-// millimetres, closed below by a flat base, so that every cut is a closed loop.
+// A wavy relief surface of columns x rows quads (two triangles each) over
+// size x size millimetres.
 void addRelief(Triangulation& mesh, int columns, int rows, double size, double height) {
   const auto z = [&](int i, int j) {
     return 2 + height * (0.5 + 0.25 * std::sin(i * 12.0 / columns) + 0.25 * std::cos(j * 9.0 / rows));
