@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "relief/flat_hash_map.h"
 #include "relief/triangle_intersection.h"
 
 namespace qvd::CT_Geometry {
@@ -102,12 +103,12 @@ class EndpointIndex {
 
   // Segments with an end possibly within tol of p (candidates only).
   void near(const Point3& p, double tol, std::vector<uint32_t>& out) const {
-    Cell seen[8];
+    GridCell seen[8];
     int count = 0;
     for (int dx : {-1, 1})
       for (int dy : {-1, 1})
         for (int dz : {-1, 1}) {
-          const Cell cell = cellOf(Point3(p.x + dx * tol, p.y + dy * tol, p.z + dz * tol));
+          const GridCell cell = cellOf(Point3(p.x + dx * tol, p.y + dy * tol, p.z + dz * tol));
           if (std::find(seen, seen + count, cell) != seen + count) continue;
           seen[count++] = cell;
           const auto at = cells_.find(cell);
@@ -116,27 +117,15 @@ class EndpointIndex {
   }
 
  private:
-  struct Cell {
-    int64_t x, y, z;
-    bool operator==(const Cell& o) const { return x == o.x && y == o.y && z == o.z; }
-  };
-  struct CellHash {
-    size_t operator()(const Cell& c) const {
-      return size_t(uint64_t(c.x) * 0x9E3779B97F4A7C15ull ^ uint64_t(c.y) * 0xC2B2AE3D27D4EB4Full ^
-                    uint64_t(c.z) * 0x165667B19E3779F9ull);
-    }
-  };
-  static int64_t index(double v) {
-    const double c = std::floor(v / kCell);
-    return c > 4e18 ? INT64_MAX : c < -4e18 ? INT64_MIN : int64_t(c);
+  static GridCell cellOf(const Point3& p) {
+    return GridCell{gridIndex(p.x, kCell), gridIndex(p.y, kCell), gridIndex(p.z, kCell)};
   }
-  static Cell cellOf(const Point3& p) { return Cell{index(p.x), index(p.y), index(p.z)}; }
   void add(const Point3& p, uint32_t s) {
     std::vector<uint32_t>& cell = cells_[cellOf(p)];
     if (cell.empty() || cell.back() != s) cell.push_back(s);
   }
 
-  std::unordered_map<Cell, std::vector<uint32_t>, CellHash> cells_;
+  std::unordered_map<GridCell, std::vector<uint32_t>, GridCellHash> cells_;
 };
 
 bool near(const Point3& p, const Point3& q, double tol) { return equalWithin(p, q, tol); }

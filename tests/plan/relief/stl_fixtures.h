@@ -64,15 +64,19 @@ inline std::vector<Facet> tetrahedronFacets() {
   return {{o, y, x}, {o, x, z}, {o, z, y}, {x, y, z}};
 }
 
+// The point of a sphere at polar angle theta (0 at the top) and azimuth phi.
+inline Corner spherePoint(Corner centre, float radius, double theta, double phi) {
+  return Corner{float(centre[0] + radius * std::sin(theta) * std::cos(phi)),
+                float(centre[1] + radius * std::sin(theta) * std::sin(phi)),
+                float(centre[2] + radius * std::cos(theta))};
+}
+
 // A closed UV sphere of the given centre and radius.
 inline std::vector<Facet> sphereFacets(Corner centre, float radius, int rings, int sectors) {
   const auto at = [&](int ring, int sector) {
-    const double theta = M_PI * ring / rings, phi = 2 * M_PI * (sector % sectors) / sectors;
     if (ring == 0) return Corner{centre[0], centre[1], centre[2] + radius};
     if (ring == rings) return Corner{centre[0], centre[1], centre[2] - radius};
-    return Corner{float(centre[0] + radius * std::sin(theta) * std::cos(phi)),
-                  float(centre[1] + radius * std::sin(theta) * std::sin(phi)),
-                  float(centre[2] + radius * std::cos(theta))};
+    return spherePoint(centre, radius, M_PI * ring / rings, 2 * M_PI * (sector % sectors) / sectors);
   };
   std::vector<Facet> facets;
   for (int r = 0; r < rings; r++)
@@ -102,11 +106,8 @@ inline std::vector<Facet> torusFacets(Corner centre, float R, float r, int aroun
 // A closed hemisphere on the plane z = centre z, dome up.
 inline std::vector<Facet> hemisphereFacets(Corner centre, float radius, int rings, int sectors) {
   const auto at = [&](int ring, int sector) {
-    const double theta = M_PI / 2 * ring / rings, phi = 2 * M_PI * (sector % sectors) / sectors;
     if (ring == 0) return Corner{centre[0], centre[1], centre[2] + radius};
-    return Corner{float(centre[0] + radius * std::sin(theta) * std::cos(phi)),
-                  float(centre[1] + radius * std::sin(theta) * std::sin(phi)),
-                  float(centre[2] + radius * std::cos(theta))};
+    return spherePoint(centre, radius, M_PI / 2 * ring / rings, 2 * M_PI * (sector % sectors) / sectors);
   };
   std::vector<Facet> facets;
   for (int r = 0; r < rings; r++)
