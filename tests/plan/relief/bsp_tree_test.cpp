@@ -102,7 +102,9 @@ TEST(BspTreeTest, SplittingKeepsWholePolygonsOnOneSideAndSharesCutPoints) {
   ASSERT_EQ(front.points.size(), 4u);
   ASSERT_EQ(back.points.size(), 3u);
   for (const Point3& p : back.points) {
-    if (p.z == 0) EXPECT_EQ(std::count(front.points.begin(), front.points.end(), p), 1);
+    if (p.z == 0) {
+      EXPECT_EQ(std::count(front.points.begin(), front.points.end(), p), 1);
+    }
   }
   EXPECT_TRUE(back.points[0] == Point3(0, 1, 0));
   EXPECT_TRUE(back.points[2] == Point3(1, 0, 0));
