@@ -38,7 +38,8 @@ long long quantize_offset(const Quantizer<real, 2>& quantizer, real d);
 // gives them) by d grid units, outward for d > 0 and inward for d < 0: a new
 // arrangement of the result and the result's boundary in it (extract_region
 // of its faces of depth above 0, less slivers and pinholes narrower than a
-// few grid units). Chained calls offset an offset without leaving the grid.
+// few grid units; those of the input are left out before the offset, so that
+// no pinhole grows into a hole). Chained calls offset an offset without leaving the grid.
 // Runs under its own UpwardRounding.
 Tuple<Ref<PlanarArcGraph>, Nested<HalfedgeId>> offset_closed_exact_arcs(const PlanarArcGraph& graph,
                                                                         const Nested<HalfedgeId>& contours,

@@ -72,7 +72,10 @@ Tuple<Ref<PlanarArcGraph>, Nested<HalfedgeId>> offset_closed_exact_arcs(const Pl
                                                                         long long d) {
   GEODE_ASSERT(std::abs(real(d)) < kMaxQuantizedOffset, "offset too large for the grid");
   UpwardRounding rounding;
-  ArcContours boundary = graph.edges_to_closed_contours(contours);
+  // A pinhole of the input (as where circles through one point leave a hole
+  // of a grid unit) would grow into a hole of radius d: slivers and pinholes
+  // go before the offset, as they go after it.
+  ArcContours boundary = graph.edges_to_closed_contours(d ? remove_offset_slivers(graph, contours) : contours);
   graph.vertices().combine_concentric_arcs(boundary);
   ArcAccumulator copy;
   copy.copy_contours(graph.vertices(), boundary, 1);

@@ -54,6 +54,8 @@ using offset_detail::rounded;
 constexpr double kShortChord = 8;
 // The largest change (grid units) of the boundary a joint without a disc may make.
 constexpr double kJointError = 4;
+// Turns (radians) this close to half a circle are cusps, whose side is unsure.
+constexpr double kCuspTurn = 0.01;
 // Contours of the result narrower than this (grid units: twice the area
 // over the perimeter) are slivers.
 constexpr double kSliverWidth = kShortChord;
@@ -199,11 +201,14 @@ void OffsetSweepBuilder::joint_sides(RawArray<const OffsetEdge> edges, RawArray<
 // by at least a grid unit at their far side, which no rounding of the turn
 // can undo. Their sides cross at the rounded corner, which may leave a thin
 // pinhole (as wide as the rounding) between them and the edges; it goes with
-// the slivers.
+// the slivers. At a cusp (a turn of nearly half a circle either way) the
+// sign of the turn is lost to rounding, and a spike needs the disc: it gets
+// one either way, which costs a notch nothing but a few vertices.
 bool OffsetSweepBuilder::needs_disc(const OffsetEdge& a, const OffsetEdge& b) const {
   const Vec2 ta = a.tangent(a.x1), tb = b.tangent(b.x0);
   const double turn = std::atan2(cross(ta, tb), dot(ta, tb)), clear = 1 / double(d_);
-  return sides_ == OffsetSides::Both || (sides_ == OffsetSides::Right ? turn > -clear : turn < clear);
+  if (sides_ == OffsetSides::Both || std::abs(turn) > kPi - kCuspTurn) return true;
+  return sides_ == OffsetSides::Right ? turn > -clear : turn < clear;
 }
 
 // Discs for the corners of a joint, given in order along the contour: one

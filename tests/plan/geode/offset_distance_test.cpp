@@ -13,17 +13,6 @@
 namespace geode {
 namespace {
 
-// Distance from p to the arcs of the contours, closed or open.
-real distance_to(const Nested<CircleArc>& contours, bool closed, const Vec2& p) {
-  real best = INFINITY;
-  for (const auto contour : contours) {
-    const int n = contour.size();
-    if (n == 1) best = std::min(best, magnitude(p - contour[0].x));
-    for (int i = 0; i < (closed ? n : n - 1); i++) best = std::min(best, corpus::arc_distance(arc_segment(contour, i), p));
-  }
-  return best;
-}
-
 // The largest departure from distance |d| of the offset's boundary points.
 real worst_departure(const Nested<CircleArc>& input, bool closed, real d, const Nested<CircleArc>& offset) {
   real worst = 0;
@@ -31,15 +20,9 @@ real worst_departure(const Nested<CircleArc>& input, bool closed, real d, const 
     for (int i = 0; i < contour.size(); i++) {
       const ArcSegment s = arc_segment(contour, i);
       for (const Vec2& p : {s.x0, s.midpoint()})
-        worst = std::max(worst, std::abs(distance_to(input, closed, p) - std::abs(d)));
+        worst = std::max(worst, std::abs(corpus::distance_to(input, closed, p) - std::abs(d)));
     }
   return worst;
-}
-
-// 32 units of the grid of a design of the input's size grown by d.
-real grid_error(const Nested<CircleArc>& input, real d) {
-  const Box2 box = bounding_box(input);
-  return box.empty() ? 0 : 32 * std::ldexp(std::max(box.sizes().x, box.sizes().y) + 2 * std::abs(d), -32);
 }
 
 constexpr real kDistances[] = {0.0537, -0.0537, 0.1173, -0.1173, 0.2891, -0.2891, 0.6129, -0.6129};
@@ -51,7 +34,7 @@ TEST(OffsetDistanceTest, RegionOffsetsLieAtTheDistanceFromTheRegion) {
     const real d = kDistances[i % 8] * c.scale;
     // The region as the offset reads it: loops of no area gone.
     const Nested<CircleArc> region = split_circle_arcs(split_circle_arcs(c.arcs, 0), 0);
-    EXPECT_LE(worst_departure(region, true, d, offset_arcs(region, d)), grid_error(region, d));
+    EXPECT_LE(worst_departure(region, true, d, offset_arcs(region, d)), corpus::grid_error(region, d));
   }
 }
 
@@ -61,7 +44,7 @@ TEST(OffsetDistanceTest, PathOffsetsLieAtTheDistanceFromThePaths) {
     SCOPED_TRACE(i);
     const Nested<CircleArc> paths = corpus::random_paths(rng);
     const real d = std::abs(kDistances[i % 8]);
-    EXPECT_LE(worst_departure(paths, false, d, offset_open_arcs(paths, d)), grid_error(paths, d));
+    EXPECT_LE(worst_departure(paths, false, d, offset_open_arcs(paths, d)), corpus::grid_error(paths, d));
   }
 }
 
