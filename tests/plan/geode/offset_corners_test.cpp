@@ -26,8 +26,12 @@ Nested<CircleArc> quarter_turned(Nested<CircleArc> arcs, int k) {
   return arcs;
 }
 
-void expect_exact_offset(const Nested<CircleArc>& arcs, real d, const Nested<CircleArc>& offset) {
-  const real tolerance = corpus::grid_error(arcs, d);
+// Within a few grid units, or `relative` of the region's size.
+void expect_exact_offset(const Nested<CircleArc>& arcs, real d, const Nested<CircleArc>& offset,
+                         real relative = 0) {
+  const Box2 box = bounding_box(arcs);
+  const real size = box.empty() ? 0 : std::max(box.sizes().x, box.sizes().y);
+  const real tolerance = std::max(corpus::grid_error(arcs, d), relative * size);
   const corpus::OffsetDeparture departure = corpus::offset_departure(arcs, d, offset, tolerance);
   EXPECT_LE(departure.boundary, tolerance);
   EXPECT_EQ(departure.misplaced, 0) << "first at " << departure.first_misplaced;
@@ -97,7 +101,10 @@ TEST(OffsetCornersTest, OffsetsOfRegionsWithTangentJointsAndCuspsAreExact) {
     if (i >= n) scale = corpus::corpus_case(i - n).scale;
     const Nested<CircleArc> region = split_circle_arcs(split_circle_arcs(arcs, 0), 0);
     const real d = kDistances[i % 8] * scale;
-    expect_exact_offset(region, d, offset_arcs(region, d));
+    // Where two curves meet at a cusp at an angle a, rounding them by a grid
+    // unit moves the tip by about a unit over a: the offset and the region
+    // as checked are rounded to different grids.
+    expect_exact_offset(region, d, offset_arcs(region, d), 1e-4);
   }
 }
 

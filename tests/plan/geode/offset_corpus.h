@@ -128,20 +128,29 @@ inline real distance_to(const Nested<CircleArc>& contours, bool closed, const Ve
   return best;
 }
 
-// The winding number of closed contours about p, off their arcs: the turn of
-// each chord seen from p, and a whole turn where p lies between the chord and
-// its arc.
+// The turn of an arc seen from p, off the arc: that of its chord, and a
+// whole turn where p lies between the chord and the arc; an arc with p on its
+// chord is taken as its two halves.
+inline real arc_turn(const ArcSegment& s, const Vec2& p) {
+  const Vec2 a = s.x0 - p, b = s.x1 - p;
+  const real c = cross(a, b);
+  if (s.q != 0 && std::abs(c) <= 1e-12 * magnitude(a) * magnitude(b) && dot(a, b) < 0) {
+    const real half = std::tan(std::atan(s.q) / 2);
+    const Vec2 m = s.midpoint();
+    return arc_turn(ArcSegment(s.x0, m, half), p) + arc_turn(ArcSegment(m, s.x1, half), p);
+  }
+  real turn = std::atan2(c, dot(a, b));
+  if (s.q == 0 || s.x0 == s.x1) return turn;
+  const bool arc_side = cross(s.x1 - s.x0, p - s.x0) * s.q < 0;  // a positive arc bulges to the right
+  if (arc_side && magnitude(p - s.center()) < s.radius()) turn += s.q > 0 ? 2 * kPi : -2 * kPi;
+  return turn;
+}
+
+// The winding number of closed contours about p, off their arcs.
 inline int winding(const Nested<CircleArc>& contours, const Vec2& p) {
   real turn = 0;
   for (const auto contour : contours)
-    for (int i = 0; i < contour.size(); i++) {
-      const ArcSegment s = arc_segment(contour, i);
-      const Vec2 a = s.x0 - p, b = s.x1 - p;
-      turn += std::atan2(cross(a, b), dot(a, b));
-      if (s.q == 0 || s.x0 == s.x1) continue;
-      const bool arc_side = cross(s.x1 - s.x0, p - s.x0) * s.q < 0;  // a positive arc bulges to the right
-      if (arc_side && magnitude(p - s.center()) < s.radius()) turn += s.q > 0 ? 2 * kPi : -2 * kPi;
-    }
+    for (int i = 0; i < contour.size(); i++) turn += arc_turn(arc_segment(contour, i), p);
   return int(std::lround(turn / (2 * kPi)));
 }
 
@@ -156,9 +165,12 @@ inline real grid_error(const Nested<CircleArc>& input, real d) {
 inline Nested<CircleArc> without_slivers(const Nested<CircleArc>& region, real width) {
   Nested<CircleArc> kept;
   for (const auto contour : region) {
+    // About the first vertex, so that a speck far from the origin keeps the digits of its area.
+    Array<CircleArc> local(contour);
+    for (CircleArc& a : local) a.x -= contour[0].x;
     real perimeter = 0;
-    for (int i = 0; i < contour.size(); i++) perimeter += arc_segment(contour, i).length();
-    if (2 * std::abs(circle_arc_area(contour)) >= width * perimeter) kept.append(contour);
+    for (int i = 0; i < local.size(); i++) perimeter += arc_segment(local, i).length();
+    if (2 * std::abs(circle_arc_area(local)) >= width * perimeter) kept.append(contour);
   }
   return kept;
 }
