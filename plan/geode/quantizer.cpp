@@ -2,13 +2,19 @@
 
 #include <algorithm>
 
+#include "geode/error.h"
+
 namespace geode {
 
 Quantizer<real, 2> make_arc_quantizer(const Box2& box) {
   Quantizer<real, 2> q;
+  // Every region operation builds its grid here first, so this is where
+  // non-finite input must stop, before it is rounded to a grid it misses.
   if (box.empty()) return q;
+  if (!is_finite(box.min) || !is_finite(box.max)) throw ValueError("non-finite point or bulge in the input arcs");
   const real half = std::max(box.sizes().x, box.sizes().y) / 2;
-  if (half > 0 && std::isfinite(half)) {
+  if (!std::isfinite(half)) throw ValueError("input arcs too large for a grid");
+  if (half > 0) {
     int exponent;
     std::frexp(half, &exponent);  // half <= 2^exponent
     exponent = std::clamp(32 - exponent, -960, 960);

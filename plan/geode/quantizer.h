@@ -38,7 +38,8 @@ constexpr long long kQuantizedBound = 1ll << 32;
 // kQuantizedBound: its unit is at most 2^-31 of the box's larger half size,
 // 0.25 nm on a 1 m design. The unit is a power of two and the grid contains
 // the origin, so boxes of similar size share one grid. An empty box gives
-// the identity grid.
+// the identity grid; a box with a non-finite corner or size throws
+// ValueError.
 Quantizer<real, 2> make_arc_quantizer(const Box2& box);
 
 // A box that holds every arc of the contours (each read as closed).

@@ -5,9 +5,14 @@
 // size keeps the suite fast; GEODE_SPLIT_CORPUS_REGIONS=10000 runs the full
 // corpus (as does the benchmark).
 #include <cstdlib>
+#include <functional>
+#include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "geode/error.h"
+#include "geode/offset.h"
 #include "plan/geode/split_corpus.h"
 
 namespace geode {
@@ -31,6 +36,39 @@ TEST(SplitRobustnessTest, RandomDegenerateRegionsGiveValidRegions) {
     EXPECT_NEAR(check.negative_area, 0, tolerance);
     EXPECT_EQ(check.repeated_points, 0);
   }
+}
+
+// A non-finite point or bulge is refused as bad input at every entry point,
+// not taken for a point far outside the grid.
+using corpus::region;
+
+TEST(SplitRobustnessTest, NonFiniteInputIsAValueErrorAtEveryEntryPoint) {
+  const real inf = std::numeric_limits<real>::infinity(), nan = std::numeric_limits<real>::quiet_NaN();
+  const std::function<void(const Nested<CircleArc>&)> kEntries[] = {
+      [](const Nested<CircleArc>& a) { split_circle_arcs(a, 0); },
+      [](const Nested<CircleArc>& a) { split_arcs_by_parity(a); },
+      [](const Nested<CircleArc>& a) {
+        Nested<Vec2> polygons;
+        polygons.offsets = a.offsets;
+        for (const CircleArc& x : a.flat) polygons.flat.append(x.x);
+        split_polygons(polygons, 0);
+      },
+      [](const Nested<CircleArc>& a) { offset_arcs(a, 0.5); },
+      [](const Nested<CircleArc>& a) { offset_arcs(a, -0.5); },
+      [](const Nested<CircleArc>& a) { offset_open_arcs(a, 0.5); },
+  };
+  const Nested<CircleArc> kInputs[] = {
+      region({{CircleArc(0, 0, 0), CircleArc(inf, 1, 0), CircleArc(1, 1, 0)}}),
+      region({{CircleArc(0, 0, 0), CircleArc(1, -inf, 0), CircleArc(1, 1, 0)}}),
+      region({corpus::rectangle(Vec2(0, 0), Vec2(1, 1)), {CircleArc(nan, 0, 0), CircleArc(1, 0, 0), CircleArc(1, 1, 0)}}),
+      region({{CircleArc(0, 0, 0), CircleArc(1, 0, 0), CircleArc(1, 1, inf), CircleArc(0, 1, 0)}}),
+  };
+  for (int e = 0; e < int(std::size(kEntries)); e++)
+    for (int i = 0; i < int(std::size(kInputs)); i++) {
+      SCOPED_TRACE("entry " + std::to_string(e) + ", input " + std::to_string(i));
+      if (e == 2 && i == 3) continue;  // polygons have no bulges
+      EXPECT_THROW(kEntries[e](kInputs[i]), ValueError);
+    }
 }
 
 }  // namespace

@@ -156,6 +156,8 @@ TEST(ArcRegionBooleanTest, ResultIsAppendedAndTheRoundingModeRestored) {
   EXPECT_EQ(std::fegetround(), FE_DOWNWARD);
   const Nested<CircleArc> bad = nested<CircleArc>({path({Vec2(0, 0), Vec2(NAN, 1)})});
   EXPECT_THROW(arc_region_boolean(kSquare, bad, 0, 0, result, nullptr), geode::ValueError);
+  const Nested<CircleArc> far = nested<CircleArc>({path({Vec2(0, 0), Vec2(INFINITY, 1)})});
+  EXPECT_THROW(arc_region_boolean(kSquare, far, 0, 0, result, nullptr), geode::ValueError);
   EXPECT_EQ(std::fegetround(), FE_DOWNWARD);
   std::fesetround(FE_TONEAREST);
   expect_contours(result, nested<CircleArc>({path({Vec2(1, 2), Vec2(3, 4)}), path({Vec2(0, 5), Vec2(10, 5)})}));

@@ -7,6 +7,7 @@
 
 #include "geode/error.h"
 #include "geode/offset.h"
+#include "geode/split.h"
 #include "geometry/arc_region_boolean.h"
 #include "geometry/arc_transforms.h"
 #include "board_fixture.h"
@@ -147,6 +148,31 @@ TEST(OffsetClosedExactTest, RingsAndConnectionsStayWhereTheToolFits) {
     const Nested<CircleArc> paths = offset_closed_exact(board, 0.4, 1, -1, connection_length, 0.00025);
     EXPECT_GT(paths.size(), 2);
     EXPECT_TRUE(combine_arcs_exact(reachable, paths, 0).empty());
+  }
+}
+
+// Two externally tangent discs with the notch above their tangent point
+// filled: the rings must keep the tool's radius from the tip of the notch
+// below it, in every quarter turn.
+TEST(OffsetClosedExactTest, RingsKeepTheToolClearOfANotchBetweenTangentDiscs) {
+  const real tool = 0.25, tolerance = 1e-4;
+  for (int turns = 0; turns < 4; turns++) {
+    SCOPED_TRACE(turns);
+    Nested<CircleArc> region = nested<CircleArc>({disc(Vec2(0, 0), 1.5), disc(Vec2(2.75, 0), 1.25),
+                                                  square(0.25, 0, 2.25, 0.75)});
+    for (CircleArc& a : region.flat)
+      for (int k = 0; k < turns; k++) a.x = a.x.rotate_left_90();
+    const Nested<CircleArc> paths = offset_closed_exact(region, tool, 1, -1, 0, tolerance);
+    ASSERT_GT(paths.size(), 0);
+    const Nested<CircleArc> boundary = geode::split_circle_arcs(region, 0);
+    real nearest = INFINITY;
+    for (const auto path : paths)
+      for (int i = 0; i + 1 < path.size(); i++) {
+        const ArcSegment arc = geode::arc_segment(path, i);
+        for (const Vec2& p : {arc.x0, arc.midpoint()})
+          for (const auto contour : boundary) nearest = std::min(nearest, contour_point_distance(contour, true, p));
+      }
+    EXPECT_GE(nearest, tool - 2 * tolerance);
   }
 }
 

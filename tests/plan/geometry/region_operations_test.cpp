@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "geode/error.h"
 #include "geometry_test_support.h"
 
 namespace qvd {
@@ -42,6 +43,14 @@ TEST(SubtractArcsTest, KeepsThePartOfTheFirstRegionOutsideTheSecond) {
     EXPECT_NEAR(geode::circle_arc_area(result), c.area, 1e-6);
     EXPECT_EQ(result.size(), c.contours);
   }
+}
+
+TEST(SubtractArcsTest, NonFinitePointsAreValueErrors) {
+  const Nested<CircleArc> plate = nested<CircleArc>({square(0, 0, 10, 10)});
+  const real inf = std::numeric_limits<real>::infinity();
+  const Nested<CircleArc> broken = nested<CircleArc>({{CircleArc(0, 0, 0), CircleArc(inf, 0, 0), CircleArc(1, 1, 0)}});
+  EXPECT_THROW(subtract_arcs(plate, broken), geode::ValueError);
+  EXPECT_THROW(subtract_arcs(broken, plate), geode::ValueError);
 }
 
 }  // namespace
