@@ -11,6 +11,10 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // Output arcs sweeping more than this (q above 16) are halved.
 constexpr double kNearlyFull = 2 * kPi - 0.25;
+// Arcs of one circle merge only while they sweep this much less than a
+// whole turn, or close on their start exactly: near a whole turn the sum of
+// approximate angles cannot tell a nearly whole arc from one that wraps.
+constexpr double kMinMergedGap = 1e-6;
 
 // The angle an arc sweeps, in [0, 2 pi].
 double swept_angle(const VertexSet& vertices, const ExactArc& arc) {
@@ -159,14 +163,25 @@ void VertexSet::combine_concentric_arcs(ArcContours& contours) const {
       combined.append_arc(full);
     } else {
       ExactArc current = arcs[start];
+      const auto sweep_of = [this](const ExactArc& arc) {
+        return circle(arc.circle).is_line() ? 0. : swept_angle(*this, arc);
+      };
+      double sweep = sweep_of(current);
       for (int k = 1; k < n; k++) {
         const ExactArc& next = arcs[(start + k) % n];
-        if (mergeable(current, next)) {
+        // Arcs that go round once or more (a path round a whole circle and
+        // on) stay apart: one arc would lose the turn. Closing exactly on
+        // the start makes a whole circle.
+        const double merged = sweep + sweep_of(next);
+        if (mergeable(current, next) &&
+            (merged < 2 * kPi - kMinMergedGap || compare_xy(point(current.src), point(next.dst)) == 0)) {
           current.dst = next.dst;
           close_full_circle(current);
+          sweep = merged;
         } else {
           combined.append_arc(current);
           current = next;
+          sweep = sweep_of(current);
         }
       }
       if (n) combined.append_arc(current);

@@ -5,6 +5,7 @@
 
 #include "geode/error.h"
 #include "geode/offset.h"
+#include "plan/geode/offset_corpus.h"
 #include "plan/geode/split_corpus.h"
 
 namespace geode {
@@ -70,6 +71,24 @@ TEST(OffsetOpenArcsTest, NothingIsSweptWithoutADistanceOrAPath) {
   const real nan = std::numeric_limits<real>::quiet_NaN();
   EXPECT_THROW(offset_open_arcs(segment, nan), ValueError);
   EXPECT_THROW(offset_open_arcs(paths({{CircleArc(0, 0, nan), CircleArc(1, 0, 0)}}), 1), ValueError);
+}
+
+// A path that runs round three concentric circles in turn (each as two half
+// circles) sweeps their three rings: arcs of one circle that go round once
+// must not merge into one arc that has lost the turn.
+TEST(OffsetOpenArcsTest, WholeCirclesWithinAPathSweepTheirRings) {
+  const Nested<CircleArc> path = paths({{CircleArc(24.6056, 23, 0), CircleArc(23.2313, 19.5697, -1),
+                                         CircleArc(18.7687, 8.43033, -1), CircleArc(23.2313, 19.5697, 0),
+                                         CircleArc(22.8594, 18.6414, -1), CircleArc(19.1406, 9.3586, -1),
+                                         CircleArc(22.8594, 18.6414, 0), CircleArc(22.4875, 17.7131, -1),
+                                         CircleArc(19.5125, 10.2869, -1), CircleArc(22.4875, 17.7131, 0)}});
+  const real d = 1.00108;
+  const Nested<CircleArc> swept = offset_open_arcs(path, d);
+  // The rings about (21, 14) of radii 6, 5 and 4, grown by d, cover radii 3 to 7.
+  EXPECT_GT(circle_arc_area(swept), kPi * (49 - 9));
+  for (const auto contour : swept)
+    for (int i = 0; i < contour.size(); i++)
+      EXPECT_NEAR(corpus::distance_to(path, false, arc_segment(contour, i).midpoint()), d, 1e-6);
 }
 
 }  // namespace

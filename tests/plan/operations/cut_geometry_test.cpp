@@ -107,10 +107,6 @@ TEST_P(CutGeometryTest, PocketLeavesNothingWithinItsToolsReach) {
     }
   const auto [missed, reported] = shapely_coverage(pocket.str());
   EXPECT_LT(missed, 1e-4) << "area the cuts missed";
-  // geode::offset_open_arcs loses part of the sweep of the whole circles that
-  // the rings around the disc island make inside one linked path, so the
-  // cleared region this case reports is too small (by about 74 mm2).
-  if (c.name == "islands") return;
   EXPECT_LT(reported, 1e-4) << "reachable area reported uncleared";
 }
 
