@@ -195,5 +195,20 @@ TEST(PCBTracePlannerTest, ARejectedToolStillSignalsTheSteps) {
   EXPECT_EQ(p->steps->pull().size(), 1u);
 }
 
+TEST(PCBTracePlannerTest, TheSameBoardGivesTheSamePrograms) {
+  const Nested<CircleArc> traces =
+      nested({square(2, 2, 3, 6), disc(Vec2(5, 4), 0.8), square(6, 2, 7, 6), square(2, 6.5, 7, 6.8)});
+  std::vector<std::string> first;
+  for (int run = 0; run < 2; run++) {
+    const auto p = planner(nested({square(0, 0, 9, 9)}), traces, 0.5, {make_tool(0.2, 1), make_tool(0.08, 2)});
+    const std::vector<std::string> programs = p->gcode_value->pull();
+    ASSERT_EQ(programs.size(), 2u);
+    if (run == 0) first = programs;
+    else EXPECT_EQ(programs, first);
+  }
+  EXPECT_FALSE(first[0].empty());
+  EXPECT_FALSE(first[1].empty());
+}
+
 }  // namespace
 }  // namespace qvd::testing
