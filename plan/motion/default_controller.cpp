@@ -1,6 +1,7 @@
 #include "motion/default_controller.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -15,6 +16,9 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 // Axes homed by G28.2 and zeroed by G10, in this order; B and C never are.
 constexpr ParamName kHomedAxes[] = {ParamName::Z, ParamName::X, ParamName::Y, ParamName::A};
+
+// The dwell warning, given at most once per process.
+std::atomic<bool> dwell_warning_pending{true};
 
 // A T word as a tool number: truncated, saturating outside the int range.
 int tool_number(float value) {
@@ -119,11 +123,20 @@ void DefaultController::set_fixture_offset(int fixture, const BlockParams& param
 void DefaultController::select_fixture(int fixture) { state.active_fixture = fixture; }
 void DefaultController::set_path_control(PathMode mode) { state.path_mode = mode; }
 
+// With axis words only the named axes go home, as the controller firmware
+// and LinuxCNC do: the common retract "G91 G28 Z0" moves Z alone.
 void DefaultController::go_through_to(const BlockParams& params, const MachineCoordinates& home) {
-  const MachineCoordinates intermediate = current_origin() + take_axis_words(params);
+  const MachineCoordinates words = take_axis_words(params);
+  const MachineCoordinates intermediate = current_origin() + words;
+  MachineCoordinates target = home;
+  bool named = false;
+  for (int i = 0; i < 6; i++) named = named || !std::isnan(words[i]);
+  if (named)
+    for (int i = 0; i < 6; i++)
+      if (std::isnan(words[i])) target[i] = std::numeric_limits<double>::quiet_NaN();
   state.motion_mode = MotionMode::straight_traverse;
   motors->straight_traverse(intermediate);
-  motors->straight_traverse(home);
+  motors->straight_traverse(target);
   axis_words_taken = true;
 }
 
@@ -190,7 +203,16 @@ void DefaultController::set_feed_rate(const BlockParams& params) {
 
 void DefaultController::dwell(const BlockParams& params) {
   if (!params.has(ParamName::P)) return;
-  motors->dwell(params.get(ParamName::P));
+  double seconds = params.get(ParamName::P);
+  // A negative dwell would run the estimate backwards, an endless one make it
+  // infinite; the controller waits for neither.
+  if (!(seconds >= 0 && std::isfinite(seconds))) {
+    if (dwell_warning_pending.exchange(false, std::memory_order_relaxed))
+      geode::warning("Dwell time negative or not finite, treated as no dwell",
+                     "qvd::DefaultController::dwell", __FILE__, __LINE__);
+    seconds = 0;
+  }
+  motors->dwell(seconds);
   take(ParamName::P);
 }
 

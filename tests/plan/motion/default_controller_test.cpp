@@ -53,7 +53,7 @@ TEST_F(DefaultControllerTest, G28WordsAreMeasuredFromTheWorkOriginInMillimetres)
   start.fixture_offsets[1] = coords(1, 2, 3);
   start.active_fixture = 1;
   EXPECT_EQ(run("G20 G28 X1 A5\n"), (Texts{"straight_traverse [[26.4,nan,nan], [5,nan,nan]]",
-                                           "straight_traverse [[0,0,0], [0,0,0]]"}));
+                                           "straight_traverse [[0,nan,nan], [0,nan,nan]]"}));
 }
 
 TEST_F(DefaultControllerTest, G28Point1StoresTheHomeThatG28Visits) {
@@ -69,7 +69,7 @@ TEST_F(DefaultControllerTest, G30UsesItsOwnHome) {
   run("G30.1\n");
   motors.position = coords(0, 0, 0);
   EXPECT_EQ(run("G30 Z1\n"), (Texts{"straight_traverse [[nan,nan,1], [nan,nan,nan]]",
-                                    "straight_traverse [[7,8,9], [0,0,0]]"}));
+                                    "straight_traverse [[nan,nan,9], [nan,nan,nan]]"}));
   EXPECT_EQ(state().g28_home.xyz, geode::Vec3());
 }
 
@@ -148,6 +148,9 @@ TEST_F(DefaultControllerTest, SpindleSpeedAndDirection) {
 
 TEST_F(DefaultControllerTest, DwellNeedsAP) {
   EXPECT_EQ(run("G4 P1.5\n"), (Texts{"dwell 1.5"}));
+  // Negative or endless dwells take no time (with a warning once per process).
+  EXPECT_EQ(run("G4 P-5\n"), (Texts{"dwell 0"}));
+  EXPECT_EQ(run("G4 P" + std::string(400, '9') + "\n"), (Texts{"dwell 0"}));
   EXPECT_EQ(run("G4\n"), Texts{});
 }
 

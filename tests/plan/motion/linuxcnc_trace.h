@@ -124,11 +124,13 @@ inline Trace linuxcnc_trace(const std::string& program) {
   return trace;
 }
 
-// Notes whether any motion reached the sink during a block.
+// Notes whether any feed reached the sink during a block, and where each
+// traverse ended (G28 and G30 traverse twice, as rs274 reports them).
 class MovementWatch : public TimedMotors {
  public:
   using TimedMotors::TimedMotors;
   bool moved = false;
+  std::vector<Vec3> traverse_ends;
   void straight_feed(const MachineCoordinates& t, double s) override {
     moved = true;
     TimedMotors::straight_feed(t, s);
@@ -138,8 +140,8 @@ class MovementWatch : public TimedMotors {
     TimedMotors::straight_probe(t, s);
   }
   void straight_traverse(const MachineCoordinates& t) override {
-    moved = true;
     TimedMotors::straight_traverse(t);
+    traverse_ends.push_back(position.xyz);
   }
   void arc_feed(double q, const MachineCoordinates& e, double s, ActivePlane p) override {
     moved = true;
@@ -154,7 +156,9 @@ inline Trace our_trace(const std::string& program) {
   Trace trace;
   for (const GCodeBlock& block : parse_gcode(program)) {
     motors.moved = false;
+    motors.traverse_ends.clear();
     block.execute(controller);
+    trace.ends.insert(trace.ends.end(), motors.traverse_ends.begin(), motors.traverse_ends.end());
     if (motors.moved) trace.ends.push_back(motors.position.xyz);
   }
   trace.box = Box3(motors.extents_min.xyz, motors.extents_max.xyz);
