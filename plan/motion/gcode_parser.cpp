@@ -14,6 +14,10 @@
 namespace qvd {
 namespace {
 
+// Errors kept of one line; the rest are counted in one more.
+constexpr size_t kMaxErrorsPerLine = 32;
+constexpr size_t kReserveBlocks = size_t(1) << 20;
+
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_line_end(char c) { return c == '\0' || c == '\n' || c == '\r'; }
@@ -200,7 +204,16 @@ bool parse_line(const char* line, int line_index, GCodeBlock& block,
     block.n_number = parsed.n_number;
     if (block_delete)
       parsed.warnings.push_back(geode::format("Ignoring block delete on line %d", line_index));
-    for (const GCodeWord& word : parsed.words) block.add_word(word, parsed.errors);
+    // One error per word of a hostile line would take memory beyond its size.
+    size_t dropped = 0;
+    for (const GCodeWord& word : parsed.words) {
+      block.add_word(word, parsed.errors);
+      if (parsed.errors.size() > kMaxErrorsPerLine) {
+        dropped += parsed.errors.size() - kMaxErrorsPerLine;
+        parsed.errors.resize(kMaxErrorsPerLine);
+      }
+    }
+    if (dropped) parsed.errors.push_back(geode::format("%zu more errors on this line", dropped));
     if (!parsed.messages.empty())
       block.messages =
           std::make_shared<const std::vector<std::string>>(std::move(parsed.messages));
@@ -294,8 +307,9 @@ std::vector<GCodeBlock> parse_gcode(std::istream& in, CanonicalMachine* machine,
 std::vector<GCodeBlock> parse_gcode(const std::string& text, CanonicalMachine* machine,
                                     std::vector<LineReport>* reports) {
   std::vector<GCodeBlock> blocks;
-  // One allocation instead of a growing array that copies large programs over and over.
-  blocks.reserve(size_t(std::count(text.begin(), text.end(), '\n')) + 1);
+  // One allocation for most programs instead of a growing array; capped, as
+  // blank lines or rejected lines give no block.
+  blocks.reserve(std::min<size_t>(size_t(std::count(text.begin(), text.end(), '\n')) + 1, kReserveBlocks));
   StringViewBuffer buffer(text);
   parse_lines(buffer, machine, reports, blocks);
   return blocks;

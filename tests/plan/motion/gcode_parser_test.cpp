@@ -335,3 +335,26 @@ TEST(GCodeParserTest, AnInterruptRequestStopsParsing) {
 
 }  // namespace
 }  // namespace qvd
+
+namespace qvd {
+namespace {
+
+TEST(GCodeParserTest, HostileInputKeepsItsReportsBoundedAndNeverThrows) {
+  // One line of a hundred thousand repeated words: a bounded report.
+  std::string words;
+  for (int i = 0; i < 100000; ++i) words += "G99 ";
+  const OneLine repeated(words);
+  EXPECT_FALSE(repeated.ok);
+  ASSERT_EQ(repeated.reports.size(), 1u);
+  const std::vector<std::string>& errors = repeated.reports[0].errors;
+  ASSERT_EQ(errors.size(), 33u);
+  EXPECT_EQ(errors.back(), "199968 more errors on this line");
+
+  // Ten million blank lines: no block, no allocation for each of them.
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(parse_gcode(std::string(10000000, '\n')).empty());
+  testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
+}  // namespace qvd

@@ -130,9 +130,10 @@ TEST_F(DriverTest, VanishedPortEndsTheConnectionWithAMessage) {
     }
     ASSERT_TRUE(pumpUntil([this] { return hasEvent("disconnected"); }, kHangMs));
     EXPECT_FALSE(driver->isOpen());
-    EXPECT_EQ(events.filter(QRegularExpression("^failed Cut: The controller on .* is no longer reachable")).size(),
-              1);
-    EXPECT_EQ(events.filter("error ").size(), 1);
+    // A restarting board may get its banner out first: the job then fails as restarted.
+    EXPECT_EQ(events.filter(QRegularExpression("^failed Cut: ")).size(), 1);
+    ASSERT_FALSE(events.filter("error ").isEmpty());
+    EXPECT_TRUE(events.filter("error ").last().contains(QRegularExpression("The controller on .* is no longer reachable")));
     EXPECT_FALSE(power.held);
   }
 }
