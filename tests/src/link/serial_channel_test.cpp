@@ -43,6 +43,8 @@ TEST(SerialChannelTest, OverlongLineIsDroppedWithAWarningAndTheNextLineArrives) 
     LogCapture log;
     ChannelOnPty setup;
     for (const auto& chunk : c.chunks) setup.pty.sendChunk(chunk);
+    // A loaded machine hands long chunks over in pieces.
+    pumpUntil([&] { return setup.lines.size() >= c.lines.size() && setup.channel.readBuffer().isEmpty(); });
     EXPECT_EQ(setup.lines, c.lines);
     EXPECT_EQ(setup.channel.readBuffer(), QString());
     int warnings = 0;
