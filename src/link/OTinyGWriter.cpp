@@ -253,6 +253,7 @@ void OTinyGWriter::read(const QString& line) {
   if (line.isEmpty()) return;
   m_stuckWriteTimer.start();
   m_unansweredSince.invalidate();
+  if (m_overdueTimer.isActive()) m_overdueTimer.start();
   if (OMachineRunnable::lineKind(line) != Kind::Json) {
     emit didReadLine(line, false);
     return;

@@ -41,8 +41,9 @@ public:
   static constexpr int kStuckWriteMs = 1500;
   static constexpr int kDefaultWatchdogMs = 100000;
   static constexpr int kSilenceLimitMs = 10000;
-  // A line held back this long for replies that should have come asks "rx".
-  static constexpr int kOverdueReplyMs = 20;
+  // A line held back for replies while the controller has been quiet this
+  // long asks "rx": a reply may be lost.
+  static constexpr int kOverdueReplyMs = 100;
 
   // Neither is owned; both outlive the writer.
   OTinyGWriter(OUSBConnection* connection, OTinyGState* status, QObject* parent = nullptr);
