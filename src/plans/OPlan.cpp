@@ -136,7 +136,8 @@ void OPlan::updateOriginOffset() {
 }
 
 void OPlan::updateConnectedTools() {
-  const QSet<OMillTool*> current = QSet<OMillTool*>(m_tools->mappedTools().begin(), m_tools->mappedTools().end());
+  const QList<OMillTool*> mapped = m_tools->mappedTools();
+  const QSet<OMillTool*> current(mapped.begin(), mapped.end());
   for (OMillTool* tool : m_connectedTools)
     if (!current.contains(tool))
       disconnect(tool, nullptr, this, nullptr);

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <gtest/gtest.h>
 
+#include "libraries/OMillTool.h"
 #include "machine/OMillSetup.h"
 #include "plans/OGCodePlan.h"
 #include "plans/OPlanListModel.h"
@@ -228,6 +229,21 @@ TEST(PlanTest, PlanListTotalFollowsEachPlansRunningTime) {
   plan.workplans().front()->setBlocks(parseProgram("G1 X300 F6000\n"));
   EXPECT_GT(list.runningTime(), before);
   EXPECT_EQ(list.displayValue(0), plan.name());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlanTest, MappedToolIsFollowedUntilItIsDeleted) {
+  OGCodePlan plan;
+  plan.loadFromByteArray("T1 M06\nG1 X1\n");
+  auto* tool = new OMillTool;
+  EXPECT_TRUE(plan.tools()->setMapping(1, tool));
+  EXPECT_FALSE(plan.tools()->hasUnknownTools());
+  delete tool;
+  EXPECT_EQ(plan.tools()->toolForKey(1), nullptr);
+  EXPECT_TRUE(plan.tools()->hasUnknownTools());
 }
 
 }  // namespace
