@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "libraries/OSettings.h"
+#include "libraries/SettingsKeys.h"
+
 namespace {
 
 struct MillVersionEntry {
@@ -25,6 +28,8 @@ const std::array<MillVersionEntry, kLastMillVersion + 1> kMillVersions = {{
     {"Mk3", "Korvex Tools CNC Milling Machine Elite"},
     {"Carver", "Korvex Tools Carver"},
 }};
+
+constexpr OMillVersion kDefaultMillVersion = 6;
 
 bool inTable(int number) { return number >= 0 && number <= kLastMillVersion; }
 
@@ -50,4 +55,17 @@ QString millVersionDisplayName(int number) {
   if (!inTable(number))
     return QString();
   return QString::fromUtf8(kMillVersions[number].displayName);
+}
+
+OMillVersion lastMillVersion() {
+  OSettings settings;
+  if (!settings.contains(SettingsKey::kMillVersion))
+    return kDefaultMillVersion;
+  const int number = millVersionFromKey(settings.value(SettingsKey::kMillVersion).toString());
+  return number == 0 ? kDefaultMillVersion : number;
+}
+
+void saveLastMillVersion(int number) {
+  OSettings settings;
+  settings.setValue(SettingsKey::kMillVersion, millVersionKey(number));
 }

@@ -20,3 +20,9 @@ int millVersionFromKey(const QVariant& key);
 
 // The name shown to the user; empty for 0 and numbers outside the table.
 QString millVersionDisplayName(int number);
+
+// The model stored under the settings key "millVersion": the last model
+// connected or chosen. 6 when nothing usable is stored.
+OMillVersion lastMillVersion();
+// Stores the key of number under "millVersion".
+void saveLastMillVersion(int number);
