@@ -7,6 +7,7 @@
 
 #include "geode/error.h"
 #include "geode/format.h"
+#include "motion/number_text.h"
 
 namespace qvd {
 namespace {
@@ -168,7 +169,16 @@ void DefaultController::home_axes(const BlockParams& params) {
   state.motion_mode = MotionMode::no_motion;
 }
 
+// G10 L2 and L20 change the offsets of the numbered system (P0 the active
+// one) on the named axes, as the controller firmware does, so that G53 and
+// the homes stay in machine terms. Any other G10, and G28.3, declares the
+// named axes zero where they are.
 void DefaultController::set_position(const BlockParams& params) {
+  const double l = params.has(ParamName::L) ? params.get(ParamName::L) : 0;
+  if (l == 2 || l == 20) {
+    set_numbered_fixture_offset(params, l == 20);
+    return;
+  }
   for (ParamName axis : kHomedAxes) {
     if (!params.has(axis)) continue;
     take(axis);
@@ -179,11 +189,43 @@ void DefaultController::set_position(const BlockParams& params) {
   axis_words_taken = true;
 }
 
+void DefaultController::set_numbered_fixture_offset(const BlockParams& params, bool from_position) {
+  const double p = params.has(ParamName::P) ? params.get(ParamName::P) : 0;
+  take(ParamName::L);
+  take(ParamName::P);
+  axis_words_taken = true;
+  if (!(p >= 0 && p <= kFixtureCount && p == std::floor(p))) {
+    errors.push_back(geode::format("G10 with invalid coordinate system P%s ignored", number_text(p)));
+    for (int i = 0; i < 6; i++) take(ParamName(i));
+    return;
+  }
+  const int fixture = p == 0 ? state.active_fixture : int(p) - 1;
+  const MachineCoordinates words = take_axis_words(params);
+  const MachineCoordinates position = motors->current_position();
+  MachineCoordinates& offsets = state.fixture_offsets[fixture];
+  for (int i = 0; i < 6; i++) {
+    if (std::isnan(words[i])) continue;
+    const double origin_offset = state.offset_enabled ? state.origin_offset[i] : 0;
+    offsets[i] = from_position ? position[i] - words[i] - origin_offset : words[i];
+  }
+}
+
 void DefaultController::use_machine_coordinates() { machine_coordinates_block = true; }
 void DefaultController::set_units(UnitsMode units) { state.units_mode = units; }
 void DefaultController::set_motion_mode(MotionMode mode) { state.motion_mode = mode; }
 
+bool DefaultController::refuse_feed_without_rate() {
+  if (state.current_raw_feedrate > 0) return false;
+  errors.push_back(kFeedWithoutRate);
+  return true;
+}
+
 void DefaultController::probe(const BlockParams& params) {
+  if (refuse_feed_without_rate()) {
+    take_axis_words(params);
+    axis_words_taken = true;
+    return;
+  }
   const MachineCoordinates start = motors->current_position();
   // In absolute mode the target is in machine terms: no fixture, origin offset or G53.
   const MachineCoordinates base =

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "motion/canonical_machine.h"
 #include "motion/canonical_machine_state.h"
@@ -21,6 +23,9 @@ double compute_feed_seconds(const MachineCoordinates& from, const MachineCoordin
 // Built on the caller's stack for one run: construct over a sink and a start
 // state, execute every block on it, read `state` and the sink's results. The
 // sink must outlive the controller. One thread at a time.
+// The error noted for a feed move made before any feed rate was given.
+inline constexpr char kFeedWithoutRate[] = "Feed move without a feed rate (F); the controller refuses it";
+
 class DefaultController : public CanonicalMachine {
  public:
   DefaultController(CanonicalMotors& motors, const CanonicalMachineState& state);
@@ -66,6 +71,9 @@ class DefaultController : public CanonicalMachine {
   void pause() override;
 
   CanonicalMachineState state;
+  // What the controller firmware would refuse, in run order; the refused
+  // action is not carried out.
+  std::vector<std::string> errors;
 
  private:
   CanonicalMotors* motors;                 // not owned
@@ -83,6 +91,12 @@ class DefaultController : public CanonicalMachine {
   MachineCoordinates take_axis_words(const BlockParams& params);
   // The active fixture's offset plus the origin offset when enabled.
   MachineCoordinates work_offset() const;
+  // The controller firmware refuses feed moves until a feed rate is given;
+  // notes the error and tells the caller to skip the move.
+  bool refuse_feed_without_rate();
+  // G10 L2 (offsets as given) or L20 (the current position becomes the
+  // given values) for system P.
+  void set_numbered_fixture_offset(const BlockParams& params, bool from_position);
   double feed_seconds(const MachineCoordinates& from, const MachineCoordinates& to) const;
   // G28 and G30: a traverse to the intermediate point, then to home.
   void go_through_to(const BlockParams& params, const MachineCoordinates& home);

@@ -77,6 +77,10 @@ void DefaultController::default_motion(const BlockParams& params) {
   if (!params.has_motion_words() || axis_words_taken ||
       state.motion_mode == MotionMode::no_motion)
     return;
+  if (state.motion_mode != MotionMode::straight_traverse && refuse_feed_without_rate()) {
+    take_axis_words(params);
+    return;
+  }
   const MachineCoordinates start = motors->current_position();
   const MachineCoordinates origin = current_origin();
   MachineCoordinates target = origin + take_axis_words(params);

@@ -6,10 +6,12 @@
 #include <iostream>
 #include <limits>
 #include <streambuf>
+#include <utility>
 
 #include "geode/format.h"
 #include "geode/interrupts.h"
 #include "motion/canonical_machine.h"
+#include "motion/number_text.h"
 
 namespace qvd {
 namespace {
@@ -188,6 +190,24 @@ bool read_tokens(const char* p, ParsedLine& line) {
   }
 }
 
+// The commands and words of a dropped line that would have changed the modal
+// state (feed mode, tool, spindle, plane, units, work offset, distance mode,
+// motion), as written.
+std::vector<std::string> modal_changes(const GCodeBlock& block) {
+  static constexpr GCommandStage kModalStages[] = {
+      GCommandStage::feedrate, GCommandStage::tool_change, GCommandStage::spindle,
+      GCommandStage::plane,    GCommandStage::units,       GCommandStage::coordinate_selection,
+      GCommandStage::distance_mode, GCommandStage::offsets_and_motion};
+  std::vector<std::string> changes;
+  for (GCommandStage stage : kModalStages)
+    if (block.command(stage) != GCommand::noop) changes.push_back(to_string(block.command(stage)));
+  static constexpr std::pair<ParamName, char> kModalWords[] = {
+      {ParamName::F, 'F'}, {ParamName::S, 'S'}, {ParamName::T, 'T'}};
+  for (const auto& [word, letter] : kModalWords)
+    if (block.params.has(word)) changes.push_back(letter + number_text(block.params.get(word)));
+  return changes;
+}
+
 // parse_gcode_line with the working record of the caller, reused between lines.
 bool parse_line(const char* line, int line_index, GCodeBlock& block,
                 std::vector<LineReport>* reports, ParsedLine& parsed) {
@@ -198,7 +218,8 @@ bool parse_line(const char* line, int line_index, GCodeBlock& block,
   p = skip_blanks(p);
   if (*p == 'N' || *p == 'n') p = read_line_number(p, parsed);
 
-  if (read_tokens(p, parsed)) {
+  const bool tokenized = read_tokens(p, parsed);
+  if (tokenized) {
     block = GCodeBlock();
     block.line_number = line_index;
     block.n_number = parsed.n_number;
@@ -220,8 +241,18 @@ bool parse_line(const char* line, int line_index, GCodeBlock& block,
   }
 
   const bool ok = parsed.errors.empty();
+  std::vector<std::string> lost;
+  if (!ok && tokenized) {
+    lost = modal_changes(block);
+    if (!lost.empty()) {
+      std::string list;
+      for (const std::string& change : lost) list += (list.empty() ? "" : " ") + change;
+      parsed.errors.push_back("Modal changes lost with this line: " + list);
+    }
+  }
   if (!parsed.warnings.empty() || !ok) {
-    LineReport report{line_index, line, std::move(parsed.warnings), std::move(parsed.errors)};
+    LineReport report{line_index, line, std::move(parsed.warnings), std::move(parsed.errors),
+                      std::move(lost)};
     std::cerr << report_text(report);
     if (reports) reports->push_back(std::move(report));
   }

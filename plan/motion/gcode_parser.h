@@ -19,6 +19,9 @@ struct LineReport {
   std::string text;     // the line as read, without its line end
   std::vector<std::string> warnings;
   std::vector<std::string> errors;
+  // Of a dropped line: its accepted commands and F, S, T words that change
+  // the modal state ("G20", "T2"), lost with the line.
+  std::vector<std::string> lost_modal_changes;
 
   bool dropped() const { return !errors.empty(); }
 };

@@ -25,19 +25,38 @@ constexpr int kSkippedLinesNamed = 5;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Follows the parenthesised comments of G-code text, character by character;
+// a line end closes any comment left open.
+class CommentDepth {
+ public:
+  // Whether c, the next character, lies outside every comment.
+  bool outside(char c) {
+    if (c == '(')
+      m_depth++;
+    else if (c == ')' && m_depth > 0)
+      m_depth--;
+    else if (c == '\n')
+      m_depth = 0;
+    else
+      return m_depth == 0;
+    return false;
+  }
+
+ private:
+  int m_depth = 0;
+};
+
 // Whether the line (outside comments) has an axis word: a dropped line with
 // motion leaves a hole in the toolpath.
 bool hasAxisWord(const std::string& line) {
-  int depth = 0;
+  CommentDepth comments;
   for (size_t i = 0; i < line.size(); i++) {
     const char c = line[i];
-    if (c == '(')
-      depth++;
-    else if (c == ')' && depth > 0)
-      depth--;
-    else if (c == ';' && depth == 0)
+    if (!comments.outside(c))
+      continue;
+    if (c == ';')
       return false;
-    else if (depth == 0 && std::string("XYZABCxyzabc").find(c) != std::string::npos) {
+    if (std::string("XYZABCxyzabc").find(c) != std::string::npos) {
       size_t next = i + 1;
       while (next < line.size() && line[next] == ' ')
         next++;
@@ -52,16 +71,10 @@ bool hasAxisWord(const std::string& line) {
 QByteArray withoutProgramEnds(const QByteArray& data) {
   QByteArray out;
   out.reserve(data.size());
-  int depth = 0;
+  CommentDepth comments;
   for (int i = 0; i < data.size(); i++) {
     const char c = data[i];
-    if (c == '(')
-      depth++;
-    else if (c == ')' && depth > 0)
-      depth--;
-    else if (c == '\n')
-      depth = 0;
-    const bool programEnd = depth == 0 && c == 'M' && data.mid(i, 3) == "M30" &&
+    const bool programEnd = comments.outside(c) && c == 'M' && data.mid(i, 3) == "M30" &&
                             !(i + 3 < data.size() && isDigit(data[i + 3])) && !(i > 0 && std::isalpha(uchar(data[i - 1])));
     if (programEnd) {
       i += 2;
@@ -137,12 +150,18 @@ bool OGCodePlan::loadFromByteArray(const QByteArray& data) {
       continue;
     if (++skipped > kSkippedLinesNamed)
       continue;
-    const bool motion = hasAxisWord(report.text);
-    m_skippedLineMessages << OPlanMessage(motion ? OPlanMessage::Problem : OPlanMessage::Warning,
-                                          QStringLiteral("Line %1 was skipped: %2")
-                                              .arg(report.line_number + 1)
-                                              .arg(QString::fromStdString(report.errors.front())),
-                                          this);
+    // A lost motion leaves a hole in the toolpath; a lost modal change
+    // (units, plane, offset, tool...) changes how the rest runs.
+    const bool harmful = hasAxisWord(report.text) || !report.lost_modal_changes.empty();
+    QString text = QStringLiteral("Line %1 was skipped: %2")
+                       .arg(report.line_number + 1)
+                       .arg(QString::fromStdString(report.errors.front()));
+    if (!report.lost_modal_changes.empty())
+      text += QStringLiteral("; modal changes lost with it: %1")
+                  .arg(QString::fromStdString(report.lost_modal_changes.front()));
+    for (size_t i = 1; i < report.lost_modal_changes.size(); i++)
+      text += QLatin1Char(' ') + QString::fromStdString(report.lost_modal_changes[i]);
+    m_skippedLineMessages << OPlanMessage(harmful ? OPlanMessage::Problem : OPlanMessage::Warning, text, this);
   }
   if (skipped > kSkippedLinesNamed)
     m_skippedLineMessages << OPlanMessage(OPlanMessage::Problem,

@@ -165,9 +165,15 @@ void OPlan::onConnectedToolDestroyed(QObject* object) {
 void OPlan::recalculateWarnings() {
   m_messages.clear();
   std::uint8_t collisions = 0;
+  QStringList controllerErrors;
   for (OWorkplan* workplan : qAsConst(m_workplans)) {
     if (!workplan->gcodeWarning().isEmpty())
       m_messages.addMessage(OPlanMessage(OPlanMessage::Warning, workplan->gcodeWarning(), this));
+    const QString error = workplan->controllerError();
+    if (!error.isEmpty() && !controllerErrors.contains(error)) {
+      controllerErrors << error;
+      m_messages.addMessage(OPlanMessage(OPlanMessage::Problem, error, this));
+    }
     if (workplan->toolLengthUnknown())
       collisions |= workplan->collisionFlags() & workplan->shorterToolCollisionFlags() &
                     workplan->longerToolCollisionFlags();
@@ -246,6 +252,7 @@ void OPlan::addWorkplan(OWorkplan* workplan) {
   }
   connect(workplan, &OWorkplan::runningTimeChanged, this, &OPlan::recalculateRuntimes);
   connect(workplan, &OWorkplan::gcodeWarningChanged, this, [this] { recalculateWarnings(); });
+  connect(workplan, &OWorkplan::controllerErrorChanged, this, [this] { recalculateWarnings(); });
   connect(workplan, &OWorkplan::collisionsChanged, this, [this] { recalculateWarnings(); });
   emit workplanAdded(this, workplan);
   emit workplansChanged();

@@ -140,11 +140,18 @@ SimulationInput OWorkplan::inputFor(const OToolOffset& offset, bool keepZ) const
 }
 
 OWorkplan::MachineBox OWorkplan::runSimulation(const SimulationInput& input, qvd::CanonicalMachineState* endState,
-                                               qvd::MachineCoordinates* endPosition, double* seconds) const {
+                                               qvd::MachineCoordinates* endPosition, double* seconds,
+                                               QString* controllerError) const {
   qvd::TimedMotors motors(input.position, input.traverseRates, input.feedRates);
   qvd::DefaultController controller(motors, input.state);
   for (const qvd::GCodeBlock& block : m_blocks)
     block.execute(controller);
+  if (controllerError) {
+    const std::vector<std::string>& errors = controller.errors;
+    *controllerError = errors.empty() ? QString() : QString::fromStdString(errors.front());
+    if (errors.size() > 1)
+      *controllerError += QStringLiteral(" (and %1 more)").arg(errors.size() - 1);
+  }
   if (endState)
     *endState = controller.state;
   if (endPosition)
@@ -173,6 +180,7 @@ void OWorkplan::simulate(bool force) {
   bool flagsChanged = false;
   bool boxChanged = false;
   bool timeChanged = false;
+  bool errorChanged = false;
   bool endChanged = false;
   QString newWarning;
   bool warningChanged = false;
@@ -204,7 +212,12 @@ void OWorkplan::simulate(bool force) {
     if (force || fullInput != m_simulationInput) {
       m_simulationInput = fullInput;
       double seconds = 0;
-      const MachineBox extents = runSimulation(fullInput, &end.state, &end.position, &seconds);
+      QString error;
+      const MachineBox extents = runSimulation(fullInput, &end.state, &end.position, &seconds, &error);
+      if (error != m_controllerError) {
+        m_controllerError = error;
+        errorChanged = true;
+      }
       const double estimate = runningTimeEstimate(seconds);
       if (estimate != m_runningTime) {
         m_runningTime = std::ceil(estimate);
@@ -246,4 +259,6 @@ void OWorkplan::simulate(bool force) {
     emit boundingBoxChanged(m_boundingBox);
   if (timeChanged)
     emit runningTimeChanged(m_runningTime);
+  if (errorChanged)
+    emit controllerErrorChanged(m_controllerError);
 }

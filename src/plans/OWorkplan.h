@@ -23,6 +23,7 @@ class OWorkplan : public QObject {
   Q_PROPERTY(int toolNumber READ toolNumber WRITE setToolNumber NOTIFY toolNumberChanged)
   Q_PROPERTY(double runningTime READ runningTime NOTIFY runningTimeChanged)
   Q_PROPERTY(QString gcodeWarning READ gcodeWarning NOTIFY gcodeWarningChanged)
+  Q_PROPERTY(QString controllerError READ controllerError NOTIFY controllerErrorChanged)
   Q_PROPERTY(OPlan* plan READ plan CONSTANT)
 
  public:
@@ -35,6 +36,9 @@ class OWorkplan : public QObject {
   int toolNumber() const { return m_toolNumber; }
   double runningTime() const { return m_runningTime; }
   QString gcodeWarning() const { return m_gcodeWarning; }
+  // What the controller would refuse in the last full simulation (the first
+  // such error, with a count of the others); null when nothing.
+  QString controllerError() const { return m_controllerError; }
   // The parent, when it is a plan.
   OPlan* plan() const;
 
@@ -90,15 +94,17 @@ class OWorkplan : public QObject {
   void blocksChanged();
   void runningTimeChanged(double arg);
   void gcodeWarningChanged(QString arg);
+  void controllerErrorChanged(QString arg);
   void collisionWarningChanged(QString arg);
   void boundingBoxChanged(geode::Box<qvd::MachineCoordinates>);
   void collisionsChanged();
 
  private:
   // Runs the blocks from the input; returns the motors' extents and fills
-  // the end state, position and time when asked.
+  // the end state, position, time and controller errors when asked.
   MachineBox runSimulation(const SimulationInput& input, qvd::CanonicalMachineState* endState,
-                           qvd::MachineCoordinates* endPosition, double* seconds) const;
+                           qvd::MachineCoordinates* endPosition, double* seconds,
+                           QString* controllerError = nullptr) const;
   // The input from the preview start with the work origin of offset in G55.
   SimulationInput inputFor(const OToolOffset& offset, bool keepZ) const;
 
@@ -120,6 +126,7 @@ class OWorkplan : public QObject {
   std::vector<qvd::GCodeBlock> m_blocks;
   double m_runningTime = 0;
   QString m_gcodeWarning;
+  QString m_controllerError;
   QString m_collisionWarning;
   QMutex m_mutex;
   bool m_generated = false;

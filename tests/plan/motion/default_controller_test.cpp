@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "motion/gcode_parser.h"
+#include "motion/timed_motors.h"
 #include "recorders.h"
 
 namespace qvd {
@@ -80,12 +81,90 @@ TEST_F(DefaultControllerTest, G28Point2HomesZBeforeXAndStopsMotion) {
   EXPECT_EQ(run("G28.4 A1 Y1\n"), (Texts{"home_axis Y", "home_axis A"}));
 }
 
-TEST_F(DefaultControllerTest, G10ZeroesTheNamedAxesWithoutMoving) {
+TEST_F(DefaultControllerTest, G28Point3AndG10WithoutL2OrL20ZeroTheNamedAxesWithoutMoving) {
   start.fixture_offsets[0] = coords(1, 1, 1);
-  EXPECT_EQ(run("G10 L20 P1 X5\n"), (Texts{"assume_at_zero X"}));
+  EXPECT_EQ(run("G10 P1 X5\n"), (Texts{"assume_at_zero X"}));
   EXPECT_EQ(run("G28.3 A0 Y3 Z2\n"), (Texts{"assume_at_zero Z", "assume_at_zero Y",
                                             "assume_at_zero A"}));
   EXPECT_EQ(state().fixture_offsets[0].xyz, geode::Vec3(1, 1, 1));
+}
+
+// G10 L2 and L20 set the offsets of the numbered system, as the controller
+// firmware does; nothing moves and the motors' frame stays machine terms.
+TEST_F(DefaultControllerTest, G10L2AndL20SetTheOffsetsOfTheNumberedSystem) {
+  struct Case {
+    const char* program;
+    int fixture;
+    geode::Vec3 offset;
+  };
+  const Case kCases[] = {
+      {"G10 L2 P1 X10\n", 0, {10, 1, 1}},
+      {"G10 L2 P2 X-3 Z4\n", 1, {-3, 2, 4}},
+      {"G10 L2 P0 Y7\n", 0, {1, 7, 1}},  // P0: the active system
+      {"G20 G10 L2 P1 X1\n", 0, {25.4, 1, 1}},
+      {"G10 L20 P1 X0 Y0\n", 0, {5, 6, 1}},  // here becomes X0 Y0
+      {"G10 L20 P2 X1\n", 1, {4, 2, 2}},
+      {"G10 L20 P9 Z-1\n", 8, {0, 0, 8}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.program);
+    controller.reset();
+    motors.position = coords(5, 6, 7);
+    start.fixture_offsets[0] = coords(1, 1, 1);
+    start.fixture_offsets[1] = coords(2, 2, 2);
+    EXPECT_EQ(run(c.program), Texts());
+    EXPECT_EQ(state().fixture_offsets[c.fixture].xyz, c.offset);
+    EXPECT_EQ(state().active_fixture, 0);
+    EXPECT_TRUE(machine().errors.empty());
+  }
+  // The origin offset, when enabled, is part of the position L20 names.
+  controller.reset();
+  start.origin_offset = coords(1, 0, 0);
+  start.offset_enabled = true;
+  run("G10 L20 P1 X0\n");
+  EXPECT_EQ(state().fixture_offsets[0].xyz.x, 4);
+}
+
+TEST_F(DefaultControllerTest, G10WithAnInvalidSystemChangesNothingAndIsReported) {
+  start.fixture_offsets[0] = coords(1, 1, 1);
+  for (const char* program : {"G10 L2 P10 X5\n", "G10 L20 P1.5 X5\n", "G10 L2 P-1 X5\n"}) {
+    SCOPED_TRACE(program);
+    controller.reset();
+    EXPECT_EQ(run(program), Texts());
+    for (int fixture = 0; fixture < kFixtureCount; fixture++)
+      EXPECT_EQ(state().fixture_offsets[fixture].xyz, fixture ? geode::Vec3() : geode::Vec3(1, 1, 1));
+    ASSERT_EQ(machine().errors.size(), 1u);
+    EXPECT_EQ(machine().errors[0].rfind("G10 with invalid coordinate system P", 0), 0u);
+  }
+}
+
+// After zeroing with G10 the targets of G53 and G28 stay in machine terms.
+TEST_F(DefaultControllerTest, G53AndG28AfterG10StayInMachineTerms) {
+  start.g28_home = coords(0, 0, 0);
+  motors.position = coords(5, 5, 0);  // the recording sink stays here
+  const Texts calls = run("G10 L20 P1 X0 Y0\nG53 G0 X1\nG1 F100 X2\nG28\n");
+  EXPECT_EQ(calls, (Texts{"straight_traverse [[1,nan,nan], [nan,nan,nan]]",
+                          "straight_feed [[7,nan,nan], [nan,nan,nan]] 1.2",
+                          "straight_traverse [[nan,nan,nan], [nan,nan,nan]]",
+                          "straight_traverse [[0,0,0], [0,0,0]]"}));
+}
+
+// The controller firmware refuses feed moves before any feed rate: no
+// motion, no endless running time, and an error for the plan to show.
+TEST_F(DefaultControllerTest, FeedMovesWithoutAFeedRateAreRefused) {
+  EXPECT_EQ(run("G21 G90\nG1 X10\nG2 X0 Y0 I-5\nG38.2 Z-5\nG0 X3\n"),
+            (Texts{"straight_traverse [[3,nan,nan], [nan,nan,nan]]"}));
+  EXPECT_EQ(machine().errors, (Texts(3, kFeedWithoutRate)));
+  EXPECT_EQ(run("F60\nG1 X4\n"), (Texts{"straight_feed [[4,nan,nan], [nan,nan,nan]] 4"}));
+  EXPECT_EQ(machine().errors.size(), 3u);
+}
+
+TEST(FeedWithoutRateTest, TheRunningTimeStaysFinite) {
+  const MachineCoordinates rates(geode::Vec3(25, 25, 25), geode::Vec3());
+  const double seconds = program_running_time(parse_gcode("G21 G90\nG1 X10\nM2\n"),
+                                              MachineCoordinates(), rates, rates,
+                                              CanonicalMachineState());
+  EXPECT_EQ(seconds, 0);
 }
 
 TEST_F(DefaultControllerTest, ProbeTargetIsInMachineTermsInAbsoluteMode) {

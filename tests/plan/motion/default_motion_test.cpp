@@ -300,7 +300,9 @@ TEST(DefaultMotionTest, DegenerateCentresEndInAnOrderlyWay) {
   // Words too long for the dialect can read as infinite: no circle either.
   for (const ParamName word : {ParamName::J, ParamName::R}) {
     MoveLog log;
-    DefaultController controller(log, CanonicalMachineState());
+    CanonicalMachineState state;
+    state.current_raw_feedrate = 600;
+    DefaultController controller(log, state);
     GCodeBlock block(GCommand::G03);
     block.params.set(ParamName::X, 1);
     block.params.set(word, INFINITY);

@@ -81,10 +81,12 @@ TEST(GCodeParserTest, EveryMessageHasItsExactText) {
       {"G0 G1",
        {},
        {"Conflicting commands in block (both in slot \"offsets_and_motion\"): G01 conflicts "
-        "with earlier G00"}},
+        "with earlier G00",
+        "Modal changes lost with this line: G00"}},
       {"G17 G18",
        {},
-       {"Conflicting commands in block (both in slot \"\"): G18 conflicts with earlier G17"}},
+       {"Conflicting commands in block (both in slot \"\"): G18 conflicts with earlier G17",
+        "Modal changes lost with this line: G17"}},
       {"X1 X2", {}, {"Duplicate value for \"X\", old value = 1 new value = 2"}},
       {"G12",
        {},
@@ -124,6 +126,32 @@ TEST(GCodeParserTest, EveryMessageHasItsExactText) {
     EXPECT_EQ(parsed.errors(), c.errors);
     EXPECT_EQ(parsed.ok, c.errors.empty());
   }
+}
+
+// A dropped line loses its supported words too; the report names the modal
+// changes among them, so that a lost G20 does not go unnoticed.
+TEST(GCodeParserTest, ADroppedLineNamesTheModalChangesLostWithIt) {
+  const struct {
+    const char* line;
+    Texts lost;
+  } kCases[] = {
+      {"G20 G40 G49 G80", {"G20"}},
+      {"G91 G55 G18 G12 X1", {"G18", "G55", "G91"}},
+      {"T2 M6 G1 F200 S1000 M3 G12", {"M06", "M03", "G01", "F200", "S1000", "T2"}},
+      {"G93 G12", {"G93"}},
+      {"G4 P1 G61 G53 G12", {}},  // no lasting change
+      {"X1 X2", {}},
+      {"G1 X#1", {}},  // not tokenized: nothing is known of its words
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const OneLine parsed(c.line);
+    ASSERT_FALSE(parsed.ok);
+    EXPECT_EQ(parsed.reports[0].lost_modal_changes, c.lost);
+    const std::string last = parsed.errors().back();
+    EXPECT_EQ(last.rfind("Modal changes lost", 0) == 0, !c.lost.empty()) << last;
+  }
+  EXPECT_EQ(OneLine("G20 G40").errors().back(), "Modal changes lost with this line: G20");
 }
 
 TEST(GCodeParserTest, ReportsGoToStandardErrorInTheWhileParsingForm) {

@@ -26,6 +26,16 @@ std::vector<std::pair<std::string, std::string>> cross_check_programs() {
       {"G28 and G30 with axis words",
        "G21 G90 G0 X5 Y6 Z7\nG28.1\nG0 X1 Y2 Z3\nG30.1\nG0 X20 Y10 Z8\nG91 G28 Z0\nG90 G1 F300 X30\n"
        "G30 Y4\nG1 X12\nG28 X0 Y0\nM30\n"},
+      // Work offsets set by G10 in several systems; G53 and the homes stay
+      // in machine terms.
+      {"G10 L2 and L20 in several systems",
+       "G21 G90 G0 X5 Y5 Z2\nG10 L20 P1 X0 Y0\nG1 F300 X3 Y4\nG10 L2 P2 X10 Y-5 Z1\n"
+       "G1 X1\nG55 G1 X1 Y1 Z0\nG2 X3 Y1 I1 J0\nG10 L20 P0 X0\nG1 X2\nG10 L2 P3 Z-2\n"
+       "G56 G0 X1 Y1 Z1\nG54 G1 X0 Y0\nM30\n"},
+      {"G53 and G28 after zeroing",
+       "G21 G90 G0 X5 Y5\nG10 L20 P1 X0 Y0\nG53 G0 X1\nG0 X2 Y2\nG28.1\nG10 L20 P1 X7\n"
+       "G0 X0 Y0\nG53 G1 F200 X3 Y3\nG28\nG91 G28 Z0\nG90 G30 X1\nM30\n"},
+      {"G20 offsets", "G20 G90 G0 X1 Y1\nG10 L20 P1 X0.5\nG1 F10 X1\nG10 L2 P1 Y0.25\nG1 Y0\nM30\n"},
   };
   for (const test::WriterSample& sample : test::writer_samples())
     if (!sample.wrapped) programs.emplace_back(sample.name, sample.text);

@@ -79,9 +79,23 @@ inline Trace linuxcnc_trace(const std::string& program) {
   Vec3 position(0, 0, 0);
   trace.box.enlarge(position);
   int first = 0, second = 1, normal = 2;  // plane axes as rs274 orders them
+  // rs274 gives positions in program terms; the active system's offset and
+  // the G92 offset turn them into machine terms, as ours are.
+  // Lengths come in the program's units.
+  Vec3 system_offset, g92_offset;
+  double mm_per_unit = 1;
   std::istringstream lines(output);
   for (std::string line; std::getline(lines, line);) {
-    if (line.find("SELECT_PLANE(CANON_PLANE_XY)") != std::string::npos) {
+    const Vec3 offset = system_offset + g92_offset;
+    if (line.find("USE_LENGTH_UNITS(") != std::string::npos) {
+      mm_per_unit = line.find("CANON_UNITS_INCHES") != std::string::npos ? 25.4 : 1;
+    } else if (line.find("SET_G5X_OFFSET(") != std::string::npos) {
+      const std::vector<double> a = call_arguments(line);
+      system_offset = Vec3(a.at(1), a.at(2), a.at(3)) * mm_per_unit;
+    } else if (line.find("SET_G92_OFFSET(") != std::string::npos) {
+      const std::vector<double> a = call_arguments(line);
+      g92_offset = Vec3(a.at(0), a.at(1), a.at(2)) * mm_per_unit;
+    } else if (line.find("SELECT_PLANE(CANON_PLANE_XY)") != std::string::npos) {
       first = 0, second = 1, normal = 2;
     } else if (line.find("SELECT_PLANE(CANON_PLANE_XZ)") != std::string::npos) {
       first = 2, second = 0, normal = 1;
@@ -89,9 +103,13 @@ inline Trace linuxcnc_trace(const std::string& program) {
       first = 1, second = 2, normal = 0;
     } else if (line.find("STRAIGHT_") != std::string::npos) {
       const std::vector<double> a = call_arguments(line);
-      position = Vec3(a.at(0), a.at(1), a.at(2));
+      position = Vec3(a.at(0), a.at(1), a.at(2)) * mm_per_unit + offset;
     } else if (line.find("ARC_FEED(") != std::string::npos) {
-      const std::vector<double> a = call_arguments(line);
+      std::vector<double> a = call_arguments(line);
+      for (int i : {0, 1, 2, 3, 5}) a.at(i) *= mm_per_unit;
+      a.at(0) += offset[first], a.at(2) += offset[first];
+      a.at(1) += offset[second], a.at(3) += offset[second];
+      a.at(5) += offset[normal];
       const double cu = a.at(2), cv = a.at(3), turns = a.at(4);
       const double a0 = std::atan2(position[second] - cv, position[first] - cu);
       double a1 = std::atan2(a.at(1) - cv, a.at(0) - cu);

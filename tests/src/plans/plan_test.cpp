@@ -2,10 +2,13 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <clocale>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "libraries/OMillTool.h"
 #include "machine/OMillSetup.h"
+#include "motion/default_controller.h"
+#include "motion/gcode_parser.h"
 #include "plans/OGCodePlan.h"
 #include "plans/OPlanListModel.h"
 #include "plans_test_support.h"
@@ -136,6 +139,30 @@ TEST(PlanTest, SkippedLinesAreToldAsWarningsOrProblems) {
   EXPECT_TRUE(plan.messages()->joinedMessages(OPlanMessage::Warning, '\n').startsWith("Line 3 was skipped"));
 }
 
+TEST(PlanTest, ADroppedLineWithAModalChangeIsAProblemNamingIt) {
+  OGCodePlan plan;
+  // The G20 goes with the line: the rest would run 25.4 times too large.
+  plan.loadFromByteArray("G20 G40 G49 G80\nG1 F10 X1\nG7 (unsupported)\n");
+  const QString problems = plan.messages()->joinedMessages(OPlanMessage::Problem, '\n');
+  EXPECT_TRUE(problems.contains("Line 1 was skipped")) << problems.toStdString();
+  EXPECT_TRUE(problems.contains("modal changes lost with it: G20")) << problems.toStdString();
+  EXPECT_TRUE(plan.messages()->joinedMessages(OPlanMessage::Warning, '\n').startsWith("Line 3 was skipped"));
+}
+
+TEST(PlanTest, AFeedMoveWithoutFeedRateIsAProblemAndTheEstimateStaysFinite) {
+  HeldPlan plan;
+  plan.addPrograms({{1, "G21 G90\nG1 X10\nM2\n"}, {2, "G1 X20\n"}});
+  plan.setProgress(100);
+  const QString problems = plan.messages()->joinedMessages(OPlanMessage::Problem, '\n');
+  EXPECT_EQ(problems.count(QString::fromLatin1(qvd::kFeedWithoutRate)), 1) << problems.toStdString();
+  for (OWorkplan* workplan : plan.workplans())
+    EXPECT_TRUE(std::isfinite(workplan->runningTime()));
+  plan.workplans()[0]->setBlocks(qvd::parse_gcode("G1 F100 X10\n"));
+  plan.workplans()[1]->setBlocks(qvd::parse_gcode("G1 X20\n"));  // the feed rate carries over
+  EXPECT_TRUE(plan.workplans()[0]->controllerError().isEmpty());
+  EXPECT_TRUE(plan.workplans()[1]->controllerError().isEmpty());
+}
+
 TEST(PlanTest, ReloadingKeepsChosenToolsAndReleasesOldWorkplans) {
   OGCodePlan plan;
   plan.loadFromByteArray("T1 M06\nG1 X1\nT2 M06\nG1 X2\n");
@@ -189,7 +216,7 @@ TEST(PlanTest, FactoryRecognisesTypesBySuffix) {
 TEST(PlanTest, CollisionMessagesAppearOncePerKind) {
   HeldPlan plan;
   // With no travel box yet every workplan leaves the frame and the z limits.
-  plan.addPrograms({{1, "G1 X1\n"}, {2, "G1 X2\n"}});
+  plan.addPrograms({{1, "G1 F100 X1\n"}, {2, "G1 F100 X2\n"}});
   plan.setProgress(100);
   const QVariantList problems = plan.messages()->problems();
   QStringList texts;
