@@ -27,14 +27,31 @@ struct JoinedCandidate {
     return joined;
   }
   size_t size() const { return first->order.size() + second->order.size(); }
+  OWorkplan* at(size_t index) const {
+    const size_t split = first->order.size();
+    return index < split ? first->order[index] : second->order[index - split];
+  }
 };
+
+// Whether a's joined order comes before b's, compared in place: the heap
+// compares often, joining both orders each time would copy them.
+bool orderBefore(const JoinedCandidate& a, const JoinedCandidate& b) {
+  const size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; i++) {
+    OWorkplan* const x = a.at(i);
+    OWorkplan* const y = b.at(i);
+    if (x != y)
+      return std::less<OWorkplan*>()(x, y);
+  }
+  return a.size() < b.size();
+}
 
 // The heap's order: the top is the least cost, then the smaller order.
 struct WorseFirst {
   bool operator()(const JoinedCandidate& a, const JoinedCandidate& b) const {
     if (a.cost() != b.cost())
       return a.cost() > b.cost();
-    return std::less<std::vector<OWorkplan*>>()(b.order(), a.order());
+    return orderBefore(b, a);
   }
 };
 
