@@ -16,6 +16,7 @@
 #include "geode/ref.h"
 #include "geode/rotation.h"
 #include "geode/vector.h"
+#include "openmesh/mesh_read_report.h"
 
 namespace geode {
 
@@ -137,9 +138,11 @@ class TriMesh : public Object, public OpenMesh::TriMesh_ArrayKernelT<MeshTraits>
   Vec3 edge_normal(EdgeHandle e) const;
 
   // --- files (OBJ, OFF, OM, PLY, STL; chosen by extension) ---
-  // Replaces the content; OpenMesh's log streams are silent meanwhile.
-  void read(const std::string& filename);
-  void read(std::istream& stream, const std::string& ext);
+  // Replaces the content; OpenMesh's log streams are silent meanwhile. A file
+  // that cannot be read raises IOError and leaves the mesh empty; the report
+  // counts the faces that had to be left out or separated.
+  MeshReadReport read(const std::string& filename);
+  MeshReadReport read(std::istream& stream, const std::string& ext);
   void write(const std::string& filename) const;
   void write_with_normals(const std::string& filename) const;
   void write(std::ostream& stream, const std::string& ext) const;
@@ -155,6 +158,8 @@ class TriMesh : public Object, public OpenMesh::TriMesh_ArrayKernelT<MeshTraits>
   FaceHandle add_triangle(VertexHandle a, VertexHandle b, VertexHandle c);
   void refresh_normals();
   void write_file(const std::string& filename, bool normals) const;
+  // ext lower-cased; failure is the start of the error message.
+  MeshReadReport read_stream(std::istream& stream, const std::string& ext, const std::string& failure);
 };
 
 }  // namespace geode

@@ -1,15 +1,15 @@
-// Mesh files through OpenMesh's IO manager.
+// Mesh files: OBJ, OFF, PLY and STL read by our own readers, OM read and
+// every format written through OpenMesh's IO manager.
+#include <filesystem>
+#include <fstream>
 #include <istream>
+#include <limits>
 #include <ostream>
 
 #include <OpenMesh/Core/IO/IOManager.hh>
 #include <OpenMesh/Core/IO/exporter/ExporterT.hh>
 #include <OpenMesh/Core/IO/importer/ImporterT.hh>
-#include <OpenMesh/Core/IO/reader/OBJReader.hh>
-#include <OpenMesh/Core/IO/reader/OFFReader.hh>
 #include <OpenMesh/Core/IO/reader/OMReader.hh>
-#include <OpenMesh/Core/IO/reader/PLYReader.hh>
-#include <OpenMesh/Core/IO/reader/STLReader.hh>
 #include <OpenMesh/Core/IO/writer/OBJWriter.hh>
 #include <OpenMesh/Core/IO/writer/OFFWriter.hh>
 #include <OpenMesh/Core/IO/writer/OMWriter.hh>
@@ -19,6 +19,7 @@
 
 #include "geode/error.h"
 #include "geode/format.h"
+#include "openmesh/mesh_format_readers.h"
 #include "openmesh/open_mesh_log_silencer.h"
 #include "openmesh/tri_mesh.h"
 
@@ -28,13 +29,9 @@ namespace {
 
 using OpenMesh::IO::Options;
 
-// Every format module is registered before the first read or write.
+// The OM reader and every writer are registered before the first read or write.
 [[maybe_unused]] const bool kFormatsRegistered = [] {
-  OpenMesh::IO::OBJReader();
-  OpenMesh::IO::OFFReader();
   OpenMesh::IO::OMReader();
-  OpenMesh::IO::PLYReader();
-  OpenMesh::IO::STLReader();
   OpenMesh::IO::OBJWriter();
   OpenMesh::IO::OFFWriter();
   OpenMesh::IO::OMWriter();
@@ -59,23 +56,32 @@ std::string extension(const std::string& filename) {
   return filename.substr(dot);
 }
 
-// OpenMesh's STL reader takes a stream as ASCII unless told otherwise, and
-// reads a binary one as an empty mesh without reporting a failure. A binary
-// STL is 84 bytes (header and little-endian triangle count) plus 50 bytes per
-// triangle; the stream is left where it was.
-bool is_binary_stl(std::istream& stream) {
+// Bytes from the stream's position to its end; -1 if it cannot be searched.
+long long bytes_left(std::istream& stream) {
   const std::streampos start = stream.tellg();
-  if (start < 0) return false;
-  unsigned char head[84];
-  const bool complete = bool(stream.read(reinterpret_cast<char*>(head), sizeof head));
-  stream.clear();
+  if (start < 0) return -1;
   stream.seekg(0, std::ios::end);
-  const std::streamoff size = stream.tellg() - start;
+  const std::streampos end = stream.tellg();
+  stream.clear();
   stream.seekg(start);
-  if (!complete) return false;
-  const std::streamoff count = std::streamoff(head[80]) | std::streamoff(head[81]) << 8 |
-                               std::streamoff(head[82]) << 16 | std::streamoff(head[83]) << 24;
-  return size == 84 + 50 * count;
+  return end < 0 ? -1 : (long long)(end - start);
+}
+
+// OpenMesh's OM reader trusts the counts of the 16-byte header ("OM", mesh
+// kind, version, then vertex, face and edge counts, 32 bits each); none can
+// exceed the bytes that follow.
+void check_om_header(std::istream& stream, long long size) {
+  const std::streampos start = stream.tellg();
+  unsigned char head[16];
+  if (size < 16 || !stream.read(reinterpret_cast<char*>(head), sizeof head) || head[0] != 'O' ||
+      head[1] != 'M')
+    mesh_detail::fail("the file has no OM header");
+  stream.seekg(start);
+  for (int i = 4; i < 16; i += 4) {
+    const long long count = (long long)head[i] | (long long)head[i + 1] << 8 | (long long)head[i + 2] << 16 |
+                            (long long)head[i + 3] << 24;
+    if (count > size) mesh_detail::fail(format("the header claims %lld elements in %lld bytes", count, size));
+  }
 }
 
 }  // namespace
@@ -95,23 +101,77 @@ OpenMeshLogSilencer::~OpenMeshLogSilencer() {
   if (out_enabled_) omout().enable();
 }
 
-void TriMesh::read(const std::string& filename) {
-  OpenMeshLogSilencer silencer(true, true, true);
-  clear();
-  Options options;
-  OpenMesh::IO::ImporterT<TriMesh> importer(*this);
-  if (!OpenMesh::IO::IOManager().read(filename, importer, options))
-    throw IOError(format("TriMesh::read: failed to read mesh '%s'", filename));
+MeshReadReport TriMesh::read(const std::string& filename) {
+  const std::string failure = format("TriMesh::read: failed to read mesh '%s'", filename);
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(filename, error);
+  if (!std::filesystem::exists(status)) {
+    clear();
+    throw IOError(failure);
+  }
+  std::ifstream stream;
+  if (std::filesystem::is_regular_file(status)) stream.open(filename, std::ios::binary);
+  if (!stream.is_open()) {
+    clear();
+    throw IOError(failure + ": not a readable file");
+  }
+  return read_stream(stream, lower(extension(filename)), failure);
 }
 
-void TriMesh::read(std::istream& stream, const std::string& ext) {
+MeshReadReport TriMesh::read(std::istream& stream, const std::string& ext) {
+  return read_stream(stream, lower(ext), format("TriMesh::read: failed to read mesh from stream, type '%s'", ext));
+}
+
+MeshReadReport TriMesh::read_stream(std::istream& stream, const std::string& ext, const std::string& failure) {
+  using namespace mesh_detail;
   OpenMeshLogSilencer silencer(true, true, true);
   clear();
-  Options options;
-  if (lower(ext) == ".stl" && is_binary_stl(stream)) options += Options::Binary;
-  OpenMesh::IO::ImporterT<TriMesh> importer(*this);
-  if (!OpenMesh::IO::IOManager().read(stream, ext, importer, options))
-    throw IOError(format("TriMesh::read: failed to read mesh from stream, type '%s'", ext));
+  MeshBuilder builder(*this);
+  std::string detail;
+  try {
+    const long long size = bytes_left(stream);
+    if (ext == ".stl") {
+      read_stl(stream, size, builder);
+    } else if (ext == ".off") {
+      read_off(stream, size, builder);
+    } else if (ext == ".obj") {
+      read_obj(stream, builder);
+    } else if (ext == ".ply") {
+      read_ply(stream, size, builder);
+    } else if (ext == ".om") {
+      check_om_header(stream, size);
+      OpenMesh::IO::ImporterT<TriMesh> importer(*this);
+      Options options;
+      if (!OpenMesh::IO::IOManager().read(stream, ext, importer, options)) fail("");
+    } else {
+      fail("");
+    }
+    builder.finish();
+    if (!n_faces()) fail("the file holds no faces");
+  } catch (const MeshFileError& e) {
+    detail = e.what();
+  } catch (const std::bad_alloc&) {
+    detail = "not enough memory";
+  } catch (const std::length_error&) {
+    detail = "not enough memory";
+  }
+  if (!n_faces() || !detail.empty()) {
+    clear();
+    throw IOError(detail.empty() ? failure : failure + ": " + detail);
+  }
+
+  // Attributes the mesh asks for but the file did not give get defined values.
+  const Color white(255, 255, 255, 255);
+  if (has_vertex_colors())
+    for (int i = 0; i < int(n_vertices()); i++) set_color(VertexHandle(i), white);
+  if (has_face_colors())
+    for (int i = 0; i < int(n_faces()); i++) set_color(FaceHandle(i), white);
+  if (has_halfedge_texcoords2D()) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < int(n_halfedges()); i++) set_texcoord2D(HalfedgeHandle(i), TexCoord2D(inf, inf));
+  }
+  refresh_normals();
+  return builder.report();
 }
 
 Options TriMesh::write_options(const std::string& ext, bool normals) const {

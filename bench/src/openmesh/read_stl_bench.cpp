@@ -1,6 +1,13 @@
-// Reading a large binary STL file: time and peak memory.
+// Reading a large binary STL file: time and peak memory, against admesh
+// reading the same file in the same run.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -12,25 +19,67 @@
 
 namespace {
 
-void BM_ReadBinaryStlMillionTriangles(benchmark::State& state) {
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("openmesh_bench_" + std::to_string(getpid()) + ".stl")).string();
-  test_support::write_height_field_stl(path, 1000, 500);
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Wall time of `admesh -c path` (read without checks), its peak memory in
+// megabytes through peak_mb; a negative time if it cannot be run.
+double admesh_seconds(const std::string& path, double& peak_mb) {
+  const Clock::time_point start = Clock::now();
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execlp("admesh", "admesh", "-c", path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  const double elapsed = seconds_since(start);
+  peak_mb = usage.ru_maxrss / 1024.0;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? elapsed : -1;
+}
+
+void BM_ReadBinaryStlTwoMillionTrianglesAgainstAdmesh(benchmark::State& state) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("openmesh_bench_" + std::to_string(getpid()) + ".stl"))
+                               .string();
+  test_support::write_height_field_stl(path, 1000, 1000);
+  const double file_mb = std::filesystem::file_size(path) / (1024.0 * 1024.0);
   const double rss_before = test_support::peak_rss_mb();
   size_t faces = 0, vertices = 0;
+  double ours = 1e30;
   for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
     geode::TriMesh mesh;
     mesh.read(path);
+    ours = std::min(ours, seconds_since(start));
     faces = mesh.n_faces();
     vertices = mesh.n_vertices();
     benchmark::DoNotOptimize(mesh.X().data());
   }
+  const double peak_mb = test_support::peak_rss_mb();
+  double admesh = 1e30, admesh_mb = 0;
+  for (int i = 0; i < 3; i++) admesh = std::min(admesh, admesh_seconds(path, admesh_mb));
   std::filesystem::remove(path);
+
   state.counters["faces"] = double(faces);
   state.counters["vertices"] = double(vertices);
-  state.counters["peak_rss_MB"] = test_support::peak_rss_mb();
+  state.counters["file_MB"] = file_mb;
+  state.counters["peak_rss_MB"] = peak_mb;
   state.counters["rss_before_MB"] = rss_before;
+  state.counters["ours_s"] = ours;
+  state.counters["admesh_s"] = admesh;
+  std::printf("2,000,000-triangle binary STL (%.1f MB): ours %.3f s, admesh -c %.3f s, ours/admesh %.2f; "
+              "our peak memory %.1f MB = %.2f x file size (admesh %.1f MB)\n",
+              file_mb, ours, admesh, ours / admesh, peak_mb, peak_mb / file_mb, admesh_mb);
 }
-BENCHMARK(BM_ReadBinaryStlMillionTriangles)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadBinaryStlTwoMillionTrianglesAgainstAdmesh)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

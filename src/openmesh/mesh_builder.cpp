@@ -1,0 +1,69 @@
+#include "openmesh/mesh_builder.h"
+
+#include <limits>
+
+#include "geode/format.h"
+#include "openmesh/tri_mesh_internal.h"
+
+namespace geode {
+
+std::string MeshReadReport::warning() const {
+  std::string text;
+  if (dropped_faces)
+    text += format("%d face%s with fewer than three distinct corners left out.", dropped_faces,
+                   dropped_faces == 1 ? "" : "s");
+  if (separated_faces) {
+    if (!text.empty()) text += ' ';
+    text += format("%d face%s at non-manifold edges or vertices separated from %s neighbours.",
+                   separated_faces, separated_faces == 1 ? "" : "s", separated_faces == 1 ? "its" : "their");
+  }
+  return text;
+}
+
+namespace mesh_detail {
+
+void fail(const std::string& text) { throw MeshFileError(text); }
+
+void fail_at_line(long long line, const std::string& text) { fail(format("line %lld: %s", line, text)); }
+
+void MeshBuilder::reserve(size_t vertices, size_t faces) {
+  // A closed or disc-like mesh has about one and a half edges per face.
+  mesh_.reserve(vertices, faces + faces / 2 + faces / 64 + 16, faces);
+}
+
+int MeshBuilder::add_vertex(const Vec3& x) {
+  if (mesh_.n_vertices() >= size_t(std::numeric_limits<int>::max())) fail("too many vertices");
+  return mesh_.add_vertex(to_ovec(x)).idx();
+}
+
+void MeshBuilder::add_triangle(int a, int b, int c) {
+  if (a == b || b == c || c == a) {
+    report_.dropped_faces++;
+    return;
+  }
+  using VH = TriMesh::VertexHandle;
+  if (!mesh_.add_face(VH(a), VH(b), VH(c)).is_valid()) refused_.push_back(Vec3i(a, b, c));
+}
+
+void MeshBuilder::finish() {
+  // Refused at a non-manifold edge or vertex: keep each triangle on its own.
+  using VH = TriMesh::VertexHandle;
+  for (const Vec3i& tri : refused_) {
+    int copies[3];
+    for (int k = 0; k < 3; k++) copies[k] = add_vertex(to_vec(mesh_.point(VH(tri[k]))));
+    mesh_.add_face(VH(copies[0]), VH(copies[1]), VH(copies[2]));
+  }
+  report_.separated_faces += int(refused_.size());
+  refused_ = std::vector<Vec3i>();
+}
+
+void MeshBuilder::add_polygon(const int* corners, int count) {
+  if (count < 3) {
+    report_.dropped_faces++;
+    return;
+  }
+  for (int i = 1; i + 1 < count; i++) add_triangle(corners[0], corners[i], corners[i + 1]);
+}
+
+}  // namespace mesh_detail
+}  // namespace geode

@@ -1,0 +1,52 @@
+// The mesh readers' common ground: their error, and the builder that puts
+// what they read into the kernel.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "openmesh/mesh_read_report.h"
+#include "openmesh/tri_mesh.h"
+
+namespace geode {
+namespace mesh_detail {
+
+// A malformed or unreadable mesh file; the text says where (line, record or
+// byte count) and what went wrong. TriMesh::read turns it into IOError.
+struct MeshFileError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void fail(const std::string& text);
+[[noreturn]] void fail_at_line(long long line, const std::string& text);
+
+// Adds vertices and faces to an empty mesh. Faces with repeated corners are
+// dropped, polygons are fanned into triangles from their first corner, and a
+// triangle the kernel refuses is added by finish() on fresh copies of its
+// corners; both are counted in the report. Until finish(), vertex i of the
+// mesh is the reader's vertex i. Corner indices must be below vertex_count().
+class MeshBuilder {
+ public:
+  explicit MeshBuilder(TriMesh& mesh) : mesh_(mesh) {}
+
+  // Capacity for the expected counts, so that the kernel's arrays do not
+  // double (and briefly hold two copies) while a large file is read.
+  void reserve(size_t vertices, size_t faces);
+  int vertex_count() const { return int(mesh_.n_vertices()); }
+  int add_vertex(const Vec3& x);
+  void add_triangle(int a, int b, int c);
+  void add_polygon(const int* corners, int count);
+  void finish();
+  const MeshReadReport& report() const { return report_; }
+  const TriMesh& mesh() const { return mesh_; }
+
+ private:
+  TriMesh& mesh_;
+  MeshReadReport report_;
+  std::vector<Vec3i> refused_;
+};
+
+}  // namespace mesh_detail
+}  // namespace geode

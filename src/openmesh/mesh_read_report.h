@@ -1,0 +1,19 @@
+// What a mesh read had to change to build a sound mesh from the file.
+#pragma once
+
+#include <string>
+
+namespace geode {
+
+struct MeshReadReport {
+  // Faces with fewer than three distinct corners; they are left out.
+  int dropped_faces = 0;
+  // Faces the kernel refused at a non-manifold edge or vertex; they are
+  // added on copies of their corners instead.
+  int separated_faces = 0;
+
+  // A sentence for the user, empty when nothing was changed.
+  std::string warning() const;
+};
+
+}  // namespace geode

@@ -1,0 +1,211 @@
+// STL, binary and ASCII. A binary file is one whose size is exactly 84 bytes
+// (header and little-endian facet count) plus 50 per facet; anything else
+// must be ASCII, starting with "solid". Corners with exactly equal
+// coordinates become one vertex.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "geode/format.h"
+#include "openmesh/mesh_format_readers.h"
+#include "openmesh/mesh_text_input.h"
+
+namespace geode {
+namespace mesh_detail {
+
+namespace {
+
+// Vertex numbers keyed by the bits of their coordinates in an open-addressing
+// table. -0 is stored as +0, so both meet; NaNs compare by their bits, so a
+// NaN corner is one vertex of its own and disturbs no other.
+class ExactPointMerge {
+ public:
+  ExactPointMerge(MeshBuilder& out, size_t expected) : out_(out) { resize(expected); }
+
+  int vertex(Vec3 x) {
+    for (int k = 0; k < 3; k++) x[k] += 0.0;  // -0 becomes +0
+    size_t slot;
+    const int found = find(x, slot);
+    if (found >= 0) return found;
+    const int index = out_.add_vertex(x);
+    slots_[slot] = index;
+    if (size_t(index + 1) * 2 > slots_.size()) resize(slots_.size());
+    return index;
+  }
+
+ private:
+  static size_t hash(const Vec3& x) {
+    uint64_t bits[3];
+    std::memcpy(bits, &x, sizeof bits);
+    uint64_t h = bits[0] * 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 29) ^ bits[1]) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 32) ^ bits[2]) * 0x94D049BB133111EBull;
+    return size_t(h ^ (h >> 31));
+  }
+
+  // The vertex with x's bits, or -1 and the free slot where it belongs.
+  int find(const Vec3& x, size_t& slot) const {
+    const Vec3* points = out_.mesh().X().data();
+    for (slot = hash(x) & mask_;; slot = (slot + 1) & mask_) {
+      const int index = slots_[slot];
+      if (index < 0 || !std::memcmp(&points[index], &x, sizeof x)) return index;
+    }
+  }
+
+  // Room for twice the entries without passing half full.
+  void resize(size_t entries) {
+    size_t size = 64;
+    while (size < 2 * entries + 2) size *= 2;
+    slots_.assign(size, -1);
+    mask_ = size - 1;
+    const RawArray<const Vec3> points = out_.mesh().X();
+    for (int i = 0; i < points.size(); i++) {
+      size_t slot = hash(points[i]) & mask_;
+      while (slots_[slot] >= 0) slot = (slot + 1) & mask_;
+      slots_[slot] = i;
+    }
+  }
+
+  MeshBuilder& out_;
+  std::vector<int> slots_;
+  size_t mask_ = 0;
+};
+
+uint32_t little_u32(const unsigned char* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+float little_float(const unsigned char* p) {
+  const uint32_t bits = little_u32(p);
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+constexpr long long kHeaderBytes = 84, kFacetBytes = 50;
+
+void read_binary(std::istream& in, uint32_t count, MeshBuilder& out) {
+  // Vertices estimated for a closed mesh (half the facet count).
+  out.reserve(count / 2 + 3, count);
+  ExactPointMerge merge(out, count / 2 + 3);
+  constexpr uint32_t kChunk = 4096;
+  std::vector<unsigned char> buffer(kChunk * kFacetBytes);
+  for (uint32_t done = 0; done < count;) {
+    const uint32_t n = std::min(kChunk, count - done);
+    if (!in.read(reinterpret_cast<char*>(buffer.data()), std::streamsize(n * kFacetBytes)))
+      fail(format("facet %u cannot be read", done + uint32_t(in.gcount() / kFacetBytes) + 1));
+    for (uint32_t i = 0; i < n; i++) {
+      const unsigned char* facet = buffer.data() + i * kFacetBytes + 12;  // past the normal
+      int corners[3];
+      for (int k = 0; k < 3; k++, facet += 12)
+        corners[k] = merge.vertex(Vec3(little_float(facet), little_float(facet + 4), little_float(facet + 8)));
+      out.add_triangle(corners[0], corners[1], corners[2]);
+    }
+    done += n;
+  }
+}
+
+class AsciiStl {
+ public:
+  AsciiStl(std::istream& in, MeshBuilder& out) : tokens_(in), out_(out), merge_(out, 1024) {}
+
+  void read() {
+    std::string_view token;
+    expect("solid");
+    tokens_.skip_line();  // the solid's name
+    while (true) {
+      if (!tokens_.next(token)) fail_at_line(tokens_.line(), "the file ends before 'endsolid'");
+      if (same_word(token, "facet")) {
+        facet();
+      } else if (same_word(token, "endsolid")) {
+        tokens_.skip_line();
+        if (!tokens_.next(token)) return;
+        if (!same_word(token, "solid")) unexpected("'solid' or the end of the file", token);
+        tokens_.skip_line();
+      } else {
+        unexpected("'facet' or 'endsolid'", token);
+      }
+    }
+  }
+
+ private:
+  void facet() {
+    expect("normal");
+    for (int k = 0; k < 3; k++) number();
+    expect("outer");
+    expect("loop");
+    corners_.clear();
+    std::string_view token;
+    while (next(token) && same_word(token, "vertex")) {
+      Vec3 x;
+      for (int k = 0; k < 3; k++) x[k] = number();
+      corners_.push_back(merge_.vertex(x));
+    }
+    if (!same_word(token, "endloop")) unexpected("'vertex' or 'endloop'", token);
+    expect("endfacet");
+    out_.add_polygon(corners_.data(), int(corners_.size()));
+  }
+
+  bool next(std::string_view& token) {
+    if (!tokens_.next(token)) fail_at_line(tokens_.line(), "the file ends inside a facet");
+    return true;
+  }
+
+  void expect(const char* word) {
+    std::string_view token;
+    next(token);
+    if (!same_word(token, word)) unexpected(format("'%s'", word), token);
+  }
+
+  double number() {
+    std::string_view token;
+    next(token);
+    double value;
+    if (!parse_number(token, value)) unexpected("a number", token);
+    return value;
+  }
+
+  [[noreturn]] void unexpected(const std::string& wanted, std::string_view found) {
+    fail_at_line(tokens_.line(), format("expected %s, found '%s'", wanted, std::string(found.substr(0, 40))));
+  }
+
+  TokenStream tokens_;
+  MeshBuilder& out_;
+  ExactPointMerge merge_;
+  std::vector<int> corners_;
+};
+
+bool starts_with_solid(const unsigned char* head, long long size) {
+  long long i = 0;
+  while (i < size && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n')) i++;
+  return size - i >= 5 &&
+         same_word(std::string_view(reinterpret_cast<const char*>(head + i), 5), "solid");
+}
+
+}  // namespace
+
+void read_stl(std::istream& in, long long size, MeshBuilder& out) {
+  const std::streampos start = in.tellg();
+  if (size < 0 || start < 0) fail("STL needs a stream that can be searched");
+  unsigned char head[kHeaderBytes];
+  const long long got = std::min(size, kHeaderBytes);
+  if (!in.read(reinterpret_cast<char*>(head), got)) fail("the file cannot be read");
+  if (got == kHeaderBytes) {
+    const uint32_t count = little_u32(head + 80);
+    if (size == kHeaderBytes + kFacetBytes * (long long)count) {
+      read_binary(in, count, out);
+      return;
+    }
+    if (!starts_with_solid(head, got))
+      fail(format("binary STL of %lld bytes claims %u facets, which take %lld bytes", size, count,
+                  kHeaderBytes + kFacetBytes * (long long)count));
+  } else if (!starts_with_solid(head, got)) {
+    fail(format("%lld bytes are too few for a binary STL, and it does not start with 'solid'", size));
+  }
+  in.clear();
+  in.seekg(start);
+  AsciiStl(in, out).read();
+}
+
+}  // namespace mesh_detail
+}  // namespace geode
