@@ -22,18 +22,12 @@ class ExactPointMerge {
  public:
   ExactPointMerge(MeshBuilder& out, size_t expected) : out_(out) { resize(expected); }
 
-  int vertex(Vec3 x) {
-    for (int k = 0; k < 3; k++) x[k] += 0.0;  // -0 becomes +0
-    size_t slot;
-    const int found = find(x, slot);
-    if (found >= 0) return found;
-    const int index = out_.add_vertex(x);
-    slots_[slot] = index;
-    if (size_t(index + 1) * 2 > slots_.size()) resize(slots_.size());
-    return index;
+  // x with -0 made +0; the form in which points are hashed and stored.
+  static Vec3 canonical(Vec3 x) {
+    for (int k = 0; k < 3; k++) x[k] += 0.0;
+    return x;
   }
 
- private:
   static size_t hash(const Vec3& x) {
     uint64_t bits[3];
     std::memcpy(bits, &x, sizeof bits);
@@ -43,13 +37,35 @@ class ExactPointMerge {
     return size_t(h ^ (h >> 31));
   }
 
-  // The vertex with x's bits, or -1 and the free slot where it belongs.
-  int find(const Vec3& x, size_t& slot) const {
-    const Vec3* points = out_.mesh().X().data();
-    for (slot = hash(x) & mask_;; slot = (slot + 1) & mask_) {
+  // Asks the processor for the table line of a coming look-up.
+  void prefetch(size_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
+
+  // The vertex at the canonical point x whose hash is given.
+  int vertex(const Vec3& x, size_t hash) {
+    size_t slot = hash & mask_;
+    for (;; slot = (slot + 1) & mask_) {
       const int index = slots_[slot];
-      if (index < 0 || !std::memcmp(&points[index], &x, sizeof x)) return index;
+      if (index < 0) break;
+      if (same_bits(points_[index], x)) return index;
     }
+    const int index = out_.add_vertex(x);
+    points_ = out_.mesh().X().data();
+    slots_[slot] = index;
+    if (size_t(index + 1) * 2 > slots_.size()) resize(slots_.size());
+    return index;
+  }
+
+  int vertex(const Vec3& x) {
+    const Vec3 key = canonical(x);
+    return vertex(key, hash(key));
+  }
+
+ private:
+  static bool same_bits(const Vec3& a, const Vec3& b) {
+    uint64_t p[3], q[3];
+    std::memcpy(p, &a, sizeof p);
+    std::memcpy(q, &b, sizeof q);
+    return p[0] == q[0] && p[1] == q[1] && p[2] == q[2];
   }
 
   // Room for twice the entries without passing half full.
@@ -59,6 +75,7 @@ class ExactPointMerge {
     slots_.assign(size, -1);
     mask_ = size - 1;
     const RawArray<const Vec3> points = out_.mesh().X();
+    points_ = points.data();
     for (int i = 0; i < points.size(); i++) {
       size_t slot = hash(points[i]) & mask_;
       while (slots_[slot] >= 0) slot = (slot + 1) & mask_;
@@ -69,6 +86,7 @@ class ExactPointMerge {
   MeshBuilder& out_;
   std::vector<int> slots_;
   size_t mask_ = 0;
+  const Vec3* points_ = nullptr;
 };
 
 uint32_t little_u32(const unsigned char* p) {
@@ -85,22 +103,31 @@ float little_float(const unsigned char* p) {
 constexpr long long kHeaderBytes = 84, kFacetBytes = 50;
 
 void read_binary(std::istream& in, uint32_t count, MeshBuilder& out) {
-  // Vertices estimated for a closed mesh (half the facet count).
-  out.reserve(count / 2 + 3, count);
-  ExactPointMerge merge(out, count / 2 + 3);
+  // A closed mesh has half as many vertices as facets, plus two; an open
+  // one more by half its boundary. Too few would double the arrays.
+  const size_t vertices = count / 2 + count / 128 + 16;
+  out.reserve(vertices, count);
+  ExactPointMerge merge(out, vertices);
   constexpr uint32_t kChunk = 4096;
+  constexpr int kAhead = 16;  // look-ups whose table lines are fetched early
   std::vector<unsigned char> buffer(kChunk * kFacetBytes);
+  std::vector<Vec3> keys(3 * kChunk);
+  std::vector<size_t> hashes(3 * kChunk);
+  std::vector<int> corners(3 * kChunk);
   for (uint32_t done = 0; done < count;) {
     const uint32_t n = std::min(kChunk, count - done);
     if (!in.read(reinterpret_cast<char*>(buffer.data()), std::streamsize(n * kFacetBytes)))
       fail(format("facet %u cannot be read", done + uint32_t(in.gcount() / kFacetBytes) + 1));
-    for (uint32_t i = 0; i < n; i++) {
-      const unsigned char* facet = buffer.data() + i * kFacetBytes + 12;  // past the normal
-      int corners[3];
-      for (int k = 0; k < 3; k++, facet += 12)
-        corners[k] = merge.vertex(Vec3(little_float(facet), little_float(facet + 4), little_float(facet + 8)));
-      out.add_triangle(corners[0], corners[1], corners[2]);
+    for (uint32_t i = 0; i < 3 * n; i++) {
+      const unsigned char* p = buffer.data() + i / 3 * kFacetBytes + 12 + i % 3 * 12;  // past the normal
+      keys[i] = ExactPointMerge::canonical(Vec3(little_float(p), little_float(p + 4), little_float(p + 8)));
+      hashes[i] = ExactPointMerge::hash(keys[i]);
     }
+    for (uint32_t i = 0; i < 3 * n; i++) {
+      if (i + kAhead < 3 * n) merge.prefetch(hashes[i + kAhead]);
+      corners[i] = merge.vertex(keys[i], hashes[i]);
+    }
+    for (uint32_t i = 0; i < n; i++) out.add_triangle(corners[3 * i], corners[3 * i + 1], corners[3 * i + 2]);
     done += n;
   }
 }

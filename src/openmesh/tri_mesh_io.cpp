@@ -1,5 +1,4 @@
-// Mesh files: OBJ, OFF, PLY and STL read by our own readers, OM read and
-// every format written through OpenMesh's IO manager.
+// Mesh files: read by our own readers, written through OpenMesh's IO manager.
 #include <filesystem>
 #include <fstream>
 #include <istream>
@@ -8,8 +7,6 @@
 
 #include <OpenMesh/Core/IO/IOManager.hh>
 #include <OpenMesh/Core/IO/exporter/ExporterT.hh>
-#include <OpenMesh/Core/IO/importer/ImporterT.hh>
-#include <OpenMesh/Core/IO/reader/OMReader.hh>
 #include <OpenMesh/Core/IO/writer/OBJWriter.hh>
 #include <OpenMesh/Core/IO/writer/OFFWriter.hh>
 #include <OpenMesh/Core/IO/writer/OMWriter.hh>
@@ -29,9 +26,8 @@ namespace {
 
 using OpenMesh::IO::Options;
 
-// The OM reader and every writer are registered before the first read or write.
+// Every writer is registered before the first read or write.
 [[maybe_unused]] const bool kFormatsRegistered = [] {
-  OpenMesh::IO::OMReader();
   OpenMesh::IO::OBJWriter();
   OpenMesh::IO::OFFWriter();
   OpenMesh::IO::OMWriter();
@@ -65,23 +61,6 @@ long long bytes_left(std::istream& stream) {
   stream.clear();
   stream.seekg(start);
   return end < 0 ? -1 : (long long)(end - start);
-}
-
-// OpenMesh's OM reader trusts the counts of the 16-byte header ("OM", mesh
-// kind, version, then vertex, face and edge counts, 32 bits each); none can
-// exceed the bytes that follow.
-void check_om_header(std::istream& stream, long long size) {
-  const std::streampos start = stream.tellg();
-  unsigned char head[16];
-  if (size < 16 || !stream.read(reinterpret_cast<char*>(head), sizeof head) || head[0] != 'O' ||
-      head[1] != 'M')
-    mesh_detail::fail("the file has no OM header");
-  stream.seekg(start);
-  for (int i = 4; i < 16; i += 4) {
-    const long long count = (long long)head[i] | (long long)head[i + 1] << 8 | (long long)head[i + 2] << 16 |
-                            (long long)head[i + 3] << 24;
-    if (count > size) mesh_detail::fail(format("the header claims %lld elements in %lld bytes", count, size));
-  }
 }
 
 }  // namespace
@@ -139,10 +118,7 @@ MeshReadReport TriMesh::read_stream(std::istream& stream, const std::string& ext
     } else if (ext == ".ply") {
       read_ply(stream, size, builder);
     } else if (ext == ".om") {
-      check_om_header(stream, size);
-      OpenMesh::IO::ImporterT<TriMesh> importer(*this);
-      Options options;
-      if (!OpenMesh::IO::IOManager().read(stream, ext, importer, options)) fail("");
+      read_om(stream, size, builder);
     } else {
       fail("");
     }

@@ -41,6 +41,11 @@ struct Bytes {
     std::memcpy(&bits, &f, 4);
     return u32(bits);
   }
+  Bytes& f64(double d) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    return u32(uint32_t(bits)).u32(uint32_t(bits >> 32));
+  }
   Bytes& text(const std::string& t) {
     data += t;
     return *this;
@@ -56,6 +61,21 @@ std::string binary_stl(const std::vector<std::vector<float>>& facets, uint32_t c
     for (const float v : f) b.f32(v);
     b.u8(0).u8(0);
   }
+  return b.data;
+}
+
+// An OM file of the triangle (0,0,0), (1,0,0), (0,1,0) as OpenMesh writes
+// it: header, positions, halfedge topology (next, target, face), face
+// topology, sentinel. next_of_h4 closes the face's loop when 0.
+std::string om_triangle(uint32_t vertices = 3, uint8_t next_of_h4 = 0) {
+  Bytes b;
+  b.text("OMTB").u32(vertices).u32(1).u32(3);
+  b.u8(0x00).u8(0x56);
+  for (const double v : {0, 0, 0, 1, 0, 0, 0, 1, 0}) b.f64(v);
+  b.u8(0xf8).u8(0x16);
+  for (const int v : {2, 1, 0, 5, 0, 0xff, 4, 2, 0, 1, 1, 0xff, int(next_of_h4), 0, 0, 3, 2, 0xff}) b.u8(uint8_t(v));
+  b.u8(0xe8).u8(0x06).u8(4);
+  b.u8(0x1c).u8(0x00);
   return b.data;
 }
 
@@ -162,6 +182,10 @@ TEST_F(MeshFileReadingTest, BrokenFilesRaiseAnErrorSayingWhere) {
       {"obj face before its vertices", ".obj", "v 0 0 0\nf 1 2 3\nv 1 0 0\nv 0 1 0\n",
        "line 2: '2' names none of the 1 vertices before it"},
       {"off without faces", ".off", "OFF\n1 0 0\n0 0 0\n", "the file holds no faces"},
+      {"om counts beyond the file", ".om", om_triangle(2000000000),
+       "a chunk of 48000000000 bytes is longer than the 97 bytes left"},
+      {"om cut short", ".om", om_triangle().substr(0, 100), "a chunk of 18 bytes is longer than the 8 bytes left"},
+      {"om face loop that does not close", ".om", om_triangle(3, 3), "face 0 has no closed halfedge loop"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -208,6 +232,7 @@ TEST_F(MeshFileReadingTest, LegalVariantsGiveTheWholeMesh) {
        "ply\nformat ascii 1.0\n" + ply_head + "0 0 0\n1 0 0\n0 1 0\n1 1 0\n3 0 1 2 6 0 0 1 0 0 1\n3 2 1 3 6 0 0 1 0 0 1\n", 2},
       {"binary ply with a per-face texcoord list", ".ply", binary_ply.data, 2},
       {"obj with continued lines", ".obj", "v 0 0 0\nv 1 \\\n 0 0\nv 0 1 0\nf 1 \\\n2 3\n", 1},
+      {"om", ".om", om_triangle(), 1},
       {"obj with negative and slashed indices", ".obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf -3/1 2/1/1 3//1\n", 1},
   };
   for (const auto& c : kCases) {
