@@ -32,6 +32,9 @@ class OffReader {
         fail_at_line(lines_.number(), "only three-dimensional OFF is read");
     }
     if (header.empty()) header = next_line("the file ends before the counts");
+    Tokens peek = header;
+    std::string_view first;
+    if (peek.next(first) && first == "BINARY") fail_at_line(lines_.number(), "binary OFF is not read");
     const long long vertices = count(header, "vertex count"), faces = count(header, "face count");
     // Each vertex takes a line of at least 6 bytes ("0 0 0"), each face 2
     // ("0"); the last line may lack its line break.
