@@ -1,13 +1,83 @@
-// Application entry point. The full start-up (QML shell, machine, document)
-// arrives with the start-up work; until then it brings up the frame and exits.
-#include "frame/OLogMessageHandler.h"
-#include "frame/ONumericLocale.h"
-
+// Application entry point: prepares graphics and logging, builds the
+// application's top-level objects as locals in a fixed order, exposes them to
+// the QML shell and runs the event loop. Leaving scope destroys the objects
+// in exactly the reverse order.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QLoggingCategory>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QSurfaceFormat>
+#include <QTimer>
+
+#include "frame/FileIconImageProvider.h"
+#include "frame/ODir.h"
+#include "frame/OHelpWindowController.h"
+#include "frame/OLogMessageHandler.h"
+#include "frame/ONumericLocale.h"
+#include "frame/ORecents.h"
+#include "libraries/LibraryResources.h"
+#include "libraries/OLaminateLibrary.h"
+#include "libraries/OMillToolLibrary.h"
+#include "libraries/OSettings.h"
+#include "libraries/SettingsKeys.h"
+#include "link/LinkResources.h"
+#include "shell/OFileOpenEventFilter.h"
+#include "shell/OpenGLInfo.h"
+#include "shell/QmlTypes.h"
+#include "shell/ScreenChoice.h"
+#include "shell/TestScreenshot.h"
+
+namespace {
+
+constexpr const char* kVersion = "2.6.2";
+
+QSurfaceFormat openGLFormat() {
+  QSurfaceFormat format;
+  format.setRedBufferSize(8);
+  format.setGreenBufferSize(8);
+  format.setBlueBufferSize(8);
+  format.setAlphaBufferSize(8);
+  format.setDepthBufferSize(24);
+  format.setStencilBufferSize(8);
+  format.setVersion(4, 1);
+  format.setProfile(QSurfaceFormat::CoreProfile);
+  QSurfaceFormat::setDefaultFormat(format);
+  return format;
+}
+
+QByteArray readResource(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+  return file.readAll();
+}
+
+// The shell's root; tests point ZENTRALOQ_MAIN_QML elsewhere to check how a
+// missing or broken shell ends the process.
+QUrl mainQmlUrl() {
+  const QString overridden = qEnvironmentVariable("ZENTRALOQ_MAIN_QML");
+  return overridden.isEmpty() ? QUrl(QStringLiteral("qrc:///qrc2/qml/main.qml"))
+                              : QUrl::fromUserInput(overridden, QDir::currentPath());
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
+  const QSurfaceFormat surfaceFormat = openGLFormat();
+  initLinkResources();
+  initLibraryResources();
   installLogMessageHandler();
+  qputenv("QT_LOGGING_RULES", "qt.network.ssl.warning=false");
+  qputenv("QT_BEARER_POLL_TIMEOUT", QByteArray::number(300000));
+
+  QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+  QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
   QApplication app(argc, argv);
   useCNumericLocale();
 
@@ -15,5 +85,98 @@ int main(int argc, char* argv[]) {
   parser.addHelpOption();
   parser.addPositionalArgument("file", "File to load");
   parser.process(app);
-  return 0;
+
+  QLoggingCategory::setFilterRules("*.debug=false\nqml.debug=true\ndefault.debug=true");
+  registerQmlTypes();
+
+  QApplication::setOrganizationName("Korvex Tools");
+  QApplication::setOrganizationDomain("korvex.tools");
+  QApplication::setApplicationName("Korvex Tools Bench Milling Machine Software");
+  QApplication::setApplicationDisplayName("Korvex Tools");
+  QApplication::setQuitOnLastWindowClosed(true);
+  QApplication::setApplicationVersion(QStringLiteral("Korvex Tools - %1").arg(kVersion));
+
+  QDir::addSearchPath("stl", QApplication::applicationDirPath() + "/stl/");
+
+  OLaminateLibrary::instance()->loadFromFile(":/settings/default-laminates.json");
+  OMillToolLibrary::instance()->loadTools(":/settings/default-tools.json", false);
+  OMillToolLibrary::instance()->loadCustomTools(OSettings::customFilePath("tools.json"));
+
+  for (const char* font :
+       {":/qrc2/fonts/OpenSans-Regular.ttf", ":/qrc2/fonts/OpenSans-Semibold.ttf",
+        ":/qrc2/fonts/OpenSans-Bold.ttf", ":/qrc2/fonts/OpenSans-Light.ttf",
+        ":/qrc2/fonts/TradeGothic-Bold.ttf", ":/qrc2/fonts/TradeGothicLTStd.otf",
+        ":/qrc2/fonts/Font-Awesome-Free-Solid-900.otf",
+        ":/qrc2/fonts/TradeGothicCondensed-Bold.otf"})
+    QFontDatabase::addApplicationFont(font);
+  QFont defaultFont("Open Sans");
+  defaultFont.setPixelSize(20);
+  QApplication::setFont(defaultFont);
+
+  OFileOpenEventFilter fileOpenFilter;
+  app.installEventFilter(&fileOpenFilter);
+
+  // Made before the engine so that it outlives the QML bindings that read it.
+  OSettings settings;
+  QQmlApplicationEngine engine;
+
+  QQmlContext* root = engine.rootContext();
+  // The context describes the build that runs: the desktop build on Linux.
+  root->setContextProperty("Q_OS_LINUX", false);
+  root->setContextProperty("Q_OS_MACOS", false);
+  root->setContextProperty("Q_OS_WIN", false);
+  root->setContextProperty("ZentraloqVersion", QApplication::applicationVersion());
+  root->setContextProperty("Settings", &settings);
+  root->setContextProperty("QT_VERSION", QString::fromLatin1(qVersion()));
+#if defined(Q_OS_WIN)
+  root->setContextProperty("Q_OS_WIN", true);
+#elif defined(Q_OS_MACOS)
+  root->setContextProperty("Q_OS_MACOS", true);
+#elif defined(Q_OS_LINUX)
+  root->setContextProperty("Q_OS_LINUX", true);
+#endif
+  // The built-in panel computer's behaviours (the control window full screen
+  // at start, screen rotation) are for the machine's own computer only.
+  root->setContextProperty(
+      "PanelComputer",
+      settings.value(QString(SettingsKey::kPrefix) + SettingsKey::kPanelComputer, false).toBool());
+  root->setContextProperty("ZentraloqDisplayName", QApplication::applicationDisplayName());
+  root->setContextProperty("AboutText", readResource(":/help/about.html"));
+  root->setContextProperty("HomeStaticText", readResource(":/help/homeStatic.html"));
+
+  ORecents recents;
+  ODir dir;
+  OHelpWindowController helpWindowController;
+  root->setContextProperty("Recents", &recents);
+  root->setContextProperty("Dir", &dir);
+  root->setContextProperty("HelpWindowController", &helpWindowController);
+  engine.addImageProvider("fileIcon", new FileIconImageProvider);
+
+  const QList<QScreen*> screens = QApplication::screens();
+  qDebug().nospace() << "Num screens detected: " << screens.size();
+  QList<int> widths;
+  for (const QScreen* screen : screens) {
+    qDebug().nospace() << "..screen size: " << screen->size();
+    widths.append(screen->size().width());
+  }
+  const ScreenChoice screenChoice = chooseScreens(widths);
+  root->setContextProperty("MainWindowIndex", screenChoice.mainIndex);
+  root->setContextProperty("ControlWindowIndex", screenChoice.controlIndex);
+  root->setContextProperty("NumScreens", int(screens.size()));
+  root->setContextProperty("SingleMonitorControl", false);
+
+  engine.load(mainQmlUrl());
+  auto* window =
+      engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+  if (!window) {
+    qCritical() << "The user interface could not be loaded:" << mainQmlUrl().toString();
+    return -1;
+  }
+  logOpenGLInfoWhenReady(window);
+  screenshotAndQuitIfRequested(window);
+
+  for (const QString& argument : parser.positionalArguments())
+    fileOpenFilter.processIncomingUrl(QUrl(argument, QUrl::TolerantMode));
+
+  return app.exec();
 }

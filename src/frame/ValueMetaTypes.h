@@ -6,15 +6,15 @@
 
 #include <QMetaType>
 
+#include "frame/OGadget.h"
 #include "geode/box.h"
 #include "geode/frame.h"
 #include "geode/vector.h"
 #include "motion/machine_coordinates.h"
 
-Q_DECLARE_METATYPE(geode::Vec2)
-Q_DECLARE_METATYPE(geode::Vec3)
-Q_DECLARE_METATYPE(geode::Frame3)
-Q_DECLARE_METATYPE(geode::Box3)
+// geode::Vec2, Vec3, Frame3 and Box3 are aliases of the gadgets of
+// OGadget.h, declared there.
+Q_DECLARE_METATYPE(geode::Vec4)
 Q_DECLARE_METATYPE(qvd::MachineCoordinates)
 Q_DECLARE_METATYPE(geode::Box<qvd::MachineCoordinates>)
 

@@ -19,6 +19,9 @@ constexpr QLatin1String kDisableViz("view/disableViz");
 constexpr QLatin1String kImportFilesDialogPath("view/importFilesDialogPath");
 constexpr QLatin1String kFixturingPlateAttached("fixturingplate/attached");
 constexpr QLatin1String kThirdPalletAttached("thirdpallet/attached");
+// Set on the machine's built-in panel computer only: the control window opens
+// full screen at start.
+constexpr QLatin1String kPanelComputer("panel/builtInComputer");
 
 constexpr QLatin1String kStockLaminate("stock/laminate");
 constexpr QLatin1String kStockSize("stock/size");

@@ -1,0 +1,44 @@
+import QtQuick 2.11
+import QtQuick.Controls 2.4
+
+// Takes no focus, so arrow keys never change the choice behind the user's back.
+ComboBox {
+    id: control
+    focusPolicy: Qt.NoFocus
+    property color borderColor: theme.dividerColor
+    font: theme.descriptionText
+
+    function rowText(modelData, model) {
+        if (control.textRole === "") return modelData
+        return model ? model[control.textRole] : modelData[control.textRole]
+    }
+
+    delegate: ItemDelegate {
+        width: control.width
+        highlighted: control.highlightedIndex === index
+        contentItem: Text {
+            text: control.rowText(modelData, model)
+            font: theme.descriptionText
+            color: theme.defaultTextColor
+            elide: Text.ElideRight
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle { color: highlighted ? theme.toneLighterGray : theme.toneMediumGray }
+    }
+    contentItem: Text {
+        leftPadding: 8
+        rightPadding: control.indicator.width + 4
+        text: control.displayText
+        font: control.font
+        color: control.enabled ? theme.defaultTextColor : theme.disabledTextColor
+        elide: Text.ElideRight
+        verticalAlignment: Text.AlignVCenter
+    }
+    background: Rectangle {
+        implicitHeight: 40
+        implicitWidth: 135
+        color: theme.textFieldColor
+        border.color: control.borderColor
+        radius: 2
+    }
+}

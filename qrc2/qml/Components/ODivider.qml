@@ -1,0 +1,6 @@
+import QtQuick 2.11
+
+Rectangle {
+    height: 2
+    color: theme.dividerColor
+}

@@ -1,0 +1,34 @@
+import QtQuick 2.11
+import QtQuick.Controls 2.4
+
+// A message with standard buttons, centred on its parent.
+ODialog {
+    id: dialog
+    property string text: ""
+
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? (parent.height - height) / 2 : 0
+    width: 560
+
+    contentItem: Text {
+        text: dialog.text
+        font: theme.openSans_16
+        color: theme.defaultTextColor
+        wrapMode: Text.WordWrap
+        textFormat: Text.StyledText
+        linkColor: theme.toneLightBlue
+        onLinkActivated: Qt.openUrlExternally(link)
+    }
+
+    footer: DialogButtonBox {
+        visible: count > 0
+        alignment: Qt.AlignRight
+        padding: dialog.dialogPadding
+        spacing: 8
+        background: Item {}
+        delegate: ODialogButton {
+            implicitWidth: 110
+            implicitHeight: 48
+        }
+    }
+}

@@ -1,0 +1,31 @@
+import QtQuick 2.11
+
+// Milling time as HH:MM with the seconds (:SS) in a second label.
+Item {
+    id: root
+    property real millTime: 0    // milliseconds
+    property color millTimeTextColor: theme.defaultTextColor
+    property font hoursMinutesFont: theme.openSans_24
+    property font secondsFont: theme.openSans_16
+
+    function pad(n) { return n < 10 ? "0" + n : "" + n }
+    readonly property int totalSeconds: Math.floor(millTime / 1000)
+
+    implicitWidth: hoursMinutes.implicitWidth + seconds.implicitWidth
+    implicitHeight: hoursMinutes.implicitHeight
+
+    Text {
+        id: hoursMinutes
+        text: root.pad(Math.floor(root.totalSeconds / 3600)) + ":" + root.pad(Math.floor(root.totalSeconds / 60) % 60)
+        font: root.hoursMinutesFont
+        color: root.millTimeTextColor
+    }
+    Text {
+        id: seconds
+        anchors.left: hoursMinutes.right
+        anchors.baseline: hoursMinutes.baseline
+        text: ":" + root.pad(root.totalSeconds % 60)
+        font: root.secondsFont
+        color: root.millTimeTextColor
+    }
+}

@@ -1,0 +1,139 @@
+import QtQuick 2.11
+import QtQuick.Controls 2.4
+import QtQuick.Layouts 1.11
+
+// The frame of every machine wizard. Pages are the declared children; the
+// footer shows the buttons the current page asks for and only reports
+// clicks: whoever drives the wizard moves between pages.
+ODialog {
+    id: wizard
+
+    readonly property int backButton: 0x001
+    readonly property int nextButton: 0x002
+    readonly property int startButton: 0x004
+    readonly property int restartButton: 0x008
+    readonly property int cancelButton: 0x010
+    readonly property int okButton: 0x020
+    readonly property int helpButton: 0x040
+    readonly property int acceptButton: 0x080
+
+    readonly property int successRole: 1
+    readonly property int errorRole: 2
+
+    property int startingPageIndex: 0
+    property alias currentIndex: pageStack.currentIndex
+    readonly property Item currentPage: pageStack.currentIndex >= 0 && pageStack.currentIndex < pageStack.children.length
+                                        ? pageStack.children[pageStack.currentIndex] : null
+    property string acceptButtonText: "ACCEPT"
+    property bool complete: false
+    default property alias pages: pageStack.data
+
+    signal startClicked()
+    signal restartClicked()
+    signal cancelClicked()
+    signal backClicked()
+    signal nextClicked()
+    signal acceptClicked()
+
+    readonly property int pageButtons: currentPage ? currentPage.buttons : 0
+    function shows(flag) { return (pageButtons & flag) !== 0 }
+
+    helpButtonVisible: shows(helpButton)
+    closeButtonVisible: false
+
+    function isComplete() { return complete }
+    function nextPage() { if (currentIndex < pageStack.children.length - 1) currentIndex++ }
+    function previousPage() { if (currentIndex > 0) currentIndex-- }
+    function gotoPage(num) { currentIndex = num }
+    function pageIndexWithRole(role) {
+        for (var i = 0; i < pageStack.children.length; ++i)
+            if (pageStack.children[i].role === role) return i
+        return -1
+    }
+    function showSuccessPage() {
+        console.log("OWizard: showSuccessPage")
+        complete = true
+        var index = pageIndexWithRole(successRole)
+        if (index >= 0) currentIndex = index
+    }
+    function showErrorPage() {
+        console.log("OWizard: showErrorPage")
+        var index = pageIndexWithRole(errorRole)
+        if (index >= 0) currentIndex = index
+    }
+
+    onAboutToShow: {
+        helpChecked = false
+        currentIndex = startingPageIndex
+        complete = false
+    }
+
+    contentItem: RowLayout {
+        spacing: 24
+        StackLayout {
+            id: pageStack
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
+        OWizardToolTip {
+            objectName: "wizardToolTip"
+            visible: wizard.helpChecked
+            title: wizard.helpChecked && wizard.currentPage ? wizard.currentPage.toolTipTitle : ""
+            text: wizard.helpChecked && wizard.currentPage ? wizard.currentPage.toolTipText : ""
+            Layout.alignment: Qt.AlignTop
+        }
+    }
+
+    footer: Item {
+        implicitHeight: footerRow.implicitHeight + 2 * wizard.dialogPadding
+        Row {
+            id: footerRow
+            objectName: "footerRow"
+            anchors.right: parent.right
+            anchors.rightMargin: wizard.dialogPadding
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            ODialogButton {
+                objectName: "cancelButton"
+                text: "CANCEL"
+                visible: wizard.shows(wizard.cancelButton)
+                onClicked: wizard.cancelClicked()
+            }
+            ODialogButton {
+                objectName: "backButton"
+                text: "BACK"
+                visible: wizard.shows(wizard.backButton)
+                onClicked: wizard.backClicked()
+            }
+            ONextRightButton {
+                objectName: "nextButton"
+                visible: wizard.shows(wizard.nextButton)
+                onClicked: wizard.nextClicked()
+            }
+            ONextButton {
+                objectName: "startButton"
+                text: "START"
+                visible: wizard.shows(wizard.startButton)
+                onClicked: wizard.startClicked()
+            }
+            ONextButton {
+                objectName: "restartButton"
+                text: "RESTART"
+                visible: wizard.shows(wizard.restartButton)
+                onClicked: wizard.restartClicked()
+            }
+            ONextButton {
+                objectName: "okButton"
+                text: "OK"
+                visible: wizard.shows(wizard.okButton)
+                onClicked: wizard.accept()
+            }
+            ONextButton {
+                objectName: "acceptButton"
+                text: wizard.acceptButtonText
+                visible: wizard.shows(wizard.acceptButton)
+                onClicked: wizard.acceptClicked()
+            }
+        }
+    }
+}

@@ -1,0 +1,106 @@
+#include "shell/QmlTypes.h"
+
+#include <QQmlEngine>
+#include <QVector>
+
+#include "frame/OGadget.h"
+#include "frame/ValueMetaTypes.h"
+#include "libraries/OBracketGeometry.h"
+#include "libraries/OCustomTool.h"
+#include "libraries/ODefaultSize.h"
+#include "libraries/OLaminate.h"
+#include "libraries/OLaminateLibrary.h"
+#include "libraries/OMillToolLibrary.h"
+#include "libraries/OMillVersion.h"
+#include "libraries/OMillingParameterLibrary.h"
+#include "libraries/OSettings.h"
+#include "libraries/OToolFilterModel.h"
+#include "libraries/OToolListModel.h"
+#include "link/OCommandLog.h"
+#include "link/OMachineCoordinates.h"
+#include "link/OMachineState.h"
+#include "link/OMachineWatcher.h"
+#include "link/OToolOffset.h"
+#include "link/OWorkplanID.h"
+#include "machine/OCylindricalStock.h"
+#include "machine/OLocatableBox.h"
+#include "machine/OLocatableOrigin.h"
+#include "machine/OLocatablePlacement.h"
+#include "machine/OMillStock.h"
+#include "motion/gcode_block.h"
+#include "plans/OPlan.h"
+#include "plans/OPlanListModel.h"
+#include "plans/OPlanMessage.h"
+#include "plans/OWorkplan.h"
+
+Q_DECLARE_METATYPE(QVector<qvd::GCodeBlock>)
+
+namespace {
+
+constexpr const char* kModule = "Zentraloq";
+
+// The libraries stay with the application: the engine must not delete them
+// when it is destroyed at shutdown, before the libraries' last users.
+template<class Library> QObject* librarySingleton(QQmlEngine*, QJSEngine*) {
+  QObject* library = Library::instance();
+  QQmlEngine::setObjectOwnership(library, QQmlEngine::CppOwnership);
+  return library;
+}
+
+QObject* gadgetFactory(QQmlEngine*, QJSEngine*) { return new OGadgetFactory; }
+
+template<class T> void creatable(const char* name) { qmlRegisterType<T>(kModule, 1, 0, name); }
+
+template<class T> void uncreatable(const char* name, const char* reason) {
+  qmlRegisterUncreatableType<T>(kModule, 1, 0, name, QString::fromLatin1(reason));
+}
+
+}  // namespace
+
+void registerQmlTypes() {
+  OToolOffset::registerMetaType();
+  qRegisterMetaType<OBracketGeometry>("OBracketGeometry");
+  registerValueMetaTypes();
+  qRegisterMetaType<QVector<qvd::GCodeBlock>>("QVector<qvd::GCodeBlock>");
+  qRegisterMetaType<QList<OWorkplan*>>("QList<OWorkplan*>");
+  qRegisterMetaType<OMillVersion>("OMillVersion");
+  qRegisterMetaType<OWorkplanID>("OWorkplanID");
+  qRegisterMetaType<QList<OPlanMessage>>("QList<OPlanMessage>");
+  registerGadgets();
+  qmlRegisterSingletonType<OGadgetFactory>(kModule, 1, 0, "OGadgetFactory", gadgetFactory);
+
+  creatable<OCommandLog>("OCommandLog");
+  qmlRegisterSingletonType<OLaminateLibrary>(kModule, 1, 0, "OLaminateLibrary",
+                                             librarySingleton<OLaminateLibrary>);
+  creatable<OLaminate>("OLaminate");
+  creatable<OPlan>("OPlan");
+  creatable<OPlanListModel>("OPlanListModel");
+  creatable<OWorkplan>("OWorkplan");
+  creatable<OToolListModel>("OToolListModel");
+  uncreatable<OLocatableOrigin>("OLocatableOrigin", "OLocatableOrigin has pure virtual methods");
+  uncreatable<OBracketGeometry>("OBracketGeometry", "OBracketGeometry only provides enums");
+  uncreatable<OPlanMessage>("OPlanMessage", "");
+  creatable<ORootOrigin>("ORootOrigin");
+  creatable<ORelativeOrigin>("ORelativeOrigin");
+  creatable<OOffsetOrigin>("OOffsetOrigin");
+  creatable<OLocatableBox>("OLocatableBox");
+  creatable<OLocatablePlacement>("OLocatablePlacement");
+  qmlRegisterSingletonType<OMillToolLibrary>(kModule, 1, 0, "OMillToolLibrary",
+                                             librarySingleton<OMillToolLibrary>);
+  qmlRegisterSingletonType<OMillingParameterLibrary>(
+      kModule, 1, 0, "OMillingParameterLibrary", librarySingleton<OMillingParameterLibrary>);
+  creatable<OMillTool>("OMillTool");
+  uncreatable<OToolFilterModel>("OToolFilterModel", "You don't need to create this from QML");
+
+  qmlRegisterAnonymousType<OMachineState>(kModule, 1);
+  qmlRegisterAnonymousType<OSettings>(kModule, 1);
+  qmlRegisterAnonymousType<OMillTool>(kModule, 1);
+  qmlRegisterAnonymousType<OCustomTool>(kModule, 1);
+  qmlRegisterAnonymousType<OMillStock>(kModule, 1);
+  qmlRegisterAnonymousType<OPlan>(kModule, 1);
+  qmlRegisterAnonymousType<OMachineWatcher>(kModule, 1);
+  qmlRegisterAnonymousType<OMachineCoordinates>(kModule, 1);
+  qmlRegisterAnonymousType<ODefaultSize>(kModule, 1);
+  qmlRegisterAnonymousType<ODefaultSizeListModel>(kModule, 1);
+  qmlRegisterAnonymousType<OCylindricalStock>(kModule, 1);
+}

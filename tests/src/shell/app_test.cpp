@@ -1,0 +1,121 @@
+// Starts the real application binary: under its own Xvfb (one screen) for
+// the window, with the offscreen platform for the command line.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct AppRun {
+  int exitCode = -1000;
+  QString log;
+};
+
+class AppTest : public ::testing::Test {
+ protected:
+  // Settings, recents and user tools go to a home of the test's own.
+  QProcessEnvironment environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    env.insert("XDG_DATA_HOME", home.path() + "/data");
+    env.insert("XDG_RUNTIME_DIR", home.path());
+    // Coloured lines mark the message type: yellow is a warning.
+    env.insert("ZENTRALOQ_COLOR_LOGS", "1");
+    return env;
+  }
+
+  AppRun run(const QStringList& arguments, const QProcessEnvironment& env, bool underXvfb) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    if (underXvfb) {
+      process.start("xvfb-run", QStringList{"-a", "-s", "-screen 0 1280x1024x24", ZENTRALOQ_BINARY} + arguments);
+    } else {
+      process.start(ZENTRALOQ_BINARY, arguments);
+    }
+    EXPECT_TRUE(process.waitForStarted(10000));
+    EXPECT_TRUE(process.waitForFinished(120000)) << "the application did not end";
+    AppRun result;
+    result.log = QString::fromLocal8Bit(process.readAll());
+    if (process.exitStatus() == QProcess::NormalExit) result.exitCode = process.exitCode();
+    return result;
+  }
+
+  QProcessEnvironment windowEnvironment() const {
+    QProcessEnvironment env = environment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    return env;
+  }
+
+  QTemporaryDir home;
+};
+
+QStringList warnings(const QString& log) {
+  QStringList found;
+  for (const QString& line : log.split('\n'))
+    if (line.startsWith("\033[33m")) found << line;
+  return found;
+}
+
+}  // namespace
+
+TEST_F(AppTest, OpensTheMainWindowWithoutQmlWarnings) {
+  const QString screenshot = QStringLiteral(TEST_BINARY_DIR "/app_screenshot.png");
+  QFile::remove(screenshot);
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_SCREENSHOT", screenshot);
+  const AppRun result = run({}, env, true);
+  SCOPED_TRACE(result.log.toStdString());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(result.log.contains("Num screens detected: 1"));
+  EXPECT_TRUE(result.log.contains("==got MainWindowIndex 0 ControlWindowIndex 0 NumScreens 1"));
+  for (const QString& line : warnings(result.log))
+    EXPECT_FALSE(line.contains(".qml") || line.contains("[qml]")) << line.toStdString();
+
+  const QImage image(screenshot);
+  ASSERT_FALSE(image.isNull()) << "no screenshot";
+  EXPECT_GE(image.width(), 720);
+  EXPECT_GE(image.height(), 720);
+  // A rendered window, not a blank one: the panels and texts bring colours.
+  QSet<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 4)
+    for (int x = 0; x < image.width(); x += 4) colours.insert(image.pixel(x, y));
+  EXPECT_GT(colours.size(), 8);
+}
+
+TEST_F(AppTest, HelpNamesThePositionalFile) {
+  QProcessEnvironment env = environment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  const AppRun result = run({"--help"}, env, false);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(result.log.contains("file")) << result.log.toStdString();
+  EXPECT_TRUE(result.log.contains("File to load")) << result.log.toStdString();
+}
+
+TEST_F(AppTest, MissingOrBrokenShellEndsWithMinusOne) {
+  QFile broken(home.path() + "/broken.qml");
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("import QtQuick 2.11\nItem { property int x: \n");
+  broken.close();
+  struct Case {
+    QString mainQml;
+    const char* expectedInLog;
+  };
+  const Case kCases[] = {
+      {home.path() + "/missing/main.qml", "main.qml"},
+      {broken.fileName(), "broken.qml"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.mainQml.toStdString());
+    QProcessEnvironment env = windowEnvironment();
+    env.insert("ZENTRALOQ_MAIN_QML", c.mainQml);
+    const AppRun result = run({}, env, true);
+    EXPECT_EQ(result.exitCode, 255) << result.log.toStdString();
+    EXPECT_TRUE(result.log.contains(c.expectedInLog)) << result.log.toStdString();
+  }
+}

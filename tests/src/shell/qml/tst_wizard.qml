@@ -1,0 +1,141 @@
+import QtQuick 2.11
+import QtTest 1.2
+import "../../../../qrc2/qml/Components"
+
+Item {
+    width: 1000
+    height: 700
+
+    OTheme { id: theme }
+
+    OWizard {
+        id: wizard
+        width: 900
+        height: 600
+        acceptButtonText: "USE IT"
+        OWizardPage { buttons: wizard.nextButton | wizard.cancelButton }
+        OWizardPage {
+            buttons: wizard.backButton | wizard.nextButton | wizard.startButton | wizard.restartButton
+                     | wizard.cancelButton | wizard.okButton | wizard.acceptButton | wizard.helpButton
+            toolTipTitle: "Where the probe goes"
+            toolTipText: "Put the probe on the corner."
+        }
+        OWizardPage { role: wizard.errorRole; buttons: wizard.restartButton }
+        OWizardPage { role: wizard.successRole; buttons: wizard.okButton }
+    }
+
+    OWizard {
+        id: plainWizard
+        OWizardPage { buttons: wizard.nextButton }
+        OWizardPage { buttons: wizard.okButton }
+    }
+
+    SignalSpy { id: nextSpy; target: wizard; signalName: "nextClicked" }
+
+    TestCase {
+        name: "OWizard"
+        when: windowShown
+
+        function openWizard(w) {
+            if (w.opened) w.close()
+            tryCompare(w, "visible", false)
+            w.open()
+            tryCompare(w, "opened", true)
+        }
+
+        function footerTexts(w) {
+            var row = findChild(w.footer, "footerRow")
+            var shown = []
+            for (var i = 0; i < row.children.length; ++i)
+                if (row.children[i].visible) shown.push(row.children[i])
+            shown.sort(function(a, b) { return a.x - b.x })
+            return shown.map(function(b) { return b.text })
+        }
+
+        function test_flags_and_roles() {
+            compare([wizard.backButton, wizard.nextButton, wizard.startButton, wizard.restartButton,
+                     wizard.cancelButton, wizard.okButton, wizard.helpButton, wizard.acceptButton],
+                    [0x001, 0x002, 0x004, 0x008, 0x010, 0x020, 0x040, 0x080])
+            compare(wizard.successRole, 1)
+            compare(wizard.errorRole, 2)
+        }
+
+        function test_footer_shows_the_page_buttons_in_order() {
+            openWizard(wizard)
+            tryVerify(function() { return footerTexts(wizard).join() === "CANCEL,NEXT" })
+            wizard.gotoPage(1)
+            tryVerify(function() {
+                return footerTexts(wizard).join() === "CANCEL,BACK,NEXT,START,RESTART,OK,USE IT"
+            }, 2000, footerTexts(wizard).join())
+        }
+
+        function test_next_only_reports_the_click() {
+            openWizard(wizard)
+            nextSpy.clear()
+            var next = findChild(wizard.footer, "nextButton")
+            tryVerify(function() { return next.width > 0 })
+            mouseClick(next)
+            compare(nextSpy.count, 1)
+            compare(wizard.currentIndex, 0)
+            wizard.nextPage()
+            compare(wizard.currentIndex, 1)
+        }
+
+        function test_help_button_and_tool_tip_follow_the_page() {
+            openWizard(wizard)
+            var help = findChild(wizard.header, "helpButton")
+            verify(!help.visible)
+            wizard.gotoPage(1)
+            verify(help.visible)
+            verify(!wizard.helpChecked)
+            var tip = findChild(wizard.contentItem, "wizardToolTip")
+            verify(!tip.visible)
+            wizard.helpChecked = true
+            verify(tip.visible)
+            compare(tip.title, "Where the probe goes")
+            compare(tip.text, "Put the probe on the corner.")
+            wizard.helpChecked = false
+            verify(!tip.visible)
+            compare(tip.title, "")
+            compare(tip.text, "")
+        }
+
+        function test_success_and_error_pages() {
+            openWizard(wizard)
+            verify(!wizard.isComplete())
+            wizard.showErrorPage()
+            compare(wizard.currentIndex, 2)
+            verify(!wizard.isComplete())
+            wizard.showSuccessPage()
+            compare(wizard.currentIndex, 3)
+            verify(wizard.isComplete())
+
+            openWizard(plainWizard)
+            plainWizard.gotoPage(1)
+            plainWizard.showSuccessPage()
+            verify(plainWizard.isComplete())
+            compare(plainWizard.currentIndex, 1)
+            plainWizard.showErrorPage()
+            compare(plainWizard.currentIndex, 1)
+        }
+
+        function test_opening_resets_page_help_and_completion() {
+            openWizard(wizard)
+            wizard.gotoPage(1)
+            wizard.helpChecked = true
+            wizard.showSuccessPage()
+            openWizard(wizard)
+            compare(wizard.currentIndex, wizard.startingPageIndex)
+            verify(!wizard.helpChecked)
+            verify(!wizard.isComplete())
+        }
+
+        function test_page_stays_while_closed() {
+            openWizard(wizard)
+            wizard.gotoPage(2)
+            wizard.close()
+            tryCompare(wizard, "visible", false)
+            compare(wizard.currentIndex, 2)
+        }
+    }
+}

@@ -1,0 +1,46 @@
+import QtQuick 2.11
+import QtTest 1.2
+import "../../../../qrc2/qml/Components"
+
+// Runs with LC_ALL=de_DE.UTF-8: the decimal separator is a comma.
+Item {
+    width: 640
+    height: 480
+
+    OTheme { id: theme }
+    QtObject { id: part; property real length: 12.7 }
+
+    Column {
+        OSizeField { id: field; target: part; propertyName: "length" }
+        OSizeField { id: elsewhere }
+    }
+
+    TestCase {
+        name: "OSizeFieldGerman"
+        when: windowShown
+
+        function typeInto(f, text) {
+            f.textField.forceActiveFocus()
+            f.textField.selectAll()
+            keyClick(Qt.Key_Backspace)
+            for (var i = 0; i < text.length; ++i) keyClick(text[i])
+        }
+
+        function test_comma_is_the_decimal_separator() {
+            Settings.unitsInMM = true
+            compare(Qt.locale().decimalPoint, ",")
+            compare(field.value, "12,7")
+            typeInto(field, "3,25")
+            keyClick(Qt.Key_Return)
+            compare(part.length, 3.25)
+            compare(field.value, "3,25")
+
+            Settings.unitsInMM = false
+            compare(field.value, "0,128")
+            typeInto(field, "")
+            elsewhere.textField.forceActiveFocus()
+            compare(part.length, 0)
+            compare(field.value, "0")
+        }
+    }
+}
