@@ -76,8 +76,18 @@ Q_DECLARE_METATYPE(OGadget::Vec3)
     }                                                                        \
   };
 
+#ifdef Q_MOC_RUN
+// moc registers the argument types of signals only for types it has seen
+// declared; it cannot see through the macro above.
+Q_DECLARE_METATYPE(geode::Vec2)
+Q_DECLARE_METATYPE(geode::Vec3)
+Q_DECLARE_METATYPE(geode::Frame3)
+Q_DECLARE_METATYPE(geode::Box3)
+Q_DECLARE_METATYPE(qvd::MachiningProperties)
+#else
 O_DECLARE_GADGET_ALIAS(geode::Vec2, OGadget::Vec2, "geode::Vec2")
 O_DECLARE_GADGET_ALIAS(geode::Vec3, OGadget::Vec3, "geode::Vec3")
+#endif
 
 namespace OGadget {
 
@@ -131,10 +141,12 @@ Q_DECLARE_METATYPE(OGadget::Frame3)
 Q_DECLARE_METATYPE(OGadget::Box3)
 Q_DECLARE_METATYPE(OGadget::MachiningProperties)
 
+#ifndef Q_MOC_RUN
 O_DECLARE_GADGET_ALIAS(geode::Frame3, OGadget::Frame3, "geode::Frame3")
 O_DECLARE_GADGET_ALIAS(geode::Box3, OGadget::Box3, "geode::Box3")
 O_DECLARE_GADGET_ALIAS(qvd::MachiningProperties, OGadget::MachiningProperties,
                        "qvd::MachiningProperties")
+#endif
 
 static_assert(sizeof(OGadget::Vec2) == sizeof(geode::Vec2));
 static_assert(sizeof(OGadget::Vec3) == sizeof(geode::Vec3));
