@@ -27,6 +27,7 @@
 #include "machine/OLocatableOrigin.h"
 #include "machine/OLocatablePlacement.h"
 #include "machine/OMillStock.h"
+#include "machine/mill/OGCodeState.h"
 #include "motion/gcode_block.h"
 #include "plans/OPlan.h"
 #include "plans/OPlanListModel.h"
@@ -91,6 +92,7 @@ void registerQmlTypes() {
       kModule, 1, 0, "OMillingParameterLibrary", librarySingleton<OMillingParameterLibrary>);
   creatable<OMillTool>("OMillTool");
   uncreatable<OToolFilterModel>("OToolFilterModel", "You don't need to create this from QML");
+  creatable<OGCodeState>("OGCodeState");
 
   qmlRegisterAnonymousType<OMachineState>(kModule, 1);
   qmlRegisterAnonymousType<OSettings>(kModule, 1);
