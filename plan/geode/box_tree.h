@@ -91,7 +91,12 @@ template<class TV> class BoxTree : public Object {
   }
 
  private:
-  void build(int node);
+  struct Item {
+    TV center;
+    int prim;
+  };
+  // Splits the items of a node (its range of prims_) and fills in its box.
+  void build(int node, Item* items);
 
   int leaf_size_;
   Array<Box<TV>> prim_boxes_;

@@ -1,42 +1,89 @@
-// Box trees over the simplices of a mesh. Only the planar segment tree
-// (SimplexTree<Vec2, 1>) exists so far.
+// Box trees over the simplices of a mesh: segments in the plane or in space,
+// and triangles in space.
 #pragma once
 
 #include <limits>
 
 #include "geode/box_tree.h"
+#include "geode/ray.h"
 #include "geode/segment.h"
 #include "geode/segment_soup.h"
+#include "geode/triangle.h"
+#include "geode/triangle_soup.h"
 #include "geode/tuple.h"
 
 namespace geode {
 
 template<class TV, int d> class SimplexTree;
 
-template<> class SimplexTree<Vec2, 1> : public BoxTree<Vec2> {
+template<class TV> class SimplexTree<TV, 1> : public BoxTree<TV> {
  public:
-  SimplexTree(Ref<const SegmentSoup> mesh, Array<Vec2> X, int leaf_size);
+  using T = typename TV::Scalar;
+
+  SimplexTree(Ref<const SegmentSoup> mesh, Array<TV> X, int leaf_size);
 
   const Ref<const SegmentSoup> mesh;
-  const Array<Vec2> X;
+  const Array<TV> X;
 
-  Segment<Vec2> simplex(int i) const {
+  Segment<TV> simplex(int i) const {
     const Vector<int, 2> e = mesh->elements()[i];
-    return Segment<Vec2>(X[e.x], X[e.y]);
+    return Segment<TV>(X[e.x], X[e.y]);
   }
 
-  // Whether the point lies inside the closed curves the segments form, by
-  // the parity of crossings of a ray towards +x (direction of the segments
-  // does not matter). Points exactly on a segment may go either way.
-  bool inside(const Vec2& point) const;
+  // Planar trees only: whether the point lies inside the closed curves the
+  // segments form, by the parity of crossings of a ray towards +x (direction
+  // of the segments does not matter). Points exactly on a segment may go
+  // either way.
+  bool inside(const TV& point) const;
 
   // The nearest point of any segment at most max_distance away, with the
   // segment's index; index -1 (and a NaN point) when there is none.
-  Tuple<Vec2, int> closest_point(const Vec2& query,
+  Tuple<TV, int> closest_point(const TV& query, T max_distance = std::numeric_limits<T>::infinity()) const;
+
+ private:
+  static Array<Box<TV>> segment_boxes(const SegmentSoup& mesh, const Array<TV>& X);
+};
+
+// Ray queries take a thickness: a triangle counts as hit when the ray passes
+// within that distance of it (see Triangle::intersection), so rays through
+// edges and corners of a closed mesh are not lost between triangles.
+template<> class SimplexTree<Vec3, 2> : public BoxTree<Vec3> {
+ public:
+  SimplexTree(Ref<const TriangleSoup> mesh, Array<Vec3> X, int leaf_size);
+
+  const Ref<const TriangleSoup> mesh;
+  const Array<Vec3> X;
+
+  Triangle<Vec3> simplex(int i) const {
+    const Vec3i t = mesh->elements()[i];
+    return Triangle<Vec3>(X[t.x], X[t.y], X[t.z]);
+  }
+
+  // Every triangle the ray hits, as (distance along the ray, triangle index),
+  // ordered by distance and then by index.
+  Array<Tuple<real, int>> intersections(const Ray<Vec3>& ray, real thickness) const;
+
+  // The nearest hit, (+inf, -1) when there is none. Nearer boxes are searched
+  // first and farther ones are skipped, so a pick costs O(log n) typically.
+  Tuple<real, int> first_intersection(const Ray<Vec3>& ray, real thickness = 0) const;
+
+  // Whether the point lies inside the closed surfaces the triangles form, by
+  // the parity of crossings of a ray. Rays that graze an edge, a corner or
+  // the plane of a triangle are replaced by others. Points exactly on a
+  // triangle may go either way.
+  bool inside(const Vec3& point) const;
+
+  // The nearest point of any triangle at most max_distance away, with the
+  // triangle's index; index -1 (and a NaN point) when there is none.
+  Tuple<Vec3, int> closest_point(const Vec3& query,
                                  real max_distance = std::numeric_limits<real>::infinity()) const;
 
  private:
-  static Array<Box2> segment_boxes(const SegmentSoup& mesh, const Array<Vec2>& X);
+  static Array<Box3> triangle_boxes(const TriangleSoup& mesh, const Array<Vec3>& X);
+  // Calls visit(triangle) for the triangles in leaves whose boxes, grown by
+  // thickness, the ray meets before limit; nearer boxes first. visit returns
+  // the new limit, so a search for the nearest hit narrows as it goes.
+  template<class F> void walk(const Ray<Vec3>& ray, real thickness, F&& visit) const;
 };
 
 }  // namespace geode

@@ -10,21 +10,19 @@ namespace geode {
 
 using namespace mesh_detail;
 
-namespace {
-
-// Checks every corner index against the vertex count. Negative indices are
-// rejected too: the kernel would read outside its storage.
-bool indices_below(RawArray<const Vec3i> tris, int count) {
-  for (const Vec3i& tri : tris)
-    if (tri.min() < 0 || tri.max() >= count) return false;
-  return true;
-}
-
-}  // namespace
-
 TriMesh::TriMesh() = default;
 
 TriMesh::TriMesh(RawArray<const Vec3i> tris, RawArray<const Vec3> X) {
+  TRIMESH_CHECK(indices_below(tris, X.size()), "scalar_view(tris).max()<X.size()");
+  add_vertices(X);
+  for (const Vec3i& tri : tris)
+    TRIMESH_CHECK(add_triangle(VertexHandle(tri.x), VertexHandle(tri.y), VertexHandle(tri.z)).is_valid(),
+                  "add_face(VertexHandle(tri.x),VertexHandle(tri.y),VertexHandle(tri.z)).is_valid()");
+}
+
+TriMesh::TriMesh(const Tuple<Ref<const TriangleSoup>, Array<Vec3>>& soup_X) {
+  const RawArray<const Vec3i> tris = soup_X.x->elements();
+  const RawArray<const Vec3> X = soup_X.y;
   TRIMESH_CHECK(indices_below(tris, X.size()), "scalar_view(tris).max()<X.size()");
   add_vertices(X);
   for (const Vec3i& tri : tris)
@@ -55,6 +53,11 @@ bool TriMesh::is_live(HalfedgeHandle h) const {
 
 bool TriMesh::is_live(FaceHandle f) const {
   const auto& s = status(f);
+  return !s.deleted() && !s.hidden();
+}
+
+bool TriMesh::is_live(EdgeHandle e) const {
+  const auto& s = status(e);
   return !s.deleted() && !s.hidden();
 }
 

@@ -2,8 +2,11 @@
 // positions, held by geode's reference-counted handles.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <OpenMesh/Core/IO/Options.hh>
@@ -13,8 +16,14 @@
 #include "geode/box.h"
 #include "geode/frame.h"
 #include "geode/matrix.h"
+#include "geode/nested.h"
+#include "geode/particle_tree.h"
 #include "geode/ref.h"
 #include "geode/rotation.h"
+#include "geode/simplex_tree.h"
+#include "geode/triangle.h"
+#include "geode/triangle_soup.h"
+#include "geode/tuple.h"
 #include "geode/vector.h"
 #include "openmesh/mesh_read_report.h"
 
@@ -48,11 +57,14 @@ using FaceTexcoords = Vector<Vec2, 3>;
 class TriMesh : public Object, public OpenMesh::TriMesh_ArrayKernelT<MeshTraits> {
  public:
   typedef OpenMesh::TriMesh_ArrayKernelT<MeshTraits> Base;
+  using VertexMap = std::unordered_map<VertexHandle, VertexHandle>;
+  using Distances = std::unordered_map<VertexHandle, double>;
 
   TriMesh();
   // Vertex i at X[i], one face per triangle; any index out of range or a
   // face the kernel refuses is an assertion failure.
   TriMesh(RawArray<const Vec3i> tris, RawArray<const Vec3> X);
+  explicit TriMesh(const Tuple<Ref<const TriangleSoup>, Array<Vec3>>& soup_X);
   // Deep copies: elements, flags and every attribute with its request state.
   TriMesh(const TriMesh& other);
   TriMesh& operator=(const TriMesh& other);
@@ -111,6 +123,98 @@ class TriMesh : public Object, public OpenMesh::TriMesh_ArrayKernelT<MeshTraits>
   double volume(RawArray<const FaceHandle> faces) const;
   double volume() const;
 
+  // Navigation. Invalid results are invalid handles.
+  Vector<HalfedgeHandle, 3> face_halfedges(FaceHandle f) const;
+  Vector<EdgeHandle, 3> face_edges(FaceHandle f) const;
+  // The faces across the three sides, filled from the front; missing ones invalid.
+  Vector<FaceHandle, 3> face_faces(FaceHandle f) const;
+  Vector<HalfedgeHandle, 2> edge_halfedges(EdgeHandle e) const;
+  Vector<VertexHandle, 2> edge_vertices(EdgeHandle e) const;
+  Vector<VertexHandle, 2> halfedge_vertices(HalfedgeHandle h) const;
+  Vector<FaceHandle, 2> edge_faces(EdgeHandle e) const;
+  FaceHandle edge_face(EdgeHandle e) const;
+  EdgeHandle common_edge(FaceHandle f, FaceHandle g) const;
+  HalfedgeHandle face_halfedge_to(FaceHandle f, VertexHandle v) const;
+  EdgeHandle edge_between(VertexHandle v, VertexHandle w) const;
+  // Around v from its recorded outgoing halfedge; empty for an isolated vertex.
+  std::vector<VertexHandle> vertex_one_ring(VertexHandle v) const;
+  std::vector<FaceHandle> incident_faces(VertexHandle v) const;
+  // The boundary halfedges from h round its hole; empty when h has a face.
+  std::vector<HalfedgeHandle> boundary_loop(HalfedgeHandle h) const;
+  std::vector<FaceHandle> select_faces(const std::function<bool(FaceHandle)>& predicate) const;
+
+  // Geometry of single elements.
+  Segment<Vec3> segment(EdgeHandle e) const;
+  Segment<Vec3> segment(HalfedgeHandle h) const;
+  Triangle<Vec3> triangle(FaceHandle f) const;
+  double area(FaceHandle f) const;
+  Vec3 centroid(FaceHandle f) const;
+  Vec3 barycentric_point(FaceHandle f, const Vec3& w) const;
+  // Edges and halfedges with a face on each side.
+  double cotan_weight(EdgeHandle e) const;
+  // Positive across a convex fold, negative across a concave one.
+  double dihedral_angle(HalfedgeHandle h) const;
+  double dihedral_angle(EdgeHandle e) const;
+  double corner_cosine(HalfedgeHandle h) const;
+  double flipped_normal_cosine(HalfedgeHandle h) const;
+  bool flip_keeps_convex(EdgeHandle e) const;
+
+  // Measures over listed or live elements.
+  double area(RawArray<const FaceHandle> faces) const;
+  double area() const;
+  Vec3 centroid() const;
+  double mean_edge_length() const;
+
+  // Boundary and components.
+  bool has_boundary() const;
+  Array<Vec2i> edge_elements() const;
+  // Component count and one label per vertex index, over live edges.
+  Tuple<int, Array<int>> vertex_components() const;
+  Array<int> face_components() const;
+
+  // Search trees over a copy of the positions; they outlive mesh changes.
+  Ref<SimplexTree<Vec3, 1>> edge_tree() const;
+  Ref<ParticleTree<Vec3>> point_tree() const;
+  Ref<SimplexTree<Vec3, 2>> face_tree() const;
+
+  // --- components, boundaries and silhouette ---
+  // The outline seen along R(0, 0, 1), projected by the inverse of R; needs
+  // face normals and a closed mesh.
+  Nested<Vec2> silhouette(const Rotation<Vec3>& R) const;
+  std::vector<Ref<TriMesh>> component_meshes() const;
+  // The component of greatest area; the lowest label wins ties.
+  Ref<TriMesh> largest_component() const;
+  // Components, each inward-facing shell appended to the outward shell
+  // around it.
+  std::vector<Ref<TriMesh>> nested_component_meshes() const;
+  Ref<TriMesh> extract_faces(const std::vector<FaceHandle>& faces,
+                             VertexMap& vertex_map) const;
+  Ref<TriMesh> extract_faces(const std::vector<FaceHandle>& faces) const;
+  Ref<TriMesh> extract_faces_except(const std::vector<FaceHandle>& faces,
+                                    VertexMap& vertex_map) const;
+  Ref<TriMesh> extract_faces_except(const std::vector<FaceHandle>& faces) const;
+  // Garbage collection; returns where each live vertex went.
+  VertexMap collect_garbage();
+  std::vector<std::vector<HalfedgeHandle>> boundary_loops() const;
+  // The halfedges of the listed faces whose opposite lies outside them.
+  std::unordered_set<HalfedgeHandle> region_boundary(const std::vector<FaceHandle>& faces) const;
+  void reverse_orientation();
+  // The faces must make up whole connected components.
+  void reverse_orientation(const std::vector<FaceHandle>& faces);
+
+  // --- walks over the surface ---
+  // Greedy walk to a face locally nearest to x.
+  FaceHandle nearest_face(const Vec3& x, FaceHandle start) const;
+  FaceHandle nearest_face(const Vec3& x, VertexHandle start) const;
+  // Edge-path distances from the sources until every target is settled;
+  // holds every vertex reached on the way.
+  Distances edge_path_distances(const std::vector<VertexHandle>& sources,
+                                const std::vector<VertexHandle>& targets) const;
+  Distances edge_path_distances(VertexHandle source, const std::vector<VertexHandle>& targets) const;
+  Distances edge_path_distances(VertexHandle source, VertexHandle target) const;
+  // From a to b along edges; empty when b cannot be reached from a.
+  std::vector<VertexHandle> shortest_edge_path(VertexHandle a, VertexHandle b) const;
+
   // --- moving (every vertex index, deleted ones included) ---
   void translate(const Vec3& t);
   void scale(double s, const Vec3& center);
@@ -153,10 +257,17 @@ class TriMesh : public Object, public OpenMesh::TriMesh_ArrayKernelT<MeshTraits>
   bool is_live(VertexHandle v) const;
   bool is_live(HalfedgeHandle h) const;
   bool is_live(FaceHandle f) const;
+  bool is_live(EdgeHandle e) const;
+  Vec3 position(VertexHandle v) const;
+  // Calls f for each outgoing halfedge of v in rotation order.
+  template<class F> void for_each_outgoing(VertexHandle v, F&& f) const;
   // The kernel's add_face, refusing a triangle with a repeated or unknown
   // corner (the kernel aborts on those instead of refusing them).
   FaceHandle add_triangle(VertexHandle a, VertexHandle b, VertexHandle c);
   void refresh_normals();
+  // Turns the listed halfedges (whole loops) against their direction and
+  // gives the vertices an outgoing halfedge of the turned loops.
+  void reverse_halfedges(const std::vector<HalfedgeHandle>& halfedges, const std::vector<VertexHandle>& vertices);
   void write_file(const std::string& filename, bool normals) const;
   // ext lower-cased; failure is the start of the error message.
   MeshReadReport read_stream(std::istream& stream, const std::string& ext, const std::string& failure);

@@ -22,6 +22,14 @@ inline OVec<double, 2> to_ovec(const Vec2& v) { return OVec<double, 2>(v.x, v.y)
 inline Vec3 to_vec(const OVec<double, 3>& v) { return Vec3(v[0], v[1], v[2]); }
 inline Vec2 to_vec(const OVec<double, 2>& v) { return Vec2(v[0], v[1]); }
 
+// Checks every corner index against the vertex count. Negative indices are
+// rejected too: the kernel would read outside its storage.
+inline bool indices_below(RawArray<const Vec3i> tris, int count) {
+  for (const Vec3i& tri : tris)
+    if (tri.min() < 0 || tri.max() >= count) return false;
+  return true;
+}
+
 // The direction of v; the zero vector gives (1, 0, 0).
 inline Vec3 unit(const Vec3& v) {
   const double length = magnitude(v);
@@ -29,4 +37,17 @@ inline Vec3 unit(const Vec3& v) {
 }
 
 }  // namespace mesh_detail
+
+// Steps from v's recorded outgoing halfedge h to next(opposite(h)) until it
+// comes back or meets an invalid halfedge; bounded so that broken
+// connectivity cannot loop forever.
+template<class F> void TriMesh::for_each_outgoing(VertexHandle v, F&& f) const {
+  const HalfedgeHandle start = halfedge_handle(v);
+  HalfedgeHandle h = start;
+  for (int steps = 0; h.is_valid() && steps <= int(n_halfedges()); steps++) {
+    f(h);
+    h = next_halfedge_handle(opposite_halfedge_handle(h));
+    if (h == start) break;
+  }
+}
 }  // namespace geode

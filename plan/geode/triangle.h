@@ -1,0 +1,48 @@
+// Triangles in space and their distance and ray queries.
+#pragma once
+
+#include <ostream>
+
+#include "geode/box.h"
+#include "geode/ray.h"
+#include "geode/tuple.h"
+#include "geode/vector.h"
+
+namespace geode {
+
+template<class TV> struct Triangle;
+
+template<> struct Triangle<Vec3> {
+  Vec3 n;  // unit normal, by the right hand from x0 over x1 to x2
+  Vec3 x0, x1, x2;
+
+  Triangle() = default;
+  // A degenerate triangle, whose normal has no direction, gets (1, 0, 0).
+  Triangle(const Vec3& x0, const Vec3& x1, const Vec3& x2);
+
+  real area() const { return real(0.5) * magnitude(cross(x1 - x0, x2 - x0)); }
+  Vec3 center() const { return (x0 + x1 + x2) * 0.3333333333333333; }
+  Box3 bounding_box() const { return geode::bounding_box(x0, x1, x2); }
+  Vec3 point(const Vec3& weights) const { return x0 * weights.x + x1 * weights.y + x2 * weights.z; }
+
+  // The point of the triangle nearest to p, and its barycentric weights.
+  // Degenerate triangles give the nearest point of their edges.
+  Tuple<Vec3, Vec3> closest_point(const Vec3& p) const;
+  real distance(const Vec3& p) const { return magnitude(p - closest_point(p).x); }
+
+  // Whether the ray passes within thickness of the triangle (the triangle
+  // thickened into a rounded slab). t is where the ray crosses the triangle,
+  // or else where it comes nearest to the triangle's border or starts.
+  bool intersection(const Ray<Vec3>& ray, real thickness, real& t) const;
+};
+
+// Triangle::intersection on bare corners, for searches that test many
+// triangles and need no normal.
+bool ray_triangle_intersection(const Ray<Vec3>& ray, const Vec3& x0, const Vec3& x1, const Vec3& x2,
+                               real thickness, real& t);
+
+inline std::ostream& operator<<(std::ostream& out, const Triangle<Vec3>& t) {
+  return out << '[' << t.x0 << ',' << t.x1 << ',' << t.x2 << ']';
+}
+
+}  // namespace geode
