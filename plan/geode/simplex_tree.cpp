@@ -54,19 +54,103 @@ Array<Box3> SimplexTree<Vec3, 2>::triangle_boxes(const TriangleSoup& mesh, const
 }
 
 SimplexTree<Vec3, 2>::SimplexTree(Ref<const TriangleSoup> mesh, Array<Vec3> X, int leaf_size)
-    : BoxTree<Vec3>(triangle_boxes(*mesh, X), leaf_size), mesh(mesh), X(std::move(X)) {}
+    : BoxTree<Vec3>(triangle_boxes(*mesh, X), leaf_size), mesh(mesh), X(std::move(X)) {
+  build_ray_nodes();
+}
+
 
 namespace {
 
-// Where the ray enters the box grown by thickness, within [0, limit] (slab
-// test). A direction component of 0 gives infinite slab parameters, or NaN
-// for a start on the slab's side, which max and min pass over.
-inline bool ray_enters(const Box3& box, real thickness, const Ray<Vec3>& ray, const Vec3& inverse,
-                       real limit, real& entry) {
+// Floats at or below (min) and at or above (max) the doubles.
+Vector<float, 3> float_below(const Vec3& v) {
+  Vector<float, 3> f;
+  for (int i = 0; i < 3; i++) {
+    f[i] = float(v[i]);
+    if (double(f[i]) > v[i]) f[i] = std::nextafter(f[i], -std::numeric_limits<float>::infinity());
+  }
+  return f;
+}
+Vector<float, 3> float_above(const Vec3& v) {
+  Vector<float, 3> f;
+  for (int i = 0; i < 3; i++) {
+    f[i] = float(v[i]);
+    if (double(f[i]) < v[i]) f[i] = std::nextafter(f[i], std::numeric_limits<float>::infinity());
+  }
+  return f;
+}
+
+}  // namespace
+
+void SimplexTree<Vec3, 2>::build_ray_nodes() {
+  const RawArray<const int> order = prims(root());
+  leaf_corners_.reserve(order.size());
+  for (const int prim : order) {
+    const Vec3i v = mesh->elements()[prim];
+    leaf_corners_.append(Vector<Vec3, 3>(X[v.x], X[v.y], X[v.z]));
+  }
+  ray_nodes_.reserve(node_count() / 3 + 1);
+  add_ray_node(root());
+}
+
+// The children of a binary node and, where they are inner nodes, their
+// children in their place: up to four slots.
+int SimplexTree<Vec3, 2>::add_ray_node(int node) {
+  const int index = ray_nodes_.size();
+  RayNode empty;
+  for (int k = 0; k < 4; k++) {
+    empty.child[k] = -1;
+    empty.count[k] = 0;
+    for (int i = 0; i < 3; i++) empty.min[i][k] = empty.max[i][k] = 0;
+  }
+  ray_nodes_.append(empty);
+  if (is_leaf(node)) {
+    set_ray_child(index, 0, node);
+    return index;
+  }
+  int slots[4], n = 0;
+  const Vector<int, 2> c = children(node);
+  for (int k = 0; k < 2; k++) {
+    if (is_leaf(c[k])) {
+      slots[n++] = c[k];
+    } else {
+      slots[n++] = children(c[k]).x;
+      slots[n++] = children(c[k]).y;
+    }
+  }
+  for (int k = 0; k < n; k++) set_ray_child(index, k, slots[k]);
+  return index;
+}
+
+void SimplexTree<Vec3, 2>::set_ray_child(int r, int k, int node) {
+  int child = 0, count = 0;
+  if (is_leaf(node)) {
+    const Vector<int, 2> range = prim_range(node);
+    child = range.x;
+    count = range.y - range.x;
+  } else {
+    child = add_ray_node(node);  // may move ray_nodes_
+  }
+  const Vector<float, 3> lo = float_below(box(node).min), hi = float_above(box(node).max);
+  RayNode& slot = ray_nodes_[r];
+  for (int i = 0; i < 3; i++) {
+    slot.min[i][k] = lo[i];
+    slot.max[i][k] = hi[i];
+  }
+  slot.child[k] = child;
+  slot.count[k] = count;
+}
+
+namespace {
+
+// Where the ray enters child k's box grown by thickness, within [0, limit]
+// (slab test). A direction component of 0 gives infinite slab parameters,
+// or NaN for a start on the slab's side, which max and min pass over.
+inline bool ray_enters(const float (&min)[3][4], const float (&max)[3][4], int k, real thickness,
+                       const Ray<Vec3>& ray, const Vec3& inverse, real limit, real& entry) {
   real lo = 0, hi = limit;
   for (int i = 0; i < 3; i++) {
-    real t0 = (box.min[i] - thickness - ray.start[i]) * inverse[i];
-    real t1 = (box.max[i] + thickness - ray.start[i]) * inverse[i];
+    real t0 = (real(min[i][k]) - thickness - ray.start[i]) * inverse[i];
+    real t1 = (real(max[i][k]) + thickness - ray.start[i]) * inverse[i];
     if (t0 > t1) std::swap(t0, t1);
     lo = std::max(lo, t0);
     hi = std::min(hi, t1);
@@ -81,46 +165,55 @@ template<class F>
 void SimplexTree<Vec3, 2>::walk(const Ray<Vec3>& ray, real thickness, F&& visit) const {
   if (size() == 0) return;
   const Vec3 inverse(1 / ray.direction.x, 1 / ray.direction.y, 1 / ray.direction.z);
-  real limit = ray.t_max, entry;
-  if (!ray_enters(box(root()), thickness, ray, inverse, limit, entry)) return;
-  // One pending sibling per level at most; median splits keep the depth at
-  // log2(size / leaf size) + 1, below 32 for any int size.
+  real limit = ray.t_max;
+  // A child waiting to be searched: a node, or a leaf's places in leaf order.
   struct Pending {
-    int node;
+    int child, count;
     real entry;
   };
+  // At most three pending siblings per level; the depth stays near
+  // log4(size / leaf size) + 1, below 20 for any int size.
   Pending stack[64];
   int depth = 0;
-  stack[depth++] = Pending{root(), entry};
+  stack[depth++] = Pending{0, 0, 0};
+  const RayNode* nodes = ray_nodes_.data();
   while (depth) {
     const Pending top = stack[--depth];
     if (top.entry > limit) continue;
-    if (is_leaf(top.node)) {
-      for (const int prim : prims(top.node)) limit = visit(prim, limit);
+    if (top.count) {
+      for (int place = top.child; place < top.child + top.count; place++) limit = visit(place, limit);
       continue;
     }
-    const Vector<int, 2> c = children(top.node);
-    real ta, tb;
-    const bool a = ray_enters(box(c.x), thickness, ray, inverse, limit, ta);
-    const bool b = ray_enters(box(c.y), thickness, ray, inverse, limit, tb);
-    if (a && b) {
-      const bool b_first = tb < ta;
-      stack[depth++] = b_first ? Pending{c.x, ta} : Pending{c.y, tb};
-      stack[depth++] = b_first ? Pending{c.y, tb} : Pending{c.x, ta};
-    } else if (a) {
-      stack[depth++] = Pending{c.x, ta};
-    } else if (b) {
-      stack[depth++] = Pending{c.y, tb};
+    const RayNode& node = nodes[top.child];
+    // Push the children met, farthest first, so the nearest is searched next.
+    Pending met[4];
+    int n = 0;
+    for (int k = 0; k < 4; k++) {
+      real entry;
+      if (node.child[k] < 0 || !ray_enters(node.min, node.max, k, thickness, ray, inverse, limit, entry)) continue;
+      int j = n++;
+      for (; j > 0 && met[j - 1].entry < entry; j--) met[j] = met[j - 1];
+      met[j] = Pending{node.child[k], node.count[k], entry};
+    }
+    for (int j = 0; j < n; j++) {
+      // Start the reads of every child met; the farther ones are often
+      // searched too, while the nearest is being searched.
+      const char* data = met[j].count ? reinterpret_cast<const char*>(leaf_corners_.data() + met[j].child)
+                                      : reinterpret_cast<const char*>(nodes + met[j].child);
+      const int bytes = met[j].count ? met[j].count * int(sizeof(Vector<Vec3, 3>)) : int(sizeof(RayNode));
+      for (int offset = 0; offset < bytes; offset += 64) __builtin_prefetch(data + offset);
+      stack[depth++] = met[j];
     }
   }
 }
 
 Array<Tuple<real, int>> SimplexTree<Vec3, 2>::intersections(const Ray<Vec3>& ray, real thickness) const {
   Array<Tuple<real, int>> hits;
-  walk(ray, thickness, [&](int i, real limit) {
+  const RawArray<const int> order = prims(root());
+  walk(ray, thickness, [&](int place, real limit) {
     real t;
-    const Vec3i v = mesh->elements()[i];
-    if (ray_triangle_intersection(ray, X[v.x], X[v.y], X[v.z], thickness, t)) hits.append(Tuple<real, int>(t, i));
+    const Vector<Vec3, 3>& c = leaf_corners_[place];
+    if (ray_triangle_intersection(ray, c.x, c.y, c.z, thickness, t)) hits.append(Tuple<real, int>(t, order[place]));
     return limit;
   });
   std::sort(hits.begin(), hits.end(), [](const Tuple<real, int>& a, const Tuple<real, int>& b) {
@@ -132,11 +225,13 @@ Array<Tuple<real, int>> SimplexTree<Vec3, 2>::intersections(const Ray<Vec3>& ray
 Tuple<real, int> SimplexTree<Vec3, 2>::first_intersection(const Ray<Vec3>& ray, real thickness) const {
   Tuple<real, int> best(std::numeric_limits<real>::infinity(), -1);
   Ray<Vec3> shortened = ray;
-  walk(ray, thickness, [&](int i, real limit) {
+  const RawArray<const int> order = prims(root());
+  walk(ray, thickness, [&](int place, real limit) {
     real t;
     shortened.t_max = limit;
-    const Vec3i v = mesh->elements()[i];
-    if (ray_triangle_intersection(shortened, X[v.x], X[v.y], X[v.z], thickness, t) &&
+    const Vector<Vec3, 3>& c = leaf_corners_[place];
+    const int i = order[place];
+    if (ray_triangle_intersection(shortened, c.x, c.y, c.z, thickness, t) &&
         (t < best.x || (t == best.x && i < best.y))) {
       best = Tuple<real, int>(t, i);
       return t;
@@ -165,8 +260,9 @@ bool SimplexTree<Vec3, 2>::inside(const Vec3& point) const {
     const Ray<Vec3> ray(point, parity_direction(attempt));
     odd = false;
     bool clean = true;
-    walk(ray, 0, [&](int i, real limit) {
-      const Triangle<Vec3> t = simplex(i);
+    walk(ray, 0, [&](int place, real limit) {
+      const Vector<Vec3, 3>& c = leaf_corners_[place];
+      const Triangle<Vec3> t(c.x, c.y, c.z);
       const Vec3 e1 = t.x1 - t.x0, e2 = t.x2 - t.x0;
       const Vec3 p = cross(ray.direction, e2);
       const real det = dot(e1, p);

@@ -79,11 +79,28 @@ template<> class SimplexTree<Vec3, 2> : public BoxTree<Vec3> {
                                  real max_distance = std::numeric_limits<real>::infinity()) const;
 
  private:
+  // Ray searches walk a compact copy of the tree with four children per
+  // node, their boxes rounded outward to floats, and the leaves' corners
+  // stored in leaf order: a pick into a large mesh is bound by memory reads,
+  // which this halves against the binary tree of doubles.
+  struct alignas(64) RayNode {
+    float min[3][4], max[3][4];  // per axis, per child
+    int child[4];  // a node of ray_nodes_, the first place in leaf order, or -1 (unused)
+    int count[4];  // triangles of a leaf child; 0 for a node
+  };
   static Array<Box3> triangle_boxes(const TriangleSoup& mesh, const Array<Vec3>& X);
-  // Calls visit(triangle) for the triangles in leaves whose boxes, grown by
-  // thickness, the ray meets before limit; nearer boxes first. visit returns
-  // the new limit, so a search for the nearest hit narrows as it goes.
+  void build_ray_nodes();
+  int add_ray_node(int node);
+  // Sets child slot k of ray node r to the box tree's node.
+  void set_ray_child(int r, int k, int node);
+  // Calls visit(place) for the places in leaf order of the triangles in
+  // leaves whose boxes, grown by thickness, the ray meets before limit;
+  // nearer boxes first. visit returns the new limit, so a search for the
+  // nearest hit narrows as it goes.
   template<class F> void walk(const Ray<Vec3>& ray, real thickness, F&& visit) const;
+
+  Array<RayNode> ray_nodes_;
+  Array<Vector<Vec3, 3>> leaf_corners_;  // in leaf order
 };
 
 }  // namespace geode

@@ -99,28 +99,10 @@ bool Triangle<Vec3>::intersection(const Ray<Vec3>& ray, real thickness, real& t)
   return ray_triangle_intersection(ray, x0, x1, x2, thickness, t);
 }
 
-bool ray_triangle_intersection(const Ray<Vec3>& ray, const Vec3& x0, const Vec3& x1, const Vec3& x2,
-                               real thickness, real& t) {
-  // Crossing of the open triangle (Moeller and Trumbore).
-  const Vec3 e1 = x1 - x0, e2 = x2 - x0;
-  const Vec3 p = cross(ray.direction, e2);
-  const real det = dot(e1, p);
-  if (det != 0) {
-    const real inverse = 1 / det;
-    const Vec3 s = ray.start - x0;
-    const real u = dot(s, p) * inverse;
-    const Vec3 q = cross(s, e1);
-    const real v = dot(ray.direction, q) * inverse;
-    const real crossing = dot(e2, q) * inverse;
-    if (u >= 0 && v >= 0 && u + v <= 1 && crossing >= 0 && crossing <= ray.t_max) {
-      t = crossing;
-      return true;
-    }
-  }
-  if (!(thickness > 0)) return false;
-
-  // Otherwise the ray comes nearest to the triangle at its border, or at an
-  // end of the ray when that lies over the face.
+// The ray comes nearest to the triangle at its border, or at an end of the
+// ray when that lies over the face.
+bool ray_triangle_near_miss(const Ray<Vec3>& ray, const Vec3& x0, const Vec3& x1, const Vec3& x2,
+                            real thickness, real& t) {
   const real bound = thickness * thickness;
   const Triangle<Vec3> triangle(x0, x1, x2);
   real best_t = 0, best = sqr_magnitude(ray.start - triangle.closest_point(ray.start).x);

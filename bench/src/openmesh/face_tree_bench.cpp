@@ -53,4 +53,28 @@ void BM_RayPicks(benchmark::State& state) {
 }
 BENCHMARK(BM_RayPicks)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The same count of rays from one eye through a 316 x 316 grid of pixels,
+// row by row, as when the pointer sweeps over the view: neighbouring rays
+// reuse the tree nodes that the previous ones brought into the cache.
+void BM_RayPicksAcrossAView(benchmark::State& state) {
+  const geode::TriMesh& mesh = million_triangles();
+  const auto tree = mesh.face_tree();
+  const geode::Vec3 eye(0.3, -0.2, 4);
+  std::vector<geode::Ray<geode::Vec3>> rays;
+  const int side = 316;
+  for (int row = 0; row < side; row++)
+    for (int column = 0; column < side; column++)
+      rays.emplace_back(eye, geode::Vec3(-1.2 + 2.4 * column / side, -1.2 + 2.4 * row / side, 0) - eye);
+  int hits = 0;
+  for (auto _ : state) {
+    hits = 0;
+    for (const auto& ray : rays) hits += tree->first_intersection(ray).y >= 0;
+    benchmark::DoNotOptimize(hits);
+  }
+  state.counters["hit_fraction"] = double(hits) / rays.size();
+  state.counters["picks_per_s"] =
+      benchmark::Counter(double(rays.size()) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RayPicksAcrossAView)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
