@@ -52,10 +52,11 @@ QSurfaceFormat openGLFormat() {
   return format;
 }
 
-QByteArray readResource(const QString& path) {
+// As text: QML would see raw bytes as an ArrayBuffer, which no Text shows.
+QString readResource(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
-  return file.readAll();
+  return QString::fromUtf8(file.readAll());
 }
 
 // The shell's root; tests point ZENTRALOQ_MAIN_QML elsewhere to check how a

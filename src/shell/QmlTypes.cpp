@@ -61,13 +61,14 @@ template<class T> void uncreatable(const char* name, const char* reason) {
 void registerQmlTypes() {
   OToolOffset::registerMetaType();
   qRegisterMetaType<OBracketGeometry>("OBracketGeometry");
-  registerValueMetaTypes();
+  qRegisterMetaType<geode::Vec4>("geode::Vec4");
   qRegisterMetaType<QVector<qvd::GCodeBlock>>("QVector<qvd::GCodeBlock>");
   qRegisterMetaType<QList<OWorkplan*>>("QList<OWorkplan*>");
   qRegisterMetaType<OMillVersion>("OMillVersion");
   qRegisterMetaType<OWorkplanID>("OWorkplanID");
   qRegisterMetaType<QList<OPlanMessage>>("QList<OPlanMessage>");
   registerGadgets();
+  registerValueMetaTypes();
   qmlRegisterSingletonType<OGadgetFactory>(kModule, 1, 0, "OGadgetFactory", gadgetFactory);
 
   creatable<OCommandLog>("OCommandLog");
