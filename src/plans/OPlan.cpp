@@ -15,8 +15,7 @@
 namespace {
 
 // The support article on collision warnings.
-const QUrl kCollisionHelpUrl(QStringLiteral(
-    "https://support.korvex-tools.com/hc/en-us/articles/115001656453-Collision-Warnings"));
+const QUrl kCollisionHelpUrl = supportArticleUrl("/hc/en-us/articles/115001656453-Collision-Warnings");
 
 bool holdsToolChange(const qvd::GCodeBlock& block) {
   for (qvd::GCommand command : block.commands)

@@ -1,5 +1,9 @@
 #include "plans/OPlanMessage.h"
 
+QUrl supportArticleUrl(const char* path) {
+  return QUrl(QStringLiteral("https://support.korvex-tools.com") + QLatin1String(path));
+}
+
 void OPlanMessageMap::addMessage(const OPlanMessage& message) {
   m_messages[message.priority].append(message);
   switch (message.priority) {

@@ -32,6 +32,10 @@ class OPlanMessage {
 
 Q_DECLARE_METATYPE(OPlanMessage)
 
+// A help article of the support site, for a message's link; path starts
+// with "/".
+QUrl supportArticleUrl(const char* path);
+
 class OPlanMessageMap : public QObject {
   Q_OBJECT
   Q_PROPERTY(QVariantList tips READ tips NOTIFY tipsChanged)

@@ -1,0 +1,221 @@
+#include "plans/OGeneratedPlan.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSet>
+#include <QThread>
+#include <cmath>
+
+#include "libraries/OCustomTool.h"
+#include "libraries/OMillingParameterLibrary.h"
+#include "machine/OCylindricalStock.h"
+#include "machine/OMillStock.h"
+#include "motion/rotation_about_z.h"
+#include "plans/PlansLogging.h"
+
+namespace {
+
+// How long the application waits at exit for planners to stop.
+constexpr int kExitWaitMs = 5000;
+
+// Threads of the planners of destroyed plans that have not been deleted yet.
+// GUI thread only.
+QSet<QThread*>& retiredThreads() {
+  static QSet<QThread*> threads;
+  return threads;
+}
+
+void waitAtExit() { OGeneratedPlan::waitForPlannerThreads(kExitWaitMs); }
+
+void retire(QThread* thread) {
+  static const bool waitRegistered = [] {
+    qAddPostRoutine(waitAtExit);
+    return true;
+  }();
+  Q_UNUSED(waitRegistered);
+  retiredThreads().insert(thread);
+  QObject::connect(thread, &QObject::destroyed, [thread] { retiredThreads().remove(thread); });
+  QObject::connect(thread, &QThread::finished, thread, [thread] {
+    qCDebug(lcPlans) << "Planner destroyed";
+    thread->deleteLater();
+  });
+  thread->quit();
+}
+
+}  // namespace
+
+OGeneratedPlan::OGeneratedPlan(QObject* parent) : OPlan(parent), m_plannerThread(new QThread) {
+  QList<OToolListModel::Entry> keys;
+  for (int key = 0; key < 3; ++key) {
+    OToolListModel::Entry entry;
+    entry.key = key;
+    entry.optional = key != 0;
+    keys << entry;
+  }
+  tools()->setKeys(keys);
+
+  connect(tools(), &OToolListModel::mapped, this, &OGeneratedPlan::onToolChanged);
+  connect(this, &OPlan::parentStockChanged, this, &OGeneratedPlan::onParentStockChanged);
+  connect(this, &OPlan::cylindricalStockChanged, this, &OGeneratedPlan::onCylindricalStockChanged);
+  connect(OMillingParameterLibrary::instance(), &OMillingParameterLibrary::changedPropertiesForTool, this,
+          [this](OCustomTool* tool) {
+            if (tools()->mappedTools().contains(tool))
+              planner();
+          });
+}
+
+OGeneratedPlan::~OGeneratedPlan() {
+  if (!m_planner) {
+    delete m_plannerThread;
+    return;
+  }
+  disconnect(m_planner, nullptr, this, nullptr);
+  // Stops the run in progress and any run still queued; the thread's event
+  // loop ends after the current run, and the planner is deleted on its
+  // thread as that ends.
+  m_planner->retire();
+  retire(m_plannerThread);
+}
+
+bool OGeneratedPlan::waitForPlannerThreads(int timeoutMs) {
+  const QDeadlineTimer deadline(timeoutMs);
+  bool allStopped = true;
+  const QSet<QThread*> threads = retiredThreads();
+  for (QThread* thread : threads) {
+    if (thread->wait(deadline)) {
+      delete thread;
+    } else {
+      qCWarning(lcPlans) << "A planner thread did not stop in time";
+      allStopped = false;
+    }
+  }
+  return allStopped;
+}
+
+OGeneratedPlanner* OGeneratedPlan::planner() {
+  if (m_planner)
+    return m_planner;
+  m_planner = createPlanner();
+  connect(m_planner, &OGeneratedPlanner::progressChanged, this, [this](int progress) { setProgress(progress); });
+  connect(m_planner, &OGeneratedPlanner::canceled, this, &OGeneratedPlan::onPlannerCanceled);
+  connect(m_planner, &OGeneratedPlanner::failed, this, &OGeneratedPlan::onPlannerFailed);
+  // Emitted on the planner thread as it ends, so the deletion happens there.
+  connect(m_plannerThread, &QThread::finished, m_planner, &QObject::deleteLater);
+  m_planner->moveToThread(m_plannerThread);
+  m_plannerThread->start(QThread::InheritPriority);
+  return m_planner;
+}
+
+bool OGeneratedPlan::beginPlanRun() {
+  setProgress(1);
+  clearWorkplans();
+  if (planner()->requestCancel()) {
+    qCDebug(lcPlans) << "requesting cancel";
+    m_replanPending = true;
+    return false;
+  }
+  qCDebug(lcPlans) << "requesting replan";
+  m_replanPending = false;
+  m_planningFailure.clear();
+  ++m_runsRequested;
+  return true;
+}
+
+void OGeneratedPlan::onPlannerCanceled() {
+  if (m_replanPending)
+    startPlan();
+}
+
+void OGeneratedPlan::onPlannerFailed(const QString& message, quint64 run) {
+  // A newer run is already on its way; its own outcome counts.
+  if (run != m_runsRequested)
+    return;
+  m_planningFailure = QStringLiteral("Planning failed: %1").arg(message);
+  setProgress(100);
+  recalculateWarnings();
+}
+
+bool OGeneratedPlan::generateGcodeNow() {
+  setProgress(1);
+  if (m_needsGCodeRegenerated) {
+    m_needsGCodeRegenerated = false;
+    emit needsGCodeRegeneratedChanged(false);
+  }
+  startPlan();
+  return true;
+}
+
+void OGeneratedPlan::markInputsChanged() {
+  if (m_needsGCodeRegenerated)
+    return;
+  m_needsGCodeRegenerated = true;
+  emit needsGCodeRegeneratedChanged(true);
+}
+
+void OGeneratedPlan::setInputsChanged(bool inputsChanged) {
+  if (inputsChanged == m_needsGCodeRegenerated)
+    return;
+  m_needsGCodeRegenerated = inputsChanged;
+  emit needsGCodeRegeneratedChanged(inputsChanged);
+}
+
+void OGeneratedPlan::setRotationDegrees(double rotationDegrees) {
+  if (rotationDegrees == m_rotationDegrees)
+    return;
+  m_rotationDegrees = rotationDegrees;
+  emit rotationDegreesChanged(rotationDegrees);
+  markInputsChanged();
+  planner();
+}
+
+void OGeneratedPlan::onToolChanged() {
+  markInputsChanged();
+  planner();
+}
+
+void OGeneratedPlan::requestReplan(OMillVersion version) {
+  m_millVersion = version;
+  planner();
+}
+
+void OGeneratedPlan::setHasUncuttableGeometry(bool hasUncuttableGeometry) {
+  if (hasUncuttableGeometry == m_hasUncuttableGeometry)
+    return;
+  m_hasUncuttableGeometry = hasUncuttableGeometry;
+  emit hasUncuttableGeometryChanged(hasUncuttableGeometry);
+}
+
+void OGeneratedPlan::onParentStockChanged() {
+  updateSideFacingUp();
+  onParentStockSizeChanged();
+  onParentStockLaminateChanged();
+  onParentStockAnchorMoved();
+  // The base plan drops the old stock's own connections; its top origin's
+  // is dropped here.
+  for (const QMetaObject::Connection& connection : qAsConst(m_stockConnections))
+    disconnect(connection);
+  m_stockConnections.clear();
+  OMillStock* stock = parentStock();
+  if (!stock)
+    return;
+  m_stockConnections << connect(stock, &OMillStock::sizeChanged, this, &OGeneratedPlan::onParentStockSizeChanged)
+                     << connect(stock, &OMillStock::laminateChanged, this,
+                                &OGeneratedPlan::onParentStockLaminateChanged)
+                     << connect(stock->top(), &OLocatableOrigin::referenceFromLocalChanged, this,
+                                &OGeneratedPlan::onParentStockAnchorMoved)
+                     << connect(stock->placement(), &OLocatablePlacement::anchorRightChanged, this,
+                                &OGeneratedPlan::updateSideFacingUp);
+  markInputsChanged();
+}
+
+void OGeneratedPlan::onParentStockAnchorMoved() {
+  OMillStock* stock = parentStock();
+  if (!stock)
+    return;
+  const geode::Rotation<geode::Vec2> twist = qvd::rotation_about_z(stock->top()->referenceFromLocal().r).second;
+  const double angle = std::atan2(twist.sin(), twist.cos());
+  if (angle == m_lastStockAngle)
+    return;
+  m_lastStockAngle = angle;
+  planner();
+}

@@ -1,0 +1,133 @@
+// The base of the plans whose G-code the system generates: planning runs in
+// a planner on a worker thread of the plan's own; the plan hands it the
+// arguments and takes back the result through queued signals, cancels and
+// replans, follows its inputs, and puts the resulting workplans in order.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+#include "geode/array.h"
+#include "geode/box.h"
+#include "geode/vector.h"
+#include "libraries/OMillVersion.h"
+#include "motion/machining_properties.h"
+#include "plans/OGeneratedPlanner.h"
+#include "plans/OPlan.h"
+
+class QThread;
+
+// True when the first workplan goes before the second.
+using WorkplanTiebreaker = std::function<bool(OWorkplan*, OWorkplan*)>;
+
+class OGeneratedPlan : public OPlan {
+  Q_OBJECT
+  Q_PROPERTY(double rotationDegrees READ rotationDegrees WRITE setRotationDegrees NOTIFY rotationDegreesChanged)
+  Q_PROPERTY(bool hasUncuttableGeometry READ hasUncuttableGeometry NOTIFY hasUncuttableGeometryChanged)
+  Q_PROPERTY(bool needsGCodeRegenerated READ needsGCodeRegenerated NOTIFY needsGCodeRegeneratedChanged)
+
+ public:
+  explicit OGeneratedPlan(QObject* parent = nullptr);
+  // Cancels a run in progress and lets the planner thread end on its own;
+  // the thread and the planner are deleted once it has.
+  ~OGeneratedPlan() override;
+
+  double rotationDegrees() const { return m_rotationDegrees; }
+  bool hasUncuttableGeometry() const { return m_hasUncuttableGeometry; }
+  OMillVersion millVersion() const { return m_millVersion; }
+
+  // The design's box (empty without geometry), and that box moved to the
+  // origin and scaled as placed on the stock.
+  virtual geode::Box2 designBounds() const = 0;
+  virtual geode::Box2 scaledExtent() const = 0;
+  // True when the user switched off every kind of cut.
+  virtual bool nothingSelectedToCut() const = 0;
+
+  // The planner, created, moved to the planner thread and started on first use.
+  OGeneratedPlanner* planner();
+
+  // One record per mapped tool that passes the filter, in key order, with
+  // the cutter radius at half the depth as its first value and the key's
+  // tool number (key + 1), the number a restored program maps back.
+  geode::Array<qvd::MachiningProperties> toolsForPlanning(double depth,
+                                                          const std::function<bool(OMillTool*)>& filter);
+  qvd::MachiningProperties machiningPropertiesFor(OMillTool* tool) const;
+  double versionFactor() const;
+
+  // Waits for the threads of the planners of destroyed plans, at most
+  // timeoutMs in all; false when one is still running. Runs at exit too.
+  static bool waitForPlannerThreads(int timeoutMs);
+
+ public slots:
+  void schedulePlan() { planner(); }
+  // Maps the keys to the distinct mapped tools by size, largest first,
+  // without marking the plan.
+  void sortTools(double depth);
+  void setHasUncuttableGeometry(bool hasUncuttableGeometry);
+  void setInputsChanged(bool inputsChanged);
+  // Starts a planning run; subclasses begin with beginPlanRun().
+  virtual void startPlan() = 0;
+  virtual void updateSideFacingUp() {}
+  virtual void onParentStockChanged();
+  virtual void onParentStockSizeChanged() {}
+  virtual void onParentStockLaminateChanged() {}
+  virtual void onParentStockAnchorMoved();
+  virtual void onCylindricalStockChanged() {}
+  virtual void onToolChanged();
+  void recalculateWarnings() override;
+  void onToolGeometryChanged() override { onToolChanged(); }
+  // Replaces the workplans with these, by side, preferred tool last, tool
+  // number descending, then the tie-breaker.
+  void sortAndSetWorkplans(QList<OWorkplan*> workplans, WorkplanTiebreaker tiebreaker);
+  void sortAndSetWorkplans(QList<OWorkplan*> workplans) { sortAndSetWorkplans(workplans, WorkplanTiebreaker()); }
+  // Restores a saved program instead of planning; its tool numbers are
+  // mapped back to the tools of their keys.
+  bool loadFromByteArray(QByteArray arg);
+  void requestReplan(OMillVersion version) override;
+  void setRotationDegrees(double rotationDegrees);
+  void adjustOffsetToAvoidFixturing() override;
+  bool generateGcodeNow() override;
+  bool needsGCodeRegenerated() const { return m_needsGCodeRegenerated; }
+  bool restoreGeneratedGcodeFromFile(QUrl url);
+
+ signals:
+  void rotationDegreesChanged(double rotationDegrees);
+  void hasUncuttableGeometryChanged(bool hasUncuttableGeometry);
+  void needsGCodeRegeneratedChanged(bool needsGCodeRegenerated);
+  void savedGCodeWasLoaded();
+
+ protected:
+  // Makes the subclass's planner without parent, its start slot connected
+  // to the plan's readyToPlan and its finished signal to finishPlan.
+  virtual OGeneratedPlanner* createPlanner() = 0;
+  // The common start of startPlan: progress 1 and the workplans cleared;
+  // then a run in progress is cancelled and false returned (the replan
+  // follows the cancel), or true: the subclass builds the arguments and
+  // emits readyToPlan.
+  bool beginPlanRun();
+
+ private:
+  void onPlannerCanceled();
+  void onPlannerFailed(const QString& message, quint64 run);
+  void markInputsChanged();
+  // Tool number → tool for every mapped key.
+  QMap<int, OMillTool*> toolsByNumber() const;
+
+  OGeneratedPlanner* m_planner = nullptr;
+  bool m_hasUncuttableGeometry = false;
+  bool m_replanPending = false;
+  QThread* m_plannerThread;
+  OMillVersion m_millVersion = lastMillVersion();
+  double m_rotationDegrees = 0;
+  double m_lastStockAngle = 0;
+  bool m_needsGCodeRegenerated = true;
+  // Runs handed to the planner, to recognise the failure of the last one.
+  quint64 m_runsRequested = 0;
+  // Why the last run failed; shown until the next run starts.
+  QString m_planningFailure;
+  QList<QMetaObject::Connection> m_stockConnections;
+};

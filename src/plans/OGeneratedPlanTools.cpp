@@ -1,0 +1,160 @@
+// The generated plan's tools, the order of its workplans, restoring a saved
+// program, its warnings and its placement away from the fixtures.
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+#include "libraries/OMillingParameterLibrary.h"
+#include "machine/OMillStock.h"
+#include "motion/gcode_parser.h"
+#include "plans/OGeneratedPlan.h"
+#include "plans/PlansLogging.h"
+
+namespace {
+
+const QUrl kUncuttableHelpUrl =
+    supportArticleUrl("/hc/en-us/articles/115001658954-Unmillable-Area-Warnings-Bridged-Traces-and-Skipped-Holes");
+
+// Half the room the stock leaves around the design, within 0 to 4 (NaN: 4).
+double fixtureClearance(double stockSize, double designSize) {
+  const double offset = (stockSize - designSize) * 0.5;
+  if (std::isnan(offset))
+    return 4;
+  return std::clamp(offset, 0.0, 4.0);
+}
+
+}  // namespace
+
+QMap<int, OMillTool*> OGeneratedPlan::toolsByNumber() const {
+  QMap<int, OMillTool*> numbered;
+  for (const OToolListModel::Entry& entry : tools()->entries())
+    if (entry.tool)
+      numbered.insert(entry.key.toInt() + 1, entry.tool);
+  return numbered;
+}
+
+qvd::MachiningProperties OGeneratedPlan::machiningPropertiesFor(OMillTool* tool) const {
+  const OMillingParameterLibrary* library = OMillingParameterLibrary::instance();
+  return library->clamp(library->propertiesFor(m_millVersion, tool));
+}
+
+double OGeneratedPlan::versionFactor() const { return OMillingParameterLibrary::versionFactor(m_millVersion); }
+
+geode::Array<qvd::MachiningProperties> OGeneratedPlan::toolsForPlanning(
+    double depth, const std::function<bool(OMillTool*)>& filter) {
+  geode::Array<qvd::MachiningProperties> records;
+  const QMap<int, OMillTool*> numbered = toolsByNumber();
+  for (auto it = numbered.cbegin(); it != numbered.cend(); ++it) {
+    OMillTool* tool = it.value();
+    if (!filter(tool))
+      continue;
+    qvd::MachiningProperties properties = machiningPropertiesFor(tool);
+    properties.reference_radius = tool->radiusAtHeight(depth / 2);
+    properties.tool_number = it.key();
+    records.append(properties);
+  }
+  return records;
+}
+
+void OGeneratedPlan::sortTools(double depth) {
+  disconnect(tools(), &OToolListModel::mapped, this, &OGeneratedPlan::onToolChanged);
+  const QList<OMillTool*> mapped = tools()->mappedTools();
+  QList<OMillTool*> sorted = QSet<OMillTool*>(mapped.begin(), mapped.end()).values();
+  std::sort(sorted.begin(), sorted.end(), [depth](OMillTool* a, OMillTool* b) {
+    if (!a || !b)
+      return !a && b;
+    return a->radiusAtHeight(depth) < b->radiusAtHeight(depth);
+  });
+  for (int key = 0; key < tools()->mappedTools().size(); ++key) {
+    const int position = sorted.size() - 1 - key;
+    tools()->setMapping(key, position >= 0 ? sorted[position] : nullptr);
+  }
+  connect(tools(), &OToolListModel::mapped, this, &OGeneratedPlan::onToolChanged);
+  planner();
+}
+
+void OGeneratedPlan::sortAndSetWorkplans(QList<OWorkplan*> workplans, WorkplanTiebreaker tiebreaker) {
+  clearWorkplans();
+  workplans.removeAll(nullptr);
+  int preferred = -1;
+  for (OWorkplan* workplan : qAsConst(workplans))
+    if (workplan->side() == 1) {
+      preferred = workplan->toolNumber();
+      break;
+    }
+  std::sort(workplans.begin(), workplans.end(), [preferred, &tiebreaker](OWorkplan* x, OWorkplan* y) {
+    if (x->side() != y->side())
+      return x->side() < y->side();
+    if (preferred != -1) {
+      const bool xPreferred = x->toolNumber() == preferred;
+      const bool yPreferred = y->toolNumber() == preferred;
+      if (xPreferred != yPreferred)
+        return yPreferred;
+    }
+    if (x->toolNumber() != y->toolNumber())
+      return x->toolNumber() > y->toolNumber();
+    return tiebreaker && tiebreaker(x, y);
+  });
+  for (OWorkplan* workplan : qAsConst(workplans))
+    addWorkplan(workplan);
+}
+
+bool OGeneratedPlan::loadFromByteArray(QByteArray arg) {
+  const std::vector<qvd::GCodeBlock> blocks = qvd::parse_gcode(arg.toStdString());
+  const QMap<int, OMillTool*> numbered = toolsByNumber();
+  clearWorkplans();
+  for (OWorkplan* workplan : workplansFromProgram(blocks)) {
+    const int number = workplan->toolNumber();
+    if (OMillTool* tool = numbered.value(number)) {
+      qCDebug(lcPlans) << "In restore GCode, about to set plan tool for number " << number << " to "
+                       << tool->uuid();
+      workplan->setTool(tool->uuid());
+    } else {
+      qCDebug(lcPlans) << "In restore GCode, failed to find tool for number " << number;
+    }
+    addWorkplan(workplan);
+  }
+  return true;
+}
+
+bool OGeneratedPlan::restoreGeneratedGcodeFromFile(QUrl url) {
+  const QByteArray bytes = readFileBytes(url);
+  if (bytes.isEmpty())
+    return false;
+  const bool loaded = loadFromByteArray(bytes);
+  if (loaded)
+    emit savedGCodeWasLoaded();
+  return loaded;
+}
+
+void OGeneratedPlan::recalculateWarnings() {
+  OPlan::recalculateWarnings();
+  if (!m_planningFailure.isEmpty()) {
+    messages()->addMessage(OPlanMessage(OPlanMessage::Failure, m_planningFailure, this));
+    return;
+  }
+  if (progress() != 100 || tools()->mappedTools().isEmpty())
+    return;
+  if (workplans().isEmpty()) {
+    messages()->addMessage(OPlanMessage(OPlanMessage::Failure,
+                                        nothingSelectedToCut() ? QStringLiteral("No parts to mill are selected")
+                                                               : QStringLiteral("Nothing to mill - tool may be too large"),
+                                        this));
+  } else if (m_hasUncuttableGeometry) {
+    messages()->addMessage(
+        OPlanMessage(OPlanMessage::Warning, QStringLiteral("Marked areas need a smaller tool"), this, kUncuttableHelpUrl));
+  }
+}
+
+void OGeneratedPlan::adjustOffsetToAvoidFixturing() {
+  OMillStock* stock = parentStock();
+  if (!stock)
+    return;
+  const geode::Box2 extent = scaledExtent();
+  geode::Vec3 offset = placement()->offset();
+  offset.x = fixtureClearance(stock->size().x, extent.max.x - extent.min.x);
+  placement()->setOffset(offset);
+  offset = placement()->offset();
+  offset.y = fixtureClearance(stock->size().y, extent.max.y - extent.min.y);
+  placement()->setOffset(offset);
+}

@@ -1,0 +1,87 @@
+#include "plans/OGeneratedPlanner.h"
+
+#include <QEvent>
+#include <QMutexLocker>
+#include <exception>
+
+#include "plans/PlansLogging.h"
+
+OGeneratedPlanner::OGeneratedPlanner(QObject* parent) : QObject(parent) {}
+
+bool OGeneratedPlanner::isPlanning() const {
+  QMutexLocker lock(&m_mutex);
+  return m_progress >= 1 && m_progress <= 99;
+}
+
+bool OGeneratedPlanner::requestCancel() {
+  QMutexLocker lock(&m_mutex);
+  if (m_progress < 1 || m_progress > 99)
+    return false;
+  m_cancelRequested = true;
+  return true;
+}
+
+void OGeneratedPlanner::retire() {
+  QMutexLocker lock(&m_mutex);
+  m_retired = true;
+}
+
+bool OGeneratedPlanner::updateProgress(int progress) {
+  QMutexLocker lock(&m_mutex);
+  const bool cancel = m_cancelRequested || m_retired;
+  if (cancel) {
+    qCDebug(lcPlans) << "PCB replan canceled";
+    m_progress = 0;
+    m_cancelRequested = false;
+    emit canceled();
+    progress = 0;
+  } else {
+    qCDebug(lcPlans) << "PCB replan progress" << progress;
+    m_progress = progress;
+  }
+  // Both reach the plan queued, so no handler runs under the lock.
+  emit progressChanged(progress);
+  return !cancel;
+}
+
+bool OGeneratedPlanner::event(QEvent* event) {
+  if (event->type() != QEvent::MetaCall)
+    return QObject::event(event);
+  const quint64 run = ++m_runs;
+  QString failure;
+  try {
+    QObject::event(event);
+  } catch (const std::exception& error) {
+    failure = QString::fromLocal8Bit(error.what());
+  } catch (...) {
+    failure = QStringLiteral("unknown error");
+  }
+  endRun(run, failure);
+  return true;
+}
+
+void OGeneratedPlanner::endRun(quint64 run, const QString& failure) {
+  QMutexLocker lock(&m_mutex);
+  if (m_cancelRequested) {
+    // The run ended without reporting again: the replan waiting for the
+    // cancel must still start.
+    m_cancelRequested = false;
+    m_progress = 0;
+    emit canceled();
+    emit progressChanged(0);
+    return;
+  }
+  if (failure.isNull()) {
+    // A run that stopped short of 100 must not look busy forever: a later
+    // cancel request would wait for a report that never comes.
+    if (m_progress >= 1 && m_progress <= 99) {
+      m_progress = 0;
+      emit progressChanged(0);
+    }
+    return;
+  }
+  qCWarning(lcPlans) << "Planning failed:" << failure;
+  m_progress = 0;
+  emit progressChanged(0);
+  emit failed(failure, run);
+}

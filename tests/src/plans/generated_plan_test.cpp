@@ -1,0 +1,277 @@
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "libraries/OCustomTool.h"
+#include "plans/PlansLogging.h"
+#include "plans_test_support.h"
+#include "support/log_capture.h"
+#include "support/signal_recorder.h"
+#include "test_planner.h"
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+// Runs the event loop until done() holds; false after kWaitMs.
+template<class Predicate> bool waitFor(Predicate done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > kWaitMs)
+      return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+bool logged(const LogCapture& log, const QString& text) {
+  for (const LogCapture::Message& message : log.inCategory("plans"))
+    if (message.text == text)
+      return true;
+  return false;
+}
+
+std::vector<int> toolNumbers(const QList<OWorkplan*>& workplans) {
+  std::vector<int> numbers;
+  for (OWorkplan* workplan : workplans)
+    numbers.push_back(workplan->toolNumber());
+  return numbers;
+}
+
+// An end mill of the given cutter radius.
+std::unique_ptr<OCustomTool> endMill(double radius) {
+  auto tool = std::make_unique<OCustomTool>(QUuid::createUuid(), OMillTool::Custom);
+  tool->setDiameter(2 * radius);
+  return tool;
+}
+
+const std::vector<std::tuple<int, int, std::string>> kTwoTools = {{1, 0, "T1 M06\nG1 X1\n"},
+                                                                  {2, 0, "T2 M06\nG1 X2\n"}};
+
+class GeneratedPlanTest : public ::testing::Test {
+ protected:
+  void SetUp() override { plan.request.programs = kTwoTools; }
+
+  bool planned() {
+    return waitFor([this] { return plan.progress() == 100 && !plan.finishedIds.isEmpty(); });
+  }
+
+  LogCapture log;
+  TestPlan plan;
+};
+
+TEST(GeneratedPlannerTest, ProgressAndCancelRequests) {
+  OGeneratedPlanner planner;
+  SignalRecorder recorder(&planner);
+  QSignalSpy progress(&planner, &OGeneratedPlanner::progressChanged);
+  EXPECT_FALSE(planner.requestCancel());
+  EXPECT_TRUE(planner.updateProgress(37));
+  EXPECT_TRUE(planner.isPlanning());
+  ASSERT_TRUE(planner.requestCancel());
+  EXPECT_FALSE(planner.updateProgress(50));
+  EXPECT_FALSE(planner.isPlanning());
+  EXPECT_EQ(recorder.names, (QStringList{"progressChanged", "canceled", "progressChanged"}));
+  ASSERT_EQ(progress.count(), 2);
+  EXPECT_EQ(progress[0][0].toInt(), 37);
+  EXPECT_EQ(progress[1][0].toInt(), 0);
+  // The cancel is used up; a finished planner has nothing to cancel.
+  EXPECT_TRUE(planner.updateProgress(100));
+  EXPECT_FALSE(planner.requestCancel());
+}
+
+TEST_F(GeneratedPlanTest, OneRunPerRequestWithProgressInOrder) {
+  QSignalSpy regenerate(&plan, &OGeneratedPlan::needsGCodeRegeneratedChanged);
+  QSignalSpy progress(&plan, &OPlan::progressChanged);
+  plan.request.id = 1;
+  ASSERT_TRUE(plan.generateGcodeNow());
+  ASSERT_TRUE(planned());
+  ASSERT_EQ(regenerate.count(), 1);
+  EXPECT_FALSE(regenerate[0][0].toBool());
+  std::vector<int> values;
+  for (const QList<QVariant>& arguments : progress)
+    values.push_back(arguments[0].toInt());
+  EXPECT_EQ(values, (std::vector<int>{1, 25, 50, 74, 99, 100}));
+  EXPECT_EQ(plan.testPlanner()->runsStarted, 1);
+  EXPECT_EQ(plan.finishedIds, QList<int>{1});
+  EXPECT_EQ(toolNumbers(plan.workplans()), (std::vector<int>{2, 1}));
+
+  // A second request after the first has finished is one more run.
+  plan.request.id = 2;
+  plan.finishedIds.clear();
+  plan.generateGcodeNow();
+  ASSERT_TRUE(planned());
+  EXPECT_EQ(plan.testPlanner()->startedIds(), (QList<int>{1, 2}));
+  EXPECT_EQ(plan.finishedIds, QList<int>{2});
+  EXPECT_EQ(regenerate.count(), 1);
+}
+
+TEST_F(GeneratedPlanTest, ReplanDuringARunCancelsItAndStartsOnce) {
+  plan.request = {1, 4, 0, 2, -1, kTwoTools};
+  plan.generateGcodeNow();
+  TestPlanner* planner = plan.testPlanner();
+  ASSERT_TRUE(planner->reachedHold.tryAcquire(1, kWaitMs));
+
+  plan.request = {2, 4, 0, -1, -1, {{3, 0, "T3 M06\nG1 X3\n"}}};
+  plan.generateGcodeNow();
+  EXPECT_TRUE(logged(log, "requesting cancel"));
+  EXPECT_EQ(plan.workplanCount(), 0);
+  planner->releaseHold.release();
+
+  ASSERT_TRUE(planned());
+  EXPECT_TRUE(logged(log, "PCB replan canceled"));
+  EXPECT_EQ(planner->startedIds(), (QList<int>{1, 2}));
+  EXPECT_EQ(plan.finishedIds, QList<int>{2});
+  EXPECT_EQ(toolNumbers(plan.workplans()), std::vector<int>{3});
+  // Nothing of the cancelled run arrives late.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(plan.finishedIds, QList<int>{2});
+  EXPECT_EQ(plan.progress(), 100);
+}
+
+TEST_F(GeneratedPlanTest, FailingPlannerLeavesAFailureAndPlansAgain) {
+  auto tool = endMill(0.5);
+  plan.tools()->setMapping(0, tool.get());
+  plan.request = {1, 4, 0, -1, 2, kTwoTools};
+  plan.generateGcodeNow();
+  ASSERT_TRUE(waitFor([this] { return plan.messages()->hasFailures() && plan.progress() == 100; }));
+  EXPECT_EQ(plan.messages()->joinedMessages(OPlanMessage::Failure, '\n'), "Planning failed: test planner failed");
+  EXPECT_FALSE(plan.readyToCut());
+
+  plan.request = {2, 4, 0, -1, -1, kTwoTools};
+  plan.generateGcodeNow();
+  ASSERT_TRUE(planned());
+  EXPECT_EQ(plan.finishedIds, QList<int>{2});
+  EXPECT_FALSE(plan.messages()->hasFailures());
+  EXPECT_TRUE(plan.readyToCut());
+}
+
+TEST(GeneratedPlanLifetimeTest, PlanDestroyedMidRunLeavesNoThread) {
+  LogCapture log;
+  auto* plan = new TestPlan;
+  plan->request = {1, 4, 0, 2, -1, kTwoTools};
+  plan->generateGcodeNow();
+  TestPlanner* planner = plan->testPlanner();
+  ASSERT_TRUE(planner->reachedHold.tryAcquire(1, kWaitMs));
+  QPointer<QThread> thread = planner->thread();
+  delete plan;
+  planner->releaseHold.release();
+  ASSERT_TRUE(waitFor([&] { return thread.isNull(); }));
+  EXPECT_TRUE(logged(log, "Planner destroyed"));
+  EXPECT_TRUE(OGeneratedPlan::waitForPlannerThreads(kWaitMs));
+}
+
+TEST(GeneratedPlanLifetimeTest, IdlePlannerThreadsEndWithTheirPlans) {
+  auto* planned = new TestPlan;
+  QPointer<QThread> thread = planned->planner()->thread();
+  delete planned;
+  delete new TestPlan;  // never made a planner
+  EXPECT_TRUE(OGeneratedPlan::waitForPlannerThreads(kWaitMs));
+  EXPECT_TRUE(thread.isNull());
+}
+
+TEST_F(GeneratedPlanTest, InputChangesMarkThePlanOnce) {
+  plan.setInputsChanged(false);
+  QSignalSpy regenerate(&plan, &OGeneratedPlan::needsGCodeRegeneratedChanged);
+  QSignalSpy rotation(&plan, &OGeneratedPlan::rotationDegreesChanged);
+  plan.setRotationDegrees(0);
+  EXPECT_EQ(rotation.count(), 0);
+  EXPECT_EQ(regenerate.count(), 0);
+  plan.requestReplan(3);
+  EXPECT_EQ(plan.millVersion(), 3);
+  EXPECT_EQ(regenerate.count(), 0);
+  plan.setRotationDegrees(90);
+  plan.setRotationDegrees(45);
+  EXPECT_EQ(rotation.count(), 2);
+  ASSERT_EQ(regenerate.count(), 1);
+  EXPECT_TRUE(regenerate[0][0].toBool());
+}
+
+TEST_F(GeneratedPlanTest, ToolsAreSortedLargestFirstWithoutMarkingThePlan) {
+  auto small = endMill(0.5), medium = endMill(1.5), large = endMill(3);
+  plan.tools()->setMapping(0, small.get());
+  plan.tools()->setMapping(1, large.get());
+  plan.tools()->setMapping(2, medium.get());
+  plan.setInputsChanged(false);
+  plan.sortTools(0.1);
+  EXPECT_EQ(plan.tools()->toolForKey(0), large.get());
+  EXPECT_EQ(plan.tools()->toolForKey(1), medium.get());
+  EXPECT_EQ(plan.tools()->toolForKey(2), small.get());
+  EXPECT_FALSE(plan.needsGCodeRegenerated());
+
+  // The same tool twice keeps one key.
+  plan.tools()->setMapping(1, large.get());
+  plan.tools()->setMapping(2, nullptr);
+  plan.sortTools(0.1);
+  EXPECT_EQ(plan.tools()->toolForKey(0), large.get());
+  EXPECT_EQ(plan.tools()->toolForKey(1), nullptr);
+}
+
+TEST_F(GeneratedPlanTest, PlanningToolsAreNumberedByKey) {
+  auto a = endMill(0.5), b = endMill(1.5), c = endMill(3);
+  plan.tools()->setMapping(0, a.get());
+  plan.tools()->setMapping(1, b.get());
+  plan.tools()->setMapping(2, c.get());
+  const auto records = plan.toolsForPlanning(2, [&](OMillTool* tool) { return tool != b.get(); });
+  ASSERT_EQ(records.size(), 2);
+  EXPECT_EQ(records[0].tool_number, 1);
+  EXPECT_DOUBLE_EQ(records[0].reference_radius, 0.5);
+  EXPECT_EQ(records[1].tool_number, 3);
+  EXPECT_DOUBLE_EQ(records[1].reference_radius, 3);
+  EXPECT_GT(records[1].xy_feed_rate, 0);
+}
+
+TEST_F(GeneratedPlanTest, WorkplansAreSortedBySideThenPreferredToolThenNumber) {
+  const struct {
+    std::vector<std::pair<int, int>> workplans;  // (tool number, side)
+    std::vector<std::pair<int, int>> sorted;
+  } kCases[] = {
+      {{{2, 1}, {1, 0}, {2, 0}, {3, 0}}, {{3, 0}, {1, 0}, {2, 0}, {2, 1}}},
+      {{{1, 0}, {3, 0}, {2, 0}}, {{3, 0}, {2, 0}, {1, 0}}},
+  };
+  for (const auto& c : kCases) {
+    QList<OWorkplan*> workplans;
+    for (auto [number, side] : c.workplans) {
+      auto* workplan = new OWorkplan(&plan);
+      workplan->setToolNumber(number);
+      workplan->setSide(side);
+      workplans << workplan;
+    }
+    plan.sortAndSetWorkplans(workplans << nullptr);
+    std::vector<std::pair<int, int>> sorted;
+    for (OWorkplan* workplan : plan.workplans())
+      sorted.emplace_back(workplan->toolNumber(), workplan->side());
+    EXPECT_EQ(sorted, c.sorted);
+  }
+}
+
+TEST_F(GeneratedPlanTest, RestoredProgramMapsToolNumbersAsPlanningAssignedThem) {
+  auto a = endMill(0.5), c = endMill(3);
+  plan.tools()->setMapping(0, a.get());
+  plan.tools()->setMapping(2, c.get());
+  const auto records = plan.toolsForPlanning(1, [](OMillTool*) { return true; });
+  ASSERT_EQ(records.size(), 2);
+  ASSERT_EQ(records[1].tool_number, 3);
+
+  QSignalSpy loaded(&plan, &OGeneratedPlan::savedGCodeWasLoaded);
+  TempFile saved("saved.nc", "T1 M06\nG1 X1\nT2 M06\nG1 X2\nT3 M06\nG1 X3\n");
+  ASSERT_TRUE(plan.restoreGeneratedGcodeFromFile(saved.url));
+  EXPECT_EQ(loaded.count(), 1);
+  ASSERT_EQ(toolNumbers(plan.workplans()), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(plan.workplans()[0]->tool(), a->uuid());
+  EXPECT_TRUE(plan.workplans()[1]->tool().isNull());
+  EXPECT_EQ(plan.workplans()[2]->tool(), c->uuid());
+  EXPECT_FALSE(plan.workplans()[0]->generated());
+
+  TempFile empty("empty.nc", "");
+  EXPECT_FALSE(plan.restoreGeneratedGcodeFromFile(empty.url));
+  EXPECT_FALSE(plan.restoreGeneratedGcodeFromFile(QUrl::fromLocalFile(empty.dir.filePath("missing.nc"))));
+  EXPECT_EQ(loaded.count(), 1);
+}
+
+}  // namespace
