@@ -47,6 +47,7 @@ bool OSettings::promptMaintenance() const { return readBool(kPromptMaintenance, 
 bool OSettings::disableViz() const { return readBool(kDisableViz, false); }
 bool OSettings::fixturingPlateInstalled() const { return readBool(kFixturingPlateAttached, false); }
 bool OSettings::thirdPalletAttached() const { return readBool(kThirdPalletAttached, false); }
+bool OSettings::allowHttpDownloads() const { return readBool(kAllowHttpDownloads, false); }
 
 QUrl OSettings::importFilesDialogPath() const {
   if (!has(kImportFilesDialogPath))

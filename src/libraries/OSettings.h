@@ -54,6 +54,9 @@ class OSettings : public QSettings {
   QUrl importFilesDialogPath() const;
   bool fixturingPlateInstalled() const;
   bool thirdPalletAttached() const;
+  // Whether a remote design's metadata may name a plain http address for
+  // its file; off unless set, so that only https is followed.
+  bool allowHttpDownloads() const;
 
   // The saved setup. Each reader fills its record from the store and returns
   // true; values the store lacks keep what the record holds, so callers pass

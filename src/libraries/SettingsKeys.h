@@ -22,6 +22,8 @@ constexpr QLatin1String kThirdPalletAttached("thirdpallet/attached");
 // Set on the machine's built-in panel computer only: the control window opens
 // full screen at start.
 constexpr QLatin1String kPanelComputer("panel/builtInComputer");
+// Lets a remote design's metadata name a plain http file address.
+constexpr QLatin1String kAllowHttpDownloads("downloads/allowHttp");
 
 constexpr QLatin1String kStockLaminate("stock/laminate");
 constexpr QLatin1String kStockSize("stock/size");

@@ -1,7 +1,6 @@
 #include "plans/OGeneratedPlanner.h"
 
 #include <QEvent>
-#include <QMutexLocker>
 #include <exception>
 
 #include "plans/PlansLogging.h"
@@ -9,12 +8,12 @@
 OGeneratedPlanner::OGeneratedPlanner(QObject* parent) : QObject(parent) {}
 
 bool OGeneratedPlanner::isPlanning() const {
-  QMutexLocker lock(&m_mutex);
+  std::lock_guard<std::mutex> lock(m_mutex);
   return m_progress >= 1 && m_progress <= 99;
 }
 
 bool OGeneratedPlanner::requestCancel() {
-  QMutexLocker lock(&m_mutex);
+  std::lock_guard<std::mutex> lock(m_mutex);
   if (m_progress < 1 || m_progress > 99)
     return false;
   m_cancelRequested = true;
@@ -22,12 +21,12 @@ bool OGeneratedPlanner::requestCancel() {
 }
 
 void OGeneratedPlanner::retire() {
-  QMutexLocker lock(&m_mutex);
+  std::lock_guard<std::mutex> lock(m_mutex);
   m_retired = true;
 }
 
 bool OGeneratedPlanner::updateProgress(int progress) {
-  QMutexLocker lock(&m_mutex);
+  std::lock_guard<std::mutex> lock(m_mutex);
   const bool cancel = m_cancelRequested || m_retired;
   if (cancel) {
     qCDebug(lcPlans) << "PCB replan canceled";
@@ -61,7 +60,7 @@ bool OGeneratedPlanner::event(QEvent* event) {
 }
 
 void OGeneratedPlanner::endRun(quint64 run, const QString& failure) {
-  QMutexLocker lock(&m_mutex);
+  std::lock_guard<std::mutex> lock(m_mutex);
   if (m_cancelRequested) {
     // The run ended without reporting again: the replan waiting for the
     // cancel must still start.

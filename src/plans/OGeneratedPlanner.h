@@ -3,9 +3,9 @@
 // leaves behind.
 #pragma once
 
-#include <QMutex>
 #include <QObject>
 #include <QString>
+#include <mutex>
 
 class OGeneratedPlanner : public QObject {
   Q_OBJECT
@@ -41,7 +41,8 @@ class OGeneratedPlanner : public QObject {
  private:
   void endRun(quint64 run, const QString& failure);
 
-  mutable QMutex m_mutex;
+  // A standard mutex rather than a QMutex: ThreadSanitizer sees its locking.
+  mutable std::mutex m_mutex;
   int m_progress = 0;
   bool m_cancelRequested = false;
   bool m_retired = false;

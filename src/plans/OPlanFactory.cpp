@@ -1,6 +1,7 @@
 // Which plan reads which file: the one place that recognises file types.
 #include <QFileInfo>
 
+#include "plans/ODownloadingPlan.h"
 #include "plans/OGCodePlan.h"
 #include "plans/OPlan.h"
 #include "plans/PlansLogging.h"
@@ -40,11 +41,12 @@ int OPlan::canImportUrl(const QUrl& url) { return isImportableType(fileTypeOfUrl
 OPlan* OPlan::createFromUrl(const QUrl& url, QObject* parent) {
   const QString type = fileTypeOfUrl(url);
   const int code = isImportableType(type);
-  if (!url.isLocalFile() || type == QLatin1String("json")) {
-    if (code != 0 || type == QLatin1String("json"))
-      qCWarning(lcPlans) << "Downloading designs is not available:" << url.toDisplayString();
-    return nullptr;
-  }
+  // Metadata of a remote design, local or not, and any remote design file
+  // are fetched first.
+  if (type == QLatin1String("json"))
+    return new ODownloadingPlan(url, parent);
+  if (!url.isLocalFile())
+    return code != 0 ? new ODownloadingPlan(url, parent) : nullptr;
   OPlan* plan = nullptr;
   switch (code) {
     case 1:

@@ -1,5 +1,4 @@
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QThread>
@@ -16,19 +15,6 @@
 namespace {
 
 constexpr int kWaitMs = 10000;
-
-// Runs the event loop until done() holds; false after kWaitMs.
-template<class Predicate> bool waitFor(Predicate done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > kWaitMs)
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(1);
-  }
-  return true;
-}
 
 bool logged(const LogCapture& log, const QString& text) {
   for (const LogCapture::Message& message : log.inCategory("plans"))

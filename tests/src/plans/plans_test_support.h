@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 #include <string>
 #include <vector>
@@ -32,3 +35,16 @@ struct TempFile {
   QUrl url;
   TempFile(const QString& name, const QByteArray& bytes);
 };
+
+// Runs the event loop until done() holds; false after ten seconds.
+template<class Predicate> bool waitFor(Predicate done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > 10000)
+      return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(1);
+  }
+  return true;
+}

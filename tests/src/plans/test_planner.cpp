@@ -1,20 +1,19 @@
 #include "test_planner.h"
 
-#include <QMutexLocker>
 #include <QThread>
 #include <stdexcept>
 
 #include "motion/gcode_parser.h"
 
 QList<int> TestPlanner::startedIds() const {
-  QMutexLocker lock(&m_mutex);
+  std::lock_guard<std::mutex> lock(m_mutex);
   return m_startedIds;
 }
 
 void TestPlanner::start(PlanRequest request) {
   lastStart = std::chrono::steady_clock::now().time_since_epoch().count();
   {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_startedIds << request.id;
   }
   ++runsStarted;

@@ -4,10 +4,10 @@
 
 #include <QList>
 #include <QMetaType>
-#include <QMutex>
 #include <QSemaphore>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -52,7 +52,7 @@ class TestPlanner : public OGeneratedPlanner {
   void finished(PlanResult result);
 
  private:
-  mutable QMutex m_mutex;
+  mutable std::mutex m_mutex;
   QList<int> m_startedIds;
 };
 
