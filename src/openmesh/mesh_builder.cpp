@@ -1,5 +1,6 @@
 #include "openmesh/mesh_builder.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "geode/format.h"
@@ -34,6 +35,13 @@ void MeshBuilder::reserve(size_t vertices, size_t faces) {
 int MeshBuilder::add_vertex(const Vec3& x) {
   if (mesh_.n_vertices() >= size_t(std::numeric_limits<int>::max())) fail("too many vertices");
   return mesh_.add_vertex(to_ovec(x)).idx();
+}
+
+void MeshBuilder::add_vertices(RawArray<const Vec3> points) {
+  const size_t n = mesh_.n_vertices();
+  if (n + size_t(points.size()) >= size_t(std::numeric_limits<int>::max())) fail("too many vertices");
+  mesh_.resize(n + size_t(points.size()), mesh_.n_edges(), mesh_.n_faces());
+  std::copy(points.begin(), points.end(), mesh_.X().begin() + n);
 }
 
 void MeshBuilder::add_triangle(int a, int b, int c) {

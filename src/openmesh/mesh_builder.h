@@ -36,6 +36,8 @@ class MeshBuilder {
   void reserve(size_t vertices, size_t faces);
   int vertex_count() const { return int(mesh_.n_vertices()); }
   int add_vertex(const Vec3& x);
+  // Many at once: one resize of the kernel's arrays instead of one per vertex.
+  void add_vertices(RawArray<const Vec3> points);
   void add_triangle(int a, int b, int c);
   void add_polygon(const int* corners, int count);
   void finish();

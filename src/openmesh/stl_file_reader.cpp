@@ -4,6 +4,7 @@
 // coordinates become one vertex.
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "geode/format.h"
@@ -20,7 +21,10 @@ namespace {
 // NaN corner is one vertex of its own and disturbs no other.
 class ExactPointMerge {
  public:
-  ExactPointMerge(MeshBuilder& out, size_t expected) : out_(out) { resize(expected); }
+  ExactPointMerge(MeshBuilder& out, size_t expected) : out_(out) {
+    points_ = out_.mesh().X().data();
+    resize(expected);
+  }
 
   // x with -0 made +0; the form in which points are hashed and stored.
   static Vec3 canonical(Vec3 x) {
@@ -40,16 +44,18 @@ class ExactPointMerge {
   // Asks the processor for the table line of a coming look-up.
   void prefetch(size_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
 
-  // The vertex at the canonical point x whose hash is given.
+  // The vertex number of the canonical point x whose hash is given. New
+  // points wait in pending_ until flush() adds them to the mesh.
   int vertex(const Vec3& x, size_t hash) {
     size_t slot = hash & mask_;
     for (;; slot = (slot + 1) & mask_) {
       const int index = slots_[slot];
       if (index < 0) break;
-      if (same_bits(points_[index], x)) return index;
+      if (same_bits(point(index), x)) return index;
     }
-    const int index = out_.add_vertex(x);
-    points_ = out_.mesh().X().data();
+    const int index = base_ + int(pending_.size());
+    if (index == std::numeric_limits<int>::max()) fail("too many vertices");
+    pending_.push_back(x);
     slots_[slot] = index;
     if (size_t(index + 1) * 2 > slots_.size()) resize(slots_.size());
     return index;
@@ -60,7 +66,17 @@ class ExactPointMerge {
     return vertex(key, hash(key));
   }
 
+  // Adds the pending points to the mesh, before faces use them.
+  void flush() {
+    out_.add_vertices(pending_);
+    base_ += int(pending_.size());
+    pending_.clear();
+    points_ = out_.mesh().X().data();
+  }
+
  private:
+  const Vec3& point(int index) const { return index < base_ ? points_[index] : pending_[size_t(index - base_)]; }
+
   static bool same_bits(const Vec3& a, const Vec3& b) {
     uint64_t p[3], q[3];
     std::memcpy(p, &a, sizeof p);
@@ -74,10 +90,8 @@ class ExactPointMerge {
     while (size < 2 * entries + 2) size *= 2;
     slots_.assign(size, -1);
     mask_ = size - 1;
-    const RawArray<const Vec3> points = out_.mesh().X();
-    points_ = points.data();
-    for (int i = 0; i < points.size(); i++) {
-      size_t slot = hash(points[i]) & mask_;
+    for (int i = 0; i < base_ + int(pending_.size()); i++) {
+      size_t slot = hash(point(i)) & mask_;
       while (slots_[slot] >= 0) slot = (slot + 1) & mask_;
       slots_[slot] = i;
     }
@@ -87,6 +101,8 @@ class ExactPointMerge {
   std::vector<int> slots_;
   size_t mask_ = 0;
   const Vec3* points_ = nullptr;
+  int base_ = 0;  // vertices in the mesh
+  std::vector<Vec3> pending_;
 };
 
 uint32_t little_u32(const unsigned char* p) {
@@ -127,6 +143,7 @@ void read_binary(std::istream& in, uint32_t count, MeshBuilder& out) {
       if (i + kAhead < 3 * n) merge.prefetch(hashes[i + kAhead]);
       corners[i] = merge.vertex(keys[i], hashes[i]);
     }
+    merge.flush();
     for (uint32_t i = 0; i < n; i++) out.add_triangle(corners[3 * i], corners[3 * i + 1], corners[3 * i + 2]);
     done += n;
   }
@@ -170,6 +187,7 @@ class AsciiStl {
     }
     if (!same_word(token, "endloop")) unexpected("'vertex' or 'endloop'", token);
     expect("endfacet");
+    merge_.flush();
     out_.add_polygon(corners_.data(), int(corners_.size()));
   }
 
