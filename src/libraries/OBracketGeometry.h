@@ -6,9 +6,13 @@
 #include <QPointF>
 #include <array>
 
-// The bracket's front edge: its origin (bottom left corner), its direction
-// as cosine and sine, and its length, in millimetres. The default, at the
-// origin with no length, means the bracket has not been located.
+#include "frame/ValueMetaTypes.h"
+#include "geode/segment.h"
+
+// The U-shaped bracket, open towards +y in its own axes: its origin (the
+// inner corner of the long side and the left side), its direction as cosine
+// and sine, and its inner length, in millimetres. The default, at the origin
+// with no length, means the bracket has not been located.
 class OBracketGeometry {
   Q_GADGET
   Q_PROPERTY(QPointF origin READ origin)
@@ -18,8 +22,19 @@ class OBracketGeometry {
   Q_PROPERTY(bool isSet READ isSet)
 
  public:
-  // Depth of the bracket: its back edge lies this far from the front edge.
+  // The three inner faces.
+  enum class Segment {
+    Middle = 0,  // the long side
+    Left = 1,    // the side at the origin
+    Right = 2,   // the side at the far end
+    qvd_contiguous_enum_max_valid_marker = 2
+  };
+  Q_ENUM(Segment)
+
+  // Depth of the bracket: how far its short sides reach from the long one.
   static constexpr double kOffsetDistance = 19.05;
+  // Inner length of the bracket as made.
+  static constexpr double kNominalLength = 127.762;
 
   OBracketGeometry() = default;
   OBracketGeometry(const QPointF& origin, double cosine, double sine, double length);
@@ -36,12 +51,24 @@ class OBracketGeometry {
   QPointF originOffsetPoint() const;
   QPointF farPoint() const;
   QPointF farOffsetPoint() const;
+  // The inner face k as a segment: Middle from the origin to farPoint, Left
+  // from originOffsetPoint to the origin, Right from farPoint to
+  // farOffsetPoint; two zero points for any other value.
+  geode::Segment<geode::Vec2> segment(Segment k) const;
+  // Translation (x, y, 0), turned about +z by atan2(sine, cosine).
+  geode::Frame3 frame() const;
 
-  // Corners in the order top left, bottom left, bottom right, top right.
+  // Unset records are equal whatever they hold; a set one differs from an
+  // unset one; two set ones compare length, origin and rotation exactly.
+  bool operator==(const OBracketGeometry& other) const;
+  bool operator!=(const OBracketGeometry& other) const { return !(*this == other); }
+
+  // Corners in the order top left (originOffsetPoint), bottom left (origin),
+  // bottom right (farPoint), top right (farOffsetPoint).
   using Corners = std::array<QPointF, 4>;
-  // The geometry whose corners these are: origin at bottom left, direction
-  // and length from bottom left to bottom right (when those coincide the
-  // direction comes from the left edge). All eight numbers 0 give the default.
+  // The geometry whose corners these are, through the bracket fit with no
+  // tool radius (the faces facing the way the corners say). All eight
+  // numbers 0 give the default.
   static OBracketGeometry fromStoredCoordinates(const Corners& corners);
 
  private:

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "libraries/LibraryMetaTypes.h"
 #include "libraries/UserDataWords.h"
 #include "link/OTemplatedRunnable.h"
 #include "link/OTinyG.h"
@@ -19,7 +20,7 @@ constexpr std::uint32_t kUnreadTimeWord = 0xffffffffu;
 OMillConfigurationManager::OMillConfigurationManager(OTinyG* driver, OMillToolLibrary* tools)
     : QObject(driver), m_driver(driver), m_tools(tools) {
   qRegisterMetaType<OToolOffset>("OToolOffset");
-  qRegisterMetaType<OBracketGeometry>("OBracketGeometry");
+  registerLibraryMetaTypes();
 
   const OTinyGState* status = driver->tinygState();
   connect(status, &OTinyGState::g55Changed, this,

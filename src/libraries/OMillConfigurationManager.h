@@ -7,7 +7,9 @@
 #include <QVariantMap>
 #include <array>
 
+#include "libraries/OAAxisGeometry.h"
 #include "libraries/OBracketGeometry.h"
+#include "libraries/OLPVGeometry.h"
 #include "libraries/OMillTool.h"
 #include "libraries/OMillToolLibrary.h"
 #include "link/OTinyGCoord.h"
@@ -72,6 +74,11 @@ class OMillConfigurationManager : public QObject {
   // false and writes nothing.
   Q_INVOKABLE bool setToolFromATC(OMillTool* newTool, bool issueToolChangeCmd = false);
 
+  // The rotary axis and the vise live in the application settings, not in
+  // the controller: the pages may call these, and nothing is stored.
+  Q_INVOKABLE void saveAAxisGeometry(const OAAxisGeometry&) {}
+  Q_INVOKABLE void saveLPVGeometry(const OLPVGeometry&) {}
+
  public slots:
   // Each write does nothing when the value equals the stored one.
   void setTool(OMillTool* tool);
@@ -104,6 +111,11 @@ class OMillConfigurationManager : public QObject {
   void toolOffsetChanged(OToolOffset offset);
   void toolChanged(OMillTool* tool);
   void bracketChanged(OBracketGeometry geometry);
+  // Stored rotary-axis and vise geometry; the controller keeps none, so
+  // these stay silent (the fixtures still follow them, as they do the
+  // bracket).
+  void aAxisChanged(OAAxisGeometry geometry);
+  void lpvChanged(OLPVGeometry geometry);
   void milledTimeChanged(double time);
   void lastMaintenanceTimeChanged(double time);
 

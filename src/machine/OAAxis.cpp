@@ -1,0 +1,77 @@
+#include "machine/OAAxis.h"
+
+#include <QDebug>
+
+#include "libraries/OMillConfigurationManager.h"
+
+OAAxisGeometry OAAxis::attachedGeometry() {
+  return OAAxisGeometry(geode::Vec3(4.25, 2.55, -21.0), geode::Vec3(33.0, 119.0, 65.0));
+}
+
+OAAxis::OAAxis(QObject* parent) : QObject(parent) {}
+
+void OAAxis::loadOrigins() {
+  m_modelOrigin.setParentFromLocal(m_geometry.drawFrame());
+  m_axisOrigin.setParentFromLocal(m_geometry.centerFrame());
+}
+
+void OAAxis::announce(bool wasAttached) {
+  if (wasAttached != attached()) emit attachedChanged(attached());
+  emit geometryChanged();
+}
+
+void OAAxis::setAAxisGeometry(const OAAxisGeometry& newGeometry) {
+  if (newGeometry == m_geometry) return;
+  const bool wasAttached = attached();
+  m_geometry = newGeometry;
+  if (attached()) loadOrigins();
+  announce(wasAttached);
+}
+
+void OAAxis::setAttached(bool newAttached) {
+  if (newAttached == attached()) return;
+  setAAxisGeometry(newAttached ? attachedGeometry() : OAAxisGeometry());
+}
+
+void OAAxis::updateCenterOrigin(double xcoord, double ycoord, double zcoord) {
+  const geode::Vec3 center(xcoord, ycoord, zcoord);
+  if (center == m_geometry.centerOrigin()) return;
+  const bool wasAttached = attached();
+  m_geometry.setCenterOrigin(center);
+  m_axisOrigin.setParentFromLocal(m_geometry.centerFrame());
+  announce(wasAttached);
+}
+
+void OAAxis::updateCenterOriginRelative(double xcoord, double ycoord, double zcoord) {
+  const bool wasAttached = attached();
+  const geode::Vec3 before = m_geometry.centerOrigin();
+  const geode::Vec3 after = before + geode::Vec3(xcoord, ycoord, zcoord);
+  m_geometry.setCenterOrigin(after);
+  qDebug() << "OAAxis::updateCenterOriginRelative from" << before.x << before.y << before.z << "to"
+           << after.x << after.y << after.z;
+  m_axisOrigin.setParentFromLocal(m_geometry.centerFrame());
+  announce(wasAttached);
+}
+
+void OAAxis::updateDrawOrigin(double xcoord, double ycoord, double zcoord) {
+  const geode::Vec3 draw(xcoord, ycoord, zcoord);
+  if (draw == m_geometry.drawOrigin()) return;
+  const bool wasAttached = attached();
+  m_geometry.setDrawOrigin(draw);
+  m_modelOrigin.setParentFromLocal(m_geometry.drawFrame());
+  announce(wasAttached);
+}
+
+bool OAAxis::assign(const OAAxis* other) { return other && assign(other->m_geometry); }
+
+bool OAAxis::assign(const OAAxisGeometry& other) {
+  const bool wasAttached = attached();
+  m_geometry.copyOrigins(&other);
+  loadOrigins();
+  announce(wasAttached);
+  return true;
+}
+
+void OAAxis::connectToConfiguration(OMillConfigurationManager* configuration) {
+  connect(configuration, &OMillConfigurationManager::aAxisChanged, this, &OAAxis::setAAxisGeometry);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QObject>
+
+#include "libraries/OAAxisGeometry.h"
+#include "machine/OLocatableOrigin.h"
+
+class OMillConfigurationManager;
+
+// The rotary fourth-axis mount that holds round stock. Attached while its
+// geometry is set. It publishes where its model is drawn (modelOrigin,
+// below the touch-off origin) and the centre of its rotation axis
+// (axisOrigin, with no parent: in the bed setup's root frame).
+class OAAxis : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool attached READ attached WRITE setAttached NOTIFY attachedChanged)
+  Q_PROPERTY(OAAxisGeometry geometry READ geometry NOTIFY geometryChanged)
+  Q_PROPERTY(OLocatableOrigin* modelOrigin READ modelOrigin CONSTANT)
+  Q_PROPERTY(OLocatableOrigin* axisOrigin READ axisOrigin CONSTANT)
+
+ public:
+  // What setAttached(true) installs.
+  static OAAxisGeometry attachedGeometry();
+
+  explicit OAAxis(QObject* parent = nullptr);
+
+  bool attached() const { return m_geometry.isSet(); }
+  OAAxisGeometry geometry() const { return m_geometry; }
+  OChildOrigin* modelOrigin() { return &m_modelOrigin; }
+  OChildOrigin* axisOrigin() { return &m_axisOrigin; }
+
+  // Every later change of whether the geometry is set emits attachedChanged
+  // (before geometryChanged), whichever operation made it.
+  Q_INVOKABLE void updateCenterOrigin(double xcoord, double ycoord, double zcoord);
+  // Adds to the centre, with no comparison: geometryChanged every call.
+  Q_INVOKABLE void updateCenterOriginRelative(double xcoord, double ycoord, double zcoord);
+  Q_INVOKABLE void updateDrawOrigin(double xcoord, double ycoord, double zcoord);
+
+  // Takes the other's two positions (the rotations stay) and loads both
+  // origins whether set or not. False, changing nothing, for null.
+  bool assign(const OAAxis* other);
+  bool assign(const OAAxisGeometry& other);
+
+  // Follows the geometry the configuration manager reads back.
+  void connectToConfiguration(OMillConfigurationManager* configuration);
+
+ public slots:
+  void setAttached(bool newAttached);
+  // Exact comparison of records; the record is stored whole, its rotations
+  // with their signs as given.
+  void setAAxisGeometry(const OAAxisGeometry& newGeometry);
+
+ signals:
+  void attachedChanged(bool newAttached);
+  void geometryChanged();
+
+ private:
+  void loadOrigins();
+  // Emits attachedChanged when the set state differs from wasAttached, then
+  // geometryChanged.
+  void announce(bool wasAttached);
+
+  OChildOrigin m_modelOrigin;
+  OChildOrigin m_axisOrigin;
+  OAAxisGeometry m_geometry;
+};
