@@ -16,6 +16,9 @@ bool isZero(const geode::Vec3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 OAAxisGeometry::OAAxisGeometry(const geode::Vec3& drawOrigin, const geode::Vec3& centerOrigin)
     : m_draw(drawOrigin), m_center(centerOrigin) {}
 
+OAAxisGeometry::OAAxisGeometry(const geode::Frame3& draw, const geode::Frame3& center)
+    : m_draw(draw), m_center(center) {}
+
 geode::Rotation<geode::Vec3> OAAxisGeometry::turnAboutZ() const {
   const geode::Vec4 q = m_draw.r.quaternion();
   const double theta = std::atan2(magnitude(geode::Vec3(q.y, q.z, q.w)), std::abs(q.x));

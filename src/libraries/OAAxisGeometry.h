@@ -19,6 +19,8 @@ class OAAxisGeometry {
   OAAxisGeometry() = default;
   // Both rotations the identity.
   OAAxisGeometry(const geode::Vec3& drawOrigin, const geode::Vec3& centerOrigin);
+  // The frames as given: a rotation keeps the sign of its quaternion.
+  OAAxisGeometry(const geode::Frame3& draw, const geode::Frame3& center);
 
   geode::Vec3 drawOrigin() const { return m_draw.t; }
   geode::Vec3 centerOrigin() const { return m_center.t; }

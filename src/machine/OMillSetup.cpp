@@ -185,6 +185,9 @@ void OMillSetup::updateFixturingOrigin() {
 void OMillSetup::updateTouchoffOrigin() {
   const double z = m_spoilboard.attached() ? positionOf(m_spoilboard.top()).z : 0;
   m_touchoffOrigin.setOffset(geode::Vec3(0, 0, z));
+  // The collet offset of the larger models hangs on the touch-off height;
+  // a spoilboard change can move it without moving the fixturing origin.
+  updateColletOffset();
 }
 
 void OMillSetup::updateFixturingOffset() {

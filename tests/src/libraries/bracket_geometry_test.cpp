@@ -67,4 +67,36 @@ TEST(BracketGeometryTest, SetWhenTheOriginOrTheLengthIsNotZero) {
   for (const Case& c : kCases) EXPECT_EQ(c.geometry.isSet(), c.set);
 }
 
+TEST(BracketGeometryTest, SegmentsRunAlongTheInnerFaces) {
+  using Segment = OBracketGeometry::Segment;
+  const OBracketGeometry geometry(QPointF(10, 20), 0, 1, 100);
+  const auto middle = geometry.segment(Segment::Middle);
+  const auto left = geometry.segment(Segment::Left);
+  const auto right = geometry.segment(Segment::Right);
+  EXPECT_EQ(middle.x0, geode::Vec2(10, 20));
+  EXPECT_NEAR(middle.x1.y, 120, 1e-9);
+  EXPECT_NEAR(left.x0.x, 10 - 19.05, 1e-9);
+  EXPECT_EQ(left.x1, geode::Vec2(10, 20));
+  EXPECT_NEAR(right.x1.x, 10 - 19.05, 1e-9);
+  EXPECT_NEAR(right.x1.y, 120, 1e-9);
+  const auto none = geometry.segment(Segment(7));
+  EXPECT_EQ(none.x0, geode::Vec2(0, 0));
+  EXPECT_EQ(none.x1, geode::Vec2(0, 0));
+}
+
+TEST(BracketGeometryTest, FrameTurnsAboutZByTheRotation) {
+  const OBracketGeometry geometry(QPointF(10, 20), 0, 1, 100);
+  const geode::Vec3 far = geometry.frame() * geode::Vec3(100, 0, 0);
+  EXPECT_NEAR(far.x, 10, 1e-9);
+  EXPECT_NEAR(far.y, 120, 1e-9);
+  EXPECT_NEAR(far.z, 0, 1e-9);
+}
+
+TEST(BracketGeometryTest, UnsetRecordsCompareEqualWhateverTheyHold) {
+  EXPECT_EQ(OBracketGeometry(), OBracketGeometry(QPointF(0, 0), 0, 1, 0));
+  EXPECT_NE(OBracketGeometry(), OBracketGeometry(QPointF(1, 0), 1, 0, 0));
+  EXPECT_NE(OBracketGeometry(QPointF(1, 0), 1, 0, 5), OBracketGeometry(QPointF(1, 0), 0, 1, 5));
+  EXPECT_EQ(OBracketGeometry(QPointF(1, 0), 1, 0, 5), OBracketGeometry(QPointF(1, 0), 1, 0, 5));
+}
+
 }  // namespace

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "libraries/OMaterialSizes.h"
-#include "user_folders.h"
+#include "support/user_folders.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "libraries/UserDataWords.h"
 #include "link/OTinyG.h"
 #include "SimulatedController.h"
-#include "user_folders.h"
+#include "support/user_folders.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "libraries/OMillingParameterLibrary.h"
 #include "libraries/OSettings.h"
 #include "libraries/OToolFilterModel.h"
-#include "user_folders.h"
+#include "support/user_folders.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
-#include "user_folders.h"
+#include "support/user_folders.h"
 
 namespace {
 

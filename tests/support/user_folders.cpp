@@ -1,4 +1,4 @@
-#include "user_folders.h"
+#include "support/user_folders.h"
 
 #include "libraries/LibraryResources.h"
 
@@ -18,7 +18,7 @@ const char* const kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
 
 // The default template carries the application's name, which the legacy
 // migration rewrites; a path outside the temporary folder would result.
-UserFolders::UserFolders() : m_root(QDir::tempPath() + QStringLiteral("/libraries-test-XXXXXX")) {
+UserFolders::UserFolders() : m_root(QDir::tempPath() + QStringLiteral("/user-folders-test-XXXXXX")) {
   EXPECT_TRUE(m_root.isValid());
   initLibraryResources();
   for (const char* name : kVariables)
