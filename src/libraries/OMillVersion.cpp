@@ -1,5 +1,6 @@
 #include "libraries/OMillVersion.h"
 
+#include <QDebug>
 #include <array>
 
 #include "libraries/OSettings.h"
@@ -61,8 +62,13 @@ OMillVersion lastMillVersion() {
   OSettings settings;
   if (!settings.contains(SettingsKey::kMillVersion))
     return kDefaultMillVersion;
-  const int number = millVersionFromKey(settings.value(SettingsKey::kMillVersion).toString());
-  return number == 0 ? kDefaultMillVersion : number;
+  const QString key = settings.value(SettingsKey::kMillVersion).toString();
+  const int number = millVersionFromKey(key);
+  if (number != 0)
+    return number;
+  qWarning() << "Settings name an unknown machine model" << key << "; using model"
+             << kDefaultMillVersion;
+  return kDefaultMillVersion;
 }
 
 void saveLastMillVersion(int number) {

@@ -5,7 +5,6 @@
 
 #include "libraries/LibraryMetaTypes.h"
 #include "libraries/OSettings.h"
-#include "libraries/SettingsKeys.h"
 #include "machine/OSavedSetupObjects.h"
 
 namespace {
@@ -21,21 +20,6 @@ constexpr char kBedName[] = "bed";
 
 bool isCNCModel(OMillVersion version) { return version >= 6 && version <= 8; }
 bool isCompactModel(OMillVersion version) { return version == 9 || version == 10; }
-
-// The model the settings name; the default when they name none or one that
-// is not a model.
-OMillVersion storedMillVersion() {
-  OSettings settings;
-  if (!settings.contains(SettingsKey::kMillVersion)) return OMillSetup::kDefaultMillVersion;
-  const QVariant key = settings.value(SettingsKey::kMillVersion);
-  const OMillVersion version = millVersionFromKey(key);
-  if (version == 0) {
-    qWarning() << "Settings name an unknown machine model" << key.toString() << "; using model"
-               << OMillSetup::kDefaultMillVersion;
-    return OMillSetup::kDefaultMillVersion;
-  }
-  return version;
-}
 
 // Exact, with NaN equal to NaN.
 bool sameValue(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
@@ -104,7 +88,7 @@ OMillSetup::OMillSetup(QObject* parent) : QObject(parent) {
 
   updateOptimisticToolOffset();
   updateFixturingOffset();
-  setMillVersion(storedMillVersion());
+  setMillVersion(lastMillVersion());
 
   restoreSavedFixtures();
   updateFixturingOrigin();
@@ -263,8 +247,8 @@ void OMillSetup::applySpoilboardForVersion() {
 }
 
 void OMillSetup::setMillVersion(OMillVersion version) {
-  const QVariant key = millVersionKey(version);
-  if (key.isValid()) OSettings().setValue(SettingsKey::kMillVersion, key);
+  // Model 0 and numbers outside the table have no key to store.
+  if (millVersionKey(version).isValid()) saveLastMillVersion(version);
   if (version == m_millVersion) return;
   m_millVersion = version;
   m_posLimits = posLimitsForVersion(version);

@@ -55,9 +55,6 @@ class OMillSetup : public QObject {
                  setUsingCylindricalStock NOTIFY isUsingCylindricalStockChanged)
 
  public:
-  // The model taken when the settings name none.
-  static constexpr OMillVersion kDefaultMillVersion = 6;
-
   // Reads the stored model, the fixturing switches, the experimental
   // switches and the saved fixtures from the settings.
   explicit OMillSetup(QObject* parent = nullptr);

@@ -2,7 +2,7 @@
 
 #include "libraries/OMillVersion.h"
 #include "libraries/OSettings.h"
-#include "user_folders.h"
+#include "support/user_folders.h"
 
 TEST(MillVersionTest, KeysAndNumbersConvertBothWaysForEveryModel) {
   const char* const kKeys[] = {"Mk1", "Mk2", "Elite", "Korvex", "Korvex_esc", "Korvex_CNC",
