@@ -13,7 +13,7 @@
 #include "plans/ODownloadingPlan.h"
 #include "plans_test_support.h"
 #include "services/ODownloader.h"
-#include "src/libraries/user_folders.h"
+#include "support/user_folders.h"
 #include "support/http_test_server.h"
 
 namespace {

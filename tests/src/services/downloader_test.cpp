@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "services/ODownloader.h"
-#include "src/libraries/user_folders.h"
+#include "support/user_folders.h"
 #include "support/http_test_server.h"
 #include "support/signal_recorder.h"
 
