@@ -1,27 +1,9 @@
 #include "plans/ODownloadingPlan.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
-
 #include "libraries/OMillToolLibrary.h"
 #include "libraries/OSettings.h"
+#include "plans/DownloadMetadata.h"
 #include "services/ODownloader.h"
-
-namespace {
-
-bool hasScheme(const QUrl& url, const char* scheme) {
-  return url.scheme().compare(QLatin1String(scheme), Qt::CaseInsensitive) == 0;
-}
-
-// A metadata file is outside input: it may send the download to the web
-// only, over https unless the user allowed plain http.
-bool isAllowedFileUrl(const QUrl& url) {
-  return url.isValid() && (hasScheme(url, "https") || (hasScheme(url, "http") && OSettings().allowHttpDownloads()));
-}
-
-}  // namespace
 
 ODownloadingPlan::ODownloadingPlan(const QUrl& url, QObject* parent) : OPlan(parent) {
   if (url.isLocalFile()) {
@@ -44,36 +26,20 @@ void ODownloadingPlan::setDownloadUrl(const QUrl& url) {
 }
 
 bool ODownloadingPlan::parseMetadata(const QByteArray& bytes) {
-  QJsonParseError parseError;
-  const QJsonObject metadata = QJsonDocument::fromJson(bytes, &parseError).object();
-  if (parseError.error != QJsonParseError::NoError) {
-    addDownloadMessage(QStringLiteral("Could not parse file metadata\n") + parseError.errorString(),
-                       OPlanMessage::Failure);
+  const DownloadMetadata metadata = parseDownloadMetadata(bytes, OSettings().allowHttpDownloads());
+  if (!metadata.failure.isEmpty()) {
+    addDownloadMessage(metadata.failure, OPlanMessage::Failure);
     return false;
   }
-  if (!metadata.contains(QLatin1String("file_url"))) {
-    addDownloadMessage(QStringLiteral("Metadata does not contain a file URL"), OPlanMessage::Failure);
-    return false;
-  }
-  const QUrl fileUrl(metadata.value(QLatin1String("file_url")).toString(), QUrl::TolerantMode);
-  if (!isAllowedFileUrl(fileUrl)) {
-    addDownloadMessage(QStringLiteral("Metadata contains an invalid file URL (%1)").arg(fileUrl.toString()),
-                       OPlanMessage::Failure);
-    return false;
-  }
-  setDownloadUrl(fileUrl);
-  if (metadata.contains(QLatin1String("name")))
-    setName(metadata.value(QLatin1String("name")).toString());
-  if (metadata.contains(QLatin1String("return_url"))) {
-    // Only a web page: the user is sent back there.
-    const QUrl returnUrl(metadata.value(QLatin1String("return_url")).toString(), QUrl::TolerantMode);
-    if (returnUrl.isValid() && (hasScheme(returnUrl, "https") || hasScheme(returnUrl, "http")))
-      setSourceUrl(returnUrl);
-  }
-  if (metadata.contains(QLatin1String("tools"))) {
+  setDownloadUrl(metadata.fileUrl);
+  if (metadata.hasName)
+    setName(metadata.name);
+  if (!metadata.returnUrl.isEmpty())
+    setSourceUrl(metadata.returnUrl);
+  if (metadata.hasTools) {
     m_metadataTools.clear();
-    for (const QJsonValue& name : metadata.value(QLatin1String("tools")).toArray())
-      if (OMillTool* tool = OMillToolLibrary::instance()->toolForName(name.toString()))
+    for (const QString& name : metadata.toolNames)
+      if (OMillTool* tool = OMillToolLibrary::instance()->toolForName(name))
         m_metadataTools.push_back(tool);
   }
   return true;

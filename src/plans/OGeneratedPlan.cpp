@@ -131,8 +131,11 @@ void OGeneratedPlan::onPlannerFailed(const QString& message, quint64 run) {
   if (run != m_runsRequested)
     return;
   m_planningFailure = QStringLiteral("Planning failed: %1").arg(message);
-  setProgress(100);
-  recalculateWarnings();
+  // Reaching 100 rebuilds the messages, the failure among them.
+  if (progress() == 100)
+    recalculateWarnings();
+  else
+    setProgress(100);
 }
 
 bool OGeneratedPlan::generateGcodeNow() {

@@ -1,0 +1,48 @@
+#include "plans/DownloadMetadata.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+namespace {
+
+bool hasScheme(const QUrl& url, const char* scheme) {
+  return url.scheme().compare(QLatin1String(scheme), Qt::CaseInsensitive) == 0;
+}
+
+bool isWebPage(const QUrl& url) { return url.isValid() && (hasScheme(url, "https") || hasScheme(url, "http")); }
+
+}  // namespace
+
+DownloadMetadata parseDownloadMetadata(const QByteArray& bytes, bool allowHttp) {
+  DownloadMetadata metadata;
+  QJsonParseError parseError;
+  const QJsonObject object = QJsonDocument::fromJson(bytes, &parseError).object();
+  if (parseError.error != QJsonParseError::NoError) {
+    metadata.failure = QStringLiteral("Could not parse file metadata\n") + parseError.errorString();
+    return metadata;
+  }
+  if (!object.contains(QLatin1String("file_url"))) {
+    metadata.failure = QStringLiteral("Metadata does not contain a file URL");
+    return metadata;
+  }
+  const QUrl fileUrl(object.value(QLatin1String("file_url")).toString(), QUrl::TolerantMode);
+  if (!fileUrl.isValid() || !(hasScheme(fileUrl, "https") || (allowHttp && hasScheme(fileUrl, "http")))) {
+    metadata.failure = QStringLiteral("Metadata contains an invalid file URL (%1)").arg(fileUrl.toString());
+    return metadata;
+  }
+  metadata.fileUrl = fileUrl;
+  metadata.hasName = object.contains(QLatin1String("name"));
+  metadata.name = object.value(QLatin1String("name")).toString();
+  if (object.contains(QLatin1String("return_url"))) {
+    // The user is sent back there: a web page only.
+    const QUrl returnUrl(object.value(QLatin1String("return_url")).toString(), QUrl::TolerantMode);
+    if (isWebPage(returnUrl))
+      metadata.returnUrl = returnUrl;
+  }
+  metadata.hasTools = object.contains(QLatin1String("tools"));
+  for (const QJsonValue& name : object.value(QLatin1String("tools")).toArray())
+    metadata.toolNames << name.toString();
+  return metadata;
+}
