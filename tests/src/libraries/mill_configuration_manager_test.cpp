@@ -2,21 +2,17 @@
 // pseudo-terminal and the real driver.
 #include "libraries/OMillConfigurationManager.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QSignalSpy>
-#include <QThread>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 
-#include "frame/OPowerBackend.h"
 #include "libraries/OMillingParameterLibrary.h"
 #include "libraries/UserDataWords.h"
 #include "link/OTinyG.h"
-#include "SimulatedController.h"
+#include "support/configured_controller.h"
 #include "support/user_folders.h"
 
 namespace {
@@ -26,20 +22,8 @@ const QUuid kProbe("4F159146-0028-4E45-A0F8-0C2C34ED2C49");
 // Longer than the manager's delay before it sends a milled time.
 constexpr int kTimeSendWaitMs = OMillConfigurationManager::kTimeSendDelayMs + 1500;
 
-class GrantingPowerBackend : public OPowerBackend {
- public:
-  int inhibitSleep(const QString&) override { return 1; }
-  void releaseInhibitor(int) override {}
-};
-
 bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-  QDeadlineTimer deadline(timeoutMs);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(1);
-  }
-  return true;
+  return ConfiguredController::pumpUntil(done, timeoutMs);
 }
 
 void pumpFor(int milliseconds) {
@@ -53,68 +37,37 @@ class ConfigurationManagerTest : public ::testing::Test {
     endMill = library.toolForUuid(kEndMill);
     probe = library.toolForUuid(kProbe);
     EXPECT_TRUE(endMill && probe);
-    newDriver();
   }
 
-  // A fresh driver with its manager, as after a start of the application.
-  void newDriver() {
-    driver.reset();
-    driver = std::make_unique<OTinyG>(power, nullptr);
-    manager = new OMillConfigurationManager(driver.get(), &library);
-    sent.clear();
-    OCommandLog* log = driver->commandLog();
-    QObject::connect(log, &QAbstractItemModel::rowsInserted,
-                     [this, log](const QModelIndex&, int first, int last) {
-                       for (int row = first; row <= last; ++row) {
-                         const OLogEntry& entry = log->entries()[static_cast<size_t>(row)];
-                         if (entry.type == OCommandLog::Sent) sent << entry.line.trimmed();
-                       }
-                     });
+  // A fresh driver and manager, as after a start of the application, for a
+  // simulator of the type; not connected yet.
+  void prepare(OTinyGType type, const QString& stateFile = QString()) {
+    bench = std::make_unique<ConfiguredController>(type, stateFile, &library);
+    driver = bench->driver();
+    manager = bench->configuration();
   }
 
-  // Starts a simulator of the type and connects; returns once the
-  // initialisation, which reads every stored setting, is done.
+  // Starts the simulator (preparing first unless done) and connects;
+  // returns once the initialisation, which reads every stored setting, is
+  // done.
   void connectTo(OTinyGType type, const QString& stateFile = QString()) {
-    SimulatedController::Options options;
-    options.type = type;
-    options.stateFile = stateFile;
-    options.instant = true;
-    controller = std::make_unique<SimulatedController>(options);
-    ASSERT_TRUE(controller->start()) << controller->errorString().toStdString();
-    OMachineInfo info;
-    info.type = type;
-    info.primaryPortName = controller->primaryPort();
-    info.secondaryPortName = controller->secondaryPort();
-    driver->openUSB(info);
-    ASSERT_TRUE(driver->isOpen());
-    // The single-channel types end the initialisation with a second template.
-    ASSERT_TRUE(pumpUntil([&] {
-      return !driver->machineState()->initializing() &&
-             (type < TinyGSingle || sent.contains("G10L20P1A0"));
-    }));
-    ASSERT_TRUE(
-        pumpUntil([&] { return driver->tinygState()->g55().hasC() && !sent.isEmpty() && idle(); }));
+    if (!bench) prepare(type, stateFile);
+    ASSERT_TRUE(bench->start());
   }
 
-  // Nothing more was sent for a while: the queue has run dry.
-  bool idle() {
-    const QStringList before = sent;
-    pumpFor(50);
-    return sent == before;
-  }
+  const QStringList& sent() const { return bench->sent(); }
+  bool idle() { return bench->idle(); }
 
   OTinyGState* status() { return driver->tinygState(); }
 
   UserFolders folders;
-  GrantingPowerBackend power;
   OMillingParameterLibrary parameters;
   OMillToolLibrary library{&parameters};
   OMillTool* endMill = nullptr;
   OMillTool* probe = nullptr;
-  std::unique_ptr<SimulatedController> controller;
-  std::unique_ptr<OTinyG> driver;
+  std::unique_ptr<ConfiguredController> bench;
+  OTinyG* driver = nullptr;                      // the bench's
   OMillConfigurationManager* manager = nullptr;  // the driver's child
-  QStringList sent;
 };
 
 TEST_F(ConfigurationManagerTest, SpindleToolFollowsTheControllerNotTheWrite) {
@@ -144,11 +97,11 @@ TEST_F(ConfigurationManagerTest, SpindleToolFollowsTheControllerNotTheWrite) {
   EXPECT_NEAR(offsetSpy.last().at(0).value<OToolOffset>().value(), 60.0, 1e-9);
 
   // Writing what is stored sends nothing.
-  const int before = sent.size();
+  const int before = sent().size();
   manager->setTool(endMill);
   manager->setToolOffset(OToolOffset(60.0));
   pumpFor(100);
-  EXPECT_EQ(sent.size(), before);
+  EXPECT_EQ(sent().size(), before);
 }
 
 TEST_F(ConfigurationManagerTest, StoredOffsetAboveZeroIsIgnoredAndZeroHidesTheTool) {
@@ -253,8 +206,8 @@ TEST_F(ConfigurationManagerTest, BracketFollowsOnceBothOffsetsAreReportedAgain) 
   manager->saveBracketGeometry(OBracketGeometry());
   ASSERT_TRUE(pumpUntil([&] { return bracketSpy.count() == 2; }));
   EXPECT_FALSE(bracketSpy.last().at(0).value<OBracketGeometry>().isSet());
-  EXPECT_TRUE(sent.contains(R"({"g57":{"x":0,"y":0,"z":0,"a":0}})"));
-  EXPECT_TRUE(sent.contains(R"({"g58":{"x":0,"y":0,"z":0,"a":0}})"));
+  EXPECT_TRUE(sent().contains(R"({"g57":{"x":0,"y":0,"z":0,"a":0}})"));
+  EXPECT_TRUE(sent().contains(R"({"g58":{"x":0,"y":0,"z":0,"a":0}})"));
 }
 
 TEST_F(ConfigurationManagerTest, MilledTimeIsSentASecondLaterInHexAndFollowsTheReport) {
@@ -272,7 +225,7 @@ TEST_F(ConfigurationManagerTest, MilledTimeIsSentASecondLaterInHexAndFollowsTheR
   ASSERT_TRUE(pumpUntil([&] { return manager->milledTime() == 4000; }, kTimeSendWaitMs));
   ASSERT_TRUE(pumpUntil([&] { return idle(); }));
   // Both sends carry the value given last.
-  EXPECT_EQ(sent.count(R"({"udb":{"0":"0xfa0","1":"0x0","2":"0x0","3":"0x0"}})"), 2);
+  EXPECT_EQ(sent().count(R"({"udb":{"0":"0xfa0","1":"0x0","2":"0x0","3":"0x0"}})"), 2);
   EXPECT_EQ(timeSpy.last().at(0).toDouble(), 4000);
 
   manager->setMaintenanceDone();
@@ -285,11 +238,12 @@ TEST_F(ConfigurationManagerTest, MilledTimeIsSentASecondLaterInHexAndFollowsTheR
 TEST_F(ConfigurationManagerTest, TimesAreNotWrittenBeforeTheControllerReportedThem) {
   const QString state = folders.path("controller-state.json");
   writeFile(state, R"({"udb":{"0":"0xfa0","1":"0xffffffff","2":"0x0","3":"0x0"}})");
+  prepare(TinyGSingle, state);
 
   // Not connected yet: a job queued now is thrown away when the connection
   // opens, or else it would go out before the times are read.
   int flushed = 0;
-  QObject::connect(driver.get(), &OTinyG::jobFlushed, [&flushed] { ++flushed; });
+  QObject::connect(driver, &OTinyG::jobFlushed, [&flushed] { ++flushed; });
   manager->setMilledTime(5000);
   manager->setMaintenanceDone();
   pumpFor(OMillConfigurationManager::kTimeSendDelayMs + 200);
@@ -318,10 +272,10 @@ TEST_F(ConfigurationManagerTest, ToolChangerSlotFollowsTheControllerAndFeedsTheS
   EXPECT_EQ(manager->atcTool(5), nullptr);
   EXPECT_FALSE(manager->atcToolOffset(5).valid());
 
-  const int from = sent.size();
+  const int from = sent().size();
   EXPECT_TRUE(manager->setToolFromATC(endMill, true));
   ASSERT_TRUE(pumpUntil([&] { return manager->tool() == endMill; }));
-  const QStringList lines = sent.mid(from);
+  const QStringList lines = sent().mid(from);
   const int change = lines.indexOf("M6T3");
   const int offset = lines.indexOf(R"({"g55":{"c":-67}})");
   const int tool = lines.indexOf(
@@ -347,10 +301,10 @@ TEST_F(ConfigurationManagerTest, ToolMissingFromTheToolChangerClearsTheSpindle) 
     manager->setToolOffset(OToolOffset(60.0));
     manager->setTool(endMill);
     ASSERT_TRUE(pumpUntil([&] { return manager->tool() == endMill && idle(); }));
-    const int from = sent.size();
+    const int from = sent().size();
     EXPECT_FALSE(manager->setToolFromATC(c.tool, true));
     ASSERT_TRUE(pumpUntil([&] { return manager->tool() == nullptr && idle(); }));
-    EXPECT_EQ(sent.mid(from).filter("M6").size(), 0);
+    EXPECT_EQ(sent().mid(from).filter("M6").size(), 0);
     EXPECT_EQ(status()->g55().c(), 0);
     EXPECT_TRUE(toolUuidFromUda(status()->uda()).isNull());
   }
@@ -374,18 +328,21 @@ TEST_F(ConfigurationManagerTest, SettingsSurviveARestartOfTheController) {
       },
       kTimeSendWaitMs));
 
-  newDriver();
-  controller->stop();
-  QSignalSpy restoredBracketSpy(manager, &OMillConfigurationManager::bracketChanged);
-  connectTo(TinyGSingle, state);
+  std::unique_ptr<QSignalSpy> restoredBracketSpy;
+  ASSERT_TRUE(bench->restart([&] {
+    driver = bench->driver();
+    manager = bench->configuration();
+    restoredBracketSpy =
+        std::make_unique<QSignalSpy>(manager, &OMillConfigurationManager::bracketChanged);
+  }));
   EXPECT_EQ(manager->tool(), endMill);
   EXPECT_NEAR(manager->toolOffset().value(), 42.5, 1e-9);
   EXPECT_EQ(manager->atcTool(2), probe);
   EXPECT_NEAR(manager->atcToolOffset(2).value(), 30.0, 1e-9);
   EXPECT_EQ(manager->milledTime(), 4000);
   EXPECT_EQ(manager->lastMaintenanceTime(), 0);
-  ASSERT_GE(restoredBracketSpy.count(), 1);
-  const auto bracket = restoredBracketSpy.last().at(0).value<OBracketGeometry>();
+  ASSERT_GE(restoredBracketSpy->count(), 1);
+  const auto bracket = restoredBracketSpy->last().at(0).value<OBracketGeometry>();
   EXPECT_NEAR(bracket.origin().x(), 10, 1e-9);
   EXPECT_NEAR(bracket.length(), 100, 1e-3);
 }
