@@ -5,11 +5,14 @@
 
 #include "frame/OGadget.h"
 #include "frame/ValueMetaTypes.h"
+#include "libraries/OAAxisGeometry.h"
 #include "libraries/OBracketGeometry.h"
 #include "libraries/OCustomTool.h"
+#include "libraries/ODuvePCBGeometry.h"
 #include "libraries/ODefaultSize.h"
 #include "libraries/OLaminate.h"
 #include "libraries/OLaminateLibrary.h"
+#include "libraries/OLPVGeometry.h"
 #include "libraries/OMillToolLibrary.h"
 #include "libraries/OMillVersion.h"
 #include "libraries/OMillingParameterLibrary.h"
@@ -22,10 +25,12 @@
 #include "link/OMachineWatcher.h"
 #include "link/OToolOffset.h"
 #include "link/OWorkplanID.h"
+#include "machine/OBracket.h"
 #include "machine/OCylindricalStock.h"
 #include "machine/OLocatableBox.h"
 #include "machine/OLocatableOrigin.h"
 #include "machine/OLocatablePlacement.h"
+#include "machine/OMillSetup.h"
 #include "machine/OMillStock.h"
 #include "machine/mill/OGCodeState.h"
 #include "motion/gcode_block.h"
@@ -60,10 +65,15 @@ template<class T> void uncreatable(const char* name, const char* reason) {
 
 void registerQmlTypes() {
   OToolOffset::registerMetaType();
+  qRegisterMetaType<OBracketProbeTarget>("OBracketProbeTarget");
   qRegisterMetaType<OBracketGeometry>("OBracketGeometry");
+  qRegisterMetaType<OAAxisGeometry>("OAAxisGeometry");
+  qRegisterMetaType<OLPVGeometry>("OLPVGeometry");
+  qRegisterMetaType<ODuvePCBGeometry>("ODuvePCBGeometry");
   qRegisterMetaType<geode::Vec4>("geode::Vec4");
   qRegisterMetaType<QVector<qvd::GCodeBlock>>("QVector<qvd::GCodeBlock>");
   qRegisterMetaType<QList<OWorkplan*>>("QList<OWorkplan*>");
+  qRegisterMetaType<OBracketGeometry::Segment>("OBracketGeometry::Segment");
   qRegisterMetaType<OMillVersion>("OMillVersion");
   qRegisterMetaType<OWorkplanID>("OWorkplanID");
   qRegisterMetaType<QList<OPlanMessage>>("QList<OPlanMessage>");
@@ -80,7 +90,11 @@ void registerQmlTypes() {
   creatable<OWorkplan>("OWorkplan");
   creatable<OToolListModel>("OToolListModel");
   uncreatable<OLocatableOrigin>("OLocatableOrigin", "OLocatableOrigin has pure virtual methods");
+  uncreatable<OBracket>("OBracket", "Cannot create OBracket from QML");
   uncreatable<OBracketGeometry>("OBracketGeometry", "OBracketGeometry only provides enums");
+  uncreatable<OAAxisGeometry>("OAAxisGeometry", "Cannot create OAAxisGeometry from QML");
+  uncreatable<OLPVGeometry>("OLPVGeometry", "Cannot create OLPVGeometry from QML");
+  uncreatable<ODuvePCBGeometry>("ODuvePCBGeometry", "Cannot create ODuvePCBGeometry from QML");
   uncreatable<OPlanMessage>("OPlanMessage", "");
   creatable<ORootOrigin>("ORootOrigin");
   creatable<ORelativeOrigin>("ORelativeOrigin");
@@ -96,9 +110,11 @@ void registerQmlTypes() {
   creatable<OGCodeState>("OGCodeState");
 
   qmlRegisterAnonymousType<OMachineState>(kModule, 1);
+  qmlRegisterAnonymousType<OMillSetup>(kModule, 1);
   qmlRegisterAnonymousType<OSettings>(kModule, 1);
   qmlRegisterAnonymousType<OMillTool>(kModule, 1);
   qmlRegisterAnonymousType<OCustomTool>(kModule, 1);
+  qmlRegisterAnonymousType<OBracket>(kModule, 1);
   qmlRegisterAnonymousType<OMillStock>(kModule, 1);
   qmlRegisterAnonymousType<OPlan>(kModule, 1);
   qmlRegisterAnonymousType<OMachineWatcher>(kModule, 1);

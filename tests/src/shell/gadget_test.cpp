@@ -146,6 +146,8 @@ TEST_F(GadgetTest, UncreatableTypesExplainWhy) {
   };
   const Case kCases[] = {
       {"OLocatableOrigin", "OLocatableOrigin has pure virtual methods"},
+      {"OBracket", "Cannot create OBracket from QML"},
+      {"OLPVGeometry", "Cannot create OLPVGeometry from QML"},
       {"OBracketGeometry", "OBracketGeometry only provides enums"},
       {"OToolFilterModel", "You don't need to create this from QML"},
   };
