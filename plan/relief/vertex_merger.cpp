@@ -1,6 +1,7 @@
 #include "relief/vertex_merger.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qvd::CT_Geometry {
 
@@ -16,7 +17,18 @@ GridCell VertexMerger::cellOf(const Point3& p) const {
   return GridCell{gridIndex(p.x, cellSize_), gridIndex(p.y, cellSize_), gridIndex(p.z, cellSize_)};
 }
 
+VertexMerger::ExactKey VertexMerger::ExactKey::of(const Point3& p) {
+  // -0 and 0 are the same position: adding 0.0 turns -0 into +0.
+  const double c[3] = {p.x + 0.0, p.y + 0.0, p.z + 0.0};
+  ExactKey key;
+  std::memcpy(&key.x, &c[0], 8);
+  std::memcpy(&key.y, &c[1], 8);
+  std::memcpy(&key.z, &c[2], 8);
+  return key;
+}
+
 void VertexMerger::reserve(size_t positions) {
+  exact_.reserve(positions);
   cells_.reserve(positions);
   entries_.reserve(positions);
   firstPositions_.reserve(positions);
@@ -29,11 +41,17 @@ uint64_t VertexMerger::root(uint64_t v) const {
 }
 
 uint64_t VertexMerger::add(const Point3& p) {
+  const ExactKey key = ExactKey::of(p);
+  Recent& recent = recent_[ExactKeyHash()(key) & (kRecent - 1)];
+  if (recent.vertex != UINT64_MAX && recent.key == key) return root(recent.vertex);
+  if (const uint64_t* seen = exact_.find(key)) {
+    recent = Recent{key, *seen};
+    return root(*seen);
+  }
   // The cells that can hold a position within the tolerance of p.
   const Point3 margin(tolerance_, tolerance_, tolerance_);
   const GridCell lo = cellOf(p - margin), hi = cellOf(p + margin);
   uint64_t found = UINT64_MAX;
-  bool exact = false;
   // Cells are far larger than the tolerance: at most two per axis.
   for (int dx = 0; dx <= (hi.x != lo.x); dx++)
     for (int dy = 0; dy <= (hi.y != lo.y); dy++)
@@ -43,7 +61,6 @@ uint64_t VertexMerger::add(const Point3& p) {
         for (uint32_t e = *head; e != kNone; e = entries_[e].next) {
           const Entry& entry = entries_[e];
           if (!equalWithin(entry.position, p, tolerance_)) continue;
-          exact = exact || (entry.position.x == p.x && entry.position.y == p.y && entry.position.z == p.z);
           const uint64_t r = root(entry.vertex);
           if (found == UINT64_MAX) {
             found = r;
@@ -60,12 +77,12 @@ uint64_t VertexMerger::add(const Point3& p) {
     firstPositions_.push_back(p);
     parent_.push_back(found);
   }
-  if (!exact) {
-    // Every distinct position is kept, so that chains of near positions join.
-    const auto [head, inserted] = cells_.emplace(cellOf(p), uint32_t(entries_.size()));
-    entries_.push_back(Entry{p, found, inserted ? kNone : *head});
-    if (!inserted) *head = uint32_t(entries_.size() - 1);
-  }
+  exact_.emplace(key, found);
+  recent = Recent{key, found};
+  // Every distinct position is kept, so that chains of near positions join.
+  const auto [head, inserted] = cells_.emplace(cellOf(p), uint32_t(entries_.size()));
+  entries_.push_back(Entry{p, found, inserted ? kNone : *head});
+  if (!inserted) *head = uint32_t(entries_.size() - 1);
   return found;
 }
 
