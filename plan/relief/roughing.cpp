@@ -29,8 +29,13 @@ RoughingResult buildRoughingLayers(const Triangulation& mesh, const ReliefSettin
     layer.translate(dx, dy);
     layer.appendStockRectangle(settings, k, s);
   }
+  // The last level is cut at the model's base: it clears the stock around
+  // the whole model's silhouette, never through the model.
   ReliefLayer whole(ClipperLib::Paths(), "emptyPaths");
-  whole.appendStockRectangle(settings, k, s);
+  if (result.layers.empty())
+    whole.appendStockRectangle(settings, k, s);
+  else
+    whole.paths = result.layers.back().paths;
   result.layers.push_back(whole);
   return result;
 }

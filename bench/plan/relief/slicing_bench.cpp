@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "relief/planar_slicer.h"
-#include "relief/relief_engine.h"
+#include "plan/relief/relief_programs.h"
 #include "support/peak_memory.h"
 #include "support/stl_writer.h"
 #include "support/temp_dir.h"
@@ -75,18 +75,26 @@ void BM_RoughAndFinishRelief(benchmark::State& state) {
       out.facet(corner[0], corner[1], corner[2]);
     }
   }
-  size_t regionVertices = 0;
-  for (auto _ : state) {
-    ReliefEngine engine(path);
-    engine.loadModel(100, 100, 20, 0.5, 2, 1.5, 0.5, 1, 0, {1, 0, 0, 0, 1, 0, 0, 0, 1}, 5, 5, 0);
-    auto roughing = std::make_shared<ReliefRegions>(), finishing = std::make_shared<ReliefRegions>();
-    if (!engine.computeRoughing(roughing).ok() || !engine.computeFinishing(finishing).ok())
-      state.SkipWithError("relief failed");
-    regionVertices = 0;
-    for (const auto& regions : {roughing, finishing})
-      for (const auto& region : *regions) regionVertices += size_t(region.total_size());
+  // As the STL planner runs it: engine, roughing and finishing programs.
+  MachiningProperties roughingTool, finishingTool;
+  roughingTool.reference_radius = 1.5;
+  finishingTool.reference_radius = 0.5;
+  for (MachiningProperties* tool : {&roughingTool, &finishingTool}) {
+    tool->xy_feed_rate = 600;
+    tool->z_feed_rate = 120;
+    tool->spindle_speed = 12000;
+    tool->stepover = 0.5;
+    tool->pass_depth = 1;
   }
-  state.counters["region_vertices"] = double(regionVertices);
+  const relief_test::ReliefParameters parameters{{100, 100, 20}, {5, 5, 0}, roughingTool, finishingTool, 0.5, 2};
+  size_t programBytes = 0;
+  for (auto _ : state) {
+    const relief_test::Programs programs = relief_test::plan_relief(path, parameters);
+    if (!programs.error.empty() || programs.roughing.empty() || programs.finishing.empty())
+      state.SkipWithError("relief failed");
+    programBytes = programs.roughing.size() + programs.finishing.size();
+  }
+  state.counters["program_bytes"] = double(programBytes);
   state.counters["peak_rss_MB"] = test_support::peak_rss_mb();
 }
 BENCHMARK(BM_RoughAndFinishRelief)->Unit(benchmark::kMillisecond)->Iterations(1);

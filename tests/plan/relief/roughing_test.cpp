@@ -86,7 +86,8 @@ TEST(RoughingTest, LevelsOfASteppedBlockAccumulateFromTheTop) {
   exportRoughingRegions(result, regions);
   ASSERT_EQ(regions.size(), 5u);
   const double stock = 42 * 32;  // grown by the tool on every side
-  const double kHoles[] = {100, 100, 400, 400, 0};
+  // The last level, cut at the model's base, clears around the whole model.
+  const double kHoles[] = {100, 100, 400, 400, 400};
   for (int level = 0; level < 5; level++) {
     SCOPED_TRACE(level);
     const auto& region = regions[level];
@@ -109,8 +110,15 @@ TEST(RoughingTest, LevelsOfASteppedBlockAccumulateFromTheTop) {
   double minX = 1e9;
   for (const auto& arc : regions[0][1]) minX = std::min(minX, arc.x.x);
   EXPECT_NEAR(minX, 3 + 5, 1e-4);
-  EXPECT_EQ(regions[4].size(), 1);
-  EXPECT_EQ(regions[4][0].size(), 5);
+}
+
+TEST(RoughingTest, WithoutSlicesTheLastLevelIsTheWholeStock) {
+  // A flat sheet has no height to slice: only the whole-stock level remains.
+  const auto mesh = meshOf({{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}});
+  RoughingResult result = buildRoughingLayers(*mesh, settingsFor(2));
+  ASSERT_FALSE(result.layers.empty());
+  EXPECT_EQ(result.layers.back().name, "emptyPaths");
+  EXPECT_EQ(result.layers.back().paths.size(), 1u);  // the stock outline alone
 }
 
 TEST(RoughingTest, ARingSliceIsAnOutlineWithAHole) {
