@@ -52,6 +52,10 @@ constexpr QLatin1String kMiniPcbLength("minipcb/length");
 
 constexpr QLatin1String kCylindricalStockSize("cylindricalStock/size");
 
+// Folder of the control screen's rotation scripts (machines with a built-in
+// computer).
+constexpr QLatin1String kRotateScriptFolder("screen/rotateScriptFolder");
+
 // Unprefixed.
 constexpr QLatin1String kMillVersion("millVersion");
 constexpr QLatin1String kOldUnitsInMM("view/unitsIsInMM");
