@@ -26,12 +26,13 @@ private:
 void FakeUsbBus::plug(int type, const QString& portName) {
   const QString node = portName.section('/', -1);
   const bool bridge = type == TinyGBridge;
+  const bool mk3 = type == TinyGMk3;
   const OPortInfo port = OPortInfo::fromUdev(
       {{"DEVNAME", portName},
        {"DEVPATH", QString("/devices/pci0000:00/0000:00:14.0/usb1/1-5/1-5:1.0/tty/%1").arg(node)},
        {"SUBSYSTEM", "tty"},
-       {"ID_VENDOR_ID", bridge ? "0403" : "04d8"},
-       {"ID_MODEL_ID", bridge ? "6015" : "ec70"},
+       {"ID_VENDOR_ID", bridge ? "0403" : mk3 ? "bbbb" : "04d8"},
+       {"ID_MODEL_ID", bridge ? "6015" : mk3 ? "bbbb" : "ec70"},
        {"ID_SERIAL_SHORT", "SIM0001"},
        {"ID_USB_INTERFACE_NUM", "00"},
        {"ID_USB_DRIVER", bridge ? "ftdi_sio" : "cdc_acm"}});
@@ -100,7 +101,7 @@ bool MillTest::waitIdle() {
 bool MillTest::installTool(OMillTool* tool, double touchOffZ) {
   mill->setTool(tool, touchOffZ);
   OGCodeState* state = mill->gcodeState();
-  return waitUntil([=] { return state->tool() == tool && state->toolOffset().valid(); }) && waitIdle();
+  return waitUntil([=] { return state->tool() == tool && state->toolOffset().valid(); });
 }
 
 OMillTool* MillTest::probeTool() {

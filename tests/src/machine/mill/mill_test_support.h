@@ -39,8 +39,8 @@ public:
 class FakeUsbBus : public QObject {
   Q_OBJECT
 public:
-  // A controller of type 1 (behind a USB serial bridge) or 5 (single
-  // channel) at the given device node.
+  // A controller of type 1 (behind a USB serial bridge), 5 (single
+  // channel) or 6 (Mk3 board) at the given device node.
   void plug(int type, const QString& portName);
   void unplug(const QString& portName);
   OMachineWatcher::EnumeratorFactory factory();
@@ -75,7 +75,7 @@ protected:
   // a mark counts as done once its last line is handed over).
   bool waitIdle();
   // Records the tool as touched off at machine z and waits until the
-  // controller has stored it.
+  // controller has reported it stored.
   bool installTool(OMillTool* tool, double touchOffZ);
   // The built-in probe tool of the library.
   static OMillTool* probeTool();
