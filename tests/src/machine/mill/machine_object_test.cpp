@@ -55,6 +55,38 @@ TEST_F(MachineObjectTest, JobNoticesKeepTheCurrentJob) {
   EXPECT_EQ(current.last().at(0).value<OWorkplanID>(), OWorkplanID());
 }
 
+TEST_F(MachineObjectTest, StartsAtTheBackOfTheTravelWithAFrozenStartPosition) {
+  EXPECT_EQ(mill->gcodeState()->mpos()->y(), mill->travelLimits().max[1]);
+  EXPECT_TRUE(mill->freezeInitialMPos());
+  EXPECT_EQ(mill->hardwareVersion(), 0);
+  EXPECT_FALSE(mill->outOfDateFirmware());
+}
+
+TEST_F(MachineObjectTest, StartPositionFollowsTheMachineOnlyWhileUnfrozenAndIdle) {
+  OMillSetup* setup = mill->millSetup();
+  OMachineCoordinates* position = mill->gcodeState()->mpos();
+  mill->machineState()->setIdle(false);
+  mill->setFreezeInitialMPos(false);
+  position->set(12, 34, -5, 0, 0, 0);
+  EXPECT_NE(setup->initialMPos()[0], 12);
+  mill->machineState()->setIdle(true);
+  EXPECT_EQ(setup->initialMPos()[0], 12);
+  position->setX(13);
+  EXPECT_EQ(setup->initialMPos()[0], 13);
+  mill->setFreezeInitialMPos(true);
+  position->setX(14);
+  EXPECT_EQ(setup->initialMPos()[0], 13);
+}
+
+TEST_F(MachineObjectTest, LastJobTimeAnnouncesEveryChange) {
+  QSignalSpy changed(mill.get(), &OQuarvelin::lastJobMillTimeChanged);
+  mill->setLastJobMillTime(12);
+  mill->setLastJobMillTime(12);
+  mill->setLastJobMillTime(NAN);
+  mill->setLastJobMillTime(NAN);
+  EXPECT_EQ(changed.count(), 3);
+}
+
 TEST_F(MachineObjectTest, FirmwareBuildText) {
   const struct {
     double build;
