@@ -28,6 +28,7 @@
 #include "libraries/OSettings.h"
 #include "libraries/SettingsKeys.h"
 #include "link/LinkResources.h"
+#include "machine/mill/OQuarvelin.h"
 #include "shell/OFileOpenEventFilter.h"
 #include "shell/OpenGLInfo.h"
 #include "shell/QmlTypes.h"
@@ -117,8 +118,9 @@ int main(int argc, char* argv[]) {
   OFileOpenEventFilter fileOpenFilter;
   app.installEventFilter(&fileOpenFilter);
 
-  // Made before the engine so that it outlives the QML bindings that read it.
+  // Made before the engine so that they outlive the QML bindings that read them.
   OSettings settings;
+  OQuarvelin mill;
   QQmlApplicationEngine engine;
 
   QQmlContext* root = engine.rootContext();
@@ -128,6 +130,7 @@ int main(int argc, char* argv[]) {
   root->setContextProperty("Q_OS_WIN", false);
   root->setContextProperty("ZentraloqVersion", QApplication::applicationVersion());
   root->setContextProperty("Settings", &settings);
+  root->setContextProperty("Mill", &mill);
   root->setContextProperty("QT_VERSION", QString::fromLatin1(qVersion()));
 #if defined(Q_OS_WIN)
   root->setContextProperty("Q_OS_WIN", true);
