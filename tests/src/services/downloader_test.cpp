@@ -31,6 +31,22 @@ class DownloaderTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(server.isListening()); }
 
+  // Runs the event loop until the server has seen a request.
+  bool requested() {
+    QElapsedTimer timer;
+    timer.start();
+    while (server.requests() == 0 && timer.elapsed() < kWaitMs)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return server.requests() > 0;
+  }
+  // Runs the event loop for a while, for signals that must not come.
+  static void settle(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+
   UserFolders folders;
   HttpTestServer server;
 };
@@ -100,6 +116,7 @@ TEST_F(DownloaderTest, DownloadsOfOneNameKeepTheirOwnFilesInTheFolder) {
 TEST_F(DownloaderTest, FailuresEndInOneErrorSentence) {
   server.route("/empty.svg", {200, "", {}, false});
   server.route("/loop", {302, "", server.url("/loop").toEncoded(), false});
+  server.route("/local", {302, "", "file:///etc/hostname", false});
   const struct {
     QUrl url;
     const char* fileName;  // null: into memory
@@ -108,6 +125,7 @@ TEST_F(DownloaderTest, FailuresEndInOneErrorSentence) {
       {server.url("/missing.svg"), nullptr, "Not Found"},
       {server.url("/empty.svg"), "empty.svg", "Unable to write to local file"},
       {server.url("/loop"), nullptr, "redirect"},
+      {server.url("/local"), nullptr, "Unknown protocol"},
       {QUrl::fromLocalFile("/etc/hostname"), nullptr, "Only web addresses can be downloaded"},
       {QUrl("qrc:/settings/tools.json"), "tools.json", "Only web addresses can be downloaded"},
   };
@@ -132,16 +150,24 @@ TEST_F(DownloaderTest, DestroyingARunningDownloadAbortsItSilently) {
   int reports = 0;
   QObject::connect(downloader, &ODownloader::error, &observer, [&] { ++reports; });
   QObject::connect(downloader, &ODownloader::progressChanged, &observer, [&] { ++reports; });
-  QElapsedTimer timer;
-  timer.start();
-  while (server.requests() == 0 && timer.elapsed() < kWaitMs)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  ASSERT_EQ(server.requests(), 1);
+  ASSERT_TRUE(requested());
   delete downloader;
-  timer.restart();
-  while (timer.elapsed() < 200)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  settle(200);
   EXPECT_EQ(reports, 0);
+}
+
+TEST_F(DownloaderTest, TimeOutAbortsWithOneSentence) {
+  server.route("/slow.svg", {200, "", {}, true});
+  ODownloader downloader(server.url("/slow.svg"), "slow.svg", nullptr);
+  QSignalSpy error(&downloader, &ODownloader::error);
+  QSignalSpy progress(&downloader, &ODownloader::progressChanged);
+  ASSERT_TRUE(requested());
+  // What the time-out timer runs when the transfer stays silent.
+  downloader.onTimeout();
+  settle(100);
+  ASSERT_EQ(error.count(), 1);
+  EXPECT_EQ(error[0][0].toString(), "The network connection timed out");
+  EXPECT_EQ(progress.count(), 0);
 }
 
 }  // namespace
