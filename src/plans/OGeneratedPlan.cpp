@@ -27,7 +27,7 @@ QSet<QThread*>& retiredThreads() {
 
 void waitAtExit() { OGeneratedPlan::waitForPlannerThreads(kExitWaitMs); }
 
-void retire(QThread* thread) {
+void retireThread(QThread* thread) {
   static const bool waitRegistered = [] {
     qAddPostRoutine(waitAtExit);
     return true;
@@ -74,7 +74,7 @@ OGeneratedPlan::~OGeneratedPlan() {
   // loop ends after the current run, and the planner is deleted on its
   // thread as that ends.
   m_planner->retire();
-  retire(m_plannerThread);
+  retireThread(m_plannerThread);
 }
 
 bool OGeneratedPlan::waitForPlannerThreads(int timeoutMs) {
