@@ -115,12 +115,14 @@ int main(int argc, char* argv[]) {
   defaultFont.setPixelSize(20);
   QApplication::setFont(defaultFont);
 
+  // First of the application's objects, destroyed last: everything else
+  // reaches the machine through it.
+  OQuarvelin mill;
   OFileOpenEventFilter fileOpenFilter;
   app.installEventFilter(&fileOpenFilter);
 
-  // Made before the engine so that they outlive the QML bindings that read them.
+  // Made before the engine so that it outlives the QML bindings that read it.
   OSettings settings;
-  OQuarvelin mill;
   QQmlApplicationEngine engine;
 
   QQmlContext* root = engine.rootContext();

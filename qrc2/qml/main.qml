@@ -29,6 +29,27 @@ ApplicationWindow {
     property bool cncBracketInUse: false
     property real cncBracketX: 0.0
     property real cncBracketY: 0.0
+    readonly property bool aaxison: Mill.millSetup.aaxis.attached
+    readonly property real totalMilledTime: Mill.totalMilledTime
+    readonly property real lastJobMillTime: Mill.lastJobMillTime
+    readonly property real lastMaintenanceTime: Mill.configuration.lastMaintenanceTime
+    property string versionBeforeConnect: ""
+
+    // Machine-model tests: the connected board (empty while none) and the
+    // setup kept from the previous run.
+    function modelIsCNC(name) { return name.indexOf("Bench CNC") >= 0 }
+    function modelIsCompact(name) { return name.indexOf("Ardentyl") >= 0 }
+    function modelIsMk3(name) { return name.indexOf("Elite") >= 0 && name.indexOf("CNC") >= 0 }
+    function modelIsPCB(name) { return name.indexOf("PCB") >= 0 || name.indexOf("Quarvelin") >= 0 }
+    readonly property bool hardwareIsCNC: modelIsCNC(Mill.hardwareVersionString)
+    readonly property bool hardwareIsCompact: modelIsCompact(Mill.hardwareVersionString)
+    readonly property bool hardwareIsMk3: modelIsMk3(Mill.hardwareVersionString)
+    readonly property bool hardwareIsPCB: modelIsPCB(Mill.hardwareVersionString)
+    readonly property bool setupIsCNC: modelIsCNC(Mill.millSetup.millVersionString)
+    readonly property bool setupIsCompact: modelIsCompact(Mill.millSetup.millVersionString)
+    readonly property bool setupIsMk3: modelIsMk3(Mill.millSetup.millVersionString)
+    readonly property bool setupIsPCB: modelIsPCB(Mill.millSetup.millVersionString)
+
     property string currentPage: "home"
     property bool stackCollapsed: false
 
@@ -63,6 +84,7 @@ ApplicationWindow {
                     + " NumScreens " + NumScreens)
         placeOnScreen(mainWindow, MainWindowIndex, 10, 55)
         currentPage = "home"
+        versionBeforeConnect = Mill.millSetup.millVersionString
         // The machine's built-in panel computer drives its touch screen at once.
         if (PanelComputer) controlWindow.showFullScreen()
         if (SingleMonitorControl) {
@@ -214,6 +236,24 @@ ApplicationWindow {
         onAccepted: {
             if (selectExisting) Recents.addFile(file)
             folder = currentFolder
+        }
+    }
+
+    OMessageDialog {
+        id: relaunchForHWChange
+        title: "Restart to change machine type"
+        text: "The Korvex Milling Machine you just connected is a different model than the one "
+              + "currently being displayed by the Korvex Tools software.\nTo load the proper visualization, "
+              + "click OK to quit, then restart the Kovrex Tools application."
+        standardButtons: Dialog.Ok | Dialog.Cancel
+        onAccepted: Qt.quit()
+    }
+    Connections {
+        target: Mill
+        function onHardwareVersionChanged() {
+            var name = Mill.hardwareVersionString
+            if (name !== "" && name.indexOf("Mk2") < 0 && name !== mainWindow.versionBeforeConnect)
+                relaunchForHWChange.open()
         }
     }
 

@@ -33,6 +33,7 @@
 #include "machine/OMillSetup.h"
 #include "machine/OMillStock.h"
 #include "machine/mill/OGCodeState.h"
+#include "machine/mill/OQuarvelin.h"
 #include "motion/gcode_block.h"
 #include "plans/OPlan.h"
 #include "plans/OPlanListModel.h"
@@ -112,6 +113,7 @@ void registerQmlTypes() {
   qmlRegisterAnonymousType<OMachineState>(kModule, 1);
   qmlRegisterAnonymousType<OMillSetup>(kModule, 1);
   qmlRegisterAnonymousType<OSettings>(kModule, 1);
+  qmlRegisterAnonymousType<OQuarvelin>(kModule, 1);
   qmlRegisterAnonymousType<OMillTool>(kModule, 1);
   qmlRegisterAnonymousType<OCustomTool>(kModule, 1);
   qmlRegisterAnonymousType<OBracket>(kModule, 1);
