@@ -2,10 +2,12 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QThread>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
 #include "libraries/OCustomTool.h"
+#include "machine/OMillStock.h"
 #include "plans/PlansLogging.h"
 #include "plans_test_support.h"
 #include "support/log_capture.h"
@@ -258,6 +260,55 @@ TEST_F(GeneratedPlanTest, RestoredProgramMapsToolNumbersAsPlanningAssignedThem) 
   EXPECT_FALSE(plan.restoreGeneratedGcodeFromFile(empty.url));
   EXPECT_FALSE(plan.restoreGeneratedGcodeFromFile(QUrl::fromLocalFile(empty.dir.filePath("missing.nc"))));
   EXPECT_EQ(loaded.count(), 1);
+}
+
+TEST_F(GeneratedPlanTest, WarningsAfterPlanningTellWhatIsLeftUncut) {
+  auto tool = endMill(3);
+  plan.tools()->setMapping(0, tool.get());
+  const struct {
+    bool nothingSelected;
+    bool uncuttable;
+    std::vector<std::tuple<int, int, std::string>> programs;
+    int priority;
+    const char* message;
+  } kCases[] = {
+      {false, false, {}, OPlanMessage::Failure, "Nothing to mill - tool may be too large"},
+      {true, false, {}, OPlanMessage::Failure, "No parts to mill are selected"},
+      {false, true, kTwoTools, OPlanMessage::Warning, "Marked areas need a smaller tool"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.message);
+    plan.nothingSelected = c.nothingSelected;
+    plan.setHasUncuttableGeometry(c.uncuttable);
+    plan.request.programs = c.programs;
+    plan.finishedIds.clear();
+    plan.generateGcodeNow();
+    ASSERT_TRUE(planned());
+    EXPECT_EQ(plan.messages()->joinedMessages(c.priority, '|'), c.message);
+  }
+  const QVariantList warnings = plan.messages()->warnings();
+  ASSERT_EQ(warnings.size(), 1);
+  EXPECT_TRUE(warnings[0].value<OPlanMessage>().url.path().endsWith(
+      "/115001658954-Unmillable-Area-Warnings-Bridged-Traces-and-Skipped-Holes"));
+}
+
+TEST_F(GeneratedPlanTest, DesignIsMovedUpToFourMillimetresOffTheStockEdges) {
+  OMillStock stock;
+  stock.setSize(geode::Vec3(100, 50, 2));
+  plan.setParentStock(&stock);
+  const struct {
+    double width, depth;
+    double x, y;
+  } kCases[] = {{80, 30, 4, 4}, {99, 49, 0.5, 0.5}, {120, 50, 0, 0}, {std::nan(""), 10, 4, 4}};
+  for (const auto& c : kCases) {
+    plan.extent = geode::Box2(geode::Vec2(10, 20), geode::Vec2(10 + c.width, 20 + c.depth));
+    plan.placement()->setOffset(geode::Vec3(7, 7, -1));
+    plan.adjustOffsetToAvoidFixturing();
+    EXPECT_DOUBLE_EQ(plan.placement()->offset().x, c.x) << c.width;
+    EXPECT_DOUBLE_EQ(plan.placement()->offset().y, c.y) << c.depth;
+    EXPECT_DOUBLE_EQ(plan.placement()->offset().z, -1);
+  }
+  plan.setParentStock(nullptr);
 }
 
 }  // namespace

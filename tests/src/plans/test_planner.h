@@ -67,12 +67,13 @@ class TestPlan : public OGeneratedPlan {
   // The ids of the results turned into workplans, in order.
   QList<int> finishedIds;
   geode::Box2 extent = geode::Box2::empty_box();
+  bool nothingSelected = false;
 
   TestPlanner* testPlanner() { return static_cast<TestPlanner*>(planner()); }
 
   geode::Box2 designBounds() const override { return extent; }
   geode::Box2 scaledExtent() const override { return extent; }
-  bool nothingSelectedToCut() const override { return false; }
+  bool nothingSelectedToCut() const override { return nothingSelected; }
 
  public slots:
   void startPlan() override;
