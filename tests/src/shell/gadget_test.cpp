@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "frame/JsonProperties.h"
 #include "frame/ValueMetaTypes.h"
 #include "shell/QmlTypes.h"
 #include "shell_test_objects.h"
@@ -101,6 +102,14 @@ TEST_F(GadgetTest, Vec3ConvertsToJsonWithThreeDecimals) {
     EXPECT_EQ(object.value("y").toString(), c.y);
     EXPECT_EQ(object.value("z").toString(), c.z);
   }
+}
+
+TEST_F(GadgetTest, PropertiesToJsonWritesVectorsAsFixedTexts) {
+  GadgetHolder holder;
+  holder.setOffset(geode::Vec3(0.5, -0.0004, 12));
+  const QJsonObject json = propertiesToJson(&holder, {"properties", "posLimits"});
+  EXPECT_EQ(json.value("offset").toObject(),
+            (QJsonObject{{"x", "0.500"}, {"y", "-0.000"}, {"z", "12.000"}}));
 }
 
 TEST_F(GadgetTest, QmlReadsAndWritesCoreRecordsThroughGadgets) {

@@ -130,6 +130,13 @@ Item {
             verify(!wizard.isComplete())
         }
 
+        function test_escape_and_outside_clicks_leave_it_open() {
+            openWizard(wizard)
+            keyClick(Qt.Key_Escape)
+            mouseClick(wizard.parent, 2, 2)
+            verify(wizard.opened)
+        }
+
         function test_page_stays_while_closed() {
             openWizard(wizard)
             wizard.gotoPage(2)
