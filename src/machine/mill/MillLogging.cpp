@@ -1,4 +1,3 @@
 #include "machine/mill/MillLogging.h"
 
 Q_LOGGING_CATEGORY(lcGCodeState, "gcodestate")
-Q_LOGGING_CATEGORY(lcMill, "mill")

@@ -2,7 +2,6 @@
 
 #include <QDebug>
 
-#include "machine/mill/MillLogging.h"
 
 namespace {
 
@@ -12,10 +11,10 @@ int switchInput(const QVariantMap& switches, const char* name) {
 
 OMillVersion vurdoModel(OMachineSubtype subtype, OMillVersion remembered) {
   switch (subtype) {
-    case 1: qCDebug(lcMill) << " Quarvelin set BCNC_Noxel from Vurdo subtype"; return 7;
-    case 2: qCDebug(lcMill) << " Quarvelin set BCNC_Noxel_esc from Vurdo subtype"; return 8;
-    case 3: qCDebug(lcMill) << " Quarvelin set Ardentyl from Vurdo subtype"; return 9;
-    case 4: qCDebug(lcMill) << " Quarvelin set Ardentyl_esc from Vurdo subtype"; return 10;
+    case 1: qDebug() << " Quarvelin set BCNC_Noxel from Vurdo subtype"; return 7;
+    case 2: qDebug() << " Quarvelin set BCNC_Noxel_esc from Vurdo subtype"; return 8;
+    case 3: qDebug() << " Quarvelin set Ardentyl from Vurdo subtype"; return 9;
+    case 4: qDebug() << " Quarvelin set Ardentyl_esc from Vurdo subtype"; return 10;
     case 5: return 12;
   }
   return remembered;

@@ -8,7 +8,6 @@
 
 #include "frame/OPowerBackend.h"
 #include "frame/OSleepWatcher.h"
-#include "machine/mill/MillLogging.h"
 #include "machine/mill/MillModelDetection.h"
 
 namespace {
@@ -118,17 +117,22 @@ void OQuarvelin::setFirmwareImageBuild(FirmwareImageBuild lookup) {
 
 void OQuarvelin::onMachineDiscovered(const OMachineInfo& info) {
   if (info.type == TinyGBootloader) return;  // the firmware flasher's
-  qCDebug(lcMill) << "New machine!" << info.toString();
-  m_tinyg.openUSB(info);
+  qDebug() << "New machine!" << info.toString();
+  connect(info);
 }
 
+// Only our own controller's departure ends the connection: another one
+// going away says nothing about ours.
 void OQuarvelin::onMachineRemoved(const OMachineInfo& info) {
   if (info.type == TinyGBootloader) return;
-  qCDebug(lcMill) << "Disconnected" << info.toString();
-  m_tinyg.closeUSB();
+  qDebug() << "Disconnected" << info.toString();
+  if (info.primaryPortName == m_machine.primaryPortName && m_tinyg.isOpen()) m_tinyg.closeUSB();
 }
 
-void OQuarvelin::connect(const OMachineInfo& info) { m_tinyg.openUSB(info); }
+void OQuarvelin::connect(const OMachineInfo& info) {
+  m_machine = info;
+  m_tinyg.openUSB(info);
+}
 void OQuarvelin::disconnect() { m_tinyg.closeUSB(); }
 void OQuarvelin::rebootToBootloader() { m_tinyg.rebootToBootloader(); }
 
@@ -144,7 +148,7 @@ void OQuarvelin::cleanupBeforeQuit() {
 }
 
 void OQuarvelin::showError(const QString& message) {
-  qCDebug(lcMill).noquote() << "error for the user:" << message;
+  qDebug().noquote() << "error for the user:" << message;
   m_tinyg.tinygState()->setErrorMessage(message);
 }
 

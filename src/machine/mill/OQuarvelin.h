@@ -92,7 +92,6 @@ public:
   bool canRotateTopMount() const;
 
   OTinyG* tinyg() { return &m_tinyg; }
-  OMachineWatcher* machineWatcher() { return &m_machineWatcher; }
   bool jogActive() const { return m_jogActive; }
 
   // Hands a job to the driver; the job is destroyed if the driver refuses it.
@@ -221,6 +220,8 @@ private:
   OMillConfigurationManager m_configuration;
   OMillVersion m_hardwareVersion = 0;
   OMachineWatcher m_machineWatcher;
+  // The controller last handed to the driver.
+  OMachineInfo m_machine;
   FirmwareImageBuild m_firmwareImageBuild;
   QString m_firmwareVersionString;
   QString m_firmwareVersionDetailedString;

@@ -11,7 +11,6 @@
 #include "libraries/SettingsKeys.h"
 #include "link/OGCodeRunnable.h"
 #include "link/OTemplatedRunnable.h"
-#include "machine/mill/MillLogging.h"
 #include "machine/mill/OQuarvelin.h"
 #include "motion/canonical_machine_state.h"
 #include "plans/OPlan.h"
@@ -93,7 +92,7 @@ void OQuarvelin::enqueueJog(const QString& axis, double pos) {
 void OQuarvelin::startJog(const QString& axis, int direction) {
   const std::optional<int> index = axisIndexFromName(axis);
   if (!index) {
-    qCWarning(lcMill) << "no jog of unknown axis" << axis;
+    qWarning() << "no jog of unknown axis" << axis;
     return;
   }
   const OPosLimits& limits = travelLimits();
@@ -103,7 +102,7 @@ void OQuarvelin::startJog(const QString& axis, int direction) {
 void OQuarvelin::startJogIncremental(const QString& axis, double increment) {
   const std::optional<int> index = axisIndexFromName(axis);
   if (!index) {
-    qCWarning(lcMill) << "no jog of unknown axis" << axis;
+    qWarning() << "no jog of unknown axis" << axis;
     return;
   }
   const OPosLimits& limits = travelLimits();
@@ -148,7 +147,7 @@ void OQuarvelin::cut(const OWorkplan* workplan) {
     return;
   }
   if (workplan->tool().isNull()) {
-    qCWarning(lcMill).noquote() << kNoToolMessage;
+    qWarning().noquote() << kNoToolMessage;
     abortJob(kNoToolMessage);
     return;
   }
@@ -188,11 +187,11 @@ bool OQuarvelin::rotateScriptPresent(const QString& script) const {
 void OQuarvelin::runRotateScript(const QString& script) {
   const QString path = rotateScriptPath(script);
   if (!rotateScriptPresent(script)) {
-    qCWarning(lcMill) << "no screen rotation script" << path;
+    qWarning() << "no screen rotation script" << path;
     return;
   }
   if (!QProcess::startDetached(QStringLiteral("sudo"), {QStringLiteral("-n"), path}))
-    qCWarning(lcMill) << "could not start" << path;
+    qWarning() << "could not start" << path;
 }
 
 bool OQuarvelin::canRotateLeftMount() const { return rotateScriptPresent(QStringLiteral("rotateLeft.sh")); }
@@ -200,17 +199,17 @@ bool OQuarvelin::canRotateRightMount() const { return rotateScriptPresent(QStrin
 bool OQuarvelin::canRotateTopMount() const { return rotateScriptPresent(QStringLiteral("rotateTop.sh")); }
 
 void OQuarvelin::rotateLeftMount() {
-  qCDebug(lcMill) << "trying rotate left from button";
+  qDebug() << "trying rotate left from button";
   runRotateScript(QStringLiteral("rotateLeft.sh"));
 }
 
 void OQuarvelin::rotateRightMount() {
-  qCDebug(lcMill) << "trying rotate right from button";
+  qDebug() << "trying rotate right from button";
   runRotateScript(QStringLiteral("rotateRight.sh"));
 }
 
 void OQuarvelin::rotateTopMount() {
-  qCDebug(lcMill) << "trying rotate top from button";
+  qDebug() << "trying rotate top from button";
   runRotateScript(QStringLiteral("rotateTop.sh"));
 }
 
@@ -251,7 +250,7 @@ void OQuarvelin::onToolChangeRequested(const QUuid& toolId) {
     emit toolChangeFinished();
     return;
   }
-  qCDebug(lcMill) << "tool change to" << tool->name();
+  qDebug() << "tool change to" << tool->name();
   if (m_millSetup.millVersion() != kAutomaticToolChangerModel) {
     emit requestToolChange(tool);
     return;

@@ -196,6 +196,22 @@ TEST_F(ConnectedMachineTest, ModelFollowsTheConnectedBoard) {
   }
 }
 
+TEST_F(ConnectedMachineTest, OnlyTheDepartureOfOurControllerEndsTheConnection) {
+  ASSERT_TRUE(plugIn());
+  const QString first = simulator->primaryPort();
+  RecordingSimulator other(instant(TinyGSingle));
+  ASSERT_TRUE(other.start());
+  // The controller discovered last is the one the driver talks to.
+  bus.plug(TinyGSingle, other.primaryPort());
+  ASSERT_TRUE(waitUntil([&] { return mill->hardwareVersion() != 0; }));
+  bus.unplug(first);
+  EXPECT_TRUE(mill->tinyg()->isOpen());
+  EXPECT_TRUE(mill->machineState()->connected());
+  bus.unplug(other.primaryPort());
+  EXPECT_FALSE(mill->machineState()->connected());
+  EXPECT_TRUE(mill->gcodeState()->errorMessage().contains("was unplugged"));
+}
+
 TEST_F(ConnectedMachineTest, DisconnectionMarksTheMirrorUnknown) {
   ASSERT_TRUE(plugIn());
   OGCodeState* state = mill->gcodeState();
