@@ -146,6 +146,19 @@ TEST_F(MachineObjectTest, OnlyWorkplansWithACollisionWarningNeedTheUsersConfirma
   OWorkplan workplan;
   EXPECT_FALSE(mill->needsUserVerification(OWorkplanID()));
   EXPECT_FALSE(mill->needsUserVerification(OWorkplanID(&workplan)));
+
+  // A program of a plan with no travel box set runs outside it.
+  OGCodePlan plan;
+  plan.loadFromByteArray("G1 X1 F100\n");
+  ASSERT_EQ(plan.workplans().size(), 1);
+  OWorkplan* warned = plan.workplans().first();
+  ASSERT_TRUE(warned->hasCollisionWarning());
+  const OWorkplanID id = warned->uuid();
+  EXPECT_TRUE(mill->needsUserVerification(id));
+  mill->confirmJob(id);
+  EXPECT_FALSE(mill->needsUserVerification(id));
+  mill->setCurrentJob(id);  // a change of the current job forgets the confirmation
+  EXPECT_TRUE(mill->needsUserVerification(id));
 }
 
 TEST_F(MachineObjectTest, TouchoffWorkOriginTakesTheOffsetOffZ) {
