@@ -145,6 +145,41 @@ TEST(ControllerSimTest, MarksComeInOrderWithTheMotion) {
   }
 }
 
+// With a scene, probes stop where the tip first touches the bed, the stock
+// or the tool-length sensor, and a probe touching nothing fails.
+TEST(ControllerSimTest, ProbesStopAtTheSceneOrFail) {
+  SimulatedController::Options o = options(5, 1, true);
+  o.bedZ = -45;
+  o.stockBoxes.push_back({10, 10, -40, 60, 50, -20});
+  o.sensor = std::array<double, 3>{100, 20, -30};
+  Simulator sim(o);
+  struct Case {
+    const char* moves;
+    int touched;
+    double x, y, z;
+  };
+  const Case kCases[] = {
+      {"G0X30Y30\nG38.2Z-50F100\n", 1, 30, 30, -20},        // the stock's top
+      {"G0Z0\nG0X100Y20\nG38.2Z-50\n", 1, 100, 20, -30},   // the sensor's top
+      {"G0Z0\nG0X0Y30\nG0Z-30\nG38.2X40\n", 1, 10, 30, -30},  // the stock's side
+      {"G0Z0\nG0X150Y80\nG38.2Z-10\n", 0, 150, 80, -10},   // nothing: ends at its target
+      {"G0Z-44\nG38.2Z-60\n", 1, 150, 80, -45},              // the bed
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.moves);
+    sim.primary->send(c.moves);
+    QJsonObject probe;
+    ASSERT_FALSE(sim.primary->readUntil([&probe](const QJsonObject& object) {
+      probe = object.value("prb").toObject();
+      return !probe.isEmpty();
+    }).empty());
+    EXPECT_EQ(probe.value("e").toInt(), c.touched);
+    EXPECT_NEAR(probe.value("x").toDouble(), c.x, 1e-3);
+    EXPECT_NEAR(probe.value("y").toDouble(), c.y, 1e-3);
+    EXPECT_NEAR(probe.value("z").toDouble(), c.z, 1e-3);
+  }
+}
+
 TEST(ControllerSimTest, KillEmptiesThePlannerAndDropsWaitingLines) {
   struct Case {
     int type;

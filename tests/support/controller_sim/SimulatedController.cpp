@@ -33,6 +33,14 @@ QStringList SimulatedController::arguments(const Options& options) {
   if (!options.loseReplyTo.isEmpty()) arguments << QStringLiteral("--lose-reply-to=") + options.loseReplyTo;
   if (options.seed != 1) arguments << QStringLiteral("--seed=%1").arg(options.seed);
   if (options.verbose) arguments << QStringLiteral("--verbose");
+  const auto list = [](const double* values, int count) {
+    QStringList texts;
+    for (int i = 0; i < count; ++i) texts << QString::number(values[i], 'g', 17);
+    return texts.join(QLatin1Char(','));
+  };
+  if (options.bedZ) arguments << QStringLiteral("--bed=") + list(&*options.bedZ, 1);
+  for (const auto& box : options.stockBoxes) arguments << QStringLiteral("--stock=") + list(box.data(), 6);
+  if (options.sensor) arguments << QStringLiteral("--sensor=") + list(options.sensor->data(), 3);
   return arguments;
 }
 

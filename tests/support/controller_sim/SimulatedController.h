@@ -4,7 +4,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QProcess;
 
@@ -25,6 +28,11 @@ public:
     unsigned seed = 1;
     QString loseReplyTo;  // the reply to the first line with this text is lost
     bool verbose = false;  // traffic on the simulator's standard error
+    // What probes can touch, in machine coordinates; with none of these every
+    // probe touches at its target, with any a probe touching nothing fails.
+    std::optional<double> bedZ;                     // the bed's top face
+    std::vector<std::array<double, 6>> stockBoxes;  // x0, y0, z0, x1, y1, z1
+    std::optional<std::array<double, 3>> sensor;    // top centre of the tool-length sensor
   };
 
   // The simulator's command-line arguments for these options.

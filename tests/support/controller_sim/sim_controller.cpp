@@ -50,7 +50,7 @@ Controller::Controller(const Profile& profile, std::string stateFile, Options op
     : m_profile(profile),
       m_options(options),
       m_settings(profile, std::move(stateFile)),
-      m_machine(profile, m_settings, options.instant),
+      m_machine(profile, m_settings, options.instant, m_options.scene),
       m_ports(profile.dualChannel ? 2 : 1),
       m_reportKeys(defaultReportKeys()),
       m_lastQueueReport(profile.plannerSize),
@@ -357,7 +357,7 @@ void Controller::handleEvents(const std::vector<MachineEvent>& events, double no
         break;
       case MachineEvent::Kind::Probe: {
         Json prb = Json::object();
-        prb.set("e", Json::integer(1));
+        prb.set("e", Json::integer(event.probeTouched ? 1 : 0));
         for (const char* axis : {"x", "y", "z", "a"}) prb.set(axis, reportValue(std::string("pos") + axis));
         Json report = Json::object();
         report.set("prb", prb);

@@ -43,6 +43,7 @@ public:
     double strayReplyPercent = 0;
     unsigned seed = 1;
     std::string loseReplyTo;  // the reply to the first line with this text is lost
+    ProbeScene scene;         // empty: every probe touches at its target
   };
 
   Controller(const Profile& profile, std::string stateFile, Options options);

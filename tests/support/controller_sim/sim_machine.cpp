@@ -34,8 +34,8 @@ bool near(double a, double b) { return std::fabs(a - b) < 1e-6; }
 
 }  // namespace
 
-Machine::Machine(const Profile& profile, SettingsStore& settings, bool instant)
-    : m_profile(profile), m_settings(settings), m_instant(instant) {}
+Machine::Machine(const Profile& profile, SettingsStore& settings, bool instant, const ProbeScene& scene)
+    : m_profile(profile), m_settings(settings), m_instant(instant), m_scene(scene) {}
 
 int Machine::plannerFree() const {
   return m_profile.plannerSize - static_cast<int>(m_planner.size());
@@ -221,7 +221,14 @@ Machine::Outcome Machine::interpret(const GCodeLine& line) {
     entry.feedMmPerMin = moveMode == 0 ? rapidFeed() : m_modal.feedMmPerMin;
     if (moveMode != 0 && m_modal.feedMmPerMin <= 0) return {kStatusFeedrateNotSpecified};
     entry.probe = probe;
-    if (probe) entry.cycle = Cycle::Probe;
+    if (probe) {
+      entry.cycle = Cycle::Probe;
+      // A probe stops where it touches; without a scene it touches at its target.
+      const std::optional<Axes> contact =
+          m_scene.empty() ? std::optional<Axes>(entry.target) : m_scene.firstContact(m_planned, entry.target);
+      entry.probeTouched = contact.has_value();
+      if (contact) entry.target = *contact;
+    }
     entry.durationS = moveDuration(entry, line, moveMode);
     entry.moves = queue = true;
   }
@@ -291,7 +298,7 @@ void Machine::finish(Entry& entry, std::vector<MachineEvent>& events) {
   };
   if (entry.probe) {
     m_probeState = 1;
-    event(MachineEvent::Kind::Probe);
+    event(MachineEvent::Kind::Probe).probeTouched = entry.probeTouched;
   }
   if (entry.settings) event(MachineEvent::Kind::Settings).settings = *entry.settings;
   if (entry.mark) {

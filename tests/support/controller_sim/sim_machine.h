@@ -6,6 +6,7 @@
 
 #include "sim_gcode.h"
 #include "sim_json.h"
+#include "sim_probe_scene.h"
 #include "sim_profile.h"
 #include "sim_settings.h"
 
@@ -17,9 +18,6 @@
 #include <vector>
 
 namespace sim {
-
-constexpr int kAxisCount = 6;  // x y z a b c
-using Axes = std::array<double, kAxisCount>;
 
 // "stat": the machine states as the firmware numbers them. After a state,
 // the ones that may follow:
@@ -48,11 +46,13 @@ struct MachineEvent {
   std::uint64_t messageId = 0;  // Message: the line waiting for its response
   std::string text;             // Message: its text; Mark: the mark identifier
   Json settings;                // Settings: the other members of an M100 object
+  bool probeTouched = false;    // Probe: the probe touched something
 };
 
 class Machine {
 public:
-  Machine(const Profile& profile, SettingsStore& settings, bool instant);
+  // The scene decides where probes touch; it must outlive the machine.
+  Machine(const Profile& profile, SettingsStore& settings, bool instant, const ProbeScene& scene);
 
   struct Outcome {
     int status = 0;
@@ -99,6 +99,7 @@ private:
     unsigned homeAxes = 0;  // bit per axis
     bool setsPosition = false;
     bool probe = false;
+    bool probeTouched = false;
     bool stop = false;
     bool end = false;
     std::optional<std::string> mark;
@@ -130,6 +131,7 @@ private:
   Profile m_profile;
   SettingsStore& m_settings;
   bool m_instant;
+  const ProbeScene& m_scene;
   Modal m_modal;
   Axes m_planned{};   // machine position at the end of the queued motion
   Axes m_position{};  // machine position of the motion that has executed

@@ -15,7 +15,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <poll.h>
 #include <string>
 #include <string_view>
@@ -48,7 +51,14 @@ constexpr const char* kUsage =
     "                       non-JSON nan, or followed by a stray reply\n"
     "  --seed=N             seed of the random faults (default 1)\n"
     "  --lose-reply-to=LINE the reply to the first line LINE (as received) is lost\n"
-    "  --verbose            traffic on standard error\n";
+    "  --verbose            traffic on standard error\n"
+    "  --bed=Z              probes touch the bed's top face at machine Z\n"
+    "  --stock=X0,Y0,Z0,X1,Y1,Z1\n"
+    "                       probes touch a stock box (machine coordinates, repeatable)\n"
+    "  --sensor=X,Y,Z       probes touch the tool-length sensor, a 10 x 10 mm post\n"
+    "                       whose top face is centred on X, Y, Z\n"
+    "                       (with any of these a probe that touches nothing fails;\n"
+    "                       without them every probe touches at its target)\n";
 
 // What a confused controller might send: blank lines, control bytes, a NUL,
 // invalid UTF-8 and the start of a JSON object, ended by a newline.
@@ -75,6 +85,21 @@ bool optionValue(std::string_view arg, std::string_view name, std::string& value
 bool percent(const std::string& text, double& value) {
   value = sim::parseNumber(text).value_or(-1);
   return value >= 0 && value <= 100;
+}
+
+// Exactly `count` numbers separated by commas.
+bool numbers(const std::string& text, size_t count, std::vector<double>& values) {
+  values.clear();
+  size_t start = 0;
+  while (true) {
+    const size_t comma = text.find(',', start);
+    const std::optional<double> value = sim::parseNumber(text.substr(start, comma - start));
+    if (!value) return false;
+    values.push_back(*value);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return values.size() == count;
 }
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -107,6 +132,19 @@ bool parseOptions(int argc, char** argv, Options& options) {
     } else if (optionValue(arg, "--scenario", value)) {
       if (value != "stall" && value != "garbage" && value != "reset" && value != "unplug") return false;
       options.scenario = value;
+    } else if (optionValue(arg, "--bed", value)) {
+      std::vector<double> z;
+      if (!numbers(value, 1, z)) return false;
+      options.controller.scene.setBed(z[0]);
+    } else if (optionValue(arg, "--stock", value)) {
+      std::vector<double> c;
+      if (!numbers(value, 6, c)) return false;
+      options.controller.scene.addStock(sim::Box3{{std::min(c[0], c[3]), std::min(c[1], c[4]), std::min(c[2], c[5])},
+                                                  {std::max(c[0], c[3]), std::max(c[1], c[4]), std::max(c[2], c[5])}});
+    } else if (optionValue(arg, "--sensor", value)) {
+      std::vector<double> c;
+      if (!numbers(value, 3, c)) return false;
+      options.controller.scene.addSensor(c[0], c[1], c[2]);
     } else if (optionValue(arg, "--scenario-after", value)) {
       options.scenarioAfter = static_cast<long>(sim::parseNumber(value).value_or(-1));
       if (options.scenarioAfter < 1) return false;
