@@ -1,5 +1,5 @@
-// Starts the real application binary: under its own Xvfb (one screen) for
-// the window, with the offscreen platform for the command line.
+// Starts the real application binary: on an Xvfb server of its own (one
+// screen) for the window, with the offscreen platform for the command line.
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -7,8 +7,32 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
+
+// An Xvfb server that picks a free display itself (-displayfd), so tests
+// running in parallel never race for a display number.
+class XvfbServer {
+ public:
+  XvfbServer() {
+    m_server.start("Xvfb", {"-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-displayfd", "1"});
+    if (!m_server.waitForStarted(10000)) return;
+    while (!m_server.canReadLine() && m_server.waitForReadyRead(10000)) {
+    }
+    const QByteArray number = m_server.readLine().trimmed();
+    if (!number.isEmpty()) m_display = ":" + QString::fromLatin1(number);
+  }
+  ~XvfbServer() {
+    m_server.terminate();
+    if (!m_server.waitForFinished(5000)) m_server.kill();
+  }
+  QString display() const { return m_display; }
+
+ private:
+  QProcess m_server;
+  QString m_display;
+};
 
 struct AppRun {
   int exitCode = -1000;
@@ -29,15 +53,17 @@ class AppTest : public ::testing::Test {
     return env;
   }
 
-  AppRun run(const QStringList& arguments, const QProcessEnvironment& env, bool underXvfb) {
+  AppRun run(const QStringList& arguments, QProcessEnvironment env, bool onXvfb) {
+    std::unique_ptr<XvfbServer> server;
+    if (onXvfb) {
+      server = std::make_unique<XvfbServer>();
+      EXPECT_FALSE(server->display().isEmpty()) << "Xvfb did not start";
+      env.insert("DISPLAY", server->display());
+    }
     QProcess process;
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    if (underXvfb) {
-      process.start("xvfb-run", QStringList{"-a", "-s", "-screen 0 1280x1024x24", ZENTRALOQ_BINARY} + arguments);
-    } else {
-      process.start(ZENTRALOQ_BINARY, arguments);
-    }
+    process.start(ZENTRALOQ_BINARY, arguments);
     EXPECT_TRUE(process.waitForStarted(10000));
     EXPECT_TRUE(process.waitForFinished(120000)) << "the application did not end";
     AppRun result;
