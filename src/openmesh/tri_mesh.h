@@ -18,6 +18,7 @@
 #include "geode/matrix.h"
 #include "geode/nested.h"
 #include "geode/particle_tree.h"
+#include "geode/plane.h"
 #include "geode/ref.h"
 #include "geode/rotation.h"
 #include "geode/simplex_tree.h"
@@ -28,6 +29,8 @@
 #include "openmesh/mesh_read_report.h"
 
 namespace geode {
+
+class EdgePriority;
 
 // The kernel's vector type. It stores its d values in order, exactly like
 // Vector<T, d>, so position storage can be viewed as an array of Vector.
@@ -59,6 +62,7 @@ class TriMesh : public Object, public OpenMesh::TriMesh_ArrayKernelT<MeshTraits>
   typedef OpenMesh::TriMesh_ArrayKernelT<MeshTraits> Base;
   using VertexMap = std::unordered_map<VertexHandle, VertexHandle>;
   using Distances = std::unordered_map<VertexHandle, double>;
+  using EdgeSet = std::unordered_set<EdgeHandle>;
 
   TriMesh();
   // Vertex i at X[i], one face per triangle; any index out of range or a
@@ -214,6 +218,40 @@ class TriMesh : public Object, public OpenMesh::TriMesh_ArrayKernelT<MeshTraits>
   Distances edge_path_distances(VertexHandle source, VertexHandle target) const;
   // From a to b along edges; empty when b cannot be reached from a.
   std::vector<VertexHandle> shortest_edge_path(VertexHandle a, VertexHandle b) const;
+
+  // --- plane cut and mirror ---
+  // Keeps the part on the positive side of the plane, optionally adding its
+  // mirror image. Vertices within tolerance × mean edge length of the plane
+  // are snapped onto it; pieces smaller than area_threshold (0: off) that
+  // touch the other side change sides first. No garbage collection.
+  void cut_and_mirror(const Plane<double>& plane, bool mirror, double tolerance, double area_threshold);
+  void cut(const Plane<double>& plane, double tolerance, double area_threshold);
+  void mirror(const Plane<double>& plane, double tolerance);
+
+  // --- non-manifold vertices ---
+  // The faces around v in fans joined across edges not in cuts.
+  std::vector<std::vector<FaceHandle>> nonmanifold_face_groups(VertexHandle v, const EdgeSet& cuts) const;
+  // v for the first fan and a new vertex for each further one; v first.
+  std::vector<VertexHandle> split_nonmanifold_vertex(VertexHandle v, EdgeSet cuts);
+  // Opens the mesh along an interior edge; returns the edges joining the
+  // copies of its ends, or one invalid handle for a boundary edge.
+  std::vector<EdgeHandle> split_nonmanifold_edge(EdgeHandle e);
+  std::vector<VertexHandle> split_nonmanifold_edges(const std::vector<EdgeHandle>& edges);
+
+  // --- hole filling (diagnostics go to standard output) ---
+  // Splits the loop along its best diagonals; counts the triangles made
+  // (see the definition for debug's replacements).
+  int triangulate_loop(const std::vector<VertexHandle>& loop, std::vector<FaceHandle>& faces,
+                       EdgePriority& priority, bool debug);
+  // Zips two loops running in opposite directions into a band; returns the
+  // number of faces added.
+  int connect_loops(const std::vector<VertexHandle>& loop0, const std::vector<VertexHandle>& loop1,
+                    std::vector<FaceHandle>& faces, EdgePriority& priority, bool verbose);
+  // Closes one boundary loop (its halfedges in order) when the fill is
+  // complete and smaller than max_area; otherwise leaves it open.
+  std::vector<FaceHandle> fill_hole(const std::vector<HalfedgeHandle>& loop, double max_area);
+  // Fills every hole it can, then collects garbage; returns the count filled.
+  unsigned fill_holes(double max_area);
 
   // --- moving (every vertex index, deleted ones included) ---
   void translate(const Vec3& t);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "openmesh/tri_mesh.h"
+#include "support/command_output.h"
 #include "support/temp_dir.h"
 
 namespace geode::test {
@@ -27,6 +28,35 @@ inline std::vector<Vec3> corner_positions(const TriMesh& mesh) {
 inline Vec3 face_normal(const TriMesh& mesh, int f) {
   const auto n = mesh.calc_face_normal(OpenMesh::FaceHandle(f));
   return Vec3(n[0], n[1], n[2]);
+}
+
+// What ADMesh, an independent STL tool, finds in a mesh written as STL:
+// facets with an edge that no other facet shares (0 for a closed surface),
+// edges two neighbours run the same way (0 for consistent orientation) and
+// the enclosed volume. facets is -1 where admesh is missing.
+struct AdmeshCheck {
+  int facets = -1;
+  int open_facets = -1;
+  int backwards_edges = -1;
+  double volume = NAN;
+};
+
+inline AdmeshCheck admesh_check(const TriMesh& mesh) {
+  AdmeshCheck check;
+  if (!test_support::program_installed("admesh")) return check;
+  TempDir dir;
+  TriMesh collected(mesh);
+  collected.garbage_collection();
+  const std::string stl = dir.file("mesh.stl");
+  collected.write(stl);
+  // -e: exact edge matching only, -v: normals from the corners; nothing else
+  // is repaired. The path is our own temporary file.
+  const std::string output = test_support::command_output("admesh -e -v '" + stl + "' 2>&1");
+  check.facets = int(test_support::number_after(output, "Number of facets"));
+  check.open_facets = int(test_support::number_after(output, "Total disconnected facets"));
+  check.backwards_edges = int(test_support::number_after(output, "Backwards edges"));
+  check.volume = test_support::number_after(output, "Volume");
+  return check;
 }
 
 // The text of the AssertionError that f raises, or "" if it raises none.
