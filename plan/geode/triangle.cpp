@@ -99,8 +99,8 @@ bool Triangle<Vec3>::intersection(const Ray<Vec3>& ray, real thickness, real& t)
   return ray_triangle_intersection(ray, x0, x1, x2, thickness, t);
 }
 
-// The ray comes nearest to the triangle at its border, or at an end of the
-// ray when that lies over the face.
+// A ray that misses the triangle comes nearest to it at its border, or at
+// an end of the ray that lies over the face.
 bool ray_triangle_near_miss(const Ray<Vec3>& ray, const Vec3& x0, const Vec3& x1, const Vec3& x2,
                             real thickness, real& t) {
   const real bound = thickness * thickness;
@@ -123,6 +123,21 @@ bool ray_triangle_near_miss(const Ray<Vec3>& ray, const Vec3& x0, const Vec3& x1
     }
   }
   if (!(best <= bound)) return false;
+  // The distance along the ray is convex, so the points within thickness
+  // form one stretch; bisect for where it begins.
+  const auto within = [&](real s) {
+    const Vec3 p = ray.point(s);
+    return sqr_magnitude(p - triangle.closest_point(p).x) <= bound;
+  };
+  real outside = 0;
+  if (within(outside)) {
+    t = 0;
+    return true;
+  }
+  for (int i = 0; i < 64 && best_t - outside > thickness * 1e-9; i++) {
+    const real middle = (outside + best_t) / 2;
+    (within(middle) ? best_t : outside) = middle;
+  }
   t = best_t;
   return true;
 }

@@ -31,8 +31,8 @@ template<> struct Triangle<Vec3> {
   real distance(const Vec3& p) const { return magnitude(p - closest_point(p).x); }
 
   // Whether the ray passes within thickness of the triangle (the triangle
-  // thickened into a rounded slab). t is where the ray crosses the triangle,
-  // or else where it comes nearest to the triangle's border or starts.
+  // thickened into a rounded slab). t is where the ray crosses the
+  // triangle, or else where it first comes within thickness of it.
   bool intersection(const Ray<Vec3>& ray, real thickness, real& t) const;
 };
 
