@@ -135,7 +135,9 @@ TEST(TriMeshComponentsTest, SilhouetteOfConvexShapesIsOneContourEach) {
     mesh.update_face_normals();
     const Nested<Vec2> outline = mesh.silhouette(R);
     ASSERT_EQ(outline.size(), c.contours);
-    if (c.area) EXPECT_NEAR(std::abs(polygon_area(outline[0])), c.area, 1e-9);
+    if (c.area) {
+      EXPECT_NEAR(std::abs(polygon_area(outline[0])), c.area, 1e-9);
+    }
   }
 }
 

@@ -57,7 +57,9 @@ TEST(TriMeshCutTest, TrianglesAcrossThePlaneKeepTheirUpperPart) {
     EXPECT_EQ(live_faces(mesh), c.faces);
     EXPECT_EQ(vertices_on_plane(mesh, kUp), c.on_plane);
     EXPECT_NEAR(mesh.area(), c.area, 1e-12);
-    if (!c.faces) EXPECT_EQ(live_vertices(mesh), 0);
+    if (!c.faces) {
+      EXPECT_EQ(live_vertices(mesh), 0);
+    }
   }
 }
 
@@ -156,7 +158,9 @@ TEST(TriMeshCutTest, SmallIslandAcrossThePlaneChangesSides) {
     TriMesh mesh(faces, X);
     mesh.cut(kUp, 0, c.threshold);
     EXPECT_EQ(live_faces(mesh) > 0, c.tip_left);
-    if (c.tip_left) EXPECT_EQ(mesh.X()[4], Vec3(1, 1, 0.5));
+    if (c.tip_left) {
+      EXPECT_EQ(mesh.X()[4], Vec3(1, 1, 0.5));
+    }
   }
 }
 

@@ -72,7 +72,9 @@ TEST(TriMeshNonmanifoldTest, FanGroupsFollowTheCuts) {
     EXPECT_EQ(vertices.size(), c.groups);
     EXPECT_EQ(live_faces(mesh).size(), faces);  // no face is lost
     EXPECT_NEAR(mesh.area(), fan(c.closed).area(), 1e-12);
-    if (c.groups == 1) EXPECT_EQ(mesh.elements(), fan(c.closed).elements());
+    if (c.groups == 1) {
+      EXPECT_EQ(mesh.elements(), fan(c.closed).elements());
+    }
   }
 }
 
