@@ -21,16 +21,6 @@ ConfiguredController::ConfiguredController(OTinyGType type, const QString& state
 
 ConfiguredController::~ConfiguredController() { stop(); }
 
-bool ConfiguredController::pumpUntil(const std::function<bool()>& done, int timeoutMs) {
-  QDeadlineTimer deadline(timeoutMs);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(1);
-  }
-  return true;
-}
-
 bool ConfiguredController::idle() {
   const QStringList before = m_sent;
   pumpUntil([] { return false; }, 50);

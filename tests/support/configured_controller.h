@@ -12,6 +12,7 @@
 
 #include "frame/OPowerBackend.h"
 #include "link/OTinyGType.h"
+#include "EventLoopWait.h"
 
 class OMillConfigurationManager;
 class OMillToolLibrary;
@@ -45,9 +46,6 @@ class ConfiguredController {
   const QStringList& sent() const { return m_sent; }
   // Nothing more was sent for a while: the queue has run dry.
   bool idle();
-
-  // Runs the event loop until done() holds; false after timeoutMs.
-  static bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
  private:
   class GrantingPower : public OPowerBackend {

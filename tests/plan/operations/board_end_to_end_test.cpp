@@ -17,6 +17,7 @@
 #include "operations/pcb_trace_planner.h"
 #include "plan/motion/linuxcnc_trace.h"
 #include "plan/operations/operation_test_support.h"
+#include "support/command_output.h"
 
 namespace qvd::testing {
 namespace {
@@ -70,16 +71,11 @@ void write_region(std::ostream& out, const char* tag, const Nested<CircleArc>& r
 std::pair<int, int> shapely_bridges(const std::string& input) {
   const std::string file = ::testing::TempDir() + "qvd_board_sweep_" + std::to_string(getpid());
   std::ofstream(file) << input;
-  const std::string command =
-      "/usr/bin/python3 '" + std::string(OPERATIONS_TEST_DIR) + "/board_sweep_oracle.py' '" + file + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string output;
-  char buffer[4096];
-  for (size_t n; pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  EXPECT_EQ(pipe ? pclose(pipe) : -1, 0) << output;
+  const std::string output = test_support::command_output(
+      "/usr/bin/python3 '" + std::string(OPERATIONS_TEST_DIR) + "/board_sweep_oracle.py' '" + file + "' 2>&1");
   std::remove(file.c_str());
   std::pair<int, int> counts(-1, -1);
-  std::istringstream(output) >> counts.first >> counts.second;
+  EXPECT_TRUE(std::istringstream(output) >> counts.first >> counts.second) << output;
   return counts;
 }
 

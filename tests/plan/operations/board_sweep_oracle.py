@@ -13,25 +13,14 @@ number of pieces of the board left by the cuts that touch two or more nets,
 and the same once the reported unisolated region is taken away too.
 """
 import sys
-from functools import reduce
 
-from shapely.geometry import LineString, Point, Polygon
+from shapely.geometry import LineString, Point
 from shapely.ops import unary_union
-from shapely.validation import make_valid
 
-RESOLUTION = 32
+from coverage_oracle import RESOLUTION, parity, points
 # Pieces joined by less than twice this are apart: where the tools' discs
 # meet, their flattened, fitted tracks leave slivers of about this width.
 HAIRLINE = 5e-3
-
-
-def points(values):
-    return list(zip(values[0::2], values[1::2]))
-
-
-def parity(rings):
-    return reduce(lambda a, b: a.symmetric_difference(b),
-                  (make_valid(Polygon(r)) for r in rings), Polygon())
 
 
 def pieces(geometry):

@@ -64,4 +64,5 @@ def main():
     report(case)
 
 
-main()
+if __name__ == "__main__":
+    main()

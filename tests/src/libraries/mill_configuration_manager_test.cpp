@@ -22,10 +22,6 @@ const QUuid kProbe("4F159146-0028-4E45-A0F8-0C2C34ED2C49");
 // Longer than the manager's delay before it sends a milled time.
 constexpr int kTimeSendWaitMs = OMillConfigurationManager::kTimeSendDelayMs + 1500;
 
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-  return ConfiguredController::pumpUntil(done, timeoutMs);
-}
-
 void pumpFor(int milliseconds) {
   pumpUntil([] { return false; }, milliseconds);
 }

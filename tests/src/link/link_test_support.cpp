@@ -14,16 +14,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs) {
-  QDeadlineTimer deadline(timeoutMs);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(1);
-  }
-  return true;
-}
-
 TestPty::TestPty() {
   termios raw{};
   cfmakeraw(&raw);

@@ -1,5 +1,6 @@
-// Helpers of the link tests: an event-loop wait, a pseudo-terminal the test
-// drives as the controller side, and a plain POSIX client of the simulator.
+// Helpers of the link tests: a pseudo-terminal the test drives as the
+// controller side and a plain POSIX client of the simulator; the event-loop
+// waits come with the simulator's client.
 #pragma once
 
 #include <QByteArray>
@@ -12,8 +13,8 @@
 #include <termios.h>
 #include <vector>
 
-// Runs the event loop until `done` returns true or the time is up.
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+#include "EventLoopWait.h"
+
 
 // A pseudo-terminal whose slave a channel opens; the test writes exact byte
 // chunks from the master side and reads what the channel wrote.

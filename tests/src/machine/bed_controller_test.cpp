@@ -26,7 +26,7 @@ class BedControllerTest : public ::testing::Test {
   void save(const OBracketGeometry& geometry) {
     QSignalSpy read(controller.configuration(), &OMillConfigurationManager::bracketChanged);
     controller.configuration()->saveBracketGeometry(geometry);
-    ASSERT_TRUE(ConfiguredController::pumpUntil([&] { return read.count() > 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return read.count() > 0; }));
   }
 
   UserFolders folders;
@@ -44,7 +44,7 @@ TEST_F(BedControllerTest, LocatedBracketComesBackAfterARestart) {
 
   // The application and the controller both start again.
   ASSERT_TRUE(controller.restart([&] { startSetup(); }));
-  ASSERT_TRUE(ConfiguredController::pumpUntil([&] { return setup->bracket()->attached(); }));
+  ASSERT_TRUE(pumpUntil([&] { return setup->bracket()->attached(); }));
   const OBracketGeometry read = setup->bracket()->geometry();
   EXPECT_NEAR(read.origin().x(), 8.5, 1e-3);
   EXPECT_NEAR(read.origin().y(), 12.25, 1e-3);

@@ -14,21 +14,12 @@
 #include "plans_test_support.h"
 #include "services/ODownloader.h"
 #include "support/user_folders.h"
+#include "support/downloaded_file.h"
 #include "support/http_test_server.h"
 
 namespace {
 
 QByteArray metadata(const QJsonObject& object) { return QJsonDocument(object).toJson(); }
-
-QByteArray contentOf(const QUrl& url) {
-  QFile file(url.toLocalFile());
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool inDownloadFolder(const QUrl& url) {
-  const QString folder = QFileInfo(ODownloader::downloadFolder()).canonicalFilePath();
-  return !folder.isEmpty() && QFileInfo(url.toLocalFile()).canonicalFilePath().startsWith(folder + "/");
-}
 
 class DownloadingPlanTest : public ::testing::Test {
  protected:

@@ -10,22 +10,13 @@
 
 #include "services/ODownloader.h"
 #include "support/user_folders.h"
+#include "support/downloaded_file.h"
 #include "support/http_test_server.h"
 #include "support/signal_recorder.h"
 
 namespace {
 
 constexpr int kWaitMs = 10000;
-
-QByteArray contentOf(const QUrl& url) {
-  QFile file(url.toLocalFile());
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool inDownloadFolder(const QUrl& url) {
-  const QString folder = QFileInfo(ODownloader::downloadFolder()).canonicalFilePath();
-  return !folder.isEmpty() && QFileInfo(url.toLocalFile()).canonicalFilePath().startsWith(folder + "/");
-}
 
 class DownloaderTest : public ::testing::Test {
  protected:

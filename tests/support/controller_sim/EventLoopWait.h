@@ -6,3 +6,8 @@
 
 // False when `timeoutMs` passed first.
 bool runEventLoopUntil(const std::function<bool()>& done, int timeoutMs);
+
+// Processes events every millisecond until the condition holds, for
+// conditions that change without an event of their own; false when
+// `timeoutMs` passed first.
+bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
