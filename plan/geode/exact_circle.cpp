@@ -242,6 +242,38 @@ ExactPoint ExactPoint::hit(const ExactCircle& a, const ExactPoint& y_source, int
   return r;
 }
 
+void ExactPoint::enclose_tightly(LongInterval& tx, LongInterval& ty) const {
+  switch (kind) {
+    case Given:
+      tx = lift<long double>(given.x);
+      ty = lift<long double>(given.y);
+      return;
+    case Crossing:
+      if (!a->is_line() && !b->is_line() && small_circle_pair(*a, *b)) return circle_circle_box(*a, *b, root, tx, ty);
+      if (!a->is_line() && b->is_line() && small_circle_line(*a, *b)) return circle_line_box(*a, *b, root, tx, ty);
+      if (a->is_line() && small_line_pair(*a, *b)) {
+        const ExactWide C = ExactWide(a->direction.x) * b->direction.y - ExactWide(a->direction.y) * b->direction.x;
+        const LongInterval Ci = lift<long double>(C);
+        tx = lift<long double>(a->offset * b->direction.x - b->offset * a->direction.x) / Ci;
+        ty = lift<long double>(a->offset * b->direction.y - b->offset * a->direction.y) / Ci;
+        return;
+      }
+      throw UncertainSign();
+    case Hit: {
+      LongInterval sx;
+      y_source->enclose_tightly(sx, ty);
+      if (a->is_line()) {
+        tx = (lift<long double>(a->direction.x) * ty - lift<long double>(a->offset)) / lift<long double>(a->direction.y);
+      } else {
+        tx = lift<long double>(a->center.x) +
+             sqrt_nonnegative(sqr(lift<long double>(a->radius)) - sqr(ty - lift<long double>(a->center.y))) *
+                 static_cast<long double>(root);
+      }
+      return;
+    }
+  }
+}
+
 bool grid_crossing_of_lines(const ExactCircle& a, const ExactCircle& b, Vec2i64& point) {
   if (!small_line_pair(a, b)) return false;
   const ExactWide C = ExactWide(a.direction.x) * b.direction.y - ExactWide(a.direction.y) * b.direction.x;

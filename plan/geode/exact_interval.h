@@ -103,6 +103,9 @@ template<class F> struct BasicInterval {
 };
 
 using Interval = BasicInterval<double>;
+// The predicates' second filter: 11 more bits where doubles lose the digits of
+// points far from their curves' centres.
+using LongInterval = BasicInterval<long double>;
 
 template<class F> int sign(BasicInterval<F> x) { return x.sign(); }
 template<class F> GEODE_INTERVAL_OP BasicInterval<F> sqr(BasicInterval<F> x) {

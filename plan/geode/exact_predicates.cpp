@@ -1,5 +1,6 @@
 // The exact predicates, written once over a number type: Interval for the fast
-// filter, Algebraic when the filter cannot decide.
+// filter, LongInterval on tighter enclosures of the points when that cannot
+// decide, Algebraic when neither can.
 #include "geode/exact_algebraic.h"
 #include "geode/exact_circle.h"
 
@@ -14,15 +15,22 @@ template<class N> N cross(const P2<N>& a, const P2<N>& b) { return a.x * b.y - a
 
 template<class N> N lift(long long v);
 template<> Interval lift<Interval>(long long v) { return Interval::of_integer(v); }
+template<> LongInterval lift<LongInterval>(long long v) { return LongInterval::of_integer(v); }
 template<> Algebraic lift<Algebraic>(long long v) { return Algebraic::of(v); }
 template<class N> N lift(ExactWide v);
 template<> Interval lift<Interval>(ExactWide v) { return Interval::of_integer(v); }
+template<> LongInterval lift<LongInterval>(ExactWide v) { return LongInterval::of_integer(v); }
 template<> Algebraic lift<Algebraic>(ExactWide v) { return Algebraic::of(v); }
 
 template<class N> P2<N> lift(const Vec2i64& v) { return {lift<N>(v.x), lift<N>(v.y)}; }
 
 template<class N> P2<N> coords(const ExactPoint& p);
 template<> P2<Interval> coords<Interval>(const ExactPoint& p) { return {p.x, p.y}; }
+template<> P2<LongInterval> coords<LongInterval>(const ExactPoint& p) {
+  P2<LongInterval> r;
+  p.enclose_tightly(r.x, r.y);
+  return r;
+}
 template<> P2<Algebraic> coords<Algebraic>(const ExactPoint& p) {
   auto c = exact_coordinates(p);
   return {c.x, c.y};
@@ -96,14 +104,19 @@ template<class N> int horizontal_hit_count_impl(const ExactCircle& c, const Exac
   return s > 0 ? 2 : s == 0 ? 1 : 0;
 }
 
-// Runs f with intervals, and again exactly when they do not decide.
+// Runs f with intervals, again with tighter ones, and exactly when neither
+// decides.
 template<class F> int filtered(F&& f) {
   try {
     return f(Interval());
   } catch (const UncertainSign&) {
-    AlgebraicScope scope;
-    return f(Algebraic());
   }
+  try {
+    return f(LongInterval());
+  } catch (const UncertainSign&) {
+  }
+  AlgebraicScope scope;
+  return f(Algebraic());
 }
 
 }  // namespace
