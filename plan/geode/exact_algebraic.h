@@ -74,4 +74,18 @@ ExactCoordinates exact_coordinates(const ExactPoint& p);
 // intersection_count in exact arithmetic, for curves too large for 128 bits.
 int exact_intersection_count(const ExactCircle& a, const ExactCircle& b);
 
+// The direction from a circle's centre to a point of it as a + sqrt(delta) b
+// with integer vectors a, b and an integer delta >= 0: the exact path of
+// compare_along on a circle without rationals or square-root symbols.
+struct RadialDirection {
+  mpz_class ax, ay, bx, by, delta;
+};
+// The direction to a grid point of c, or to a crossing of c with another
+// curve in the 128-bit range; false for other points (then the Algebraic
+// path decides).
+bool radial_direction(const ExactCircle& c, const ExactPoint& p, RadialDirection& v);
+// Counter-clockwise order of two non-zero radial directions from the +x
+// direction: -1, 0 or +1.
+int compare_radial_directions(const RadialDirection& p, const RadialDirection& q);
+
 }  // namespace geode

@@ -21,19 +21,26 @@ Vec2i64 canonical_direction(Vec2i64 d) {
 // the circle-line discriminant); larger curves take the exact slow path.
 constexpr long long kSmallCenter = 1ll << 60;   // circle centres, and radii below half of it
 constexpr long long kSmallDirection = 1ll << 35;  // line directions
+// Line directions against a circle for which e and |u|^2 still fit in 128
+// bits and the discriminant in 256 (lines through far centres of nearly
+// straight arcs): the exact count and the predicates' tight enclosures.
+constexpr long long kWideDirection = 1ll << 60;
 
 bool small_circle(const ExactCircle& c) {
   return abs64(c.center.x) < kSmallCenter && abs64(c.center.y) < kSmallCenter && c.radius < kSmallCenter / 2;
 }
 
-bool small_line(const ExactCircle& l, int offset_bits) {
+bool small_line(const ExactCircle& l, int offset_bits, long long direction_bound = kSmallDirection) {
   const ExactWide offset_bound = ExactWide(1) << offset_bits;
-  return abs64(l.direction.x) <= kSmallDirection && abs64(l.direction.y) <= kSmallDirection &&
+  return abs64(l.direction.x) <= direction_bound && abs64(l.direction.y) <= direction_bound &&
          l.offset < offset_bound && -l.offset < offset_bound;
 }
 
 bool small_circle_pair(const ExactCircle& a, const ExactCircle& b) { return small_circle(a) && small_circle(b); }
 bool small_circle_line(const ExactCircle& c, const ExactCircle& l) { return small_circle(c) && small_line(l, 100); }
+bool wide_circle_line(const ExactCircle& c, const ExactCircle& l) {
+  return small_circle(c) && small_line(l, 100, kWideDirection);
+}
 bool small_line_pair(const ExactCircle& a, const ExactCircle& b) { return small_line(a, 90) && small_line(b, 90); }
 
 // A signed 256-bit integer hi 2^128 + lo: exact products of two 128-bit values.
@@ -84,6 +91,25 @@ Wide circle_line_discriminant(const ExactCircle& c, const ExactCircle& l, ExactW
   const ExactWide uu = ExactWide(u.x) * u.x + ExactWide(u.y) * u.y;
   *e_out = e;
   return product(ExactWide(c.radius) * c.radius, uu) - product(e, e);
+}
+
+void set_wide(mpz_class& z, ExactWide v) {
+  const unsigned __int128 m = v < 0 ? -static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
+  z = static_cast<unsigned long>(m >> 64);
+  z <<= 64;
+  z += static_cast<unsigned long>(m & ~0ul);
+  if (v < 0) z = -z;
+}
+
+void set_wide(mpz_class& z, const Wide& w) {
+  mpz_class low;
+  set_wide(z, w.hi);
+  z <<= 128;
+  set_wide(low, ExactWide(w.lo >> 64));
+  low <<= 64;
+  z += low;
+  set_wide(low, ExactWide(w.lo & ~0ull));
+  z += low;
 }
 
 // Slow path of the enclosures: exact coordinates, bracketed.
@@ -242,6 +268,54 @@ ExactPoint ExactPoint::hit(const ExactCircle& a, const ExactPoint& y_source, int
   return r;
 }
 
+bool radial_direction(const ExactCircle& c, const ExactPoint& p, RadialDirection& v) {
+  if (c.is_line()) return false;
+  if (p.kind == ExactPoint::Given) {
+    set_wide(v.ax, ExactWide(p.given.x) - c.center.x);
+    set_wide(v.ay, ExactWide(p.given.y) - c.center.y);
+    v.bx = 0;
+    v.by = 0;
+    v.delta = 0;
+    return true;
+  }
+  if (p.kind != ExactPoint::Crossing) return false;
+  const ExactCircle& a = *p.a;
+  const ExactCircle& b = *p.b;
+  const long root = p.root;
+  if (b.is_line()) {
+    // (e perp(u) + root sqrt(r^2 |u|^2 - e^2) u) / |u|^2 from a's centre.
+    if (!(a == c) || !wide_circle_line(a, b)) return false;
+    ExactWide e;
+    set_wide(v.delta, circle_line_discriminant(a, b, &e));
+    set_wide(v.ax, e);
+    v.ay = v.ax * static_cast<long>(b.direction.x);
+    v.ax *= -static_cast<long>(b.direction.y);
+    v.bx = root * static_cast<long>(b.direction.x);
+    v.by = root * static_cast<long>(b.direction.y);
+    return true;
+  }
+  // (A d + root sqrt(P M) perp(d)) / 2D from a's centre, and d less that
+  // from b's.
+  const bool from_a = a == c;
+  if ((!from_a && !(b == c)) || !small_circle_pair(a, b)) return false;
+  const ExactWide dx = ExactWide(b.center.x) - a.center.x, dy = ExactWide(b.center.y) - a.center.y;
+  const ExactWide D = dx * dx + dy * dy;
+  const ExactWide A = D + ExactWide(a.radius) * a.radius - ExactWide(b.radius) * b.radius;
+  const ExactWide sum = ExactWide(a.radius) + b.radius, diff = ExactWide(a.radius) - b.radius;
+  mpz_class m;
+  set_wide(v.delta, sum * sum - D);
+  set_wide(m, D - diff * diff);
+  v.delta *= m;
+  set_wide(m, from_a ? A : A - 2 * D);
+  set_wide(v.ax, dx);
+  set_wide(v.ay, dy);
+  v.bx = v.ay * -root;
+  v.by = v.ax * root;
+  v.ax *= m;
+  v.ay *= m;
+  return true;
+}
+
 void ExactPoint::enclose_tightly(LongInterval& tx, LongInterval& ty) const {
   switch (kind) {
     case Given:
@@ -250,7 +324,7 @@ void ExactPoint::enclose_tightly(LongInterval& tx, LongInterval& ty) const {
       return;
     case Crossing:
       if (!a->is_line() && !b->is_line() && small_circle_pair(*a, *b)) return circle_circle_box(*a, *b, root, tx, ty);
-      if (!a->is_line() && b->is_line() && small_circle_line(*a, *b)) return circle_line_box(*a, *b, root, tx, ty);
+      if (!a->is_line() && b->is_line() && wide_circle_line(*a, *b)) return circle_line_box(*a, *b, root, tx, ty);
       if (a->is_line() && small_line_pair(*a, *b)) {
         const ExactWide C = ExactWide(a->direction.x) * b->direction.y - ExactWide(a->direction.y) * b->direction.x;
         const LongInterval Ci = lift<long double>(C);
@@ -301,7 +375,7 @@ int intersection_count(const ExactCircle& a, const ExactCircle& b) {
   } else {
     const ExactCircle& c = a.is_line() ? b : a;
     const ExactCircle& l = a.is_line() ? a : b;
-    if (small_circle_line(c, l)) {
+    if (wide_circle_line(c, l)) {
       ExactWide e;
       const int s = sign(circle_line_discriminant(c, l, &e));
       return s > 0 ? 2 : s == 0 ? 1 : 0;

@@ -4,6 +4,8 @@
 #include "geode/exact_algebraic.h"
 #include "geode/exact_circle.h"
 
+#include <optional>
+
 namespace geode {
 namespace {
 
@@ -105,8 +107,8 @@ template<class N> int horizontal_hit_count_impl(const ExactCircle& c, const Exac
 }
 
 // Runs f with intervals, again with tighter ones, and exactly when neither
-// decides.
-template<class F> int filtered(F&& f) {
+// decides: by `exact` where it applies, else in Algebraic numbers.
+template<class F, class E> int filtered(F&& f, E&& exact) {
   try {
     return f(Interval());
   } catch (const UncertainSign&) {
@@ -115,9 +117,73 @@ template<class F> int filtered(F&& f) {
     return f(LongInterval());
   } catch (const UncertainSign&) {
   }
+  if (const std::optional<int> s = exact()) return *s;
   AlgebraicScope scope;
   return f(Algebraic());
 }
+template<class F> int filtered(F&& f) {
+  return filtered(f, [] { return std::optional<int>(); });
+}
+
+// Sign of x + y sqrt(delta), with t and u as scratch.
+int sign_with_root(const mpz_class& x, const mpz_class& y, const mpz_class& delta, mpz_class& t, mpz_class& u) {
+  const int sx = sgn(x), sy = sgn(y);
+  if (sy == 0 || sgn(delta) == 0) return sx;
+  if (sx == 0 || sx == sy) return sy;
+  t = x * x;
+  u = y * y;
+  u *= delta;
+  const int c = cmp(t, u);
+  return sx * ((c > 0) - (c < 0));
+}
+
+}  // namespace
+
+int compare_radial_directions(const RadialDirection& p, const RadialDirection& q) {
+  thread_local mpz_class x0, x1, y0, y1, z0, z1, t, u;
+  const auto half_plane = [&](const RadialDirection& v) {
+    const int sy = sign_with_root(v.ay, v.by, v.delta, t, u);
+    if (sy) return sy > 0 ? 0 : 1;
+    return sign_with_root(v.ax, v.bx, v.delta, t, u) > 0 ? 0 : 1;
+  };
+  const int hp = half_plane(p), hq = half_plane(q);
+  if (hp != hq) return hp < hq ? -1 : 1;
+  // cross(p, q) = x0 + x1 sp + (y0 + y1 sp) sq with sp, sq the square roots.
+  x0 = p.ax * q.ay;
+  x0 -= p.ay * q.ax;
+  x1 = p.bx * q.ay;
+  x1 -= p.by * q.ax;
+  y0 = p.ax * q.by;
+  y0 -= p.ay * q.bx;
+  y1 = p.bx * q.by;
+  y1 -= p.by * q.bx;
+  const int sx = sign_with_root(x0, x1, p.delta, t, u), sy = sign_with_root(y0, y1, p.delta, t, u);
+  int s;
+  if (sy == 0 || sgn(q.delta) == 0) {
+    s = sx;
+  } else if (sx == 0 || sx == sy) {
+    s = sy;
+  } else {
+    // The sign of X^2 - Y^2 q.delta decides, X = x0 + x1 sp, Y = y0 + y1 sp.
+    z0 = x1 * x1;
+    z0 *= p.delta;
+    z0 += x0 * x0;
+    t = y1 * y1;
+    t *= p.delta;
+    t += y0 * y0;
+    t *= q.delta;
+    z0 -= t;
+    z1 = x0 * x1;
+    t = y0 * y1;
+    t *= q.delta;
+    z1 -= t;
+    z1 *= 2;
+    s = sx * sign_with_root(z0, z1, p.delta, t, u);
+  }
+  return -s;
+}
+
+namespace {
 
 }  // namespace
 
@@ -177,7 +243,13 @@ int exact_intersection_count(const ExactCircle& a, const ExactCircle& b) {
 }
 
 int compare_along(const ExactCircle& c, const ExactPoint& p, const ExactPoint& q) {
-  return filtered([&](auto n) { return compare_along_impl<decltype(n)>(c, p, q); });
+  return filtered([&](auto n) { return compare_along_impl<decltype(n)>(c, p, q); },
+                  [&]() -> std::optional<int> {
+                    // Reused, so that their digits stay allocated.
+                    thread_local RadialDirection u, v;
+                    if (radial_direction(c, p, u) && radial_direction(c, q, v)) return compare_radial_directions(u, v);
+                    return std::nullopt;
+                  });
 }
 
 int compare_x(const ExactPoint& p, const ExactPoint& q) {

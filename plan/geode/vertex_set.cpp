@@ -73,22 +73,24 @@ ArcContours reversed_contours(const ArcContours& contours) {
 }
 
 int VertexSet::add_circle(const ExactCircle& circle) {
-  const auto [it, added] = circle_ids_.emplace(circle, circles_.size());
-  if (added) circles_.append(circle);
-  return it->second;
+  const int found = circle_ids_.find_or_insert(
+      ExactCircleHash()(circle), [&](int i) { return circles_[i] == circle; }, circles_.size());
+  if (found >= 0) return found;
+  circles_.append(circle);
+  return circles_.size() - 1;
 }
 
 int VertexSet::add_grid_vertex(const Vec2i64& p) {
-  const auto [it, added] = grid_ids_.emplace(p, vertices_.size());
-  if (added) {
-    const ExactPoint point = ExactPoint::grid(p);
-    ExactVertex v;
-    v.grid = p;
-    v.x = point.x;
-    v.y = point.y;
-    vertices_.append(v);
-  }
-  return it->second;
+  const int found = grid_ids_.find_or_insert(
+      Hasher()(p), [&](int i) { return vertices_[i].grid == p; }, vertices_.size());
+  if (found >= 0) return found;
+  const ExactPoint point = ExactPoint::grid(p);
+  ExactVertex v;
+  v.grid = p;
+  v.x = point.x;
+  v.y = point.y;
+  vertices_.append(v);
+  return vertices_.size() - 1;
 }
 
 int VertexSet::add_crossing(int circle0, int circle1, int root) {
@@ -107,19 +109,24 @@ int VertexSet::add_crossing(int circle0, int circle1, int root) {
     if (grid_crossing_of_lines(*a, *b, p)) return add_grid_vertex(p);
     root = 0;
   }
-  const CrossingKey key{circle0, circle1, root};
-  const auto [it, added] = crossing_ids_.emplace(key, vertices_.size());
-  if (added) {
-    const ExactPoint point = ExactPoint::crossing(*a, *b, root);
-    ExactVertex v;
-    v.circle0 = circle0;
-    v.circle1 = circle1;
-    v.root = static_cast<signed char>(root);
-    v.x = point.x;
-    v.y = point.y;
-    vertices_.append(v);
-  }
-  return it->second;
+  const uint64_t key = (uint64_t(unsigned(circle0)) << 34) ^ (uint64_t(unsigned(circle1)) << 2) ^ uint64_t(root + 1);
+  const int found = crossing_ids_.find_or_insert(
+      key,
+      [&](int i) {
+        const ExactVertex& v = vertices_[i];
+        return v.circle0 == circle0 && v.circle1 == circle1 && v.root == root;
+      },
+      vertices_.size());
+  if (found >= 0) return found;
+  const ExactPoint point = ExactPoint::crossing(*a, *b, root);
+  ExactVertex v;
+  v.circle0 = circle0;
+  v.circle1 = circle1;
+  v.root = static_cast<signed char>(root);
+  v.x = point.x;
+  v.y = point.y;
+  vertices_.append(v);
+  return vertices_.size() - 1;
 }
 
 ExactPoint VertexSet::point(int vertex) const {

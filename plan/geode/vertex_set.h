@@ -2,10 +2,9 @@
 // conversions between CircleArc contours and exact contours.
 #pragma once
 
-#include <unordered_map>
-
 #include "geode/arc_contours.h"
 #include "geode/exact_circle.h"
+#include "geode/index_table.h"
 #include "geode/quantizer.h"
 
 namespace geode {
@@ -81,24 +80,10 @@ class VertexSet {
                                            const ArcContours& contours) const;
 
  private:
-  struct CrossingKey {
-    int circle0, circle1, root;
-    bool operator==(const CrossingKey& o) const {
-      return circle0 == o.circle0 && circle1 == o.circle1 && root == o.root;
-    }
-  };
-  struct CrossingHash {
-    size_t operator()(const CrossingKey& k) const {
-      return (size_t(unsigned(k.circle0)) * 0x9e3779b97f4a7c15ull) ^ (size_t(unsigned(k.circle1)) << 2) ^
-             size_t(k.root + 1);
-    }
-  };
-
   Array<ExactCircle> circles_;
   Array<ExactVertex> vertices_;
-  std::unordered_map<ExactCircle, int, ExactCircleHash> circle_ids_;
-  std::unordered_map<Vec2i64, int, Hasher> grid_ids_;
-  std::unordered_map<CrossingKey, int, CrossingHash> crossing_ids_;
+  // Indices into circles_ and vertices_, keyed by curve, grid point and crossing.
+  IndexTable circle_ids_, grid_ids_, crossing_ids_;
 };
 
 }  // namespace geode

@@ -122,5 +122,66 @@ TEST(ExactFilterTest, TightEnclosuresHoldTheDoubleOnes) {
   }
 }
 
+// Lines through a point inside a circle whose directions differ by 2^-60
+// cross it too close together for either filter: turning the line counter-
+// clockwise moves both crossings counter-clockwise. Exact ties come from one
+// crossing reached through two curves (a grid point and a circle through it).
+TEST(ExactFilterTest, CrossingsCloserThanTheFiltersAreOrderedExactly) {
+  UpwardRounding rounding;
+  constexpr long long kBig = 1ll << 40, kLongest = (1ll << 60) - 1;
+  for (const Vec2i64& t : {Vec2i64(0, 0), Vec2i64(1ll << 33, -(1ll << 31))}) {
+    const ExactCircle c = ExactCircle::circle(t, kBig);
+    for (const Vec2i64& pivot : {Vec2i64(0, 0), Vec2i64(1, 0), Vec2i64(0, -3), Vec2i64(-5, 2)}) {
+      for (const long long k : {0ll, 1ll, -2ll, 12345ll}) {
+        SCOPED_TRACE(k);
+        const ExactCircle a = ExactCircle::line_through(t + pivot, Vec2i64(kLongest, k));
+        const ExactCircle b = ExactCircle::line_through(t + pivot, Vec2i64(kLongest, k + 1));
+        for (const int root : {-1, 1}) {
+          const ExactPoint p = ExactPoint::crossing(c, a, root), q = ExactPoint::crossing(c, b, root);
+          EXPECT_EQ(compare_along(c, p, q), -1);
+          EXPECT_EQ(compare_along(c, q, p), 1);
+          EXPECT_EQ(compare_along(c, p, p), 0);
+        }
+      }
+    }
+    // Circles of radius kBig about t and t + (kBig, kBig) cross at t + (kBig, 0)
+    // and t + (0, kBig); so does the vertical line through the first.
+    const ExactCircle d = ExactCircle::circle(t + Vec2i64(kBig, kBig), kBig);
+    const ExactCircle vertical = ExactCircle::line_through(t + Vec2i64(kBig, 0), Vec2i64(0, 1));
+    const ExactPoint east = ExactPoint::grid(t + Vec2i64(kBig, 0)), north = ExactPoint::grid(t + Vec2i64(0, kBig));
+    for (const ExactPoint& p : {ExactPoint::crossing(c, d, 1), ExactPoint::crossing(c, d, -1),
+                                ExactPoint::crossing(d, c, 1), ExactPoint::crossing(d, c, -1),
+                                ExactPoint::crossing(c, vertical, 0)}) {
+      const int at_east = compare_along(c, p, east), at_north = compare_along(c, p, north);
+      EXPECT_TRUE((at_east == 0 && at_north == -1) || (at_east == 1 && at_north == 0));
+      EXPECT_EQ(compare_along(d, p, east) == 0, at_east == 0);
+    }
+  }
+}
+
+// Lines with long directions (such as lines through the far centre of a
+// nearly straight arc) against circles: tangent at a grid point of the
+// circle, a unit outside and a unit inside, with directions from short up to
+// the 128-bit range's limits. The counts are exact on either path.
+TEST(ExactFilterTest, LongLinesCountTheirCrossingsExactly) {
+  UpwardRounding rounding;
+  // Coprime m and n of opposite parity: (m^2 - n^2, 2 m n) is a primitive
+  // grid point of the circle of radius m^2 + n^2 about the origin.
+  const long long kPairs[][2] = {{2, 1}, {(1 << 17) + 1, 1 << 16}, {(1 << 22) + 1, 1 << 21}, {(1 << 27) + 1, 1 << 26}};
+  for (const auto& [m, n] : kPairs) {
+    SCOPED_TRACE(m);
+    const Vec2i64 p(m * m - n * n, 2 * m * n);
+    const Vec2i64 tangent(-p.y, p.x);
+    const Vec2i64 t(1ll << 31, -(1ll << 30));
+    const ExactCircle c = ExactCircle::circle(t, m * m + n * n);
+    const Vec2i64 outward = p.x > 0 ? Vec2i64(1, 0) : Vec2i64(-1, 0);
+    const ExactCircle line = ExactCircle::line_through(t + p, tangent);
+    EXPECT_EQ(intersection_count(c, line), 1);
+    EXPECT_EQ(intersection_count(c, ExactCircle::line_through(t + p + outward, tangent)), 0);
+    EXPECT_EQ(intersection_count(c, ExactCircle::line_through(t + p - outward, tangent)), 2);
+    EXPECT_EQ(compare_xy(ExactPoint::crossing(c, line, 0), ExactPoint::grid(t + p)), 0);
+  }
+}
+
 }  // namespace
 }  // namespace geode
