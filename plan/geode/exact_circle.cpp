@@ -316,26 +316,32 @@ bool radial_direction(const ExactCircle& c, const ExactPoint& p, RadialDirection
   return true;
 }
 
-void ExactPoint::enclose_tightly(LongInterval& tx, LongInterval& ty) const {
+bool ExactPoint::enclose_tightly(LongInterval& tx, LongInterval& ty) const {
   switch (kind) {
     case Given:
       tx = lift<long double>(given.x);
       ty = lift<long double>(given.y);
-      return;
+      return true;
     case Crossing:
-      if (!a->is_line() && !b->is_line() && small_circle_pair(*a, *b)) return circle_circle_box(*a, *b, root, tx, ty);
-      if (!a->is_line() && b->is_line() && wide_circle_line(*a, *b)) return circle_line_box(*a, *b, root, tx, ty);
+      if (!a->is_line() && !b->is_line() && small_circle_pair(*a, *b)) {
+        circle_circle_box(*a, *b, root, tx, ty);
+        return true;
+      }
+      if (!a->is_line() && b->is_line() && wide_circle_line(*a, *b)) {
+        circle_line_box(*a, *b, root, tx, ty);
+        return true;
+      }
       if (a->is_line() && small_line_pair(*a, *b)) {
         const ExactWide C = ExactWide(a->direction.x) * b->direction.y - ExactWide(a->direction.y) * b->direction.x;
         const LongInterval Ci = lift<long double>(C);
         tx = lift<long double>(a->offset * b->direction.x - b->offset * a->direction.x) / Ci;
         ty = lift<long double>(a->offset * b->direction.y - b->offset * a->direction.y) / Ci;
-        return;
+        return true;
       }
-      throw UncertainSign();
+      return false;
     case Hit: {
       LongInterval sx;
-      y_source->enclose_tightly(sx, ty);
+      if (!y_source->enclose_tightly(sx, ty)) return false;
       if (a->is_line()) {
         tx = (lift<long double>(a->direction.x) * ty - lift<long double>(a->offset)) / lift<long double>(a->direction.y);
       } else {
@@ -343,9 +349,10 @@ void ExactPoint::enclose_tightly(LongInterval& tx, LongInterval& ty) const {
              sqrt_nonnegative(sqr(lift<long double>(a->radius)) - sqr(ty - lift<long double>(a->center.y))) *
                  static_cast<long double>(root);
       }
-      return;
+      return true;
     }
   }
+  return false;
 }
 
 bool grid_crossing_of_lines(const ExactCircle& a, const ExactCircle& b, Vec2i64& point) {

@@ -67,9 +67,9 @@ struct ExactPoint {
   static ExactPoint hit(const ExactCircle& a, const ExactPoint& y_source, int root);
 
   // A tighter enclosure than x and y, worked out again in long doubles for
-  // the predicates' second filter; throws UncertainSign for curves outside
-  // the fast range. Needs an active UpwardRounding.
-  void enclose_tightly(LongInterval& x, LongInterval& y) const;
+  // the predicates' second filter; false for curves outside the fast range.
+  // Needs an active UpwardRounding.
+  bool enclose_tightly(LongInterval& x, LongInterval& y) const;
 };
 
 // How a curve leaves a point: along a circle counter-clockwise (positive) or

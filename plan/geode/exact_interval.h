@@ -95,10 +95,19 @@ template<class F> struct BasicInterval {
   // -1, 0 or +1 when the interval decides it; throws UncertainSign otherwise.
   // A degenerate interval [0, 0] came from exact inputs and is exactly zero.
   int sign() const {
+    bool undecided = false;
+    const int s = sign(undecided);
+    if (undecided) throw UncertainSign();
+    return s;
+  }
+  // The same without the exception, for the predicates' filters: when the
+  // interval does not decide, sets `undecided` and returns 0.
+  int sign(bool& undecided) const {
     if (hi < 0) return -1;
     if (nlo < 0) return 1;
     if (hi == 0 && nlo == 0) return 0;
-    throw UncertainSign();
+    undecided = true;
+    return 0;
   }
 };
 

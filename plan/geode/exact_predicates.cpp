@@ -24,13 +24,20 @@ template<> Interval lift<Interval>(ExactWide v) { return Interval::of_integer(v)
 template<> LongInterval lift<LongInterval>(ExactWide v) { return LongInterval::of_integer(v); }
 template<> Algebraic lift<Algebraic>(ExactWide v) { return Algebraic::of(v); }
 
+// Set by a filter stage whose intervals did not decide a sign: its answer is
+// then void (throwing instead would cost more than the whole filter).
+thread_local bool undecided = false;
+
+template<class F> int decide(const BasicInterval<F>& x) { return x.sign(undecided); }
+int decide(const Algebraic& x) { return sign(x); }
+
 template<class N> P2<N> lift(const Vec2i64& v) { return {lift<N>(v.x), lift<N>(v.y)}; }
 
 template<class N> P2<N> coords(const ExactPoint& p);
 template<> P2<Interval> coords<Interval>(const ExactPoint& p) { return {p.x, p.y}; }
 template<> P2<LongInterval> coords<LongInterval>(const ExactPoint& p) {
   P2<LongInterval> r;
-  p.enclose_tightly(r.x, r.y);
+  if (!p.enclose_tightly(r.x, r.y)) undecided = true;
   return r;
 }
 template<> P2<Algebraic> coords<Algebraic>(const ExactPoint& p) {
@@ -40,9 +47,9 @@ template<> P2<Algebraic> coords<Algebraic>(const ExactPoint& p) {
 
 // 0 for angles in [0, pi), 1 for [pi, 2 pi) (a non-zero vector).
 template<class N> int half_plane(const P2<N>& v) {
-  const int sy = sign(v.y);
+  const int sy = decide(v.y);
   if (sy) return sy > 0 ? 0 : 1;
-  return sign(v.x) > 0 ? 0 : 1;
+  return decide(v.x) > 0 ? 0 : 1;
 }
 
 // Counter-clockwise order of the directions of non-zero vectors a and b from
@@ -53,14 +60,14 @@ template<class N> int half_plane(const P2<N>& v) {
 template<class N> int compare_angles(const P2<N>& a, const P2<N>& b, const P2<N>& turn_to_b) {
   const int ha = half_plane(a), hb = half_plane(b);
   if (ha != hb) return ha < hb ? -1 : 1;
-  return -sign(cross(a, turn_to_b));
+  return -decide(cross(a, turn_to_b));
 }
 
 template<class N> int compare_along_impl(const ExactCircle& c, const ExactPoint& p, const ExactPoint& q) {
   const P2<N> a = coords<N>(p), b = coords<N>(q);
   if (c.is_line()) {
     const P2<N> d = a - b;
-    return sign(lift<N>(c.direction.x) * d.x + lift<N>(c.direction.y) * d.y);
+    return decide(lift<N>(c.direction.x) * d.x + lift<N>(c.direction.y) * d.y);
   }
   const P2<N> center = lift<N>(c.center), from_center = b - center;
   return compare_angles(a - center, from_center, c.radius >= kHugeRadius ? b - a : from_center);
@@ -99,10 +106,10 @@ template<class N> int horizontal_hit_count_impl(const ExactCircle& c, const Exac
   const N y = coords<N>(p).y;
   if (c.is_line()) {
     if (c.direction.y != 0) return 1;
-    return sign(lift<N>(c.direction.x) * y - lift<N>(c.offset)) == 0 ? -1 : 0;
+    return decide(lift<N>(c.direction.x) * y - lift<N>(c.offset)) == 0 ? -1 : 0;
   }
   const N dy = y - lift<N>(c.center.y), r = lift<N>(c.radius);
-  const int s = sign(r * r - dy * dy);
+  const int s = decide(r * r - dy * dy);
   return s > 0 ? 2 : s == 0 ? 1 : 0;
 }
 
@@ -110,12 +117,13 @@ template<class N> int horizontal_hit_count_impl(const ExactCircle& c, const Exac
 // decides: by `exact` where it applies, else in Algebraic numbers.
 template<class F, class E> int filtered(F&& f, E&& exact) {
   try {
-    return f(Interval());
-  } catch (const UncertainSign&) {
-  }
-  try {
-    return f(LongInterval());
-  } catch (const UncertainSign&) {
+    undecided = false;
+    const int s = f(Interval());
+    if (!undecided) return s;
+    undecided = false;
+    const int t = f(LongInterval());
+    if (!undecided) return t;
+  } catch (const UncertainSign&) {  // a division by an interval around 0
   }
   if (const std::optional<int> s = exact()) return *s;
   AlgebraicScope scope;
@@ -255,7 +263,7 @@ int compare_along(const ExactCircle& c, const ExactPoint& p, const ExactPoint& q
 int compare_x(const ExactPoint& p, const ExactPoint& q) {
   return filtered([&](auto n) {
     using N = decltype(n);
-    return sign(coords<N>(p).x - coords<N>(q).x);
+    return decide(coords<N>(p).x - coords<N>(q).x);
   });
 }
 
@@ -264,7 +272,7 @@ int compare_xy(const ExactPoint& p, const ExactPoint& q) {
   if (s) return s;
   return filtered([&](auto n) {
     using N = decltype(n);
-    return sign(coords<N>(p).y - coords<N>(q).y);
+    return decide(coords<N>(p).y - coords<N>(q).y);
   });
 }
 
@@ -280,7 +288,7 @@ int turn_sign(const ExactCircle& c, const ExactPoint& p, const ExactPoint& q) {
   return filtered([&](auto n) {
     using N = decltype(n);
     const P2<N> center = lift<N>(c.center);
-    return sign(cross(coords<N>(p) - center, coords<N>(q) - center));
+    return decide(cross(coords<N>(p) - center, coords<N>(q) - center));
   });
 }
 

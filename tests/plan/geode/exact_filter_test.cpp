@@ -52,8 +52,8 @@ std::vector<int> answers(const Vec2i64& t, int slope, bool* doubles_blur = nullp
   if (doubles_blur) {
     // The first two crossings overlap in doubles but not in long doubles.
     LongInterval ax, ay, bx, by;
-    points[1].enclose_tightly(ax, ay);
-    points[3].enclose_tightly(bx, by);
+    EXPECT_TRUE(points[1].enclose_tightly(ax, ay));
+    EXPECT_TRUE(points[3].enclose_tightly(bx, by));
     *doubles_blur = overlap(points[1].x, points[3].x) && overlap(points[1].y, points[3].y);
     *long_doubles_tell = !overlap(ax, bx) || !overlap(ay, by);
   }
@@ -112,7 +112,7 @@ TEST(ExactFilterTest, TightEnclosuresHoldTheDoubleOnes) {
   for (const ExactPoint& p : {ExactPoint::crossing(c, line, 1), ExactPoint::crossing(c, other, -1),
                               ExactPoint::crossing(line, cross_line, 0), ExactPoint::grid(t)}) {
     LongInterval x, y;
-    p.enclose_tightly(x, y);
+    ASSERT_TRUE(p.enclose_tightly(x, y));
     // The exact point lies in both enclosures, so they overlap.
     EXPECT_LE(x.lo(), (long double)p.x.hi);
     EXPECT_GE(x.hi, (long double)p.x.lo());
