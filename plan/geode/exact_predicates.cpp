@@ -35,9 +35,30 @@ template<class N> P2<N> lift(const Vec2i64& v) { return {lift<N>(v.x), lift<N>(v
 
 template<class N> P2<N> coords(const ExactPoint& p);
 template<> P2<Interval> coords<Interval>(const ExactPoint& p) { return {p.x, p.y}; }
+// The last tight enclosures of crossings: the filters meet the same few
+// points again and again (a crossing against both ends of each arc it may
+// lie on). Keyed by the curves' values, which alone decide the enclosure.
+struct TightCrossing {
+  ExactCircle a, b;
+  int root = 2;  // none
+  LongInterval x, y;
+};
+thread_local TightCrossing tight_crossings[64];
+
 template<> P2<LongInterval> coords<LongInterval>(const ExactPoint& p) {
   P2<LongInterval> r;
-  if (!p.enclose_tightly(r.x, r.y)) undecided = true;
+  if (p.kind != ExactPoint::Crossing) {
+    if (!p.enclose_tightly(r.x, r.y)) undecided = true;
+    return r;
+  }
+  const ExactCircleHash hash;
+  TightCrossing& slot = tight_crossings[(hash(*p.a) * 31 + hash(*p.b) + size_t(p.root + 1)) % 64];
+  if (slot.root == p.root && slot.a == *p.a && slot.b == *p.b) return {slot.x, slot.y};
+  if (!p.enclose_tightly(r.x, r.y)) {
+    undecided = true;
+    return r;
+  }
+  slot = TightCrossing{*p.a, *p.b, p.root, r.x, r.y};
   return r;
 }
 template<> P2<Algebraic> coords<Algebraic>(const ExactPoint& p) {

@@ -15,7 +15,7 @@ class IndexTable {
   // true), or -1 after inserting `index` for it.
   template<class Equal> int find_or_insert(uint64_t hash, Equal&& equal, int index) {
     if (2 * (size_ + 1) > slots_.size()) grow();
-    const uint64_t h = mixed(hash);
+    const uint32_t h = mixed(hash);
     const size_t mask = slots_.size() - 1;
     for (size_t i = h & mask;; i = (i + 1) & mask) {
       Slot& s = slots_[i];
@@ -29,17 +29,19 @@ class IndexTable {
   }
 
  private:
+  // Eight bytes, so that a probe touches as little memory as possible.
   struct Slot {
-    uint64_t hash = 0;
+    uint32_t hash = 0;
     int index = -1;
   };
 
-  // Spreads every input bit over the low bits the table uses.
-  static uint64_t mixed(uint64_t h) {
+  // Spreads every input bit over the bits the table uses (tables stay far
+  // below 2^32 slots).
+  static uint32_t mixed(uint64_t h) {
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdull;
     h ^= h >> 33;
-    return h;
+    return uint32_t(h);
   }
 
   void grow() {

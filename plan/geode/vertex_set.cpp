@@ -129,22 +129,6 @@ int VertexSet::add_crossing(int circle0, int circle1, int root) {
   return vertices_.size() - 1;
 }
 
-ExactPoint VertexSet::point(int vertex) const {
-  const ExactVertex& v = vertices_[vertex];
-  ExactPoint p;
-  if (v.is_grid()) {
-    p.given = v.grid;
-  } else {
-    p.kind = ExactPoint::Crossing;
-    p.root = v.root;
-    p.a = &circles_[v.circle0];
-    p.b = &circles_[v.circle1];
-  }
-  p.x = v.x;
-  p.y = v.y;
-  return p;
-}
-
 void VertexSet::combine_concentric_arcs(ArcContours& contours) const {
   UpwardRounding rounding;
   // One location can carry two vertices (a grid point that is also a

@@ -46,7 +46,21 @@ class VertexSet {
   int add_crossing(int circle0, int circle1, int root);
   // The vertex as a predicate argument; it refers to this set's curves and
   // is valid until the next curve is added.
-  ExactPoint point(int vertex) const;
+  ExactPoint point(int vertex) const {
+    const ExactVertex& v = vertices_[vertex];
+    ExactPoint p;
+    if (v.is_grid()) {
+      p.given = v.grid;
+    } else {
+      p.kind = ExactPoint::Crossing;
+      p.root = v.root;
+      p.a = &circles_[v.circle0];
+      p.b = &circles_[v.circle1];
+    }
+    p.x = v.x;
+    p.y = v.y;
+    return p;
+  }
   // The point of the grid nearest to the vertex's enclosure, in design units.
   Vec2 unquantized(const Quantizer<real, 2>& quantizer, int vertex) const {
     return quantizer.inverse(vertices_[vertex].approximate());
