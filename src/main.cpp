@@ -29,6 +29,7 @@
 #include "libraries/SettingsKeys.h"
 #include "link/LinkResources.h"
 #include "machine/mill/OQuarvelin.h"
+#include "machine/mill/OTimeline.h"
 #include "shell/OFileOpenEventFilter.h"
 #include "shell/OpenGLInfo.h"
 #include "shell/QmlTypes.h"
@@ -118,6 +119,8 @@ int main(int argc, char* argv[]) {
   // First of the application's objects, destroyed last: everything else
   // reaches the machine through it.
   OQuarvelin mill;
+  // The machine object owns it.
+  OTimeline* timeline = new OTimeline(&mill);
   OFileOpenEventFilter fileOpenFilter;
   app.installEventFilter(&fileOpenFilter);
 
@@ -133,6 +136,7 @@ int main(int argc, char* argv[]) {
   root->setContextProperty("ZentraloqVersion", QApplication::applicationVersion());
   root->setContextProperty("Settings", &settings);
   root->setContextProperty("Mill", &mill);
+  root->setContextProperty("Timeline", timeline);
   root->setContextProperty("QT_VERSION", QString::fromLatin1(qVersion()));
 #if defined(Q_OS_WIN)
   root->setContextProperty("Q_OS_WIN", true);

@@ -33,7 +33,10 @@
 #include "machine/OMillSetup.h"
 #include "machine/OMillStock.h"
 #include "machine/mill/OGCodeState.h"
+#include "machine/mill/OProbeCycle.h"
 #include "machine/mill/OQuarvelin.h"
+#include "machine/mill/ORunGCode.h"
+#include "machine/mill/OTimeline.h"
 #include "motion/gcode_block.h"
 #include "plans/OPlan.h"
 #include "plans/OPlanListModel.h"
@@ -90,6 +93,8 @@ void registerQmlTypes() {
   creatable<OPlanListModel>("OPlanListModel");
   creatable<OWorkplan>("OWorkplan");
   creatable<OToolListModel>("OToolListModel");
+  creatable<ORunGCode>("ORunGCode");
+  creatable<OProbeCycle>("OProbeCycle");
   uncreatable<OLocatableOrigin>("OLocatableOrigin", "OLocatableOrigin has pure virtual methods");
   uncreatable<OBracket>("OBracket", "Cannot create OBracket from QML");
   uncreatable<OBracketGeometry>("OBracketGeometry", "OBracketGeometry only provides enums");
@@ -114,6 +119,7 @@ void registerQmlTypes() {
   qmlRegisterAnonymousType<OMillSetup>(kModule, 1);
   qmlRegisterAnonymousType<OSettings>(kModule, 1);
   qmlRegisterAnonymousType<OQuarvelin>(kModule, 1);
+  qmlRegisterAnonymousType<OTimeline>(kModule, 1);
   qmlRegisterAnonymousType<OMillTool>(kModule, 1);
   qmlRegisterAnonymousType<OCustomTool>(kModule, 1);
   qmlRegisterAnonymousType<OBracket>(kModule, 1);

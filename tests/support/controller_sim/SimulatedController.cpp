@@ -33,6 +33,7 @@ QStringList SimulatedController::arguments(const Options& options) {
   if (!options.loseReplyTo.isEmpty()) arguments << QStringLiteral("--lose-reply-to=") + options.loseReplyTo;
   if (options.seed != 1) arguments << QStringLiteral("--seed=%1").arg(options.seed);
   if (options.verbose) arguments << QStringLiteral("--verbose");
+  if (!options.build.isEmpty()) arguments << QStringLiteral("--build=") + options.build;
   const auto list = [](const double* values, int count) {
     QStringList texts;
     for (int i = 0; i < count; ++i) texts << QString::number(values[i], 'g', 17);

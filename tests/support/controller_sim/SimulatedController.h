@@ -28,6 +28,7 @@ public:
     unsigned seed = 1;
     QString loseReplyTo;  // the reply to the first line with this text is lost
     bool verbose = false;  // traffic on the simulator's standard error
+    QString build;         // the firmware build reported; empty: the type's own
     // What probes can touch, in machine coordinates; with none of these every
     // probe touches at its target, with any a probe touching nothing fails.
     std::optional<double> bedZ;                     // the bed's top face

@@ -52,6 +52,7 @@ constexpr const char* kUsage =
     "  --seed=N             seed of the random faults (default 1)\n"
     "  --lose-reply-to=LINE the reply to the first line LINE (as received) is lost\n"
     "  --verbose            traffic on standard error\n"
+    "  --build=TEXT         report this firmware build instead of the type's own\n"
     "  --bed=Z              probes touch the bed's top face at machine Z\n"
     "  --stock=X0,Y0,Z0,X1,Y1,Z1\n"
     "                       probes touch a stock box (machine coordinates, repeatable)\n"
@@ -74,6 +75,7 @@ struct Options {
   sim::Controller::Options controller;
   std::string scenario;
   long scenarioAfter = 10;
+  std::string build;
 };
 
 bool optionValue(std::string_view arg, std::string_view name, std::string& value) {
@@ -122,6 +124,9 @@ bool parseOptions(int argc, char** argv, Options& options) {
       options.controller.loseReplyTo = value;
     } else if (optionValue(arg, "--seed", value)) {
       options.controller.seed = static_cast<unsigned>(sim::parseNumber(value).value_or(1));
+    } else if (optionValue(arg, "--build", value)) {
+      if (!sim::parseNumber(value)) return false;
+      options.build = value;
     } else if (optionValue(arg, "--type", value)) {
       options.type = static_cast<int>(sim::parseNumber(value).value_or(0));
     } else if (optionValue(arg, "--state", value)) {
@@ -315,6 +320,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tinyg-sim: controller type %d is not simulated\n", options.type);
     return 2;
   }
+  if (!options.build.empty()) profile->build = options.build;
   std::signal(SIGPIPE, SIG_IGN);
   struct sigaction action {};
   action.sa_handler = onSignal;
