@@ -297,7 +297,8 @@ void Machine::finish(Entry& entry, std::vector<MachineEvent>& events) {
     return events.back();
   };
   if (entry.probe) {
-    m_probeState = 1;
+    // The probe state that status reports carry: 1 touched, 0 failed.
+    m_probeState = entry.probeTouched ? 1 : 0;
     event(MachineEvent::Kind::Probe).probeTouched = entry.probeTouched;
   }
   if (entry.settings) event(MachineEvent::Kind::Settings).settings = *entry.settings;
