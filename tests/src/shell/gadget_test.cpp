@@ -169,3 +169,27 @@ TEST_F(GadgetTest, UncreatableTypesExplainWhy) {
     EXPECT_TRUE(component.errorString().contains(c.message)) << component.errorString().toStdString();
   }
 }
+
+// The probing and setup pages declare runs and probe cycles themselves.
+TEST_F(GadgetTest, RunsAndProbeCyclesAreDeclaredInQml) {
+  QQmlEngine engine;
+  QQmlComponent component(&engine);
+  component.setData("import QtQml 2.2\nimport Zentraloq 1.0\n"
+                    "QtObject {\n"
+                    "  property ORunGCode setup: ORunGCode { gcode: \"G0 X1\"; suffix: \"\" }\n"
+                    "  property OProbeCycle cycle: OProbeCycle {\n"
+                    "    axis: OProbeCycle.Z; probeDistance: -5; setupGCode: setup }\n"
+                    "  property real speed: cycle.probeSpeed\n"
+                    "  property real contactZ: cycle.coordinates.z\n"
+                    "}\n",
+                    QUrl("probe.qml"));
+  std::unique_ptr<QObject> object(component.create());
+  ASSERT_TRUE(object) << component.errorString().toStdString();
+  QObject* cycle = object->property("cycle").value<QObject*>();
+  ASSERT_TRUE(cycle);
+  EXPECT_EQ(cycle->property("axis").toInt(), 3);
+  EXPECT_EQ(cycle->property("probeDistance").toDouble(), -5.0);
+  EXPECT_EQ(cycle->property("setupGCode").value<QObject*>(), object->property("setup").value<QObject*>());
+  EXPECT_EQ(object->property("speed").toDouble(), 300.0);
+  EXPECT_EQ(object->property("contactZ").toDouble(), 0.0);
+}

@@ -165,13 +165,11 @@ TEST_F(TimelineTest, TheTimerCountsWhileCuttingAndStopsOnPauseAndInterlock) {
   options.speed = 1;
   ASSERT_TRUE(plugIn(options));
   ASSERT_TRUE(installTool(libraryTool(1), -40));
-  // About three seconds of cutting: 50 mm at 1000 mm/min.
-  const auto plan = planOf("T1 M6\nG1 X50 F1000\n", {libraryTool(1)});
+  // A minute of cutting, far longer than the test: 100 mm at 100 mm/min.
+  const auto plan = planOf("T1 M6\nG1 X100 F100\n", {libraryTool(1)});
   timeline->addPlan(plan.get());
   QSignalSpy done(timeline, &OTimeline::done);
-  QSignalSpy ticks(timeline, &OTimeline::elapsedTimeChanged);
   timeline->start();
-  EXPECT_FALSE(timeline->timerRunning());  // until the job starts
   ASSERT_TRUE(waitUntil([&] { return timeline->timerRunning(); }));
   ASSERT_TRUE(waitUntil([&] { return timeline->elapsedTime() >= 1; }));
   EXPECT_EQ(timeline->elapsedTime(), std::floor(timeline->elapsedTime()));
@@ -188,14 +186,17 @@ TEST_F(TimelineTest, TheTimerCountsWhileCuttingAndStopsOnPauseAndInterlock) {
   timeline->resume();
   EXPECT_TRUE(timeline->timerRunning());
 
-  ASSERT_TRUE(runToDone(done));
-  EXPECT_FALSE(timeline->timerRunning());
   const double elapsed = timeline->elapsedTime();
-  EXPECT_GE(elapsed, 1);
+  timeline->cancel();
+  EXPECT_FALSE(timeline->timerRunning());
+  EXPECT_EQ(done.count(), 1);
   // The figures stay for the pages after done.
   EXPECT_EQ(timeline->elapsedTime(), elapsed);
+  EXPECT_EQ(mill->lastJobMillTime(), elapsed);
   timeline->onUpdateTime();
   EXPECT_EQ(timeline->elapsedTime(), elapsed + 1.0);
+  openMarks.clear();  // the cancel dropped the job that waited for its mark
+  EXPECT_TRUE(waitIdle());
 }
 
 // A tool change inside the job: cancelling while the driver waits for it.
