@@ -17,6 +17,12 @@ constexpr int kTickMs = 1000;
 
 }  // namespace
 
+double wholeSecondsTotal(const std::vector<double>& seconds) {
+  double total = 0;
+  for (double s : seconds) total = std::trunc(total + s);
+  return total;
+}
+
 OTimeline::OTimeline(OQuarvelin* mill) : QObject(mill), m_mill(mill) {
   connect(&m_timer, &QTimer::timeout, this, &OTimeline::onUpdateTime);
   connect(mill, &OQuarvelin::jobStarted, this, &OTimeline::onJobStarted);
@@ -47,14 +53,14 @@ void OTimeline::buildQueue() {
   } else {
     order = WorkplanGraph::findOrder(m_plans);
   }
-  double runningTime = 0;
+  std::vector<double> runningTimes;
   int totalLines = 0;
   for (OWorkplan* workplan : order) {
     m_queue.push_back(workplan);
-    // Whole seconds, the fraction dropped after every addition.
-    runningTime = std::trunc(runningTime + workplan->runningTime());
+    runningTimes.push_back(workplan->runningTime());
     totalLines += workplan->blockCount();
   }
+  const double runningTime = wholeSecondsTotal(runningTimes);
   if (runningTime != m_runningTime) {
     m_runningTime = runningTime;
     emit runningTimeChanged(runningTime);

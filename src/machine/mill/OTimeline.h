@@ -7,12 +7,17 @@
 #include <QObject>
 #include <QTimer>
 #include <deque>
+#include <vector>
 
 #include "link/OWorkplanID.h"
 #include "machine/mill/OQuarvelin.h"
 #include "plans/OWorkplan.h"
 
 class OPlan;
+
+// The running total of the seconds in whole seconds, the fraction dropped
+// after every addition (10.6 then 20.6 give 30).
+double wholeSecondsTotal(const std::vector<double>& seconds);
 
 // Idle (queue empty, timer stopped) → running after start with workplans;
 // running ↔ paused (pause / interlock, resume); running or paused → idle

@@ -144,6 +144,23 @@ TEST_F(TimelineTest, SeveralPlansRunInTheWorkplanGraphsOrder) {
   EXPECT_EQ(done.count(), 1);
 }
 
+TEST(WholeSecondsTotalTest, DropsTheFractionAfterEveryAddition) {
+  struct Case {
+    std::vector<double> seconds;
+    double total;
+  };
+  const Case kCases[] = {
+      {{}, 0},
+      {{10.6, 20.6}, 30},
+      {{0.9, 0.9, 0.9}, 0},
+      {{1.5, 2.5, 3}, 6},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.total);
+    EXPECT_EQ(wholeSecondsTotal(c.seconds), c.total);
+  }
+}
+
 TEST_F(TimelineTest, RunningTimeIsTheSumOfTheWorkplansWholeSeconds) {
   const auto plan = planOf("T1 M6\nG4 P10.6\nT2 M6\nG4 P20.6\n", {libraryTool(1), libraryTool(2)});
   ASSERT_EQ(plan->workplans().size(), 2);
