@@ -159,14 +159,15 @@ mpf_class Algebraic::approximate() const {
 // Brackets the number tightly around a 256-bit estimate (ill-conditioned
 // values, such as crossings of huge circles, need more than doubles) and
 // widens the bracket until exact sign tests confirm it.
+Interval enclose(const mpq_class& q) {
+  const double d = q.get_d();  // truncates toward zero
+  const mpq_class exact_d(d);
+  if (exact_d == q) return Interval::exact(d);
+  return exact_d < q ? Interval::bounds(d, std::nextafter(d, HUGE_VAL)) : Interval::bounds(std::nextafter(d, -HUGE_VAL), d);
+}
+
 Interval enclose(const Algebraic& x) {
-  if (x.is_rational()) {
-    const double d = x.c_[0].get_d();  // truncates toward zero
-    const mpq_class exact_d(d);
-    if (exact_d == x.c_[0]) return Interval::exact(d);
-    return exact_d < x.c_[0] ? Interval::bounds(d, std::nextafter(d, HUGE_VAL))
-                             : Interval::bounds(std::nextafter(d, -HUGE_VAL), d);
-  }
+  if (x.is_rational()) return enclose(x.c_[0]);
   const double estimate = x.approximate().get_d();
   double lo = std::nextafter(estimate, -HUGE_VAL), hi = std::nextafter(estimate, HUGE_VAL);
   for (;;) {

@@ -66,6 +66,10 @@ class AlgebraicScope {
   AlgebraicScope& operator=(const AlgebraicScope&) = delete;
 };
 
+// The double toward zero from a rational, alone when it is exact, else with
+// its neighbour on the rational's side: the enclosure an Algebraic rational gets.
+Interval enclose(const mpq_class& q);
+
 struct ExactCoordinates {
   Algebraic x, y;
 };

@@ -114,6 +114,33 @@ void set_wide(mpz_class& z, const Wide& w) {
 
 // Slow path of the enclosures: exact coordinates, bracketed.
 void enclose_exactly(const ExactPoint& p, Interval& x, Interval& y) {
+  if (p.kind == ExactPoint::Crossing && p.a->is_line()) {
+    // Two lines cross at the rational point (X, Y) / C (exact_coordinates),
+    // which needs no square roots.
+    const ExactCircle& a = *p.a;
+    const ExactCircle& b = *p.b;
+    mpz_class C, X, Y, t;
+    C = static_cast<long>(a.direction.x);
+    C *= static_cast<long>(b.direction.y);
+    t = static_cast<long>(a.direction.y);
+    t *= static_cast<long>(b.direction.x);
+    C -= t;
+    const auto numerator = [&](mpz_class& n, long long ad, long long bd) {
+      set_wide(n, a.offset);
+      n *= static_cast<long>(bd);
+      set_wide(t, b.offset);
+      t *= static_cast<long>(ad);
+      n -= t;
+    };
+    numerator(X, a.direction.x, b.direction.x);
+    numerator(Y, a.direction.y, b.direction.y);
+    mpq_class qx(X, C), qy(Y, C);
+    qx.canonicalize();
+    qy.canonicalize();
+    x = enclose(qx);
+    y = enclose(qy);
+    return;
+  }
   AlgebraicScope scope;
   const auto c = exact_coordinates(p);
   x = enclose(c.x);

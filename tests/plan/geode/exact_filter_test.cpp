@@ -4,6 +4,8 @@
 // double filter or the exact path takes over. Moving changes no answer.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include "geode/exact_circle.h"
@@ -180,6 +182,29 @@ TEST(ExactFilterTest, LongLinesCountTheirCrossingsExactly) {
     EXPECT_EQ(intersection_count(c, ExactCircle::line_through(t + p + outward, tangent)), 0);
     EXPECT_EQ(intersection_count(c, ExactCircle::line_through(t + p - outward, tangent)), 2);
     EXPECT_EQ(compare_xy(ExactPoint::crossing(c, line, 0), ExactPoint::grid(t + p)), 0);
+  }
+}
+
+// Lines with directions past the 128-bit range of line pairs cross at a
+// rational point: y = x / D and y = 1 - k x / D meet at (D, 1) / (k + 1).
+// The enclosure is the exact double, or a double and its neighbour.
+TEST(ExactFilterTest, LongLinesCrossAtTheirRationalPoint) {
+  constexpr long long D = (1ll << 40) + 1;
+  const ExactCircle rising = ExactCircle::line_through(Vec2i64(0, 0), Vec2i64(D, 1));
+  for (const long long k : {1ll, 2ll, 6ll}) {
+    SCOPED_TRACE(k);
+    const double x_nearest = double(D) / double(k + 1), y_nearest = 1.0 / double(k + 1);
+    UpwardRounding rounding;
+    const ExactCircle falling = ExactCircle::line_through(Vec2i64(0, 1), Vec2i64(D, -k));
+    const ExactPoint p = ExactPoint::crossing(rising, falling, 0);
+    for (const auto& [enclosure, nearest] : {std::pair(p.x, x_nearest), std::pair(p.y, y_nearest)}) {
+      EXPECT_LE(enclosure.lo(), nearest);
+      EXPECT_GE(enclosure.hi, nearest);
+      EXPECT_TRUE(enclosure.lo() == enclosure.hi || enclosure.hi == std::nextafter(enclosure.lo(), 1e300));
+    }
+    EXPECT_EQ(k == 1, p.x.lo() == p.x.hi);  // D / 2 is a double
+    EXPECT_EQ(compare_xy(p, ExactPoint::grid(Vec2i64(D / (k + 1), 0))), 1);
+    EXPECT_EQ(compare_xy(p, ExactPoint::grid(Vec2i64(D / (k + 1) + 1, 0))), -1);
   }
 }
 
