@@ -142,6 +142,35 @@ void enclose_exactly(const ExactPoint& p, Interval& x, Interval& y) {
     return;
   }
   AlgebraicScope scope;
+  if (p.kind == ExactPoint::Crossing && p.b->is_line() && wide_circle_line(*p.a, *p.b)) {
+    // The coordinates of exact_coordinates, centre + (e perp(u) + root
+    // sqrt(delta) u) / |u|^2, built as q0 + q1 sqrt(delta) directly.
+    const ExactCircle& c = *p.a;
+    const Vec2i64 u = p.b->direction;
+    ExactWide e;
+    mpz_class delta, uu, n, t;
+    set_wide(delta, circle_line_discriminant(c, *p.b, &e));
+    const Algebraic s = Algebraic::of(static_cast<long long>(p.root)) * sqrt_nonnegative(Algebraic(mpq_class(delta)));
+    uu = static_cast<long>(u.x);
+    uu *= static_cast<long>(u.x);
+    t = static_cast<long>(u.y);
+    t *= static_cast<long>(u.y);
+    uu += t;
+    const auto coordinate = [&](long long center, long long across, long long along) {
+      n = static_cast<long>(center);
+      n *= uu;
+      set_wide(t, e);
+      t *= static_cast<long>(across);
+      n += t;
+      mpq_class q0(n, uu), q1(mpz_class(static_cast<long>(along)), uu);
+      q0.canonicalize();
+      q1.canonicalize();
+      return enclose(Algebraic(q0) + s * Algebraic(q1));
+    };
+    x = coordinate(c.center.x, -u.y, u.x);
+    y = coordinate(c.center.y, u.x, u.y);
+    return;
+  }
   const auto c = exact_coordinates(p);
   x = enclose(c.x);
   y = enclose(c.y);

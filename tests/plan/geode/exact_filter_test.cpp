@@ -208,5 +208,36 @@ TEST(ExactFilterTest, LongLinesCrossAtTheirRationalPoint) {
   }
 }
 
+// A line with a long direction (past the fast range of crossing
+// enclosures) through a circle: both crossings are enclosed within two
+// doubles of the point worked out in long doubles, and lie on both curves.
+TEST(ExactFilterTest, LongLinesCrossCirclesWithinTwoDoubles) {
+  constexpr long long R = 1ll << 30, D = (1ll << 44) + 3;
+  const Vec2i64 t(-(1ll << 31), 1ll << 29);
+  for (const long long rise : {1ll, 7ll, 1ll << 20}) {
+    SCOPED_TRACE(rise);
+    const Vec2i64 through = t + Vec2i64(5, R / 3);
+    // Where the line meets the circle, in long doubles about its centre.
+    const long double ux = D, uy = rise, px = through.x - t.x, py = through.y - t.y;
+    const long double b = (px * ux + py * uy) / (ux * ux + uy * uy);
+    const long double c = (px * px + py * py - (long double)R * R) / (ux * ux + uy * uy);
+    UpwardRounding rounding;
+    const ExactCircle circle = ExactCircle::circle(t, R), line = ExactCircle::line_through(through, Vec2i64(D, rise));
+    ASSERT_EQ(intersection_count(circle, line), 2);
+    for (const int root : {-1, 1}) {
+      const ExactPoint p = ExactPoint::crossing(circle, line, root);
+      const long double k = -b + root * std::sqrt(b * b - c);
+      const long double x = t.x + px + k * ux, y = t.y + py + k * uy;
+      for (const auto& [enclosure, value] : {std::pair(p.x, x), std::pair(p.y, y)}) {
+        EXPECT_LE(enclosure.lo(), value + 1e-3L);
+        EXPECT_GE(enclosure.hi, value - 1e-3L);
+        EXPECT_LE(enclosure.hi, std::nextafter(std::nextafter(enclosure.lo(), 1e300), 1e300));
+      }
+      EXPECT_EQ(compare_along(line, p, p), 0);
+      EXPECT_EQ(horizontal_hit_count(circle, p), 2);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace geode
