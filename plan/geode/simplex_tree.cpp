@@ -83,10 +83,10 @@ Vector<float, 3> float_above(const Vec3& v) {
 
 void SimplexTree<Vec3, 2>::build_ray_nodes() {
   const RawArray<const int> order = prims(root());
-  leaf_corners_.reserve(order.size());
+  leaf_triangles_.reserve(order.size());
   for (const int prim : order) {
     const Vec3i v = mesh->elements()[prim];
-    leaf_corners_.append(Vector<Vec3, 3>(X[v.x], X[v.y], X[v.z]));
+    leaf_triangles_.append(LeafTriangle{X[v.x], X[v.y] - X[v.x], X[v.z] - X[v.x]});
   }
   ray_nodes_.reserve(node_count() / 3 + 1);
   add_ray_node(root());
@@ -198,13 +198,23 @@ void SimplexTree<Vec3, 2>::walk(const Ray<Vec3>& ray, real thickness, F&& visit)
     for (int j = 0; j < n; j++) {
       // Start the reads of every child met; the farther ones are often
       // searched too, while the nearest is being searched.
-      const char* data = met[j].count ? reinterpret_cast<const char*>(leaf_corners_.data() + met[j].child)
+      const char* data = met[j].count ? reinterpret_cast<const char*>(leaf_triangles_.data() + met[j].child)
                                       : reinterpret_cast<const char*>(nodes + met[j].child);
-      const int bytes = met[j].count ? met[j].count * int(sizeof(Vector<Vec3, 3>)) : int(sizeof(RayNode));
+      const int bytes = met[j].count ? met[j].count * int(sizeof(LeafTriangle)) : int(sizeof(RayNode));
       for (int offset = 0; offset < bytes; offset += 64) __builtin_prefetch(data + offset);
       stack[depth++] = met[j];
     }
   }
+}
+
+// The corners a near miss needs come from the mesh: x0 + e1 may differ
+// from x1 in the last bit.
+inline bool SimplexTree<Vec3, 2>::hits(const Ray<Vec3>& ray, int place, real thickness, real& t) const {
+  const LeafTriangle& c = leaf_triangles_[place];
+  if (ray_triangle_crossing(ray, c.x0, c.e1, c.e2, t)) return true;
+  if (!(thickness > 0)) return false;
+  const Vec3i v = mesh->elements()[prims(root())[place]];
+  return ray_triangle_near_miss(ray, X[v.x], X[v.y], X[v.z], thickness, t);
 }
 
 Array<Tuple<real, int>> SimplexTree<Vec3, 2>::intersections(const Ray<Vec3>& ray, real thickness) const {
@@ -212,8 +222,7 @@ Array<Tuple<real, int>> SimplexTree<Vec3, 2>::intersections(const Ray<Vec3>& ray
   const RawArray<const int> order = prims(root());
   walk(ray, thickness, [&](int place, real limit) {
     real t;
-    const Vector<Vec3, 3>& c = leaf_corners_[place];
-    if (ray_triangle_intersection(ray, c.x, c.y, c.z, thickness, t)) hits.append(Tuple<real, int>(t, order[place]));
+    if (this->hits(ray, place, thickness, t)) hits.append(Tuple<real, int>(t, order[place]));
     return limit;
   });
   std::sort(hits.begin(), hits.end(), [](const Tuple<real, int>& a, const Tuple<real, int>& b) {
@@ -229,9 +238,8 @@ Tuple<real, int> SimplexTree<Vec3, 2>::first_intersection(const Ray<Vec3>& ray, 
   walk(ray, thickness, [&](int place, real limit) {
     real t;
     shortened.t_max = limit;
-    const Vector<Vec3, 3>& c = leaf_corners_[place];
     const int i = order[place];
-    if (ray_triangle_intersection(shortened, c.x, c.y, c.z, thickness, t) &&
+    if (hits(shortened, place, thickness, t) &&
         (t < best.x || (t == best.x && i < best.y))) {
       best = Tuple<real, int>(t, i);
       return t;
@@ -261,14 +269,17 @@ bool SimplexTree<Vec3, 2>::inside(const Vec3& point) const {
     odd = false;
     bool clean = true;
     walk(ray, 0, [&](int place, real limit) {
-      const Vector<Vec3, 3>& c = leaf_corners_[place];
-      const Triangle<Vec3> t(c.x, c.y, c.z);
-      const Vec3 e1 = t.x1 - t.x0, e2 = t.x2 - t.x0;
+      const LeafTriangle& t = leaf_triangles_[place];
+      const Vec3& e1 = t.e1;
+      const Vec3& e2 = t.e2;
       const Vec3 p = cross(ray.direction, e2);
       const real det = dot(e1, p);
       if (std::abs(det) <= margin * magnitude(e1) * magnitude(e2)) {
         // Along the triangle's plane: only a worry when the ray lies in it.
-        if (std::abs(dot(ray.start - t.x0, t.n)) <= margin * magnitude(e1)) clean = false;
+        const Vec3 c = cross(e1, e2);
+        const real length = magnitude(c);
+        const Vec3 n = length > 0 ? c / length : Vec3(1, 0, 0);
+        if (std::abs(dot(ray.start - t.x0, n)) <= margin * magnitude(e1)) clean = false;
         return limit;
       }
       const Vec3 s = ray.start - t.x0, q = cross(s, e1);

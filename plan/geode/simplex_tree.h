@@ -88,6 +88,11 @@ template<> class SimplexTree<Vec3, 2> : public BoxTree<Vec3> {
     int child[4];  // a node of ray_nodes_, the first place in leaf order, or -1 (unused)
     int count[4];  // triangles of a leaf child; 0 for a node
   };
+  // A triangle as its first corner and its edges from there, ready for the
+  // ray crossing test.
+  struct LeafTriangle {
+    Vec3 x0, e1, e2;
+  };
   static Array<Box3> triangle_boxes(const TriangleSoup& mesh, const Array<Vec3>& X);
   void build_ray_nodes();
   int add_ray_node(int node);
@@ -98,9 +103,12 @@ template<> class SimplexTree<Vec3, 2> : public BoxTree<Vec3> {
   // nearer boxes first. visit returns the new limit, so a search for the
   // nearest hit narrows as it goes.
   template<class F> void walk(const Ray<Vec3>& ray, real thickness, F&& visit) const;
+  // Whether the ray hits the triangle at the place in leaf order
+  // (Triangle::intersection).
+  bool hits(const Ray<Vec3>& ray, int place, real thickness, real& t) const;
 
   Array<RayNode> ray_nodes_;
-  Array<Vector<Vec3, 3>> leaf_corners_;  // in leaf order
+  Array<LeafTriangle> leaf_triangles_;  // in leaf order
 };
 
 }  // namespace geode

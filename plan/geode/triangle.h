@@ -42,26 +42,31 @@ template<> struct Triangle<Vec3> {
 bool ray_triangle_near_miss(const Ray<Vec3>& ray, const Vec3& x0, const Vec3& x1, const Vec3& x2,
                             real thickness, real& t);
 
-// Triangle::intersection on bare corners, for searches that test many
-// triangles and need no normal. The crossing is Moeller and Trumbore's.
-inline bool ray_triangle_intersection(const Ray<Vec3>& ray, const Vec3& x0, const Vec3& x1, const Vec3& x2,
-                                      real thickness, real& t) {
-  const Vec3 e1 = x1 - x0, e2 = x2 - x0;
+// Where the ray crosses the triangle given by a corner and its two edges
+// from it (x1 - x0, x2 - x0), by Moeller and Trumbore's method; searches
+// that test many triangles keep them in this form.
+inline bool ray_triangle_crossing(const Ray<Vec3>& ray, const Vec3& x0, const Vec3& e1, const Vec3& e2, real& t) {
   const Vec3 p = cross(ray.direction, e2);
   const real det = dot(e1, p);
-  if (det != 0) {
-    const real inverse = 1 / det;
-    const Vec3 s = ray.start - x0;
-    const real u = dot(s, p) * inverse;
-    const Vec3 q = cross(s, e1);
-    const real v = dot(ray.direction, q) * inverse;
-    const real crossing = dot(e2, q) * inverse;
-    if (u >= 0 && v >= 0 && u + v <= 1 && crossing >= 0 && crossing <= ray.t_max) {
-      t = crossing;
-      return true;
-    }
+  if (det == 0) return false;
+  const real inverse = 1 / det;
+  const Vec3 s = ray.start - x0;
+  const real u = dot(s, p) * inverse;
+  const Vec3 q = cross(s, e1);
+  const real v = dot(ray.direction, q) * inverse;
+  const real crossing = dot(e2, q) * inverse;
+  if (u >= 0 && v >= 0 && u + v <= 1 && crossing >= 0 && crossing <= ray.t_max) {
+    t = crossing;
+    return true;
   }
-  return thickness > 0 && ray_triangle_near_miss(ray, x0, x1, x2, thickness, t);
+  return false;
+}
+
+// Triangle::intersection on bare corners, for searches that need no normal.
+inline bool ray_triangle_intersection(const Ray<Vec3>& ray, const Vec3& x0, const Vec3& x1, const Vec3& x2,
+                                      real thickness, real& t) {
+  return ray_triangle_crossing(ray, x0, x1 - x0, x2 - x0, t) ||
+         (thickness > 0 && ray_triangle_near_miss(ray, x0, x1, x2, thickness, t));
 }
 
 inline std::ostream& operator<<(std::ostream& out, const Triangle<Vec3>& t) {
