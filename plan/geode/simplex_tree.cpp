@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <vector>
 
 namespace geode {
 
@@ -81,20 +83,177 @@ Vector<float, 3> float_above(const Vec3& v) {
 
 }  // namespace
 
+// The ray search has a binary tree of its own, split by the surface area
+// heuristic: a ray meets a box about in proportion to its area, so splits
+// that keep the children's areas times their counts small make rays test
+// fewer boxes and triangles than the median splits of the box tree do.
+// Boxes are kept as the floats of the ray nodes (rounding outward commutes
+// with taking unions), which keeps the items small for the many passes.
+struct SimplexTree<Vec3, 2>::RayBuild {
+  struct FloatBox {
+    Vector<float, 3> min = Vector<float, 3>(1, 1, 1) * std::numeric_limits<float>::max();
+    Vector<float, 3> max = -min;
+    void enlarge(const FloatBox& b) {
+      min = cwise_min(min, b.min);
+      max = cwise_max(max, b.max);
+    }
+    float half_area() const {
+      const Vector<float, 3> d = max - min;
+      return d.x * d.y + d.y * d.z + d.z * d.x;
+    }
+  };
+  struct Item {
+    FloatBox box;
+    int prim;
+    float center(int axis) const { return box.min[axis] + box.max[axis]; }  // twice the centre
+  };
+  struct Node {
+    FloatBox box;
+    int first_child = -1;  // the children are first_child and first_child + 1
+    int begin = 0, end = 0;  // range of items
+  };
+  static constexpr int leaf_size = 4, bins = 16;
+  // The first splits hand one half to another thread: four threads then
+  // build the tree, which keeps a million-triangle build well under a
+  // second. The tree is the same as one thread builds.
+  static constexpr int parallel_depth = 2, parallel_size = 65536;
+
+  Item* items;  // shared by the builds of the parts, each on its own range
+  std::vector<Node> nodes;
+
+  // Puts the tree of another build, whose root is this build's node at,
+  // in place of that node.
+  void graft(int at, const RayBuild& part) {
+    const int offset = int(nodes.size()) - 1;
+    for (size_t i = 0; i < part.nodes.size(); i++) {
+      Node n = part.nodes[i];
+      if (n.first_child >= 0) n.first_child += offset;
+      if (i == 0) nodes[at] = n;
+      else nodes.push_back(n);
+    }
+  }
+
+  void split(int node, int depth) {
+    const int begin = nodes[node].begin, end = nodes[node].end;
+    if (end - begin <= leaf_size) return;
+    const FloatBox empty;
+    Vector<float, 3> low = empty.min, high = empty.max;
+    for (int i = begin; i < end; i++)
+      for (int a = 0; a < 3; a++) {
+        low[a] = std::min(low[a], items[i].center(a));
+        high[a] = std::max(high[a], items[i].center(a));
+      }
+    const Vector<float, 3> sizes = high - low;
+    int axis = 0;
+    for (int i = 1; i < 3; i++)
+      if (sizes[i] > sizes[axis]) axis = i;
+    int middle = begin + (end - begin) / 2;
+    FloatBox left_box, right_box;
+    bool boxes_known = false;
+    if (sizes[axis] > 0) {
+      const float origin = low[axis], scale = bins / sizes[axis];
+      const auto bin_of = [&](const Item& item) {
+        const float f = (item.center(axis) - origin) * scale;
+        return f > 0 ? std::min(bins - 1, int(f)) : 0;
+      };
+      FloatBox boxes[bins];
+      int counts[bins] = {};
+      for (int i = begin; i < end; i++) {
+        const int b = bin_of(items[i]);
+        counts[b]++;
+        boxes[b].enlarge(items[i].box);
+      }
+      // Cost of splitting after bin b: area times count on each side.
+      float right_cost[bins];
+      FloatBox right;
+      int right_count = 0;
+      for (int b = bins - 1; b > 0; b--) {
+        right.enlarge(boxes[b]);
+        right_count += counts[b];
+        right_cost[b] = right.half_area() * right_count;
+      }
+      FloatBox left;
+      int left_count = 0, best = -1;
+      float best_cost = std::numeric_limits<float>::infinity();
+      for (int b = 0; b < bins - 1; b++) {
+        left.enlarge(boxes[b]);
+        left_count += counts[b];
+        if (!left_count || left_count == end - begin) continue;
+        const float cost = left.half_area() * left_count + right_cost[b + 1];
+        if (cost < best_cost) {
+          best_cost = cost;
+          best = b;
+        }
+      }
+      if (best >= 0) {
+        middle = int(std::partition(items + begin, items + end,
+                                    [&](const Item& item) { return bin_of(item) <= best; }) -
+                     items);
+        for (int b = 0; b < bins; b++) (b <= best ? left_box : right_box).enlarge(boxes[b]);
+        boxes_known = true;
+      }
+    }
+    if (!boxes_known) {
+      std::nth_element(items + begin, items + middle, items + end,
+                       [axis](const Item& a, const Item& b) { return a.center(axis) < b.center(axis); });
+      for (int i = begin; i < middle; i++) left_box.enlarge(items[i].box);
+      for (int i = middle; i < end; i++) right_box.enlarge(items[i].box);
+    }
+    const int first_child = int(nodes.size());
+    nodes[node].first_child = first_child;
+    Node left_node, right_node;
+    left_node.box = left_box;
+    left_node.begin = begin;
+    left_node.end = middle;
+    right_node.box = right_box;
+    right_node.begin = middle;
+    right_node.end = end;
+    nodes.push_back(left_node);
+    nodes.push_back(right_node);
+    if (depth < parallel_depth && end - begin >= parallel_size) {
+      RayBuild part{items, {right_node}};
+      std::future<void> done = std::async(std::launch::async, [&part, depth] { part.split(0, depth + 1); });
+      split(first_child, depth + 1);
+      done.get();
+      graft(first_child + 1, part);
+    } else {
+      split(first_child, depth + 1);
+      split(first_child + 1, depth + 1);
+    }
+  }
+};
+
 void SimplexTree<Vec3, 2>::build_ray_nodes() {
-  const RawArray<const int> order = prims(root());
-  leaf_triangles_.reserve(order.size());
-  for (const int prim : order) {
-    const Vec3i v = mesh->elements()[prim];
+  if (size() == 0) return;
+  std::vector<RayBuild::Item> items(static_cast<size_t>(size()));
+  RayBuild build{items.data(), {}};
+  RayBuild::Node root;
+  root.end = size();
+  for (int i = 0; i < size(); i++) {
+    RayBuild::Item& item = items[i];
+    item.box.min = float_below(prim_box(i).min);
+    item.box.max = float_above(prim_box(i).max);
+    item.prim = i;
+    root.box.enlarge(item.box);
+  }
+  build.nodes.reserve(size_t(2 * (size() / RayBuild::leaf_size + 1)));
+  build.nodes.push_back(root);
+  build.split(0, 0);
+
+  ray_prims_.reserve(size());
+  leaf_triangles_.reserve(size());
+  for (const RayBuild::Item& item : items) {
+    const Vec3i v = mesh->elements()[item.prim];
+    ray_prims_.append(item.prim);
     leaf_triangles_.append(LeafTriangle{X[v.x], X[v.y] - X[v.x], X[v.z] - X[v.x]});
   }
-  ray_nodes_.reserve(node_count() / 3 + 1);
-  add_ray_node(root());
+  ray_nodes_.reserve(int(build.nodes.size() / 3 + 1));
+  add_ray_node(build, 0);
 }
 
 // The children of a binary node and, where they are inner nodes, their
 // children in their place: up to four slots.
-int SimplexTree<Vec3, 2>::add_ray_node(int node) {
+int SimplexTree<Vec3, 2>::add_ray_node(const RayBuild& build, int node) {
   const int index = ray_nodes_.size();
   RayNode empty;
   for (int k = 0; k < 4; k++) {
@@ -103,38 +262,38 @@ int SimplexTree<Vec3, 2>::add_ray_node(int node) {
     for (int i = 0; i < 3; i++) empty.min[i][k] = empty.max[i][k] = 0;
   }
   ray_nodes_.append(empty);
+  const auto is_leaf = [&](int n) { return build.nodes[n].first_child < 0; };
   if (is_leaf(node)) {
-    set_ray_child(index, 0, node);
+    set_ray_child(build, index, 0, node);
     return index;
   }
   int slots[4], n = 0;
-  const Vector<int, 2> c = children(node);
-  for (int k = 0; k < 2; k++) {
-    if (is_leaf(c[k])) {
-      slots[n++] = c[k];
+  const int c = build.nodes[node].first_child;
+  for (int k = c; k < c + 2; k++) {
+    if (is_leaf(k)) {
+      slots[n++] = k;
     } else {
-      slots[n++] = children(c[k]).x;
-      slots[n++] = children(c[k]).y;
+      slots[n++] = build.nodes[k].first_child;
+      slots[n++] = build.nodes[k].first_child + 1;
     }
   }
-  for (int k = 0; k < n; k++) set_ray_child(index, k, slots[k]);
+  for (int k = 0; k < n; k++) set_ray_child(build, index, k, slots[k]);
   return index;
 }
 
-void SimplexTree<Vec3, 2>::set_ray_child(int r, int k, int node) {
+void SimplexTree<Vec3, 2>::set_ray_child(const RayBuild& build, int r, int k, int node) {
+  const RayBuild::Node& source = build.nodes[node];
   int child = 0, count = 0;
-  if (is_leaf(node)) {
-    const Vector<int, 2> range = prim_range(node);
-    child = range.x;
-    count = range.y - range.x;
+  if (source.first_child < 0) {
+    child = source.begin;
+    count = source.end - source.begin;
   } else {
-    child = add_ray_node(node);  // may move ray_nodes_
+    child = add_ray_node(build, node);  // may move ray_nodes_
   }
-  const Vector<float, 3> lo = float_below(box(node).min), hi = float_above(box(node).max);
   RayNode& slot = ray_nodes_[r];
   for (int i = 0; i < 3; i++) {
-    slot.min[i][k] = lo[i];
-    slot.max[i][k] = hi[i];
+    slot.min[i][k] = source.box.min[i];
+    slot.max[i][k] = source.box.max[i];
   }
   slot.child[k] = child;
   slot.count[k] = count;
@@ -213,13 +372,13 @@ inline bool SimplexTree<Vec3, 2>::hits(const Ray<Vec3>& ray, int place, real thi
   const LeafTriangle& c = leaf_triangles_[place];
   if (ray_triangle_crossing(ray, c.x0, c.e1, c.e2, t)) return true;
   if (!(thickness > 0)) return false;
-  const Vec3i v = mesh->elements()[prims(root())[place]];
+  const Vec3i v = mesh->elements()[ray_prims_[place]];
   return ray_triangle_near_miss(ray, X[v.x], X[v.y], X[v.z], thickness, t);
 }
 
 Array<Tuple<real, int>> SimplexTree<Vec3, 2>::intersections(const Ray<Vec3>& ray, real thickness) const {
   Array<Tuple<real, int>> hits;
-  const RawArray<const int> order = prims(root());
+  const RawArray<const int> order = ray_prims_;
   walk(ray, thickness, [&](int place, real limit) {
     real t;
     if (this->hits(ray, place, thickness, t)) hits.append(Tuple<real, int>(t, order[place]));
@@ -233,13 +392,15 @@ Array<Tuple<real, int>> SimplexTree<Vec3, 2>::intersections(const Ray<Vec3>& ray
 
 Tuple<real, int> SimplexTree<Vec3, 2>::first_intersection(const Ray<Vec3>& ray, real thickness) const {
   Tuple<real, int> best(std::numeric_limits<real>::infinity(), -1);
-  Ray<Vec3> shortened = ray;
-  const RawArray<const int> order = prims(root());
+  const RawArray<const int> order = ray_prims_;
+  // Each triangle is tested against the whole ray, not the part before the
+  // best hit so far: a near miss's distance depends on where the ray ends,
+  // so this keeps the answer the first of intersections(), whatever order
+  // the search meets the triangles in.
   walk(ray, thickness, [&](int place, real limit) {
     real t;
-    shortened.t_max = limit;
     const int i = order[place];
-    if (hits(shortened, place, thickness, t) &&
+    if (hits(ray, place, thickness, t) &&
         (t < best.x || (t == best.x && i < best.y))) {
       best = Tuple<real, int>(t, i);
       return t;

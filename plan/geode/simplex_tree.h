@@ -63,7 +63,8 @@ template<> class SimplexTree<Vec3, 2> : public BoxTree<Vec3> {
   // ordered by distance and then by index.
   Array<Tuple<real, int>> intersections(const Ray<Vec3>& ray, real thickness) const;
 
-  // The nearest hit, (+inf, -1) when there is none. Nearer boxes are searched
+  // The nearest hit, (+inf, -1) when there is none: the first of
+  // intersections(), with the same distance. Nearer boxes are searched
   // first and farther ones are skipped, so a pick costs O(log n) typically.
   Tuple<real, int> first_intersection(const Ray<Vec3>& ray, real thickness = 0) const;
 
@@ -79,10 +80,11 @@ template<> class SimplexTree<Vec3, 2> : public BoxTree<Vec3> {
                                  real max_distance = std::numeric_limits<real>::infinity()) const;
 
  private:
-  // Ray searches walk a compact copy of the tree with four children per
-  // node, their boxes rounded outward to floats, and the leaves' corners
-  // stored in leaf order: a pick into a large mesh is bound by memory reads,
-  // which this halves against the binary tree of doubles.
+  // Ray searches walk a tree of their own, split for rays (see RayBuild),
+  // with four children per node, their boxes rounded outward to floats,
+  // and the leaves' triangles stored in leaf order: a pick into a large mesh
+  // is bound by memory reads, which this halves against the binary tree of
+  // doubles.
   struct alignas(64) RayNode {
     float min[3][4], max[3][4];  // per axis, per child
     int child[4];  // a node of ray_nodes_, the first place in leaf order, or -1 (unused)
@@ -94,10 +96,11 @@ template<> class SimplexTree<Vec3, 2> : public BoxTree<Vec3> {
     Vec3 x0, e1, e2;
   };
   static Array<Box3> triangle_boxes(const TriangleSoup& mesh, const Array<Vec3>& X);
+  struct RayBuild;
   void build_ray_nodes();
-  int add_ray_node(int node);
-  // Sets child slot k of ray node r to the box tree's node.
-  void set_ray_child(int r, int k, int node);
+  int add_ray_node(const RayBuild& build, int node);
+  // Sets child slot k of ray node r to the binary node of the build.
+  void set_ray_child(const RayBuild& build, int r, int k, int node);
   // Calls visit(place) for the places in leaf order of the triangles in
   // leaves whose boxes, grown by thickness, the ray meets before limit;
   // nearer boxes first. visit returns the new limit, so a search for the
@@ -108,6 +111,7 @@ template<> class SimplexTree<Vec3, 2> : public BoxTree<Vec3> {
   bool hits(const Ray<Vec3>& ray, int place, real thickness, real& t) const;
 
   Array<RayNode> ray_nodes_;
+  Array<int> ray_prims_;  // the triangles in leaf order
   Array<LeafTriangle> leaf_triangles_;  // in leaf order
 };
 
