@@ -109,6 +109,25 @@ Algebraic operator/(const Algebraic& a, const Algebraic& b) {
 // and b decide unless they differ, and then a^2 - b^2 d decides.
 int sign(const Algebraic& x) {
   if (x.is_rational()) return sgn(x.c_[0]);
+  if (x.c_.size() == 2 && radicand(0).is_rational()) {
+    // One rational radicand (every crossing's coordinate): a^2 - b^2 d over
+    // a common positive denominator, in integers without reducing fractions.
+    const mpq_class &a = x.c_[0], &b = x.c_[1], &d = radicand(0).c_[0];
+    const int sa = sgn(a), sb = sgn(b);
+    if (sb == 0) return sa;
+    if (sa == 0 || sa == sb) return sb;
+    thread_local mpz_class l, r, t;
+    l = a.get_num() * a.get_num();
+    t = b.get_den() * b.get_den();
+    l *= t;
+    l *= d.get_den();
+    r = b.get_num() * b.get_num();
+    r *= d.get_num();
+    t = a.get_den() * a.get_den();
+    r *= t;
+    const int c = cmp(l, r);
+    return sa * ((c > 0) - (c < 0));
+  }
   const size_t half = x.c_.size() / 2;
   int top = 0;
   while ((size_t(2) << top) <= half) top++;
