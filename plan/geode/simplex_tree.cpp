@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <memory>
 #include <vector>
 
 namespace geode {
@@ -53,11 +54,6 @@ Array<Box3> SimplexTree<Vec3, 2>::triangle_boxes(const TriangleSoup& mesh, const
   boxes.reserve(mesh.elements().size());
   for (const Vec3i& t : mesh.elements()) boxes.append(bounding_box(X[t.x], X[t.y], X[t.z]));
   return boxes;
-}
-
-SimplexTree<Vec3, 2>::SimplexTree(Ref<const TriangleSoup> mesh, Array<Vec3> X, int leaf_size)
-    : BoxTree<Vec3>(triangle_boxes(*mesh, X), leaf_size), mesh(mesh), X(std::move(X)) {
-  build_ray_nodes();
 }
 
 
@@ -120,6 +116,27 @@ struct SimplexTree<Vec3, 2>::RayBuild {
 
   Item* items;  // shared by the builds of the parts, each on its own range
   std::vector<Node> nodes;
+  std::vector<Item> storage;  // the items, in the build of the whole
+
+  static std::unique_ptr<RayBuild> whole(RawArray<const Box3> boxes) {
+    auto build = std::make_unique<RayBuild>();
+    build->storage.resize(size_t(boxes.size()));
+    build->items = build->storage.data();
+    if (boxes.empty()) return build;
+    Node root;
+    root.end = boxes.size();
+    for (int i = 0; i < boxes.size(); i++) {
+      Item& item = build->items[i];
+      item.box.min = float_below(boxes[i].min);
+      item.box.max = float_above(boxes[i].max);
+      item.prim = i;
+      root.box.enlarge(item.box);
+    }
+    build->nodes.reserve(size_t(2 * (boxes.size() / leaf_size + 1)));
+    build->nodes.push_back(root);
+    build->split(0, 0);
+    return build;
+  }
 
   // Puts the tree of another build, whose root is this build's node at,
   // in place of that node.
@@ -223,26 +240,35 @@ struct SimplexTree<Vec3, 2>::RayBuild {
   }
 };
 
-void SimplexTree<Vec3, 2>::build_ray_nodes() {
-  if (size() == 0) return;
-  std::vector<RayBuild::Item> items(static_cast<size_t>(size()));
-  RayBuild build{items.data(), {}};
-  RayBuild::Node root;
-  root.end = size();
-  for (int i = 0; i < size(); i++) {
-    RayBuild::Item& item = items[i];
-    item.box.min = float_below(prim_box(i).min);
-    item.box.max = float_above(prim_box(i).max);
-    item.prim = i;
-    root.box.enlarge(item.box);
-  }
-  build.nodes.reserve(size_t(2 * (size() / RayBuild::leaf_size + 1)));
-  build.nodes.push_back(root);
-  build.split(0, 0);
+// The triangles' boxes, and the ray tree being built from them on other
+// threads while the box tree is built.
+struct SimplexTree<Vec3, 2>::Building {
+  Array<Box3> boxes;
+  std::future<std::unique_ptr<RayBuild>> ray_build;
+};
 
+auto SimplexTree<Vec3, 2>::start_building(const TriangleSoup& mesh, const Array<Vec3>& X) -> Building {
+  Building building{triangle_boxes(mesh, X), {}};
+  // The view stays valid when building moves: the boxes stay where they are.
+  const RawArray<const Box3> boxes = building.boxes;
+  building.ray_build = std::async(std::launch::async, [boxes] { return RayBuild::whole(boxes); });
+  return building;
+}
+
+SimplexTree<Vec3, 2>::SimplexTree(Ref<const TriangleSoup> mesh, Array<Vec3> X, int leaf_size)
+    : SimplexTree(mesh, std::move(X), leaf_size, start_building(*mesh, X)) {}
+
+SimplexTree<Vec3, 2>::SimplexTree(Ref<const TriangleSoup> mesh, Array<Vec3>&& X, int leaf_size,
+                                  Building&& building)
+    : BoxTree<Vec3>(building.boxes, leaf_size), mesh(mesh), X(std::move(X)) {
+  build_ray_nodes(*building.ray_build.get());
+}
+
+void SimplexTree<Vec3, 2>::build_ray_nodes(const RayBuild& build) {
+  if (size() == 0) return;
   ray_prims_.reserve(size());
   leaf_triangles_.reserve(size());
-  for (const RayBuild::Item& item : items) {
+  for (const RayBuild::Item& item : build.storage) {
     const Vec3i v = mesh->elements()[item.prim];
     ray_prims_.append(item.prim);
     leaf_triangles_.append(LeafTriangle{X[v.x], X[v.y] - X[v.x], X[v.z] - X[v.x]});

@@ -97,7 +97,10 @@ template<> class SimplexTree<Vec3, 2> : public BoxTree<Vec3> {
   };
   static Array<Box3> triangle_boxes(const TriangleSoup& mesh, const Array<Vec3>& X);
   struct RayBuild;
-  void build_ray_nodes();
+  struct Building;
+  static Building start_building(const TriangleSoup& mesh, const Array<Vec3>& X);
+  SimplexTree(Ref<const TriangleSoup> mesh, Array<Vec3>&& X, int leaf_size, Building&& building);
+  void build_ray_nodes(const RayBuild& build);
   int add_ray_node(const RayBuild& build, int node);
   // Sets child slot k of ray node r to the binary node of the build.
   void set_ray_child(const RayBuild& build, int r, int k, int node);
