@@ -113,6 +113,10 @@ struct SimplexTree<Vec3, 2>::RayBuild {
   // build the tree, which keeps a million-triangle build well under a
   // second. The tree is the same as one thread builds.
   static constexpr int parallel_depth = 2, parallel_size = 65536;
+  // Below this depth nodes split at the median, so that uneven meshes,
+  // where the heuristic may split off a few triangles at a time, still get
+  // a tree at most sah_depth + 31 deep.
+  static constexpr int sah_depth = 32;
 
   Item* items;  // shared by the builds of the parts, each on its own range
   std::vector<Node> nodes;
@@ -167,7 +171,7 @@ struct SimplexTree<Vec3, 2>::RayBuild {
     int middle = begin + (end - begin) / 2;
     FloatBox left_box, right_box;
     bool boxes_known = false;
-    if (sizes[axis] > 0) {
+    if (sizes[axis] > 0 && depth < sah_depth) {
       const float origin = low[axis], scale = bins / sizes[axis];
       const auto bin_of = [&](const Item& item) {
         const float f = (item.center(axis) - origin) * scale;
@@ -356,9 +360,9 @@ void SimplexTree<Vec3, 2>::walk(const Ray<Vec3>& ray, real thickness, F&& visit)
     int child, count;
     real entry;
   };
-  // At most three pending siblings per level; the depth stays near
-  // log4(size / leaf size) + 1, below 20 for any int size.
-  Pending stack[64];
+  // At most three pending siblings per level of ray nodes, which are at
+  // most 32 deep (two binary levels each, see RayBuild::sah_depth).
+  Pending stack[3 * 32 + 1];
   int depth = 0;
   stack[depth++] = Pending{0, 0, 0};
   const RayNode* nodes = ray_nodes_.data();

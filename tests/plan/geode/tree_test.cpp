@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -67,6 +68,38 @@ TEST(SimplexTreeTest, InsideFollowsParity) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(::testing::PrintToString(c.point));
     EXPECT_EQ(tree->inside(c.point), c.inside);
+  }
+}
+
+// Triangles crowding towards a plane, so that splits by area peel off one
+// at a time: the ray tree must stay shallow enough for its searches.
+TEST(SimplexTreeTest, RaysThroughTrianglesCrowdingTowardsAPlane) {
+  Array<Vec3> X;
+  Array<Vec3i> triangles;
+  for (int k = 0; k < 3000; k++) {
+    const real x = std::exp2(-k / 8.0);
+    const int v = X.size();
+    X.append(Vec3(x, -1, -1));
+    X.append(Vec3(x, 1, -1));
+    X.append(Vec3(x, 0, 1));
+    triangles.append(Vec3i(v, v + 1, v + 2));
+  }
+  const auto tree = new_<SimplexTree<Vec3, 2>>(new_<TriangleSoup>(triangles), X, 4);
+  for (const Ray<Vec3>& ray : {Ray<Vec3>(Vec3(-1, 0.1, 0.2), Vec3(1, 0, 0)),
+                               Ray<Vec3>(Vec3(2, -0.3, 0.1), Vec3(-1, 0.01, 0))}) {
+    Array<Tuple<real, int>> expected;
+    for (int i = 0; i < triangles.size(); i++) {
+      real t;
+      if (tree->simplex(i).intersection(ray, 0, t)) expected.append(Tuple<real, int>(t, i));
+    }
+    std::sort(expected.begin(), expected.end(), [](const Tuple<real, int>& a, const Tuple<real, int>& b) {
+      return a.x < b.x || (a.x == b.x && a.y < b.y);
+    });
+    ASSERT_EQ(expected.size(), 3000);
+    EXPECT_EQ(tree->intersections(ray, 0), expected);
+    const Tuple<real, int> first = tree->first_intersection(ray);
+    EXPECT_EQ(first.x, expected[0].x);
+    EXPECT_EQ(first.y, expected[0].y);
   }
 }
 
