@@ -4,6 +4,7 @@
 
 #include "frame/OPowerBackend.h"
 #include "frame/OSleepWatcher.h"
+#include "support/fake_usb_bus.h"
 #include "support/signal_recorder.h"
 
 #include <QAbstractItemModelTester>
@@ -60,48 +61,6 @@ Properties bootLoader() {
           {"ID_MODEL_FROM_DATABASE", "at91sam SAMBA bootloader"},
           {"ID_USB_INTERFACE_NUM", "00"},
           {"ID_USB_DRIVER", "cdc_acm"}};
-}
-
-// The ports plugged in; every enumerator made from it reports them.
-class FakeUsbBus : public QObject {
-  Q_OBJECT
-
-public:
-  void plug(const Properties& properties) {
-    const OPortInfo port = OPortInfo::fromUdev(properties);
-    m_present.insert(port.portName, port);
-    emit plugged(port);
-  }
-  void unplug(const QString& portName) { emit unplugged(m_present.take(portName)); }
-  QList<OPortInfo> present() const { return m_present.values(); }
-
-  OMachineWatcher::EnumeratorFactory factory();
-
-signals:
-  void plugged(const OPortInfo& port);
-  void unplugged(const OPortInfo& port);
-
-private:
-  QHash<QString, OPortInfo> m_present;
-};
-
-class FakeEnumerator : public OPortEnumerator {
-public:
-  explicit FakeEnumerator(FakeUsbBus& bus) : m_bus(bus) {}
-  bool setUpDeviceNotifications() override {
-    connect(&m_bus, &FakeUsbBus::plugged, this, &OPortEnumerator::deviceDiscovered);
-    connect(&m_bus, &FakeUsbBus::unplugged, this, &OPortEnumerator::deviceRemoved);
-    for (const OPortInfo& port : m_bus.present())
-      emit deviceDiscovered(port);
-    return true;
-  }
-
-private:
-  FakeUsbBus& m_bus;
-};
-
-OMachineWatcher::EnumeratorFactory FakeUsbBus::factory() {
-  return [this] { return std::make_unique<FakeEnumerator>(*this); };
 }
 
 class NoPowerBackend : public OPowerBackend {
@@ -375,5 +334,3 @@ TEST(MachineWatcherUdevRuleTest, RuleFileCoversTheIdentificationTable) {
 }
 
 }  // namespace
-
-#include "machine_watcher_test.moc"

@@ -215,7 +215,7 @@ TEST_F(ConnectedMachineTest, OnlyTheDepartureOfOurControllerEndsTheConnection) {
   RecordingSimulator other(instant(TinyGSingle));
   ASSERT_TRUE(other.start());
   // The controller discovered last is the one the driver talks to.
-  bus.plug(TinyGSingle, other.primaryPort());
+  bus.plug(simulatedUsbPort(TinyGSingle, other.primaryPort()));
   ASSERT_TRUE(waitUntil([&] { return mill->hardwareVersion() != 0; }));
   bus.unplug(first);
   EXPECT_TRUE(mill->tinyg()->isOpen());

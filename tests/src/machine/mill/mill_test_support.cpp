@@ -5,45 +5,18 @@
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) { return runEventLoopUntil(done, timeoutMs); }
 
-namespace {
-
-class FakeEnumerator : public OPortEnumerator {
-public:
-  explicit FakeEnumerator(FakeUsbBus& bus) : m_bus(bus) {}
-  bool setUpDeviceNotifications() override {
-    connect(&m_bus, &FakeUsbBus::plugged, this, &OPortEnumerator::deviceDiscovered);
-    connect(&m_bus, &FakeUsbBus::unplugged, this, &OPortEnumerator::deviceRemoved);
-    for (const OPortInfo& port : m_bus.present()) emit deviceDiscovered(port);
-    return true;
-  }
-
-private:
-  FakeUsbBus& m_bus;
-};
-
-}  // namespace
-
-void FakeUsbBus::plug(int type, const QString& portName) {
+QHash<QString, QString> simulatedUsbPort(int type, const QString& portName) {
   const QString node = portName.section('/', -1);
   const bool bridge = type == TinyGBridge;
   const bool mk3 = type == TinyGMk3;
-  const OPortInfo port = OPortInfo::fromUdev(
-      {{"DEVNAME", portName},
-       {"DEVPATH", QString("/devices/pci0000:00/0000:00:14.0/usb1/1-5/1-5:1.0/tty/%1").arg(node)},
-       {"SUBSYSTEM", "tty"},
-       {"ID_VENDOR_ID", bridge ? "0403" : mk3 ? "bbbb" : "04d8"},
-       {"ID_MODEL_ID", bridge ? "6015" : mk3 ? "bbbb" : "ec70"},
-       {"ID_SERIAL_SHORT", "SIM0001"},
-       {"ID_USB_INTERFACE_NUM", "00"},
-       {"ID_USB_DRIVER", bridge ? "ftdi_sio" : "cdc_acm"}});
-  m_present.insert(port.portName, port);
-  emit plugged(port);
-}
-
-void FakeUsbBus::unplug(const QString& portName) { emit unplugged(m_present.take(portName)); }
-
-OMachineWatcher::EnumeratorFactory FakeUsbBus::factory() {
-  return [this] { return std::make_unique<FakeEnumerator>(*this); };
+  return {{"DEVNAME", portName},
+          {"DEVPATH", QString("/devices/pci0000:00/0000:00:14.0/usb1/1-5/1-5:1.0/tty/%1").arg(node)},
+          {"SUBSYSTEM", "tty"},
+          {"ID_VENDOR_ID", bridge ? "0403" : mk3 ? "bbbb" : "04d8"},
+          {"ID_MODEL_ID", bridge ? "6015" : mk3 ? "bbbb" : "ec70"},
+          {"ID_SERIAL_SHORT", "SIM0001"},
+          {"ID_USB_INTERFACE_NUM", "00"},
+          {"ID_USB_DRIVER", bridge ? "ftdi_sio" : "cdc_acm"}};
 }
 
 MillTest::MillTest() {
@@ -82,7 +55,7 @@ bool MillTest::plugIn(SimulatedController::Options options) {
   simulator = std::make_unique<RecordingSimulator>(options);
   if (!simulator->start()) return false;
   const size_t from = jobs.size();
-  bus.plug(options.type, simulator->primaryPort());
+  bus.plug(simulatedUsbPort(options.type, simulator->primaryPort()));
   // Initialised once the model is known and, for the single-channel types,
   // the second part of the initialisation is through.
   return waitUntil([this] { return mill->hardwareVersion() != 0; }) &&

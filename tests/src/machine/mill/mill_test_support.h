@@ -11,8 +11,8 @@
 
 #include "frame/OPowerBackend.h"
 #include "frame/OSleepWatcher.h"
-#include "link/OPortEnumerator.h"
 #include "machine/mill/OQuarvelin.h"
+#include "support/fake_usb_bus.h"
 #include "support/user_folders.h"
 
 #include "RecordingSimulator.h"
@@ -35,24 +35,9 @@ public:
   bool held = false;
 };
 
-// The USB ports present; every enumerator made from it reports them.
-class FakeUsbBus : public QObject {
-  Q_OBJECT
-public:
-  // A controller of type 1 (behind a USB serial bridge), 5 (single
-  // channel) or 6 (Mk3 board) at the given device node.
-  void plug(int type, const QString& portName);
-  void unplug(const QString& portName);
-  OMachineWatcher::EnumeratorFactory factory();
-  QList<OPortInfo> present() const { return m_present.values(); }
-
-signals:
-  void plugged(const OPortInfo& port);
-  void unplugged(const OPortInfo& port);
-
-private:
-  QHash<QString, OPortInfo> m_present;
-};
+// The udev properties of a controller of type 1 (behind a USB serial
+// bridge), 5 (single channel) or 6 (Mk3 board) at the given device node.
+QHash<QString, QString> simulatedUsbPort(int type, const QString& portName);
 
 // One job as the driver started it.
 struct StartedJob {
