@@ -26,7 +26,6 @@
 #include "libraries/OLaminateLibrary.h"
 #include "libraries/OMillToolLibrary.h"
 #include "libraries/OSettings.h"
-#include "libraries/SettingsKeys.h"
 #include "link/LinkResources.h"
 #include "machine/mill/OQuarvelin.h"
 #include "machine/mill/OTimeline.h"
@@ -147,9 +146,7 @@ int main(int argc, char* argv[]) {
 #endif
   // The built-in panel computer's behaviours (the control window full screen
   // at start, screen rotation) are for the machine's own computer only.
-  root->setContextProperty(
-      "PanelComputer",
-      settings.value(QString(SettingsKey::kPrefix) + SettingsKey::kPanelComputer, false).toBool());
+  root->setContextProperty("PanelComputer", settings.panelComputer());
   root->setContextProperty("ZentraloqDisplayName", QApplication::applicationDisplayName());
   root->setContextProperty("AboutText", readResource(":/help/about.html"));
   root->setContextProperty("HomeStaticText", readResource(":/help/homeStatic.html"));

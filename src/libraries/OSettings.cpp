@@ -48,6 +48,11 @@ bool OSettings::disableViz() const { return readBool(kDisableViz, false); }
 bool OSettings::fixturingPlateInstalled() const { return readBool(kFixturingPlateAttached, false); }
 bool OSettings::thirdPalletAttached() const { return readBool(kThirdPalletAttached, false); }
 bool OSettings::allowHttpDownloads() const { return readBool(kAllowHttpDownloads, false); }
+bool OSettings::panelComputer() const { return readBool(kPanelComputer, false); }
+
+QString OSettings::rotateScriptFolder() const {
+  return value(prefixed(kRotateScriptFolder), QStringLiteral("/bin")).toString();
+}
 
 QUrl OSettings::importFilesDialogPath() const {
   if (!has(kImportFilesDialogPath))

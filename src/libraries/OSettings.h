@@ -57,6 +57,10 @@ class OSettings : public QSettings {
   // Whether a remote design's metadata may name a plain http address for
   // its file; off unless set, so that only https is followed.
   bool allowHttpDownloads() const;
+  // Whether this is the machine's own built-in panel computer; off unless set.
+  bool panelComputer() const;
+  // The folder of the screen-rotation scripts; "/bin" unless set.
+  QString rotateScriptFolder() const;
 
   // The saved setup. Each reader fills its record from the store and returns
   // true; values the store lacks keep what the record holds, so callers pass

@@ -8,7 +8,6 @@
 
 #include "libraries/OMillToolLibrary.h"
 #include "libraries/OSettings.h"
-#include "libraries/SettingsKeys.h"
 #include "link/OGCodeRunnable.h"
 #include "link/OTemplatedRunnable.h"
 #include "machine/mill/OQuarvelin.h"
@@ -27,7 +26,6 @@ constexpr int kToolLengthCorrectedModel = 1;
 constexpr double kModel1TouchOffCorrection = 0.13;
 
 const QString kNoToolMessage = QStringLiteral("Cannot cut a workplan list that contains unknown tools.");
-const QString kDefaultRotateScriptFolder = QStringLiteral("/bin");
 
 // A raw job in the interpreter's default state.
 OMachineRunnable::UPtr rawJob(const QString& text, int flags, OMachineRunnable::Callback callback = {}) {
@@ -172,11 +170,7 @@ void OQuarvelin::resume() { m_tinyg.resume(); }
 // without a password prompt, detached so the interface never waits for it.
 
 QString OQuarvelin::rotateScriptPath(const QString& script) const {
-  const QString folder = OSettings()
-                             .value(SettingsKey::kPrefix + SettingsKey::kRotateScriptFolder,
-                                    kDefaultRotateScriptFolder)
-                             .toString();
-  return folder + QLatin1Char('/') + script;
+  return OSettings().rotateScriptFolder() + QLatin1Char('/') + script;
 }
 
 bool OQuarvelin::rotateScriptPresent(const QString& script) const {
