@@ -41,7 +41,7 @@ void OFlowControl::noteRxQuery() {
 }
 
 bool OFlowControl::needsResync(OTinyGType type) const {
-  return (type == TinyGBridge || usesLineCredits(type)) && linesWritten - linesAtRxQuery >= kResyncEveryLines;
+  return resyncsFromRx(type) && linesWritten - linesAtRxQuery >= kResyncEveryLines;
 }
 
 void OFlowControl::resyncFromRx(OTinyGType type, int rx) {

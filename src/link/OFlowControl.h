@@ -42,6 +42,9 @@ struct OFlowControl {
 
   // Types 5 to 7; the others count planner buffers.
   static bool usesLineCredits(OTinyGType type) { return type >= TinyGSingle; }
+  // The types whose counters an "rx" answer can resynchronise: type 1 and
+  // types 5 to 7.
+  static bool resyncsFromRx(OTinyGType type) { return type == TinyGBridge || usesLineCredits(type); }
 
   int serialFree = kSerialUntracked;
   int plannerFree = kPlannerEmpty;

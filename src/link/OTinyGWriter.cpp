@@ -232,8 +232,7 @@ void OTinyGWriter::sendQuery(const QString& key) {
 }
 
 void OTinyGWriter::askForOverdueReplies() {
-  const bool resyncs = m_type == TinyGBridge || OFlowControl::usesLineCredits(m_type);
-  if (!resyncs || !hasPendingLine() || m_askedForPendingLine || m_flow.killBlock ||
+  if (!OFlowControl::resyncsFromRx(m_type) || !hasPendingLine() || m_askedForPendingLine || m_flow.killBlock ||
       m_flow.unacknowledgedBytes == 0 || !m_connection->isOpen())
     return;
   m_askedForPendingLine = true;
