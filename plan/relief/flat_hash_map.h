@@ -40,13 +40,6 @@ class FlatHashMap {
   }
   const Value* find(const Key& key) const { return const_cast<FlatHashMap*>(this)->find(key); }
 
-  // Starts loading key's slot into the cache: tables far larger than the
-  // cache spend most lookups waiting for memory, so callers ask a few keys
-  // ahead.
-  void prefetch(const Key& key) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[Hash()(key) & mask()]);
-  }
-
   // The value under key, inserted as value when absent; second tells which.
   std::pair<Value*, bool> emplace(const Key& key, const Value& value) {
     if ((size_ + 1) * 5 > slots_.size() * 4) rehash(slots_.empty() ? 16 : slots_.size() * 2);

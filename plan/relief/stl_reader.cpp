@@ -41,11 +41,7 @@ std::unique_ptr<Triangulation> buildMesh(const FacetList& facets) {
   mesh->reserve(merged.vertices.size(), facets.corners.size() / 3);
   for (const Point3& p : merged.vertices) mesh->addVertex(p);
   const size_t count = facets.corners.size() / 3;
-  const auto vertex = [&](size_t f, int k) { return merged.finalIndex[facets.corners[3 * f + k]]; };
-  constexpr size_t kPrefetchAhead = 8;  // facets
   for (size_t f = 0; f < count; f++) {
-    if (f + kPrefetchAhead < count)
-      mesh->prefetchEdges(vertex(f + kPrefetchAhead, 0), vertex(f + kPrefetchAhead, 1), vertex(f + kPrefetchAhead, 2));
     Triangle triangle;
     triangle.init(merged.finalIndex[facets.corners[3 * f]], merged.finalIndex[facets.corners[3 * f + 1]],
                   merged.finalIndex[facets.corners[3 * f + 2]]);
@@ -83,17 +79,11 @@ Status readBinary(std::string_view data, const Matrix4& transform, FacetList& fa
   facets.corners.reserve(3 * count);
   facets.attributes.reserve(count);
   facets.merger.reserve(count / 2);  // a closed mesh has about half as many vertices as facets
-  const auto corner = [&](uint64_t f, int k) {
-    const unsigned char* v = bytes + kBinaryHeader + f * kBinaryFacet + 12 + 12 * k;
-    return transformPoint(Point3(readFloat(v), readFloat(v + 4), readFloat(v + 8)), transform);
-  };
-  constexpr uint64_t kPrefetchAhead = 8;  // facets
   for (uint64_t f = 0; f < count; f++) {
     const unsigned char* facet = bytes + kBinaryHeader + f * kBinaryFacet;
-    if (f + kPrefetchAhead < count)
-      for (int k = 0; k < 3; k++) facets.merger.prefetch(corner(f + kPrefetchAhead, k));
     for (int k = 0; k < 3; k++) {
-      const Point3 p = corner(f, k);
+      const unsigned char* v = facet + 12 + 12 * k;
+      const Point3 p = transformPoint(Point3(readFloat(v), readFloat(v + 4), readFloat(v + 8)), transform);
       if (!isFinite(p))
         return invalid("The STL file holds a coordinate that is not a finite number (facet " +
                        std::to_string(f + 1) + ").");

@@ -2,7 +2,6 @@
 // triangles of every edge and of every vertex, and point-triangle queries.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -56,13 +55,6 @@ class Triangulation : public Entity {
   // Appends the triangle, enters it in its vertices' lists and its three
   // edge sets, and links those sets; returns its index.
   TriangleId addTriangle(const Triangle& triangle);
-  // Readers adding many triangles call this for one a few additions ahead,
-  // so that its edge lookups find their slots in the cache.
-  void prefetchEdges(uint64_t a, uint64_t b, uint64_t c) const {
-    edgeIndex_.prefetch(VertexPair(std::min(a, b), std::max(a, b)));
-    edgeIndex_.prefetch(VertexPair(std::min(b, c), std::max(b, c)));
-    edgeIndex_.prefetch(VertexPair(std::min(c, a), std::max(c, a)));
-  }
   // The set stored under (a, b), else under (b, a), else a new one stored
   // under (b, a): both orientations of an edge share one set.
   EdgeTriangles& edgeTriangles(uint64_t a, uint64_t b);

@@ -19,8 +19,6 @@ class VertexMerger {
 
   // A provisional vertex index for p; final indices come from finish().
   uint64_t add(const Point3& p);
-  // Readers call this for a position a few adds ahead.
-  void prefetch(const Point3& p) const { exact_.prefetch(ExactKey::of(p)); }
   void reserve(size_t positions);
 
   struct Result {
