@@ -37,4 +37,8 @@ inline bool program_installed(const std::string& name) {
   return std::system(("command -v " + name + " > /dev/null 2>&1").c_str()) == 0;
 }
 
+inline bool python_module_installed(const std::string& module) {
+  return std::system(("/usr/bin/python3 -c 'import " + module + "' > /dev/null 2>&1").c_str()) == 0;
+}
+
 }  // namespace test_support

@@ -79,8 +79,6 @@ std::pair<int, int> shapely_bridges(const std::string& input) {
   return counts;
 }
 
-bool has_shapely() { return std::system("/usr/bin/python3 -c 'import shapely' > /dev/null 2>&1") == 0; }
-
 class BoardEndToEndTest : public ::testing::TestWithParam<Side> {};
 
 TEST_P(BoardEndToEndTest, CutsStayOnTheBoardAndOffTheCopper) {
@@ -108,7 +106,7 @@ TEST_P(BoardEndToEndTest, CutsStayOnTheBoardAndOffTheCopper) {
 }
 
 TEST_P(BoardEndToEndTest, WhatTheCutsLeaveJoiningNetsIsReportedUnisolated) {
-  if (!has_shapely()) GTEST_SKIP() << "python3-shapely is not installed";
+  if (!test_support::python_module_installed("shapely")) GTEST_SKIP() << "python3-shapely is not installed";
   const Side& side = GetParam();
   const auto p = plan_side(side);
   const std::vector<std::string> programs = p->gcode_value->pull();

@@ -14,6 +14,7 @@
 #include "geometry/arc_fitting.h"
 #include "plan/motion/linuxcnc_trace.h"
 #include "plan/operations/operation_cases.h"
+#include "support/command_output.h"
 
 namespace qvd::testing {
 namespace {
@@ -48,10 +49,6 @@ std::pair<real, real> shapely_coverage(const std::string& pocket) {
   std::string name;
   std::istringstream(output) >> name >> areas.first >> areas.second;
   return areas;
-}
-
-bool has_shapely() {
-  return std::system("/usr/bin/python3 -c 'import shapely' > /dev/null 2>&1") == 0;
 }
 
 // One case of operation_cases() per instance.
@@ -89,7 +86,7 @@ TEST_P(CutGeometryTest, ToolStaysOffTheWallsAndProfilesFollowTheOffset) {
 }
 
 TEST_P(CutGeometryTest, PocketLeavesNothingWithinItsToolsReach) {
-  if (!has_shapely()) GTEST_SKIP() << "python3-shapely is not installed";
+  if (!test_support::python_module_installed("shapely")) GTEST_SKIP() << "python3-shapely is not installed";
   const Ref<MillingOperation> op = make_case_operation(c, CutKind::kPocket);
   const Programs programs = op->computed_gcode->pull();
   real smallest = std::numeric_limits<real>::infinity();
