@@ -21,8 +21,6 @@ bool starts_with(const std::string& text, const char* prefix) {
   return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 bool is_white(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Header directives of the Excellon format that do not change the holes;
@@ -155,10 +153,7 @@ bool ExcellonState::define_tool(const std::string& text) {
       int ignored = 0;
       pos = read_int_run(text, pos + 1, ignored, out_of_range);
     } else if (c == 'C') {
-      size_t end = pos + 1;
-      while (end < text.size() &&
-             (is_digit(text[end]) || text[end] == '+' || text[end] == '-' || text[end] == '.'))
-        end++;
+      const size_t end = number_run_end(text, pos + 1, true);
       const double value = read_decimal_prefix(text, pos + 1, end, out_of_range);
       out_of_range |= !(std::abs(value) <= kMaxMagnitude);
       diameter = float(value);

@@ -21,8 +21,6 @@ namespace {
 constexpr int kMaxExpressionDepth = 64;
 constexpr int kMaxMoireRings = 100;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // Recursive descent over one expression; `depth` counts open parentheses.
 class ExpressionReader {
  public:

@@ -13,16 +13,14 @@ size_t skip_spaces(const std::string& text, size_t pos) {
   return pos;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
 
-size_t run_end(const std::string& text, size_t pos, bool with_point) {
+size_t number_run_end(const std::string& text, size_t pos, bool with_point) {
   while (pos < text.size() &&
          (is_digit(text[pos]) || text[pos] == '+' || text[pos] == '-' || (with_point && text[pos] == '.')))
     pos++;
   return pos;
 }
-
-}  // namespace
 
 double read_decimal_prefix(const std::string& text, size_t pos, size_t end, bool& out_of_range) {
   bool negative = false;
@@ -47,7 +45,7 @@ double read_decimal_prefix(const std::string& text, size_t pos, size_t end, bool
 size_t read_int_run(const std::string& text, size_t pos, int& out, bool& out_of_range) {
   out = 0;
   if (pos >= text.size()) return pos;
-  const size_t end = run_end(text, pos, false);
+  const size_t end = number_run_end(text, pos, false);
   size_t k = pos;
   bool negative = false;
   if (k < end && (text[k] == '+' || text[k] == '-')) negative = text[k++] == '-';
@@ -75,7 +73,7 @@ size_t read_gerber_float(const std::string& text, size_t pos, float& out, bool& 
   out = 0;
   if (pos >= text.size()) return pos;
   pos = skip_spaces(text, pos);
-  const size_t end = run_end(text, pos, true);
+  const size_t end = number_run_end(text, pos, true);
   bool overflow = false;
   const double value = read_decimal_prefix(text, pos, end, overflow);
   if (overflow || std::abs(value) > std::numeric_limits<float>::max()) {

@@ -6,6 +6,11 @@
 
 namespace qvd {
 
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// End of the run of digits, '+' and '-' (and '.' when with_point) at pos.
+size_t number_run_end(const std::string& text, size_t pos, bool with_point);
+
 // Integer at pos: skips spaces, takes the longest run of '+', '-' and
 // digits, converts its beginning (an optional sign, then digits; 0 when no
 // digit follows the sign) and skips the spaces behind it. At or past the end

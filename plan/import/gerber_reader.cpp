@@ -18,8 +18,6 @@ bool starts_with(const std::string& text, size_t pos, const char* prefix) {
   return text.compare(pos, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // First character at or after pos that is not a space, carriage return or
 // line feed.
 size_t skip_blanks(const std::string& text, size_t pos) {
