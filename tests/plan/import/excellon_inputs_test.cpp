@@ -80,7 +80,7 @@ TEST_P(ExcellonInputTest, HasItsWorkedOutHoles) {
 
 // gerbv writes centres to 0.0001 inch and diameters to 0.001 inch.
 TEST_P(ExcellonInputTest, HolesAgreeWithGerbv) {
-  if (!on_path("gerbv")) GTEST_SKIP() << "gerbv not installed";
+  if (!program_installed("gerbv")) GTEST_SKIP() << "gerbv not installed";
   char exported[] = "/tmp/gerbv_drill_XXXXXX";
   const int fd = mkstemp(exported);
   ASSERT_GE(fd, 0);

@@ -30,7 +30,7 @@ TEST_P(GerberInputTest, HasItsWorkedOutAreaAndContours) {
 // coverage, and gerbv snaps drawn points to the pixel grid, so the areas may
 // differ by half a pixel along the whole boundary.
 TEST_P(GerberInputTest, AreaAgreesWithGerbvRendering) {
-  if (!on_path("gerbv")) GTEST_SKIP() << "gerbv not installed";
+  if (!program_installed("gerbv")) GTEST_SKIP() << "gerbv not installed";
   if (std::system((geode::python() + " -c 'import numpy' 2>/dev/null").c_str()) != 0)
     GTEST_SKIP() << "python3-numpy not installed";
   const fs::path script = fs::path(IMPORT_TEST_SOURCE_DIR) / "gerbv_area.py";

@@ -14,10 +14,12 @@
 #include "geode/nested.h"
 #include "geometry/arc_transforms.h"
 #include "plan/geode/oracle_support.h"
+#include "support/command_output.h"
 
 namespace qvd::testing {
 
 using geode::Array;
+using test_support::program_installed;
 using geode::CircleArc;
 using geode::Nested;
 using geode::real;
@@ -62,11 +64,6 @@ inline std::map<std::string, double> read_expect(const std::filesystem::path& pa
   double value;
   while (in >> key >> value) values[key] = value;
   return values;
-}
-
-// Whether a program can be found on PATH.
-inline bool on_path(const std::string& program) {
-  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 // Standard output of a shell command, empty when it fails.
