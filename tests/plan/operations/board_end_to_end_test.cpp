@@ -56,12 +56,6 @@ Ref<PCBTracePlanner> plan_side(const Side& side) {
   return p;
 }
 
-void write_ring(std::ostream& out, const std::string& tag, geode::RawArray<const Vec2> points) {
-  out << tag << ' ' << points.size();
-  for (const Vec2& p : points) out << ' ' << p.x << ' ' << p.y;
-  out << '\n';
-}
-
 void write_region(std::ostream& out, const char* tag, const Nested<CircleArc>& region) {
   for (const auto contour : region) write_ring(out, tag, arcs_to_polyline(contour, true, kFlattening));
 }

@@ -26,12 +26,6 @@ constexpr real kTolerance = 0.005;
 constexpr real kFlattening = 1e-4;
 constexpr real kReachMargin = 0.002;
 
-void write_ring(std::ostream& out, const char* tag, geode::RawArray<const Vec2> points) {
-  out << tag << ' ' << points.size();
-  for (const Vec2& p : points) out << ' ' << p.x << ' ' << p.y;
-  out << '\n';
-}
-
 // The area of the pocket's reach that no cut swept, and of its reach within
 // the reported uncleared region, by the shapely script.
 std::pair<real, real> shapely_coverage(const std::string& pocket) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,13 @@ inline real expect_no_gouge(const std::vector<CutMove>& cuts, const Nested<Circl
     }
   }
   return least;
+}
+
+// One ring for the shapely oracles: the tag, the point count and the points.
+inline void write_ring(std::ostream& out, const std::string& tag, geode::RawArray<const Vec2> points) {
+  out << tag << ' ' << points.size();
+  for (const Vec2& p : points) out << ' ' << p.x << ' ' << p.y;
+  out << '\n';
 }
 
 }  // namespace qvd::testing
