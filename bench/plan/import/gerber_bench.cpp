@@ -18,6 +18,7 @@
 #include "geode/format.h"
 #include "import/gerber_reader.h"
 #include "plan/geode/board_layer.h"
+#include "support/command_output.h"
 
 namespace qvd {
 namespace {
@@ -85,7 +86,7 @@ void BM_DenseCopperLayerAgainstGerbv(benchmark::State& state) {
   close(fd);
   const std::string gerber = dense_copper_gerber(int(state.range(0)));
   std::ofstream(path, std::ios::binary) << gerber;
-  const bool have_gerbv = std::system("command -v gerbv >/dev/null 2>&1") == 0;
+  const bool have_gerbv = test_support::program_installed("gerbv");
   for (auto _ : state) {
     double start = own_cpu_seconds();
     const ImportedLayer layer = read_gerber_file(path, kMillimetreFlag);
