@@ -42,8 +42,6 @@ template<class TV> class BoxTree : public Object {
     return prims_.slice(nodes_[node].begin, nodes_[node].end);
   }
   const Box<TV>& prim_box(int prim) const { return prim_boxes_[prim]; }
-  // Where the node's primitives lie in prims(root()).
-  Vector<int, 2> prim_range(int node) const { return Vector<int, 2>(nodes_[node].begin, nodes_[node].end); }
 
   // Depth-first search, nearer child first, for the primitive with the
   // smallest sqr_distance(prim) (the callback) that is not above sqr_bound;
