@@ -3,7 +3,7 @@
 #include <QHash>
 #include <algorithm>
 #include <cstdint>
-#include <queue>
+#include <optional>
 
 #include "plans/OPlan.h"
 #include "plans/PlansLogging.h"
@@ -33,8 +33,8 @@ struct JoinedCandidate {
   }
 };
 
-// Whether a's joined order comes before b's, compared in place: the heap
-// compares often, joining both orders each time would copy them.
+// Whether a's joined order comes before b's, compared in place: joining
+// both orders for each comparison would copy them.
 bool orderBefore(const JoinedCandidate& a, const JoinedCandidate& b) {
   const size_t common = std::min(a.size(), b.size());
   for (size_t i = 0; i < common; i++) {
@@ -46,14 +46,12 @@ bool orderBefore(const JoinedCandidate& a, const JoinedCandidate& b) {
   return a.size() < b.size();
 }
 
-// The heap's order: the top is the least cost, then the smaller order.
-struct WorseFirst {
-  bool operator()(const JoinedCandidate& a, const JoinedCandidate& b) const {
-    if (a.cost() != b.cost())
-      return a.cost() > b.cost();
-    return orderBefore(b, a);
-  }
-};
+// The best candidate has the least cost, then the smaller order.
+bool better(const JoinedCandidate& a, const JoinedCandidate& b) {
+  if (a.cost() != b.cost())
+    return a.cost() < b.cost();
+  return orderBefore(a, b);
+}
 
 }  // namespace
 
@@ -97,11 +95,11 @@ std::vector<OWorkplan*> WorkplanGraph::findOrder(const QList<OPlan*>& plans) {
   const size_t total = sides[0].sortable().size() + sides[0].fixed().size() + sides[1].sortable().size() +
                        sides[1].fixed().size();
   const Candidate empty;
-  std::priority_queue<JoinedCandidate, std::vector<JoinedCandidate>, WorseFirst> queue;
+  std::optional<JoinedCandidate> best;
   auto consider = [&](const Candidate& first, const Candidate& second) {
     const JoinedCandidate joined{&first, &second};
-    if (joined.size() == total)
-      queue.push(joined);
+    if (joined.size() == total && (!best || better(joined, *best)))
+      best = joined;
   };
   for (const Candidate& first : sides[0].candidates())
     for (const Candidate& second : sides[1].candidates())
@@ -110,9 +108,9 @@ std::vector<OWorkplan*> WorkplanGraph::findOrder(const QList<OPlan*>& plans) {
     consider(first, empty);
   for (const Candidate& second : sides[1].candidates())
     consider(empty, second);
-  if (queue.empty()) {
+  if (!best) {
     qCDebug(lcWorkplanGraph) << "No solution.";
     return {};
   }
-  return queue.top().order();
+  return best->order();
 }
