@@ -45,7 +45,7 @@ class DownloadingPlanTest : public ::testing::Test {
     if (!plan)
       return plan;
     EXPECT_TRUE(plan->load());
-    EXPECT_TRUE(waitFor([&] { return plan->progress() == 100; }));
+    EXPECT_TRUE(pumpUntil([&] { return plan->progress() == 100; }, kPlanWaitMs));
     return plan;
   }
 

@@ -47,7 +47,7 @@ class GeneratedPlanTest : public ::testing::Test {
   void SetUp() override { plan.request.programs = kTwoTools; }
 
   bool planned() {
-    return waitFor([this] { return plan.progress() == 100 && !plan.finishedIds.isEmpty(); });
+    return pumpUntil([this] { return plan.progress() == 100 && !plan.finishedIds.isEmpty(); }, kPlanWaitMs);
   }
 
   LogCapture log;
@@ -127,7 +127,7 @@ TEST_F(GeneratedPlanTest, FailingPlannerLeavesAFailureAndPlansAgain) {
   plan.tools()->setMapping(0, tool.get());
   plan.request = {1, 4, 0, -1, 2, kTwoTools};
   plan.generateGcodeNow();
-  ASSERT_TRUE(waitFor([this] { return plan.messages()->hasFailures() && plan.progress() == 100; }));
+  ASSERT_TRUE(pumpUntil([this] { return plan.messages()->hasFailures() && plan.progress() == 100; }, kPlanWaitMs));
   EXPECT_EQ(plan.messages()->joinedMessages(OPlanMessage::Failure, '\n'), "Planning failed: test planner failed");
   EXPECT_FALSE(plan.readyToCut());
 
@@ -149,7 +149,7 @@ TEST(GeneratedPlanLifetimeTest, PlanDestroyedMidRunLeavesNoThread) {
   QPointer<QThread> thread = planner->thread();
   delete plan;
   planner->releaseHold.release();
-  ASSERT_TRUE(waitFor([&] { return thread.isNull(); }));
+  ASSERT_TRUE(pumpUntil([&] { return thread.isNull(); }, kPlanWaitMs));
   EXPECT_TRUE(logged(log, "Planner destroyed"));
   EXPECT_TRUE(OGeneratedPlan::waitForPlannerThreads(kWaitMs));
 }

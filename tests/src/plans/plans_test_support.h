@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUrl>
 #include <string>
 #include <vector>
 
+#include "EventLoopWait.h"
 #include "motion/gcode_parser.h"
 #include "plans/OPlan.h"
 
@@ -36,15 +34,5 @@ struct TempFile {
   TempFile(const QString& name, const QByteArray& bytes);
 };
 
-// Runs the event loop until done() holds; false after ten seconds.
-template<class Predicate> bool waitFor(Predicate done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > 10000)
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(1);
-  }
-  return true;
-}
+// How long the tests wait for a plan to settle.
+constexpr int kPlanWaitMs = 10000;

@@ -1,13 +1,12 @@
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "EventLoopWait.h"
 #include "services/ODownloader.h"
 #include "support/user_folders.h"
 #include "support/downloaded_file.h"
@@ -24,19 +23,10 @@ class DownloaderTest : public ::testing::Test {
 
   // Runs the event loop until the server has seen a request.
   bool requested() {
-    QElapsedTimer timer;
-    timer.start();
-    while (server.requests() == 0 && timer.elapsed() < kWaitMs)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return server.requests() > 0;
+    return pumpUntil([this] { return server.requests() > 0; }, kWaitMs);
   }
   // Runs the event loop for a while, for signals that must not come.
-  static void settle(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
+  static void settle(int ms) { pumpUntil([] { return false; }, ms); }
 
   UserFolders folders;
   HttpTestServer server;
