@@ -238,17 +238,13 @@ PreviewSnapshot OPlan::expectedStart() const {
   return snapshot;
 }
 
-void OPlan::applyExpectedStart(OWorkplan* workplan) { workplan->updatePreviewStart(expectedStart()); }
+void OPlan::updatePreviewStartAt(int index) {
+  m_workplans[index]->updatePreviewStart(index == 0 ? expectedStart() : m_workplans[index - 1]->endSnapshot());
+}
 
 void OPlan::addWorkplan(OWorkplan* workplan) {
-  if (m_workplans.isEmpty()) {
-    m_workplans.append(workplan);
-    applyExpectedStart(workplan);
-  } else {
-    OWorkplan* last = m_workplans.last();
-    m_workplans.append(workplan);
-    workplan->updatePreviewStart(last->endSnapshot());
-  }
+  m_workplans.append(workplan);
+  updatePreviewStartAt(m_workplans.size() - 1);
   connect(workplan, &OWorkplan::runningTimeChanged, this, &OPlan::recalculateRuntimes);
   connect(workplan, &OWorkplan::gcodeWarningChanged, this, [this] { recalculateWarnings(); });
   connect(workplan, &OWorkplan::controllerErrorChanged, this, [this] { recalculateWarnings(); });
@@ -286,12 +282,8 @@ void OPlan::recalculateRuntimes() {
 }
 
 void OPlan::recalculatePlanStates() {
-  for (int index = 0; index < m_workplans.size(); index++) {
-    if (index == 0)
-      applyExpectedStart(m_workplans[index]);
-    else
-      m_workplans[index]->updatePreviewStart(m_workplans[index - 1]->endSnapshot());
-  }
+  for (int index = 0; index < m_workplans.size(); index++)
+    updatePreviewStartAt(index);
   qCDebug(lcPlans) << "Updated states";
 }
 

@@ -150,7 +150,9 @@ class OPlan : public QObject {
 
  private:
   PreviewSnapshot expectedStart() const;
-  void applyExpectedStart(OWorkplan* workplan);
+  // The first workplan starts where the plan is expected to, every other
+  // where the one before it ends.
+  void updatePreviewStartAt(int index);
 
   QUrl m_fileUrl;
   QUrl m_sourceUrl;
