@@ -1,25 +1,12 @@
 #include "libraries/OBracketGeometry.h"
 
-#include <cmath>
-
 #include "libraries/OBracketFit.h"
-
-OBracketGeometry::OBracketGeometry(const QPointF& origin, double cosine, double sine, double length)
-    : m_origin(origin), m_cosine(cosine), m_sine(sine), m_length(length) {}
-
-bool OBracketGeometry::isSet() const {
-  return m_length != 0 || m_origin.x() != 0 || m_origin.y() != 0;
-}
-
-QPointF OBracketGeometry::rotated(double x, double y) const {
-  return m_origin + QPointF(x * m_cosine - y * m_sine, x * m_sine + y * m_cosine);
-}
 
 QPointF OBracketGeometry::originOffsetPoint() const { return rotated(0, kOffsetDistance); }
 
-QPointF OBracketGeometry::farPoint() const { return rotated(m_length, 0); }
+QPointF OBracketGeometry::farPoint() const { return rotated(length(), 0); }
 
-QPointF OBracketGeometry::farOffsetPoint() const { return rotated(m_length, kOffsetDistance); }
+QPointF OBracketGeometry::farOffsetPoint() const { return rotated(length(), kOffsetDistance); }
 
 namespace {
 
@@ -30,26 +17,13 @@ geode::Vec2 vec(const QPointF& p) { return geode::Vec2(p.x(), p.y()); }
 geode::Segment<geode::Vec2> OBracketGeometry::segment(Segment k) const {
   switch (k) {
     case Segment::Middle:
-      return {vec(m_origin), vec(farPoint())};
+      return {vec(origin()), vec(farPoint())};
     case Segment::Left:
-      return {vec(originOffsetPoint()), vec(m_origin)};
+      return {vec(originOffsetPoint()), vec(origin())};
     case Segment::Right:
       return {vec(farPoint()), vec(farOffsetPoint())};
   }
   return {};
-}
-
-geode::Frame3 OBracketGeometry::frame() const {
-  return geode::Frame3(geode::Vec3(m_origin.x(), m_origin.y(), 0),
-                       geode::Rotation<geode::Vec3>::about_z(std::atan2(m_sine, m_cosine)));
-}
-
-bool OBracketGeometry::operator==(const OBracketGeometry& other) const {
-  if (isSet() != other.isSet()) return false;
-  if (!isSet()) return true;
-  return m_length == other.m_length && m_origin.x() == other.m_origin.x() &&
-         m_origin.y() == other.m_origin.y() && m_cosine == other.m_cosine &&
-         m_sine == other.m_sine;
 }
 
 OBracketGeometry OBracketGeometry::fromStoredCoordinates(const Corners& corners) {

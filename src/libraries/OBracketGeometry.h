@@ -3,17 +3,16 @@
 
 #include <QMetaType>
 #include <QObject>
-#include <QPointF>
 #include <array>
 
-#include "frame/ValueMetaTypes.h"
 #include "geode/segment.h"
+#include "libraries/OFixturePlacement.h"
 
 // The U-shaped bracket, open towards +y in its own axes: its origin (the
 // inner corner of the long side and the left side), its direction as cosine
 // and sine, and its inner length, in millimetres. The default, at the origin
 // with no length, means the bracket has not been located.
-class OBracketGeometry {
+class OBracketGeometry : public OFixturePlacement {
   Q_GADGET
   Q_PROPERTY(QPointF origin READ origin)
   Q_PROPERTY(double cosine READ cosine)
@@ -36,16 +35,9 @@ class OBracketGeometry {
   // Inner length of the bracket as made.
   static constexpr double kNominalLength = 127.762;
 
+  using OFixturePlacement::OFixturePlacement;
   OBracketGeometry() = default;
-  OBracketGeometry(const QPointF& origin, double cosine, double sine, double length);
 
-  QPointF origin() const { return m_origin; }
-  double cosine() const { return m_cosine; }
-  double sine() const { return m_sine; }
-  double length() const { return m_length; }
-
-  // The length or a coordinate of the origin is not 0.
-  bool isSet() const;
   // The corners: the origin plus the rotated vectors (0, 19.05), (length, 0)
   // and (length, 19.05).
   QPointF originOffsetPoint() const;
@@ -55,13 +47,6 @@ class OBracketGeometry {
   // from originOffsetPoint to the origin, Right from farPoint to
   // farOffsetPoint; two zero points for any other value.
   geode::Segment<geode::Vec2> segment(Segment k) const;
-  // Translation (x, y, 0), turned about +z by atan2(sine, cosine).
-  geode::Frame3 frame() const;
-
-  // Unset records are equal whatever they hold; a set one differs from an
-  // unset one; two set ones compare length, origin and rotation exactly.
-  bool operator==(const OBracketGeometry& other) const;
-  bool operator!=(const OBracketGeometry& other) const { return !(*this == other); }
 
   // Corners in the order top left (originOffsetPoint), bottom left (origin),
   // bottom right (farPoint), top right (farOffsetPoint).
@@ -70,14 +55,6 @@ class OBracketGeometry {
   // tool radius (the faces facing the way the corners say). All eight
   // numbers 0 give the default.
   static OBracketGeometry fromStoredCoordinates(const Corners& corners);
-
- private:
-  QPointF rotated(double x, double y) const;
-
-  QPointF m_origin{0, 0};
-  double m_cosine = 1;
-  double m_sine = 0;
-  double m_length = 0;
 };
 
 Q_DECLARE_METATYPE(OBracketGeometry)
