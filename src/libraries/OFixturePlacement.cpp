@@ -2,6 +2,12 @@
 
 #include <cmath>
 
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+}  // namespace
+
 OFixturePlacement::OFixturePlacement(const QPointF& origin, double cosine, double sine, double length)
     : m_origin(origin), m_cosine(cosine), m_sine(sine), m_length(length) {}
 
@@ -9,6 +15,13 @@ void OFixturePlacement::setRotation(double cosine, double sine) {
   m_cosine = cosine;
   m_sine = sine;
 }
+
+void OFixturePlacement::setRotationDegrees(double degrees) {
+  const double radians = degrees * kPi / 180;
+  setRotation(std::cos(radians), std::sin(radians));
+}
+
+double OFixturePlacement::rotationDegrees() const { return std::atan2(m_sine, m_cosine) * 180 / kPi; }
 
 QPointF OFixturePlacement::rotated(double x, double y) const {
   return m_origin + QPointF(x * m_cosine - y * m_sine, x * m_sine + y * m_cosine);

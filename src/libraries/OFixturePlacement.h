@@ -20,8 +20,11 @@ class OFixturePlacement {
   double length() const { return m_length; }
   void setOrigin(const QPointF& origin) { m_origin = origin; }
   void setRotation(double cosine, double sine);
+  void setRotationDegrees(double degrees);
   void setLength(double length) { m_length = length; }
 
+  // atan2(sine, cosine) in degrees.
+  double rotationDegrees() const;
   // The origin plus the vector (x, y) turned by the rotation.
   QPointF rotated(double x, double y) const;
   // Translation (x, y, 0), turned about +z by atan2(sine, cosine).

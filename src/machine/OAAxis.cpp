@@ -1,8 +1,7 @@
 #include "machine/OAAxis.h"
 
-#include <QDebug>
-
 #include "libraries/OMillConfigurationManager.h"
+#include "machine/FixtureSignals.h"
 
 OAAxisGeometry OAAxis::attachedGeometry() {
   return OAAxisGeometry(geode::Vec3(4.25, 2.55, -21.0), geode::Vec3(33.0, 119.0, 65.0));
@@ -15,17 +14,12 @@ void OAAxis::loadOrigins() {
   m_axisOrigin.setParentFromLocal(m_geometry.centerFrame());
 }
 
-void OAAxis::announce(bool wasAttached) {
-  if (wasAttached != attached()) emit attachedChanged(attached());
-  emit geometryChanged();
-}
-
 void OAAxis::setAAxisGeometry(const OAAxisGeometry& newGeometry) {
   if (newGeometry == m_geometry) return;
   const bool wasAttached = attached();
   m_geometry = newGeometry;
   if (attached()) loadOrigins();
-  announce(wasAttached);
+  announceGeometryChange(this, wasAttached);
 }
 
 void OAAxis::setAttached(bool newAttached) {
@@ -39,18 +33,14 @@ void OAAxis::updateCenterOrigin(double xcoord, double ycoord, double zcoord) {
   const bool wasAttached = attached();
   m_geometry.setCenterOrigin(center);
   m_axisOrigin.setParentFromLocal(m_geometry.centerFrame());
-  announce(wasAttached);
+  announceGeometryChange(this, wasAttached);
 }
 
 void OAAxis::updateCenterOriginRelative(double xcoord, double ycoord, double zcoord) {
   const bool wasAttached = attached();
-  const geode::Vec3 before = m_geometry.centerOrigin();
-  const geode::Vec3 after = before + geode::Vec3(xcoord, ycoord, zcoord);
-  m_geometry.setCenterOrigin(after);
-  qDebug() << "OAAxis::updateCenterOriginRelative from" << before.x << before.y << before.z << "to"
-           << after.x << after.y << after.z;
+  m_geometry.setCenterOrigin(m_geometry.centerOrigin() + geode::Vec3(xcoord, ycoord, zcoord));
   m_axisOrigin.setParentFromLocal(m_geometry.centerFrame());
-  announce(wasAttached);
+  announceGeometryChange(this, wasAttached);
 }
 
 void OAAxis::updateDrawOrigin(double xcoord, double ycoord, double zcoord) {
@@ -59,7 +49,7 @@ void OAAxis::updateDrawOrigin(double xcoord, double ycoord, double zcoord) {
   const bool wasAttached = attached();
   m_geometry.setDrawOrigin(draw);
   m_modelOrigin.setParentFromLocal(m_geometry.drawFrame());
-  announce(wasAttached);
+  announceGeometryChange(this, wasAttached);
 }
 
 bool OAAxis::assign(const OAAxis* other) { return other && assign(other->m_geometry); }
@@ -68,7 +58,7 @@ bool OAAxis::assign(const OAAxisGeometry& other) {
   const bool wasAttached = attached();
   m_geometry.copyOrigins(&other);
   loadOrigins();
-  announce(wasAttached);
+  announceGeometryChange(this, wasAttached);
   return true;
 }
 

@@ -56,9 +56,6 @@ class OAAxis : public QObject {
 
  private:
   void loadOrigins();
-  // Emits attachedChanged when the set state differs from wasAttached, then
-  // geometryChanged.
-  void announce(bool wasAttached);
 
   OChildOrigin m_modelOrigin;
   OChildOrigin m_axisOrigin;

@@ -7,12 +7,12 @@
 #include "libraries/LibraryMetaTypes.h"
 #include "libraries/OMillConfigurationManager.h"
 #include "link/OMachineCoordinates.h"
+#include "machine/FixtureSignals.h"
 
 namespace {
 
 using Segment = OBracketGeometry::Segment;
 
-constexpr double kPi = 3.14159265358979323846;
 // A stored bracket further off than this is taken for garbage.
 constexpr double kPlausibleLengthTolerance = 3.0;
 constexpr double kPlausibleRotationDegrees = 5.0;
@@ -57,7 +57,7 @@ OBracket::OBracket(QObject* parent) : QObject(parent) {
 
 double OBracket::rotationDegrees() const {
   if (!attached()) return std::numeric_limits<double>::quiet_NaN();
-  return std::atan2(m_geometry.sine(), m_geometry.cosine()) * 180 / kPi;
+  return m_geometry.rotationDegrees();
 }
 
 OBracketProbeTarget OBracket::nextProbeTarget() const {
@@ -79,10 +79,9 @@ bool OBracket::isPlausible(const OBracketGeometry& geometry, const geode::Box3& 
           corner.y() <= travel.max.y))
       return false;
   }
-  const double degrees = std::atan2(geometry.sine(), geometry.cosine()) * 180 / kPi;
   return std::abs(geometry.length() - OBracketGeometry::kNominalLength) <=
              kPlausibleLengthTolerance &&
-         std::abs(degrees) <= kPlausibleRotationDegrees;
+         std::abs(geometry.rotationDegrees()) <= kPlausibleRotationDegrees;
 }
 
 void OBracket::setBracketGeometry(const OBracketGeometry& newGeometry) {
@@ -93,8 +92,7 @@ void OBracket::setBracketGeometry(const OBracketGeometry& newGeometry) {
     m_origin.setParentFromLocal(m_geometry.frame());
     m_farOrigin.setOffset(geode::Vec3(m_geometry.length(), 0, 0));
   }
-  if (wasAttached != attached()) emit attachedChanged(attached());
-  emit geometryChanged();
+  announceGeometryChange(this, wasAttached);
 }
 
 void OBracket::setStoredBracketGeometry(const OBracketGeometry& stored) {
@@ -154,15 +152,7 @@ void OBracket::addProbe(OBracketGeometry::Segment segment, OMachineCoordinates* 
 }
 
 void OBracket::updateGeometryFromProbes() {
-  double radius = kDefaultProbeRadius;
-  if (!m_tool) {
-    qDebug() << "PCB Bracket has no tool set!!\n";
-  } else {
-    qDebug() << "PCB Bracket using tool " << m_tool->name() << "\n";
-    radius = m_tool->shankRadius();
-  }
-  qDebug() << "PCB Bracket using tool radius " << radius << "\n";
-  m_probes.radius = radius;
+  m_probes.radius = m_tool ? m_tool->shankRadius() : kDefaultProbeRadius;
 
   if (m_probes.count() > 0 && isDegenerateBracketProbeSet(m_probes)) {
     qWarning() << "PCB Bracket probes do not outline the bracket; the geometry stays";

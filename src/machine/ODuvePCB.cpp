@@ -1,15 +1,9 @@
 #include "machine/ODuvePCB.h"
 
-#include <cmath>
 #include <limits>
 
 #include "libraries/LibraryMetaTypes.h"
-
-namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-}  // namespace
+#include "machine/FixtureSignals.h"
 
 ODuvePCBGeometry ODuvePCB::attachedGeometry() {
   return ODuvePCBGeometry(QPointF(0, 0), 1, 0, 163.0);
@@ -23,7 +17,7 @@ ODuvePCB::ODuvePCB(QObject* parent) : QObject(parent) {
 
 double ODuvePCB::rotationDegrees() const {
   if (!attached()) return std::numeric_limits<double>::quiet_NaN();
-  return std::atan2(m_geometry.sine(), m_geometry.cosine()) * 180 / kPi;
+  return m_geometry.rotationDegrees();
 }
 
 void ODuvePCB::recalculateOffsets() {
@@ -32,17 +26,12 @@ void ODuvePCB::recalculateOffsets() {
   m_rightOrigin.setOffset(geode::Vec3(m_geometry.length(), 0, 0));
 }
 
-void ODuvePCB::announce(bool wasAttached) {
-  if (wasAttached != attached()) emit attachedChanged(attached());
-  emit geometryChanged();
-}
-
 void ODuvePCB::setDuvePCBGeometry(const ODuvePCBGeometry& newGeometry) {
   if (newGeometry == m_geometry) return;
   const bool wasAttached = attached();
   m_geometry = newGeometry;
   recalculateOffsets();
-  announce(wasAttached);
+  announceGeometryChange(this, wasAttached);
 }
 
 void ODuvePCB::setAttached(bool newAttached) {
@@ -56,7 +45,7 @@ void ODuvePCB::setLength(geode::real newLength) {
   m_geometry.setLength(newLength);
   recalculateOffsets();
   emit lengthChanged(newLength);
-  announce(wasAttached);
+  announceGeometryChange(this, wasAttached);
 }
 
 void ODuvePCB::updateOrigins(double xcoord, double ycoord, double xrightcoord) {
@@ -71,7 +60,7 @@ void ODuvePCB::updateOrigins(double xcoord, double ycoord, double xrightcoord) {
     emit lengthChanged(newLength);
   }
   recalculateOffsets();
-  announce(wasAttached);
+  announceGeometryChange(this, wasAttached);
 }
 
 void ODuvePCB::updateOrigin(double xcoord, double ycoord) {
@@ -79,12 +68,11 @@ void ODuvePCB::updateOrigin(double xcoord, double ycoord) {
   const bool wasAttached = attached();
   m_geometry.setOrigin(QPointF(xcoord, ycoord));
   recalculateOffsets();
-  announce(wasAttached);
+  announceGeometryChange(this, wasAttached);
 }
 
 void ODuvePCB::updateAngle(double angle) {
-  const double radians = angle * kPi / 180;
-  m_geometry.setRotation(std::cos(radians), std::sin(radians));
+  m_geometry.setRotationDegrees(angle);
   recalculateOffsets();
   emit geometryChanged();
 }
@@ -95,6 +83,6 @@ bool ODuvePCB::assign(const ODuvePCBGeometry& other) {
   const bool wasAttached = attached();
   m_geometry.copyFrom(&other);
   recalculateOffsets();
-  announce(wasAttached);
+  announceGeometryChange(this, wasAttached);
   return true;
 }

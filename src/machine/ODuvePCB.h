@@ -56,10 +56,6 @@ class ODuvePCB : public QObject {
   void geometryChanged();
 
  private:
-  // Emits attachedChanged when the set state differs from wasAttached, then
-  // geometryChanged.
-  void announce(bool wasAttached);
-
   OChildOrigin m_origin;
   OOffsetOrigin m_rightOrigin;
   ODuvePCBGeometry m_geometry;

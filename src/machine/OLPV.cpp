@@ -2,6 +2,7 @@
 
 #include "libraries/LibraryMetaTypes.h"
 #include "libraries/OMillConfigurationManager.h"
+#include "machine/FixtureSignals.h"
 
 OLPVGeometry OLPV::attachedGeometry() { return OLPVGeometry(QPointF(42.0, 92.0), false); }
 
@@ -48,8 +49,7 @@ void OLPV::setLPVGeometry(const OLPVGeometry& newGeometry) {
   const bool wasAttached = attached();
   m_geometry = newGeometry;
   recalculateOffsets();
-  if (wasAttached != attached()) emit attachedChanged(attached());
-  emit geometryChanged();
+  announceGeometryChange(this, wasAttached);
 }
 
 void OLPV::setAttached(bool newAttached) {
@@ -80,8 +80,7 @@ void OLPV::updateOrigin(double xcoord, double ycoord) {
   const bool wasAttached = attached();
   m_geometry.setOrigin(QPointF(xcoord, ycoord));
   recalculateOffsets();
-  if (wasAttached != attached()) emit attachedChanged(attached());
-  emit geometryChanged();
+  announceGeometryChange(this, wasAttached);
 }
 
 void OLPV::updateEndstop(bool first, double coord) {
@@ -96,8 +95,7 @@ bool OLPV::assign(const OLPVGeometry& other) {
   const bool wasAttached = attached();
   m_geometry.copyFrom(&other);
   recalculateOffsets();
-  if (wasAttached != attached()) emit attachedChanged(attached());
-  emit geometryChanged();
+  announceGeometryChange(this, wasAttached);
   return true;
 }
 
