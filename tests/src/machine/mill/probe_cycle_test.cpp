@@ -134,16 +134,30 @@ TEST_F(ProbeCycleTest, TargetsAndRetractsStayWithinTheTravelLimits) {
   }
 }
 
-TEST_F(ProbeCycleTest, ModelOneProbesAgainSlowlyFromJustAboveTheContact) {
-  ASSERT_TRUE(plugIn(scene()));
-  mill->millSetup()->setMillVersion(1);
-  ASSERT_TRUE(homeAndMoveTo(20, 20, -10));
+// A Z probe toward the bed of the probing scene, without retract.
+class BedProbeTest : public ProbeCycleTest {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(plugIn(scene()));
+    cycle.setAxis(OProbeCycle::Z);
+    cycle.setProbeDistance(-45);
+  }
+
+  // Moves above the bed, then probes; `from` is the first job of the probe.
+  bool probeFromAbove() {
+    if (!homeAndMoveTo(20, 20, -10)) return false;
+    from = jobs.size();
+    return probe(cycle);
+  }
+
   OProbeCycle cycle;
-  cycle.setAxis(OProbeCycle::Z);
-  cycle.setProbeDistance(-45);
-  QSignalSpy success(&cycle, &OProbeCycle::success);
-  const size_t from = jobs.size();
-  ASSERT_TRUE(probe(cycle));
+  QSignalSpy success{&cycle, &OProbeCycle::success};
+  size_t from = 0;
+};
+
+TEST_F(BedProbeTest, ModelOneProbesAgainSlowlyFromJustAboveTheContact) {
+  mill->millSetup()->setMillVersion(1);
+  ASSERT_TRUE(probeFromAbove());
   EXPECT_EQ(success.count(), 1);
   // Back 0.8 mm, then the rest of the way to the first target at F20.
   const std::vector<QStringList> finish = jobsWith("G38.2", from);
@@ -152,15 +166,8 @@ TEST_F(ProbeCycleTest, ModelOneProbesAgainSlowlyFromJustAboveTheContact) {
   EXPECT_NEAR(cycle.coordinates()->z(), kBedZ, 0.001);
 }
 
-TEST_F(ProbeCycleTest, WithoutRetractTheReportFollowsTheStartJob) {
-  ASSERT_TRUE(plugIn(scene()));
-  ASSERT_TRUE(homeAndMoveTo(20, 20, -10));
-  OProbeCycle cycle;
-  cycle.setAxis(OProbeCycle::Z);
-  cycle.setProbeDistance(-45);
-  QSignalSpy success(&cycle, &OProbeCycle::success);
-  const size_t from = jobs.size();
-  ASSERT_TRUE(probe(cycle));
+TEST_F(BedProbeTest, WithoutRetractTheReportFollowsTheStartJob) {
+  ASSERT_TRUE(probeFromAbove());
   EXPECT_EQ(success.count(), 1);
   EXPECT_EQ(started(from).size(), 1u);
 }
