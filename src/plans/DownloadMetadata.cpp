@@ -5,15 +5,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
-namespace {
-
-bool hasScheme(const QUrl& url, const char* scheme) {
-  return url.scheme().compare(QLatin1String(scheme), Qt::CaseInsensitive) == 0;
-}
-
-bool isWebPage(const QUrl& url) { return url.isValid() && (hasScheme(url, "https") || hasScheme(url, "http")); }
-
-}  // namespace
+#include "services/WebAddress.h"
 
 DownloadMetadata parseDownloadMetadata(const QByteArray& bytes, bool allowHttp) {
   DownloadMetadata metadata;
@@ -28,7 +20,7 @@ DownloadMetadata parseDownloadMetadata(const QByteArray& bytes, bool allowHttp) 
     return metadata;
   }
   const QUrl fileUrl(object.value(QLatin1String("file_url")).toString(), QUrl::TolerantMode);
-  if (!fileUrl.isValid() || !(hasScheme(fileUrl, "https") || (allowHttp && hasScheme(fileUrl, "http")))) {
+  if (!isWebAddress(fileUrl, allowHttp)) {
     metadata.failure = QStringLiteral("Metadata contains an invalid file URL (%1)").arg(fileUrl.toString());
     return metadata;
   }
@@ -38,7 +30,7 @@ DownloadMetadata parseDownloadMetadata(const QByteArray& bytes, bool allowHttp) 
   if (object.contains(QLatin1String("return_url"))) {
     // The user is sent back there: a web page only.
     const QUrl returnUrl(object.value(QLatin1String("return_url")).toString(), QUrl::TolerantMode);
-    if (isWebPage(returnUrl))
+    if (isWebAddress(returnUrl))
       metadata.returnUrl = returnUrl;
   }
   metadata.hasTools = object.contains(QLatin1String("tools"));

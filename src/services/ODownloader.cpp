@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "services/WebAddress.h"
+
 namespace {
 
 // A transfer that stays silent this long has failed; none runs longer than
@@ -29,11 +31,6 @@ QNetworkAccessManager* sharedManager() {
     return new QNetworkAccessManager;
   }();
   return manager;
-}
-
-bool isWebUrl(const QUrl& url) {
-  const QString scheme = url.scheme().toLower();
-  return url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
 }
 
 }  // namespace
@@ -79,7 +76,7 @@ QString ODownloader::safeFileName(const QString& name) {
 
 void ODownloader::start(const QUrl& url) {
   QNetworkAccessManager* manager = sharedManager();
-  if (!isWebUrl(url)) {
+  if (!isWebAddress(url)) {
     // Only web addresses: the manager would read local files and resources too.
     QTimer::singleShot(0, this, [this] { emit error(QStringLiteral("Only web addresses can be downloaded")); });
     return;
