@@ -49,7 +49,6 @@ ODownloader::~ODownloader() {
   if (!m_reply)
     return;
   qDebug() << "Aborting from deconstruct";
-  disconnect(sharedManager(), nullptr, this, nullptr);
   m_reply->disconnect(this);
   m_reply->abort();
   m_reply->deleteLater();
@@ -85,12 +84,13 @@ void ODownloader::start(const QUrl& url) {
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   request.setMaximumRedirectsAllowed(kMaxRedirects);
   qDebug() << "Created Network request for download";
-  connect(manager, &QNetworkAccessManager::finished, this, &ODownloader::onFinished);
   m_timer->setSingleShot(true);
   connect(m_timer, &QTimer::timeout, this, &ODownloader::onTimeout);
   m_started.start();
   m_timer->start(kInactivityMs);
   m_reply = manager->get(request);
+  // Its own reply only: the shared manager reports every downloader's.
+  connect(m_reply, &QNetworkReply::finished, this, [this, reply = m_reply] { onFinished(reply); });
   connect(m_reply, &QNetworkReply::downloadProgress, this, &ODownloader::onProgress);
 }
 
