@@ -218,9 +218,9 @@ void OWorkplan::simulate(bool force) {
         m_controllerError = error;
         errorChanged = true;
       }
-      const double estimate = runningTimeEstimate(seconds);
+      const double estimate = std::ceil(runningTimeEstimate(seconds));
       if (estimate != m_runningTime) {
-        m_runningTime = std::ceil(estimate);
+        m_runningTime = estimate;
         timeChanged = true;
       }
       if (!sameBox(extents, m_boundingBox) &&

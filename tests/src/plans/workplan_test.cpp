@@ -51,6 +51,19 @@ TEST(WorkplanTest, SimulationTimesTheProgramAndPassesItsEndStateOn) {
   EXPECT_DOUBLE_EQ(plan.runningTime(), first->runningTime() + second->runningTime());
 }
 
+// The estimate of 2 s is 2.88 s, stored rounded up: the same program again
+// leaves the running time as it was.
+TEST(WorkplanTest, SimulatingTheSameProgramAgainKeepsTheRunningTimeQuiet) {
+  HeldPlan plan;
+  plan.addPrograms({{1, "G1 X100 F6000\n"}});
+  OWorkplan* workplan = plan.workplans().front();
+  ASSERT_EQ(workplan->runningTime(), 3.0);
+  QSignalSpy times(workplan, &OWorkplan::runningTimeChanged);
+  workplan->setBlocks(parseProgram("G1 X100 F6000\n"));
+  EXPECT_EQ(times.count(), 0);
+  EXPECT_EQ(workplan->runningTime(), 3.0);
+}
+
 TEST(WorkplanTest, ProgramWithoutMotionTakesNoTime) {
   HeldPlan plan;
   plan.addPrograms({{1, "G21\nM05\n"}});
