@@ -182,7 +182,7 @@ bool OGCodePlan::loadFromByteArray(const QByteArray& data) {
       workplan->setTool(assignedTools.value(number));
     else
       assignedTools.insert(number, QUuid());
-    addWorkplan(workplan);
+    appendWorkplan(workplan);
     if (!toolNumbers.contains(number))
       toolNumbers << number;
   }

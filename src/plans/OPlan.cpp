@@ -243,6 +243,11 @@ void OPlan::updatePreviewStartAt(int index) {
 }
 
 void OPlan::addWorkplan(OWorkplan* workplan) {
+  appendWorkplan(workplan);
+  recalculateWarnings();
+}
+
+void OPlan::appendWorkplan(OWorkplan* workplan) {
   m_workplans.append(workplan);
   updatePreviewStartAt(m_workplans.size() - 1);
   connect(workplan, &OWorkplan::runningTimeChanged, this, &OPlan::recalculateRuntimes);
@@ -252,7 +257,6 @@ void OPlan::addWorkplan(OWorkplan* workplan) {
   emit workplanAdded(this, workplan);
   emit workplansChanged();
   recalculateRuntimes();
-  recalculateWarnings();
 }
 
 void OPlan::clearWorkplans() {

@@ -144,6 +144,9 @@ class OPlan : public QObject {
  protected:
   // Stores 0..100; reaching 100 rebuilds the messages first.
   void setProgress(int progress);
+  // addWorkplan without rebuilding the messages: for a loader that adds
+  // several and rebuilds them once when done.
+  void appendWorkplan(OWorkplan* workplan);
 
  private slots:
   void onConnectedToolDestroyed(QObject* tool);
