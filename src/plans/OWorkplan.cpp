@@ -38,12 +38,9 @@ QString blockText(const qvd::GCodeBlock& block) {
 }
 
 bool sameBox(const OWorkplan::MachineBox& a, const OWorkplan::MachineBox& b) {
-  for (int axis = 0; axis < 6; axis++) {
-    const double pairs[2][2] = {{a.min[axis], b.min[axis]}, {a.max[axis], b.max[axis]}};
-    for (const auto& pair : pairs)
-      if (!(pair[0] == pair[1] || (std::isnan(pair[0]) && std::isnan(pair[1]))))
-        return false;
-  }
+  for (int axis = 0; axis < 6; axis++)
+    if (!sameNumber(a.min[axis], b.min[axis]) || !sameNumber(a.max[axis], b.max[axis]))
+      return false;
   return true;
 }
 

@@ -4,9 +4,9 @@
 
 #include "machine/OMillSetup.h"
 
-namespace {
-
 bool sameNumber(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+namespace {
 
 bool sameXYZ(const qvd::MachineCoordinates& a, const qvd::MachineCoordinates& b) {
   for (int axis = 0; axis < 3; axis++)

@@ -52,6 +52,9 @@ struct SimulationInput {
   bool operator!=(const SimulationInput& other) const { return !(*this == other); }
 };
 
+// Equal, or both NaN: the comparison of numbers the snapshots use.
+bool sameNumber(double a, double b);
+
 // The comparison of states the snapshots use.
 bool sameSnapshotState(const qvd::CanonicalMachineState& a, const qvd::CanonicalMachineState& b);
 
