@@ -12,7 +12,7 @@
 
 #include "frame/OPowerBackend.h"
 #include "link/OTinyGType.h"
-#include "EventLoopWait.h"
+#include "support/event_loop_wait.h"
 
 class OMillConfigurationManager;
 class OMillToolLibrary;

@@ -17,7 +17,7 @@
 #include <functional>
 
 #include "RecordingSimulator.h"
-#include "EventLoopWait.h"
+#include "support/event_loop_wait.h"
 #include "link/OTinyG.h"
 
 namespace {

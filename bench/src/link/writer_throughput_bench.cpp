@@ -9,7 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <functional>
 
-#include "EventLoopWait.h"
+#include "support/event_loop_wait.h"
 #include "SimulatedController.h"
 #include "link/OTinyGState.h"
 #include "link/OTinyGWriter.h"

@@ -13,7 +13,7 @@
 #include <termios.h>
 #include <vector>
 
-#include "EventLoopWait.h"
+#include "support/event_loop_wait.h"
 
 
 // A pseudo-terminal whose slave a channel opens; the test writes exact byte

@@ -7,7 +7,7 @@
 
 #include "link/OGCodeRunnable.h"
 #include "link_test_support.h"
-#include "EventLoopWait.h"
+#include "support/event_loop_wait.h"
 #include "RecordingSimulator.h"
 #include "tinyg_driver_support.h"
 

@@ -4,7 +4,7 @@
 #include "link/OTinyGState.h"
 #include "link/OTinyGWriter.h"
 #include "link/OUSBConnection.h"
-#include "EventLoopWait.h"
+#include "support/event_loop_wait.h"
 #include "RecordingSimulator.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "EventLoopWait.h"
+#include "support/event_loop_wait.h"
 #include "motion/gcode_parser.h"
 #include "plans/OPlan.h"
 

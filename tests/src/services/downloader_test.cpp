@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "EventLoopWait.h"
+#include "support/event_loop_wait.h"
 #include "services/ODownloader.h"
 #include "support/user_folders.h"
 #include "support/downloaded_file.h"

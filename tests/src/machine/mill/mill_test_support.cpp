@@ -1,6 +1,6 @@
 #include "mill_test_support.h"
 
-#include "EventLoopWait.h"
+#include "support/event_loop_wait.h"
 #include "libraries/OMillToolLibrary.h"
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) { return runEventLoopUntil(done, timeoutMs); }

@@ -1,5 +1,5 @@
 // Runs the event loop until a condition holds, sleeping between events: for
-// long streams against the simulator in tests and benchmarks.
+// tests and benchmarks that wait on the simulator, a server or a thread.
 #pragma once
 
 #include <functional>

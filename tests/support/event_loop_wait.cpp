@@ -1,4 +1,4 @@
-#include "EventLoopWait.h"
+#include "support/event_loop_wait.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
