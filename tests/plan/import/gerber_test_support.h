@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +18,7 @@
 namespace qvd::testing {
 
 using geode::Array;
+using test_support::command_output;
 using test_support::program_installed;
 using geode::CircleArc;
 using geode::Nested;
@@ -64,16 +64,6 @@ inline std::map<std::string, double> read_expect(const std::filesystem::path& pa
   double value;
   while (in >> key >> value) values[key] = value;
   return values;
-}
-
-// Standard output of a shell command, empty when it fails.
-inline std::string command_output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  return pclose(pipe) == 0 ? out : std::string();
 }
 
 }  // namespace qvd::testing
