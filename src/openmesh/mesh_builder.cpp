@@ -49,11 +49,26 @@ void MeshBuilder::add_triangle(int a, int b, int c) {
     report_.dropped_faces++;
     return;
   }
+  if (linking_) {
+    if (linker_.add(a, b, c)) return;
+    add_faces_one_by_one();
+  }
+  add_face(a, b, c);
+}
+
+void MeshBuilder::add_face(int a, int b, int c) {
   using VH = TriMesh::VertexHandle;
   if (!mesh_.add_face(VH(a), VH(b), VH(c)).is_valid()) refused_.push_back(Vec3i(a, b, c));
 }
 
+void MeshBuilder::add_faces_one_by_one() {
+  linking_ = false;
+  for (const Vec3i& tri : linker_.take_faces()) add_face(tri[0], tri[1], tri[2]);
+}
+
 void MeshBuilder::finish() {
+  if (linking_ && !linker_.finish()) add_faces_one_by_one();
+  linking_ = false;
   // Refused at a non-manifold edge or vertex: keep each triangle on its own.
   using VH = TriMesh::VertexHandle;
   for (const Vec3i& tri : refused_) {

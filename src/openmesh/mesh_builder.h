@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "openmesh/manifold_linker.h"
 #include "openmesh/mesh_read_report.h"
 #include "openmesh/tri_mesh.h"
 
@@ -27,9 +28,11 @@ struct MeshFileError : std::runtime_error {
 // triangle the kernel refuses is added by finish() on fresh copies of its
 // corners; both are counted in the report. Until finish(), vertex i of the
 // mesh is the reader's vertex i. Corner indices must be below vertex_count().
+// Faces are linked in bulk while the mesh stays manifold, and otherwise added
+// one by one with the kernel's add_face, which gives the same mesh.
 class MeshBuilder {
  public:
-  explicit MeshBuilder(TriMesh& mesh) : mesh_(mesh) {}
+  explicit MeshBuilder(TriMesh& mesh) : mesh_(mesh), linker_(mesh) {}
 
   // Capacity for the expected counts, so that the kernel's arrays do not
   // double (and briefly hold two copies) while a large file is read.
@@ -45,7 +48,13 @@ class MeshBuilder {
   const TriMesh& mesh() const { return mesh_; }
 
  private:
+  // Replaces the bulk links made so far by add_face's.
+  void add_faces_one_by_one();
+  void add_face(int a, int b, int c);
+
   TriMesh& mesh_;
+  ManifoldLinker linker_;
+  bool linking_ = true;
   MeshReadReport report_;
   std::vector<Vec3i> refused_;
 };

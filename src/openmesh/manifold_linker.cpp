@@ -1,0 +1,122 @@
+#include "openmesh/manifold_linker.h"
+
+#include <algorithm>
+
+namespace geode {
+namespace mesh_detail {
+
+namespace {
+
+template<class Handle> std::vector<OpenMesh::Attributes::StatusInfo>& flags(TriMesh& mesh, const char* name) {
+  Handle handle;
+  mesh.get_property_handle(handle, name);
+  return mesh.property(handle).data_vector();
+}
+
+}  // namespace
+
+ManifoldLinker::ManifoldLinker(TriMesh& mesh)
+    : mesh_(mesh),
+      lists_(flags<OpenMesh::VPropHandleT<OpenMesh::Attributes::StatusInfo>>(mesh, "v:status")),
+      links_(flags<OpenMesh::EPropHandleT<OpenMesh::Attributes::StatusInfo>>(mesh, "e:status")),
+      halfedges_(flags<OpenMesh::HPropHandleT<OpenMesh::Attributes::StatusInfo>>(mesh, "h:status")) {}
+
+TriMesh::HalfedgeHandle ManifoldLinker::find(int u, int w) const {
+  for (unsigned e = lists_[size_t(std::min(u, w))].bits(); e; e = links_[e - 1].bits()) {
+    const unsigned h = 2 * (e - 1);
+    const int to = int(halfedges_[h].bits() & ~kFaced), from = int(halfedges_[h + 1].bits() & ~kFaced);
+    if (to == w && from == u) return HH(int(h));
+    if (to == u && from == w) return HH(int(h + 1));
+  }
+  return HH();
+}
+
+bool ManifoldLinker::add(int a, int b, int c) {
+  const int v[3] = {a, b, c};
+  HH h[3];
+  for (int k = 0; k < 3; k++) {
+    h[k] = find(v[k], v[(k + 1) % 3]);
+    if (h[k].is_valid() && (halfedges_[size_t(h[k].idx())].bits() & kFaced)) return false;
+  }
+  // Edges, the face and its halfedges in the order add_face makes them.
+  for (int k = 0; k < 3; k++) {
+    if (h[k].is_valid()) continue;
+    const int from = v[k], to = v[(k + 1) % 3];
+    h[k] = mesh_.new_edge(VH(from), VH(to));
+    const unsigned e = unsigned(h[k].idx()) / 2;
+    halfedges_[2 * e].set_bits(unsigned(to));
+    halfedges_[2 * e + 1].set_bits(unsigned(from));
+    links_[e].set_bits(lists_[size_t(std::min(from, to))].bits());
+    lists_[size_t(std::min(from, to))].set_bits(e + 1);
+  }
+  const TriMesh::FaceHandle f = mesh_.new_face();
+  mesh_.set_halfedge_handle(f, h[2]);
+  for (int k = 0; k < 3; k++) {
+    halfedges_[size_t(h[k].idx())].set_bit(kFaced);
+    mesh_.set_face_handle(h[k], f);
+    mesh_.set_next_halfedge_handle(h[k], h[(k + 1) % 3]);
+    // add_face leaves a vertex that its last face closes on that face's
+    // halfedge out of it; boundary vertices get theirs in finish().
+    mesh_.set_halfedge_handle(VH(v[k]), h[k]);
+  }
+  return true;
+}
+
+bool ManifoldLinker::finish() {
+  const size_t vertices = mesh_.n_vertices(), halfedges = mesh_.n_halfedges();
+  std::fill(lists_.begin(), lists_.begin() + vertices, OpenMesh::Attributes::StatusInfo());
+  // A manifold vertex starts at most one boundary halfedge; that is the
+  // vertex's halfedge and the one after the boundary halfedge into the vertex.
+  bool manifold = true;
+  for (size_t h = 0; h < halfedges && manifold; h++) {
+    if (halfedges_[h].bits() & kFaced) continue;
+    const unsigned from = halfedges_[h ^ 1].bits() & ~kFaced;
+    manifold = !lists_[from].bits();
+    lists_[from].set_bits(1);
+    mesh_.set_halfedge_handle(VH(int(from)), HH(int(h)));
+  }
+  if (manifold) {
+    for (size_t h = 0; h < halfedges; h++)
+      if (!(halfedges_[h].bits() & kFaced))
+        mesh_.set_next_halfedge_handle(HH(int(h)), mesh_.halfedge_handle(VH(int(halfedges_[h].bits()))));
+    // Turning about each vertex from its halfedge meets all of its faces
+    // only if they make one fan.
+    long long corners = 0;
+    for (size_t v = 0; v < vertices; v++) {
+      const HH start = mesh_.halfedge_handle(VH(int(v)));
+      if (!start.is_valid()) continue;
+      HH h = start;
+      for (size_t steps = 0; steps < halfedges; steps++) {
+        corners += (halfedges_[size_t(h.idx())].bits() & kFaced) != 0;
+        h = mesh_.next_halfedge_handle(mesh_.opposite_halfedge_handle(h));
+        if (h == start) break;
+      }
+    }
+    manifold = corners == 3 * (long long)mesh_.n_faces();
+  }
+  clear_tables();
+  return manifold;
+}
+
+std::vector<Vec3i> ManifoldLinker::take_faces() {
+  std::vector<Vec3i> faces(mesh_.n_faces());
+  for (size_t f = 0; f < faces.size(); f++) {
+    // A face's halfedge points to its first corner.
+    HH h = mesh_.halfedge_handle(TriMesh::FaceHandle(int(f)));
+    for (int k = 0; k < 3; k++, h = mesh_.next_halfedge_handle(h)) faces[f][k] = mesh_.to_vertex_handle(h).idx();
+  }
+  clear_tables();
+  const size_t vertices = mesh_.n_vertices();
+  mesh_.resize(vertices, 0, 0);
+  for (size_t v = 0; v < vertices; v++) mesh_.set_halfedge_handle(VH(int(v)), HH());
+  return faces;
+}
+
+void ManifoldLinker::clear_tables() {
+  std::fill(lists_.begin(), lists_.begin() + mesh_.n_vertices(), OpenMesh::Attributes::StatusInfo());
+  std::fill(links_.begin(), links_.begin() + mesh_.n_edges(), OpenMesh::Attributes::StatusInfo());
+  std::fill(halfedges_.begin(), halfedges_.begin() + mesh_.n_halfedges(), OpenMesh::Attributes::StatusInfo());
+}
+
+}  // namespace mesh_detail
+}  // namespace geode

@@ -1,0 +1,52 @@
+// Connectivity for many faces at once, without the kernel's add_face walks.
+#pragma once
+
+#include <vector>
+
+#include "openmesh/tri_mesh.h"
+
+namespace geode {
+namespace mesh_detail {
+
+// Links each face's own halfedges as it comes and the boundary and the
+// vertices' halfedges once at the end. For a manifold mesh that gives exactly
+// what the kernel's add_face gives for the same faces in the same order
+// (numbering, links and each vertex's halfedge); on other meshes add_face's
+// result depends on the order it went through. So add() refuses a face on a
+// side of an edge that already has one, and finish() refuses a mesh with a
+// vertex whose faces make more than one fan; after a refusal the caller takes
+// the faces back and adds them with add_face.
+// Meanwhile the status flags, all clear during a read, hold the linker's
+// tables (the kernel's accessors check every handle, too slow here); they
+// are clear again after finish() or take_faces().
+class ManifoldLinker {
+ public:
+  explicit ManifoldLinker(TriMesh& mesh);
+
+  // a, b and c are distinct vertices of the mesh.
+  bool add(int a, int b, int c);
+  bool finish();
+  // The faces added so far, in order; the mesh keeps its vertices only.
+  std::vector<Vec3i> take_faces();
+
+ private:
+  using VH = TriMesh::VertexHandle;
+  using HH = TriMesh::HalfedgeHandle;
+  using Flags = std::vector<OpenMesh::Attributes::StatusInfo>;
+
+  // The halfedge from u to w; invalid if there is no edge between them.
+  HH find(int u, int w) const;
+  void clear_tables();
+
+  TriMesh& mesh_;
+  // Per vertex: 1 + the last edge made with it as lower end, 0 for none.
+  Flags& lists_;
+  // Per edge: 1 + the edge made before it with the same lower end.
+  Flags& links_;
+  // Per halfedge: its target, with kFaced once a face has it.
+  Flags& halfedges_;
+  static constexpr unsigned kFaced = 1u << 31;
+};
+
+}  // namespace mesh_detail
+}  // namespace geode
