@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <cmath>
 
+#include "frame/SameNumber.h"
 #include "link/OTinyGCoord.h"
 
 namespace {
@@ -21,8 +22,6 @@ const AxisSetter kAxisSetters[6] = {
     &OMachineCoordinates::setA, &OMachineCoordinates::setB, &OMachineCoordinates::setC,
 };
 const char* const kAxisKeys[6] = {"x", "y", "z", "a", "b", "c"};
-
-bool sameValue(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 }  // namespace
 
@@ -48,7 +47,7 @@ void OMachineCoordinates::assign(const qvd::MachineCoordinates& values) {
 }
 
 bool OMachineCoordinates::storeAxis(int index, double value) {
-  if (sameValue(m_values[index], value))
+  if (sameNumber(m_values[index], value))
     return false;
   m_values[index] = value;
   emit(this->*kAxisSignals[index])(value);
@@ -103,7 +102,7 @@ void OMachineCoordinates::bind(const OMachineCoordinates* source, OMachineCoordi
 
 bool OMachineCoordinates::operator==(const OMachineCoordinates& other) const {
   for (int i = 0; i < 6; i++)
-    if (!sameValue(m_values[i], other.m_values[i]))
+    if (!sameNumber(m_values[i], other.m_values[i]))
       return false;
   return true;
 }

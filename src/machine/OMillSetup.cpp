@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <cmath>
 
+#include "frame/SameNumber.h"
 #include "libraries/LibraryMetaTypes.h"
 #include "libraries/OSettings.h"
 #include "machine/OSavedSetupObjects.h"
@@ -21,12 +22,9 @@ constexpr char kBedName[] = "bed";
 bool isCNCModel(OMillVersion version) { return version >= 6 && version <= 8; }
 bool isCompactModel(OMillVersion version) { return version == 9 || version == 10; }
 
-// Exact, with NaN equal to NaN.
-bool sameValue(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
-
 bool sameLimits(const OPosLimits& a, const OPosLimits& b) {
   for (int i = 0; i < 6; ++i)
-    if (!sameValue(a.min[i], b.min[i]) || !sameValue(a.max[i], b.max[i])) return false;
+    if (!sameNumber(a.min[i], b.min[i]) || !sameNumber(a.max[i], b.max[i])) return false;
   return true;
 }
 

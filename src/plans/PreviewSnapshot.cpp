@@ -1,10 +1,6 @@
 #include "plans/PreviewSnapshot.h"
 
-#include <cmath>
-
 #include "machine/OMillSetup.h"
-
-bool sameNumber(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <QMetaType>
 #include <QUuid>
 
+#include "frame/SameNumber.h"
 #include "frame/ValueMetaTypes.h"
 #include "link/OToolOffset.h"
 #include "link/OTouchoffRelativePoint.h"
@@ -51,9 +52,6 @@ struct SimulationInput {
   bool operator==(const SimulationInput& other) const;
   bool operator!=(const SimulationInput& other) const { return !(*this == other); }
 };
-
-// Equal, or both NaN: the comparison of numbers the snapshots use.
-bool sameNumber(double a, double b);
 
 // The comparison of states the snapshots use.
 bool sameSnapshotState(const qvd::CanonicalMachineState& a, const qvd::CanonicalMachineState& b);
