@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <vector>
@@ -270,42 +271,49 @@ SimplexTree<Vec3, 2>::SimplexTree(Ref<const TriangleSoup> mesh, Array<Vec3>&& X,
 
 void SimplexTree<Vec3, 2>::build_ray_nodes(const RayBuild& build) {
   if (size() == 0) return;
-  ray_prims_.reserve(size());
-  leaf_triangles_.reserve(size());
+  leaf_triangles_.reserve(size_t(size()));
   for (const RayBuild::Item& item : build.storage) {
     const Vec3i v = mesh->elements()[item.prim];
-    ray_prims_.append(item.prim);
-    leaf_triangles_.append(LeafTriangle{X[v.x], X[v.y] - X[v.x], X[v.z] - X[v.x]});
+    leaf_triangles_.push_back(LeafTriangle{X[v.x], X[v.y] - X[v.x], X[v.z] - X[v.x], item.prim});
   }
-  ray_nodes_.reserve(int(build.nodes.size() / 3 + 1));
+  ray_nodes_.reserve(build.nodes.size() / 3 + 1);
   add_ray_node(build, 0);
 }
 
-// The children of a binary node and, where they are inner nodes, their
-// children in their place: up to four slots.
+// The children of a binary node, then, while there is room, the inner node
+// among them with the largest box replaced by its children: up to
+// ray_width slots, which cover about three binary levels.
 int SimplexTree<Vec3, 2>::add_ray_node(const RayBuild& build, int node) {
-  const int index = ray_nodes_.size();
+  const int index = int(ray_nodes_.size());
   RayNode empty;
-  for (int k = 0; k < 4; k++) {
+  for (int k = 0; k < ray_width; k++) {
     empty.child[k] = -1;
     empty.count[k] = 0;
     for (int i = 0; i < 3; i++) empty.min[i][k] = empty.max[i][k] = 0;
   }
-  ray_nodes_.append(empty);
+  ray_nodes_.push_back(empty);
   const auto is_leaf = [&](int n) { return build.nodes[n].first_child < 0; };
   if (is_leaf(node)) {
     set_ray_child(build, index, 0, node);
     return index;
   }
-  int slots[4], n = 0;
-  const int c = build.nodes[node].first_child;
-  for (int k = c; k < c + 2; k++) {
-    if (is_leaf(k)) {
-      slots[n++] = k;
-    } else {
-      slots[n++] = build.nodes[k].first_child;
-      slots[n++] = build.nodes[k].first_child + 1;
-    }
+  int slots[ray_width], n = 0;
+  slots[n++] = build.nodes[node].first_child;
+  slots[n++] = build.nodes[node].first_child + 1;
+  while (n < ray_width) {
+    int widest = -1;
+    float widest_area = -1;
+    for (int k = 0; k < n; k++)
+      if (!is_leaf(slots[k]) && build.nodes[slots[k]].box.half_area() > widest_area) {
+        widest = k;
+        widest_area = build.nodes[slots[k]].box.half_area();
+      }
+    if (widest < 0) break;
+    const int c = build.nodes[slots[widest]].first_child;
+    for (int k = n; k > widest + 1; k--) slots[k] = slots[k - 1];
+    slots[widest] = c;
+    slots[widest + 1] = c + 1;
+    n++;
   }
   for (int k = 0; k < n; k++) set_ray_child(build, index, k, slots[k]);
   return index;
@@ -331,18 +339,44 @@ void SimplexTree<Vec3, 2>::set_ray_child(const RayBuild& build, int r, int k, in
 
 namespace {
 
-// Where the ray enters child k's box grown by thickness, within [0, limit]
-// (slab test). A direction component of 0 gives infinite slab parameters,
-// or NaN for a start on the slab's side, which max and min pass over.
-inline bool ray_enters(const float (&min)[3][4], const float (&max)[3][4], int k, real thickness,
-                       const Ray<Vec3>& ray, const Vec3& inverse, real limit, real& entry) {
-  real lo = 0, hi = limit;
+// The children of a ray node are tested two at a time, on vectors of two
+// doubles (GCC vector extensions, one SSE2 register).
+using Doubles = real __attribute__((vector_size(2 * sizeof(real))));
+using Floats = float __attribute__((vector_size(2 * sizeof(float))));
+using Masks = long long __attribute__((vector_size(2 * sizeof(long long))));
+
+inline Doubles splat(real value) { return Doubles{value, value}; }
+
+// A ray's start, inverse direction and thickness, spread over the lanes.
+struct SlabRay {
+  Doubles start[3], inverse[3], thickness;
+  explicit SlabRay(const Ray<Vec3>& ray, real thickness) : thickness(splat(thickness)) {
+    for (int i = 0; i < 3; i++) {
+      start[i] = splat(ray.start[i]);
+      inverse[i] = splat(1 / ray.direction[i]);
+    }
+  }
+};
+
+// Where the ray enters the boxes of children k and k + 1 grown by
+// thickness, within [0, limit] (slab test); the lanes of boxes it misses
+// are false in the result. A direction component of 0 gives infinite slab
+// parameters, or NaN for a start on the slab's side, which max and min pass
+// over (a comparison with NaN is false).
+template<int width>
+inline Masks ray_enters(const float (&min)[3][width], const float (&max)[3][width], int k, const SlabRay& ray,
+                        real limit, Doubles& entry) {
+  Doubles lo = splat(0), hi = splat(limit);
   for (int i = 0; i < 3; i++) {
-    real t0 = (real(min[i][k]) - thickness - ray.start[i]) * inverse[i];
-    real t1 = (real(max[i][k]) + thickness - ray.start[i]) * inverse[i];
-    if (t0 > t1) std::swap(t0, t1);
-    lo = std::max(lo, t0);
-    hi = std::min(hi, t1);
+    Floats low, high;
+    std::memcpy(&low, &min[i][k], sizeof(low));
+    std::memcpy(&high, &max[i][k], sizeof(high));
+    const Doubles t0 = (__builtin_convertvector(low, Doubles) - ray.thickness - ray.start[i]) * ray.inverse[i];
+    const Doubles t1 = (__builtin_convertvector(high, Doubles) + ray.thickness - ray.start[i]) * ray.inverse[i];
+    const Masks swap = t0 > t1;
+    const Doubles near = swap ? t1 : t0, far = swap ? t0 : t1;
+    lo = near > lo ? near : lo;
+    hi = far < hi ? far : hi;
   }
   entry = lo;
   return lo <= hi;
@@ -353,16 +387,17 @@ inline bool ray_enters(const float (&min)[3][4], const float (&max)[3][4], int k
 template<class F>
 void SimplexTree<Vec3, 2>::walk(const Ray<Vec3>& ray, real thickness, F&& visit) const {
   if (size() == 0) return;
-  const Vec3 inverse(1 / ray.direction.x, 1 / ray.direction.y, 1 / ray.direction.z);
+  const SlabRay slab_ray(ray, thickness);
   real limit = ray.t_max;
   // A child waiting to be searched: a node, or a leaf's places in leaf order.
   struct Pending {
     int child, count;
     real entry;
   };
-  // At most three pending siblings per level of ray nodes, which are at
-  // most 32 deep (two binary levels each, see RayBuild::sah_depth).
-  Pending stack[3 * 32 + 1];
+  // At most ray_width - 1 pending siblings per level of ray nodes, which
+  // are at most 64 deep (at least a binary level each, see
+  // RayBuild::sah_depth).
+  Pending stack[(ray_width - 1) * 64 + 1];
   int depth = 0;
   stack[depth++] = Pending{0, 0, 0};
   const RayNode* nodes = ray_nodes_.data();
@@ -375,11 +410,15 @@ void SimplexTree<Vec3, 2>::walk(const Ray<Vec3>& ray, real thickness, F&& visit)
     }
     const RayNode& node = nodes[top.child];
     // Push the children met, farthest first, so the nearest is searched next.
-    Pending met[4];
+    Pending met[ray_width];
     int n = 0;
-    for (int k = 0; k < 4; k++) {
-      real entry;
-      if (node.child[k] < 0 || !ray_enters(node.min, node.max, k, thickness, ray, inverse, limit, entry)) continue;
+    Doubles entries[ray_width / 2];
+    Masks enters[ray_width / 2];
+    for (int k = 0; k < ray_width; k += 2)
+      enters[k / 2] = ray_enters(node.min, node.max, k, slab_ray, limit, entries[k / 2]);
+    for (int k = 0; k < ray_width; k++) {
+      if (node.child[k] < 0 || !enters[k / 2][k % 2]) continue;
+      const real entry = entries[k / 2][k % 2];
       int j = n++;
       for (; j > 0 && met[j - 1].entry < entry; j--) met[j] = met[j - 1];
       met[j] = Pending{node.child[k], node.count[k], entry};
@@ -402,16 +441,15 @@ inline bool SimplexTree<Vec3, 2>::hits(const Ray<Vec3>& ray, int place, real thi
   const LeafTriangle& c = leaf_triangles_[place];
   if (ray_triangle_crossing(ray, c.x0, c.e1, c.e2, t)) return true;
   if (!(thickness > 0)) return false;
-  const Vec3i v = mesh->elements()[ray_prims_[place]];
+  const Vec3i v = mesh->elements()[c.prim];
   return ray_triangle_near_miss(ray, X[v.x], X[v.y], X[v.z], thickness, t);
 }
 
 Array<Tuple<real, int>> SimplexTree<Vec3, 2>::intersections(const Ray<Vec3>& ray, real thickness) const {
   Array<Tuple<real, int>> hits;
-  const RawArray<const int> order = ray_prims_;
   walk(ray, thickness, [&](int place, real limit) {
     real t;
-    if (this->hits(ray, place, thickness, t)) hits.append(Tuple<real, int>(t, order[place]));
+    if (this->hits(ray, place, thickness, t)) hits.append(Tuple<real, int>(t, leaf_triangles_[place].prim));
     return limit;
   });
   std::sort(hits.begin(), hits.end(), [](const Tuple<real, int>& a, const Tuple<real, int>& b) {
@@ -422,14 +460,13 @@ Array<Tuple<real, int>> SimplexTree<Vec3, 2>::intersections(const Ray<Vec3>& ray
 
 Tuple<real, int> SimplexTree<Vec3, 2>::first_intersection(const Ray<Vec3>& ray, real thickness) const {
   Tuple<real, int> best(std::numeric_limits<real>::infinity(), -1);
-  const RawArray<const int> order = ray_prims_;
   // Each triangle is tested against the whole ray, not the part before the
   // best hit so far: a near miss's distance depends on where the ray ends,
   // so this keeps the answer the first of intersections(), whatever order
   // the search meets the triangles in.
   walk(ray, thickness, [&](int place, real limit) {
     real t;
-    const int i = order[place];
+    const int i = leaf_triangles_[place].prim;
     if (hits(ray, place, thickness, t) &&
         (t < best.x || (t == best.x && i < best.y))) {
       best = Tuple<real, int>(t, i);

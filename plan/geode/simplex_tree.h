@@ -3,8 +3,10 @@
 #pragma once
 
 #include <limits>
+#include <vector>
 
 #include "geode/box_tree.h"
+#include "geode/huge_page_allocator.h"
 #include "geode/ray.h"
 #include "geode/segment.h"
 #include "geode/segment_soup.h"
@@ -85,15 +87,18 @@ template<> class SimplexTree<Vec3, 2> : public BoxTree<Vec3> {
   // and the leaves' triangles stored in leaf order: a pick into a large mesh
   // is bound by memory reads, which this halves against the binary tree of
   // doubles.
+  static constexpr int ray_width = 8;
   struct alignas(64) RayNode {
-    float min[3][4], max[3][4];  // per axis, per child
-    int child[4];  // a node of ray_nodes_, the first place in leaf order, or -1 (unused)
-    int count[4];  // triangles of a leaf child; 0 for a node
+    float min[3][ray_width], max[3][ray_width];  // per axis, per child
+    int child[ray_width];  // a node of ray_nodes_, the first place in leaf order, or -1 (unused)
+    int count[ray_width];  // triangles of a leaf child; 0 for a node
   };
   // A triangle as its first corner and its edges from there, ready for the
-  // ray crossing test.
+  // ray crossing test, with its index (kept here rather than in an array
+  // of its own, which would cost every triangle tested another read).
   struct LeafTriangle {
     Vec3 x0, e1, e2;
+    int prim;
   };
   static Array<Box3> triangle_boxes(const TriangleSoup& mesh, const Array<Vec3>& X);
   struct RayBuild;
@@ -113,9 +118,8 @@ template<> class SimplexTree<Vec3, 2> : public BoxTree<Vec3> {
   // (Triangle::intersection).
   bool hits(const Ray<Vec3>& ray, int place, real thickness, real& t) const;
 
-  Array<RayNode> ray_nodes_;
-  Array<int> ray_prims_;  // the triangles in leaf order
-  Array<LeafTriangle> leaf_triangles_;  // in leaf order
+  std::vector<RayNode, HugePageAllocator<RayNode>> ray_nodes_;
+  std::vector<LeafTriangle, HugePageAllocator<LeafTriangle>> leaf_triangles_;  // in leaf order
 };
 
 }  // namespace geode

@@ -44,18 +44,24 @@ bool ray_triangle_near_miss(const Ray<Vec3>& ray, const Vec3& x0, const Vec3& x1
 
 // Where the ray crosses the triangle given by a corner and its two edges
 // from it (x1 - x0, x2 - x0), by Moeller and Trumbore's method; searches
-// that test many triangles keep them in this form.
+// that test many triangles keep them in this form. Written out in scalars,
+// in the order of the vector operations (cross, dot from 0 up), because it
+// is the inner loop of ray picking; a crossing beyond an edge (u outside
+// [0, 1]) is rejected before the rest is computed.
 inline bool ray_triangle_crossing(const Ray<Vec3>& ray, const Vec3& x0, const Vec3& e1, const Vec3& e2, real& t) {
-  const Vec3 p = cross(ray.direction, e2);
-  const real det = dot(e1, p);
+  const Vec3& d = ray.direction;
+  const real px = d.y * e2.z - d.z * e2.y, py = d.z * e2.x - d.x * e2.z, pz = d.x * e2.y - d.y * e2.x;
+  const real det = real(0) + e1.x * px + e1.y * py + e1.z * pz;
   if (det == 0) return false;
   const real inverse = 1 / det;
-  const Vec3 s = ray.start - x0;
-  const real u = dot(s, p) * inverse;
-  const Vec3 q = cross(s, e1);
-  const real v = dot(ray.direction, q) * inverse;
-  const real crossing = dot(e2, q) * inverse;
-  if (u >= 0 && v >= 0 && u + v <= 1 && crossing >= 0 && crossing <= ray.t_max) {
+  const real sx = ray.start.x - x0.x, sy = ray.start.y - x0.y, sz = ray.start.z - x0.z;
+  const real u = (real(0) + sx * px + sy * py + sz * pz) * inverse;
+  // u + v <= 1 with v >= 0 needs u <= 1.
+  if (!(u >= 0) || u > 1) return false;
+  const real qx = sy * e1.z - sz * e1.y, qy = sz * e1.x - sx * e1.z, qz = sx * e1.y - sy * e1.x;
+  const real v = (real(0) + d.x * qx + d.y * qy + d.z * qz) * inverse;
+  const real crossing = (real(0) + e2.x * qx + e2.y * qy + e2.z * qz) * inverse;
+  if (v >= 0 && u + v <= 1 && crossing >= 0 && crossing <= ray.t_max) {
     t = crossing;
     return true;
   }
