@@ -36,18 +36,21 @@ void check_clearing_tool(const MachiningProperties& tool) {
 
 }  // namespace
 
-PocketOperation::PocketOperation(geode::PropManager& manager) : ClearedRegionOperation(manager) {}
+PocketOperation::PocketOperation(geode::PropManager& manager)
+    : ClearedRegionOperation(manager),
+      rings_(geode::new_<geode::Compute<Rings>>(
+          [this] { return plan_rings(geometry->pull(), tools->pull(), reverse_paths); })) {}
 
 PocketOperation::~PocketOperation() = default;
 
-PlannedToolpaths PocketOperation::plan() const {
-  const Nested<CircleArc> simplified = simplify_arcs(geometry->pull(), kGeometryTolerance, false);
-  const geode::Array<MachiningProperties>& tool_list = tools->pull();
+PocketOperation::Rings PocketOperation::plan_rings(const Nested<CircleArc>& geometry,
+                                                   const geode::Array<MachiningProperties>& tool_list,
+                                                   bool reverse) {
+  const Nested<CircleArc> simplified = simplify_arcs(geometry, kGeometryTolerance, false);
   for (const MachiningProperties& tool : tool_list) check_clearing_tool(tool);
 
   Nested<CircleArc> remaining = simplified;
-  Nested<CircleArc> swept_areas;
-  Toolpaths paths;
+  Rings result;
   for (int i = 0; i < tool_list.size(); i++) {
     const MachiningProperties& tool = tool_list[i];
     const double r = tool_radius(tool);
@@ -58,15 +61,29 @@ PlannedToolpaths PocketOperation::plan() const {
                      concatenate(simplified, geode::offset_arcs(remaining, 2 * r + kWorkMargin)), 1);
     Nested<CircleArc> rings =
         offset_closed_exact(work, r, 2 * tool.stepover, -1, max_link_distance(tool), kRingTolerance);
-    const Nested<CircleArc> swept = geode::offset_open_arcs(rings, r + kSweptMargin);
-    if (i + 1 < tool_list.size()) remaining = subtract_arcs(remaining, swept);
-    swept_areas.extend(swept);
-    paths.push_back(std::move(rings));
+    if (i + 1 < tool_list.size()) {
+      const Nested<CircleArc> swept = geode::offset_open_arcs(rings, r + kSweptMargin);
+      remaining = subtract_arcs(remaining, swept);
+      result.earlier_swept.extend(swept);
+    } else {
+      result.last_rings = rings;
+      result.last_reach = r + kSweptMargin;
+    }
+    result.paths.push_back(std::move(rings));
   }
+  if (reverse)
+    for (Nested<CircleArc>& tool_paths : result.paths) geode::reverse_arcs(tool_paths);
+  return result;
+}
+
+Toolpaths PocketOperation::toolpaths() const { return rings_->pull().paths; }
+
+PlannedToolpaths PocketOperation::plan() const {
+  const Rings& rings = rings_->pull();
+  Nested<CircleArc> swept_areas = rings.earlier_swept;
+  if (!rings.paths.empty()) swept_areas.extend(geode::offset_open_arcs(rings.last_rings, rings.last_reach));
   Nested<CircleArc> cleared = geode::split_circle_arcs(swept_areas, 0);
-  if (reverse_paths)
-    for (Nested<CircleArc>& tool_paths : paths) geode::reverse_arcs(tool_paths);
-  return PlannedToolpaths(std::move(paths), std::move(cleared));
+  return PlannedToolpaths(rings.paths, std::move(cleared));
 }
 
 }  // namespace qvd

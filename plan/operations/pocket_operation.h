@@ -17,14 +17,32 @@ class PocketOperation : public ClearedRegionOperation {
   // are cached already. When true every tool's paths run backwards.
   bool reverse_paths = false;
 
+  // The rings alone: the cleared region is only built when asked for.
+  Toolpaths toolpaths() const override;
+
  protected:
   GEODE_NEW_FRIEND
   explicit PocketOperation(geode::PropManager& manager);
   ~PocketOperation() override;
 
-  // Throws geode::ValueError for a tool whose radius or stepover is not a
-  // positive finite number (the rings would never run out).
+  // Every tool's rings, and what the cleared region is built from.
+  struct Rings {
+    Toolpaths paths;
+    geode::Nested<geode::CircleArc> earlier_swept;  // swept by every tool but the last
+    geode::Nested<geode::CircleArc> last_rings;     // the last tool's, never reversed
+    double last_reach = 0;                          // its radius grown by the swept margin
+  };
+  // A pure function of its arguments, so it may run on any thread. Throws
+  // geode::ValueError for a tool whose radius or stepover is not a positive
+  // finite number (the rings would never run out).
+  static Rings plan_rings(const geode::Nested<geode::CircleArc>& geometry,
+                          const geode::Array<MachiningProperties>& tools, bool reverse);
+
+  // Errors of plan_rings.
   PlannedToolpaths plan() const override;
+
+ private:
+  const geode::Ref<geode::Compute<Rings>> rings_;
 };
 
 }  // namespace qvd

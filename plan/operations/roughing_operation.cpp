@@ -1,11 +1,16 @@
 #include "operations/roughing_operation.h"
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "geode/error.h"
 #include "geode/format.h"
+#include "geode/parallel.h"
 #include "geometry/arc_transforms.h"
 
 namespace qvd {
@@ -39,10 +44,74 @@ std::string RoughingOperation::write_gcode(const std::vector<Nested<CircleArc>>&
   FormatterSettings settings = tool_settings(tool, spindle_start_dwell_time->pull());
   settings.total_depth = level_spacing;
 
-  // The sets of a level's rings, moved by the frame; nothing past the last level.
+  size_t first;
+  double base;
+  if (offset_z == 0) {
+    first = 1;
+    settings.start_depth = -2 * level_spacing;
+    base = -level_spacing;
+  } else {
+    first = offset_z > 0 ? size_t(std::min(double(levels.size()), std::trunc(offset_z / level_spacing))) : 0;
+    settings.start_depth = -2 * step_down;
+    base = offset_z - level_spacing;
+  }
+
+  // Passes above a model whose top lies below the stock top (none, or a
+  // count of 0 or below, otherwise); the step down only changes with passes.
+  const double passes = offset_z != 0 ? std::trunc(-offset_z / step_down + kPassRounding) : 0;
+  const bool countable = std::abs(passes) < std::numeric_limits<int32_t>::max();
+  const int32_t passes_above = countable ? int32_t(passes) : 0;
+  const double reach = -offset_z - kTopAllowance;
+  const double pass_step = passes_above > 0 ? std::min(reach / passes_above, reach) : step_down;
+
+  // The start depth of every level after the first, down to the first one
+  // below the stock.
+  std::vector<std::pair<size_t, double>> level_depths;
+  double depth = passes_above > 1 ? -(passes_above + 1) * pass_step : settings.start_depth;
+  for (size_t level = first + 1; level < levels.size(); level++) {
+    const bool below_stock = stock_size_z + depth < 0;
+    depth = below_stock ? -stock_size_z - level_spacing : base - double(level) * level_spacing;
+    level_depths.emplace_back(level, depth);
+    if (below_stock) break;
+  }
+
+  // The rings of every level cut, planned up front with the levels in
+  // parallel (equal levels once); nothing past the last level.
+  std::vector<size_t> wanted{first};
+  if (passes_above > 1) wanted.push_back(0);
+  for (const auto& level_depth : level_depths) wanted.push_back(level_depth.first);
+  const Nested<CircleArc> none;
+  const auto region = [&](size_t level) -> const Nested<CircleArc>& {
+    return level < levels.size() ? levels[level] : none;
+  };
+  std::vector<size_t> distinct, plan_of(wanted.size());
+  for (size_t w = 0; w < wanted.size(); w++) {
+    size_t d = 0;
+    while (d < distinct.size() && !(region(distinct[d]) == region(wanted[w]))) d++;
+    if (d == distinct.size()) distinct.push_back(wanted[w]);
+    plan_of[w] = d;
+  }
+  struct Planned {
+    Toolpaths paths;
+    std::exception_ptr error;
+  };
+  const std::vector<Planned> planned = geode::parallel_map(distinct.size(), [&](size_t d) {
+    Planned result;
+    try {
+      result.paths = plan_rings(region(distinct[d]), tool_list, reverse).paths;
+    } catch (...) {
+      result.error = std::current_exception();
+    }
+    return result;
+  });
+  // The sets of a level's rings, moved by the frame, in the order of
+  // `wanted`; the geometry steps through the levels as they are written.
+  size_t next_wanted = 0;
   auto level_paths = [&](size_t level) {
-    geometry->set(level < levels.size() ? levels[level] : Nested<CircleArc>());
-    Toolpaths paths = computed_toolpaths->pull();
+    geometry->set(region(level));
+    const Planned& plan = planned[plan_of[next_wanted++]];
+    if (plan.error) std::rethrow_exception(plan.error);
+    Toolpaths paths = plan.paths;
     for (Nested<CircleArc>& set : paths) set = transform_arcs(frame, set);
     return paths;
   };
@@ -57,49 +126,30 @@ std::string RoughingOperation::write_gcode(const std::vector<Nested<CircleArc>>&
     }
   };
 
-  size_t first;
-  double base;
-  if (offset_z == 0) {
-    first = 1;
-    settings.start_depth = -2 * level_spacing;
-    base = -level_spacing;
-  } else {
-    first = offset_z > 0 ? size_t(std::min(double(levels.size()), std::trunc(offset_z / level_spacing))) : 0;
-    settings.start_depth = -2 * step_down;
-    base = offset_z - level_spacing;
-  }
   const Toolpaths top = level_paths(first);
   // Without rings on the first level the program starts over the origin.
   write_program_header(settings, out, has_vertex(top) ? first_vertex(top[0]) : frame.t, tool.tool_number);
   for (const Nested<CircleArc>& set : top) write_contours(settings, out, set);
 
-  // Passes above a model whose top lies below the stock top (none, or a
-  // count of 0 or below, otherwise); the step down only changes with passes.
   pass_count = 0;
-  if (offset_z != 0) {
-    const double passes = std::trunc(-offset_z / step_down + kPassRounding);
-    if (!(std::abs(passes) < std::numeric_limits<int32_t>::max()))
-      throw geode::ValueError(geode::format(
-          "Roughing %g mm above the model in steps of %g mm takes too many passes.", -offset_z, step_down));
-    pass_count = int32_t(passes);
-  }
-  if (pass_count > 0) {
-    const double reach = -offset_z - kTopAllowance;
-    step_down = std::min(reach / pass_count, reach);
-  }
-  for (int k = 1; k < pass_count; k++) {
+  if (!countable)
+    throw geode::ValueError(geode::format(
+        "Roughing %g mm above the model in steps of %g mm takes too many passes.", -offset_z, step_down));
+  pass_count = passes_above;
+  step_down = pass_step;
+  if (pass_count > 1) {
     const Toolpaths paths = level_paths(0);
-    settings.start_depth = -(k + 2) * step_down;
-    write_sets(paths);
+    for (int k = 1; k < pass_count; k++) {
+      settings.start_depth = -(k + 2) * step_down;
+      write_sets(paths);
+    }
   }
 
-  for (size_t level = first + 1; level < levels.size(); level++) {
-    const Toolpaths paths = level_paths(level);
-    const bool below_stock = stock_size_z + settings.start_depth < 0;
-    settings.start_depth = below_stock ? -stock_size_z - level_spacing : base - double(level) * level_spacing;
+  for (const auto& level_depth : level_depths) {
+    const Toolpaths paths = level_paths(level_depth.first);
+    settings.start_depth = level_depth.second;
     write_sets(paths);
     write_retract(settings, out);
-    if (below_stock) break;
   }
   write_program_footer(settings, out);
   return out.str();

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <iostream>
 #include <stdexcept>
 
+#include "geode/parallel.h"
 #include "relief/debug_dump.h"
 #include "relief/relief_settings.h"
 
@@ -123,26 +125,45 @@ void traceProfiles(FinishingResult& result, const ReliefSettings& settings) {
 
 void traceSliceProfiles(FinishingResult& result, const Paths& lines) {
   const int spacing = sampleSpacing(result);
-  for (size_t i = 0; i < result.slices.size(); i++) {
-    SvgDumpDocument document;
-    writePathDump(document, "mSlice" + std::to_string(i), result.slices[i].paths, result.precision,
-                  float(result.scaleInt));
-    const Paths segments = clipOpen(lines, result.slices[i].paths);
-    if (segments.empty()) {
+  // Slices are traced in parallel; messages, profiles and the first error
+  // follow in slice order.
+  struct Trace {
+    bool hit = false;
+    Path polygon;
+    std::exception_ptr error;
+  };
+  const std::vector<Trace> traces = geode::parallel_map(result.slices.size(), [&](size_t i) {
+    Trace trace;
+    try {
+      SvgDumpDocument document;
+      writePathDump(document, "mSlice" + std::to_string(i), result.slices[i].paths, result.precision,
+                    float(result.scaleInt));
+      const Paths segments = clipOpen(lines, result.slices[i].paths);
+      if (segments.empty()) return trace;
+      trace.hit = true;
+      writePathDump(document, "IntersectionResult" + std::to_string(i), segments, result.precision,
+                    float(result.scaleInt));
+      Path profile;
+      for (const Path& segment : segments) {
+        const IntPoint& hit = segment.at(1);
+        const int32_t x = trunc32(double(hit.X)), y = trunc32(double(hit.Y));
+        const size_t j = size_t(x / spacing);
+        if (profile.size() < j + 1) profile.resize(j + 1, IntPoint(0, 0));
+        if (profile[j].Y < y) profile[j] = IntPoint(x, y);
+      }
+      trace.polygon = closeProfile(profile);
+    } catch (...) {
+      trace.error = std::current_exception();
+    }
+    return trace;
+  });
+  for (size_t i = 0; i < traces.size(); i++) {
+    if (traces[i].error) std::rethrow_exception(traces[i].error);
+    if (!traces[i].hit) {
       std::cout << "\n Don't get the intersection point.     \n";
       continue;
     }
-    writePathDump(document, "IntersectionResult" + std::to_string(i), segments, result.precision,
-                  float(result.scaleInt));
-    Path profile;
-    for (const Path& segment : segments) {
-      const IntPoint& hit = segment.at(1);
-      const int32_t x = trunc32(double(hit.X)), y = trunc32(double(hit.Y));
-      const size_t j = size_t(x / spacing);
-      if (profile.size() < j + 1) profile.resize(j + 1, IntPoint(0, 0));
-      if (profile[j].Y < y) profile[j] = IntPoint(x, y);
-    }
-    result.profiles.emplace_back(Paths{closeProfile(profile)}, "Finish_Path" + std::to_string(i));
+    result.profiles.emplace_back(Paths{traces[i].polygon}, "Finish_Path" + std::to_string(i));
   }
 }
 
@@ -168,7 +189,9 @@ Path closeProfile(const Path& p) {
 }
 
 void buildEnvelopes(FinishingResult& result) {
-  for (size_t n = 0; n < result.profiles.size(); n++) result.passes.push_back(buildEnvelope(result, n));
+  const std::vector<ReliefLayer> envelopes =
+      geode::parallel_map(result.profiles.size(), [&result](size_t n) { return buildEnvelope(result, n); });
+  result.passes.insert(result.passes.end(), envelopes.begin(), envelopes.end());
   for (ReliefLayer& pass : result.passes)
     for (Path& path : pass.paths) path = reorder(path);
 }
@@ -179,35 +202,53 @@ void fitPasses(FinishingResult& result, const ReliefSettings& settings) {
   const int32_t dx = trunc32(k * settings.offsetX() / s);
   const int32_t dy = trunc32((-result.finishingToolRadius / s) * k + result.modelFloor);
   const int32_t floor = std::max(result.modelFloor, result.stockFloor);
-  for (size_t n = 0; n < result.passes.size(); n++) {
-    ReliefLayer& pass = result.passes[n];
-    pass.closeAndOffset(r);
-    pass.translate(dx, dy);
-    Path& first = pass.paths.at(0);
-    const ClipperLib::cInt x0 = first.front().X, xe = first.back().X;
-    const Paths line{Path{{x0 - 6 * ClipperLib::cInt(r), floor}, {xe + 6 * ClipperLib::cInt(r), floor}}};
-    const Paths crossings = clipOpen(line, pass.paths);
-    if (crossings.empty()) {
-      result.unclampedPasses.push_back(pass);
-    } else {
-      int32_t u = INT32_MAX, v = INT32_MIN;
-      for (const Path& segment : crossings)
-        for (size_t i = 0; i < 2; i++) {
-          u = std::min(u, trunc32(double(segment.at(i).X)));
-          v = std::max(v, trunc32(double(segment.at(i).X)));
-        }
-      first.erase(std::remove_if(first.begin(), first.end(),
-                                 [floor](const IntPoint& p) { return trunc32(double(p.Y)) < floor; }),
-                  first.end());
-      first.insert(first.begin(), IntPoint(u, floor));
-      first.push_back(IntPoint(v, floor));
+  // Each pass is fitted on its own, in parallel; the unclamped copies and
+  // the first error follow in pass order.
+  struct Fit {
+    bool metFloor = false;
+    ReliefLayer unclamped;
+    std::exception_ptr error;
+  };
+  const std::vector<Fit> fits = geode::parallel_map(result.passes.size(), [&](size_t n) {
+    Fit fit;
+    try {
+      ReliefLayer& pass = result.passes[n];
+      pass.closeAndOffset(r);
+      pass.translate(dx, dy);
+      Path& first = pass.paths.at(0);
+      const ClipperLib::cInt x0 = first.front().X, xe = first.back().X;
+      const Paths line{Path{{x0 - 6 * ClipperLib::cInt(r), floor}, {xe + 6 * ClipperLib::cInt(r), floor}}};
+      const Paths crossings = clipOpen(line, pass.paths);
+      fit.metFloor = !crossings.empty();
+      if (!fit.metFloor) {
+        fit.unclamped = pass;
+      } else {
+        int32_t u = INT32_MAX, v = INT32_MIN;
+        for (const Path& segment : crossings)
+          for (size_t i = 0; i < 2; i++) {
+            u = std::min(u, trunc32(double(segment.at(i).X)));
+            v = std::max(v, trunc32(double(segment.at(i).X)));
+          }
+        first.erase(std::remove_if(first.begin(), first.end(),
+                                   [floor](const IntPoint& p) { return trunc32(double(p.Y)) < floor; }),
+                    first.end());
+        first.insert(first.begin(), IntPoint(u, floor));
+        first.push_back(IntPoint(v, floor));
+      }
+      if (result.modelFloor > result.stockFloor) {
+        const std::string name = pass.name;
+        pass = clampToStockTop(result, n);
+        pass.name = name;
+      }
+      pass.dump(result.precision, s);
+    } catch (...) {
+      fit.error = std::current_exception();
     }
-    if (result.modelFloor > result.stockFloor) {
-      const std::string name = pass.name;
-      pass = clampToStockTop(result, n);
-      pass.name = name;
-    }
-    pass.dump(result.precision, s);
+    return fit;
+  });
+  for (const Fit& fit : fits) {
+    if (fit.error) std::rethrow_exception(fit.error);
+    if (!fit.metFloor) result.unclampedPasses.push_back(fit.unclamped);
   }
   const auto unclamped = [&result](const ReliefLayer& pass) {
     for (const ReliefLayer& u : result.unclampedPasses)
