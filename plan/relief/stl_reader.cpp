@@ -9,8 +9,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "relief/parallel_parts.h"
 #include "relief/vertex_merger.h"
 
 namespace qvd::CT_Geometry {
@@ -25,32 +27,37 @@ Status invalid(const std::string& message) { return Status(kApiFail, kFileInvali
 
 bool isFinite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-// Facets as read: provisional corner indices and a colour (or none).
+// Facets as read: their corner positions and colour words (binary files only).
 struct FacetList {
-  VertexMerger merger{kStlMergeTolerance};
-  std::vector<uint64_t> corners;
-  std::vector<uint16_t> attributes;  // binary files only
+  std::vector<Point3> corners;
+  std::vector<uint16_t> attributes;
   bool lastColoured = false;
 };
 
+// Fewer facets than this per core are not worth a thread.
+constexpr size_t kFacetsPerPart = size_t(1) << 15;
+
 bool isColoured(uint16_t word) { return ((word >> 1) & 0x1F) != 0; }
 
-std::unique_ptr<Triangulation> buildMesh(const FacetList& facets) {
-  const VertexMerger::Result merged = facets.merger.finish();
-  auto mesh = std::make_unique<Triangulation>();
-  mesh->reserve(merged.vertices.size(), facets.corners.size() / 3);
-  for (const Point3& p : merged.vertices) mesh->addVertex(p);
-  const size_t count = facets.corners.size() / 3;
-  for (size_t f = 0; f < count; f++) {
-    Triangle triangle;
-    triangle.init(merged.finalIndex[facets.corners[3 * f]], merged.finalIndex[facets.corners[3 * f + 1]],
-                  merged.finalIndex[facets.corners[3 * f + 2]]);
-    if (!facets.attributes.empty() && isColoured(facets.attributes[f])) {
-      const uint16_t word = facets.attributes[f];
-      triangle.setColour((word & 0x1F) / 31.0f, ((word >> 5) & 0x1F) / 31.0f, ((word >> 10) & 0x1F) / 31.0f, 1.0f);
+std::unique_ptr<Triangulation> buildMesh(FacetList facets) {
+  VertexMerger::Result merged = VertexMerger(kStlMergeTolerance).merge(facets.corners);
+  std::vector<Point3>().swap(facets.corners);
+  const size_t count = merged.finalIndex.size() / 3;
+  std::vector<Triangle> triangles(count);
+  const size_t parts = partCount(count, kFacetsPerPart);
+  runParts(parts, [&](size_t p) {
+    for (size_t f = partBegin(count, parts, p), end = partBegin(count, parts, p + 1); f < end; f++) {
+      triangles[f].init(merged.finalIndex[3 * f], merged.finalIndex[3 * f + 1], merged.finalIndex[3 * f + 2]);
+      if (!facets.attributes.empty() && isColoured(facets.attributes[f])) {
+        const uint16_t word = facets.attributes[f];
+        triangles[f].setColour((word & 0x1F) / 31.0f, ((word >> 5) & 0x1F) / 31.0f, ((word >> 10) & 0x1F) / 31.0f,
+                               1.0f);
+      }
     }
-    mesh->addTriangle(triangle);
-  }
+  });
+  std::vector<uint64_t>().swap(merged.finalIndex);
+  auto mesh = std::make_unique<Triangulation>();
+  mesh->addMesh(std::move(merged.vertices), std::move(triangles));
   // As the format's readers do: the last facet's colour decides.
   mesh->setElementColours(facets.lastColoured);
   return mesh;
@@ -76,23 +83,31 @@ Status readBinary(std::string_view data, const Matrix4& transform, FacetList& fa
   if (count > held)
     return invalid("The STL file is damaged: its header announces " + std::to_string(count) +
                    " facets but it holds only " + std::to_string(held) + ".");
-  facets.corners.reserve(3 * count);
-  facets.attributes.reserve(count);
-  facets.merger.reserve(count / 2);  // a closed mesh has about half as many vertices as facets
-  for (uint64_t f = 0; f < count; f++) {
-    const unsigned char* facet = bytes + kBinaryHeader + f * kBinaryFacet;
-    for (int k = 0; k < 3; k++) {
-      const unsigned char* v = facet + 12 + 12 * k;
-      const Point3 p = transformPoint(Point3(readFloat(v), readFloat(v + 4), readFloat(v + 8)), transform);
-      if (!isFinite(p))
-        return invalid("The STL file holds a coordinate that is not a finite number (facet " +
-                       std::to_string(f + 1) + ").");
-      facets.corners.push_back(facets.merger.add(p));
+  facets.corners.resize(3 * count);
+  facets.attributes.resize(count);
+  // Each part stops at its first facet with a coordinate that is not finite.
+  const size_t parts = partCount(count, kFacetsPerPart);
+  std::vector<uint64_t> firstBad(parts, UINT64_MAX);
+  runParts(parts, [&](size_t part) {
+    for (uint64_t f = partBegin(count, parts, part), end = partBegin(count, parts, part + 1); f < end; f++) {
+      const unsigned char* facet = bytes + kBinaryHeader + f * kBinaryFacet;
+      for (int k = 0; k < 3; k++) {
+        const unsigned char* v = facet + 12 + 12 * k;
+        const Point3 p = transformPoint(Point3(readFloat(v), readFloat(v + 4), readFloat(v + 8)), transform);
+        if (!isFinite(p)) {
+          firstBad[part] = f;
+          return;
+        }
+        facets.corners[3 * f + k] = p;
+      }
+      facets.attributes[f] = uint16_t(facet[48] | facet[49] << 8);
     }
-    const uint16_t word = uint16_t(facet[48] | facet[49] << 8);
-    facets.attributes.push_back(word);
-    facets.lastColoured = isColoured(word);
-  }
+  });
+  for (const uint64_t f : firstBad)
+    if (f != UINT64_MAX)
+      return invalid("The STL file holds a coordinate that is not a finite number (facet " + std::to_string(f + 1) +
+                     ").");
+  facets.lastColoured = count > 0 && isColoured(facets.attributes.back());
   return success();
 }
 
@@ -159,7 +174,7 @@ Status readAscii(std::string_view text, const Matrix4& transform, FacetList& fac
         return damaged("a vertex is not three numbers");
       p = transformPoint(p, transform);
       if (!isFinite(p)) return damaged("a vertex is not a finite point");
-      facets.corners.push_back(facets.merger.add(p));
+      facets.corners.push_back(p);
     }
     if (tokens.word().empty() || tokens.word().empty()) return damaged("the file ends inside a facet");
   }
@@ -217,7 +232,7 @@ Status parseStl(std::string_view data, const Matrix4& transform, std::unique_ptr
   const bool ascii = looksAscii(data) || tooShortForBinary(data);
   const Status status = ascii ? readAscii(data, transform, facets) : readBinary(data, transform, facets);
   if (!status.ok()) return status;
-  mesh = buildMesh(facets);
+  mesh = buildMesh(std::move(facets));
   return status;
 }
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+
+#include "relief/parallel_parts.h"
 
 namespace qvd::CT_Geometry {
 
@@ -14,6 +17,13 @@ int locationIndex(int code) {
   static const int kIndices[] = {-1, -1, -1, 0, 1, 2, 0, 1, 2, -1};
   return code >= 0 && code <= 9 ? kIndices[code] : -1;
 }
+
+namespace {
+// Room for edges made one at a time.
+constexpr size_t kEdgeBlock = size_t(1) << 14;
+// Fewer vertices than this per core are not worth a thread.
+constexpr size_t kVerticesPerPart = size_t(1) << 14;
+}  // namespace
 
 Triangulation::Triangulation() { makeName(); }
 
@@ -59,10 +69,112 @@ TriangleId Triangulation::addTriangle(const Triangle& triangle) {
 }
 
 EdgeTriangles& Triangulation::edgeTriangles(uint64_t a, uint64_t b) {
+  if (!edgesIndexed_) indexEdges();
   const VertexPair key(std::min(a, b), std::max(a, b));
-  const auto [at, inserted] = edgeIndex_.emplace(key, uint32_t(edges_.size()));
-  if (inserted) return edges_.push_back(Edge{EdgeTriangles(), VertexPair(b, a)}).triangles;
-  return edges_[*at].triangles;
+  const auto [at, inserted] = edgeIndex_.emplace(key, nullptr);
+  if (inserted) *at = &newEdge(VertexPair(b, a));
+  return (*at)->triangles;
+}
+
+Triangulation::Edge& Triangulation::newEdge(const VertexPair& storedUnder) {
+  if (edgeBlocks_.empty() || edgeBlocks_.back().size() == edgeBlocks_.back().capacity()) {
+    edgeBlocks_.emplace_back();
+    edgeBlocks_.back().reserve(kEdgeBlock);
+  }
+  edgeCount_++;
+  return edgeBlocks_.back().emplace_back(Edge{EdgeTriangles(), storedUnder});
+}
+
+void Triangulation::indexEdges() {
+  edgeIndex_.reserve(edgeCount_);
+  for (std::vector<Edge>& block : edgeBlocks_)
+    for (Edge& edge : block) {
+      const auto [a, b] = edge.storedUnder;
+      edgeIndex_.emplace(VertexPair(std::min(a, b), std::max(a, b)), &edge);
+    }
+  edgesIndexed_ = true;
+}
+
+void Triangulation::addMesh(std::vector<Point3> vertices, std::vector<Triangle> triangles) {
+  if (!vertices_.empty() || !triangles_.empty() || edgeCount_ != 0) {
+    for (const Point3& p : vertices) addVertex(p);
+    for (const Triangle& triangle : triangles) addTriangle(triangle);
+    return;
+  }
+  vertices_ = std::move(vertices);
+  for (const Point3& p : vertices_) box_.extend(p);
+  triangles_ = std::move(triangles);
+  addMeshAtOnce();
+}
+
+// Each part owns a range of vertices: their corner lists, and the edges
+// whose lower vertex is theirs.
+void Triangulation::addMeshAtOnce() {
+  const size_t corners = 3 * triangles_.size();
+  if (corners == 0) return;
+  uint64_t listCount = 0;
+  for (const Triangle& triangle : triangles_) listCount = std::max({listCount, triangle.a + 1, triangle.b + 1, triangle.c + 1});
+  vertexFirstCorner_.assign(listCount, kNoCorner);
+  vertexLastCorner_.assign(listCount, kNoCorner);
+  cornerNext_.resize(corners);
+  const size_t parts = partCount(listCount, kVerticesPerPart);
+  std::vector<std::vector<Edge>> blocks(parts);
+  runParts(parts, [&](size_t p) {
+    const uint64_t lo = partBegin(listCount, parts, p), hi = partBegin(listCount, parts, p + 1);
+    // The corner lists, and room for the edges: no more than their uses.
+    size_t uses = 0;
+    for (TriangleId t = 0; t < triangles_.size(); t++)
+      for (int k = 0; k < 3; k++) {
+        const Triangle& triangle = triangles_[t];
+        const uint64_t m = triangle.vertex(k), corner = 3 * t + k;
+        if (m < lo || m >= hi) continue;
+        cornerNext_[corner] = kNoCorner;
+        if (vertexLastCorner_[m] == kNoCorner)
+          vertexFirstCorner_[m] = corner;
+        else
+          cornerNext_[vertexLastCorner_[m]] = corner;
+        vertexLastCorner_[m] = corner;
+        uses += (m <= triangle.vertex((k + 1) % 3)) + (m < triangle.vertex((k + 2) % 3));
+      }
+    std::vector<Edge>& block = blocks[p];
+    block.reserve(uses);
+    // An edge's set is stored under its first use, as addTriangle would.
+    struct Use {
+      uint64_t other;
+      TriangleId triangle;
+      int edge;
+      bool operator<(const Use& o) const {
+        return std::tie(other, triangle, edge) < std::tie(o.other, o.triangle, o.edge);
+      }
+    };
+    std::vector<Use> around;
+    for (uint64_t v = lo; v < hi; v++) {
+      around.clear();
+      for (uint64_t corner = vertexFirstCorner_[v]; corner != kNoCorner; corner = cornerNext_[corner]) {
+        const TriangleId t = corner / 3;
+        const int k = int(corner % 3);
+        const uint64_t next = triangles_[t].vertex((k + 1) % 3), previous = triangles_[t].vertex((k + 2) % 3);
+        if (v <= next) around.push_back(Use{next, t, k});
+        if (v < previous) around.push_back(Use{previous, t, (k + 2) % 3});
+      }
+      std::sort(around.begin(), around.end());
+      for (size_t i = 0; i < around.size();) {
+        const Use& first = around[i];
+        const Triangle& owner = triangles_[first.triangle];
+        Edge& edge = block.emplace_back(
+            Edge{EdgeTriangles(), VertexPair(owner.vertex((first.edge + 1) % 3), owner.vertex(first.edge))});
+        for (; i < around.size() && around[i].other == first.other; i++) {
+          edge.triangles.insert(around[i].triangle);
+          triangles_[around[i].triangle].setEdge(around[i].edge, &edge.triangles);
+        }
+      }
+    }
+  });
+  for (std::vector<Edge>& block : blocks) {
+    edgeCount_ += block.size();
+    edgeBlocks_.push_back(std::move(block));
+  }
+  edgesIndexed_ = false;
 }
 
 std::vector<TriangleId> Triangulation::trianglesAtVertex(uint64_t k) const {
@@ -74,7 +186,8 @@ std::vector<TriangleId> Triangulation::trianglesAtVertex(uint64_t k) const {
 
 std::map<const EdgeTriangles*, Triangulation::VertexPair> Triangulation::edgeVertexPairs() const {
   std::map<const EdgeTriangles*, VertexPair> result;
-  for (size_t e = 0; e < edges_.size(); e++) result.emplace(&edges_[e].triangles, edges_[e].storedUnder);
+  for (const std::vector<Edge>& block : edgeBlocks_)
+    for (const Edge& edge : block) result.emplace(&edge.triangles, edge.storedUnder);
   return result;
 }
 

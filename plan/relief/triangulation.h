@@ -55,10 +55,14 @@ class Triangulation : public Entity {
   // Appends the triangle, enters it in its vertices' lists and its three
   // edge sets, and links those sets; returns its index.
   TriangleId addTriangle(const Triangle& triangle);
+  // The same as addVertex for each vertex and then addTriangle for each
+  // triangle; on an empty mesh the lists and edge sets are made at once,
+  // split over the cores (the readers' bulk path).
+  void addMesh(std::vector<Point3> vertices, std::vector<Triangle> triangles);
   // The set stored under (a, b), else under (b, a), else a new one stored
   // under (b, a): both orientations of an edge share one set.
   EdgeTriangles& edgeTriangles(uint64_t a, uint64_t b);
-  size_t edgeCount() const { return edges_.size(); }
+  size_t edgeCount() const { return edgeCount_; }
   // Each edge set with the vertex pair it is stored under.
   std::map<const EdgeTriangles*, VertexPair> edgeVertexPairs() const;
 
@@ -92,15 +96,23 @@ class Triangulation : public Entity {
   };
   static constexpr uint64_t kNoCorner = UINT64_MAX;
 
-  std::vector<Point3> vertices_;
-  std::vector<Triangle> triangles_;
   struct Edge {
     EdgeTriangles triangles;
     VertexPair storedUnder;
   };
-  // Edges keep their addresses (triangles link to their sets).
-  ChunkedVector<Edge> edges_;
-  FlatHashMap<VertexPair, uint32_t, PairHash> edgeIndex_;  // keyed by (lower, higher)
+  Edge& newEdge(const VertexPair& storedUnder);
+  void indexEdges();
+  void addMeshAtOnce();
+
+  std::vector<Point3> vertices_;
+  std::vector<Triangle> triangles_;
+  // Edges keep their addresses (triangles link to their sets): a block
+  // never grows past the room it was made with.
+  std::vector<std::vector<Edge>> edgeBlocks_;
+  size_t edgeCount_ = 0;
+  // Keyed by (lower, higher). A bulk build leaves it to the first lookup.
+  FlatHashMap<VertexPair, Edge*, PairHash> edgeIndex_;
+  bool edgesIndexed_ = true;
   // Per vertex a list of corners (3 * triangle + k), linked through cornerNext_.
   std::vector<uint64_t> vertexFirstCorner_, vertexLastCorner_;
   std::vector<uint64_t> cornerNext_;
