@@ -1,6 +1,6 @@
 // Bulk mesh work split over the machine's cores. Work is cut into
 // contiguous parts, so results joined in part order equal the
-// single-threaded result whatever the number of parts.
+// single-threaded result whatever the number of parts or threads.
 #pragma once
 
 #include <cstddef>
@@ -8,15 +8,19 @@
 
 namespace qvd::CT_Geometry {
 
-// One part per core, but no part smaller than minimum items: small meshes
-// stay on the calling thread.
-size_t partCount(size_t items, size_t minimum);
+// The number of threads bulk work runs on: one per core.
+size_t threadCount();
+
+// items split into parts of at least minimum items, perPart parts per
+// thread (more than one evens out threads that the system holds back).
+size_t partCount(size_t items, size_t minimum, size_t perThread = 1);
 
 // The first item of part p; part p ends where part p + 1 begins.
 inline size_t partBegin(size_t items, size_t parts, size_t p) { return items / parts * p + items % parts * p / parts; }
 
-// Runs work(p) for every part, part 0 on the calling thread, and returns
-// when all are done; the first exception a part threw is thrown again here.
+// Runs work(p) for every part on up to threadCount() threads, the calling
+// one included, each taking the next part not yet taken; returns when all
+// are done. The first exception a part threw is thrown again here.
 void runParts(size_t parts, const std::function<void(size_t)>& work);
 
 }  // namespace qvd::CT_Geometry

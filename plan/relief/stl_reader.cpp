@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "relief/large_buffer.h"
 #include "relief/parallel_parts.h"
 #include "relief/vertex_merger.h"
 
@@ -43,7 +44,9 @@ std::unique_ptr<Triangulation> buildMesh(FacetList facets) {
   VertexMerger::Result merged = VertexMerger(kStlMergeTolerance).merge(facets.corners);
   std::vector<Point3>().swap(facets.corners);
   const size_t count = merged.finalIndex.size() / 3;
-  std::vector<Triangle> triangles(count);
+  std::vector<Triangle> triangles;
+  reserveLarge(triangles, count);
+  triangles.resize(count);
   const size_t parts = partCount(count, kFacetsPerPart);
   runParts(parts, [&](size_t p) {
     for (size_t f = partBegin(count, parts, p), end = partBegin(count, parts, p + 1); f < end; f++) {
@@ -83,6 +86,7 @@ Status readBinary(std::string_view data, const Matrix4& transform, FacetList& fa
   if (count > held)
     return invalid("The STL file is damaged: its header announces " + std::to_string(count) +
                    " facets but it holds only " + std::to_string(held) + ".");
+  reserveLarge(facets.corners, 3 * count);
   facets.corners.resize(3 * count);
   facets.attributes.resize(count);
   // Each part stops at its first facet with a coordinate that is not finite.

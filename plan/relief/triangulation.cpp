@@ -4,6 +4,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "relief/large_buffer.h"
 #include "relief/parallel_parts.h"
 
 namespace qvd::CT_Geometry {
@@ -23,6 +24,8 @@ namespace {
 constexpr size_t kEdgeBlock = size_t(1) << 14;
 // Fewer vertices than this per core are not worth a thread.
 constexpr size_t kVerticesPerPart = size_t(1) << 14;
+constexpr size_t kTrianglesPerRange = size_t(1) << 14;
+constexpr size_t kRangesPerThread = 4;
 }  // namespace
 
 Triangulation::Triangulation() { makeName(); }
@@ -110,24 +113,40 @@ void Triangulation::addMesh(std::vector<Point3> vertices, std::vector<Triangle> 
 // Each part owns a range of vertices: their corner lists, and the edges
 // whose lower vertex is theirs.
 void Triangulation::addMeshAtOnce() {
-  const size_t corners = 3 * triangles_.size();
+  const size_t triangleCount = triangles_.size(), corners = 3 * triangleCount;
   if (corners == 0) return;
-  uint64_t listCount = 0;
-  for (const Triangle& triangle : triangles_) listCount = std::max({listCount, triangle.a + 1, triangle.b + 1, triangle.c + 1});
+  // Triangles are read in ranges, a few per thread.
+  const size_t ranges = partCount(triangleCount, kTrianglesPerRange, kRangesPerThread);
+  std::vector<uint64_t> rangeLists(ranges, 0);
+  runParts(ranges, [&](size_t r) {
+    for (TriangleId t = partBegin(triangleCount, ranges, r); t < partBegin(triangleCount, ranges, r + 1); t++)
+      rangeLists[r] = std::max({rangeLists[r], triangles_[t].a + 1, triangles_[t].b + 1, triangles_[t].c + 1});
+  });
+  const uint64_t listCount = *std::max_element(rangeLists.begin(), rangeLists.end());
   vertexFirstCorner_.assign(listCount, kNoCorner);
   vertexLastCorner_.assign(listCount, kNoCorner);
+  reserveLarge(cornerNext_, corners);
   cornerNext_.resize(corners);
-  const size_t parts = partCount(listCount, kVerticesPerPart);
+  // Each range hands its corners to the parts that own their vertices.
+  const uint64_t span = (listCount + partCount(listCount, kVerticesPerPart) - 1) / partCount(listCount, kVerticesPerPart);
+  const size_t parts = (listCount + span - 1) / span;
+  std::vector<std::vector<std::vector<uint64_t>>> outbox(ranges, std::vector<std::vector<uint64_t>>(parts));
+  runParts(ranges, [&](size_t r) {
+    const TriangleId begin = partBegin(triangleCount, ranges, r), end = partBegin(triangleCount, ranges, r + 1);
+    for (std::vector<uint64_t>& corners : outbox[r]) corners.reserve(3 * (end - begin) / parts * 9 / 8 + 16);
+    for (TriangleId t = begin; t < end; t++)
+      for (int k = 0; k < 3; k++) outbox[r][triangles_[t].vertex(k) / span].push_back(3 * t + k);
+  });
   std::vector<std::vector<Edge>> blocks(parts);
   runParts(parts, [&](size_t p) {
-    const uint64_t lo = partBegin(listCount, parts, p), hi = partBegin(listCount, parts, p + 1);
+    const uint64_t lo = p * span, hi = std::min(listCount, lo + span);
     // The corner lists, and room for the edges: no more than their uses.
     size_t uses = 0;
-    for (TriangleId t = 0; t < triangles_.size(); t++)
-      for (int k = 0; k < 3; k++) {
-        const Triangle& triangle = triangles_[t];
-        const uint64_t m = triangle.vertex(k), corner = 3 * t + k;
-        if (m < lo || m >= hi) continue;
+    for (const std::vector<std::vector<uint64_t>>& handed : outbox)
+      for (const uint64_t corner : handed[p]) {
+        const Triangle& triangle = triangles_[corner / 3];
+        const int k = int(corner % 3);
+        const uint64_t m = triangle.vertex(k);
         cornerNext_[corner] = kNoCorner;
         if (vertexLastCorner_[m] == kNoCorner)
           vertexFirstCorner_[m] = corner;

@@ -1,9 +1,12 @@
 #include "relief/vertex_merger.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <utility>
 
 #include "relief/flat_hash_map.h"
+#include "relief/large_buffer.h"
 #include "relief/parallel_parts.h"
 
 namespace qvd::CT_Geometry {
@@ -11,33 +14,94 @@ namespace qvd::CT_Geometry {
 namespace {
 
 // Cells much larger than the tolerance: a position near a cell border also
-// looks into the neighbouring cell, which is rare.
-constexpr double kCellsPerTolerance = 1024;
+// looks into the neighbouring cells, which is rare. An odd size, so that
+// round coordinates (whole millimetres, say) do not lie on cell borders.
+constexpr double kCellsPerTolerance = 1031.77;
 constexpr uint32_t kNone = UINT32_MAX;
-// Fewer positions than this per core are not worth a thread.
-constexpr size_t kPositionsPerPart = size_t(1) << 16;
+// Positions are read in ranges of at least this many, a few per thread.
+constexpr size_t kPositionsPerRange = size_t(1) << 16;
+constexpr size_t kRangesPerThread = 4;
+// Fewer distinct positions than this per part are not worth a thread.
+constexpr size_t kPositionsPerPart = size_t(1) << 14;
 // Parts are numbered in a byte.
 constexpr size_t kMostParts = 255;
+// Local indices are 32-bit.
+constexpr size_t kMostPerRange = size_t(1) << 31;
 
-// A distinct position and the first of the merged positions that has it.
-struct Entry {
+bool samePosition(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// A position by its bits; -0 and 0 are the same position.
+uint64_t positionHash(const Point3& p) {
+  const double c[3] = {p.x + 0.0, p.y + 0.0, p.z + 0.0};
+  uint64_t bits[3];
+  std::memcpy(bits, c, sizeof bits);
+  return mixBits(bits[0] ^ mixBits(bits[1] ^ (bits[2] * 0x9e3779b97f4a7c15ull)));
+}
+
+// A distinct position of one range, handed to the part that owns its cell.
+struct Arrival {
   Point3 position;
-  uint64_t first;
-  uint32_t next;  // next entry of the same cell, or kNone
+  uint64_t first;     // the first position of the range that has it
+  uint32_t entry = 0;  // the part's entry, set by the part
+};
+
+// A range of positions with its repeats found: most repeats of a mesh are
+// close together in the file, so each range finds them in a small table.
+struct Range {
+  std::vector<uint32_t> distinctOf;          // per position: its distinct position in this range
+  std::vector<Point3> distinct;              // in order of first arrival
+  std::vector<std::pair<uint8_t, uint32_t>> sentTo;  // per distinct position: part and place in its outbox
+  std::vector<std::vector<Arrival>> outbox;  // per part
 };
 
 // The distinct positions of the cells one part owns. Each cell, and so
-// each position, belongs to exactly one part.
+// each distinct position, belongs to exactly one part.
+struct Entry {
+  Point3 position;
+  uint64_t first;  // the first of the merged positions that has it
+  uint32_t next;   // next entry of the same cell, or kNone
+};
 struct Part {
   FlatHashMap<GridCell, uint32_t, GridCellHash> cells;  // first entry of each cell
   std::vector<Entry> entries;                           // in order of first arrival
-  std::vector<uint32_t> entryOf;                        // per position of this part, in order
   std::vector<uint32_t> border;  // entries whose tolerance box reaches into other cells
   // Positions (first of their entries) closer than the tolerance.
   std::vector<std::pair<uint64_t, uint64_t>> near;
+  std::vector<uint64_t> number;  // per entry: its vertex
 };
 
-bool samePosition(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+// Finds the distinct positions of positions [begin, end).
+void findRepeats(const std::vector<Point3>& positions, size_t begin, size_t end, Range& range,
+                 const std::function<size_t(const Point3&)>& partOf) {
+  const size_t count = end - begin;
+  range.distinctOf.resize(count);
+  // Open addressing over distinct positions, at most half full.
+  std::vector<uint32_t> slots(size_t(1) << 10, kNone);
+  size_t mask = slots.size() - 1;
+  const auto place = [&](const Point3& p) {
+    size_t i = positionHash(p) & mask;
+    while (slots[i] != kNone && !samePosition(range.distinct[slots[i]], p)) i = (i + 1) & mask;
+    return i;
+  };
+  for (size_t i = 0; i < count; i++) {
+    const Point3& p = positions[begin + i];
+    size_t slot = place(p);
+    if (slots[slot] == kNone) {
+      if (2 * (range.distinct.size() + 1) > slots.size()) {
+        slots.assign(slots.size() * 2, kNone);
+        mask = slots.size() - 1;
+        for (uint32_t d = 0; d < range.distinct.size(); d++) slots[place(range.distinct[d])] = d;
+        slot = place(p);
+      }
+      slots[slot] = uint32_t(range.distinct.size());
+      const size_t part = partOf(p);
+      range.sentTo.emplace_back(uint8_t(part), uint32_t(range.outbox[part].size()));
+      range.outbox[part].push_back(Arrival{p, begin + i});
+      range.distinct.push_back(p);
+    }
+    range.distinctOf[i] = slots[slot];
+  }
+}
 
 }  // namespace
 
@@ -49,46 +113,49 @@ VertexMerger::Result VertexMerger::merge(const std::vector<Point3>& positions) c
     return GridCell{gridIndex(p.x, cellSize_), gridIndex(p.y, cellSize_), gridIndex(p.z, cellSize_)};
   };
   const Point3 margin(tolerance_, tolerance_, tolerance_);
-  const size_t parts = std::min(kMostParts, partCount(count, kPositionsPerPart));
+  const size_t parts = std::min(kMostParts, partCount(count / 6, kPositionsPerPart));
   // By the high bits of the cell's hash: the tables use the low bits.
   const auto partOfCell = [parts](const GridCell& cell) {
     return size_t((uint64_t(GridCellHash()(cell)) >> 32) * parts >> 32);
   };
-  std::vector<uint8_t> partOf;
-  if (parts > 1) {
-    partOf.resize(count);
-    runParts(parts, [&](size_t p) {
-      for (size_t i = partBegin(count, parts, p), end = partBegin(count, parts, p + 1); i < end; i++)
-        partOf[i] = uint8_t(partOfCell(cellOf(positions[i])));
-    });
-  }
+  const std::function<size_t(const Point3&)> partOf = [&](const Point3& p) { return partOfCell(cellOf(p)); };
 
-  // Each part finds the distinct positions of its cells, in order.
+  // Repeats within each range of positions.
+  const size_t rangeCount =
+      std::max(partCount(count, kPositionsPerRange, kRangesPerThread), (count + kMostPerRange - 1) / kMostPerRange);
+  std::vector<Range> ranges(rangeCount);
+  runParts(rangeCount, [&](size_t r) {
+    ranges[r].outbox.resize(parts);
+    findRepeats(positions, partBegin(count, rangeCount, r), partBegin(count, rangeCount, r + 1), ranges[r], partOf);
+  });
+
+  // Each part finds the distinct positions of its cells across the ranges.
   std::vector<Part> byCell(parts);
   runParts(parts, [&](size_t p) {
     Part& part = byCell[p];
-    // A closed mesh has about one vertex per six corners.
-    part.cells.reserve(count / parts / 6 + 16);
-    part.entries.reserve(count / parts / 6 + 16);
-    part.entryOf.reserve(count / parts + count / parts / 8 + 16);
-    for (uint64_t i = 0; i < count; i++) {
-      if (parts > 1 && partOf[i] != p) continue;
-      const Point3& q = positions[i];
-      const GridCell cell = cellOf(q);
-      uint32_t* head = part.cells.emplace(cell, kNone).first;
-      uint32_t found = kNone;
-      for (uint32_t e = *head; e != kNone && found == kNone; e = part.entries[e].next)
-        if (samePosition(part.entries[e].position, q)) found = e;
-      if (found == kNone) {
-        for (uint32_t e = *head; e != kNone; e = part.entries[e].next)
-          if (equalWithin(part.entries[e].position, q, tolerance_)) part.near.emplace_back(part.entries[e].first, i);
-        found = uint32_t(part.entries.size());
-        part.entries.push_back(Entry{q, i, *head});
-        *head = found;
-        if (!(cellOf(q - margin) == cell && cellOf(q + margin) == cell)) part.border.push_back(found);
+    size_t arrivals = 0;
+    for (const Range& range : ranges) arrivals += range.outbox[p].size();
+    part.cells.reserve(arrivals);
+    part.entries.reserve(arrivals);
+    for (Range& range : ranges)
+      for (Arrival& arrival : range.outbox[p]) {
+        const Point3& q = arrival.position;
+        const GridCell cell = cellOf(q);
+        uint32_t* head = part.cells.emplace(cell, kNone).first;
+        uint32_t found = kNone;
+        for (uint32_t e = *head; e != kNone && found == kNone; e = part.entries[e].next)
+          if (samePosition(part.entries[e].position, q)) found = e;
+        if (found == kNone) {
+          for (uint32_t e = *head; e != kNone; e = part.entries[e].next)
+            if (equalWithin(part.entries[e].position, q, tolerance_))
+              part.near.emplace_back(part.entries[e].first, arrival.first);
+          found = uint32_t(part.entries.size());
+          part.entries.push_back(Entry{q, arrival.first, *head});
+          *head = found;
+          if (!(cellOf(q - margin) == cell && cellOf(q + margin) == cell)) part.border.push_back(found);
+        }
+        arrival.entry = found;
       }
-      part.entryOf.push_back(found);
-    }
   });
 
   // Positions near a cell border also meet those of the neighbouring cells.
@@ -112,26 +179,42 @@ VertexMerger::Result VertexMerger::merge(const std::vector<Point3>& positions) c
     }
   });
 
-  // Number the distinct positions in order of first arrival: a part's
-  // entries arrive in the order it made them.
+  // Distinct positions are numbered in order of first arrival: a position's
+  // number is the count of first arrivals before it.
+  std::vector<std::atomic<uint64_t>> arrivals((count + 63) / 64);
+  runParts(parts, [&](size_t p) {
+    for (const Entry& entry : byCell[p].entries)
+      arrivals[entry.first / 64].fetch_or(uint64_t(1) << (entry.first % 64), std::memory_order_relaxed);
+  });
+  std::vector<uint64_t> arrivalsBefore(arrivals.size() + 1, 0);
+  for (size_t w = 0; w < arrivals.size(); w++)
+    arrivalsBefore[w + 1] =
+        arrivalsBefore[w] + uint64_t(__builtin_popcountll(arrivals[w].load(std::memory_order_relaxed)));
   Result result;
-  size_t distinct = 0;
-  for (const Part& part : byCell) distinct += part.entries.size();
-  result.vertices.reserve(distinct);
-  result.finalIndex.resize(count);
-  std::vector<std::vector<uint64_t>> number(parts);
-  for (size_t p = 0; p < parts; p++) number[p].resize(byCell[p].entries.size());
-  std::vector<size_t> read(parts, 0), made(parts, 0);
-  for (uint64_t i = 0; i < count; i++) {
-    const size_t p = parts > 1 ? partOf[i] : 0;
-    const uint32_t e = byCell[p].entryOf[read[p]++];
-    if (e == made[p]) {
-      made[p]++;
-      number[p][e] = result.vertices.size();
-      result.vertices.push_back(positions[i]);
+  reserveLarge(result.vertices, arrivalsBefore.back());
+  result.vertices.resize(arrivalsBefore.back());
+  runParts(parts, [&](size_t p) {
+    Part& part = byCell[p];
+    part.number.resize(part.entries.size());
+    for (size_t e = 0; e < part.entries.size(); e++) {
+      const uint64_t first = part.entries[e].first;
+      const uint64_t below = arrivals[first / 64].load(std::memory_order_relaxed) & ((uint64_t(1) << (first % 64)) - 1);
+      part.number[e] = arrivalsBefore[first / 64] + uint64_t(__builtin_popcountll(below));
+      result.vertices[part.number[e]] = part.entries[e].position;
     }
-    result.finalIndex[i] = number[p][e];
-  }
+  });
+  reserveLarge(result.finalIndex, count);
+  result.finalIndex.resize(count);
+  runParts(rangeCount, [&](size_t r) {
+    const Range& range = ranges[r];
+    std::vector<uint64_t> vertexOf(range.distinct.size());
+    for (size_t d = 0; d < vertexOf.size(); d++) {
+      const auto [p, place] = range.sentTo[d];
+      vertexOf[d] = byCell[p].number[range.outbox[p][place].entry];
+    }
+    const size_t begin = partBegin(count, rangeCount, r);
+    for (size_t i = 0; i < range.distinctOf.size(); i++) result.finalIndex[begin + i] = vertexOf[range.distinctOf[i]];
+  });
 
   // Near positions join their vertices; a joined vertex keeps the place and
   // position of its first-arrived member, which is its root.

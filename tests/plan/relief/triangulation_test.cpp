@@ -1,4 +1,6 @@
+#include <array>
 #include <stdexcept>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +141,108 @@ TEST_F(RightTriangle, TransformMovesVerticesAndTheBox) {
   Triangulation empty;
   empty.transform(Matrix4::translation(1, 2, 3));
   EXPECT_TRUE(empty.boundingBox().empty);
+}
+
+// What a mesh tells about its lists and edge sets, for comparing two builds.
+struct MeshFacts {
+  size_t edgeCount = 0;
+  std::vector<std::vector<TriangleId>> atVertex;
+  std::vector<std::vector<TriangleId>> edgeSets;  // per triangle and edge
+  std::vector<Triangulation::VertexPair> storedUnder;
+  Point3 min, max;
+};
+
+MeshFacts factsOf(const Triangulation& mesh) {
+  MeshFacts facts;
+  facts.edgeCount = mesh.edgeCount();
+  for (uint64_t k = 0;; k++) {
+    try {
+      facts.atVertex.push_back(mesh.trianglesAtVertex(k));
+    } catch (const std::out_of_range&) {
+      break;
+    }
+  }
+  const auto pairs = mesh.edgeVertexPairs();
+  for (const Triangle& t : mesh.triangles())
+    for (int k = 0; k < 3; k++) {
+      facts.edgeSets.push_back(t.edge(k)->triangles());
+      facts.storedUnder.push_back(pairs.at(t.edge(k)));
+    }
+  facts.min = mesh.boundingBox().min;
+  facts.max = mesh.boundingBox().max;
+  return facts;
+}
+
+void expectSameFacts(const MeshFacts& a, const MeshFacts& b) {
+  EXPECT_EQ(a.edgeCount, b.edgeCount);
+  EXPECT_EQ(a.atVertex, b.atVertex);
+  EXPECT_EQ(a.edgeSets, b.edgeSets);
+  EXPECT_EQ(a.storedUnder, b.storedUnder);
+  EXPECT_TRUE(a.min == b.min && a.max == b.max);
+}
+
+// A grid of quads in a scrambled order, large enough for the bulk build to
+// split its work.
+std::vector<std::array<uint64_t, 3>> scrambledGrid(uint64_t side) {
+  std::vector<std::array<uint64_t, 3>> corners;
+  for (uint64_t j = 0; j + 1 < side; j++)
+    for (uint64_t i = 0; i + 1 < side; i++) {
+      const uint64_t v = j * side + i;
+      corners.push_back({v, v + 1, v + side + 1});
+      corners.push_back({v, v + side + 1, v + side});
+    }
+  for (size_t i = 0; i < corners.size(); i++) std::swap(corners[i], corners[(i * 7919) % corners.size()]);
+  return corners;
+}
+
+TEST(TriangulationTest, AddMeshEqualsAddingOneByOne) {
+  struct Case {
+    const char* name;
+    size_t vertices;
+    std::vector<std::array<uint64_t, 3>> corners;
+  };
+  const Case kCases[] = {
+      {"empty", 0, {}},
+      {"two sharing an edge", 4, {{0, 1, 2}, {2, 1, 3}}},
+      {"degenerate corners", 3, {{0, 0, 1}, {1, 1, 1}, {0, 1, 2}}},
+      {"three on one edge, one reversed", 5, {{0, 1, 2}, {1, 0, 3}, {0, 1, 4}}},
+      {"vertex beyond the list", 3, {{0, 2, 7}, {7, 2, 1}}},
+      {"scrambled grid", 200 * 200, scrambledGrid(200)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Point3> vertices;
+    for (size_t v = 0; v < c.vertices; v++) vertices.emplace_back(double(v % 200), double(v / 200), double(v % 7));
+    std::vector<Triangle> triangles;
+    for (const auto& corners : c.corners) {
+      triangles.emplace_back();
+      triangles.back().init(corners);
+    }
+    Triangulation oneByOne;
+    for (const Point3& p : vertices) oneByOne.addVertex(p);
+    for (const Triangle& t : triangles) oneByOne.addTriangle(t);
+    Triangulation atOnce;
+    atOnce.addMesh(vertices, triangles);
+    expectSameFacts(factsOf(atOnce), factsOf(oneByOne));
+    // Lookups and later additions find the sets the bulk build made.
+    if (!triangles.empty()) {
+      const Triangle& first = atOnce.triangles()[0];
+      EXPECT_EQ(&atOnce.edgeTriangles(first.b, first.a), first.edge(0));
+      const Triangle more = triangles.back();
+      atOnce.addTriangle(more);
+      oneByOne.addTriangle(more);
+      EXPECT_EQ(atOnce.edgeTriangles(more.a, more.b).size(), oneByOne.edgeTriangles(more.a, more.b).size());
+    }
+    // On a mesh that has content, addMesh appends one by one.
+    Triangulation twice, twiceOneByOne;
+    twice.addMesh(vertices, triangles);
+    twice.addMesh(vertices, triangles);
+    for (int copy = 0; copy < 2; copy++) {
+      for (const Point3& p : vertices) twiceOneByOne.addVertex(p);
+      for (const Triangle& t : triangles) twiceOneByOne.addTriangle(t);
+    }
+    expectSameFacts(factsOf(twice), factsOf(twiceOneByOne));
+  }
 }
 
 }  // namespace
