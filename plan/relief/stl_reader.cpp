@@ -28,21 +28,15 @@ Status invalid(const std::string& message) { return Status(kApiFail, kFileInvali
 
 bool isFinite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-// Facets as read: their corner positions and colour words (binary files only).
-struct FacetList {
-  std::vector<Point3> corners;
-  std::vector<uint16_t> attributes;
-  bool lastColoured = false;
-};
-
 // Fewer facets than this per core are not worth a thread.
 constexpr size_t kFacetsPerPart = size_t(1) << 15;
 
 bool isColoured(uint16_t word) { return ((word >> 1) & 0x1F) != 0; }
 
-std::unique_ptr<Triangulation> buildMesh(FacetList facets) {
-  VertexMerger::Result merged = VertexMerger(kStlMergeTolerance).merge(facets.corners);
-  std::vector<Point3>().swap(facets.corners);
+// The mesh of the facets whose corners were merged; attributes holds a
+// colour word per facet (binary files only).
+std::unique_ptr<Triangulation> buildMesh(VertexMerger::Result merged, const std::vector<uint16_t>& attributes,
+                                         bool lastColoured) {
   const size_t count = merged.finalIndex.size() / 3;
   std::vector<Triangle> triangles;
   reserveLarge(triangles, count);
@@ -51,8 +45,8 @@ std::unique_ptr<Triangulation> buildMesh(FacetList facets) {
   runParts(parts, [&](size_t p) {
     for (size_t f = partBegin(count, parts, p), end = partBegin(count, parts, p + 1); f < end; f++) {
       triangles[f].init(merged.finalIndex[3 * f], merged.finalIndex[3 * f + 1], merged.finalIndex[3 * f + 2]);
-      if (!facets.attributes.empty() && isColoured(facets.attributes[f])) {
-        const uint16_t word = facets.attributes[f];
+      if (!attributes.empty() && isColoured(attributes[f])) {
+        const uint16_t word = attributes[f];
         triangles[f].setColour((word & 0x1F) / 31.0f, ((word >> 5) & 0x1F) / 31.0f, ((word >> 10) & 0x1F) / 31.0f,
                                1.0f);
       }
@@ -62,7 +56,7 @@ std::unique_ptr<Triangulation> buildMesh(FacetList facets) {
   auto mesh = std::make_unique<Triangulation>();
   mesh->addMesh(std::move(merged.vertices), std::move(triangles));
   // As the format's readers do: the last facet's colour decides.
-  mesh->setElementColours(facets.lastColoured);
+  mesh->setElementColours(lastColoured);
   return mesh;
 }
 
@@ -77,7 +71,15 @@ float readFloat(const unsigned char* p) {
 
 constexpr size_t kBinaryHeader = 84, kBinaryFacet = 50;
 
-Status readBinary(std::string_view data, const Matrix4& transform, FacetList& facets) {
+// Corner k (0 to 2) of facet f of a binary file, placed.
+Point3 binaryCorner(const unsigned char* bytes, uint64_t f, int k, const Matrix4& transform) {
+  const unsigned char* v = bytes + kBinaryHeader + f * kBinaryFacet + 12 + 12 * k;
+  return transformPoint(Point3(readFloat(v), readFloat(v + 4), readFloat(v + 8)), transform);
+}
+
+// Checks a binary file and reads its colour words; the corners are read
+// where they lie when the mesh is built.
+Status checkBinary(std::string_view data, const Matrix4& transform, std::vector<uint16_t>& attributes) {
   if (data.size() < kBinaryHeader)
     return invalid("The STL file is too short to hold a facet count (" + std::to_string(data.size()) + " bytes).");
   const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
@@ -86,33 +88,37 @@ Status readBinary(std::string_view data, const Matrix4& transform, FacetList& fa
   if (count > held)
     return invalid("The STL file is damaged: its header announces " + std::to_string(count) +
                    " facets but it holds only " + std::to_string(held) + ".");
-  reserveLarge(facets.corners, 3 * count);
-  facets.corners.resize(3 * count);
-  facets.attributes.resize(count);
+  attributes.resize(count);
   // Each part stops at its first facet with a coordinate that is not finite.
   const size_t parts = partCount(count, kFacetsPerPart);
   std::vector<uint64_t> firstBad(parts, UINT64_MAX);
   runParts(parts, [&](size_t part) {
     for (uint64_t f = partBegin(count, parts, part), end = partBegin(count, parts, part + 1); f < end; f++) {
-      const unsigned char* facet = bytes + kBinaryHeader + f * kBinaryFacet;
-      for (int k = 0; k < 3; k++) {
-        const unsigned char* v = facet + 12 + 12 * k;
-        const Point3 p = transformPoint(Point3(readFloat(v), readFloat(v + 4), readFloat(v + 8)), transform);
-        if (!isFinite(p)) {
+      for (int k = 0; k < 3; k++)
+        if (!isFinite(binaryCorner(bytes, f, k, transform))) {
           firstBad[part] = f;
           return;
         }
-        facets.corners[3 * f + k] = p;
-      }
-      facets.attributes[f] = uint16_t(facet[48] | facet[49] << 8);
+      const unsigned char* facet = bytes + kBinaryHeader + f * kBinaryFacet;
+      attributes[f] = uint16_t(facet[48] | facet[49] << 8);
     }
   });
   for (const uint64_t f : firstBad)
     if (f != UINT64_MAX)
       return invalid("The STL file holds a coordinate that is not a finite number (facet " + std::to_string(f + 1) +
                      ").");
-  facets.lastColoured = count > 0 && isColoured(facets.attributes.back());
   return success();
+}
+
+std::unique_ptr<Triangulation> buildBinaryMesh(std::string_view data, const Matrix4& transform,
+                                               const std::vector<uint16_t>& attributes) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+  const auto read = [bytes, &transform](uint64_t begin, uint64_t end, Point3* out) {
+    for (uint64_t corner = begin; corner < end; corner++)
+      *out++ = binaryCorner(bytes, corner / 3, int(corner % 3), transform);
+  };
+  const bool lastColoured = !attributes.empty() && isColoured(attributes.back());
+  return buildMesh(VertexMerger(kStlMergeTolerance).merge(3 * attributes.size(), read), attributes, lastColoured);
 }
 
 // Whitespace-separated tokens of an ASCII file, with the line they are on.
@@ -155,7 +161,7 @@ class Tokens {
   int line_ = 1;
 };
 
-Status readAscii(std::string_view text, const Matrix4& transform, FacetList& facets) {
+Status readAscii(std::string_view text, const Matrix4& transform, std::vector<Point3>& corners) {
   Tokens tokens(text);
   tokens.skipLine();
   double unused;
@@ -178,7 +184,7 @@ Status readAscii(std::string_view text, const Matrix4& transform, FacetList& fac
         return damaged("a vertex is not three numbers");
       p = transformPoint(p, transform);
       if (!isFinite(p)) return damaged("a vertex is not a finite point");
-      facets.corners.push_back(p);
+      corners.push_back(p);
     }
     if (tokens.word().empty() || tokens.word().empty()) return damaged("the file ends inside a facet");
   }
@@ -232,11 +238,15 @@ std::string stlMeshName(const std::string& path) {
 
 Status parseStl(std::string_view data, const Matrix4& transform, std::unique_ptr<Triangulation>& mesh) {
   mesh.reset();
-  FacetList facets;
-  const bool ascii = looksAscii(data) || tooShortForBinary(data);
-  const Status status = ascii ? readAscii(data, transform, facets) : readBinary(data, transform, facets);
-  if (!status.ok()) return status;
-  mesh = buildMesh(std::move(facets));
+  if (looksAscii(data) || tooShortForBinary(data)) {
+    std::vector<Point3> corners;
+    const Status status = readAscii(data, transform, corners);
+    if (status.ok()) mesh = buildMesh(VertexMerger(kStlMergeTolerance).merge(corners), {}, false);
+    return status;
+  }
+  std::vector<uint16_t> attributes;
+  const Status status = checkBinary(data, transform, attributes);
+  if (status.ok()) mesh = buildBinaryMesh(data, transform, attributes);
   return status;
 }
 

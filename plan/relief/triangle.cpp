@@ -5,38 +5,38 @@
 namespace qvd::CT_Geometry {
 
 std::vector<TriangleId> EdgeTriangles::triangles() const {
-  if (!more_.empty()) return more_;
+  if (more_) return *more_;
   return std::vector<TriangleId>(inline_, inline_ + count_);
 }
 
 bool EdgeTriangles::contains(TriangleId t) const {
-  if (!more_.empty()) return std::binary_search(more_.begin(), more_.end(), t);
+  if (more_) return std::binary_search(more_->begin(), more_->end(), t);
   return (count_ > 0 && inline_[0] == t) || (count_ > 1 && inline_[1] == t);
 }
 
 void EdgeTriangles::insert(TriangleId t) {
   if (contains(t)) return;
-  if (more_.empty() && count_ < 2) {
+  if (!more_ && count_ < 2) {
     inline_[count_++] = t;
     if (count_ == 2 && inline_[0] > inline_[1]) std::swap(inline_[0], inline_[1]);
     return;
   }
-  if (more_.empty()) more_.assign(inline_, inline_ + 2);
-  more_.insert(std::lower_bound(more_.begin(), more_.end(), t), t);
+  if (!more_) more_ = std::make_unique<std::vector<TriangleId>>(inline_, inline_ + 2);
+  more_->insert(std::lower_bound(more_->begin(), more_->end(), t), t);
 }
 
 void EdgeTriangles::erase(TriangleId t) {
   if (!contains(t)) return;
-  if (more_.empty()) {
+  if (!more_) {
     if (inline_[0] == t) inline_[0] = inline_[1];
     count_--;
     return;
   }
-  more_.erase(std::lower_bound(more_.begin(), more_.end(), t));
-  if (more_.size() <= 2) {
-    count_ = uint32_t(more_.size());
-    std::copy(more_.begin(), more_.end(), inline_);
-    more_.clear();
+  more_->erase(std::lower_bound(more_->begin(), more_->end(), t));
+  if (more_->size() <= 2) {
+    count_ = uint32_t(more_->size());
+    std::copy(more_->begin(), more_->end(), inline_);
+    more_.reset();
   }
 }
 

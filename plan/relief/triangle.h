@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,7 +16,7 @@ using TriangleId = uint64_t;
 // triangulation's (contiguous) triangle list.
 class EdgeTriangles {
  public:
-  size_t size() const { return more_.empty() ? count_ : more_.size(); }
+  size_t size() const { return more_ ? more_->size() : count_; }
   bool contains(TriangleId t) const;
   void insert(TriangleId t);  // no change when present
   void erase(TriangleId t);   // no change when absent
@@ -26,10 +27,10 @@ class EdgeTriangles {
 
  private:
   // Most edges have one or two triangles: those stay inline, sorted; more
-  // than two live in more_, sorted.
+  // than two live in more_, sorted (a pointer keeps the common set small).
   TriangleId inline_[2] = {0, 0};
   uint32_t count_ = 0;
-  std::vector<TriangleId> more_;
+  std::unique_ptr<std::vector<TriangleId>> more_;
 };
 
 struct Triangle {

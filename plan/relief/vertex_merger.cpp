@@ -70,11 +70,15 @@ struct Part {
   std::vector<uint64_t> number;  // per entry: its vertex
 };
 
+// Positions are read in blocks of this many.
+constexpr size_t kReadBlock = 4096;
+
 // Finds the distinct positions of positions [begin, end).
-void findRepeats(const std::vector<Point3>& positions, size_t begin, size_t end, Range& range,
+void findRepeats(const VertexMerger::PositionReader& read, uint64_t begin, uint64_t end, Range& range,
                  const std::function<size_t(const Point3&)>& partOf) {
   const size_t count = end - begin;
   range.distinctOf.resize(count);
+  std::vector<Point3> block(std::min(count, kReadBlock));
   // Open addressing over distinct positions, at most half full.
   std::vector<uint32_t> slots(size_t(1) << 10, kNone);
   size_t mask = slots.size() - 1;
@@ -84,7 +88,8 @@ void findRepeats(const std::vector<Point3>& positions, size_t begin, size_t end,
     return i;
   };
   for (size_t i = 0; i < count; i++) {
-    const Point3& p = positions[begin + i];
+    if (i % kReadBlock == 0) read(begin + i, begin + std::min(count, i + kReadBlock), block.data());
+    const Point3& p = block[i % kReadBlock];
     size_t slot = place(p);
     if (slots[slot] == kNone) {
       if (2 * (range.distinct.size() + 1) > slots.size()) {
@@ -108,7 +113,12 @@ void findRepeats(const std::vector<Point3>& positions, size_t begin, size_t end,
 VertexMerger::VertexMerger(double tolerance) : tolerance_(tolerance), cellSize_(tolerance * kCellsPerTolerance) {}
 
 VertexMerger::Result VertexMerger::merge(const std::vector<Point3>& positions) const {
-  const size_t count = positions.size();
+  return merge(positions.size(), [&positions](uint64_t begin, uint64_t end, Point3* out) {
+    std::copy(positions.begin() + begin, positions.begin() + end, out);
+  });
+}
+
+VertexMerger::Result VertexMerger::merge(uint64_t count, const PositionReader& read) const {
   const auto cellOf = [this](const Point3& p) {
     return GridCell{gridIndex(p.x, cellSize_), gridIndex(p.y, cellSize_), gridIndex(p.z, cellSize_)};
   };
@@ -126,7 +136,7 @@ VertexMerger::Result VertexMerger::merge(const std::vector<Point3>& positions) c
   std::vector<Range> ranges(rangeCount);
   runParts(rangeCount, [&](size_t r) {
     ranges[r].outbox.resize(parts);
-    findRepeats(positions, partBegin(count, rangeCount, r), partBegin(count, rangeCount, r + 1), ranges[r], partOf);
+    findRepeats(read, partBegin(count, rangeCount, r), partBegin(count, rangeCount, r + 1), ranges[r], partOf);
   });
 
   // Each part finds the distinct positions of its cells across the ranges.
