@@ -161,7 +161,7 @@ void Triangulation::addMeshAtOnce() {
     struct Use {
       uint64_t other;
       TriangleId triangle;
-      int edge;
+      uint64_t edge;  // as wide as the rest: copies move whole words
       bool operator<(const Use& o) const {
         return std::tie(other, triangle, edge) < std::tie(o.other, o.triangle, o.edge);
       }
@@ -173,18 +173,18 @@ void Triangulation::addMeshAtOnce() {
         const TriangleId t = corner / 3;
         const int k = int(corner % 3);
         const uint64_t next = triangles_[t].vertex((k + 1) % 3), previous = triangles_[t].vertex((k + 2) % 3);
-        if (v <= next) around.push_back(Use{next, t, k});
-        if (v < previous) around.push_back(Use{previous, t, (k + 2) % 3});
+        if (v <= next) around.push_back(Use{next, t, uint64_t(k)});
+        if (v < previous) around.push_back(Use{previous, t, uint64_t((k + 2) % 3)});
       }
       std::sort(around.begin(), around.end());
       for (size_t i = 0; i < around.size();) {
         const Use& first = around[i];
         const Triangle& owner = triangles_[first.triangle];
         Edge& edge = block.emplace_back(
-            Edge{EdgeTriangles(), VertexPair(owner.vertex((first.edge + 1) % 3), owner.vertex(first.edge))});
+            Edge{EdgeTriangles(), VertexPair(owner.vertex(int(first.edge + 1) % 3), owner.vertex(int(first.edge)))});
         for (; i < around.size() && around[i].other == first.other; i++) {
           edge.triangles.insert(around[i].triangle);
-          triangles_[around[i].triangle].setEdge(around[i].edge, &edge.triangles);
+          triangles_[around[i].triangle].setEdge(int(around[i].edge), &edge.triangles);
         }
       }
     }

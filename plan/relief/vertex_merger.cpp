@@ -21,8 +21,10 @@ constexpr uint32_t kNone = UINT32_MAX;
 // Positions are read in ranges of at least this many, a few per thread.
 constexpr size_t kPositionsPerRange = size_t(1) << 16;
 constexpr size_t kRangesPerThread = 4;
-// Fewer distinct positions than this per part are not worth a thread.
+// Fewer distinct positions than this per part are not worth a thread;
+// several parts per thread keep each part's table in the core's cache.
 constexpr size_t kPositionsPerPart = size_t(1) << 14;
+constexpr size_t kPartsPerThread = 4;
 // Parts are numbered in a byte.
 constexpr size_t kMostParts = 255;
 // Local indices are 32-bit.
@@ -123,7 +125,7 @@ VertexMerger::Result VertexMerger::merge(uint64_t count, const PositionReader& r
     return GridCell{gridIndex(p.x, cellSize_), gridIndex(p.y, cellSize_), gridIndex(p.z, cellSize_)};
   };
   const Point3 margin(tolerance_, tolerance_, tolerance_);
-  const size_t parts = std::min(kMostParts, partCount(count / 6, kPositionsPerPart));
+  const size_t parts = std::min(kMostParts, partCount(count / 6, kPositionsPerPart, kPartsPerThread));
   // By the high bits of the cell's hash: the tables use the low bits.
   const auto partOfCell = [parts](const GridCell& cell) {
     return size_t((uint64_t(GridCellHash()(cell)) >> 32) * parts >> 32);
