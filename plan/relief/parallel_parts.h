@@ -8,19 +8,15 @@
 
 namespace qvd::CT_Geometry {
 
-// The number of threads bulk work runs on: one per core.
-size_t threadCount();
-
-// items split into parts of at least minimum items, perPart parts per
-// thread (more than one evens out threads that the system holds back).
+// items split into parts of at least minimum items, perThread parts per
+// core (more than one evens out threads that the system holds back).
 size_t partCount(size_t items, size_t minimum, size_t perThread = 1);
 
 // The first item of part p; part p ends where part p + 1 begins.
 inline size_t partBegin(size_t items, size_t parts, size_t p) { return items / parts * p + items % parts * p / parts; }
 
-// Runs work(p) for every part on up to threadCount() threads, the calling
-// one included, each taking the next part not yet taken; returns when all
-// are done. The first exception a part threw is thrown again here.
+// Runs work(p) for every part over the cores (geode::parallel_map) and
+// returns when all are done.
 void runParts(size_t parts, const std::function<void(size_t)>& work);
 
 }  // namespace qvd::CT_Geometry
