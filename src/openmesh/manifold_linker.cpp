@@ -42,14 +42,18 @@ bool ManifoldLinker::add(int a, int b, int c) {
   for (int k = 0; k < 3; k++) {
     if (h[k].is_valid()) continue;
     const int from = v[k], to = v[(k + 1) % 3];
-    h[k] = mesh_.new_edge(VH(from), VH(to));
-    const unsigned e = unsigned(h[k].idx()) / 2;
+    if (edges_ == mesh_.n_edges()) grow(edges_ + 1, faces_);
+    const unsigned e = unsigned(edges_++);
+    h[k] = HH(int(2 * e));
+    mesh_.set_vertex_handle(h[k], VH(to));
+    mesh_.set_vertex_handle(mesh_.opposite_halfedge_handle(h[k]), VH(from));
     halfedges_[2 * e].set_bits(unsigned(to));
     halfedges_[2 * e + 1].set_bits(unsigned(from));
     links_[e].set_bits(lists_[size_t(std::min(from, to))].bits());
     lists_[size_t(std::min(from, to))].set_bits(e + 1);
   }
-  const TriMesh::FaceHandle f = mesh_.new_face();
+  if (faces_ == mesh_.n_faces()) grow(edges_, faces_ + 1);
+  const TriMesh::FaceHandle f(int(faces_++));
   mesh_.set_halfedge_handle(f, h[2]);
   for (int k = 0; k < 3; k++) {
     halfedges_[size_t(h[k].idx())].set_bit(kFaced);
@@ -62,7 +66,23 @@ bool ManifoldLinker::add(int a, int b, int c) {
   return true;
 }
 
+void ManifoldLinker::reserve(size_t edges, size_t faces) {
+  reserved_edges_ = edges;
+  reserved_faces_ = faces;
+}
+
+void ManifoldLinker::grow(size_t edges, size_t faces) {
+  // A block, but not past the reserved room while there is some left.
+  const auto size = [](size_t needed, size_t now, size_t reserved) {
+    if (needed <= now) return now;
+    return needed <= reserved ? std::min(now + kBlock, reserved) : now + kBlock;
+  };
+  mesh_.resize(mesh_.n_vertices(), size(edges, mesh_.n_edges(), reserved_edges_),
+               size(faces, mesh_.n_faces(), reserved_faces_));
+}
+
 bool ManifoldLinker::finish() {
+  mesh_.resize(mesh_.n_vertices(), edges_, faces_);
   const size_t vertices = mesh_.n_vertices(), halfedges = mesh_.n_halfedges();
   std::fill(lists_.begin(), lists_.begin() + vertices, OpenMesh::Attributes::StatusInfo());
   // A manifold vertex starts at most one boundary halfedge; that is the
@@ -99,7 +119,8 @@ bool ManifoldLinker::finish() {
 }
 
 std::vector<Vec3i> ManifoldLinker::take_faces() {
-  std::vector<Vec3i> faces(mesh_.n_faces());
+  mesh_.resize(mesh_.n_vertices(), edges_, faces_);
+  std::vector<Vec3i> faces(faces_);
   for (size_t f = 0; f < faces.size(); f++) {
     // A face's halfedge points to its first corner.
     HH h = mesh_.halfedge_handle(TriMesh::FaceHandle(int(f)));

@@ -23,6 +23,8 @@ class ManifoldLinker {
  public:
   explicit ManifoldLinker(TriMesh& mesh);
 
+  // The counts the caller reserved room for in the kernel.
+  void reserve(size_t edges, size_t faces);
   // a, b and c are distinct vertices of the mesh.
   bool add(int a, int b, int c);
   bool finish();
@@ -37,8 +39,15 @@ class ManifoldLinker {
   // The halfedge from u to w; invalid if there is no edge between them.
   HH find(int u, int w) const;
   void clear_tables();
+  // Room for at least so many edges and faces: the kernel's arrays grow by
+  // blocks rather than by one element per edge and face; they shrink to
+  // what is in use at the end.
+  void grow(size_t edges, size_t faces);
 
+  static constexpr size_t kBlock = 16384;
   TriMesh& mesh_;
+  size_t edges_ = 0, faces_ = 0;  // in use; the kernel may hold more, unused
+  size_t reserved_edges_ = 0, reserved_faces_ = 0;
   // Per vertex: 1 + the last edge made with it as lower end, 0 for none.
   Flags& lists_;
   // Per edge: 1 + the edge made before it with the same lower end.

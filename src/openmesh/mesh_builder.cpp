@@ -29,7 +29,9 @@ void fail_at_line(long long line, const std::string& text) { fail(format("line %
 
 void MeshBuilder::reserve(size_t vertices, size_t faces) {
   // A closed or disc-like mesh has about one and a half edges per face.
-  mesh_.reserve(vertices, faces + faces / 2 + faces / 64 + 16, faces);
+  const size_t edges = faces + faces / 2 + faces / 64 + 16;
+  mesh_.reserve(vertices, edges, faces);
+  linker_.reserve(edges, faces);
 }
 
 int MeshBuilder::add_vertex(const Vec3& x) {

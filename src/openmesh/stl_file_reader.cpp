@@ -4,7 +4,9 @@
 // coordinates become one vertex.
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "geode/format.h"
@@ -23,7 +25,8 @@ class ExactPointMerge {
  public:
   ExactPointMerge(MeshBuilder& out, size_t expected) : out_(out) {
     points_ = out_.mesh().X().data();
-    resize(expected);
+    // Only a guess: bounded, so that vertex numbers keep room for a tag.
+    resize(std::min(expected, size_t(1) << 28));
   }
 
   // x with -0 made +0; the form in which points are hashed and stored.
@@ -47,16 +50,18 @@ class ExactPointMerge {
   // The vertex number of the canonical point x whose hash is given. New
   // points wait in pending_ until flush() adds them to the mesh.
   int vertex(const Vec3& x, size_t hash) {
+    const uint32_t tag = tag_of(hash);
     size_t slot = hash & mask_;
     for (;; slot = (slot + 1) & mask_) {
-      const int index = slots_[slot];
-      if (index < 0) break;
-      if (same_bits(point(index), x)) return index;
+      const uint32_t entry = slots_[slot];
+      if (entry == kEmpty) break;
+      const int index = int(entry & index_mask_);
+      if ((entry & tag_mask_) == tag && same_bits(point(index), x)) return index;
     }
     const int index = base_ + int(pending_.size());
     if (index == std::numeric_limits<int>::max()) fail("too many vertices");
     pending_.push_back(x);
-    slots_[slot] = index;
+    slots_[slot] = uint32_t(index) | tag;
     if (size_t(index + 1) * 2 > slots_.size()) resize(slots_.size());
     return index;
   }
@@ -84,22 +89,38 @@ class ExactPointMerge {
     return p[0] == q[0] && p[1] == q[1] && p[2] == q[2];
   }
 
-  // Room for twice the entries without passing half full.
+  // Room for twice the entries without passing half full, so that vertex
+  // numbers fit below the top bit of the slot's index bits.
   void resize(size_t entries) {
     size_t size = 64;
-    while (size < 2 * entries + 2) size *= 2;
-    slots_.assign(size, -1);
+    int bits = 5;
+    while (size < 2 * entries + 2) size *= 2, bits++;
+    slots_.assign(size, kEmpty);
     mask_ = size - 1;
+    index_mask_ = (uint32_t(1) << bits) - 1;
+    tag_mask_ = 0x7FFFFFFFu & ~index_mask_;
+    index_bits_ = bits;
     for (int i = 0; i < base_ + int(pending_.size()); i++) {
-      size_t slot = hash(point(i)) & mask_;
-      while (slots_[slot] >= 0) slot = (slot + 1) & mask_;
-      slots_[slot] = i;
+      const size_t h = hash(point(i));
+      size_t slot = h & mask_;
+      while (slots_[slot] != kEmpty) slot = (slot + 1) & mask_;
+      slots_[slot] = uint32_t(i) | tag_of(h);
     }
   }
 
+  // Hash bits beside the vertex number in a slot: most points that merely
+  // share a slot differ there, and their coordinates need not be fetched.
+  uint32_t tag_of(size_t hash) const { return (uint32_t(hash >> 32) << index_bits_) & tag_mask_; }
+
+  // Slots hold a vertex number up to index_mask_ and a tag; the top bit is
+  // clear, so no full slot is kEmpty.
+  static constexpr uint32_t kEmpty = ~uint32_t(0);
+
   MeshBuilder& out_;
-  std::vector<int> slots_;
+  std::vector<uint32_t> slots_;
   size_t mask_ = 0;
+  uint32_t index_mask_ = 0, tag_mask_ = 0;
+  int index_bits_ = 0;
   const Vec3* points_ = nullptr;
   int base_ = 0;  // vertices in the mesh
   std::vector<Vec3> pending_;
@@ -118,34 +139,82 @@ float little_float(const unsigned char* p) {
 
 constexpr long long kHeaderBytes = 84, kFacetBytes = 50;
 
+// Corner k of a binary facet, past its normal, in the form the merge keys on.
+Vec3 corner(const unsigned char* facet, uint32_t k) {
+  const unsigned char* p = facet + 12 + 12 * k;
+  return ExactPointMerge::canonical(Vec3(little_float(p), little_float(p + 4), little_float(p + 8)));
+}
+
+// Facets first to first + size - 1: their bytes, then their corners' vertices.
+struct FacetChunk {
+  uint32_t first = 0, size = 0;
+  std::vector<unsigned char> bytes;
+  std::vector<int> corners;
+};
+
+void read_chunk(std::istream& in, ExactPointMerge& merge, FacetChunk& chunk, std::vector<size_t>& hashes) {
+  constexpr uint32_t kAhead = 16;  // look-ups whose table lines are fetched early
+  const uint32_t corners = 3 * chunk.size;
+  chunk.bytes.resize(size_t(chunk.size) * kFacetBytes);
+  chunk.corners.resize(corners);
+  hashes.resize(corners);
+  if (!in.read(reinterpret_cast<char*>(chunk.bytes.data()), std::streamsize(chunk.bytes.size())))
+    fail(format("facet %u cannot be read", chunk.first + uint32_t(in.gcount() / kFacetBytes) + 1));
+  for (uint32_t i = 0; i < corners; i++)
+    hashes[i] = ExactPointMerge::hash(corner(chunk.bytes.data() + i / 3 * kFacetBytes, i % 3));
+  for (uint32_t i = 0; i < corners; i++) {
+    if (i + kAhead < corners) merge.prefetch(hashes[i + kAhead]);
+    chunk.corners[i] = merge.vertex(corner(chunk.bytes.data() + i / 3 * kFacetBytes, i % 3), hashes[i]);
+  }
+}
+
+// Reading and merging run a chunk ahead of linking, on a second thread where
+// there is a second core. The merge only reads the mesh's positions, which
+// linking leaves alone; new vertices join the mesh between chunks.
 void read_binary(std::istream& in, uint32_t count, MeshBuilder& out) {
   // A closed mesh has half as many vertices as facets, plus two; an open
   // one more by half its boundary. Too few would double the arrays.
   const size_t vertices = count / 2 + count / 128 + 16;
   out.reserve(vertices, count);
   ExactPointMerge merge(out, vertices);
-  constexpr uint32_t kChunk = 4096;
-  constexpr int kAhead = 16;  // look-ups whose table lines are fetched early
-  std::vector<unsigned char> buffer(kChunk * kFacetBytes);
-  std::vector<Vec3> keys(3 * kChunk);
-  std::vector<size_t> hashes(3 * kChunk);
-  std::vector<int> corners(3 * kChunk);
-  for (uint32_t done = 0; done < count;) {
-    const uint32_t n = std::min(kChunk, count - done);
-    if (!in.read(reinterpret_cast<char*>(buffer.data()), std::streamsize(n * kFacetBytes)))
-      fail(format("facet %u cannot be read", done + uint32_t(in.gcount() / kFacetBytes) + 1));
-    for (uint32_t i = 0; i < 3 * n; i++) {
-      const unsigned char* p = buffer.data() + i / 3 * kFacetBytes + 12 + i % 3 * 12;  // past the normal
-      keys[i] = ExactPointMerge::canonical(Vec3(little_float(p), little_float(p + 4), little_float(p + 8)));
-      hashes[i] = ExactPointMerge::hash(keys[i]);
+  constexpr uint32_t kChunk = 8192;
+  const bool ahead = std::thread::hardware_concurrency() > 1;
+  FacetChunk chunks[2];
+  std::vector<size_t> hashes;
+  chunks[0].size = std::min(kChunk, count);
+  read_chunk(in, merge, chunks[0], hashes);
+  merge.flush();
+  for (int i = 0; chunks[i % 2].size; i++) {
+    const FacetChunk& current = chunks[i % 2];
+    FacetChunk& following = chunks[(i + 1) % 2];
+    following.first = current.first + current.size;
+    following.size = std::min(kChunk, count - following.first);
+    std::exception_ptr failure;
+    const auto read_following = [&] {
+      try {
+        if (following.size) read_chunk(in, merge, following, hashes);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    };
+    std::thread reader;
+    if (ahead) reader = std::thread(read_following);
+    try {
+      for (uint32_t f = 0; f < current.size; f++) {
+        const int* c = &current.corners[3 * f];
+        out.add_triangle(c[0], c[1], c[2]);
+      }
+    } catch (...) {
+      if (reader.joinable()) reader.join();
+      throw;
     }
-    for (uint32_t i = 0; i < 3 * n; i++) {
-      if (i + kAhead < 3 * n) merge.prefetch(hashes[i + kAhead]);
-      corners[i] = merge.vertex(keys[i], hashes[i]);
+    if (ahead) {
+      reader.join();
+    } else {
+      read_following();
     }
+    if (failure) std::rethrow_exception(failure);
     merge.flush();
-    for (uint32_t i = 0; i < n; i++) out.add_triangle(corners[3 * i], corners[3 * i + 1], corners[3 * i + 2]);
-    done += n;
   }
 }
 
