@@ -145,26 +145,34 @@ Vec3 corner(const unsigned char* facet, uint32_t k) {
   return ExactPointMerge::canonical(Vec3(little_float(p), little_float(p + 4), little_float(p + 8)));
 }
 
-// Facets first to first + size - 1: their bytes, then their corners' vertices.
+// Facets first to first + size - 1 and their corners' vertex numbers.
 struct FacetChunk {
   uint32_t first = 0, size = 0;
-  std::vector<unsigned char> bytes;
   std::vector<int> corners;
 };
 
-void read_chunk(std::istream& in, ExactPointMerge& merge, FacetChunk& chunk, std::vector<size_t>& hashes) {
+// Facet bytes and corner hashes of a block of facets, reused block by block.
+struct BlockBuffers {
+  static constexpr uint32_t kFacets = 4096;
+  std::vector<unsigned char> bytes = std::vector<unsigned char>(kFacets * kFacetBytes);
+  std::vector<size_t> hashes = std::vector<size_t>(3 * kFacets);
+};
+
+void read_chunk(std::istream& in, ExactPointMerge& merge, FacetChunk& chunk, BlockBuffers& block) {
   constexpr uint32_t kAhead = 16;  // look-ups whose table lines are fetched early
-  const uint32_t corners = 3 * chunk.size;
-  chunk.bytes.resize(size_t(chunk.size) * kFacetBytes);
-  chunk.corners.resize(corners);
-  hashes.resize(corners);
-  if (!in.read(reinterpret_cast<char*>(chunk.bytes.data()), std::streamsize(chunk.bytes.size())))
-    fail(format("facet %u cannot be read", chunk.first + uint32_t(in.gcount() / kFacetBytes) + 1));
-  for (uint32_t i = 0; i < corners; i++)
-    hashes[i] = ExactPointMerge::hash(corner(chunk.bytes.data() + i / 3 * kFacetBytes, i % 3));
-  for (uint32_t i = 0; i < corners; i++) {
-    if (i + kAhead < corners) merge.prefetch(hashes[i + kAhead]);
-    chunk.corners[i] = merge.vertex(corner(chunk.bytes.data() + i / 3 * kFacetBytes, i % 3), hashes[i]);
+  chunk.corners.resize(3 * size_t(chunk.size));
+  for (uint32_t done = 0; done < chunk.size;) {
+    const uint32_t n = std::min(BlockBuffers::kFacets, chunk.size - done), corners = 3 * n;
+    if (!in.read(reinterpret_cast<char*>(block.bytes.data()), std::streamsize(n * kFacetBytes)))
+      fail(format("facet %u cannot be read", chunk.first + done + uint32_t(in.gcount() / kFacetBytes) + 1));
+    for (uint32_t i = 0; i < corners; i++)
+      block.hashes[i] = ExactPointMerge::hash(corner(block.bytes.data() + i / 3 * kFacetBytes, i % 3));
+    int* out = &chunk.corners[3 * size_t(done)];
+    for (uint32_t i = 0; i < corners; i++) {
+      if (i + kAhead < corners) merge.prefetch(block.hashes[i + kAhead]);
+      out[i] = merge.vertex(corner(block.bytes.data() + i / 3 * kFacetBytes, i % 3), block.hashes[i]);
+    }
+    done += n;
   }
 }
 
@@ -177,12 +185,12 @@ void read_binary(std::istream& in, uint32_t count, MeshBuilder& out) {
   const size_t vertices = count / 2 + count / 128 + 16;
   out.reserve(vertices, count);
   ExactPointMerge merge(out, vertices);
-  constexpr uint32_t kChunk = 8192;
+  constexpr uint32_t kChunk = 32768;  // few hand-overs between the threads
   const bool ahead = std::thread::hardware_concurrency() > 1;
   FacetChunk chunks[2];
-  std::vector<size_t> hashes;
+  BlockBuffers block;
   chunks[0].size = std::min(kChunk, count);
-  read_chunk(in, merge, chunks[0], hashes);
+  read_chunk(in, merge, chunks[0], block);
   merge.flush();
   for (int i = 0; chunks[i % 2].size; i++) {
     const FacetChunk& current = chunks[i % 2];
@@ -192,7 +200,7 @@ void read_binary(std::istream& in, uint32_t count, MeshBuilder& out) {
     std::exception_ptr failure;
     const auto read_following = [&] {
       try {
-        if (following.size) read_chunk(in, merge, following, hashes);
+        if (following.size) read_chunk(in, merge, following, block);
       } catch (...) {
         failure = std::current_exception();
       }
