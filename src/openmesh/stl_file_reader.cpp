@@ -4,12 +4,11 @@
 // coordinates become one vertex.
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <limits>
-#include <thread>
 #include <vector>
 
 #include "geode/format.h"
+#include "geode/parallel.h"
 #include "openmesh/mesh_format_readers.h"
 #include "openmesh/mesh_text_input.h"
 
@@ -178,7 +177,8 @@ void read_chunk(std::istream& in, ExactPointMerge& merge, FacetChunk& chunk, Blo
 
 // Reading and merging run a chunk ahead of linking, on a second thread where
 // there is a second core. The merge only reads the mesh's positions, which
-// linking leaves alone; new vertices join the mesh between chunks.
+// linking leaves alone; new vertices join the mesh between chunks. A failure
+// of either is rethrown once both are done.
 void read_binary(std::istream& in, uint32_t count, MeshBuilder& out) {
   // A closed mesh has half as many vertices as facets, plus two; an open
   // one more by half its boundary. Too few would double the arrays.
@@ -186,7 +186,6 @@ void read_binary(std::istream& in, uint32_t count, MeshBuilder& out) {
   out.reserve(vertices, count);
   ExactPointMerge merge(out, vertices);
   constexpr uint32_t kChunk = 32768;  // few hand-overs between the threads
-  const bool ahead = std::thread::hardware_concurrency() > 1;
   FacetChunk chunks[2];
   BlockBuffers block;
   chunks[0].size = std::min(kChunk, count);
@@ -197,31 +196,17 @@ void read_binary(std::istream& in, uint32_t count, MeshBuilder& out) {
     FacetChunk& following = chunks[(i + 1) % 2];
     following.first = current.first + current.size;
     following.size = std::min(kChunk, count - following.first);
-    std::exception_ptr failure;
-    const auto read_following = [&] {
-      try {
-        if (following.size) read_chunk(in, merge, following, block);
-      } catch (...) {
-        failure = std::current_exception();
+    parallel_map(following.size ? 2 : 1, [&](size_t part) {
+      if (part == 1) {
+        read_chunk(in, merge, following, block);
+      } else {
+        for (uint32_t f = 0; f < current.size; f++) {
+          const int* c = &current.corners[3 * size_t(f)];
+          out.add_triangle(c[0], c[1], c[2]);
+        }
       }
-    };
-    std::thread reader;
-    if (ahead) reader = std::thread(read_following);
-    try {
-      for (uint32_t f = 0; f < current.size; f++) {
-        const int* c = &current.corners[3 * f];
-        out.add_triangle(c[0], c[1], c[2]);
-      }
-    } catch (...) {
-      if (reader.joinable()) reader.join();
-      throw;
-    }
-    if (ahead) {
-      reader.join();
-    } else {
-      read_following();
-    }
-    if (failure) std::rethrow_exception(failure);
+      return 0;
+    });
     merge.flush();
   }
 }
