@@ -11,6 +11,54 @@
 #include "geode/interrupts.h"
 
 namespace geode {
+namespace {
+
+// Calls f(i, j) once for every pair of different primitives whose boxes
+// meet, by walking pairs of nodes: one walk instead of a search per
+// primitive, and no node pair is looked at twice.
+template<class F> void for_each_meeting_pair(const BoxTree<Vec2>& tree, F&& f) {
+  if (tree.size() == 0) return;
+  Array<Vector<int, 2>> stack;
+  stack.append(Vector<int, 2>(BoxTree<Vec2>::root(), BoxTree<Vec2>::root()));
+  while (!stack.empty()) {
+    const Vector<int, 2> pair = stack.pop();
+    const int a = pair.x, b = pair.y;
+    if (a == b) {
+      if (tree.is_leaf(a)) {
+        const auto prims = tree.prims(a);
+        for (int k = 0; k < prims.size(); k++)
+          for (int l = k + 1; l < prims.size(); l++)
+            if (tree.prim_box(prims[k]).intersects(tree.prim_box(prims[l]))) f(prims[k], prims[l]);
+      } else {
+        const Vector<int, 2> c = tree.children(a);
+        stack.append(Vector<int, 2>(c.x, c.x));
+        stack.append(Vector<int, 2>(c.y, c.y));
+        stack.append(c);
+      }
+      continue;
+    }
+    if (!tree.box(a).intersects(tree.box(b))) continue;
+    const bool leaf_a = tree.is_leaf(a), leaf_b = tree.is_leaf(b);
+    if (leaf_a && leaf_b) {
+      for (const int p : tree.prims(a)) {
+        const Box2& box = tree.prim_box(p);
+        if (!box.intersects(tree.box(b))) continue;
+        for (const int q : tree.prims(b))
+          if (box.intersects(tree.prim_box(q))) f(p, q);
+      }
+    } else if (leaf_a || (!leaf_b && tree.prims(b).size() > tree.prims(a).size())) {
+      const Vector<int, 2> c = tree.children(b);
+      stack.append(Vector<int, 2>(a, c.x));
+      stack.append(Vector<int, 2>(a, c.y));
+    } else {
+      const Vector<int, 2> c = tree.children(a);
+      stack.append(Vector<int, 2>(c.x, b));
+      stack.append(Vector<int, 2>(c.y, b));
+    }
+  }
+}
+
+}  // namespace
 
 ArrangementBuilder::ArrangementBuilder(PlanarArcGraph& graph, const ArcContours& contours,
                                        RawArray<const signed char> weights)
@@ -71,45 +119,64 @@ void ArrangementBuilder::find_crossings() {
   Array<Candidate> candidates;
   {
     const auto tree = new_<BoxTree<Vec2>>(boxes.raw(), 8);
-    for (int i = 0; i < n; i++) {
-      check_interrupts();
-      tree->for_each_intersecting(boxes[i], [&](int j) {
-        const int ci = arcs_[i].circle, cj = arcs_[j].circle;
-        if (j > i && ci != cj) candidates.append(ci < cj ? Candidate{ci, cj, i, j} : Candidate{cj, ci, j, i});
-      });
+    check_interrupts();
+    for_each_meeting_pair(*tree, [&](int i, int j) {
+      if (i > j) std::swap(i, j);
+      const InputArc &a = arcs_[i], &b = arcs_[j];
+      if (a.circle == b.circle) return;
+      // Two lines through a common grid end cross only there, and both
+      // already have that point.
+      if (vertices_.circle(a.circle).is_line() && vertices_.circle(b.circle).is_line()) {
+        const int shared = a.src == b.src || a.src == b.dst ? a.src : a.dst == b.src || a.dst == b.dst ? a.dst : -1;
+        if (shared >= 0 && vertices_.vertex(shared).is_grid()) return;
+      }
+      candidates.append(a.circle < b.circle ? Candidate{a.circle, b.circle, i, j} : Candidate{b.circle, a.circle, j, i});
+    });
+  }
+  // Grouped by curve pair in increasing order, the order that numbers the
+  // new vertices: bucketed by the first curve, then sorted in each bucket.
+  {
+    Array<int> start(vertices_.circle_count() + 1, 0);
+    for (const Candidate& c : candidates) start[c.circle0 + 1]++;
+    for (int i = 0; i + 1 < start.size(); i++) start[i + 1] += start[i];
+    Array<Candidate> sorted(candidates.size());
+    for (const Candidate& c : candidates) sorted[start[c.circle0]++] = c;
+    candidates = std::move(sorted);
+    for (int lo = 0; lo < candidates.size();) {
+      int hi = lo + 1;
+      while (hi < candidates.size() && candidates[hi].circle0 == candidates[lo].circle0) hi++;
+      if (hi - lo > 1)
+        std::sort(candidates.begin() + lo, candidates.begin() + hi,
+                  [](const Candidate& a, const Candidate& b) { return a.circle1 < b.circle1; });
+      lo = hi;
     }
   }
-  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-    return std::tie(a.circle0, a.circle1, a.arc0, a.arc1) < std::tie(b.circle0, b.circle1, b.arc0, b.arc1);
-  });
-  const auto inside = [&](int arc, int v) {
+  // Whether crossing x (vertex v, or -1 for one not yet in the set) lies on an arc.
+  const auto inside = [&](int arc, const ExactVertex& x, int v) {
     const InputArc& a = arcs_[arc];
-    const ExactVertex& x = vertices_.vertex(v);
     const Box2& box = boxes[arc];
     if (x.x.hi < box.min.x || x.x.lo() > box.max.x || x.y.hi < box.min.y || x.y.lo() > box.max.y) return false;
-    return arc_contains(a.circle, a.src, a.dst, a.positive, point(v), v);
+    return arc_contains(a.circle, a.src, a.dst, a.positive, vertices_.point(x), v);
   };
   for (int lo = 0; lo < candidates.size();) {
     check_interrupts();
     const int c0 = candidates[lo].circle0, c1 = candidates[lo].circle1;
     int hi = lo;
     while (hi < candidates.size() && candidates[hi].circle0 == c0 && candidates[hi].circle1 == c1) hi++;
-    int found[2] = {-1, -1};
     const int count = intersection_count(vertices_.circle(c0), vertices_.circle(c1));
-    if (count == 1) found[0] = vertices_.add_crossing(c0, c1, 0);
-    if (count == 2) {
-      found[0] = vertices_.add_crossing(c0, c1, -1);
-      found[1] = vertices_.add_crossing(c0, c1, 1);
-    }
-    for (const int v : found) {
-      if (v < 0) continue;
-      // A vertex when it lies on an arc of each curve that the other meets.
+    for (int k = 0; k < count; k++) {
+      const int root = count == 1 ? 0 : 2 * k - 1;
+      // A crossing becomes a vertex when it lies on an arc of each curve
+      // that the other meets; others are never added to the set.
+      VertexSet::Crossing found = vertices_.find_crossing(c0, c1, root);
+      const ExactVertex& x = found.index >= 0 ? vertices_.vertex(found.index) : found.vertex;
       bool used = false;
-      for (int k = lo; k < hi && !used; k++) used = inside(candidates[k].arc0, v) && inside(candidates[k].arc1, v);
-      if (used) {
-        incidences_.append(Vector<int, 2>(c0, v));
-        incidences_.append(Vector<int, 2>(c1, v));
-      }
+      for (int j = lo; j < hi && !used; j++)
+        used = inside(candidates[j].arc0, x, found.index) && inside(candidates[j].arc1, x, found.index);
+      if (!used) continue;
+      const int v = found.index >= 0 ? found.index : vertices_.add_vertex(found.vertex);
+      incidences_.append(Vector<int, 2>(c0, v));
+      incidences_.append(Vector<int, 2>(c1, v));
     }
     lo = hi;
   }

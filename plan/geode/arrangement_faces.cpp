@@ -139,19 +139,27 @@ void ArrangementBuilder::place_components() {
     best_edge[c] = e;
   }
 
+  outer_cycle_.resize(components);
+  for (int c = 0; c < components; c++)
+    outer_cycle_[c] = best_edge[c] >= 0 ? cycle_[2 * best_edge[c] + 1]  // outside of a counter-clockwise edge
+                                        : cycle_[halfedge_before(best_vertex[c], Vec2i64(-1, 0))];
+  container_cycle_.resize(components);
+  // A lone component has nothing left of its leftmost point: the unbounded
+  // face holds it, and no rays are needed.
+  if (components == 1) {
+    container_cycle_[0] = -1;
+    return;
+  }
+
   // The edges in a box tree for the rays.
   Array<Box2> boxes(ne);
   for (int e = 0; e < ne; e++) boxes[e] = arc_box(g_.edges_[e].circle, g_.edges_[e].src, g_.edges_[e].dst, true);
   const auto tree = new_<BoxTree<Vec2>>(boxes.raw(), 4);
 
-  outer_cycle_.resize(components);
-  container_cycle_.resize(components);
   Array<int> stack;
   for (int c = 0; c < components; c++) {
     check_interrupts();
     const ExactPoint& p = best_point[c];
-    outer_cycle_[c] = best_edge[c] >= 0 ? cycle_[2 * best_edge[c] + 1]  // outside of a counter-clockwise edge
-                                        : cycle_[halfedge_before(best_vertex[c], Vec2i64(-1, 0))];
     RayHit best;
     const auto consider = [&](RayHit&& hit) {
       if (best.kind == RayHit::None || compare_x(hit.point, best.point) > 0) best = std::move(hit);

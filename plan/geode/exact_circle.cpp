@@ -1,6 +1,6 @@
 #include "geode/exact_circle.h"
 
-#include <numeric>
+#include <utility>
 
 #include "geode/exact_algebraic.h"
 
@@ -9,9 +9,25 @@ namespace {
 
 long long abs64(long long v) { return v < 0 ? -v : v; }
 
+// Stein's algorithm: shifts instead of the divisions of std::gcd, which
+// dominated building lines. Both arguments non-negative, not both 0.
+long long binary_gcd(long long a, long long b) {
+  unsigned long long u = a, v = b;
+  if (u == 0) return b;
+  if (v == 0) return a;
+  const int shift = __builtin_ctzll(u | v);
+  u >>= __builtin_ctzll(u);
+  do {
+    v >>= __builtin_ctzll(v);
+    if (u > v) std::swap(u, v);
+    v -= u;
+  } while (v != 0);
+  return static_cast<long long>(u << shift);
+}
+
 Vec2i64 canonical_direction(Vec2i64 d) {
   GEODE_ASSERT(d.x != 0 || d.y != 0, "a line needs two different points");
-  const long long g = std::gcd(abs64(d.x), abs64(d.y));
+  const long long g = binary_gcd(abs64(d.x), abs64(d.y));
   d = Vec2i64(d.x / g, d.y / g);
   if (d.x < 0 || (d.x == 0 && d.y < 0)) d = -d;
   return d;

@@ -281,7 +281,24 @@ int compare_along(const ExactCircle& c, const ExactPoint& p, const ExactPoint& q
                   });
 }
 
+namespace {
+
+// Orders that need no filter: grid points compare as integers, and a
+// crossing equals itself (the filters could not tell equal values apart
+// and would fall through to exact arithmetic).
+std::optional<int> obvious_order(const ExactPoint& p, const ExactPoint& q, int axis) {
+  if (p.kind == ExactPoint::Given && q.kind == ExactPoint::Given)
+    return (p.given[axis] > q.given[axis]) - (p.given[axis] < q.given[axis]);
+  if (p.kind == ExactPoint::Crossing && q.kind == ExactPoint::Crossing && p.root == q.root && p.a == q.a &&
+      p.b == q.b)
+    return 0;
+  return std::nullopt;
+}
+
+}  // namespace
+
 int compare_x(const ExactPoint& p, const ExactPoint& q) {
+  if (const std::optional<int> s = obvious_order(p, q, 0)) return *s;
   return filtered([&](auto n) {
     using N = decltype(n);
     return decide(coords<N>(p).x - coords<N>(q).x);
@@ -291,6 +308,7 @@ int compare_x(const ExactPoint& p, const ExactPoint& q) {
 int compare_xy(const ExactPoint& p, const ExactPoint& q) {
   const int s = compare_x(p, q);
   if (s) return s;
+  if (const std::optional<int> t = obvious_order(p, q, 1)) return *t;
   return filtered([&](auto n) {
     using N = decltype(n);
     return decide(coords<N>(p).y - coords<N>(q).y);

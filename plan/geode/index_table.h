@@ -12,7 +12,19 @@ namespace geode {
 class IndexTable {
  public:
   // The index whose key equals the probed one (same hash, equal(index)
-  // true), or -1 after inserting `index` for it.
+  // true), or -1.
+  template<class Equal> int find(uint64_t hash, Equal&& equal) const {
+    if (slots_.empty()) return -1;
+    const uint32_t h = mixed(hash);
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+      const Slot& s = slots_[i];
+      if (s.index < 0) return -1;
+      if (s.hash == h && equal(s.index)) return s.index;
+    }
+  }
+
+  // The same, or -1 after inserting `index` for the key.
   template<class Equal> int find_or_insert(uint64_t hash, Equal&& equal, int index) {
     if (2 * (size_ + 1) > slots_.size()) grow();
     const uint32_t h = mixed(hash);

@@ -94,6 +94,19 @@ int VertexSet::add_grid_vertex(const Vec2i64& p) {
 }
 
 int VertexSet::add_crossing(int circle0, int circle1, int root) {
+  const Crossing found = find_crossing(circle0, circle1, root);
+  return found.index >= 0 ? found.index : add_vertex(found.vertex);
+}
+
+namespace {
+
+uint64_t crossing_key(const ExactVertex& v) {
+  return (uint64_t(unsigned(v.circle0)) << 34) ^ (uint64_t(unsigned(v.circle1)) << 2) ^ uint64_t(v.root + 1);
+}
+
+}  // namespace
+
+VertexSet::Crossing VertexSet::find_crossing(int circle0, int circle1, int root) const {
   GEODE_ASSERT(circle0 != circle1);
   const ExactCircle *a = &circles_[circle0], *b = &circles_[circle1];
   // Canonical order: a circle before a line, otherwise by index; swapping two
@@ -104,27 +117,47 @@ int VertexSet::add_crossing(int circle0, int circle1, int root) {
     std::swap(a, b);
     if (!a->is_line() && !b->is_line()) root = -root;
   }
+  Crossing found;
   if (a->is_line()) {
     Vec2i64 p;
-    if (grid_crossing_of_lines(*a, *b, p)) return add_grid_vertex(p);
+    if (grid_crossing_of_lines(*a, *b, p)) {
+      found.index = grid_ids_.find(Hasher()(p), [&](int i) { return vertices_[i].grid == p; });
+      if (found.index < 0) {
+        const ExactPoint point = ExactPoint::grid(p);
+        found.vertex.grid = p;
+        found.vertex.x = point.x;
+        found.vertex.y = point.y;
+      }
+      return found;
+    }
     root = 0;
   }
-  const uint64_t key = (uint64_t(unsigned(circle0)) << 34) ^ (uint64_t(unsigned(circle1)) << 2) ^ uint64_t(root + 1);
-  const int found = crossing_ids_.find_or_insert(
-      key,
-      [&](int i) {
-        const ExactVertex& v = vertices_[i];
-        return v.circle0 == circle0 && v.circle1 == circle1 && v.root == root;
-      },
-      vertices_.size());
-  if (found >= 0) return found;
-  const ExactPoint point = ExactPoint::crossing(*a, *b, root);
-  ExactVertex v;
+  ExactVertex& v = found.vertex;
   v.circle0 = circle0;
   v.circle1 = circle1;
   v.root = static_cast<signed char>(root);
-  v.x = point.x;
-  v.y = point.y;
+  found.index = crossing_ids_.find(crossing_key(v), [&](int i) {
+    const ExactVertex& w = vertices_[i];
+    return w.circle0 == circle0 && w.circle1 == circle1 && w.root == root;
+  });
+  if (found.index < 0) {
+    const ExactPoint point = ExactPoint::crossing(*a, *b, root);
+    v.x = point.x;
+    v.y = point.y;
+  }
+  return found;
+}
+
+int VertexSet::add_vertex(const ExactVertex& v) {
+  if (v.is_grid()) return add_grid_vertex(v.grid);
+  const int found = crossing_ids_.find_or_insert(
+      crossing_key(v),
+      [&](int i) {
+        const ExactVertex& w = vertices_[i];
+        return w.circle0 == v.circle0 && w.circle1 == v.circle1 && w.root == v.root;
+      },
+      vertices_.size());
+  if (found >= 0) return found;
   vertices_.append(v);
   return vertices_.size() - 1;
 }

@@ -44,10 +44,19 @@ class VertexSet {
   // ExactPoint::crossing defines it for that order); a grid point when two
   // lines cross on the grid.
   int add_crossing(int circle0, int circle1, int root);
+  // add_crossing in two steps, for callers that keep only some crossings:
+  // the vertex it would give, with its index when the set holds it already
+  // (-1 otherwise); add_vertex adds such a new vertex.
+  struct Crossing {
+    int index = -1;
+    ExactVertex vertex;
+  };
+  Crossing find_crossing(int circle0, int circle1, int root) const;
+  int add_vertex(const ExactVertex& vertex);
   // The vertex as a predicate argument; it refers to this set's curves and
   // is valid until the next curve is added.
-  ExactPoint point(int vertex) const {
-    const ExactVertex& v = vertices_[vertex];
+  ExactPoint point(int vertex) const { return point(vertices_[vertex]); }
+  ExactPoint point(const ExactVertex& v) const {
     ExactPoint p;
     if (v.is_grid()) {
       p.given = v.grid;
