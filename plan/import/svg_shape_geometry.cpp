@@ -1,9 +1,12 @@
 // Geometry of the SVG shapes: polygons and lines in user units, stroke
 // outlines, and the arc regions in millimetres with masks applied.
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "geode/error.h"
 #include "geode/format.h"
+#include "geode/parallel.h"
 #include "geode/split.h"
 #include "geometry/arc_fitting.h"
 #include "import/svg_geometry.h"
@@ -281,20 +284,55 @@ Nested<CircleArc> fill_regions_with_id(const Containers& containers, const std::
   return regions;
 }
 
+namespace {
+
+// Masks are computed on demand and cached in the document, which is not
+// safe to share between threads; every other shape is independent.
+bool shapes_independent(const std::vector<const Shape*>& shapes) {
+  return std::all_of(shapes.begin(), shapes.end(), [](const Shape* shape) {
+    const auto* base = dynamic_cast<const BaseShape*>(shape);
+    return base && !base->style.has_mask;
+  });
+}
+
+// Both regions of every shape in document order, computed on the hardware
+// threads when the shapes are independent; errors as the loop in order
+// would give them (the first failing shape's).
+template<class Region, class Query>
+std::vector<std::pair<Region, Region>> shape_pairs(const std::vector<const Shape*>& shapes, Query&& query) {
+  const auto both = [&](size_t i) {
+    Region stroke = query(shapes[i], true);  // first, as its error would come first
+    return std::make_pair(std::move(stroke), query(shapes[i], false));
+  };
+  if (shapes_independent(shapes)) return geode::parallel_map(shapes.size(), both);
+  std::vector<std::pair<Region, Region>> pairs;
+  for (size_t i = 0; i < shapes.size(); i++) pairs.push_back(both(i));
+  return pairs;
+}
+
+}  // namespace
+
 Nested<CircleArc> document_arcs(const Document& document, double tolerance) {
+  const auto pairs =
+      shape_pairs<Nested<CircleArc>>(all_shapes(document.elements), [&](const Shape* shape, bool stroke) {
+        return stroke ? shape->stroke_region(tolerance) : shape->fill_region(tolerance);
+      });
   Nested<CircleArc> arcs;
-  for (const Shape* shape : all_shapes(document.elements)) {
-    arcs.extend(shape->stroke_region(tolerance));
-    arcs.extend(shape->fill_region(tolerance));
+  for (const auto& [stroke, fill] : pairs) {
+    arcs.extend(stroke);
+    arcs.extend(fill);
   }
   return arcs;
 }
 
 std::vector<ColorRegion> shape_regions(const Document& document, double tolerance) {
+  const auto pairs = shape_pairs<ColorRegion>(all_shapes(document.elements), [&](const Shape* shape, bool stroke) {
+    return stroke ? shape->stroke_color_region(tolerance) : shape->fill_color_region(tolerance);
+  });
   std::vector<ColorRegion> regions;
-  for (const Shape* shape : all_shapes(document.elements)) {
-    regions.push_back(shape->stroke_color_region(tolerance));
-    regions.push_back(shape->fill_color_region(tolerance));
+  for (const auto& [stroke, fill] : pairs) {
+    regions.push_back(stroke);
+    regions.push_back(fill);
   }
   return regions;
 }

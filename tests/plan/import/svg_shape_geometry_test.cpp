@@ -5,6 +5,7 @@
 
 #include "geode/circle_arc.h"
 #include "geode/error.h"
+#include "geode/format.h"
 #include "geode/polygon.h"
 #include "geometry/arc_transforms.h"
 #include "import/svg_geometry.h"
@@ -177,6 +178,60 @@ TEST(SvgShapeGeometryTest, ShapesTooLargeForTheToleranceAreRefused) {
   const Document d = mm_document("<circle r='1e12'/><rect width='1e300' height='1e300' transform='scale(1e10)'/>");
   EXPECT_THROW(shape(d, 0)->fill_region(kTolerance), geode::ValueError);
   EXPECT_THROW(shape(d, 1)->fill_region(kTolerance), geode::ValueError);
+}
+
+// Enough shapes of every kind of paint to spread over threads.
+std::string many_shapes() {
+  std::string body;
+  for (int i = 0; i < 40; i++) {
+    const std::string paint = i % 4 == 0   ? "fill='none' stroke='#0000ff' stroke-width='0.5'"
+                              : i % 4 == 1 ? "fill='#ff00ff' stroke='#ff0000' stroke-linejoin='round'"
+                              : i % 4 == 2 ? "fill='#00ff00'"
+                                           : "fill='none'";
+    body += geode::format("<path %s d='M %d 0 c 1 3 2 -3 3 0 l 0 4 l -3 0 z'/>", paint, (i % 10) * 2);
+  }
+  return body;
+}
+
+TEST(SvgShapeGeometryTest, DocumentQueriesFollowShapeOrder) {
+  const Document d = mm_document(many_shapes());
+  const auto shapes = qvd::Svg::all_shapes(d.elements);
+  Nested<CircleArc> expected;
+  for (const auto* s : shapes) {
+    expected.extend(s->stroke_region(kTolerance));
+    expected.extend(s->fill_region(kTolerance));
+  }
+  EXPECT_EQ(qvd::Svg::document_arcs(d, kTolerance), expected);
+  const auto regions = qvd::Svg::shape_regions(d, kTolerance);
+  ASSERT_EQ(regions.size(), 2 * shapes.size());
+  for (size_t i = 0; i < shapes.size(); i++) {
+    const qvd::ColorRegion stroke = shapes[i]->stroke_color_region(kTolerance);
+    const qvd::ColorRegion fill = shapes[i]->fill_color_region(kTolerance);
+    EXPECT_EQ(regions[2 * i].arcs(), stroke.arcs());
+    EXPECT_EQ(regions[2 * i].color_class(), stroke.color_class());
+    EXPECT_EQ(regions[2 * i + 1].arcs(), fill.arcs());
+    EXPECT_EQ(regions[2 * i + 1].color_class(), fill.color_class());
+  }
+}
+
+TEST(SvgShapeGeometryTest, DocumentQueriesFailWithTheFirstFailingShape) {
+  const Document d = mm_document(many_shapes() + "<circle r='1e12'/>" + many_shapes() + "<circle r='1e14'/>");
+  std::string first;
+  try {
+    shape(d, 40)->fill_region(kTolerance);
+  } catch (const geode::ValueError& e) {
+    first = e.what();
+  }
+  ASSERT_FALSE(first.empty());
+  for (int query = 0; query < 2; query++) {
+    try {
+      if (query == 0) qvd::Svg::document_arcs(d, kTolerance);
+      else qvd::Svg::shape_regions(d, kTolerance);
+      ADD_FAILURE() << "no error";
+    } catch (const geode::ValueError& e) {
+      EXPECT_EQ(std::string(e.what()), first);
+    }
+  }
 }
 
 TEST(SvgShapeGeometryTest, CloseLinesRepeatsFirstPoints) {
