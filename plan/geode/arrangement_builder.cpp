@@ -185,10 +185,27 @@ void ArrangementBuilder::find_crossings() {
 // Sorts the points of each curve along it; equal points become one vertex,
 // the representative preferring grid points, then the lowest index.
 void ArrangementBuilder::order_points_on_curves() {
-  std::sort(incidences_.begin(), incidences_.end(), [](const Vector<int, 2>& a, const Vector<int, 2>& b) {
-    return a.x != b.x ? a.x < b.x : a.y < b.y;
-  });
-  incidences_.resize(int(std::unique(incidences_.begin(), incidences_.end()) - incidences_.begin()));
+  // Sorted by curve, then vertex, without repeats: bucketed by curve first.
+  {
+    Array<int> start(vertices_.circle_count() + 1, 0);
+    for (const Vector<int, 2>& i : incidences_) start[i.x + 1]++;
+    for (int c = 0; c + 1 < start.size(); c++) start[c + 1] += start[c];
+    Array<Vector<int, 2>> sorted(incidences_.size());
+    {
+      Array<int> fill = start;
+      for (const Vector<int, 2>& i : incidences_) sorted[fill[i.x]++] = i;
+    }
+    int kept = 0;
+    for (int c = 0; c + 1 < start.size(); c++) {
+      auto* const begin = sorted.data() + start[c];
+      auto* const end = sorted.data() + start[c + 1];
+      std::sort(begin, end, [](const Vector<int, 2>& a, const Vector<int, 2>& b) { return a.y < b.y; });
+      for (auto* i = begin; i != end; ++i)
+        if (i == begin || i->y != (i - 1)->y) sorted[kept++] = *i;
+    }
+    sorted.resize(kept);
+    incidences_ = std::move(sorted);
+  }
   const int nv = vertices_.vertex_count();
   UnionFind merged(nv);
   for (int lo = 0; lo < incidences_.size();) {
