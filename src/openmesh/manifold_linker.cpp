@@ -1,6 +1,9 @@
 #include "openmesh/manifold_linker.h"
 
 #include <algorithm>
+#include <numeric>
+
+#include "geode/parallel.h"
 
 namespace geode {
 namespace mesh_detail {
@@ -81,6 +84,22 @@ void ManifoldLinker::grow(size_t edges, size_t faces) {
                size(faces, mesh_.n_faces(), reserved_faces_));
 }
 
+long long ManifoldLinker::faces_met_turning(size_t first, size_t last) const {
+  const size_t halfedges = mesh_.n_halfedges();
+  long long met = 0;
+  for (size_t v = first; v < last; v++) {
+    const HH start = mesh_.halfedge_handle(VH(int(v)));
+    if (!start.is_valid()) continue;
+    HH h = start;
+    for (size_t steps = 0; steps < halfedges; steps++) {
+      met += (halfedges_[size_t(h.idx())].bits() & kFaced) != 0;
+      h = mesh_.next_halfedge_handle(mesh_.opposite_halfedge_handle(h));
+      if (h == start) break;
+    }
+  }
+  return met;
+}
+
 bool ManifoldLinker::finish() {
   mesh_.resize(mesh_.n_vertices(), edges_, faces_);
   const size_t vertices = mesh_.n_vertices(), halfedges = mesh_.n_halfedges();
@@ -100,18 +119,12 @@ bool ManifoldLinker::finish() {
       if (!(halfedges_[h].bits() & kFaced))
         mesh_.set_next_halfedge_handle(HH(int(h)), mesh_.halfedge_handle(VH(int(halfedges_[h].bits()))));
     // Turning about each vertex from its halfedge meets all of its faces
-    // only if they make one fan.
-    long long corners = 0;
-    for (size_t v = 0; v < vertices; v++) {
-      const HH start = mesh_.halfedge_handle(VH(int(v)));
-      if (!start.is_valid()) continue;
-      HH h = start;
-      for (size_t steps = 0; steps < halfedges; steps++) {
-        corners += (halfedges_[size_t(h.idx())].bits() & kFaced) != 0;
-        h = mesh_.next_halfedge_handle(mesh_.opposite_halfedge_handle(h));
-        if (h == start) break;
-      }
-    }
+    // only if they make one fan. The turns only read, so parts run in parallel.
+    constexpr size_t kParts = 64;
+    const std::vector<long long> met = parallel_map(kParts, [&](size_t part) {
+      return faces_met_turning(vertices * part / kParts, vertices * (part + 1) / kParts);
+    });
+    const long long corners = std::accumulate(met.begin(), met.end(), 0ll);
     manifold = corners == 3 * (long long)mesh_.n_faces();
   }
   clear_tables();

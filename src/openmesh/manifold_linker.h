@@ -39,12 +39,15 @@ class ManifoldLinker {
   // The halfedge from u to w; invalid if there is no edge between them.
   HH find(int u, int w) const;
   void clear_tables();
+  // Faces met turning about each of the vertices first to last - 1 from its
+  // halfedge, once the boundary is linked.
+  long long faces_met_turning(size_t first, size_t last) const;
   // Room for at least so many edges and faces: the kernel's arrays grow by
   // blocks rather than by one element per edge and face; they shrink to
   // what is in use at the end.
   void grow(size_t edges, size_t faces);
 
-  static constexpr size_t kBlock = 16384;
+  static constexpr size_t kBlock = 4096;
   TriMesh& mesh_;
   size_t edges_ = 0, faces_ = 0;  // in use; the kernel may hold more, unused
   size_t reserved_edges_ = 0, reserved_faces_ = 0;
