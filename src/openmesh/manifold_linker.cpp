@@ -119,10 +119,11 @@ bool ManifoldLinker::finish() {
       if (!(halfedges_[h].bits() & kFaced))
         mesh_.set_next_halfedge_handle(HH(int(h)), mesh_.halfedge_handle(VH(int(halfedges_[h].bits()))));
     // Turning about each vertex from its halfedge meets all of its faces
-    // only if they make one fan. The turns only read, so parts run in parallel.
-    constexpr size_t kParts = 64;
-    const std::vector<long long> met = parallel_map(kParts, [&](size_t part) {
-      return faces_met_turning(vertices * part / kParts, vertices * (part + 1) / kParts);
+    // only if they make one fan. The turns only read, so parts of a large
+    // mesh run in parallel.
+    const size_t parts = std::min<size_t>(64, 1 + vertices / 16384);
+    const std::vector<long long> met = parallel_map(parts, [&](size_t part) {
+      return faces_met_turning(vertices * part / parts, vertices * (part + 1) / parts);
     });
     const long long corners = std::accumulate(met.begin(), met.end(), 0ll);
     manifold = corners == 3 * (long long)mesh_.n_faces();

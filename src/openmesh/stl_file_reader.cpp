@@ -88,8 +88,9 @@ class ExactPointMerge {
     return p[0] == q[0] && p[1] == q[1] && p[2] == q[2];
   }
 
-  // Room for twice the entries without passing half full, so that vertex
-  // numbers fit below the top bit of the slot's index bits.
+  // Room for twice the entries without passing half full. Vertex numbers
+  // then fit in one bit less than the slot numbers; the bits above are the
+  // tag's.
   void resize(size_t entries) {
     size_t size = 64;
     int bits = 5;
