@@ -9,9 +9,16 @@
 #include "geode/box_tree.h"
 #include "geode/exact_circle_helpers.h"
 #include "geode/interrupts.h"
+#include "geode/parallel.h"
 
 namespace geode {
 namespace {
+
+// Curve pairs whose crossings are found in one go, and the number of pairs
+// from which that work is spread over threads (smaller arrangements, such as
+// the many small ones run side by side, stay on their caller's thread).
+constexpr int kCurvePairBlock = 1024;
+constexpr int kParallelCurvePairs = 16 * kCurvePairBlock;
 
 // Calls f(i, j) once for every pair of different primitives whose boxes
 // meet, by walking pairs of nodes: one walk instead of a search per
@@ -158,27 +165,56 @@ void ArrangementBuilder::find_crossings() {
     if (x.x.hi < box.min.x || x.x.lo() > box.max.x || x.y.hi < box.min.y || x.y.lo() > box.max.y) return false;
     return arc_contains(a.circle, a.src, a.dst, a.positive, vertices_.point(x), v);
   };
-  for (int lo = 0; lo < candidates.size();) {
-    check_interrupts();
-    const int c0 = candidates[lo].circle0, c1 = candidates[lo].circle1;
-    int hi = lo;
-    while (hi < candidates.size() && candidates[hi].circle0 == c0 && candidates[hi].circle1 == c1) hi++;
-    const int count = intersection_count(vertices_.circle(c0), vertices_.circle(c1));
-    for (int k = 0; k < count; k++) {
-      const int root = count == 1 ? 0 : 2 * k - 1;
-      // A crossing becomes a vertex when it lies on an arc of each curve
-      // that the other meets; others are never added to the set.
-      VertexSet::Crossing found = vertices_.find_crossing(c0, c1, root);
-      const ExactVertex& x = found.index >= 0 ? vertices_.vertex(found.index) : found.vertex;
-      bool used = false;
-      for (int j = lo; j < hi && !used; j++)
-        used = inside(candidates[j].arc0, x, found.index) && inside(candidates[j].arc1, x, found.index);
-      if (!used) continue;
-      const int v = found.index >= 0 ? found.index : vertices_.add_vertex(found.vertex);
-      incidences_.append(Vector<int, 2>(c0, v));
-      incidences_.append(Vector<int, 2>(c1, v));
+  Array<int> group_start;  // the candidates of each curve pair
+  for (int k = 0; k < candidates.size(); k++)
+    if (k == 0 || candidates[k].circle0 != candidates[k - 1].circle0 ||
+        candidates[k].circle1 != candidates[k - 1].circle1)
+      group_start.append(k);
+  const int groups = group_start.size();
+  group_start.append(candidates.size());
+
+  // A crossing becomes a vertex when it lies on an arc of each curve that the
+  // other meets; others are never added to the set. The crossings are found
+  // for blocks of curve pairs, which only read the set (on several threads
+  // for large arrangements), and then added in pair order, the order that
+  // numbers the new vertices.
+  struct Kept {
+    int circle0, circle1;
+    VertexSet::Crossing crossing;
+  };
+  const auto find_block = [&](size_t block) {
+    UpwardRounding rounding;
+    Array<Kept> kept;
+    const int end = std::min(groups, int(block + 1) * kCurvePairBlock);
+    for (int g = int(block) * kCurvePairBlock; g < end; g++) {
+      check_interrupts();
+      const int lo = group_start[g], hi = group_start[g + 1];
+      const int c0 = candidates[lo].circle0, c1 = candidates[lo].circle1;
+      const int count = intersection_count(vertices_.circle(c0), vertices_.circle(c1));
+      for (int k = 0; k < count; k++) {
+        const VertexSet::Crossing found = vertices_.find_crossing(c0, c1, count == 1 ? 0 : 2 * k - 1);
+        const ExactVertex& x = found.index >= 0 ? vertices_.vertex(found.index) : found.vertex;
+        bool used = false;
+        for (int j = lo; j < hi && !used; j++)
+          used = inside(candidates[j].arc0, x, found.index) && inside(candidates[j].arc1, x, found.index);
+        if (used) kept.append(Kept{c0, c1, found});
+      }
     }
-    lo = hi;
+    return kept;
+  };
+  const size_t blocks = (groups + kCurvePairBlock - 1) / kCurvePairBlock;
+  std::vector<Array<Kept>> found;
+  if (groups >= kParallelCurvePairs) {
+    found = parallel_map(blocks, find_block);
+  } else {
+    for (size_t block = 0; block < blocks; block++) found.push_back(find_block(block));
+  }
+  for (const Array<Kept>& block : found) {
+    for (const Kept& k : block) {
+      const int v = k.crossing.index >= 0 ? k.crossing.index : vertices_.add_vertex(k.crossing.vertex);
+      incidences_.append(Vector<int, 2>(k.circle0, v));
+      incidences_.append(Vector<int, 2>(k.circle1, v));
+    }
   }
 }
 

@@ -157,6 +157,18 @@ TEST(SplitTest, SameInputGivesSameOutput) {
   }
 }
 
+// So many crossings that they are found on several threads: the chain of
+// overlapping circles still unites exactly, and the same way every time.
+TEST(SplitTest, LongChainOfCirclesUnitesExactly) {
+  const int n = 12000;
+  Nested<CircleArc> chain;
+  for (int i = 0; i < n; i++) chain.append(circle(Vec2(i, 0), 1));
+  const Nested<CircleArc> r = split_circle_arcs(chain, 0);
+  ASSERT_EQ(r.size(), 1);
+  EXPECT_NEAR(circle_arc_area(r), n * kPi - (n - 1) * unit_lens(1), 1e-6);
+  EXPECT_EQ(split_circle_arcs(chain, 0), r);
+}
+
 TEST(SplitTest, ParityKeepsOddWinding) {
   struct Case {
     const char* name;
