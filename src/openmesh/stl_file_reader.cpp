@@ -44,25 +44,18 @@ class ExactPointMerge {
   }
 
   // Asks the processor for the table line of a coming look-up.
-  void prefetch(size_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
+  void prefetch(size_t hash) const { __builtin_prefetch(&slots_[slot_of(hash)]); }
 
   // The vertex number of the canonical point x whose hash is given. New
   // points wait in pending_ until flush() adds them to the mesh.
   int vertex(const Vec3& x, size_t hash) {
     const uint32_t tag = tag_of(hash);
-    size_t slot = hash & mask_;
-    for (;; slot = (slot + 1) & mask_) {
+    for (size_t slot = slot_of(hash);; slot = slot + 1 == slots_.size() ? 0 : slot + 1) {
       const uint32_t entry = slots_[slot];
-      if (entry == kEmpty) break;
+      if (entry == kEmpty) return add(x, slot, tag);
       const int index = int(entry & index_mask_);
       if ((entry & tag_mask_) == tag && same_bits(point(index), x)) return index;
     }
-    const int index = base_ + int(pending_.size());
-    if (index == std::numeric_limits<int>::max()) fail("too many vertices");
-    pending_.push_back(x);
-    slots_[slot] = uint32_t(index) | tag;
-    if (size_t(index + 1) * 2 > slots_.size()) resize(slots_.size());
-    return index;
   }
 
   int vertex(const Vec3& x) {
@@ -88,29 +81,39 @@ class ExactPointMerge {
     return p[0] == q[0] && p[1] == q[1] && p[2] == q[2];
   }
 
-  // Room for twice the entries without passing half full. Vertex numbers
-  // then fit in one bit less than the slot numbers; the bits above are the
-  // tag's.
+  // x as the next vertex, in the empty slot where its look-up ended.
+  int add(const Vec3& x, size_t slot, uint32_t tag) {
+    const int index = base_ + int(pending_.size());
+    if (index == std::numeric_limits<int>::max()) fail("too many vertices");
+    pending_.push_back(x);
+    slots_[slot] = uint32_t(index) | tag;
+    if (size_t(index + 1) * 3 > slots_.size() * 2) resize(slots_.size());
+    return index;
+  }
+
+  // Room for the entries at most two thirds full. Vertex numbers stay below
+  // the slot count, in the index bits; the bits above are the tag's.
   void resize(size_t entries) {
-    size_t size = 64;
-    int bits = 5;
-    while (size < 2 * entries + 2) size *= 2, bits++;
+    const size_t size = std::max(size_t(64), entries + entries / 2 + 2);
     slots_.assign(size, kEmpty);
-    mask_ = size - 1;
-    index_mask_ = (uint32_t(1) << bits) - 1;
+    index_bits_ = 1;
+    while (index_bits_ < 31 && (size_t(1) << index_bits_) < size) index_bits_++;
+    index_mask_ = uint32_t((uint64_t(1) << index_bits_) - 1);
     tag_mask_ = 0x7FFFFFFFu & ~index_mask_;
-    index_bits_ = bits;
     for (int i = 0; i < base_ + int(pending_.size()); i++) {
       const size_t h = hash(point(i));
-      size_t slot = h & mask_;
-      while (slots_[slot] != kEmpty) slot = (slot + 1) & mask_;
+      size_t slot = slot_of(h);
+      while (slots_[slot] != kEmpty) slot = slot + 1 == size ? 0 : slot + 1;
       slots_[slot] = uint32_t(i) | tag_of(h);
     }
   }
 
-  // Hash bits beside the vertex number in a slot: most points that merely
-  // share a slot differ there, and their coordinates need not be fetched.
-  uint32_t tag_of(size_t hash) const { return (uint32_t(hash >> 32) << index_bits_) & tag_mask_; }
+  // The high bits of the hash choose the slot...
+  size_t slot_of(size_t hash) const { return size_t((unsigned __int128)hash * slots_.size() >> 64); }
+  // ...and low ones sit beside the vertex number as its tag: most points
+  // that merely share a slot differ there, and their coordinates need not be
+  // fetched.
+  uint32_t tag_of(size_t hash) const { return (uint32_t(hash) << index_bits_) & tag_mask_; }
 
   // Slots hold a vertex number up to index_mask_ and a tag; the top bit is
   // clear, so no full slot is kEmpty.
@@ -118,7 +121,6 @@ class ExactPointMerge {
 
   MeshBuilder& out_;
   std::vector<uint32_t> slots_;
-  size_t mask_ = 0;
   uint32_t index_mask_ = 0, tag_mask_ = 0;
   int index_bits_ = 0;
   const Vec3* points_ = nullptr;

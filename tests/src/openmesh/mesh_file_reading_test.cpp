@@ -268,6 +268,36 @@ TEST_F(MeshFileReadingTest, BinaryStlKeepsEveryFacetAroundANanCorner) {
   }
 }
 
+TEST_F(MeshFileReadingTest, StlWithFarMoreVerticesThanFacetsSuggestKeepsThemAll) {
+  // Separate pillows of two facets, the second visiting the first's corners
+  // again after the vertex table has grown past its first guess.
+  constexpr int kPillows = 1500;
+  std::vector<std::vector<float>> facets;
+  for (int i = 0; i < kPillows; i++) facets.push_back({float(i), 0, 0, float(i), 1, 0, float(i), 0, 1});
+  for (int i = 0; i < kPillows; i++) facets.push_back({float(i), 0, 0, float(i), 0, 1, float(i), 1, 0});
+  std::string ascii = "solid pillows\n";
+  for (const auto& f : facets) {
+    ascii += "facet normal 0 0 0\nouter loop\n";
+    for (int k = 0; k < 3; k++)
+      ascii += "vertex " + std::to_string(int(f[3 * k])) + " " + std::to_string(int(f[3 * k + 1])) + " " +
+               std::to_string(int(f[3 * k + 2])) + "\n";
+    ascii += "endloop\nendfacet\n";
+  }
+  ascii += "endsolid pillows\n";
+  for (const std::string& content : {binary_stl(facets, uint32_t(facets.size())), ascii}) {
+    const Outcome outcome = read(".stl", content);
+    ASSERT_EQ(outcome.error, "");
+    EXPECT_EQ(outcome.vertices, 3 * kPillows);
+    EXPECT_EQ(outcome.faces, 2 * kPillows);
+    EXPECT_EQ(outcome.report.warning(), "");
+    ASSERT_EQ(outcome.corners.size(), facets.size() * 3);
+    for (size_t i = 0; i < outcome.corners.size(); i++) {
+      const auto& f = facets[i / 3];
+      ASSERT_EQ(outcome.corners[i], Vec3(f[i % 3 * 3], f[i % 3 * 3 + 1], f[i % 3 * 3 + 2])) << i;
+    }
+  }
+}
+
 TEST_F(MeshFileReadingTest, FacesAtNonManifoldEdgesAreKeptAndReported) {
   // A fin: three faces on the edge 0-1. The third is a polygon in some
   // files and its fan triangles in others; all give the same faces.
