@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -33,33 +34,6 @@ constexpr size_t kFacetsPerPart = size_t(1) << 15;
 
 bool isColoured(uint16_t word) { return ((word >> 1) & 0x1F) != 0; }
 
-// The mesh of the facets whose corners were merged; attributes holds a
-// colour word per facet (binary files only).
-std::unique_ptr<Triangulation> buildMesh(VertexMerger::Result merged, const std::vector<uint16_t>& attributes,
-                                         bool lastColoured) {
-  const size_t count = merged.finalIndex.size() / 3;
-  std::vector<Triangle> triangles;
-  reserveLarge(triangles, count);
-  triangles.resize(count);
-  const size_t parts = partCount(count, kFacetsPerPart);
-  runParts(parts, [&](size_t p) {
-    for (size_t f = partBegin(count, parts, p), end = partBegin(count, parts, p + 1); f < end; f++) {
-      triangles[f].init(merged.finalIndex[3 * f], merged.finalIndex[3 * f + 1], merged.finalIndex[3 * f + 2]);
-      if (!attributes.empty() && isColoured(attributes[f])) {
-        const uint16_t word = attributes[f];
-        triangles[f].setColour((word & 0x1F) / 31.0f, ((word >> 5) & 0x1F) / 31.0f, ((word >> 10) & 0x1F) / 31.0f,
-                               1.0f);
-      }
-    }
-  });
-  std::vector<uint64_t>().swap(merged.finalIndex);
-  auto mesh = std::make_unique<Triangulation>();
-  mesh->addMesh(std::move(merged.vertices), std::move(triangles));
-  // As the format's readers do: the last facet's colour decides.
-  mesh->setElementColours(lastColoured);
-  return mesh;
-}
-
 uint32_t readU32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 
 float readFloat(const unsigned char* p) {
@@ -77,9 +51,37 @@ Point3 binaryCorner(const unsigned char* bytes, uint64_t f, int k, const Matrix4
   return transformPoint(Point3(readFloat(v), readFloat(v + 4), readFloat(v + 8)), transform);
 }
 
-// Checks a binary file and reads its colour words; the corners are read
-// where they lie when the mesh is built.
-Status checkBinary(std::string_view data, const Matrix4& transform, std::vector<uint16_t>& attributes) {
+uint16_t binaryAttribute(const unsigned char* bytes, uint64_t f) {
+  const unsigned char* word = bytes + kBinaryHeader + f * kBinaryFacet + 48;
+  return uint16_t(word[0] | word[1] << 8);
+}
+
+// The mesh of the facets whose corners were merged; binary holds the bytes
+// of a binary file, whose facets carry colour words, or is null.
+std::unique_ptr<Triangulation> buildMesh(VertexMerger::Result merged, const unsigned char* binary) {
+  const size_t count = merged.finalIndex.size() / 3;
+  std::vector<Triangle> triangles;
+  reserveLarge(triangles, count);
+  triangles.resize(count);
+  const size_t parts = partCount(count, kFacetsPerPart);
+  runParts(parts, [&](size_t p) {
+    for (size_t f = partBegin(count, parts, p), end = partBegin(count, parts, p + 1); f < end; f++) {
+      triangles[f].init(merged.finalIndex[3 * f], merged.finalIndex[3 * f + 1], merged.finalIndex[3 * f + 2]);
+      const uint16_t word = binary ? binaryAttribute(binary, f) : 0;
+      if (isColoured(word))
+        triangles[f].setColour((word & 0x1F) / 31.0f, ((word >> 5) & 0x1F) / 31.0f, ((word >> 10) & 0x1F) / 31.0f,
+                               1.0f);
+    }
+  });
+  std::vector<uint64_t>().swap(merged.finalIndex);
+  auto mesh = std::make_unique<Triangulation>();
+  mesh->addMesh(std::move(merged.vertices), std::move(triangles));
+  // As the format's readers do: the last facet's colour decides.
+  mesh->setElementColours(binary && count > 0 && isColoured(binaryAttribute(binary, count - 1)));
+  return mesh;
+}
+
+Status readBinary(std::string_view data, const Matrix4& transform, std::unique_ptr<Triangulation>& mesh) {
   if (data.size() < kBinaryHeader)
     return invalid("The STL file is too short to hold a facet count (" + std::to_string(data.size()) + " bytes).");
   const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
@@ -88,37 +90,24 @@ Status checkBinary(std::string_view data, const Matrix4& transform, std::vector<
   if (count > held)
     return invalid("The STL file is damaged: its header announces " + std::to_string(count) +
                    " facets but it holds only " + std::to_string(held) + ".");
-  attributes.resize(count);
-  // Each part stops at its first facet with a coordinate that is not finite.
-  const size_t parts = partCount(count, kFacetsPerPart);
-  std::vector<uint64_t> firstBad(parts, UINT64_MAX);
-  runParts(parts, [&](size_t part) {
-    for (uint64_t f = partBegin(count, parts, part), end = partBegin(count, parts, part + 1); f < end; f++) {
-      for (int k = 0; k < 3; k++)
-        if (!isFinite(binaryCorner(bytes, f, k, transform))) {
-          firstBad[part] = f;
-          return;
-        }
-      const unsigned char* facet = bytes + kBinaryHeader + f * kBinaryFacet;
-      attributes[f] = uint16_t(facet[48] | facet[49] << 8);
+  // The corners are decoded where they lie as the merger reads them, each
+  // once; one that is not finite spoils the file.
+  std::atomic<uint64_t> firstBad{UINT64_MAX};
+  const auto read = [bytes, &transform, &firstBad](uint64_t begin, uint64_t end, Point3* out) {
+    for (uint64_t corner = begin; corner < end; corner++, out++) {
+      *out = binaryCorner(bytes, corner / 3, int(corner % 3), transform);
+      if (isFinite(*out)) continue;
+      uint64_t seen = firstBad.load();
+      while (corner / 3 < seen && !firstBad.compare_exchange_weak(seen, corner / 3)) {
+      }
     }
-  });
-  for (const uint64_t f : firstBad)
-    if (f != UINT64_MAX)
-      return invalid("The STL file holds a coordinate that is not a finite number (facet " + std::to_string(f + 1) +
-                     ").");
-  return success();
-}
-
-std::unique_ptr<Triangulation> buildBinaryMesh(std::string_view data, const Matrix4& transform,
-                                               const std::vector<uint16_t>& attributes) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
-  const auto read = [bytes, &transform](uint64_t begin, uint64_t end, Point3* out) {
-    for (uint64_t corner = begin; corner < end; corner++)
-      *out++ = binaryCorner(bytes, corner / 3, int(corner % 3), transform);
   };
-  const bool lastColoured = !attributes.empty() && isColoured(attributes.back());
-  return buildMesh(VertexMerger(kStlMergeTolerance).merge(3 * attributes.size(), read), attributes, lastColoured);
+  VertexMerger::Result merged = VertexMerger(kStlMergeTolerance).merge(3 * count, read);
+  if (firstBad.load() != UINT64_MAX)
+    return invalid("The STL file holds a coordinate that is not a finite number (facet " +
+                   std::to_string(firstBad.load() + 1) + ").");
+  mesh = buildMesh(std::move(merged), bytes);
+  return success();
 }
 
 // Whitespace-separated tokens of an ASCII file, with the line they are on.
@@ -238,15 +227,10 @@ std::string stlMeshName(const std::string& path) {
 
 Status parseStl(std::string_view data, const Matrix4& transform, std::unique_ptr<Triangulation>& mesh) {
   mesh.reset();
-  if (looksAscii(data) || tooShortForBinary(data)) {
-    std::vector<Point3> corners;
-    const Status status = readAscii(data, transform, corners);
-    if (status.ok()) mesh = buildMesh(VertexMerger(kStlMergeTolerance).merge(corners), {}, false);
-    return status;
-  }
-  std::vector<uint16_t> attributes;
-  const Status status = checkBinary(data, transform, attributes);
-  if (status.ok()) mesh = buildBinaryMesh(data, transform, attributes);
+  if (!looksAscii(data) && !tooShortForBinary(data)) return readBinary(data, transform, mesh);
+  std::vector<Point3> corners;
+  const Status status = readAscii(data, transform, corners);
+  if (status.ok()) mesh = buildMesh(VertexMerger(kStlMergeTolerance).merge(corners), nullptr);
   return status;
 }
 
