@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <future>
+#include <system_error>
 
 namespace qvd::CT_Geometry {
 
@@ -18,5 +20,17 @@ inline size_t partBegin(size_t items, size_t parts, size_t p) { return items / p
 // Runs work(p) for every part over the cores (geode::parallel_map) and
 // returns when all are done.
 void runParts(size_t parts, const std::function<void(size_t)>& work);
+
+// Runs make() on a thread of its own, beside other work: filling a large
+// array with default values needs nothing else. get() waits for the value;
+// without a thread to be had, make() runs there.
+template <class Make>
+auto makeBeside(Make make) -> std::future<decltype(make())> {
+  try {
+    return std::async(std::launch::async, make);
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, make);
+  }
+}
 
 }  // namespace qvd::CT_Geometry

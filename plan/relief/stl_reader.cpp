@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "relief/large_buffer.h"
 #include "relief/parallel_parts.h"
 #include "relief/vertex_merger.h"
 
@@ -58,11 +57,9 @@ uint16_t binaryAttribute(const unsigned char* bytes, uint64_t f) {
 
 // The mesh of the facets whose corners were merged; binary holds the bytes
 // of a binary file, whose facets carry colour words, or is null.
-std::unique_ptr<Triangulation> buildMesh(VertexMerger::Result merged, const unsigned char* binary) {
+std::unique_ptr<Triangulation> buildMesh(VertexMerger::Result merged, std::vector<Triangle> triangles,
+                                         const unsigned char* binary) {
   const size_t count = merged.finalIndex.size() / 3;
-  std::vector<Triangle> triangles;
-  reserveLarge(triangles, count);
-  triangles.resize(count);
   const size_t parts = partCount(count, kFacetsPerPart);
   runParts(parts, [&](size_t p) {
     for (size_t f = partBegin(count, parts, p), end = partBegin(count, parts, p + 1); f < end; f++) {
@@ -102,11 +99,12 @@ Status readBinary(std::string_view data, const Matrix4& transform, std::unique_p
       }
     }
   };
+  auto triangles = makeBeside([count] { return std::vector<Triangle>(count); });
   VertexMerger::Result merged = VertexMerger(kStlMergeTolerance).merge(3 * count, read);
   if (firstBad.load() != UINT64_MAX)
     return invalid("The STL file holds a coordinate that is not a finite number (facet " +
                    std::to_string(firstBad.load() + 1) + ").");
-  mesh = buildMesh(std::move(merged), bytes);
+  mesh = buildMesh(std::move(merged), triangles.get(), bytes);
   return success();
 }
 
@@ -230,7 +228,8 @@ Status parseStl(std::string_view data, const Matrix4& transform, std::unique_ptr
   if (!looksAscii(data) && !tooShortForBinary(data)) return readBinary(data, transform, mesh);
   std::vector<Point3> corners;
   const Status status = readAscii(data, transform, corners);
-  if (status.ok()) mesh = buildMesh(VertexMerger(kStlMergeTolerance).merge(corners), nullptr);
+  if (status.ok())
+    mesh = buildMesh(VertexMerger(kStlMergeTolerance).merge(corners), std::vector<Triangle>(corners.size() / 3), nullptr);
   return status;
 }
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <tuple>
 
-#include "relief/large_buffer.h"
 #include "relief/parallel_parts.h"
 
 namespace qvd::CT_Geometry {
@@ -24,6 +23,7 @@ namespace {
 constexpr size_t kEdgeBlock = size_t(1) << 14;
 // Fewer vertices than this per core are not worth a thread.
 constexpr size_t kVerticesPerPart = size_t(1) << 14;
+constexpr size_t kPartsPerThread = 4;
 constexpr size_t kTrianglesPerRange = size_t(1) << 14;
 constexpr size_t kRangesPerThread = 4;
 }  // namespace
@@ -125,38 +125,50 @@ void Triangulation::addMeshAtOnce() {
   const uint64_t listCount = *std::max_element(rangeLists.begin(), rangeLists.end());
   vertexFirstCorner_.assign(listCount, kNoCorner);
   vertexLastCorner_.assign(listCount, kNoCorner);
-  reserveLarge(cornerNext_, corners);
   cornerNext_.resize(corners);
   // Each range hands its corners to the parts that own their vertices.
-  const uint64_t span = (listCount + partCount(listCount, kVerticesPerPart) - 1) / partCount(listCount, kVerticesPerPart);
+  const size_t wanted = partCount(listCount, kVerticesPerPart, kPartsPerThread);
+  const uint64_t span = (listCount + wanted - 1) / wanted;
   const size_t parts = (listCount + span - 1) / span;
   std::vector<std::vector<std::vector<uint64_t>>> outbox(ranges, std::vector<std::vector<uint64_t>>(parts));
+  // Per range and part: the edge uses whose lower vertex the part owns.
+  std::vector<std::vector<size_t>> uses(ranges, std::vector<size_t>(parts, 0));
   runParts(ranges, [&](size_t r) {
     const TriangleId begin = partBegin(triangleCount, ranges, r), end = partBegin(triangleCount, ranges, r + 1);
-    for (std::vector<uint64_t>& corners : outbox[r]) corners.reserve(3 * (end - begin) / parts * 9 / 8 + 16);
+    // Counted first, so that no list grows (growing memory stalls the other threads).
+    std::vector<size_t> handed(parts, 0);
+    for (TriangleId t = begin; t < end; t++)
+      for (int k = 0; k < 3; k++) {
+        const uint64_t m = triangles_[t].vertex(k);
+        handed[m / span]++;
+        uses[r][m / span] += (m <= triangles_[t].vertex((k + 1) % 3)) + (m < triangles_[t].vertex((k + 2) % 3));
+      }
+    for (size_t p = 0; p < parts; p++) outbox[r][p].reserve(handed[p]);
     for (TriangleId t = begin; t < end; t++)
       for (int k = 0; k < 3; k++) outbox[r][triangles_[t].vertex(k) / span].push_back(3 * t + k);
   });
+  // Room for each part's edges, no more than their uses, made here for the same reason.
   std::vector<std::vector<Edge>> blocks(parts);
+  for (size_t p = 0; p < parts; p++) {
+    size_t partUses = 0;
+    for (size_t r = 0; r < ranges; r++) partUses += uses[r][p];
+    blocks[p].reserve(partUses);
+  }
   runParts(parts, [&](size_t p) {
     const uint64_t lo = p * span, hi = std::min(listCount, lo + span);
-    // The corner lists, and room for the edges: no more than their uses.
-    size_t uses = 0;
+    // The corner lists.
     for (const std::vector<std::vector<uint64_t>>& handed : outbox)
       for (const uint64_t corner : handed[p]) {
-        const Triangle& triangle = triangles_[corner / 3];
-        const int k = int(corner % 3);
-        const uint64_t m = triangle.vertex(k);
+        const uint64_t m = triangles_[corner / 3].vertex(int(corner % 3));
         cornerNext_[corner] = kNoCorner;
         if (vertexLastCorner_[m] == kNoCorner)
           vertexFirstCorner_[m] = corner;
         else
           cornerNext_[vertexLastCorner_[m]] = corner;
         vertexLastCorner_[m] = corner;
-        uses += (m <= triangle.vertex((k + 1) % 3)) + (m < triangle.vertex((k + 2) % 3));
       }
     std::vector<Edge>& block = blocks[p];
-    block.reserve(uses);
+
     // An edge's set is stored under its first use, as addTriangle would.
     struct Use {
       uint64_t other;
@@ -167,6 +179,7 @@ void Triangulation::addMeshAtOnce() {
       }
     };
     std::vector<Use> around;
+    around.reserve(64);
     for (uint64_t v = lo; v < hi; v++) {
       around.clear();
       for (uint64_t corner = vertexFirstCorner_[v]; corner != kNoCorner; corner = cornerNext_[corner]) {

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "relief/flat_hash_map.h"
-#include "relief/large_buffer.h"
 #include "relief/parallel_parts.h"
 
 namespace qvd::CT_Geometry {
@@ -121,6 +120,7 @@ VertexMerger::Result VertexMerger::merge(const std::vector<Point3>& positions) c
 }
 
 VertexMerger::Result VertexMerger::merge(uint64_t count, const PositionReader& read) const {
+  auto finalIndex = makeBeside([count] { return std::vector<uint64_t>(count); });
   const auto cellOf = [this](const Point3& p) {
     return GridCell{gridIndex(p.x, cellSize_), gridIndex(p.y, cellSize_), gridIndex(p.z, cellSize_)};
   };
@@ -203,7 +203,6 @@ VertexMerger::Result VertexMerger::merge(uint64_t count, const PositionReader& r
     arrivalsBefore[w + 1] =
         arrivalsBefore[w] + uint64_t(__builtin_popcountll(arrivals[w].load(std::memory_order_relaxed)));
   Result result;
-  reserveLarge(result.vertices, arrivalsBefore.back());
   result.vertices.resize(arrivalsBefore.back());
   runParts(parts, [&](size_t p) {
     Part& part = byCell[p];
@@ -215,8 +214,7 @@ VertexMerger::Result VertexMerger::merge(uint64_t count, const PositionReader& r
       result.vertices[part.number[e]] = part.entries[e].position;
     }
   });
-  reserveLarge(result.finalIndex, count);
-  result.finalIndex.resize(count);
+  result.finalIndex = finalIndex.get();
   runParts(rangeCount, [&](size_t r) {
     const Range& range = ranges[r];
     std::vector<uint64_t> vertexOf(range.distinct.size());
