@@ -24,11 +24,18 @@ constexpr size_t kEdgeBlock = size_t(1) << 14;
 // Fewer vertices than this per core are not worth a thread.
 constexpr size_t kVerticesPerPart = size_t(1) << 14;
 constexpr size_t kPartsPerThread = 4;
+constexpr size_t kEdgesToReleaseInParallel = size_t(1) << 18;
 constexpr size_t kTrianglesPerRange = size_t(1) << 14;
 constexpr size_t kRangesPerThread = 4;
 }  // namespace
 
 Triangulation::Triangulation() { makeName(); }
+
+Triangulation::~Triangulation() {
+  // A large mesh has millions of edge sets: their blocks go in parallel.
+  if (edgeCount_ >= kEdgesToReleaseInParallel)
+    runParts(edgeBlocks_.size(), [this](size_t b) { std::vector<Edge>().swap(edgeBlocks_[b]); });
+}
 
 void Triangulation::reserve(size_t vertexCount, size_t triangleCount) {
   vertices_.reserve(vertexCount);
@@ -115,6 +122,8 @@ void Triangulation::addMesh(std::vector<Point3> vertices, std::vector<Triangle> 
 void Triangulation::addMeshAtOnce() {
   const size_t triangleCount = triangles_.size(), corners = 3 * triangleCount;
   if (corners == 0) return;
+  // Lists of default values are made beside the work that does not need them yet.
+  auto next = makeBeside([corners] { return std::vector<uint64_t>(corners, kNoCorner); });
   // Triangles are read in ranges, a few per thread.
   const size_t ranges = partCount(triangleCount, kTrianglesPerRange, kRangesPerThread);
   std::vector<uint64_t> rangeLists(ranges, 0);
@@ -123,9 +132,8 @@ void Triangulation::addMeshAtOnce() {
       rangeLists[r] = std::max({rangeLists[r], triangles_[t].a + 1, triangles_[t].b + 1, triangles_[t].c + 1});
   });
   const uint64_t listCount = *std::max_element(rangeLists.begin(), rangeLists.end());
-  vertexFirstCorner_.assign(listCount, kNoCorner);
-  vertexLastCorner_.assign(listCount, kNoCorner);
-  cornerNext_.resize(corners);
+  const auto makeEnds = [listCount] { return std::vector<uint64_t>(listCount, kNoCorner); };
+  auto firsts = makeBeside(makeEnds), lasts = makeBeside(makeEnds);
   // Each range hands its corners to the parts that own their vertices.
   const size_t wanted = partCount(listCount, kVerticesPerPart, kPartsPerThread);
   const uint64_t span = (listCount + wanted - 1) / wanted;
@@ -154,13 +162,15 @@ void Triangulation::addMeshAtOnce() {
     for (size_t r = 0; r < ranges; r++) partUses += uses[r][p];
     blocks[p].reserve(partUses);
   }
+  cornerNext_ = next.get();
+  vertexFirstCorner_ = firsts.get();
+  vertexLastCorner_ = lasts.get();
   runParts(parts, [&](size_t p) {
     const uint64_t lo = p * span, hi = std::min(listCount, lo + span);
     // The corner lists.
     for (const std::vector<std::vector<uint64_t>>& handed : outbox)
       for (const uint64_t corner : handed[p]) {
         const uint64_t m = triangles_[corner / 3].vertex(int(corner % 3));
-        cornerNext_[corner] = kNoCorner;
         if (vertexLastCorner_[m] == kNoCorner)
           vertexFirstCorner_[m] = corner;
         else

@@ -41,6 +41,7 @@ class Triangulation : public Entity {
   using VertexPair = std::pair<uint64_t, uint64_t>;
 
   Triangulation();
+  ~Triangulation() override;
 
   int entityType() const override { return kTriangulation; }
   void makeName() override { setName("Triangulation_" + std::to_string(id())); }

@@ -80,8 +80,15 @@ void findRepeats(const VertexMerger::PositionReader& read, uint64_t begin, uint6
   const size_t count = end - begin;
   range.distinctOf.resize(count);
   std::vector<Point3> block(std::min(count, kReadBlock));
+  // Room for a mesh's usual share of distinct positions (growing memory
+  // stalls the other threads).
+  range.distinct.reserve(count / 4 + 16);
+  range.sentTo.reserve(count / 4 + 16);
+  for (std::vector<Arrival>& arrivals : range.outbox) arrivals.reserve(count / 4 / range.outbox.size() + 16);
   // Open addressing over distinct positions, at most half full.
-  std::vector<uint32_t> slots(size_t(1) << 10, kNone);
+  size_t size = size_t(1) << 10;
+  while (size < count / 2) size *= 2;
+  std::vector<uint32_t> slots(size, kNone);
   size_t mask = slots.size() - 1;
   const auto place = [&](const Point3& p) {
     size_t i = positionHash(p) & mask;
