@@ -9,18 +9,11 @@ std::vector<TriangleId> EdgeTriangles::triangles() const {
   return std::vector<TriangleId>(inline_, inline_ + count_);
 }
 
-bool EdgeTriangles::contains(TriangleId t) const {
-  if (more_) return std::binary_search(more_->begin(), more_->end(), t);
-  return (count_ > 0 && inline_[0] == t) || (count_ > 1 && inline_[1] == t);
-}
+bool EdgeTriangles::containsMore(TriangleId t) const { return std::binary_search(more_->begin(), more_->end(), t); }
 
-void EdgeTriangles::insert(TriangleId t) {
+// A third triangle, or one more beyond.
+void EdgeTriangles::insertMore(TriangleId t) {
   if (contains(t)) return;
-  if (!more_ && count_ < 2) {
-    inline_[count_++] = t;
-    if (count_ == 2 && inline_[0] > inline_[1]) std::swap(inline_[0], inline_[1]);
-    return;
-  }
   if (!more_) more_ = std::make_unique<std::vector<TriangleId>>(inline_, inline_ + 2);
   more_->insert(std::lower_bound(more_->begin(), more_->end(), t), t);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qvd::CT_Geometry {
@@ -17,8 +18,20 @@ using TriangleId = uint64_t;
 class EdgeTriangles {
  public:
   size_t size() const { return more_ ? more_->size() : count_; }
-  bool contains(TriangleId t) const;
-  void insert(TriangleId t);  // no change when present
+  bool contains(TriangleId t) const {
+    if (more_) return containsMore(t);
+    return (count_ > 0 && inline_[0] == t) || (count_ > 1 && inline_[1] == t);
+  }
+  // No change when present. Inline: meshes are built by millions of these.
+  void insert(TriangleId t) {
+    if (more_ || count_ == 2) {
+      insertMore(t);
+      return;
+    }
+    if (count_ == 1 && inline_[0] == t) return;
+    inline_[count_++] = t;
+    if (count_ == 2 && inline_[0] > inline_[1]) std::swap(inline_[0], inline_[1]);
+  }
   void erase(TriangleId t);   // no change when absent
   // The triangle after t in the set's order, wrapping around; none when the
   // set holds at most one triangle or does not hold t.
@@ -26,6 +39,9 @@ class EdgeTriangles {
   std::vector<TriangleId> triangles() const;
 
  private:
+  bool containsMore(TriangleId t) const;
+  void insertMore(TriangleId t);
+
   // Most edges have one or two triangles: those stay inline, sorted; more
   // than two live in more_, sorted (a pointer keeps the common set small).
   TriangleId inline_[2] = {0, 0};

@@ -92,7 +92,7 @@ Triangulation::Edge& Triangulation::newEdge(const VertexPair& storedUnder) {
     edgeBlocks_.back().reserve(kEdgeBlock);
   }
   edgeCount_++;
-  return edgeBlocks_.back().emplace_back(Edge{EdgeTriangles(), storedUnder});
+  return edgeBlocks_.back().emplace_back(storedUnder);
 }
 
 void Triangulation::indexEdges() {
@@ -203,8 +203,8 @@ void Triangulation::addMeshAtOnce() {
       for (size_t i = 0; i < around.size();) {
         const Use& first = around[i];
         const Triangle& owner = triangles_[first.triangle];
-        Edge& edge = block.emplace_back(
-            Edge{EdgeTriangles(), VertexPair(owner.vertex(int(first.edge + 1) % 3), owner.vertex(int(first.edge)))});
+        Edge& edge =
+            block.emplace_back(VertexPair(owner.vertex(int(first.edge + 1) % 3), owner.vertex(int(first.edge))));
         for (; i < around.size() && around[i].other == first.other; i++) {
           edge.triangles.insert(around[i].triangle);
           triangles_[around[i].triangle].setEdge(int(around[i].edge), &edge.triangles);

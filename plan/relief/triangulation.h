@@ -98,6 +98,7 @@ class Triangulation : public Entity {
   static constexpr uint64_t kNoCorner = UINT64_MAX;
 
   struct Edge {
+    explicit Edge(const VertexPair& storedUnder) : storedUnder(storedUnder) {}
     EdgeTriangles triangles;
     VertexPair storedUnder;
   };
