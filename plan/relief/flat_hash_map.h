@@ -3,6 +3,8 @@
 // allocations of std::unordered_map dominate the time.
 #pragma once
 
+#include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -106,8 +108,14 @@ struct GridCellHash {
     return size_t(mixBits(uint64_t(c.x) ^ mixBits(uint64_t(c.y) ^ mixBits(uint64_t(c.z)))));
   }
 };
-// The cell of coordinate v for cells of the given size; far outside the
-// supported range cells only need to be consistent.
-int64_t gridIndex(double v, double cellSize);
+// The cell of a coordinate already divided by the cell size; far outside
+// the supported range cells only need to be consistent.
+inline int64_t gridIndexOf(double scaled) {
+  const double c = std::floor(scaled);
+  if (!(c > -4e18)) return INT64_MIN;  // NaN included
+  return c > 4e18 ? INT64_MAX : int64_t(c);
+}
+// The cell of coordinate v for cells of the given size.
+inline int64_t gridIndex(double v, double cellSize) { return gridIndexOf(v / cellSize); }
 
 }  // namespace qvd::CT_Geometry

@@ -118,7 +118,8 @@ void findRepeats(const VertexMerger::PositionReader& read, uint64_t begin, uint6
 
 }  // namespace
 
-VertexMerger::VertexMerger(double tolerance) : tolerance_(tolerance), cellSize_(tolerance * kCellsPerTolerance) {}
+VertexMerger::VertexMerger(double tolerance)
+    : tolerance_(tolerance), cellsPerUnit_(1 / (tolerance * kCellsPerTolerance)) {}
 
 VertexMerger::Result VertexMerger::merge(const std::vector<Point3>& positions) const {
   return merge(positions.size(), [&positions](uint64_t begin, uint64_t end, Point3* out) {
@@ -129,7 +130,7 @@ VertexMerger::Result VertexMerger::merge(const std::vector<Point3>& positions) c
 VertexMerger::Result VertexMerger::merge(uint64_t count, const PositionReader& read) const {
   auto finalIndex = makeBeside([count] { return std::vector<uint64_t>(count); });
   const auto cellOf = [this](const Point3& p) {
-    return GridCell{gridIndex(p.x, cellSize_), gridIndex(p.y, cellSize_), gridIndex(p.z, cellSize_)};
+    return GridCell{gridIndexOf(p.x * cellsPerUnit_), gridIndexOf(p.y * cellsPerUnit_), gridIndexOf(p.z * cellsPerUnit_)};
   };
   const Point3 margin(tolerance_, tolerance_, tolerance_);
   const size_t parts = std::min(kMostParts, partCount(count / 6, kPositionsPerPart, kPartsPerThread));

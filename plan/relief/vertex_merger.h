@@ -32,7 +32,7 @@ class VertexMerger {
 
  private:
   double tolerance_;
-  double cellSize_;
+  double cellsPerUnit_;  // of the grid that finds near positions
 };
 
 }  // namespace qvd::CT_Geometry
