@@ -228,8 +228,10 @@ Status parseStl(std::string_view data, const Matrix4& transform, std::unique_ptr
   if (!looksAscii(data) && !tooShortForBinary(data)) return readBinary(data, transform, mesh);
   std::vector<Point3> corners;
   const Status status = readAscii(data, transform, corners);
-  if (status.ok())
-    mesh = buildMesh(VertexMerger(kStlMergeTolerance).merge(corners), std::vector<Triangle>(corners.size() / 3), nullptr);
+  if (status.ok()) {
+    VertexMerger::Result merged = VertexMerger(kStlMergeTolerance).merge(corners);
+    mesh = buildMesh(std::move(merged), std::vector<Triangle>(corners.size() / 3), nullptr);
+  }
   return status;
 }
 

@@ -129,8 +129,9 @@ VertexMerger::Result VertexMerger::merge(const std::vector<Point3>& positions) c
 
 VertexMerger::Result VertexMerger::merge(uint64_t count, const PositionReader& read) const {
   auto finalIndex = makeBeside([count] { return std::vector<uint64_t>(count); });
-  const auto cellOf = [this](const Point3& p) {
-    return GridCell{gridIndexOf(p.x * cellsPerUnit_), gridIndexOf(p.y * cellsPerUnit_), gridIndexOf(p.z * cellsPerUnit_)};
+  const double scale = cellsPerUnit_;
+  const auto cellOf = [scale](const Point3& p) {
+    return GridCell{gridIndexOf(p.x * scale), gridIndexOf(p.y * scale), gridIndexOf(p.z * scale)};
   };
   const Point3 margin(tolerance_, tolerance_, tolerance_);
   const size_t parts = std::min(kMostParts, partCount(count / 6, kPositionsPerPart, kPartsPerThread));
