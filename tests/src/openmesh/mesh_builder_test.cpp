@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "mesh_test_support.h"
 #include "openmesh/mesh_builder.h"
 #include "openmesh/open_mesh_log_silencer.h"
 
@@ -116,6 +117,11 @@ TEST(MeshBuilderTest, BulkLinkingGivesTheMeshAddFaceGives) {
   for (const Vec3& x : tetra_points) two_tetra_points.push_back(Vec3(-x.x, -x.y, -x.z));
   std::vector<Vec3i> two_tetra = tetra;  // the second shares vertex 0 only
   for (const Vec3i& f : tetra) two_tetra.push_back(Vec3i(f.x ? f.x + 4 : 0, f.z ? f.z + 4 : 0, f.y ? f.y + 4 : 0));
+  TriMesh torus;
+  add_torus(torus, Vec3(0, 0, 0), 3, 1, 24, 12);
+  const std::vector<Vec3> torus_points(torus.X().begin(), torus.X().end());
+  const Array<Vec3i> torus_elements = torus.elements();
+  const std::vector<Vec3i> torus_faces(torus_elements.begin(), torus_elements.end());
   const std::vector<Vec3> fin_points = {Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, -1, 0), Vec3(0, 0, 1)};
   const struct {
     const char* name;
@@ -127,6 +133,7 @@ TEST(MeshBuilderTest, BulkLinkingGivesTheMeshAddFaceGives) {
       {"open grid", grid_points(5), grid_faces(5), 0, 0},
       {"open grid, faces scattered", grid_points(6), scattered(grid_faces(6)), 0, 0},
       {"closed fan whose parts meet late", hexagon, hexagon_fan, 0, 0},
+      {"torus, faces scattered", torus_points, scattered(torus_faces), 0, 0},
       {"open fan whose parts meet late", hexagon, {hexagon_fan[0], hexagon_fan[1], hexagon_fan[3]}, 0, 0},
       {"faces with repeated corners and an unused vertex", grid_points(3),
        {Vec3i(0, 1, 4), Vec3i(1, 1, 2), Vec3i(0, 4, 3), Vec3i(5, 4, 5), Vec3i(7, 7, 7)}, 3, 0},
