@@ -20,49 +20,57 @@ namespace {
 constexpr int kCurvePairBlock = 1024;
 constexpr int kParallelCurvePairs = 16 * kCurvePairBlock;
 
-// Calls f(i, j) once for every pair of different primitives whose boxes
-// meet, by walking pairs of nodes: one walk instead of a search per
-// primitive, and no node pair is looked at twice.
-template<class F> void for_each_meeting_pair(const BoxTree<Vec2>& tree, F&& f) {
-  if (tree.size() == 0) return;
-  Array<Vector<int, 2>> stack;
-  stack.append(Vector<int, 2>(BoxTree<Vec2>::root(), BoxTree<Vec2>::root()));
-  while (!stack.empty()) {
-    const Vector<int, 2> pair = stack.pop();
-    const int a = pair.x, b = pair.y;
-    if (a == b) {
-      if (tree.is_leaf(a)) {
-        const auto prims = tree.prims(a);
-        for (int k = 0; k < prims.size(); k++)
-          for (int l = k + 1; l < prims.size(); l++)
-            if (tree.prim_box(prims[k]).intersects(tree.prim_box(prims[l]))) f(prims[k], prims[l]);
-      } else {
-        const Vector<int, 2> c = tree.children(a);
-        stack.append(Vector<int, 2>(c.x, c.x));
-        stack.append(Vector<int, 2>(c.y, c.y));
-        stack.append(c);
-      }
-      continue;
-    }
-    if (!tree.box(a).intersects(tree.box(b))) continue;
-    const bool leaf_a = tree.is_leaf(a), leaf_b = tree.is_leaf(b);
-    if (leaf_a && leaf_b) {
-      for (const int p : tree.prims(a)) {
-        const Box2& box = tree.prim_box(p);
-        if (!box.intersects(tree.box(b))) continue;
-        for (const int q : tree.prims(b))
-          if (box.intersects(tree.prim_box(q))) f(p, q);
-      }
-    } else if (leaf_a || (!leaf_b && tree.prims(b).size() > tree.prims(a).size())) {
-      const Vector<int, 2> c = tree.children(b);
-      stack.append(Vector<int, 2>(a, c.x));
-      stack.append(Vector<int, 2>(a, c.y));
+// Arcs from which the search for crossing candidates is cut into this many
+// parts near the root of the tree, walked on threads.
+constexpr int kParallelArcs = 16 * kCurvePairBlock;
+constexpr int kWalkParts = 256;
+
+// One step of a walk over pairs of tree nodes: a pair of leaves, or a leaf
+// with itself, calls f(i, j) for its pairs of different primitives whose
+// boxes meet; any other pair whose boxes meet goes on as pairs of children.
+// Walked from the root with itself, every pair of primitives whose boxes
+// meet is met once, and no node pair twice.
+template<class Push, class F>
+void meeting_pair_step(const BoxTree<Vec2>& tree, const Vector<int, 2>& pair, Push&& push, F&& f) {
+  const int a = pair.x, b = pair.y;
+  if (a == b) {
+    if (tree.is_leaf(a)) {
+      const auto prims = tree.prims(a);
+      for (int k = 0; k < prims.size(); k++)
+        for (int l = k + 1; l < prims.size(); l++)
+          if (tree.prim_box(prims[k]).intersects(tree.prim_box(prims[l]))) f(prims[k], prims[l]);
     } else {
       const Vector<int, 2> c = tree.children(a);
-      stack.append(Vector<int, 2>(c.x, b));
-      stack.append(Vector<int, 2>(c.y, b));
+      push(Vector<int, 2>(c.x, c.x));
+      push(Vector<int, 2>(c.y, c.y));
+      push(c);
     }
+    return;
   }
+  if (!tree.box(a).intersects(tree.box(b))) return;
+  const bool leaf_a = tree.is_leaf(a), leaf_b = tree.is_leaf(b);
+  if (leaf_a && leaf_b) {
+    for (const int p : tree.prims(a)) {
+      const Box2& box = tree.prim_box(p);
+      if (!box.intersects(tree.box(b))) continue;
+      for (const int q : tree.prims(b))
+        if (box.intersects(tree.prim_box(q))) f(p, q);
+    }
+  } else if (leaf_a || (!leaf_b && tree.prims(b).size() > tree.prims(a).size())) {
+    const Vector<int, 2> c = tree.children(b);
+    push(Vector<int, 2>(a, c.x));
+    push(Vector<int, 2>(a, c.y));
+  } else {
+    const Vector<int, 2> c = tree.children(a);
+    push(Vector<int, 2>(c.x, b));
+    push(Vector<int, 2>(c.y, b));
+  }
+}
+
+// The whole walk below a node pair.
+template<class F> void for_each_meeting_pair(const BoxTree<Vec2>& tree, const Vector<int, 2>& start, F&& f) {
+  Array<Vector<int, 2>> stack{start};
+  while (!stack.empty()) meeting_pair_step(tree, stack.pop(), [&](const Vector<int, 2>& p) { stack.append(p); }, f);
 }
 
 }  // namespace
@@ -126,8 +134,7 @@ void ArrangementBuilder::find_crossings() {
   Array<Candidate> candidates;
   {
     const auto tree = new_<BoxTree<Vec2>>(boxes.raw(), 8);
-    check_interrupts();
-    for_each_meeting_pair(*tree, [&](int i, int j) {
+    const auto keep = [&](Array<Candidate>& kept, int i, int j) {
       if (i > j) std::swap(i, j);
       const InputArc &a = arcs_[i], &b = arcs_[j];
       if (a.circle == b.circle) return;
@@ -137,8 +144,31 @@ void ArrangementBuilder::find_crossings() {
         const int shared = a.src == b.src || a.src == b.dst ? a.src : a.dst == b.src || a.dst == b.dst ? a.dst : -1;
         if (shared >= 0 && vertices_.vertex(shared).is_grid()) return;
       }
-      candidates.append(a.circle < b.circle ? Candidate{a.circle, b.circle, i, j} : Candidate{b.circle, a.circle, j, i});
-    });
+      kept.append(a.circle < b.circle ? Candidate{a.circle, b.circle, i, j} : Candidate{b.circle, a.circle, j, i});
+    };
+    // Large trees: the first levels of the walk run here, breadth first, and
+    // the node pairs they leave are walked on threads. The order of the
+    // candidates does not matter: they are grouped below.
+    Array<Vector<int, 2>> starts;
+    if (tree->size()) starts.append(Vector<int, 2>(BoxTree<Vec2>::root(), BoxTree<Vec2>::root()));
+    int first = 0;
+    if (n >= kParallelArcs) {
+      while (first < starts.size() && starts.size() - first < kWalkParts)
+        meeting_pair_step(*tree, starts[first++], [&](const Vector<int, 2>& p) { starts.append(p); },
+                          [&](int i, int j) { keep(candidates, i, j); });
+    }
+    const auto walk = [&](size_t part) {
+      check_interrupts();
+      Array<Candidate> kept;
+      for_each_meeting_pair(*tree, starts[first + int(part)], [&](int i, int j) { keep(kept, i, j); });
+      return kept;
+    };
+    const int parts = starts.size() - first;
+    if (parts > 1) {
+      for (const Array<Candidate>& part : parallel_map(parts, walk)) candidates.extend(part);
+    } else if (parts == 1) {
+      candidates.extend(walk(0));
+    }
   }
   // Grouped by curve pair in increasing order, the order that numbers the
   // new vertices: bucketed by the first curve, then sorted in each bucket.
