@@ -93,11 +93,6 @@ int VertexSet::add_grid_vertex(const Vec2i64& p) {
   return vertices_.size() - 1;
 }
 
-int VertexSet::add_crossing(int circle0, int circle1, int root) {
-  const Crossing found = find_crossing(circle0, circle1, root);
-  return found.index >= 0 ? found.index : add_vertex(found.vertex);
-}
-
 namespace {
 
 uint64_t crossing_key(const ExactVertex& v) {
@@ -106,7 +101,7 @@ uint64_t crossing_key(const ExactVertex& v) {
 
 }  // namespace
 
-VertexSet::Crossing VertexSet::find_crossing(int circle0, int circle1, int root) const {
+bool VertexSet::canonical_crossing(int circle0, int circle1, int root, ExactVertex& v) const {
   GEODE_ASSERT(circle0 != circle1);
   const ExactCircle *a = &circles_[circle0], *b = &circles_[circle1];
   // Canonical order: a circle before a line, otherwise by index; swapping two
@@ -117,34 +112,51 @@ VertexSet::Crossing VertexSet::find_crossing(int circle0, int circle1, int root)
     std::swap(a, b);
     if (!a->is_line() && !b->is_line()) root = -root;
   }
-  Crossing found;
   if (a->is_line()) {
-    Vec2i64 p;
-    if (grid_crossing_of_lines(*a, *b, p)) {
-      found.index = grid_ids_.find(Hasher()(p), [&](int i) { return vertices_[i].grid == p; });
-      if (found.index < 0) {
-        const ExactPoint point = ExactPoint::grid(p);
-        found.vertex.grid = p;
-        found.vertex.x = point.x;
-        found.vertex.y = point.y;
-      }
-      return found;
-    }
+    if (grid_crossing_of_lines(*a, *b, v.grid)) return true;
     root = 0;
   }
-  ExactVertex& v = found.vertex;
   v.circle0 = circle0;
   v.circle1 = circle1;
   v.root = static_cast<signed char>(root);
-  found.index = crossing_ids_.find(crossing_key(v), [&](int i) {
-    const ExactVertex& w = vertices_[i];
-    return w.circle0 == circle0 && w.circle1 == circle1 && w.root == root;
-  });
-  if (found.index < 0) {
-    const ExactPoint point = ExactPoint::crossing(*a, *b, root);
-    v.x = point.x;
-    v.y = point.y;
+  return false;
+}
+
+void VertexSet::enclose(ExactVertex& v) const {
+  const ExactPoint point =
+      v.is_grid() ? ExactPoint::grid(v.grid) : ExactPoint::crossing(circles_[v.circle0], circles_[v.circle1], v.root);
+  v.x = point.x;
+  v.y = point.y;
+}
+
+int VertexSet::add_crossing(int circle0, int circle1, int root) {
+  ExactVertex v;
+  if (canonical_crossing(circle0, circle1, root, v)) return add_grid_vertex(v.grid);
+  const int found = crossing_ids_.find_or_insert(
+      crossing_key(v),
+      [&](int i) {
+        const ExactVertex& w = vertices_[i];
+        return w.circle0 == v.circle0 && w.circle1 == v.circle1 && w.root == v.root;
+      },
+      vertices_.size());
+  if (found >= 0) return found;
+  enclose(v);
+  vertices_.append(v);
+  return vertices_.size() - 1;
+}
+
+VertexSet::Crossing VertexSet::find_crossing(int circle0, int circle1, int root) const {
+  Crossing found;
+  ExactVertex& v = found.vertex;
+  if (canonical_crossing(circle0, circle1, root, v)) {
+    found.index = grid_ids_.find(Hasher()(v.grid), [&](int i) { return vertices_[i].grid == v.grid; });
+  } else {
+    found.index = crossing_ids_.find(crossing_key(v), [&](int i) {
+      const ExactVertex& w = vertices_[i];
+      return w.circle0 == v.circle0 && w.circle1 == v.circle1 && w.root == v.root;
+    });
   }
+  if (found.index < 0) enclose(v);
   return found;
 }
 

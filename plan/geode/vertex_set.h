@@ -103,6 +103,12 @@ class VertexSet {
                                            const ArcContours& contours) const;
 
  private:
+  // The crossing in canonical form: true with the grid point when two lines
+  // cross on the grid, else the vertex's curves and root.
+  bool canonical_crossing(int circle0, int circle1, int root, ExactVertex& v) const;
+  // Fills in the enclosure of a vertex.
+  void enclose(ExactVertex& v) const;
+
   Array<ExactCircle> circles_;
   Array<ExactVertex> vertices_;
   // Indices into circles_ and vertices_, keyed by curve, grid point and crossing.
