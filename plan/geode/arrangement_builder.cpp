@@ -9,21 +9,17 @@
 #include "geode/box_tree.h"
 #include "geode/exact_circle_helpers.h"
 #include "geode/interrupts.h"
-#include "geode/parallel.h"
 
 namespace geode {
 namespace {
 
-// Curve pairs whose crossings are found in one go, and the number of pairs
-// from which that work is spread over threads (smaller arrangements, such as
-// the many small ones run side by side, stay on their caller's thread).
+// Curve pairs whose crossings are found in one go.
 constexpr int kCurvePairBlock = 1024;
-constexpr int kParallelCurvePairs = 16 * kCurvePairBlock;
-
-// Arcs from which the search for crossing candidates is cut into this many
-// parts near the root of the tree, walked on threads.
-constexpr int kParallelArcs = 16 * kCurvePairBlock;
+// Parts near the root of the tree that the search for crossing candidates
+// of a large arrangement is cut into.
 constexpr int kWalkParts = 256;
+// Curves whose points are ordered in one go.
+constexpr int kCurveBlock = 1024;
 
 // One step of a walk over pairs of tree nodes: a pair of leaves, or a leaf
 // with itself, calls f(i, j) for its pairs of different primitives whose
@@ -212,11 +208,9 @@ void ArrangementBuilder::find_crossings() {
     int circle0, circle1;
     VertexSet::Crossing crossing;
   };
-  const auto find_block = [&](size_t block) {
-    UpwardRounding rounding;
+  const auto find_block = [&](int begin, int end) {
     Array<Kept> kept;
-    const int end = std::min(groups, int(block + 1) * kCurvePairBlock);
-    for (int g = int(block) * kCurvePairBlock; g < end; g++) {
+    for (int g = begin; g < end; g++) {
       check_interrupts();
       const int lo = group_start[g], hi = group_start[g + 1];
       const int c0 = candidates[lo].circle0, c1 = candidates[lo].circle1;
@@ -232,14 +226,7 @@ void ArrangementBuilder::find_crossings() {
     }
     return kept;
   };
-  const size_t blocks = (groups + kCurvePairBlock - 1) / kCurvePairBlock;
-  std::vector<Array<Kept>> found;
-  if (groups >= kParallelCurvePairs) {
-    found = parallel_map(blocks, find_block);
-  } else {
-    for (size_t block = 0; block < blocks; block++) found.push_back(find_block(block));
-  }
-  for (const Array<Kept>& block : found) {
+  for (const Array<Kept>& block : map_blocks(groups, kCurvePairBlock, n >= kParallelArcs, find_block)) {
     for (const Kept& k : block) {
       const int v = k.crossing.index >= 0 ? k.crossing.index : vertices_.add_vertex(k.crossing.vertex);
       incidences_.append(Vector<int, 2>(k.circle0, v));
@@ -252,6 +239,7 @@ void ArrangementBuilder::find_crossings() {
 // the representative preferring grid points, then the lowest index.
 void ArrangementBuilder::order_points_on_curves() {
   // Sorted by curve, then vertex, without repeats: bucketed by curve first.
+  Array<int> curve_start;  // the points of each curve
   {
     Array<int> start(vertices_.circle_count() + 1, 0);
     for (const Vector<int, 2>& i : incidences_) start[i.x + 1]++;
@@ -265,27 +253,39 @@ void ArrangementBuilder::order_points_on_curves() {
     for (int c = 0; c + 1 < start.size(); c++) {
       auto* const begin = sorted.data() + start[c];
       auto* const end = sorted.data() + start[c + 1];
+      start[c] = kept;
       std::sort(begin, end, [](const Vector<int, 2>& a, const Vector<int, 2>& b) { return a.y < b.y; });
       for (auto* i = begin; i != end; ++i)
         if (i == begin || i->y != (i - 1)->y) sorted[kept++] = *i;
     }
+    start.back() = kept;
     sorted.resize(kept);
     incidences_ = std::move(sorted);
+    curve_start = std::move(start);
   }
+  // Each curve's points in order, and the neighbours that are equal; curves
+  // in blocks, which write only their own points.
+  const auto order_block = [&](int begin, int end) {
+    Array<Vector<int, 2>> equal;
+    check_interrupts();
+    for (int curve = begin; curve < end; curve++) {
+      const int lo = curve_start[curve], hi = curve_start[curve + 1];
+      const ExactCircle& c = vertices_.circle(curve);
+      std::sort(incidences_.begin() + lo, incidences_.begin() + hi,
+                [&](const Vector<int, 2>& a, const Vector<int, 2>& b) {
+                  return a.y != b.y && compare_along(c, point(a.y), point(b.y)) < 0;
+                });
+      for (int k = lo + 1; k < hi; k++)
+        if (compare_along(c, point(incidences_[k - 1].y), point(incidences_[k].y)) == 0)
+          equal.append(Vector<int, 2>(incidences_[k - 1].y, incidences_[k].y));
+    }
+    return equal;
+  };
   const int nv = vertices_.vertex_count();
   UnionFind merged(nv);
-  for (int lo = 0; lo < incidences_.size();) {
-    int hi = lo;
-    while (hi < incidences_.size() && incidences_[hi].x == incidences_[lo].x) hi++;
-    const ExactCircle& c = vertices_.circle(incidences_[lo].x);
-    std::sort(incidences_.begin() + lo, incidences_.begin() + hi, [&](const Vector<int, 2>& a, const Vector<int, 2>& b) {
-      return a.y != b.y && compare_along(c, point(a.y), point(b.y)) < 0;
-    });
-    for (int k = lo + 1; k < hi; k++)
-      if (compare_along(c, point(incidences_[k - 1].y), point(incidences_[k].y)) == 0)
-        merged.unite(incidences_[k - 1].y, incidences_[k].y);
-    lo = hi;
-  }
+  for (const Array<Vector<int, 2>>& block :
+       map_blocks(vertices_.circle_count(), kCurveBlock, arcs_.size() >= kParallelArcs, order_block))
+    for (const Vector<int, 2>& pair : block) merged.unite(pair.x, pair.y);
   representative_.resize(nv);
   Array<int> best(nv, -1);
   for (int v = 0; v < nv; v++) {

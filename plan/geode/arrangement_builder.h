@@ -3,10 +3,31 @@
 
 #include <algorithm>
 
+#include "geode/parallel.h"
 #include "geode/planar_arc_graph.h"
 #include "geode/union_find.h"
 
 namespace geode {
+
+// Arrangements of this many arcs or more spread their stages over the
+// hardware threads; smaller ones (such as the many small ones run side by
+// side) stay on their caller's thread.
+constexpr int kParallelArcs = 16384;
+
+// work(begin, end) for consecutive blocks of [0, count) under their own
+// UpwardRounding, on threads when `parallel`; each block may write only its
+// own part. The results of the blocks, in order.
+template<class Work> auto map_blocks(int count, int block, bool parallel, const Work& work) {
+  const auto run = [&](size_t b) {
+    UpwardRounding rounding;
+    return work(int(b) * block, std::min(count, int(b + 1) * block));
+  };
+  const size_t blocks = (size_t(count) + block - 1) / block;
+  if (parallel) return parallel_map(blocks, run);
+  std::vector<decltype(run(0))> results;
+  for (size_t b = 0; b < blocks; b++) results.push_back(run(b));
+  return results;
+}
 
 // Builds the graph in stages: the arcs' crossings (arrangement_builder.cpp),
 // then the halfedge structure, faces and depths (arrangement_faces.cpp).

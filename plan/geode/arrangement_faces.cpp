@@ -10,6 +10,9 @@
 namespace geode {
 namespace {
 
+// Vertices whose outgoing halfedges are sorted in one go.
+constexpr int kVertexBlock = 4096;
+
 // The first point met by a ray from a query point towards -x.
 struct RayHit {
   enum Kind { None, AtVertex, Crossing, Touch } kind = None;
@@ -40,16 +43,20 @@ void ArrangementBuilder::sort_rotations() {
     g_.outgoing_(v, fill[v]++) = h;
   }
   position_.resize(g_.halfedge_count());
-  for (int v = 0; v < nv; v++) {
-    auto out = g_.outgoing_[v];
-    if (out.size() > 2) {
-      check_interrupts();
-      std::sort(out.begin(), out.end(), [&](HalfedgeId a, HalfedgeId b) {
-        return compare_departures(point(v), departure(a), departure(b)) < 0;
-      });
+  // Vertices in blocks, which write only their own halfedges.
+  map_blocks(nv, kVertexBlock, g_.edge_count() >= kParallelArcs, [&](int begin, int end) {
+    for (int v = begin; v < end; v++) {
+      auto out = g_.outgoing_[v];
+      if (out.size() > 2) {
+        check_interrupts();
+        std::sort(out.begin(), out.end(), [&](HalfedgeId a, HalfedgeId b) {
+          return compare_departures(point(v), departure(a), departure(b)) < 0;
+        });
+      }
+      for (int i = 0; i < out.size(); i++) position_[out[i]] = i;
     }
-    for (int i = 0; i < out.size(); i++) position_[out[i]] = i;
-  }
+    return true;
+  });
 }
 
 // With faces on the left, the boundary turns at each vertex to the outgoing
