@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -72,29 +71,6 @@ class FlatHashMap {
   }
 
   std::vector<Slot> slots_;
-  size_t size_ = 0;
-};
-
-// A growing sequence whose elements never move (triangles link to them),
-// allocated in large chunks.
-template <class T>
-class ChunkedVector {
- public:
-  static constexpr size_t kChunk = 1 << 14;
-
-  T& push_back(T value) {
-    if (size_ % kChunk == 0) chunks_.emplace_back(new T[kChunk]);
-    T& slot = chunks_.back()[size_ % kChunk];
-    slot = std::move(value);
-    size_++;
-    return slot;
-  }
-  T& operator[](size_t i) { return chunks_[i / kChunk][i % kChunk]; }
-  const T& operator[](size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
-  size_t size() const { return size_; }
-
- private:
-  std::vector<std::unique_ptr<T[]>> chunks_;
   size_t size_ = 0;
 };
 

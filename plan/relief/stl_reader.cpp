@@ -88,12 +88,15 @@ Status readBinary(std::string_view data, const Matrix4& transform, std::unique_p
     return invalid("The STL file is damaged: its header announces " + std::to_string(count) +
                    " facets but it holds only " + std::to_string(held) + ".");
   // The corners are decoded where they lie as the merger reads them, each
-  // once; one that is not finite spoils the file.
+  // once. One that is not finite spoils the file; the merge goes on with the
+  // origin in its place (positions that never compare equal would pile up
+  // in one grid cell) and its result is dropped.
   std::atomic<uint64_t> firstBad{UINT64_MAX};
   const auto read = [bytes, &transform, &firstBad](uint64_t begin, uint64_t end, Point3* out) {
     for (uint64_t corner = begin; corner < end; corner++, out++) {
       *out = binaryCorner(bytes, corner / 3, int(corner % 3), transform);
       if (isFinite(*out)) continue;
+      *out = Point3();
       uint64_t seen = firstBad.load();
       while (corner / 3 < seen && !firstBad.compare_exchange_weak(seen, corner / 3)) {
       }

@@ -37,15 +37,6 @@ Triangulation::~Triangulation() {
     runParts(edgeBlocks_.size(), [this](size_t b) { std::vector<Edge>().swap(edgeBlocks_[b]); });
 }
 
-void Triangulation::reserve(size_t vertexCount, size_t triangleCount) {
-  vertices_.reserve(vertexCount);
-  triangles_.reserve(triangleCount);
-  cornerNext_.reserve(3 * triangleCount);
-  vertexFirstCorner_.reserve(vertexCount);
-  vertexLastCorner_.reserve(vertexCount);
-  edgeIndex_.reserve(triangleCount * 3 / 2 + 16);
-}
-
 uint64_t Triangulation::addVertex(const Point3& p) {
   vertices_.push_back(p);
   box_.extend(p);

@@ -47,8 +47,6 @@ class Triangulation : public Entity {
   void makeName() override { setName("Triangulation_" + std::to_string(id())); }
 
   const std::vector<Point3>& vertices() const { return vertices_; }
-  // Room for this many vertices and triangles (a reader knows its counts).
-  void reserve(size_t vertexCount, size_t triangleCount);
   const std::vector<Triangle>& triangles() const { return triangles_; }
 
   // Appends the vertex and grows the bounding box; returns its index.

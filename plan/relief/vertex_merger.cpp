@@ -42,16 +42,17 @@ uint64_t positionHash(const Point3& p) {
 // A distinct position of one range, handed to the part that owns its cell.
 struct Arrival {
   Point3 position;
-  uint64_t first;     // the first position of the range that has it
+  uint64_t first;      // the first position of the range that has it
   uint32_t entry = 0;  // the part's entry, set by the part
 };
 
 // A range of positions with its repeats found: most repeats of a mesh are
 // close together in the file, so each range finds them in a small table.
 struct Range {
-  std::vector<uint32_t> distinctOf;          // per position: its distinct position in this range
-  std::vector<Point3> distinct;              // in order of first arrival
-  std::vector<std::pair<uint8_t, uint32_t>> sentTo;  // per distinct position: part and place in its outbox
+  std::vector<uint32_t> distinctOf;  // per position: its distinct position in this range
+  std::vector<Point3> distinct;      // in order of first arrival
+  // Per distinct position: its part and its place in that part's outbox.
+  std::vector<std::pair<uint8_t, uint32_t>> sentTo;
   std::vector<std::vector<Arrival>> outbox;  // per part
 };
 

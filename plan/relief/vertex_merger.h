@@ -24,9 +24,8 @@ class VertexMerger {
   // once (a reader decodes them where they lie rather than copy them all).
   using PositionReader = std::function<void(uint64_t begin, uint64_t end, Point3* out)>;
 
-  // Merges count positions, given in order of arrival. The work is split
-  // over the cores; the result is the same for any number of them. Only
-  // finite positions merge as described (readers refuse the others).
+  // Merges count finite positions, given in order of arrival. The work is
+  // split over the cores; the result is the same for any number of them.
   Result merge(uint64_t count, const PositionReader& read) const;
   Result merge(const std::vector<Point3>& positions) const;
 

@@ -267,5 +267,14 @@ TEST_F(StlReaderTest, DamagedFilesAreRefusedWithAReason) {
   }
 }
 
+// Corners that are not finite never equal one another: a file full of them
+// must still be refused at once, not merged corner against corner.
+TEST_F(StlReaderTest, LargeFileOfCornersThatAreNotFiniteIsRefused) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<Facet> facets(200000, Facet{{nan, nan, nan}, {nan, nan, nan}, {nan, nan, nan}});
+  EXPECT_EQ(readBinary(facets), nullptr);
+  EXPECT_EQ(status_.message, "The STL file holds a coordinate that is not a finite number (facet 1).");
+}
+
 }  // namespace
 }  // namespace qvd::CT_Geometry
