@@ -21,16 +21,20 @@ inline size_t partBegin(size_t items, size_t parts, size_t p) { return items / p
 // returns when all are done.
 void runParts(size_t parts, const std::function<void(size_t)>& work);
 
-// Runs make() on a thread of its own, beside other work: filling a large
-// array with default values needs nothing else. get() waits for the value;
-// without a thread to be had, make() runs there.
+// Runs make() on a thread of its own, beside other work, when it fills
+// enough items to be worth a thread (filling a large array with default
+// values needs nothing else); otherwise, or without a thread to be had,
+// get() runs it. get() waits for the value.
 template <class Make>
-auto makeBeside(Make make) -> std::future<decltype(make())> {
-  try {
-    return std::async(std::launch::async, make);
-  } catch (const std::system_error&) {
-    return std::async(std::launch::deferred, make);
+auto makeBeside(size_t items, Make make) -> std::future<decltype(make())> {
+  constexpr size_t kItemsWorthAThread = size_t(1) << 16;
+  if (items >= kItemsWorthAThread) {
+    try {
+      return std::async(std::launch::async, make);
+    } catch (const std::system_error&) {
+    }
   }
+  return std::async(std::launch::deferred, make);
 }
 
 }  // namespace qvd::CT_Geometry

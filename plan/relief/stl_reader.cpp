@@ -102,7 +102,7 @@ Status readBinary(std::string_view data, const Matrix4& transform, std::unique_p
       }
     }
   };
-  auto triangles = makeBeside([count] { return std::vector<Triangle>(count); });
+  auto triangles = makeBeside(count, [count] { return std::vector<Triangle>(count); });
   VertexMerger::Result merged = VertexMerger(kStlMergeTolerance).merge(3 * count, read);
   if (firstBad.load() != UINT64_MAX)
     return invalid("The STL file holds a coordinate that is not a finite number (facet " +

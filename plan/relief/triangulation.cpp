@@ -114,7 +114,7 @@ void Triangulation::addMeshAtOnce() {
   const size_t triangleCount = triangles_.size(), corners = 3 * triangleCount;
   if (corners == 0) return;
   // Lists of default values are made beside the work that does not need them yet.
-  auto next = makeBeside([corners] { return std::vector<uint64_t>(corners, kNoCorner); });
+  auto next = makeBeside(corners, [corners] { return std::vector<uint64_t>(corners, kNoCorner); });
   // Triangles are read in ranges, a few per thread.
   const size_t ranges = partCount(triangleCount, kTrianglesPerRange, kRangesPerThread);
   std::vector<uint64_t> rangeLists(ranges, 0);
@@ -124,7 +124,7 @@ void Triangulation::addMeshAtOnce() {
   });
   const uint64_t listCount = *std::max_element(rangeLists.begin(), rangeLists.end());
   const auto makeEnds = [listCount] { return std::vector<uint64_t>(listCount, kNoCorner); };
-  auto firsts = makeBeside(makeEnds), lasts = makeBeside(makeEnds);
+  auto firsts = makeBeside(listCount, makeEnds), lasts = makeBeside(listCount, makeEnds);
   // Each range hands its corners to the parts that own their vertices.
   const size_t wanted = partCount(listCount, kVerticesPerPart, kPartsPerThread);
   const uint64_t span = (listCount + wanted - 1) / wanted;

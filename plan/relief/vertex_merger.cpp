@@ -129,7 +129,7 @@ VertexMerger::Result VertexMerger::merge(const std::vector<Point3>& positions) c
 }
 
 VertexMerger::Result VertexMerger::merge(uint64_t count, const PositionReader& read) const {
-  auto finalIndex = makeBeside([count] { return std::vector<uint64_t>(count); });
+  auto finalIndex = makeBeside(count, [count] { return std::vector<uint64_t>(count); });
   const double scale = cellsPerUnit_;
   const auto cellOf = [scale](const Point3& p) {
     return GridCell{gridIndexOf(p.x * scale), gridIndexOf(p.y * scale), gridIndexOf(p.z * scale)};
