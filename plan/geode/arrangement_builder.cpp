@@ -300,14 +300,22 @@ void ArrangementBuilder::order_points_on_curves() {
 // the summed weights of the arcs along the curve's direction.
 void ArrangementBuilder::make_edges() {
   const int curve_count = vertices_.circle_count();
-  Array<Array<int>> arcs_on_curve(curve_count);
-  for (int i = 0; i < arcs_.size(); i++) arcs_on_curve[arcs_[i].circle].append(i);
+  // The arcs of each curve in order: arc_order[arc_start[c] ... arc_start[c + 1]).
+  Array<int> arc_start(curve_count + 1, 0), arc_order(arcs_.size());
+  for (const InputArc& a : arcs_) arc_start[a.circle + 1]++;
+  for (int c = 0; c < curve_count; c++) arc_start[c + 1] += arc_start[c];
+  {
+    Array<int> fill = arc_start;
+    for (int i = 0; i < arcs_.size(); i++) arc_order[fill[arcs_[i].circle]++] = i;
+  }
   Array<int> index(vertices_.vertex_count(), -1);
   g_.spans_.resize(arcs_.size());
+  // Scratch for one curve at a time, kept to save allocations.
+  Array<int> points, weight, count, proper, segments;
   int k = 0;
   for (int curve = 0; curve < curve_count; curve++) {
     // The curve's distinct points in order.
-    Array<int> points;
+    points.clear();
     for (; k < incidences_.size() && incidences_[k].x == curve; k++) {
       const int v = representative_[incidences_[k].y];
       if (points.empty() || points.back() != v) points.append(v);
@@ -317,7 +325,10 @@ void ArrangementBuilder::make_edges() {
     const int n = points.size();
     for (int i = 0; i < n; i++) index[points[i]] = i;
     const int gaps = line ? std::max(n - 1, 0) : n;
-    Array<int> weight(gaps + 1, 0), count(gaps + 1, 0), proper(gaps + 1, 0);
+    for (Array<int>* a : {&weight, &count, &proper}) {
+      a->clear();
+      a->resize(gaps + 1, 0);
+    }
     const auto cover = [&](int from, int to, const InputArc& a, int sense) {  // gaps [from, to), cyclic
       const auto add = [&](int lo, int hi) {
         weight[lo] += sense * a.weight;
@@ -333,7 +344,7 @@ void ArrangementBuilder::make_edges() {
         add(0, to);
       }
     };
-    for (const int i : arcs_on_curve[curve]) {
+    for (const int i : arc_order.slice(arc_start[curve], arc_start[curve + 1])) {
       const InputArc& a = arcs_[i];
       PlanarArcGraph::ArcSpan& span = g_.spans_[i];
       span.circle = curve;
@@ -353,7 +364,8 @@ void ArrangementBuilder::make_edges() {
         cover(a.positive ? span.from : span.to, a.positive ? span.to : span.from, a, sense);
       }
     }
-    Array<int> segments(gaps, -1);
+    segments.clear();
+    segments.resize(gaps, -1);
     int w = 0, c = 0, p = 0;
     for (int s = 0; s < gaps; s++) {
       w += weight[s];
