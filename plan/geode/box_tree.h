@@ -95,8 +95,10 @@ template<class TV> class BoxTree : public Object {
     TV center;
     int prim;
   };
-  // Splits the items of a node (its range of prims_) and fills in its box.
-  void build(int node, Item* items);
+  // Splits the items of a node (its range of prims_), numbering the nodes
+  // below it from next on, and fills in its box.
+  void build(int node, int next, Item* items, int depth);
+  Vector<int, 2> descendants(int m) const;
 
   int leaf_size_;
   Array<Box<TV>> prim_boxes_;

@@ -437,7 +437,7 @@ void SimplexTree<Vec3, 2>::walk(const Ray<Vec3>& ray, real thickness, F&& visit)
 
 // The corners a near miss needs come from the mesh: x0 + e1 may differ
 // from x1 in the last bit.
-inline bool SimplexTree<Vec3, 2>::hits(const Ray<Vec3>& ray, int place, real thickness, real& t) const {
+__attribute__((always_inline)) inline bool SimplexTree<Vec3, 2>::hits(const Ray<Vec3>& ray, int place, real thickness, real& t) const {
   const LeafTriangle& c = leaf_triangles_[place];
   if (ray_triangle_crossing(ray, c.x0, c.e1, c.e2, t)) return true;
   if (!(thickness > 0)) return false;
