@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -278,6 +279,9 @@ void SimplexTree<Vec3, 2>::build_ray_nodes(const RayBuild& build) {
   }
   ray_nodes_.reserve(build.nodes.size() / 3 + 1);
   add_ray_node(build, 0);
+  const RayBuild::FloatBox& box = build.nodes[0].box;
+  for (int i = 0; i < 3; i++)
+    ray_extent_ = std::max({ray_extent_, std::abs(real(box.min[i])), std::abs(real(box.max[i]))});
 }
 
 // The children of a binary node, then, while there is room, the inner node
@@ -344,16 +348,21 @@ namespace {
 using Doubles = real __attribute__((vector_size(2 * sizeof(real))));
 using Floats = float __attribute__((vector_size(2 * sizeof(float))));
 using Masks = long long __attribute__((vector_size(2 * sizeof(long long))));
+using Floats4 = float __attribute__((vector_size(4 * sizeof(float))));
+using Ints4 = std::int32_t __attribute__((vector_size(4 * sizeof(std::int32_t))));
 
 inline Doubles splat(real value) { return Doubles{value, value}; }
 
 // A ray's start, inverse direction and thickness, spread over the lanes.
+// A zero direction component of either sign gives +inf (adding +0 turns -0
+// into +0): with -inf, a start exactly on a side of a box would make the
+// slab of the other side shut the box out.
 struct SlabRay {
   Doubles start[3], inverse[3], thickness;
   explicit SlabRay(const Ray<Vec3>& ray, real thickness) : thickness(splat(thickness)) {
     for (int i = 0; i < 3; i++) {
       start[i] = splat(ray.start[i]);
-      inverse[i] = splat(1 / ray.direction[i]);
+      inverse[i] = splat(1 / (ray.direction[i] + real(0)));
     }
   }
 };
@@ -382,12 +391,105 @@ inline Masks ray_enters(const float (&min)[3][width], const float (&max)[3][widt
   return lo <= hi;
 }
 
+// Slab tests of a node's children in doubles, which serve any ray: the
+// children met as bits, and where the ray enters them.
+class DoubleSlabs {
+ public:
+  DoubleSlabs(const Ray<Vec3>& ray, real thickness) : ray_(ray, thickness) {}
+
+  template<int width>
+  int operator()(const float (&min)[3][width], const float (&max)[3][width], real limit, real (&entries)[width]) const {
+    int met = 0;
+    for (int k = 0; k < width; k += 2) {
+      Doubles entry;
+      const Masks enters = ray_enters(min, max, k, ray_, limit, entry);
+      for (int l = 0; l < 2; l++) {
+        entries[k + l] = entry[l];
+        met |= int(enters[l] != 0) << (k + l);
+      }
+    }
+    return met;
+  }
+
+ private:
+  SlabRay ray_;
+};
+
+// Slab tests in floats, four children at a time: a quarter of the work of
+// the doubles. Each slab is widened by margin, more than float rounding can
+// move it (below 7 float ulps of M |inverse|, where M bounds the coordinates
+// of boxes and start and the thickness), so the floats let pass every box
+// the doubles let pass and never enter later; the search then finds the
+// same triangles. They serve rays whose numbers stay well inside the float
+// range: a direction with a zero or tiny component goes to the doubles.
+class FloatSlabs {
+ public:
+  // extent bounds the coordinates of the tree's boxes.
+  FloatSlabs(const Ray<Vec3>& ray, real thickness, real extent) {
+    usable_ = thickness >= 0;
+    for (int i = 0; i < 3; i++) {
+      const real start = ray.start[i], inverse = 1 / ray.direction[i];
+      const real bound = (extent + std::abs(start) + thickness) * std::abs(inverse);
+      if (!(bound <= 0x1p100)) usable_ = false;
+      // A ray running down an axis meets a box's high side first.
+      down_[i] = inverse < 0;
+      near_origin_[i] = splat4(float(down_[i] ? start - thickness : start + thickness));
+      far_origin_[i] = splat4(float(down_[i] ? start + thickness : start - thickness));
+      inverse_[i] = splat4(float(inverse));
+      margin_[i] = splat4(float(bound * 0x1p-18 + 0x1p-120));
+    }
+  }
+
+  bool usable() const { return usable_; }
+
+  template<int width>
+  int operator()(const float (&min)[3][width], const float (&max)[3][width], real limit, real (&entries)[width]) const {
+    // The limit rounded up to a float.
+    float high_limit = float(limit);
+    if (real(high_limit) < limit) high_limit = std::nextafter(high_limit, std::numeric_limits<float>::infinity());
+    int met = 0;
+    for (int k = 0; k < width; k += 4) {
+      Floats4 lo = splat4(0), hi = splat4(high_limit);
+      for (int i = 0; i < 3; i++) {
+        Floats4 near_side, far_side;
+        std::memcpy(&near_side, down_[i] ? &max[i][k] : &min[i][k], sizeof(near_side));
+        std::memcpy(&far_side, down_[i] ? &min[i][k] : &max[i][k], sizeof(far_side));
+        const Floats4 near = (near_side - near_origin_[i]) * inverse_[i] - margin_[i];
+        const Floats4 far = (far_side - far_origin_[i]) * inverse_[i] + margin_[i];
+        lo = near > lo ? near : lo;
+        hi = far < hi ? far : hi;
+      }
+      const Ints4 enters = lo <= hi;
+      for (int l = 0; l < 4; l++) {
+        entries[k + l] = lo[l];
+        met |= int(enters[l] != 0) << (k + l);
+      }
+    }
+    return met;
+  }
+
+ private:
+  static Floats4 splat4(float value) { return Floats4{value, value, value, value}; }
+
+  bool usable_;
+  bool down_[3];
+  // Per axis: the start moved by the thickness towards the near and the far
+  // sides, so that a side's parameter is (side - origin) * inverse.
+  Floats4 near_origin_[3], far_origin_[3], inverse_[3], margin_[3];
+};
+
 }  // namespace
 
 template<class F>
 void SimplexTree<Vec3, 2>::walk(const Ray<Vec3>& ray, real thickness, F&& visit) const {
   if (size() == 0) return;
-  const SlabRay slab_ray(ray, thickness);
+  const FloatSlabs floats(ray, thickness, ray_extent_);
+  if (floats.usable()) walk(ray, floats, visit);
+  else walk(ray, DoubleSlabs(ray, thickness), visit);
+}
+
+template<class Slabs, class F>
+void SimplexTree<Vec3, 2>::walk(const Ray<Vec3>& ray, const Slabs& slabs, F& visit) const {
   real limit = ray.t_max;
   // A child waiting to be searched: a node, or a leaf's places in leaf order.
   struct Pending {
@@ -409,16 +511,14 @@ void SimplexTree<Vec3, 2>::walk(const Ray<Vec3>& ray, real thickness, F&& visit)
       continue;
     }
     const RayNode& node = nodes[top.child];
+    real entries[ray_width];
+    const int enters = slabs(node.min, node.max, limit, entries);
     // Push the children met, farthest first, so the nearest is searched next.
     Pending met[ray_width];
     int n = 0;
-    Doubles entries[ray_width / 2];
-    Masks enters[ray_width / 2];
-    for (int k = 0; k < ray_width; k += 2)
-      enters[k / 2] = ray_enters(node.min, node.max, k, slab_ray, limit, entries[k / 2]);
     for (int k = 0; k < ray_width; k++) {
-      if (node.child[k] < 0 || !enters[k / 2][k % 2]) continue;
-      const real entry = entries[k / 2][k % 2];
+      if (node.child[k] < 0 || !(enters >> k & 1)) continue;
+      const real entry = entries[k];
       int j = n++;
       for (; j > 0 && met[j - 1].entry < entry; j--) met[j] = met[j - 1];
       met[j] = Pending{node.child[k], node.count[k], entry};
@@ -437,7 +537,9 @@ void SimplexTree<Vec3, 2>::walk(const Ray<Vec3>& ray, real thickness, F&& visit)
 
 // The corners a near miss needs come from the mesh: x0 + e1 may differ
 // from x1 in the last bit.
-__attribute__((always_inline)) inline bool SimplexTree<Vec3, 2>::hits(const Ray<Vec3>& ray, int place, real thickness, real& t) const {
+// Inlined into the searches, which call it for every triangle they test.
+__attribute__((always_inline)) inline bool SimplexTree<Vec3, 2>::hits(const Ray<Vec3>& ray, int place,
+                                                                      real thickness, real& t) const {
   const LeafTriangle& c = leaf_triangles_[place];
   if (ray_triangle_crossing(ray, c.x0, c.e1, c.e2, t)) return true;
   if (!(thickness > 0)) return false;

@@ -114,12 +114,16 @@ template<> class SimplexTree<Vec3, 2> : public BoxTree<Vec3> {
   // nearer boxes first. visit returns the new limit, so a search for the
   // nearest hit narrows as it goes.
   template<class F> void walk(const Ray<Vec3>& ray, real thickness, F&& visit) const;
+  // The same with the slab tests of the nodes' children given (see the
+  // classes of the .cpp file).
+  template<class Slabs, class F> void walk(const Ray<Vec3>& ray, const Slabs& slabs, F& visit) const;
   // Whether the ray hits the triangle at the place in leaf order
   // (Triangle::intersection).
   bool hits(const Ray<Vec3>& ray, int place, real thickness, real& t) const;
 
   std::vector<RayNode, HugePageAllocator<RayNode>> ray_nodes_;
   std::vector<LeafTriangle, HugePageAllocator<LeafTriangle>> leaf_triangles_;  // in leaf order
+  real ray_extent_ = 0;  // the largest size of a coordinate of the ray tree's boxes
 };
 
 }  // namespace geode

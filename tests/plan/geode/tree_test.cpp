@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -100,6 +102,67 @@ TEST(SimplexTreeTest, RaysThroughTrianglesCrowdingTowardsAPlane) {
     const Tuple<real, int> first = tree->first_intersection(ray);
     EXPECT_EQ(first.x, expected[0].x);
     EXPECT_EQ(first.y, expected[0].y);
+  }
+}
+
+// Rays of every kind the searches treat apart: oblique ones, ones along
+// axes or with zero components of either sign, a thickness, a length, and a
+// start far off. A grid of unit cubes' faces puts triangle edges and
+// corners on the axis rays' paths.
+TEST(SimplexTreeTest, RaysOfEveryKindAgreeWithBruteForce) {
+  Array<Vec3> X;
+  Array<Vec3i> triangles;
+  for (int axis = 0; axis < 3; axis++)
+    for (int plane = 0; plane <= 2; plane++)
+      for (int a = 0; a < 2; a++)
+        for (int b = 0; b < 2; b++) {
+          const int u = (axis + 1) % 3, w = (axis + 2) % 3, v = X.size();
+          for (const auto& [du, dw] : {std::pair(0, 0), std::pair(1, 0), std::pair(1, 1), std::pair(0, 1)}) {
+            Vec3 x;
+            x[axis] = plane;
+            x[u] = a + du;
+            x[w] = b + dw;
+            X.append(x);
+          }
+          triangles.append(Vec3i(v, v + 1, v + 2));
+          triangles.append(Vec3i(v, v + 2, v + 3));
+        }
+  const auto tree = new_<SimplexTree<Vec3, 2>>(new_<TriangleSoup>(triangles), X, 4);
+  const real inf = std::numeric_limits<real>::infinity();
+  struct Case {
+    Vec3 start, direction;
+    real t_max, thickness;
+  };
+  const Case cases[] = {
+      {{-1, 0.3, 0.7}, {1, 0.2, 0.1}, inf, 0},         // oblique
+      {{0.5, 0.5, 5}, {0, 0, -1}, inf, 0},             // along an axis
+      {{1, 1, -3}, {0, 0, 1}, inf, 0},                 // along cube edges
+      {{1, 0.5, -3}, {-0.0, 0, 1}, inf, 0},            // on faces, negative zero
+      {{-2, 1, 1}, {1, 0, 0}, inf, 1e-6},              // along edges, thick
+      {{-2, 2 + 5e-7, 1}, {1, 0, 0}, inf, 1e-6},       // just past the outer faces
+      {{0.25, -1, 0.75}, {0, 1, 0}, 1.5, 0},           // ends before the far faces
+      {{3, 3, 3}, {-1, -1, -1}, inf, 0},               // through corners
+      {{3, 2.5, 0.5}, {-1, 0, 0}, inf, 0.01},          // thick, parallel to faces
+      {{1e9, 0.4, 0.6}, {-1, 1e-9, 0}, inf, 0},        // from far off
+      {{0.6, -4, 1.3}, {0.01, 1, -0.02}, inf, 0.001},  // oblique and thick
+  };
+  for (const Case& c : cases) {
+    const Ray<Vec3> ray(c.start, c.direction, c.t_max);
+    SCOPED_TRACE(testing::Message() << ray.start << " " << ray.direction << " " << c.thickness);
+    Array<Tuple<real, int>> expected;
+    for (int i = 0; i < triangles.size(); i++) {
+      real t;
+      if (tree->simplex(i).intersection(ray, c.thickness, t)) expected.append(Tuple<real, int>(t, i));
+    }
+    std::sort(expected.begin(), expected.end(), [](const Tuple<real, int>& a, const Tuple<real, int>& b) {
+      return a.x < b.x || (a.x == b.x && a.y < b.y);
+    });
+    EXPECT_EQ(tree->intersections(ray, c.thickness), expected);
+    const Tuple<real, int> first = tree->first_intersection(ray, c.thickness);
+    EXPECT_EQ(first.y, expected.empty() ? -1 : expected[0].y);
+    if (!expected.empty()) {
+      EXPECT_EQ(first.x, expected[0].x);
+    }
   }
 }
 
