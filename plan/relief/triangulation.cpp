@@ -127,8 +127,11 @@ void Triangulation::addMeshAtOnce() {
   auto firsts = makeBeside(listCount, makeEnds), lasts = makeBeside(listCount, makeEnds);
   // Each range hands its corners to the parts that own their vertices.
   const size_t wanted = partCount(listCount, kVerticesPerPart, kPartsPerThread);
-  const uint64_t span = (listCount + wanted - 1) / wanted;
-  const size_t parts = (listCount + span - 1) / span;
+  // A power of two: a vertex's part is a shift, not a division.
+  int shift = 0;
+  while ((uint64_t(2) << shift) * wanted <= listCount) shift++;
+  const uint64_t span = uint64_t(1) << shift;
+  const size_t parts = (listCount + span - 1) >> shift;
   std::vector<std::vector<std::vector<uint64_t>>> outbox(ranges, std::vector<std::vector<uint64_t>>(parts));
   // Per range and part: the edge uses whose lower vertex the part owns.
   std::vector<std::vector<size_t>> uses(ranges, std::vector<size_t>(parts, 0));
@@ -139,12 +142,12 @@ void Triangulation::addMeshAtOnce() {
     for (TriangleId t = begin; t < end; t++)
       for (int k = 0; k < 3; k++) {
         const uint64_t m = triangles_[t].vertex(k);
-        handed[m / span]++;
-        uses[r][m / span] += (m <= triangles_[t].vertex((k + 1) % 3)) + (m < triangles_[t].vertex((k + 2) % 3));
+        handed[m >> shift]++;
+        uses[r][m >> shift] += (m <= triangles_[t].vertex((k + 1) % 3)) + (m < triangles_[t].vertex((k + 2) % 3));
       }
     for (size_t p = 0; p < parts; p++) outbox[r][p].reserve(handed[p]);
     for (TriangleId t = begin; t < end; t++)
-      for (int k = 0; k < 3; k++) outbox[r][triangles_[t].vertex(k) / span].push_back(3 * t + k);
+      for (int k = 0; k < 3; k++) outbox[r][triangles_[t].vertex(k) >> shift].push_back(3 * t + k);
   });
   // Room for each part's edges, no more than their uses, made here for the same reason.
   std::vector<std::vector<Edge>> blocks(parts);
