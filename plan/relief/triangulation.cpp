@@ -83,7 +83,7 @@ Triangulation::Edge& Triangulation::newEdge(const VertexPair& storedUnder) {
     edgeBlocks_.back().reserve(kEdgeBlock);
   }
   edgeCount_++;
-  return edgeBlocks_.back().emplace_back(storedUnder);
+  return edgeBlocks_.back().emplace_back(storedUnder.first, storedUnder.second);
 }
 
 void Triangulation::indexEdges() {
@@ -174,10 +174,12 @@ void Triangulation::addMeshAtOnce() {
     std::vector<Edge>& block = blocks[p];
 
     // An edge's set is stored under its first use, as addTriangle would.
+    // Made in place in the list: copies of a new record stall on its stores.
     struct Use {
+      Use(uint64_t other, TriangleId triangle, uint64_t edge) : other(other), triangle(triangle), edge(edge) {}
       uint64_t other;
       TriangleId triangle;
-      uint64_t edge;  // as wide as the rest: copies move whole words
+      uint64_t edge;
       bool operator<(const Use& o) const {
         return std::tie(other, triangle, edge) < std::tie(o.other, o.triangle, o.edge);
       }
@@ -190,15 +192,14 @@ void Triangulation::addMeshAtOnce() {
         const TriangleId t = corner / 3;
         const int k = int(corner % 3);
         const uint64_t next = triangles_[t].vertex((k + 1) % 3), previous = triangles_[t].vertex((k + 2) % 3);
-        if (v <= next) around.push_back(Use{next, t, uint64_t(k)});
-        if (v < previous) around.push_back(Use{previous, t, uint64_t((k + 2) % 3)});
+        if (v <= next) around.emplace_back(next, t, uint64_t(k));
+        if (v < previous) around.emplace_back(previous, t, uint64_t((k + 2) % 3));
       }
       std::sort(around.begin(), around.end());
       for (size_t i = 0; i < around.size();) {
         const Use& first = around[i];
         const Triangle& owner = triangles_[first.triangle];
-        Edge& edge =
-            block.emplace_back(VertexPair(owner.vertex(int(first.edge + 1) % 3), owner.vertex(int(first.edge))));
+        Edge& edge = block.emplace_back(owner.vertex(int(first.edge + 1) % 3), owner.vertex(int(first.edge)));
         for (; i < around.size() && around[i].other == first.other; i++) {
           edge.triangles.insert(around[i].triangle);
           triangles_[around[i].triangle].setEdge(int(around[i].edge), &edge.triangles);

@@ -96,7 +96,7 @@ class Triangulation : public Entity {
   static constexpr uint64_t kNoCorner = UINT64_MAX;
 
   struct Edge {
-    explicit Edge(const VertexPair& storedUnder) : storedUnder(storedUnder) {}
+    Edge(uint64_t a, uint64_t b) : storedUnder(a, b) {}
     EdgeTriangles triangles;
     VertexPair storedUnder;
   };
