@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <future>
 #include <memory>
 #include <vector>
@@ -351,6 +354,17 @@ using Masks = long long __attribute__((vector_size(2 * sizeof(long long))));
 using Floats4 = float __attribute__((vector_size(4 * sizeof(float))));
 using Ints4 = std::int32_t __attribute__((vector_size(4 * sizeof(std::int32_t))));
 
+// Bit l set where lane l of a comparison's result is true.
+inline int lane_bits(Ints4 mask) {
+#ifdef __SSE2__
+  return _mm_movemask_ps(_mm_castsi128_ps(__m128i(mask)));
+#else
+  int bits = 0;
+  for (int l = 0; l < 4; l++) bits |= int(mask[l] != 0) << l;
+  return bits;
+#endif
+}
+
 inline Doubles splat(real value) { return Doubles{value, value}; }
 
 // A ray's start, inverse direction and thickness, spread over the lanes.
@@ -395,6 +409,8 @@ inline Masks ray_enters(const float (&min)[3][width], const float (&max)[3][widt
 // children met as bits, and where the ray enters them.
 class DoubleSlabs {
  public:
+  using Entry = real;
+
   DoubleSlabs(const Ray<Vec3>& ray, real thickness) : ray_(ray, thickness) {}
 
   template<int width>
@@ -424,6 +440,8 @@ class DoubleSlabs {
 // range: a direction with a zero or tiny component goes to the doubles.
 class FloatSlabs {
  public:
+  using Entry = float;
+
   // extent bounds the coordinates of the tree's boxes.
   FloatSlabs(const Ray<Vec3>& ray, real thickness, real extent) {
     usable_ = thickness >= 0;
@@ -443,7 +461,7 @@ class FloatSlabs {
   bool usable() const { return usable_; }
 
   template<int width>
-  int operator()(const float (&min)[3][width], const float (&max)[3][width], real limit, real (&entries)[width]) const {
+  int operator()(const float (&min)[3][width], const float (&max)[3][width], real limit, float (&entries)[width]) const {
     // The limit rounded up to a float.
     float high_limit = float(limit);
     if (real(high_limit) < limit) high_limit = std::nextafter(high_limit, std::numeric_limits<float>::infinity());
@@ -451,19 +469,17 @@ class FloatSlabs {
     for (int k = 0; k < width; k += 4) {
       Floats4 lo = splat4(0), hi = splat4(high_limit);
       for (int i = 0; i < 3; i++) {
+        const float* sides[2] = {&min[i][k], &max[i][k]};
         Floats4 near_side, far_side;
-        std::memcpy(&near_side, down_[i] ? &max[i][k] : &min[i][k], sizeof(near_side));
-        std::memcpy(&far_side, down_[i] ? &min[i][k] : &max[i][k], sizeof(far_side));
+        std::memcpy(&near_side, sides[down_[i]], sizeof(near_side));
+        std::memcpy(&far_side, sides[1 - down_[i]], sizeof(far_side));
         const Floats4 near = (near_side - near_origin_[i]) * inverse_[i] - margin_[i];
         const Floats4 far = (far_side - far_origin_[i]) * inverse_[i] + margin_[i];
         lo = near > lo ? near : lo;
         hi = far < hi ? far : hi;
       }
-      const Ints4 enters = lo <= hi;
-      for (int l = 0; l < 4; l++) {
-        entries[k + l] = lo[l];
-        met |= int(enters[l] != 0) << (k + l);
-      }
+      std::memcpy(&entries[k], &lo, sizeof(lo));
+      met |= lane_bits(lo <= hi) << k;
     }
     return met;
   }
@@ -472,7 +488,7 @@ class FloatSlabs {
   static Floats4 splat4(float value) { return Floats4{value, value, value, value}; }
 
   bool usable_;
-  bool down_[3];
+  int down_[3];
   // Per axis: the start moved by the thickness towards the near and the far
   // sides, so that a side's parameter is (side - origin) * inverse.
   Floats4 near_origin_[3], far_origin_[3], inverse_[3], margin_[3];
@@ -511,13 +527,19 @@ void SimplexTree<Vec3, 2>::walk(const Ray<Vec3>& ray, const Slabs& slabs, F& vis
       continue;
     }
     const RayNode& node = nodes[top.child];
-    real entries[ray_width];
-    const int enters = slabs(node.min, node.max, limit, entries);
+    typename Slabs::Entry entries[ray_width];
+    int enters = slabs(node.min, node.max, limit, entries);
+    // Unused slots hold child -1.
+    for (int k = 0; k < ray_width; k += 4) {
+      Ints4 children;
+      std::memcpy(&children, &node.child[k], sizeof(children));
+      enters &= ~(lane_bits(children < 0) << k);
+    }
     // Push the children met, farthest first, so the nearest is searched next.
     Pending met[ray_width];
     int n = 0;
-    for (int k = 0; k < ray_width; k++) {
-      if (node.child[k] < 0 || !(enters >> k & 1)) continue;
+    for (; enters; enters &= enters - 1) {
+      const int k = __builtin_ctz(unsigned(enters));
       const real entry = entries[k];
       int j = n++;
       for (; j > 0 && met[j - 1].entry < entry; j--) met[j] = met[j - 1];
