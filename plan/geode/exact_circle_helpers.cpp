@@ -1,3 +1,4 @@
+#include "geode/constants.h"
 #include "geode/exact_circle_helpers.h"
 
 #include <algorithm>
@@ -6,7 +7,6 @@
 namespace geode {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Circles from this radius on are taken as lines, as the quantization does.
 constexpr long double kMaxRadius = 0x1p58L;
 
@@ -30,7 +30,7 @@ bool on_arc(const ExactArcView& arc, const ExactPoint& p, bool with_ends) {
 // Counter-clockwise angle of v in [0, 2 pi).
 double ccw_angle(const Vec2& v) {
   const double a = std::atan2(v.y, v.x);
-  return a < 0 ? a + 2 * kPi : a;
+  return a < 0 ? a + 2 * pi : a;
 }
 
 void enlarge(Box2& box, const ExactPoint& p) {
@@ -46,11 +46,11 @@ double swept_angle(const ExactCircle& c, const ExactPoint& from, const ExactPoin
   if (chord < radius) {
     const int turn = turn_sign(c, from, to);
     const double minor = 2 * std::asin(chord / (2 * radius));
-    return turn > 0 ? minor : turn < 0 ? 2 * kPi - minor : 0;
+    return turn > 0 ? minor : turn < 0 ? 2 * pi - minor : 0;
   }
   const Vec2 center(double(c.center.x), double(c.center.y));
   const double angle = std::atan2(cross(p - center, q - center), dot(p - center, q - center));
-  return angle >= 0 ? angle : angle + 2 * kPi;
+  return angle >= 0 ? angle : angle + 2 * pi;
 }
 
 ExactArcView arc_view(const VertexSet& vertices, const ExactArc& arc) {
@@ -139,15 +139,15 @@ Box2 bounding_box(const ExactArcView& arc) {
     const ExactPoint& to = arc.positive ? arc.dst : arc.src;
     const double start = ccw_angle(Vec2(from.x.mid(), from.y.mid()) - center);
     double sweep = ccw_angle(Vec2(to.x.mid(), to.y.mid()) - center) - start;
-    if (sweep < 0) sweep += 2 * kPi;
+    if (sweep < 0) sweep += 2 * pi;
     // The extremes in integers: a huge circle's centre is too far out for
     // centre + radius in doubles.
     const Vec2i64 extremes[4] = {c.center + Vec2i64(c.radius, 0), c.center + Vec2i64(0, c.radius),
                                  c.center - Vec2i64(c.radius, 0), c.center - Vec2i64(0, c.radius)};
     for (int k = 0; k < 4; k++) {
-      double offset = k * kPi / 2 - start;
-      if (offset < 0) offset += 2 * kPi;
-      if (arc.full || offset <= sweep + 1e-9 || offset >= 2 * kPi - 1e-9) box.enlarge(Vec2(extremes[k]));
+      double offset = k * pi / 2 - start;
+      if (offset < 0) offset += 2 * pi;
+      if (arc.full || offset <= sweep + 1e-9 || offset >= 2 * pi - 1e-9) box.enlarge(Vec2(extremes[k]));
     }
   }
   // Huge circles have extremes beyond the doubles' integers.

@@ -10,7 +10,6 @@ namespace geode {
 namespace {
 
 using offset_detail::approximate;
-using offset_detail::kPi;
 using offset_detail::rounded;
 ExactWide wide_cross(const Vec2i64& a, const Vec2i64& b) { return ExactWide(a.x) * b.y - ExactWide(a.y) * b.x; }
 ExactWide wide_dot(const Vec2i64& a, const Vec2i64& b) { return ExactWide(a.x) * b.x + ExactWide(a.y) * b.y; }
@@ -32,8 +31,8 @@ Sweep arc_rays(const VertexSet& vertices, const OffsetEdge& e, OffsetSide& start
   from = ray(start);
   to = ray(end);
   const ExactWide turn = wide_cross(from, to);
-  if (e.angle > 3 * kPi / 2 && turn >= 0) return Sweep::Circle;
-  if ((e.angle < kPi / 2 && turn <= 0) || (turn == 0 && wide_dot(from, to) > 0)) return Sweep::Crossed;
+  if (e.angle > 3 * pi / 2 && turn >= 0) return Sweep::Circle;
+  if ((e.angle < pi / 2 && turn <= 0) || (turn == 0 && wide_dot(from, to) > 0)) return Sweep::Crossed;
   return Sweep::Angle;
 }
 

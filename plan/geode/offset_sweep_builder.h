@@ -6,12 +6,12 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "geode/constants.h"
 #include "geode/offset_sweeps.h"
 
 namespace geode {
 namespace offset_detail {
 
-constexpr double kPi = 3.14159265358979323846;
 
 inline Vec2 approximate(const Vec2i64& p) { return Vec2(double(p.x), double(p.y)); }
 inline Vec2i64 rounded(const Vec2& p) { return Vec2i64(std::llround(p.x), std::llround(p.y)); }

@@ -47,7 +47,6 @@ namespace geode {
 namespace {
 
 using offset_detail::approximate;
-using offset_detail::kPi;
 using offset_detail::rounded;
 
 // Chord (grid units) below which an edge gets no band of its own.
@@ -100,7 +99,7 @@ OffsetEdge OffsetSweepBuilder::edge(const ExactArc& arc) const {
   e.x0 = vertices_.vertex(arc.src).approximate();
   e.x1 = vertices_.vertex(arc.dst).approximate();
   if (!e.line()) e.angle = 4 * std::atan(arc.q_and_opp_q(vertices_).x);
-  e.is_short = !arc.is_full_circle() && e.chord() < kShortChord && (e.line() || e.angle <= kPi);
+  e.is_short = !arc.is_full_circle() && e.chord() < kShortChord && (e.line() || e.angle <= pi);
   return e;
 }
 
@@ -207,7 +206,7 @@ void OffsetSweepBuilder::joint_sides(RawArray<const OffsetEdge> edges, RawArray<
 bool OffsetSweepBuilder::needs_disc(const OffsetEdge& a, const OffsetEdge& b) const {
   const Vec2 ta = a.tangent(a.x1), tb = b.tangent(b.x0);
   const double turn = std::atan2(cross(ta, tb), dot(ta, tb)), clear = 1 / double(d_);
-  if (sides_ == OffsetSides::Both || std::abs(turn) > kPi - kCuspTurn) return true;
+  if (sides_ == OffsetSides::Both || std::abs(turn) > pi - kCuspTurn) return true;
   return sides_ == OffsetSides::Right ? turn > -clear : turn < clear;
 }
 
@@ -324,8 +323,8 @@ Nested<HalfedgeId> remove_offset_slivers(const PlanarArcGraph& graph, const Nest
       const ExactCircle& circle = vertices.circle(arc.circle);
       const real r = real(circle.radius);
       if (arc.is_full_circle()) {
-        area += (arc.positive ? 1 : -1) * kPi * r * r;
-        perimeter += 2 * kPi * r;
+        area += (arc.positive ? 1 : -1) * pi * r * r;
+        perimeter += 2 * pi * r;
         continue;
       }
       const real q = circle.is_line() ? 0 : (arc.positive ? 1 : -1) * arc.q_and_opp_q(vertices).x;

@@ -1,3 +1,4 @@
+#include "geode/constants.h"
 #include "geode/vertex_set.h"
 
 #include <cmath>
@@ -8,9 +9,8 @@
 namespace geode {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Output arcs sweeping more than this (q above 16) are halved.
-constexpr double kNearlyFull = 2 * kPi - 0.25;
+constexpr double kNearlyFull = 2 * pi - 0.25;
 // Arcs of one circle merge only while they sweep this much less than a
 // whole turn, or close on their start exactly: near a whole turn the sum of
 // approximate angles cannot tell a nearly whole arc from one that wraps.
@@ -18,7 +18,7 @@ constexpr double kMinMergedGap = 1e-6;
 
 // The angle an arc sweeps, in [0, 2 pi].
 double swept_angle(const VertexSet& vertices, const ExactArc& arc) {
-  if (arc.is_full_circle()) return 2 * kPi;
+  if (arc.is_full_circle()) return 2 * pi;
   const int from = arc.positive ? arc.src : arc.dst, to = arc.positive ? arc.dst : arc.src;
   return swept_angle(vertices.circle(arc.circle), vertices.point(from), vertices.point(to));
 }
@@ -58,7 +58,7 @@ Vector<double, 2> ExactArc::q_and_opp_q(const VertexSet& vertices) const {
   if (vertices.circle(circle).is_line()) return Vector<double, 2>(0, INFINITY);
   UpwardRounding rounding;
   const double angle = swept_angle(vertices, *this);
-  return Vector<double, 2>(std::tan(angle / 4), std::tan((2 * kPi - angle) / 4));
+  return Vector<double, 2>(std::tan(angle / 4), std::tan((2 * pi - angle) / 4));
 }
 
 ArcContours reversed_contours(const ArcContours& contours) {
@@ -210,7 +210,7 @@ void VertexSet::combine_concentric_arcs(ArcContours& contours) const {
         // the start makes a whole circle.
         const double merged = sweep + sweep_of(next);
         if (mergeable(current, next) &&
-            (merged < 2 * kPi - kMinMergedGap || compare_xy(point(current.src), point(next.dst)) == 0)) {
+            (merged < 2 * pi - kMinMergedGap || compare_xy(point(current.src), point(next.dst)) == 0)) {
           current.dst = next.dst;
           close_full_circle(current);
           sweep = merged;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "geode/constants.h"
 #include "geode/error.h"
 #include "geode/format.h"
 #include "geometry/candidate_heap.h"
@@ -21,7 +22,6 @@ using std::isfinite;
 
 namespace {
 
-constexpr real kPi = 3.14159265358979323846;
 constexpr real kLargest = std::numeric_limits<real>::max();
 // tan(30 degrees): arcs of 120 degrees or more are halved before subdivision.
 constexpr real kTan30 = 0.5773502691896257;
@@ -205,7 +205,7 @@ Nested<Vec2> arcs_to_polylines(const Nested<CircleArc>& contours, bool closed, r
 real arc_q_through(const Vec2& a, const Vec2& b, const Vec2& c) {
   const Vec2 u = c - b, v = c - a;
   const real gamma = std::atan2(v.x * u.y - v.y * u.x, dot(u, v));
-  return -std::tan((kPi - gamma) / 2);
+  return -std::tan((geode::pi - gamma) / 2);
 }
 
 Array<CircleArc> fit_arcs(RawArray<const Vec2> points, real tolerance, bool closed) {

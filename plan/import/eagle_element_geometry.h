@@ -6,6 +6,7 @@
 
 #include "geode/array.h"
 #include "geode/circle_arc.h"
+#include "geode/constants.h"
 #include "import/eagle_model.h"
 
 namespace qvd {
@@ -25,7 +26,7 @@ template<int N> struct FixedContour {
 bool contour_is_finite(geode::RawArray<const geode::CircleArc> contour);
 
 // The file's degrees in radians (with the file format's value of pi).
-inline double radians(double degrees) { return degrees * 3.141592653589793 / 180; }
+inline double radians(double degrees) { return degrees * geode::pi / 180; }
 
 // Bulge of an arc sweeping `degrees`; 0 for NaN.
 double bulge_of_degrees(double degrees);

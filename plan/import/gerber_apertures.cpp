@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "geode/constants.h"
 #include "geode/format.h"
 #include "import/gerber_macros.h"
 #include "import/gerber_numbers.h"
@@ -62,7 +63,7 @@ Nested<CircleArc> polygon_outline(float d, int n, float rotation_degrees) {
   Nested<CircleArc> outline;
   outline.append_empty();
   for (int k = 0; k < n; k++) {
-    const float angle = float(rotation_degrees * M_PI / 180 + k * 2 * M_PI / n);
+    const float angle = float(rotation_degrees * geode::pi / 180 + k * 2 * geode::pi / n);
     outline.append_to_back(CircleArc(d / 2.0 * std::cos(angle), d / 2.0 * std::sin(angle), 0));
   }
   return outline;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geode/constants.h"
 #include "geode/split.h"
 #include "geometry/arc_transforms.h"
 #include "import/gerber_apertures.h"
@@ -179,8 +180,8 @@ Primitive thermal(const Vec2& c, double outer, double inner, double gap) {
   const double ro = outer / 2, ri = inner / 2, h = gap / 2;
   if (h > 0 && ri < ro && h * std::sqrt(2.0) < ri) {
     const double xo = std::sqrt(ro * ro - h * h), xi = std::sqrt(ri * ri - h * h);
-    const double qo = std::tan((M_PI / 2 - 2 * std::atan2(h, xo)) / 4);
-    const double qi = -std::tan((M_PI / 2 - 2 * std::atan2(h, xi)) / 4);
+    const double qo = std::tan((geode::pi / 2 - 2 * std::atan2(h, xo)) / 4);
+    const double qi = -std::tan((geode::pi / 2 - 2 * std::atan2(h, xi)) / 4);
     const Vec2 piece[4] = {Vec2(xo, h), Vec2(h, xo), Vec2(h, xi), Vec2(xi, h)};
     const double bulges[4] = {qo, 0, qi, 0};
     for (int quadrant = 0; quadrant < 4; quadrant++) {
@@ -253,7 +254,7 @@ Primitive build_primitive(int code, const std::vector<float>& p, std::string& er
       }
       primitive.shape.append_empty();
       for (int k = 0; k < int(count); k++) {
-        const float angle = float(2 * M_PI * float(float(k) / count));
+        const float angle = float(2 * geode::pi * float(float(k) / count));
         primitive.shape.append_to_back(
             CircleArc(p[2] + p[4] / 2.0 * std::cos(angle), p[3] + p[4] / 2.0 * std::sin(angle), 0));
       }

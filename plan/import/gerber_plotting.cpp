@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geode/constants.h"
 #include "geode/format.h"
 #include "geode/split.h"
 #include "geometry/arc_transforms.h"
@@ -18,7 +19,6 @@ using geode::Vec2;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 Vec2 rotated(const Vec2& v, double angle) {
   const double c = std::cos(angle), s = std::sin(angle);
@@ -71,8 +71,8 @@ struct SplitArc {
 SplitArc split_multi_quadrant_arc(const Vec2& s, const Vec2& c, double i, double j, bool clockwise) {
   const Vec2 k = s + Vec2(i, j);
   double a0 = std::atan2(s.y - k.y, s.x - k.x), a1 = std::atan2(c.y - k.y, c.x - k.x);
-  if (clockwise && a1 >= a0) a0 += 2 * kPi;
-  if (!clockwise && a0 >= a1) a1 += 2 * kPi;
+  if (clockwise && a1 >= a0) a0 += 2 * geode::pi;
+  if (!clockwise && a0 >= a1) a1 += 2 * geode::pi;
   const float mu = float((a0 + a1) / 2);
   const double radius = ((s - k).magnitude() + (c - k).magnitude()) / 2;
   SplitArc split;
@@ -131,7 +131,7 @@ Nested<CircleArc> thick_arc_outline(const Vec2& p0, const Vec2& p1, double b, do
   const double a = length / 2;
   const double radius = a * (1 + b * b) / (2 * std::abs(b));
   // Rounding can put the half chord a hair beyond the radius.
-  const double e = radius > 0 ? std::abs(kPi / 2 - std::acos(std::min(a / radius, 1.0))) : kPi / 2;
+  const double e = radius > 0 ? std::abs(geode::pi / 2 - std::acos(std::min(a / radius, 1.0))) : geode::pi / 2;
   const double f = b > 0 ? -1 : 1;
   const Vec2 o = length > 0 ? Vec2(f * r * d.y / length, -f * r * d.x / length) : Vec2(f * r, 0);
   const Vec2 o1 = rotated(o, b > 0 ? -e : e), o2 = rotated(o, b > 0 ? e : -e);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "import/svg_text.h"
+#include "geode/constants.h"
 
 namespace qvd {
 namespace Svg {
@@ -14,7 +15,6 @@ namespace {
 using geode::Array;
 using geode::Vec2;
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxDepth = 12;
 
 int argument_count(char command) {
@@ -229,10 +229,10 @@ Array<Vec2> flatten_arc(const Vec2& start, const Vec2& radii, double angle, bool
   const Vec2 u((p.x - c.x) / r.x, (p.y - c.y) / r.y), v((-p.x - c.x) / r.x, (-p.y - c.y) / r.y);
   const double theta1 = std::atan2(u.y, u.x);
   double delta = std::atan2(geode::cross(u, v), geode::dot(u, v));
-  if (sweep && delta < 0) delta += 2 * kPi;
-  if (!sweep && delta > 0) delta -= 2 * kPi;
+  if (sweep && delta < 0) delta += 2 * geode::pi;
+  if (!sweep && delta > 0) delta -= 2 * geode::pi;
   if (!std::isfinite(delta) || !geode::is_finite(center) || !geode::is_finite(r)) return {end};
-  int pieces = static_cast<int>(std::ceil(static_cast<float>(std::abs(delta) / (kPi / 2) - 0.001)));
+  int pieces = static_cast<int>(std::ceil(static_cast<float>(std::abs(delta) / (geode::pi / 2) - 0.001)));
   if (pieces < 1) pieces = 1;
   const double step = delta / pieces;
   const double k = 1.3333333730697632 * std::tan(step / 4);

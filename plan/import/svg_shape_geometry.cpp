@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "geode/constants.h"
 #include "geode/error.h"
 #include "geode/format.h"
 #include "geode/parallel.h"
@@ -22,7 +23,6 @@ using geode::CircleArc;
 using geode::Nested;
 using geode::Vec2;
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr std::int32_t kMagenta = 0xFF00FF;
 // More points than this for one round shape means a shape far larger than
 // the tolerance (a metre-sized circle at 1 nm needs about 100,000).
@@ -146,8 +146,8 @@ bool BaseShape::fill_is_magenta() const { return style.fill_color == kMagenta; }
 Nested<Vec2> Rect::fill_polygons(double tolerance) const {
   if (width == 0 || height == 0) return {};
   if (rx == 0 || ry == 0) return {{{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}}};
-  const int n = arc_point_count(std::max(rx, ry), style.user_tolerance(tolerance), kPi / 2);
-  const float step = static_cast<float>(kPi / 2 / n);
+  const int n = arc_point_count(std::max(rx, ry), style.user_tolerance(tolerance), geode::pi / 2);
+  const float step = static_cast<float>(geode::pi / 2 / n);
   Nested<Vec2> polygon;
   polygon.append_empty();
   const auto add = [&](double px, double py) { polygon.append_to_back(Vec2(px, py)); };
@@ -159,16 +159,16 @@ Nested<Vec2> Rect::fill_polygons(double tolerance) const {
   };
   add(x + rx, y);
   add(x + width - rx, y);
-  corner(x + width - rx, y + ry, 3 * kPi / 2);
+  corner(x + width - rx, y + ry, 3 * geode::pi / 2);
   add(x + width, y + ry);
   add(x + width, y + height - ry);
   corner(x + width - rx, y + height - ry, 0);
   add(x + width - rx, y + height);
   add(x + rx, y + height);
-  corner(x + rx, y + height - ry, kPi / 2);
+  corner(x + rx, y + height - ry, geode::pi / 2);
   add(x, y + height - ry);
   add(x, y + ry);
-  corner(x + rx, y + ry, kPi);
+  corner(x + rx, y + ry, geode::pi);
   return polygon;
 }
 
@@ -178,7 +178,7 @@ Nested<Vec2> ellipse_polygon(double cx, double cy, double rx, double ry, int n) 
   Nested<Vec2> polygon;
   if (n == 0) return polygon;
   polygon.append_empty();
-  const float step = static_cast<float>(2 * kPi / n);
+  const float step = static_cast<float>(2 * geode::pi / n);
   for (int i = 0; i < n; i++) {
     const float theta = i * step;
     polygon.append_to_back(Vec2(cx + rx * std::cos(theta), cy + ry * std::sin(theta)));
@@ -190,12 +190,12 @@ Nested<Vec2> ellipse_polygon(double cx, double cy, double rx, double ry, int n) 
 
 Nested<Vec2> Circle::fill_polygons(double tolerance) const {
   if (r == 0) return {};
-  return ellipse_polygon(cx, cy, r, r, arc_point_count(r, style.user_tolerance(tolerance), 2 * kPi));
+  return ellipse_polygon(cx, cy, r, r, arc_point_count(r, style.user_tolerance(tolerance), 2 * geode::pi));
 }
 
 Nested<Vec2> Ellipse::fill_polygons(double tolerance) const {
   if (rx == 0 || ry == 0) return {};
-  return ellipse_polygon(cx, cy, rx, ry, arc_point_count(std::max(rx, ry), style.user_tolerance(tolerance), 2 * kPi));
+  return ellipse_polygon(cx, cy, rx, ry, arc_point_count(std::max(rx, ry), style.user_tolerance(tolerance), 2 * geode::pi));
 }
 
 Nested<Vec2> Line::fill_polygons(double) const { return {}; }

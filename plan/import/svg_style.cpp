@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geode/constants.h"
 #include "geode/format.h"
 #include "geometry/polygon_helpers.h"
 #include "import/svg_document.h"
@@ -16,7 +17,7 @@ namespace {
 
 using Matrix3 = geode::Matrix<double, 3>;
 
-constexpr double kDegree = 3.14159265358979323846 / 180;
+constexpr double kDegree = geode::pi / 180;
 
 // Transform arguments are kept in single precision.
 std::vector<float> transform_arguments(const std::string& text) {

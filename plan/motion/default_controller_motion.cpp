@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "geode/constants.h"
 #include "geode/error.h"
 #include "geode/format.h"
 #include "motion/default_controller.h"
@@ -13,9 +14,8 @@ namespace {
 using geode::Vec2;
 using geode::Vec3;
 
-constexpr double kPi = 3.14159265358979323846;
 // Arcs leave the controller as pieces of at most 120 degrees.
-constexpr double kMaxPieceAngle = 2 * kPi / 3;
+constexpr double kMaxPieceAngle = 2 * geode::pi / 3;
 // How much farther (mm) the end may lie from an arc's centre than the start.
 constexpr double kCenterTolerance = 0.1;
 
@@ -88,7 +88,7 @@ void DefaultController::default_motion(const BlockParams& params) {
     rotary_wrap_radius = params.get(ParamName::Z) * mm_per_units(state.units_mode);
   if (params.has(ParamName::A)) {
     // A turns the stock about X: shown as a point on a circle in Y and Z.
-    const double angle = target.abc.x * kPi / 180;
+    const double angle = target.abc.x * geode::pi / 180;
     const double r = rotary_wrap_radius;
     target = MachineCoordinates(Vec3(target.xyz.x, origin.xyz.y + r * std::sin(angle),
                                      origin.xyz.z + r * std::cos(angle)),
@@ -171,9 +171,9 @@ void DefaultController::arc_motion(const BlockParams& params, const MachineCoord
   double a1 = std::atan2(e_uv.y - center.y, e_uv.x - center.x);
   // Equal angles make a full circle.
   if (direction > 0)
-    while (a1 <= a0) a1 += 2 * kPi;
+    while (a1 <= a0) a1 += 2 * geode::pi;
   else
-    while (a0 <= a1) a0 += 2 * kPi;
+    while (a0 <= a1) a0 += 2 * geode::pi;
   // The small allowance keeps a full circle at three pieces despite rounding.
   const int pieces = int(std::ceil(std::abs(a1 - a0) / kMaxPieceAngle - 1e-9));
   if (pieces < 1) return;

@@ -6,6 +6,7 @@
 #include "geometry/polygon_helpers.h"
 #include "motion/cut_manager.h"
 #include "motion/gcode_formatter.h"
+#include "geode/constants.h"
 
 namespace qvd {
 namespace {
@@ -15,11 +16,10 @@ using geode::Nested;
 using geode::RawArray;
 using geode::Vec2;
 
-constexpr double kPi = 3.14159265358979323846;
 
 // Degrees of A for a distance y along the cylinder's circumference.
 double rotary_angle(const FormatterSettings& settings, double y) {
-  return y * 180 / (kPi * settings.rotary_radius);
+  return y * 180 / (geode::pi * settings.rotary_radius);
 }
 
 template<class Vertex>

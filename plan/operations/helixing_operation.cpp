@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "geode/constants.h"
 #include "geode/error.h"
 #include "geode/format.h"
 #include "geometry/arc_simplification.h"
@@ -19,7 +20,6 @@ using geode::CircleArc;
 using geode::Nested;
 using geode::Vec2;
 
-constexpr double kPi = 3.14159265358979323846;
 // The hole must be wider than the tool by more than this.
 constexpr double kMinimumClearance = 0.125;
 // Each helix starts this far above the stock top.
@@ -89,7 +89,7 @@ Programs HelixingOperation::gcode() const {
     write_reapproach(settings, out, center);
     // The drop per turn is the radius (not the circumference) times the
     // ramp's tangent: never steeper than the ramp.
-    const double drop = std::tan(tool.ramp_angle * kPi / 180) * k;
+    const double drop = std::tan(tool.ramp_angle * geode::pi / 180) * k;
     if (!((std::abs(cut_depth) + kHelixTop) / drop < 1e7))
       throw geode::ValueError(geode::format("A helix dropping %g mm per turn needs too many turns.", drop));
     const Vec2 east = center + Vec2(k, 0), west = center - Vec2(k, 0);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "geode/constants.h"
+
 namespace {
 
 // Shank radius of every built custom tool that is thinner than it.
@@ -172,7 +174,7 @@ void OCustomTool::updateProfile() {
   };
   add(shankRadius, kShankTop, Shank);
   if (angle != 180) {
-    const double slope = std::tan(angle / 2 * M_PI / 180);
+    const double slope = std::tan(angle / 2 * geode::pi / 180);
     const double coneHeight = (shankRadius - tipRadius) / slope;
     if (coneHeight > kMaxConeHeight) {
       add(shankRadius, kConeTransitionTop, Transition);

@@ -2,9 +2,10 @@
 
 #include <cmath>
 
+#include "geode/constants.h"
+
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 }  // namespace
 
@@ -17,11 +18,11 @@ void OFixturePlacement::setRotation(double cosine, double sine) {
 }
 
 void OFixturePlacement::setRotationDegrees(double degrees) {
-  const double radians = degrees * kPi / 180;
+  const double radians = degrees * geode::pi / 180;
   setRotation(std::cos(radians), std::sin(radians));
 }
 
-double OFixturePlacement::rotationDegrees() const { return std::atan2(m_sine, m_cosine) * 180 / kPi; }
+double OFixturePlacement::rotationDegrees() const { return std::atan2(m_sine, m_cosine) * 180 / geode::pi; }
 
 QPointF OFixturePlacement::rotated(double x, double y) const {
   return m_origin + QPointF(x * m_cosine - y * m_sine, x * m_sine + y * m_cosine);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "libraries/LibraryJsonKeys.h"
+#include "geode/constants.h"
 
 Q_LOGGING_CATEGORY(lcTools, "tools")
 
@@ -55,7 +56,7 @@ double OMillTool::taperAngleDegrees() const {
   if (a == 0)
     return 0;
   const double angle =
-      std::atan((profileRadiusAtHeight(a) - profileRadiusAtHeight(0)) / a) * 180 / (M_PI / 2);
+      std::atan((profileRadiusAtHeight(a) - profileRadiusAtHeight(0)) / a) * 180 / (geode::pi / 2);
   return angle == 0 ? 180 : angle;
 }
 
@@ -85,7 +86,7 @@ double OMillTool::profileRadiusAtHeight(double h) const {
   const double centreY = (top.y + bottom.y) / 2 - ((q * q - 1) / (2 * q)) * (dx / 2);
   const double radius = std::abs(halfChord / (2 * q / (q * q + 1)));
   const double phi = std::asin((h - centreY) / radius);
-  return q < 0 ? radius * std::cos(phi) : radius * std::cos(M_PI - phi);
+  return q < 0 ? radius * std::cos(phi) : radius * std::cos(geode::pi - phi);
 }
 
 double OMillTool::radiusAtHeight(double h) const {

@@ -17,6 +17,10 @@
 namespace geode {
 namespace mesh_detail {
 
+// The mesh code's rounded pi, not the double nearest to pi: curved
+// primitives and angle tests come out the same on every platform and release.
+constexpr double kMeshPi = 3.14159265359;
+
 inline OVec<double, 3> to_ovec(const Vec3& v) { return OVec<double, 3>(v.x, v.y, v.z); }
 inline OVec<double, 2> to_ovec(const Vec2& v) { return OVec<double, 2>(v.x, v.y); }
 inline Vec3 to_vec(const OVec<double, 3>& v) { return Vec3(v[0], v[1], v[2]); }

@@ -11,11 +11,7 @@ using namespace mesh_detail;
 
 namespace {
 
-// The curved primitives use this rounded pi so that their vertices come out
-// the same on every platform and release.
-const double kPi = 3.14159265359;
-
-double angle(int j, int n) { return 2 * kPi * j / n; }
+double angle(int j, int n) { return 2 * kMeshPi * j / n; }
 
 // A unit vector perpendicular to the unit vector a.
 Vec3 perpendicular(const Vec3& a) {

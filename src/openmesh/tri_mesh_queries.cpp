@@ -12,7 +12,6 @@ using namespace mesh_detail;
 namespace {
 
 const double kThird = 0.3333333333333333;
-const double kPi = 3.14159265359;
 
 }  // namespace
 
@@ -191,7 +190,7 @@ bool TriMesh::flip_keeps_convex(EdgeHandle e) const {
   if (!face_handle(h0).is_valid() || !face_handle(h1).is_valid()) return false;
   const double at_to0 = calc_sector_angle(h0) + calc_sector_angle(prev_halfedge_handle(h1));
   const double at_to1 = calc_sector_angle(h1) + calc_sector_angle(prev_halfedge_handle(h0));
-  return at_to0 < kPi && at_to1 < kPi;
+  return at_to0 < kMeshPi && at_to1 < kMeshPi;
 }
 
 // --- measures ---

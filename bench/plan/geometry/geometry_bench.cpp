@@ -7,6 +7,7 @@
 #include "geometry/arc_fitting.h"
 #include "geometry/arc_joining.h"
 #include "geometry/arc_simplification.h"
+#include "geode/constants.h"
 
 namespace {
 
@@ -15,13 +16,12 @@ using geode::CircleArc;
 using geode::Nested;
 using geode::Vec2;
 
-constexpr double kPi = 3.14159265358979323846;
 
 // A wavy closed outline of n points, radius about 50 mm.
 Array<Vec2> wavy_outline(int n) {
   Array<Vec2> points;
   for (int i = 0; i < n; i++) {
-    const double t = 2 * kPi * i / n;
+    const double t = 2 * geode::pi * i / n;
     const double r = 50 + 3 * std::cos(7 * t) + std::sin(23 * t);
     points.append(r * Vec2(std::cos(t), std::sin(t)));
   }
@@ -49,8 +49,8 @@ void BM_ArcsToPolyline(benchmark::State& state) {
   const int n = int(state.range(0));
   Array<CircleArc> contour;
   for (int i = 0; i < n; i++) {
-    const double t = 2 * kPi * i / n;
-    contour.append(CircleArc(50 * Vec2(std::cos(t), std::sin(t)), std::tan(kPi / (2 * n))));
+    const double t = 2 * geode::pi * i / n;
+    contour.append(CircleArc(50 * Vec2(std::cos(t), std::sin(t)), std::tan(geode::pi / (2 * n))));
   }
   for (auto _ : state) benchmark::DoNotOptimize(qvd::arcs_to_polyline(contour, true, 0.001));
   state.SetItemsProcessed(state.iterations() * n);

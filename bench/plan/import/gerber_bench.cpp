@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 
+#include "geode/constants.h"
 #include "geode/format.h"
 #include "import/gerber_reader.h"
 #include "plan/geode/board_layer.h"
@@ -57,7 +58,7 @@ std::string dense_copper_gerber(int shapes) {
     const Vec2 c(10 + 20 * (k % 8), 12 + 25 * (k / 8));
     body += "G36*\n";
     for (int v = 0; v <= 1600; v++) {
-      const double t = 2 * geode::corpus::kPi * (v % 1600) / 1600;
+      const double t = 2 * geode::pi * (v % 1600) / 1600;
       const double r = 6 * (1 + 0.2 * std::sin(5 * t + k));
       body += coordinate(c + r * Vec2(std::cos(t), std::sin(t))) + (v ? "D01*\n" : "D02*\n");
     }

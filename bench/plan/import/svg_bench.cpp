@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "geode/constants.h"
 #include "geode/format.h"
 #include "import/svg_document.h"
 #include "import/svg_geometry.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // 2,000 filled blobs of four cubic curves on a 200 x 200 mm sheet, every
 // fourth one also stroked, some with holes.
@@ -27,7 +27,7 @@ std::string two_thousand_paths() {
     const double cx = place(rng), cy = place(rng), r = size(rng);
     std::string d = geode::format("M %.4f %.4f", cx + r, cy);
     for (int k = 1; k <= 4; k++) {
-      const double a0 = (k - 1) * kPi / 2, a1 = k * kPi / 2, rr = r * wobble(rng), h = 0.55 * rr;
+      const double a0 = (k - 1) * geode::pi / 2, a1 = k * geode::pi / 2, rr = r * wobble(rng), h = 0.55 * rr;
       d += geode::format(" C %.4f %.4f %.4f %.4f %.4f %.4f", cx + r * std::cos(a0) - h * std::sin(a0),
                          cy + r * std::sin(a0) + h * std::cos(a0), cx + rr * std::cos(a1) + h * std::sin(a1),
                          cy + rr * std::sin(a1) - h * std::cos(a1), cx + r * std::cos(a1), cy + r * std::sin(a1));

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "geode/circle_arc.h"
+#include "geode/constants.h"
 
 namespace geode {
 namespace {
 
-constexpr real kPi = 3.14159265358979323846;
 
 void expect_near(const Vec2& a, const Vec2& b, real tolerance = 1e-12) {
   EXPECT_NEAR(a.x, b.x, tolerance);
@@ -21,16 +21,16 @@ TEST(CircleArcTest, BulgeGivesMidpointCentreAndLength) {
     Vec2 midpoint, center;
     real radius, length;
   };
-  const real q60 = std::tan(kPi / 12);  // a 60 degree arc
+  const real q60 = std::tan(geode::pi / 12);  // a 60 degree arc
   const Case kCases[] = {
-      {"upper half circle, counter-clockwise", {{1, 0}, {-1, 0}, 1}, {0, 1}, {0, 0}, 1, kPi},
-      {"lower half circle, clockwise", {{1, 0}, {-1, 0}, -1}, {0, -1}, {0, 0}, 1, kPi},
-      {"quarter circle, counter-clockwise", {{1, 0}, {0, 1}, std::tan(kPi / 8)},
-       {std::sqrt(0.5), std::sqrt(0.5)}, {0, 0}, 1, kPi / 2},
-      {"three quarters, counter-clockwise", {{1, 0}, {0, -1}, std::tan(3 * kPi / 8)},
-       {-std::sqrt(0.5), std::sqrt(0.5)}, {0, 0}, 1, 3 * kPi / 2},
+      {"upper half circle, counter-clockwise", {{1, 0}, {-1, 0}, 1}, {0, 1}, {0, 0}, 1, geode::pi},
+      {"lower half circle, clockwise", {{1, 0}, {-1, 0}, -1}, {0, -1}, {0, 0}, 1, geode::pi},
+      {"quarter circle, counter-clockwise", {{1, 0}, {0, 1}, std::tan(geode::pi / 8)},
+       {std::sqrt(0.5), std::sqrt(0.5)}, {0, 0}, 1, geode::pi / 2},
+      {"three quarters, counter-clockwise", {{1, 0}, {0, -1}, std::tan(3 * geode::pi / 8)},
+       {-std::sqrt(0.5), std::sqrt(0.5)}, {0, 0}, 1, 3 * geode::pi / 2},
       {"60 degrees about (2, 3), radius 2", {{4, 3}, {3, 3 + std::sqrt(3.)}, q60},
-       {2 + std::sqrt(3.), 4}, {2, 3}, 2, 2 * kPi / 3},
+       {2 + std::sqrt(3.), 4}, {2, 3}, 2, 2 * geode::pi / 3},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -51,7 +51,7 @@ TEST(CircleArcTest, TangentRotationTurnsTheChordIntoTheEndTangents) {
   expect_near(arc.d_to_tangent_rotation().complex(), Vec2(0, 1));
   expect_near(arc.start_tangent(), Vec2(0, 1));
   expect_near(arc.end_tangent(), Vec2(0, -1));
-  const ArcSegment quarter({1, 0}, {0, 1}, std::tan(kPi / 8));
+  const ArcSegment quarter({1, 0}, {0, 1}, std::tan(geode::pi / 8));
   expect_near(quarter.start_tangent(), Vec2(0, 1));
   expect_near(quarter.end_tangent(), Vec2(-1, 0));
 }
@@ -62,7 +62,7 @@ TEST(CircleArcTest, ArcBoundingBoxIncludesExtremePoints) {
     ArcSegment arc;
     Box2 box;
   };
-  const real q_quarter = std::tan(kPi / 8), q_three_quarters = std::tan(3 * kPi / 8);
+  const real q_quarter = std::tan(geode::pi / 8), q_three_quarters = std::tan(3 * geode::pi / 8);
   const Case kCases[] = {
       {"upper half circle reaches y = 1", {{1, 0}, {-1, 0}, 1}, {{-1, 0}, {1, 1}}},
       {"lower half circle reaches y = -1", {{1, 0}, {-1, 0}, -1}, {{-1, -1}, {1, 0}}},
@@ -99,15 +99,15 @@ TEST(CircleArcTest, AreaOfContours) {
     real area;
   };
   const Case kCases[] = {
-      {"circle of two half arcs", circle({3, -2}, 2), 4 * kPi},
+      {"circle of two half arcs", circle({3, -2}, 2), 4 * geode::pi},
       {"unit square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 1},
       {"clockwise unit square", {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}, -1},
       {"square with a half disc on its top", {{0, 0, 0}, {2, 0, 0}, {2, 2, 1}, {0, 2, 0}},
-       4 + kPi / 2},
+       4 + geode::pi / 2},
       {"square with a half disc bitten out of its top", {{0, 0, 0}, {2, 0, 0}, {2, 2, -1}, {0, 2, 0}},
-       4 - kPi / 2},
-      {"circle of one small and one large arc", {{1, 0, std::tan(kPi / 8)}, {0, 1, std::tan(3 * kPi / 8)}},
-       kPi},
+       4 - geode::pi / 2},
+      {"circle of one small and one large arc", {{1, 0, std::tan(geode::pi / 8)}, {0, 1, std::tan(3 * geode::pi / 8)}},
+       geode::pi},
       // A flat arc adds two thirds of chord times sagitta (here 0.5e-9).
       {"nearly straight arc", {{0, 0, 1e-9}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 1 + 1e-9 / 3},
       {"empty contour", {}, 0},
@@ -124,7 +124,7 @@ TEST(CircleArcTest, AreaOfRegionSumsContoursWithHoles) {
   Array<CircleArc> hole = circle({0, 0}, 1);
   reverse_arcs(hole);
   region.append(hole);
-  EXPECT_NEAR(circle_arc_area(region), 3 * kPi, 1e-12);
+  EXPECT_NEAR(circle_arc_area(region), 3 * geode::pi, 1e-12);
 }
 
 TEST(CircleArcTest, ReverseFlipsAreaAndKeepsGeometry) {

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "geode/constants.h"
 #include "geode/exact_circle_helpers.h"
 
 namespace geode {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // Arcs between grid points of one circle or line, kept alive with their curve.
 struct Arc {
@@ -155,7 +155,7 @@ TEST(ExactHelpersCircleTest, ConstructedCurvesThroughTwoGridPoints) {
   EXPECT_EQ(construct_circle_center_and_radius(Vec2i64(0, 0), Vec2i64(10, 0), 1),
             ExactCircle::circle(Vec2i64(5, 0), 5));
   // A quarter arc: centre below the chord for q > 0, radius |chord| / sqrt 2.
-  EXPECT_EQ(construct_circle_center_and_radius(Vec2i64(100, 0), Vec2i64(0, 100), std::tan(kPi / 8)),
+  EXPECT_EQ(construct_circle_center_and_radius(Vec2i64(100, 0), Vec2i64(0, 100), std::tan(geode::pi / 8)),
             ExactCircle::circle(Vec2i64(0, 0), 100));
   EXPECT_FALSE(construct_circle_center_and_radius(Vec2i64(3, 3), Vec2i64(3, 3), 0));
 }
@@ -172,10 +172,10 @@ TEST(ExactHelpersCircleTest, UnquantizedArcsKeepTheirBulge) {
     CircleArc expected;
   };
   const Case kCases[] = {
-      {"counter-clockwise quarter", quarter(), CircleArc(2.25, 2, std::tan(kPi / 8))},
-      {"clockwise quarter", quarter(false), CircleArc(1, 3.25, -std::tan(kPi / 8))},
+      {"counter-clockwise quarter", quarter(), CircleArc(2.25, 2, std::tan(geode::pi / 8))},
+      {"clockwise quarter", quarter(false), CircleArc(1, 3.25, -std::tan(geode::pi / 8))},
       {"major arc", Arc{ExactCircle::circle(Vec2i64(0, 0), 5), Vec2i64(0, 5), Vec2i64(5, 0), true},
-       CircleArc(1, 3.25, std::tan(3 * kPi / 8))},
+       CircleArc(1, 3.25, std::tan(3 * geode::pi / 8))},
       {"segment", segment(Vec2i64(4, 0), Vec2i64(0, 0)), CircleArc(2, 2, 0)},
   };
   for (const Case& c : kCases) {

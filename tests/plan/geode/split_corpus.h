@@ -6,12 +6,13 @@
 #include <random>
 
 #include "geode/circle_arc.h"
+#include "geode/constants.h"
 #include "geode/split.h"
 
 namespace geode {
 namespace corpus {
 
-constexpr real kPi = 3.14159265358979323846;
+constexpr real kPi = geode::pi;
 
 // A full circle as two half arcs, counter-clockwise unless ccw is false.
 inline Array<CircleArc> circle(Vec2 c, real r, bool ccw = true) {

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "geode/constants.h"
 #include "geode/polygon.h"
 #include "geode/split.h"
 
 namespace geode {
 namespace {
 
-constexpr real kPi = 3.14159265358979323846;
 
 Array<Vec2> square(Vec2 lo, real side, bool ccw = true) {
   Array<Vec2> p{lo, lo + Vec2(side, 0), lo + Vec2(side, side), lo + Vec2(0, side)};
@@ -25,15 +25,15 @@ Nested<Vec2> polygons(std::initializer_list<Array<Vec2>> list) {
 // A five-pointed star drawn in one stroke: its centre pentagon has winding 2.
 Array<Vec2> pentagram() {
   Array<Vec2> p;
-  for (int i = 0; i < 5; i++) p.append(polar(kPi / 2 + 4 * kPi * i / 5));
+  for (int i = 0; i < 5; i++) p.append(polar(geode::pi / 2 + 4 * geode::pi * i / 5));
   return p;
 }
 
 real pentagram_area(bool with_centre) {
   // Outer tips are triangles; the centre is a regular pentagon.
-  const real inner = std::sin(kPi / 10) / std::cos(kPi / 5);  // radius of the inner pentagon
-  const real centre = 2.5 * inner * inner * std::sin(2 * kPi / 5);
-  const real star = 5 * inner * std::sin(kPi / 5);  // ten triangles from the centre
+  const real inner = std::sin(geode::pi / 10) / std::cos(geode::pi / 5);  // radius of the inner pentagon
+  const real centre = 2.5 * inner * inner * std::sin(2 * geode::pi / 5);
+  const real star = 5 * inner * std::sin(geode::pi / 5);  // ten triangles from the centre
   return with_centre ? star : star - centre;
 }
 

@@ -2,21 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include "geode/constants.h"
 #include "geode/frame.h"
 #include "geode/matrix.h"
 
 namespace geode {
 namespace {
 
-constexpr real kPi = 3.14159265358979323846;
 
 template<int d> void expect_near(const Vector<real, d>& a, const Vector<real, d>& b, real tolerance = 1e-12) {
   for (int i = 0; i < d; i++) EXPECT_NEAR(a[i], b[i], tolerance) << "component " << i;
 }
 
 TEST(FrameTest, PlanarComposeAndInverse) {
-  const Frame2 a(Vec2(1, 2), Rotation<Vec2>::from_angle(kPi / 2));
-  const Frame2 b(Vec2(-3, 0.5), Rotation<Vec2>::from_angle(-kPi / 6));
+  const Frame2 a(Vec2(1, 2), Rotation<Vec2>::from_angle(geode::pi / 2));
+  const Frame2 b(Vec2(-3, 0.5), Rotation<Vec2>::from_angle(-geode::pi / 6));
   const Vec2 points[] = {{0, 0}, {1, 0}, {2.5, -4}};
   for (const Vec2& p : points) {
     SCOPED_TRACE(::testing::PrintToString(p));
@@ -32,13 +32,13 @@ TEST(FrameTest, PlanarComposeAndInverse) {
 
 TEST(FrameTest, SpatialComposeAndInverse) {
   const Frame3 a(Vec3(1, 2, 3), Rotation<Vec3>::from_angle_axis(0.7, Vec3(1, 1, 0)));
-  const Frame3 b(Vec3(0, -1, 4), Rotation<Vec3>::about_z(kPi / 3));
+  const Frame3 b(Vec3(0, -1, 4), Rotation<Vec3>::about_z(geode::pi / 3));
   const Vec3 p(0.3, -2, 5);
   expect_near((a * b) * p, a * (b * p));
   expect_near(a.inverse() * (a * p), p);
   expect_near((a * a.inverse()).t, Vec3());
   // A quarter turn about z carries x to y.
-  expect_near(Rotation<Vec3>::about_z(kPi / 2) * Vec3(1, 0, 0), Vec3(0, 1, 0));
+  expect_near(Rotation<Vec3>::about_z(geode::pi / 2) * Vec3(1, 0, 0), Vec3(0, 1, 0));
   expect_near(a.matrix().homogeneous_times(p), a * p);
 }
 
@@ -46,8 +46,8 @@ TEST(RotationTest, SpatialMatrixRoundTrip) {
   const Rotation<Vec3> rotations[] = {
       Rotation<Vec3>(),
       Rotation<Vec3>::from_angle_axis(2.5, Vec3(0.2, -1, 0.4)),
-      Rotation<Vec3>::about_x(kPi),
-      Rotation<Vec3>::about_y(-kPi + 1e-3),
+      Rotation<Vec3>::about_x(geode::pi),
+      Rotation<Vec3>::about_y(-geode::pi + 1e-3),
   };
   for (const auto& r : rotations) {
     SCOPED_TRACE(::testing::PrintToString(r));

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "geode/circle_arc.h"
+#include "geode/constants.h"
 #include "geode/nested.h"
 #include "geode/segment.h"
 
@@ -23,7 +24,7 @@ using geode::RawArray;
 using geode::real;
 using geode::Vec2;
 
-constexpr real kPi = 3.14159265358979323846;
+constexpr real kPi = geode::pi;
 
 // Lists given as arrays, for regions built from named contours.
 // A counter-clockwise axis-aligned rectangle.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geode/constants.h"
 #include "geode/split.h"
 #include "import/eagle_element_geometry.h"
 
@@ -14,7 +15,6 @@ using namespace qvd::eagle;
 using geode::CircleArc;
 using geode::Nested;
 
-constexpr double kPi = 3.141592653589793;
 
 void expect_contour(geode::RawArray<const CircleArc> actual, const std::vector<CircleArc>& expected,
                     double tolerance = 1e-12) {
@@ -69,14 +69,14 @@ TEST(EagleShapesTest, WireOutlines) {
     }
   }
   // A point wire is a full disc of the wire's width.
-  EXPECT_NEAR(geode::circle_arc_area(wire_outline(make_wire(2, 3, 2, 3, 1), kAbsent).view()), kPi / 4, 1e-12);
+  EXPECT_NEAR(geode::circle_arc_area(wire_outline(make_wire(2, 3, 2, 3, 1), kAbsent).view()), geode::pi / 4, 1e-12);
 }
 
 TEST(EagleShapesTest, WireCenterlineGoesOutAndBack) {
   expect_contour(wire_centerline(make_wire(1, 0, -1, 0, 1, 180)).view(), {{1, 0, 1}, {-1, 0, -1}});
   expect_contour(wire_centerline(make_wire(0, 0, 5, 0, 1)).view(), {{0, 0, 0}, {5, 0, 0}});
   expect_contour(wire_centerline(make_wire(0, 0, 5, 0, 1, -90)).view(),
-                 {{0, 0, -std::tan(kPi / 8)}, {5, 0, std::tan(kPi / 8)}});
+                 {{0, 0, -std::tan(geode::pi / 8)}, {5, 0, std::tan(geode::pi / 8)}});
 }
 
 TEST(EagleShapesTest, PadAndViaCopperFollowTheRules) {
@@ -157,10 +157,10 @@ TEST(EagleShapesTest, PolygonRegions) {
   a.x = -1, a.y = 0, a.curve = 180;
   b.x = 1, b.y = 0, b.curve = 180;
   disc.vertices = {a, b};
-  EXPECT_NEAR(geode::circle_arc_area(disc.region()), kPi, 1e-9);
-  EXPECT_NEAR(geode::circle_arc_area(disc.covered_region()), kPi * 1.1 * 1.1, 1e-6);
+  EXPECT_NEAR(geode::circle_arc_area(disc.region()), geode::pi, 1e-9);
+  EXPECT_NEAR(geode::circle_arc_area(disc.covered_region()), geode::pi * 1.1 * 1.1, 1e-6);
   const Polygon copy = disc;  // the caches travel with the copy
-  EXPECT_NEAR(geode::circle_arc_area(copy.covered_region()), kPi * 1.21, 1e-6);
+  EXPECT_NEAR(geode::circle_arc_area(copy.covered_region()), geode::pi * 1.21, 1e-6);
 }
 
 TEST(EagleShapesTest, PadShapes) {
@@ -191,7 +191,7 @@ TEST(EagleShapesTest, PadShapes) {
   }
   EXPECT_NEAR(m, 0.4142135623730951, 1e-16);
   // A long pad is a stadium of total length size (1 + elongation / 100).
-  EXPECT_NEAR(geode::circle_arc_area(pad_shape_arcs(3, 1.6, 100, kAbsent).view()), 1.6 * 1.6 + kPi * 0.64, 1e-12);
+  EXPECT_NEAR(geode::circle_arc_area(pad_shape_arcs(3, 1.6, 100, kAbsent).view()), 1.6 * 1.6 + geode::pi * 0.64, 1e-12);
   // Appending an empty shape adds an empty contour.
   Nested<CircleArc> set;
   append_contour(Placement(), set, pad_shape_arcs(7, 1, 100, 0).view());
@@ -255,12 +255,12 @@ TEST(EagleShapesTest, PlacementRotatesMirrorsAndKeepsOrientation) {
   Nested<CircleArc> set;
   append_contour(p, set, pad_shape_arcs(3, 1, 100, 0).view());
   append_contour(p, set, pad_shape_arcs(3, 1, 100, 0).view(), true);
-  EXPECT_NEAR(geode::circle_arc_area(set[0]), 1 + kPi / 4, 1e-12);
-  EXPECT_NEAR(geode::circle_arc_area(set[1]), -(1 + kPi / 4), 1e-12);
+  EXPECT_NEAR(geode::circle_arc_area(set[0]), 1 + geode::pi / 4, 1e-12);
+  EXPECT_NEAR(geode::circle_arc_area(set[1]), -(1 + geode::pi / 4), 1e-12);
   Nested<CircleArc> region;
   region.append(geode::RawArray<const CircleArc>(set[0]));
   const Nested<CircleArc> placed = placed_region(p, region);
-  EXPECT_NEAR(geode::circle_arc_area(placed), 1 + kPi / 4, 1e-12);
+  EXPECT_NEAR(geode::circle_arc_area(placed), 1 + geode::pi / 4, 1e-12);
 }
 
 TEST(EagleShapesTest, CirclesAndRectangles) {
@@ -270,10 +270,10 @@ TEST(EagleShapesTest, CirclesAndRectangles) {
     int contours;
   };
   const Case kCases[] = {
-      {1, 0.5, kAbsent, kPi * (1.25 * 1.25 - 0.75 * 0.75), 2},
-      {1, 0.5, 1, kPi * 2.25 * 2.25, 1},
-      {1, 0, kAbsent, kPi, 1},
-      {1, 2, kAbsent, kPi * 4, 1},
+      {1, 0.5, kAbsent, geode::pi * (1.25 * 1.25 - 0.75 * 0.75), 2},
+      {1, 0.5, 1, geode::pi * 2.25 * 2.25, 1},
+      {1, 0, kAbsent, geode::pi, 1},
+      {1, 2, kAbsent, geode::pi * 4, 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(::testing::Message() << c.radius << " " << c.width << " " << c.extra);
@@ -292,7 +292,7 @@ TEST(EagleShapesTest, CirclesAndRectangles) {
   expect_contour(set[0], {{1.5, -0.5, 0}, {1.5, 1.5, 0}, {0.5, 1.5, 0}, {0.5, -0.5, 0}}, 1e-12);
   rectangle_obstacle(Placement(), set, rectangle, 0.5);
   EXPECT_EQ(set.size(1), 8);
-  EXPECT_NEAR(geode::circle_arc_area(set[1]), 2 + 2 * 0.5 * 3 + kPi * 0.25, 1e-12);
+  EXPECT_NEAR(geode::circle_arc_area(set[1]), 2 + 2 * 0.5 * 3 + geode::pi * 0.25, 1e-12);
   rectangle_obstacle(Placement(), set, rectangle, -0.5);
   expect_contour(set[2], {{1.5, -0.5, 0}, {1.5, 1.5, 0}, {0.5, 1.5, 0}, {0.5, -0.5, 0}}, 1e-12);
 

@@ -5,12 +5,13 @@
 #include <sstream>
 #include <string>
 
+#include "geode/constants.h"
 #include "geode/ref.h"
 #include "import/eagle_model.h"
 
 namespace eagle_test {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = geode::pi;
 
 inline geode::Ref<qvd::eagle::Drawing> read_drawing(const std::string& xml) {
   return geode::new_<qvd::eagle::Drawing>(xml.data(), xml.size());

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "geode/circle_arc.h"
+#include "geode/constants.h"
 #include "geode/nested.h"
 #include "geometry/arc_transforms.h"
 #include "plan/geode/oracle_support.h"
@@ -25,7 +26,7 @@ using geode::Nested;
 using geode::real;
 using geode::Vec2;
 
-constexpr real kPi = 3.14159265358979323846;
+constexpr real kPi = geode::pi;
 
 // Folder of the reader inputs with their expected figures.
 inline std::filesystem::path gerber_inputs() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "geode/circle_arc.h"
+#include "geode/constants.h"
 #include "geode/error.h"
 #include "geode/format.h"
 #include "geode/polygon.h"
@@ -20,7 +21,6 @@ using qvd::Svg::Document;
 using svg_test::mm_document;
 using svg_test::shape;
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kTolerance = 0.001;
 
 double area(const Nested<CircleArc>& region) { return geode::circle_arc_area(region); }
@@ -102,8 +102,8 @@ TEST(SvgShapeGeometryTest, RoundShapesFlattenWithinTheTolerance) {
   EXPECT_EQ(shape(d, 2)->fill_polygons(0.01).total_size(), 4 * 10 + 8);
   EXPECT_TRUE(shape(d, 3)->fill_polygons(0.01).empty());
   const Nested<CircleArc> circle = shape(d, 0)->fill_region(kTolerance);
-  EXPECT_NEAR(area(circle), kPi * 100, kPi * 100 * 2e-4);
-  EXPECT_NEAR(area(shape(d, 2)->fill_region(kTolerance)), 200 - (4 - kPi) * 9, 0.05);
+  EXPECT_NEAR(area(circle), geode::pi * 100, geode::pi * 100 * 2e-4);
+  EXPECT_NEAR(area(shape(d, 2)->fill_region(kTolerance)), 200 - (4 - geode::pi) * 9, 0.05);
 }
 
 TEST(SvgShapeGeometryTest, HiddenUnpaintedAndMaskedOutShapesGiveEmptyRegions) {
@@ -126,15 +126,15 @@ TEST(SvgShapeGeometryTest, StrokesFollowTheirSettings) {
   } kCases[] = {
       {"<line x1='0' y1='0' x2='10' y2='0' stroke='red' stroke-width='2'/>", 20, 1e-9},
       {"<line x1='0' y1='0' x2='10' y2='0' stroke='red' stroke-width='2' stroke-linecap='square'/>", 24, 1e-9},
-      {"<line x1='0' y1='0' x2='10' y2='0' stroke='red' stroke-width='2' stroke-linecap='round'/>", 20 + kPi, 0.03},
+      {"<line x1='0' y1='0' x2='10' y2='0' stroke='red' stroke-width='2' stroke-linecap='round'/>", 20 + geode::pi, 0.03},
       {"<polyline points='0 0 10 0 10 10' stroke='red' stroke-width='2' fill='none' stroke-miterlimit='1.5'/>", 40,
        1e-9},
       {"<polyline points='0 0 10 0 10 10' stroke='red' stroke-width='2' fill='none' stroke-miterlimit='1.4'/>", 39.5,
        1e-9},
       {"<rect width='10' height='10' stroke='red' stroke-width='2' fill='none'/>", 80, 1e-9},
       {"<polygon points='0 0 0 10 10 10 10 0' stroke='red' stroke-width='2' fill='none'/>", 80, 1e-9},
-      {"<path d='M0 0H10V10H0Z' stroke='red' stroke-width='2' stroke-linejoin='round' fill='none'/>", 76 + kPi, 0.05},
-      {"<circle r='10' stroke='red' stroke-width='2' fill='none'/>", kPi * (121 - 81), 0.05},
+      {"<path d='M0 0H10V10H0Z' stroke='red' stroke-width='2' stroke-linejoin='round' fill='none'/>", 76 + geode::pi, 0.05},
+      {"<circle r='10' stroke='red' stroke-width='2' fill='none'/>", geode::pi * (121 - 81), 0.05},
       // Mirrored and scaled: the area in millimetres.
       {"<rect width='10' height='10' stroke='red' stroke-width='2' fill='none' transform='scale(-2 1)'/>", 160, 1e-9},
   };
@@ -151,7 +151,7 @@ TEST(SvgShapeGeometryTest, StrokeToleranceIsInUserUnits) {
   const Document d = mm_document(
       "<line transform='scale(100)' x1='0' y1='0' x2='1' y2='0' stroke='red' stroke-width='2' "
       "stroke-linecap='round'/>");
-  EXPECT_NEAR(area(qvd::Svg::document_arcs(d, 0.01)), 100 * 200 + kPi * 100 * 100, 20);
+  EXPECT_NEAR(area(qvd::Svg::document_arcs(d, 0.01)), 100 * 200 + geode::pi * 100 * 100, 20);
 }
 
 TEST(SvgShapeGeometryTest, MasksKeepOnlyTheirWhiteArea) {
@@ -164,14 +164,14 @@ TEST(SvgShapeGeometryTest, MasksKeepOnlyTheirWhiteArea) {
       "<rect width='10' height='10' mask='url(#apart)'/>"
       "<rect width='10' height='10' mask='url(#loop)'/>");
   const Nested<CircleArc> masked = shape(d, 0)->fill_region(kTolerance);
-  EXPECT_NEAR(area(masked), 50 - 2 * kPi, 0.01);
+  EXPECT_NEAR(area(masked), 50 - 2 * geode::pi, 0.01);
   // The overlap of the mask's own parts, outside the shape, is not gained.
   EXPECT_TRUE(shape(d, 1)->fill_region(kTolerance).empty());
   EXPECT_TRUE(shape(d, 2)->fill_region(kTolerance).empty());
   // Shapes of a mask painted black count negatively.
   const auto black = qvd::Svg::shapes_with_id(d.definitions, "m");
   ASSERT_EQ(black.size(), 2u);
-  EXPECT_NEAR(area(black[1]->fill_region(kTolerance)), -4 * kPi, 0.01);
+  EXPECT_NEAR(area(black[1]->fill_region(kTolerance)), -4 * geode::pi, 0.01);
 }
 
 TEST(SvgShapeGeometryTest, ShapesTooLargeForTheToleranceAreRefused) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "geode/box.h"
+#include "geode/constants.h"
 #include "geode/polygon.h"
 #include "import/svg_stroke_outline.h"
 
@@ -12,7 +13,6 @@ namespace {
 using geode::Nested;
 using geode::Vec2;
 
-constexpr double kPi = 3.14159265358979323846;
 enum { kButt = 0, kRoundCap = 1, kSquare = 2, kMiter = 0, kRoundJoin = 1, kBevel = 2 };
 
 Nested<Vec2> outline(const std::vector<Vec2>& points, bool closed, int cap, int join, double miter_limit = 4,
@@ -40,27 +40,27 @@ TEST(StrokeOutlineTest, AreasOfStrokesByCapJoinAndShape) {
       {"butt bar, bevel", bar, false, kButt, kBevel, 4, 20, 1e-9, 1},
       {"butt bar, round join", bar, false, kButt, kRoundJoin, 4, 20, 1e-9, 1},
       {"square bar", bar, false, kSquare, kMiter, 4, 24, 1e-9, 1},
-      {"round bar", bar, false, kRoundCap, kRoundJoin, 4, 20 + kPi, 0.01, 1},
-      {"round bar, miter", bar, false, kRoundCap, kMiter, 4, 20 + kPi, 0.01, 1},
+      {"round bar", bar, false, kRoundCap, kRoundJoin, 4, 20 + geode::pi, 0.01, 1},
+      {"round bar, miter", bar, false, kRoundCap, kMiter, 4, 20 + geode::pi, 0.01, 1},
       {"near points dropped", {{0, 0}, {0.0001, 0}, {10, 0}}, false, kButt, kMiter, 4, 20, 1e-9, 1},
       // The right angle keeps its corner below the limit and is bevelled at or above it.
       {"miter kept", corner, false, kButt, kMiter, 1.5, 40, 1e-9, 1},
       {"miter cut", corner, false, kButt, kMiter, 1.4, 39.5, 1e-9, 1},
       {"miter at the limit", corner, false, kButt, kMiter, k, 39.5, 1e-9, 1},
       {"bevel", corner, false, kButt, kBevel, 4, 39.5, 1e-9, 1},
-      {"round corner", corner, false, kButt, kRoundJoin, 4, 39 + kPi / 4, 0.01, 1},
+      {"round corner", corner, false, kButt, kRoundJoin, 4, 39 + geode::pi / 4, 0.01, 1},
       // A reversal is always bevelled by the miter join, whichever way it points.
       {"reversal", {{0, 0}, {10, 0}, {5, 0}}, false, kButt, kMiter, 100, 20, 1e-9, 1},
       {"reversal backwards", {{10, 0}, {0, 0}, {5, 0}}, false, kButt, kMiter, 100, 20, 1e-9, 1},
       {"reversal upwards", {{0, 0}, {0, 10}, {0, 5}}, false, kButt, kMiter, 100, 20, 1e-9, 1},
-      {"reversal rounded", {{0, 0}, {10, 0}, {5, 0}}, false, kButt, kRoundJoin, 4, 20 + kPi / 2, 0.01, 1},
+      {"reversal rounded", {{0, 0}, {10, 0}, {5, 0}}, false, kButt, kRoundJoin, 4, 20 + geode::pi / 2, 0.01, 1},
       // Closed squares paint the same ring in either direction; a repeated
       // first point adds no closing segment.
       {"square ring", square, true, kButt, kMiter, 4, 80, 1e-9, 2},
       {"square ring clockwise", square_cw, true, kButt, kMiter, 4, 80, 1e-9, 2},
       {"square ring bevelled", square_cw, true, kButt, kBevel, 4, 78, 1e-9, 2},
-      {"square ring rounded", square, true, kButt, kRoundJoin, 4, 76 + kPi, 0.01, 2},
-      {"dot, round cap", {{3, 3}}, false, kRoundCap, kMiter, 4, kPi, 0.01, 1},
+      {"square ring rounded", square, true, kButt, kRoundJoin, 4, 76 + geode::pi, 0.01, 2},
+      {"dot, round cap", {{3, 3}}, false, kRoundCap, kMiter, 4, geode::pi, 0.01, 1},
       {"dot, square cap", {{3, 3}}, false, kSquare, kBevel, 4, 4, 1e-9, 1},
       {"dot, butt cap", {{3, 3}}, false, kButt, kMiter, 4, 0, 0, 0},
   };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geode/circle_arc.h"
+#include "geode/constants.h"
 #include "geode/error.h"
 #include "motion/default_controller.h"
 #include "motion/gcode_parser.h"
@@ -18,7 +19,6 @@ namespace {
 using geode::Vec2;
 using geode::Vec3;
 
-const double kPi = 3.14159265358979323846;
 
 enum class MoveKind { traverse, feed, arc };
 
@@ -184,7 +184,7 @@ TEST(DefaultMotionTest, RadiusArcsFindTheirCentreOnTheChordsSide) {
     for (const Move& piece : moves) {
       EXPECT_EQ(piece.kind, MoveKind::arc);
       EXPECT_EQ(piece.q < 0, c.block[1] == '2');
-      EXPECT_LE(std::abs(piece.q), std::tan(kPi / 6) + 1e-12);
+      EXPECT_LE(std::abs(piece.q), std::tan(geode::pi / 6) + 1e-12);
       const Vec2 center = piece_center(piece);
       EXPECT_NEAR(center.x, c.center.x, 1e-9);
       EXPECT_NEAR(center.y, c.center.y, 1e-9);
@@ -197,7 +197,7 @@ TEST(DefaultMotionTest, HalfCircleGoesOverTheTopClockwise) {
   const std::vector<Move> moves = moves_of_last_block("G1 F600\n", "G2 X10 Y0 R5\n");
   ASSERT_EQ(moves.size(), 2u);
   expect_near(moves[0].target.xyz, Vec3(5, 5, 0));
-  EXPECT_NEAR(moves[0].q, -std::tan(kPi / 8), 1e-12);
+  EXPECT_NEAR(moves[0].q, -std::tan(geode::pi / 8), 1e-12);
 }
 
 TEST(DefaultMotionTest, ZeroRadiusIsAStraightFeed) {
@@ -211,23 +211,23 @@ TEST(DefaultMotionTest, ZeroRadiusIsAStraightFeed) {
 TEST(DefaultMotionTest, FullCircleIsThreePiecesOf120Degrees) {
   const std::vector<Move> moves = moves_of_last_block("G1 F600\n", "G3 X0 Y0 I5 J0\n");
   ASSERT_EQ(moves.size(), 3u);
-  const double piece_length = 2 * kPi * 5 / 3;
+  const double piece_length = 2 * geode::pi * 5 / 3;
   for (const Move& piece : moves) {
-    EXPECT_NEAR(piece.q, std::tan(kPi / 6), 1e-12);
+    EXPECT_NEAR(piece.q, std::tan(geode::pi / 6), 1e-12);
     EXPECT_NEAR(geode::arc_length(Vec2(piece.start.xyz.x, piece.start.xyz.y),
                                   Vec2(piece.target.xyz.x, piece.target.xyz.y), piece.q),
                 piece_length, 1e-9);
     EXPECT_NEAR(piece.seconds, piece_length / 10, 1e-9);
     EXPECT_EQ(piece.target.abc, Vec3(0, 0, 0));
   }
-  expect_near(moves[0].target.xyz, Vec3(5 + 5 * std::cos(-kPi / 3), 5 * std::sin(-kPi / 3), 0));
+  expect_near(moves[0].target.xyz, Vec3(5 + 5 * std::cos(-geode::pi / 3), 5 * std::sin(-geode::pi / 3), 0));
   EXPECT_EQ(moves[2].target.xyz, Vec3(0, 0, 0));
 }
 
 TEST(DefaultMotionTest, HelixRisesEvenlyAndIsTimedAlongItsLength) {
   const std::vector<Move> moves = moves_of_last_block("G1 F600\n", "G3 X0 Y0 Z-3 I5 J0\n");
   ASSERT_EQ(moves.size(), 3u);
-  const double in_plane = 2 * kPi * 5 / 3;
+  const double in_plane = 2 * geode::pi * 5 / 3;
   for (int k = 0; k < 3; k++) {
     EXPECT_NEAR(moves[k].target.xyz.z, -(k + 1), 1e-12);
     EXPECT_NEAR(moves[k].seconds, std::sqrt(in_plane * in_plane + 1) / 10, 1e-9);

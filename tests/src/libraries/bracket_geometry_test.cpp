@@ -3,9 +3,10 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include "geode/constants.h"
+
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 void expectNear(const QPointF& actual, const QPointF& expected) {
   EXPECT_NEAR(actual.x(), expected.x(), 1e-9);
@@ -33,7 +34,7 @@ TEST(BracketGeometryTest, StoredCornersGiveBackTheGeometry) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.degrees);
-    const double angle = c.degrees * kPi / 180;
+    const double angle = c.degrees * geode::pi / 180;
     const OBracketGeometry geometry(QPointF(c.x, c.y), std::cos(angle), std::sin(angle), c.length);
     const OBracketGeometry read = OBracketGeometry::fromStoredCoordinates(cornersOf(geometry));
     expectNear(read.origin(), geometry.origin());

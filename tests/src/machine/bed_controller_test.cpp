@@ -11,6 +11,7 @@
 #include "support/configured_controller.h"
 #include "support/log_capture.h"
 #include "support/user_folders.h"
+#include "geode/constants.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ class BedControllerTest : public ::testing::Test {
 TEST_F(BedControllerTest, LocatedBracketComesBackAfterARestart) {
   startSetup();
   ASSERT_TRUE(controller.start());
-  const double angle = 1.0 * 3.14159265358979323846 / 180;
+  const double angle = 1.0 * geode::pi / 180;
   const OBracketGeometry located(QPointF(8.5, 12.25), std::cos(angle), std::sin(angle), 127.5);
   save(located);
   EXPECT_EQ(setup->fixturingOriginName(), "bracket");

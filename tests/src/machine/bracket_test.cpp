@@ -12,13 +12,13 @@
 #include "link/OMachineCoordinates.h"
 #include "machine/OMillSetup.h"
 #include "support/log_capture.h"
+#include "geode/constants.h"
 
 namespace {
 
 using Segment = OBracketGeometry::Segment;
 using geode::Vec2;
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kRadius = OBracket::kDefaultProbeRadius;
 
 struct LocalProbe {
@@ -46,7 +46,7 @@ Vec2 touch(const OBracketGeometry& g, const LocalProbe& probe) {
 }
 
 OBracketGeometry turned(double x, double y, double degrees, double length) {
-  const double a = degrees * kPi / 180;
+  const double a = degrees * geode::pi / 180;
   return OBracketGeometry(QPointF(x, y), std::cos(a), std::sin(a), length);
 }
 
@@ -106,7 +106,7 @@ TEST_F(BracketTest, FitFollowsShiftedAndTurnedBrackets) {
     bracket.resetProbes();
     probeRun(c.geometry);
     expectGeometry(c.geometry, 1e-9);
-    EXPECT_NEAR(bracket.rotationDegrees(), std::atan2(c.geometry.sine(), c.geometry.cosine()) * 180 / kPi,
+    EXPECT_NEAR(bracket.rotationDegrees(), std::atan2(c.geometry.sine(), c.geometry.cosine()) * 180 / geode::pi,
                 1e-9);
     EXPECT_NEAR(bracket.poorestFit(), 0, 1e-9);
   }
