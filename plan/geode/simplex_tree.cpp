@@ -346,8 +346,9 @@ void SimplexTree<Vec3, 2>::set_ray_child(const RayBuild& build, int r, int k, in
 
 namespace {
 
-// The children of a ray node are tested two at a time, on vectors of two
-// doubles (GCC vector extensions, one SSE2 register).
+// The children of a ray node are tested together on short vectors (GCC
+// vector extensions, one SSE2 register each): two at a time in doubles, four
+// in floats.
 using Doubles = real __attribute__((vector_size(2 * sizeof(real))));
 using Floats = float __attribute__((vector_size(2 * sizeof(float))));
 using Masks = long long __attribute__((vector_size(2 * sizeof(long long))));

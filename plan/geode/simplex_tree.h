@@ -83,10 +83,10 @@ template<> class SimplexTree<Vec3, 2> : public BoxTree<Vec3> {
 
  private:
   // Ray searches walk a tree of their own, split for rays (see RayBuild),
-  // with four children per node, their boxes rounded outward to floats,
-  // and the leaves' triangles stored in leaf order: a pick into a large mesh
-  // is bound by memory reads, which this halves against the binary tree of
-  // doubles.
+  // with eight children per node, their boxes rounded outward to floats,
+  // and the leaves' triangles stored in leaf order, all on huge pages: a
+  // pick into a large mesh is bound by memory reads, which the few, compact
+  // levels keep few.
   static constexpr int ray_width = 8;
   struct alignas(64) RayNode {
     float min[3][ray_width], max[3][ray_width];  // per axis, per child
