@@ -99,6 +99,10 @@ uint64_t crossing_key(const ExactVertex& v) {
   return (uint64_t(unsigned(v.circle0)) << 34) ^ (uint64_t(unsigned(v.circle1)) << 2) ^ uint64_t(v.root + 1);
 }
 
+bool same_crossing(const ExactVertex& a, const ExactVertex& b) {
+  return a.circle0 == b.circle0 && a.circle1 == b.circle1 && a.root == b.root;
+}
+
 }  // namespace
 
 bool VertexSet::canonical_crossing(int circle0, int circle1, int root, ExactVertex& v) const {
@@ -129,16 +133,15 @@ void VertexSet::enclose(ExactVertex& v) const {
   v.y = point.y;
 }
 
+int VertexSet::find_or_number_crossing(const ExactVertex& v) {
+  return crossing_ids_.find_or_insert(
+      crossing_key(v), [&](int i) { return same_crossing(vertices_[i], v); }, vertices_.size());
+}
+
 int VertexSet::add_crossing(int circle0, int circle1, int root) {
   ExactVertex v;
   if (canonical_crossing(circle0, circle1, root, v)) return add_grid_vertex(v.grid);
-  const int found = crossing_ids_.find_or_insert(
-      crossing_key(v),
-      [&](int i) {
-        const ExactVertex& w = vertices_[i];
-        return w.circle0 == v.circle0 && w.circle1 == v.circle1 && w.root == v.root;
-      },
-      vertices_.size());
+  const int found = find_or_number_crossing(v);
   if (found >= 0) return found;
   enclose(v);
   vertices_.append(v);
@@ -151,10 +154,7 @@ VertexSet::Crossing VertexSet::find_crossing(int circle0, int circle1, int root)
   if (canonical_crossing(circle0, circle1, root, v)) {
     found.index = grid_ids_.find(Hasher()(v.grid), [&](int i) { return vertices_[i].grid == v.grid; });
   } else {
-    found.index = crossing_ids_.find(crossing_key(v), [&](int i) {
-      const ExactVertex& w = vertices_[i];
-      return w.circle0 == v.circle0 && w.circle1 == v.circle1 && w.root == v.root;
-    });
+    found.index = crossing_ids_.find(crossing_key(v), [&](int i) { return same_crossing(vertices_[i], v); });
   }
   if (found.index < 0) enclose(v);
   return found;
@@ -162,13 +162,7 @@ VertexSet::Crossing VertexSet::find_crossing(int circle0, int circle1, int root)
 
 int VertexSet::add_vertex(const ExactVertex& v) {
   if (v.is_grid()) return add_grid_vertex(v.grid);
-  const int found = crossing_ids_.find_or_insert(
-      crossing_key(v),
-      [&](int i) {
-        const ExactVertex& w = vertices_[i];
-        return w.circle0 == v.circle0 && w.circle1 == v.circle1 && w.root == v.root;
-      },
-      vertices_.size());
+  const int found = find_or_number_crossing(v);
   if (found >= 0) return found;
   vertices_.append(v);
   return vertices_.size() - 1;

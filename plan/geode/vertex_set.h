@@ -108,6 +108,9 @@ class VertexSet {
   bool canonical_crossing(int circle0, int circle1, int root, ExactVertex& v) const;
   // Fills in the enclosure of a vertex.
   void enclose(ExactVertex& v) const;
+  // The index of a known crossing, or -1 after giving a new one the next
+  // index, which the caller then appends.
+  int find_or_number_crossing(const ExactVertex& v);
 
   Array<ExactCircle> circles_;
   Array<ExactVertex> vertices_;
