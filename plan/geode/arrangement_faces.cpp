@@ -55,7 +55,7 @@ void ArrangementBuilder::sort_rotations() {
       }
       for (int i = 0; i < out.size(); i++) position_[out[i]] = i;
     }
-    return true;
+    return 0;
   });
 }
 

@@ -8,6 +8,7 @@
 #include <exception>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace geode {
@@ -16,9 +17,12 @@ namespace geode {
 // threads, the caller's among them, and returns the results by index. work
 // must not touch state shared with other items (value graphs included).
 // Every item runs even when one throws; the exception of the lowest index is
-// rethrown afterwards. Results must be default-constructible.
+// rethrown afterwards. Results must be default-constructible, and not bool:
+// std::vector<bool> packs them into shared words, which threads may not
+// write side by side.
 template<class Work>
 auto parallel_map(size_t count, const Work& work) -> std::vector<decltype(work(size_t()))> {
+  static_assert(!std::is_same_v<decltype(work(size_t())), bool>, "return an int or a char instead of a bool");
   std::vector<decltype(work(size_t()))> results(count);
   std::vector<std::exception_ptr> errors(count);
   std::atomic<size_t> next{0};
