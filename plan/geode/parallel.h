@@ -37,7 +37,9 @@ auto parallel_map(size_t count, const Work& work) -> std::vector<decltype(work(s
   };
   const size_t threads = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
   std::vector<std::thread> helpers;
-  // Without more threads the caller's does the rest.
+  // Reserved before any thread starts, so that no allocation can throw
+  // past running helpers. Without more threads the caller's does the rest.
+  helpers.reserve(threads);
   try {
     for (size_t t = 1; t < threads; t++) helpers.emplace_back(run);
   } catch (const std::system_error&) {
