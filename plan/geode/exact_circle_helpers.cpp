@@ -1,8 +1,9 @@
-#include "geode/constants.h"
 #include "geode/exact_circle_helpers.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include "geode/constants.h"
 
 namespace geode {
 namespace {

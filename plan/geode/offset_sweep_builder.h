@@ -12,7 +12,6 @@
 namespace geode {
 namespace offset_detail {
 
-
 inline Vec2 approximate(const Vec2i64& p) { return Vec2(double(p.x), double(p.y)); }
 inline Vec2i64 rounded(const Vec2& p) { return Vec2i64(std::llround(p.x), std::llround(p.y)); }
 

@@ -462,7 +462,8 @@ class FloatSlabs {
   bool usable() const { return usable_; }
 
   template<int width>
-  int operator()(const float (&min)[3][width], const float (&max)[3][width], real limit, float (&entries)[width]) const {
+  int operator()(const float (&min)[3][width], const float (&max)[3][width], real limit,
+                 float (&entries)[width]) const {
     // The limit rounded up to a float.
     float high_limit = float(limit);
     if (real(high_limit) < limit) high_limit = std::nextafter(high_limit, std::numeric_limits<float>::infinity());

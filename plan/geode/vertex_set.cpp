@@ -1,9 +1,9 @@
-#include "geode/constants.h"
 #include "geode/vertex_set.h"
 
 #include <cmath>
 #include <unordered_map>
 
+#include "geode/constants.h"
 #include "geode/exact_circle_helpers.h"
 
 namespace geode {

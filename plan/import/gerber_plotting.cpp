@@ -19,7 +19,6 @@ using geode::Vec2;
 
 namespace {
 
-
 Vec2 rotated(const Vec2& v, double angle) {
   const double c = std::cos(angle), s = std::sin(angle);
   return Vec2(v.x * c - v.y * s, v.x * s + v.y * c);

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "import/svg_text.h"
 #include "geode/constants.h"
+#include "import/svg_text.h"
 
 namespace qvd {
 namespace Svg {

@@ -195,7 +195,8 @@ Nested<Vec2> Circle::fill_polygons(double tolerance) const {
 
 Nested<Vec2> Ellipse::fill_polygons(double tolerance) const {
   if (rx == 0 || ry == 0) return {};
-  return ellipse_polygon(cx, cy, rx, ry, arc_point_count(std::max(rx, ry), style.user_tolerance(tolerance), 2 * geode::pi));
+  return ellipse_polygon(cx, cy, rx, ry,
+                         arc_point_count(std::max(rx, ry), style.user_tolerance(tolerance), 2 * geode::pi));
 }
 
 Nested<Vec2> Line::fill_polygons(double) const { return {}; }

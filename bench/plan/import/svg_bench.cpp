@@ -16,7 +16,6 @@
 
 namespace {
 
-
 // 2,000 filled blobs of four cubic curves on a 200 x 200 mm sheet, every
 // fourth one also stroked, some with holes.
 std::string two_thousand_paths() {

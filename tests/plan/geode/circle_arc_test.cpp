@@ -8,7 +8,6 @@
 namespace geode {
 namespace {
 
-
 void expect_near(const Vec2& a, const Vec2& b, real tolerance = 1e-12) {
   EXPECT_NEAR(a.x, b.x, tolerance);
   EXPECT_NEAR(a.y, b.y, tolerance);

@@ -8,7 +8,6 @@
 namespace geode {
 namespace {
 
-
 // Arcs between grid points of one circle or line, kept alive with their curve.
 struct Arc {
   ExactCircle curve;

@@ -9,7 +9,6 @@
 namespace geode {
 namespace {
 
-
 Array<Vec2> square(Vec2 lo, real side, bool ccw = true) {
   Array<Vec2> p{lo, lo + Vec2(side, 0), lo + Vec2(side, side), lo + Vec2(0, side)};
   if (!ccw) p.reverse();

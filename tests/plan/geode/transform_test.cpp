@@ -9,7 +9,6 @@
 namespace geode {
 namespace {
 
-
 template<int d> void expect_near(const Vector<real, d>& a, const Vector<real, d>& b, real tolerance = 1e-12) {
   for (int i = 0; i < d; i++) EXPECT_NEAR(a[i], b[i], tolerance) << "component " << i;
 }

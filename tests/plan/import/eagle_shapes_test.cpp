@@ -15,7 +15,6 @@ using namespace qvd::eagle;
 using geode::CircleArc;
 using geode::Nested;
 
-
 void expect_contour(geode::RawArray<const CircleArc> actual, const std::vector<CircleArc>& expected,
                     double tolerance = 1e-12) {
   ASSERT_EQ(actual.size(), int(expected.size()));

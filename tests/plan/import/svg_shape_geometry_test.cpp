@@ -126,14 +126,16 @@ TEST(SvgShapeGeometryTest, StrokesFollowTheirSettings) {
   } kCases[] = {
       {"<line x1='0' y1='0' x2='10' y2='0' stroke='red' stroke-width='2'/>", 20, 1e-9},
       {"<line x1='0' y1='0' x2='10' y2='0' stroke='red' stroke-width='2' stroke-linecap='square'/>", 24, 1e-9},
-      {"<line x1='0' y1='0' x2='10' y2='0' stroke='red' stroke-width='2' stroke-linecap='round'/>", 20 + geode::pi, 0.03},
+      {"<line x1='0' y1='0' x2='10' y2='0' stroke='red' stroke-width='2' stroke-linecap='round'/>", 20 + geode::pi,
+       0.03},
       {"<polyline points='0 0 10 0 10 10' stroke='red' stroke-width='2' fill='none' stroke-miterlimit='1.5'/>", 40,
        1e-9},
       {"<polyline points='0 0 10 0 10 10' stroke='red' stroke-width='2' fill='none' stroke-miterlimit='1.4'/>", 39.5,
        1e-9},
       {"<rect width='10' height='10' stroke='red' stroke-width='2' fill='none'/>", 80, 1e-9},
       {"<polygon points='0 0 0 10 10 10 10 0' stroke='red' stroke-width='2' fill='none'/>", 80, 1e-9},
-      {"<path d='M0 0H10V10H0Z' stroke='red' stroke-width='2' stroke-linejoin='round' fill='none'/>", 76 + geode::pi, 0.05},
+      {"<path d='M0 0H10V10H0Z' stroke='red' stroke-width='2' stroke-linejoin='round' fill='none'/>", 76 + geode::pi,
+       0.05},
       {"<circle r='10' stroke='red' stroke-width='2' fill='none'/>", geode::pi * (121 - 81), 0.05},
       // Mirrored and scaled: the area in millimetres.
       {"<rect width='10' height='10' stroke='red' stroke-width='2' fill='none' transform='scale(-2 1)'/>", 160, 1e-9},
