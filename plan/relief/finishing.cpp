@@ -202,54 +202,47 @@ void fitPasses(FinishingResult& result, const ReliefSettings& settings) {
   const int32_t dx = trunc32(k * settings.offsetX() / s);
   const int32_t dy = trunc32((-result.finishingToolRadius / s) * k + result.modelFloor);
   const int32_t floor = std::max(result.modelFloor, result.stockFloor);
-  // Each pass is fitted on its own, in parallel; the unclamped copies and
-  // the first error follow in pass order.
+  // Each pass is fitted on its own, in parallel; the unclamped copies follow
+  // in pass order; parallel_map rethrows the error of the first pass that fails.
   struct Fit {
     bool metFloor = false;
     ReliefLayer unclamped;
-    std::exception_ptr error;
   };
   const std::vector<Fit> fits = geode::parallel_map(result.passes.size(), [&](size_t n) {
     Fit fit;
-    try {
-      ReliefLayer& pass = result.passes[n];
-      pass.closeAndOffset(r);
-      pass.translate(dx, dy);
-      Path& first = pass.paths.at(0);
-      const ClipperLib::cInt x0 = first.front().X, xe = first.back().X;
-      const Paths line{Path{{x0 - 6 * ClipperLib::cInt(r), floor}, {xe + 6 * ClipperLib::cInt(r), floor}}};
-      const Paths crossings = clipOpen(line, pass.paths);
-      fit.metFloor = !crossings.empty();
-      if (!fit.metFloor) {
-        fit.unclamped = pass;
-      } else {
-        int32_t u = INT32_MAX, v = INT32_MIN;
-        for (const Path& segment : crossings)
-          for (size_t i = 0; i < 2; i++) {
-            u = std::min(u, trunc32(double(segment.at(i).X)));
-            v = std::max(v, trunc32(double(segment.at(i).X)));
-          }
-        first.erase(std::remove_if(first.begin(), first.end(),
-                                   [floor](const IntPoint& p) { return trunc32(double(p.Y)) < floor; }),
-                    first.end());
-        first.insert(first.begin(), IntPoint(u, floor));
-        first.push_back(IntPoint(v, floor));
-      }
-      if (result.modelFloor > result.stockFloor) {
-        const std::string name = pass.name;
-        pass = clampToStockTop(result, n);
-        pass.name = name;
-      }
-      pass.dump(result.precision, s);
-    } catch (...) {
-      fit.error = std::current_exception();
+    ReliefLayer& pass = result.passes[n];
+    pass.closeAndOffset(r);
+    pass.translate(dx, dy);
+    Path& first = pass.paths.at(0);
+    const ClipperLib::cInt x0 = first.front().X, xe = first.back().X;
+    const Paths line{Path{{x0 - 6 * ClipperLib::cInt(r), floor}, {xe + 6 * ClipperLib::cInt(r), floor}}};
+    const Paths crossings = clipOpen(line, pass.paths);
+    fit.metFloor = !crossings.empty();
+    if (!fit.metFloor) {
+      fit.unclamped = pass;
+    } else {
+      int32_t u = INT32_MAX, v = INT32_MIN;
+      for (const Path& segment : crossings)
+        for (size_t i = 0; i < 2; i++) {
+          u = std::min(u, trunc32(double(segment.at(i).X)));
+          v = std::max(v, trunc32(double(segment.at(i).X)));
+        }
+      first.erase(std::remove_if(first.begin(), first.end(),
+                                 [floor](const IntPoint& p) { return trunc32(double(p.Y)) < floor; }),
+                  first.end());
+      first.insert(first.begin(), IntPoint(u, floor));
+      first.push_back(IntPoint(v, floor));
     }
+    if (result.modelFloor > result.stockFloor) {
+      const std::string name = pass.name;
+      pass = clampToStockTop(result, n);
+      pass.name = name;
+    }
+    pass.dump(result.precision, s);
     return fit;
   });
-  for (const Fit& fit : fits) {
-    if (fit.error) std::rethrow_exception(fit.error);
+  for (const Fit& fit : fits)
     if (!fit.metFloor) result.unclampedPasses.push_back(fit.unclamped);
-  }
   const auto unclamped = [&result](const ReliefLayer& pass) {
     for (const ReliefLayer& u : result.unclampedPasses)
       if (u.paths == pass.paths) return true;
