@@ -97,7 +97,8 @@ int TriMesh::triangulate_loop(const std::vector<VertexHandle>& loop, std::vector
     const Color black(0, 0, 0, 255);
     VertexHandle copies[3];
     for (int k = 0; k < 3; k++) {
-      copies[k] = add_vertex(point(loop[k]));
+      const Point x = point(loop[k]);  // add_vertex may move the points it would read from
+      copies[k] = add_vertex(x);
       set_color(copies[k], black);
     }
     const FaceHandle isolated = add_triangle(copies[0], copies[1], copies[2]);
