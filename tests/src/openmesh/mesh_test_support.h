@@ -59,15 +59,17 @@ inline AdmeshCheck admesh_check(const TriMesh& mesh) {
   return check;
 }
 
-// The text of the AssertionError that f raises, or "" if it raises none.
-template<class F> std::string raised_assertion(F f) {
+// The text of the Error that f raises, or "" if it raises none.
+template<class Error, class F> std::string raised_text(F f) {
   try {
     f();
-  } catch (const AssertionError& e) {
+  } catch (const Error& e) {
     return e.what();
   }
   return std::string();
 }
+
+template<class F> std::string raised_assertion(F f) { return raised_text<AssertionError>(f); }
 
 // A closed torus around the z axis, faces outward: rings around the tube.
 inline void add_torus(TriMesh& mesh, const Vec3& center, double major, double minor, int around, int tube) {

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "mesh_test_support.h"
 #include "openmesh/tri_mesh.h"
 
 namespace geode {
@@ -13,15 +14,7 @@ using FaceHandle = OpenMesh::FaceHandle;
 using VertexHandle = OpenMesh::VertexHandle;
 using EdgeHandle = OpenMesh::EdgeHandle;
 using ::testing::HasSubstr;
-
-template<class F> std::string assertion_text(F f) {
-  try {
-    f();
-  } catch (const AssertionError& e) {
-    return e.what();
-  }
-  return std::string();
-}
+using test::raised_assertion;
 
 TriMesh single_triangle() {
   return TriMesh(Array<Vec3i>{Vec3i(0, 1, 2)}, Array<Vec3>{Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 1, 0)});
@@ -82,7 +75,7 @@ TEST(MeshAttributesTest, SettersCheckTheElementCount) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     TriMesh mesh = single_triangle();
-    const std::string text = assertion_text([&] { c.call(mesh); });
+    const std::string text = raised_assertion([&] { c.call(mesh); });
     EXPECT_THAT(text, HasSubstr(c.condition));
     EXPECT_THAT(text, HasSubstr("src/openmesh/TriMesh"));
     EXPECT_EQ(c.requested(mesh), c.requested_after);

@@ -50,14 +50,7 @@ TriMesh two_boxes() {
   return mesh;
 }
 
-template<class F> std::string io_error_text(F f) {
-  try {
-    f();
-  } catch (const IOError& e) {
-    return e.what();
-  }
-  return std::string();
-}
+template<class F> std::string io_error_text(F f) { return test::raised_text<IOError>(f); }
 
 TEST_F(MeshFilesTest, WriteOptionsFollowTheExtensionAndTheAttributes) {
   struct Case {

@@ -12,6 +12,7 @@ namespace geode {
 namespace {
 
 using test::face_normal;
+using test::raised_assertion;
 using FaceHandle = OpenMesh::FaceHandle;
 using VertexHandle = OpenMesh::VertexHandle;
 using ::testing::HasSubstr;
@@ -22,16 +23,6 @@ void expect_near(const Vec3& actual, const Vec3& expected, double tolerance = 1e
   EXPECT_NEAR(actual.x, expected.x, tolerance) << actual << " vs " << expected;
   EXPECT_NEAR(actual.y, expected.y, tolerance) << actual << " vs " << expected;
   EXPECT_NEAR(actual.z, expected.z, tolerance) << actual << " vs " << expected;
-}
-
-// The text of the AssertionError that f raises, or "" if it raises none.
-template<class F> std::string assertion_text(F f) {
-  try {
-    f();
-  } catch (const AssertionError& e) {
-    return e.what();
-  }
-  return std::string();
 }
 
 bool is_closed(const TriMesh& mesh) {
@@ -239,7 +230,7 @@ TEST(TriMeshTest, TriangleConstructorRejectsBadInputWithItsConditionText) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const std::string text = assertion_text([&] { TriMesh mesh(c.tris, X); });
+    const std::string text = raised_assertion([&] { TriMesh mesh(c.tris, X); });
     EXPECT_THAT(text, HasSubstr(c.condition));
     EXPECT_THAT(text, HasSubstr("src/openmesh/TriMesh"));
   }
@@ -253,7 +244,7 @@ TEST(TriMeshTest, AddFacesChecksEveryIndexFirstAndDropsRefusedFaces) {
   mesh.add_faces(Array<Vec3i>());  // nothing to do, even without vertices
   mesh.add_vertices(Array<Vec3>{Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(1, 1, 0)});
 
-  const std::string text = assertion_text([&] { mesh.add_faces(Array<Vec3i>{Vec3i(0, 1, 2), Vec3i(1, 3, 4)}); });
+  const std::string text = raised_assertion([&] { mesh.add_faces(Array<Vec3i>{Vec3i(0, 1, 2), Vec3i(1, 3, 4)}); });
   EXPECT_THAT(text, HasSubstr("!faces.size() || scalar_view(faces).max()<(int)n_vertices()"));
   EXPECT_EQ(mesh.n_faces(), 0u);
 
@@ -387,7 +378,7 @@ TEST(TriMeshTest, PositionViewWritesThroughAndSetXChecksItsLength) {
   mesh.set_X_python(moved);
   EXPECT_EQ(mesh.X()[0], Vec3(-1, -1, -1));
   moved.append(Vec3());
-  EXPECT_THAT(assertion_text([&] { mesh.set_X_python(moved); }), HasSubstr("new_X.size()==(int)n_vertices()"));
+  EXPECT_THAT(raised_assertion([&] { mesh.set_X_python(moved); }), HasSubstr("new_X.size()==(int)n_vertices()"));
 }
 
 TEST(TriMeshTest, MovesActOnEveryVertex) {
