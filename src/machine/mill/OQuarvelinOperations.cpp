@@ -36,6 +36,13 @@ bool isFinite(const OTouchoffRelativePoint& point) {
   return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
 }
 
+// The axis of a jog; an unknown name is refused with a warning.
+std::optional<int> jogAxisIndex(const QString& axis) {
+  const std::optional<int> index = OQuarvelin::axisIndexFromName(axis);
+  if (!index) qWarning() << "no jog of unknown axis" << axis;
+  return index;
+}
+
 }  // namespace
 
 qvd::MachineCoordinates touchoffWorkOrigin(const OTouchoffRelativePoint& point, double toolOffset) {
@@ -88,21 +95,15 @@ void OQuarvelin::enqueueJog(const QString& axis, double pos) {
 
 // The axis text goes into a JSON key: only the six axis names may.
 void OQuarvelin::startJog(const QString& axis, int direction) {
-  const std::optional<int> index = axisIndexFromName(axis);
-  if (!index) {
-    qWarning() << "no jog of unknown axis" << axis;
-    return;
-  }
+  const std::optional<int> index = jogAxisIndex(axis);
+  if (!index) return;
   const OPosLimits& limits = travelLimits();
   enqueueJog(axis, direction >= 0 ? limits.max[*index] : limits.min[*index]);
 }
 
 void OQuarvelin::startJogIncremental(const QString& axis, double increment) {
-  const std::optional<int> index = axisIndexFromName(axis);
-  if (!index) {
-    qWarning() << "no jog of unknown axis" << axis;
-    return;
-  }
+  const std::optional<int> index = jogAxisIndex(axis);
+  if (!index) return;
   const OPosLimits& limits = travelLimits();
   double pos = m_gcodeState.mpos()->component(*index) + increment;
   // A NaN position goes to the minimum too.
