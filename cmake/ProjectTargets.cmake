@@ -36,9 +36,11 @@ endfunction()
 
 # One test executable; its GoogleTest cases are registered with ctest.
 # QT: the executable gets a main that builds a QApplication (offscreen).
+# GL: the cases draw with OpenGL (tests/support/gl_test_context.h); the
+# executable runs as one test on a display (Xvfb when none is set), xcb.
 # ENV: extra environment entries (NAME=value) for every case.
 function(add_project_test name)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "QT;GL" "" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   endif()
@@ -50,7 +52,14 @@ function(add_project_test name)
   # base_dir, which the shared machines use.
   target_compile_definitions(${name} PRIVATE
     PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-  if(ARG_QT)
+  if(ARG_GL)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support_gl test_support_gl_main GTest::gmock)
+    add_test(NAME ${name}
+      COMMAND sh "${PROJECT_SOURCE_DIR}/tests/src/shell/with_display.sh" $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300
+      ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8;${ARG_ENV}")
+    return()
+  elseif(ARG_QT)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support_qt_main GTest::gmock)
   else()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)

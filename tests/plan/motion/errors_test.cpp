@@ -1,4 +1,5 @@
 #include "motion/errors.h"
+#include "motion/error_or.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,17 @@ TEST(ErrorsTest, ContextsNest) {
   const ContextualError inner("Shader", GenericError("Unable to open \"a.glsl\""));
   EXPECT_STREQ(ContextualError("Program", inner).message(),
                "Program:\n  Shader:\n    Unable to open \"a.glsl\"");
+}
+
+TEST(ErrorsTest, ErrorOrHoldsEitherTheValueOrTheError) {
+  const ErrorOr<std::string> value(std::string("text"));
+  ASSERT_TRUE(value.has_value());
+  EXPECT_EQ(value.value(), "text");
+  EXPECT_EQ(value.error(), nullptr);
+
+  const ErrorOr<std::string> failed(std::make_shared<GenericError>("Unable to open \"x\""));
+  ASSERT_FALSE(failed);
+  EXPECT_STREQ(failed.error()->message(), "Unable to open \"x\"");
 }
 
 }  // namespace

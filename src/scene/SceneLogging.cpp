@@ -1,0 +1,3 @@
+#include "scene/SceneLogging.h"
+
+Q_LOGGING_CATEGORY(lcSceneRender, "scene.render")

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// "scene.render": the renderer, its materials and shader programs.
+Q_DECLARE_LOGGING_CATEGORY(lcSceneRender)
