@@ -25,6 +25,7 @@ double angleBetween(const Vec3& a, const Vec3& b) { return std::atan2(magnitude(
 class CornerTable {
 public:
   CornerTable(const std::vector<Vec3i>& faces) : m_faces(faces) {
+    m_faceOfEdge.reserve(3 * faces.size());
     for (int f = 0; f < int(faces.size()); f++) {
       const Vec3i& t = faces[f];
       if (t.x == t.y || t.y == t.z || t.z == t.x) continue;

@@ -70,10 +70,12 @@ QByteArray OOpenGLFunctions::activeUniformName(GLuint program, GLuint index) {
 
 void OOpenGLFunctions::frameTerminator() {
   using Terminator = void (*)();
-  static const Terminator terminator = [] {
+  // Mesa hands out a stub for any name, and calling one for a missing
+  // extension is GL_INVALID_OPERATION: ask for the extension first.
+  static const Terminator terminator = []() -> Terminator {
     QOpenGLContext* context = QOpenGLContext::currentContext();
-    return context ? reinterpret_cast<Terminator>(context->getProcAddress("glFrameTerminatorGREMEDY"))
-                   : nullptr;
+    if (!context || !context->hasExtension("GL_GREMEDY_frame_terminator")) return nullptr;
+    return reinterpret_cast<Terminator>(context->getProcAddress("glFrameTerminatorGREMEDY"));
   }();
   if (terminator) terminator();
 }

@@ -1,4 +1,6 @@
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QSurfaceFormat>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -32,6 +34,33 @@ TEST_F(ShaderProgramGlTest, VersionLineComesFromTheRunningContext) {
   EXPECT_EQ(ContextCache::shaderVersionLine(), expected.value());
   EXPECT_TRUE(expected.value().startsWith("#version 4"));
   EXPECT_TRUE(expected.value().endsWith(" core\n"));
+}
+
+// Mesa offers OpenGL ES contexts on X too: their version text fails every
+// build, with one warning per context naming the need for desktop OpenGL.
+TEST_F(ShaderProgramGlTest, OpenGLESContextsBuildNothingAndSaySoOnce) {
+  QSurfaceFormat format;
+  format.setRenderableType(QSurfaceFormat::OpenGLES);
+  format.setVersion(3, 0);
+  QOffscreenSurface surface;
+  surface.setFormat(format);
+  surface.create();
+  QOpenGLContext es;
+  es.setFormat(format);
+  if (!es.create() || !es.isOpenGLES() || !es.makeCurrent(&surface)) GTEST_SKIP() << "no OpenGL ES context";
+  LogCapture log;
+  OShaderProgramSlot slot;
+  const QByteArray vertex = shaderSourceFile("phong_material.vsh");
+  const QByteArray fragment = shaderSourceFile("phong_material.fsh");
+  EXPECT_FALSE(buildShaderProgram(slot, vertex, fragment, qvd::OVertexWithNormal::attributes()));
+  EXPECT_EQ(slot, nullptr);
+  EXPECT_FALSE(buildShaderProgram(slot, vertex, fragment, qvd::OVertexWithNormal::attributes()));
+  const auto messages = log.inCategory("scene.render");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].type, QtWarningMsg);
+  EXPECT_TRUE(messages[0].text.startsWith("The 3D view needs desktop OpenGL")) << messages[0].text.toStdString();
+  es.doneCurrent();
+  ASSERT_TRUE(glContext().makeCurrent());
 }
 
 TEST_F(ShaderProgramGlTest, PhongMaterialBuildsWithAttributesByPosition) {
@@ -91,6 +120,8 @@ TEST_F(ShaderProgramGlTest, ActiveUniformNamesAreReadBack) {
   for (GLint i = 0; i < count; i++) names << functions.activeUniformName(id, GLuint(i));
   for (const char* name : {"mvMtx", "pMtx", "matColor", "lightPosWorld", "opacity"})
     EXPECT_TRUE(names.contains(name)) << name;
+  // Without a GL debugger the frame marker does nothing, and no harm.
+  functions.frameTerminator();
 }
 
 TEST_F(ShaderProgramGlTest, PhongMaterialsAreSharedPerKindAndContext) {
