@@ -177,7 +177,9 @@ bool OCamera::isFinite() const {
   return std::isfinite(m_distance) && is_finite(m_center) && is_finite(m_rotation.quaternion());
 }
 
-void OCamera::translate(const Vec3& v) { m_center += m_rotation.inverse_times(v); }
+void OCamera::translate(const Vec3& v) {
+  if (is_finite(v)) m_center += m_rotation.inverse_times(v);
+}
 
 void OCamera::pan(double dx, double dy) {
   if (!hasArea()) return;

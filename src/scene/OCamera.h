@@ -83,7 +83,7 @@ public:
   int sideViewAxis() const;
 
   // --- movements ---
-  // Shows the scene moved by -v.
+  // Shows the scene moved by -v; a non-finite v changes nothing.
   void translate(const geode::Vec3& v);
   // By a window delta in pixels.
   void pan(double dx, double dy);

@@ -233,6 +233,8 @@ TEST(CameraTest, UnusableInputsLeaveTheCameraUnchanged) {
   camera.zoomToFit(Vec3(1, 1, 1), Vec3(0, 0, 0));  // empty
   camera.zoomToFit(Vec3(0, 0, 0), Vec3(1, nan, 1));
   camera.zoomToFit(Vec3(-inf, 0, 0), Vec3(1, 1, 1));
+  camera.translate(Vec3(nan, 0, 0));
+  camera.zoomTo(nan, 10, 10);
   EXPECT_EQ(camera, before);
 
   OCamera flat = camera;
