@@ -16,6 +16,7 @@
 #include <QSurfaceFormat>
 #include <QTimer>
 
+#include "documents/ODocument.h"
 #include "frame/FileIconImageProvider.h"
 #include "frame/ODir.h"
 #include "frame/OHelpWindowController.h"
@@ -120,11 +121,17 @@ int main(int argc, char* argv[]) {
   OQuarvelin mill;
   // The machine object owns it.
   OTimeline* timeline = new OTimeline(&mill);
+  ODocument document;
   OFileOpenEventFilter fileOpenFilter;
   app.installEventFilter(&fileOpenFilter);
+  QObject::connect(&fileOpenFilter, &OFileOpenEventFilter::urlOpenRequest, &document,
+                   &ODocument::importFile);
 
-  // Made before the engine so that it outlives the QML bindings that read it.
+  // Made before the engine so that they outlive the QML bindings that read them.
   OSettings settings;
+  ORecents recents;
+  ODir dir;
+  OHelpWindowController helpWindowController;
   QQmlApplicationEngine engine;
 
   QQmlContext* root = engine.rootContext();
@@ -136,6 +143,7 @@ int main(int argc, char* argv[]) {
   root->setContextProperty("Settings", &settings);
   root->setContextProperty("Mill", &mill);
   root->setContextProperty("Timeline", timeline);
+  root->setContextProperty("Document", &document);
   root->setContextProperty("QT_VERSION", QString::fromLatin1(qVersion()));
 #if defined(Q_OS_WIN)
   root->setContextProperty("Q_OS_WIN", true);
@@ -149,11 +157,7 @@ int main(int argc, char* argv[]) {
   root->setContextProperty("PanelComputer", settings.panelComputer());
   root->setContextProperty("ZentraloqDisplayName", QApplication::applicationDisplayName());
   root->setContextProperty("AboutText", readResource(":/help/about.html"));
-  root->setContextProperty("HomeStaticText", readResource(":/help/homeStatic.html"));
 
-  ORecents recents;
-  ODir dir;
-  OHelpWindowController helpWindowController;
   root->setContextProperty("Recents", &recents);
   root->setContextProperty("Dir", &dir);
   root->setContextProperty("HelpWindowController", &helpWindowController);

@@ -6,9 +6,11 @@ import Qt.labs.platform 1.1 as Platform
 import QtQuick.VirtualKeyboard 2.15
 import Zentraloq 1.0
 import "Components"
+import "ShellRules.js" as Rules
 
 ApplicationWindow {
     id: mainWindow
+    objectName: "mainWindow"
     title: ZentraloqDisplayName
     width: 1920
     height: 1080
@@ -18,12 +20,19 @@ ApplicationWindow {
     color: theme.toneDarkerGray
 
     OTheme { id: theme }
+    OActions { id: actions }
+    property alias actions: actions
+    property alias navigation: navigation
 
     // Shared state that many pages read.
     property var millScene: null
     property Item oContentView: null
-    property bool wizardOpen: false
-    property bool controlOpen: controlWindow.visible
+    // The machine's state machine; the machine pages provide it. Everything
+    // that reads it copes with its absence.
+    property QtObject stateMachine: null
+    readonly property bool wizardOpen: openWizardCount > 0
+    property int openWizardCount: 0
+    readonly property bool controlOpen: controlWindow.visible
     readonly property bool experimentalFeaturesOn: ZentraloqVersion.indexOf("dev") >= 0
     property var materialTypeGlobal
     property bool cncBracketInUse: false
@@ -34,6 +43,13 @@ ApplicationWindow {
     readonly property real lastJobMillTime: Mill.lastJobMillTime
     readonly property real lastMaintenanceTime: Mill.configuration.lastMaintenanceTime
     property string versionBeforeConnect: ""
+    // Re-read as plans come and go and as they change.
+    readonly property bool somePlanNeedsGen: documentPlans().some(function(p) {
+        return p.visible && planIsGeneratedfunc(p) && p.needsGCodeRegenerated
+    })
+    readonly property bool somePlansAreGenType: documentPlans().some(function(p) { return planIsGeneratedfunc(p) })
+    property bool stackCollapsed: false
+    readonly property bool debugConsoleShown: debugConsoleLoader.state !== "" && debugConsoleLoader.shown
 
     // Machine-model tests: the connected board (empty while none) and the
     // setup kept from the previous run.
@@ -50,12 +66,6 @@ ApplicationWindow {
     readonly property bool setupIsMk3: modelIsMk3(Mill.millSetup.millVersionString)
     readonly property bool setupIsPCB: modelIsPCB(Mill.millSetup.millVersionString)
 
-    property string currentPage: "home"
-    property bool stackCollapsed: false
-
-    readonly property var stackPages: ["estimate", "materialSetup", "millingJobSetup", "summaryRun", "settings"]
-    readonly property var stackTitles: ["File Setup", "Material Setup", "Plan Setup", "Summary", "Settings"]
-
     function className(obj) {
         var text = String(obj)
         var open = text.indexOf("(")
@@ -71,6 +81,45 @@ ApplicationWindow {
                || planIsCCAMfunc(plan) || planIsTextCAMfunc(plan)
     }
 
+    // Stack index of each page id; the home screen has none.
+    readonly property var stackIndexOfPage: ({ estimate: 0, materialSetup: 1, millingJobSetup: 2, summaryRun: 3, settings: 4 })
+    readonly property var stackPanels: [estimatePanel, materialSetupPanel, millingJobSetupPanel, summaryRunPanel, settingsPanel]
+
+    function showPage(pageId) {
+        var home = pageId === navigation.homePage
+        homeScreen.visible = home && !SingleMonitorControl
+        workArea.visible = !home
+        if (!home) stack.currentIndex = stackIndexOfPage[pageId]
+    }
+    function showHelp(title, fileUrl) { helpWindow.show(title, fileUrl) }
+    function showPanelHelp(index) {
+        var panel = stackPanels[index]
+        helpWindow.show(panel.title, Qt.resolvedUrl(panel.helpPage))
+    }
+
+    function toggleDebugConsole() {
+        if (debugConsoleLoader.state === "") debugConsoleLoader.state = "popup"
+        else debugConsoleLoader.shown = !debugConsoleLoader.shown
+    }
+    function toggleMachineControl() {
+        if (machineControlLoader.state === "") machineControlLoader.state = "popup"
+        else machineControlLoader.shown = !machineControlLoader.shown
+    }
+    function machineControlOpen() {
+        if (machineControlLoader.state === "") machineControlLoader.state = "popup"
+        machineControlLoader.shown = true
+    }
+    function machineControlClose() {
+        if (machineControlLoader.state === "") machineControlLoader.state = "popup"
+        machineControlLoader.shown = false
+    }
+
+    function documentPlans() {
+        var plans = []
+        for (var i = 0; i < Document.plans.count; ++i) plans.push(Document.plans.get(i))
+        return plans
+    }
+
     function placeOnScreen(window, index, dx, dy) {
         var screens = Qt.application.screens
         if (index < 0 || index >= screens.length) return
@@ -80,16 +129,17 @@ ApplicationWindow {
     }
 
     Component.onCompleted: {
+        // Only the machine's own panel computer opens the control screen at start.
+        if (PanelComputer) controlWindow.showFullScreen()
+        navigation.setCurrentPage(navigation.homePage)
+        versionBeforeConnect = Mill.millSetup.millVersionString
         console.log("==got MainWindowIndex " + MainWindowIndex + " ControlWindowIndex " + ControlWindowIndex
                     + " NumScreens " + NumScreens)
         placeOnScreen(mainWindow, MainWindowIndex, 10, 55)
-        currentPage = "home"
-        versionBeforeConnect = Mill.millSetup.millVersionString
-        // The machine's built-in panel computer drives its touch screen at once.
-        if (PanelComputer) controlWindow.showFullScreen()
         if (SingleMonitorControl) {
             mainWindow.showFullScreen()
             navigation.visible = false
+            homeScreen.visible = false
         }
     }
 
@@ -104,11 +154,11 @@ ApplicationWindow {
         anchors.fill: parent
         anchors.leftMargin: SingleMonitorControl ? 0 : navigation.width + (workArea.visible ? workArea.width : 0)
         color: theme.toneDarkGray
-        OText {
-            anchors.centerIn: parent
-            text: Settings.disableViz ? "" : "3D view"
-            color: theme.descriptionTextColor
-            font: theme.openSans_24_light
+        Loader {
+            id: contentViewLoader
+            anchors.fill: parent
+            active: false
+            // The 3D view page comes with the scene work.
         }
     }
 
@@ -116,101 +166,77 @@ ApplicationWindow {
         anchors.fill: parent
         spacing: 0
 
-        // Navigation panel.
-        Rectangle {
+        ONavigationPanel {
             id: navigation
-            color: theme.navigationColor
+            objectName: "navigationPanel"
             Layout.fillHeight: true
-            Layout.preferredWidth: 140
-            ColumnLayout {
-                anchors.fill: parent
-                anchors.topMargin: 16
-                spacing: 4
-                Repeater {
-                    model: [{ page: "home", label: "HOME" }].concat(mainWindow.stackPages.map(function(p, i) {
-                        return { page: p, label: mainWindow.stackTitles[i].toUpperCase() }
-                    }))
-                    delegate: ODialogButton {
-                        Layout.fillWidth: true
-                        Layout.leftMargin: 8
-                        Layout.rightMargin: 8
-                        text: modelData.label
-                        flat: true
-                        buttonBorderWidth: 0
-                        checked: mainWindow.currentPage === modelData.page
-                        font: theme.openSans_12_demi_bold
-                        onClicked: mainWindow.currentPage = modelData.page
-                    }
-                }
-                Item { Layout.fillHeight: true }
-                OText {
-                    text: ZentraloqVersion
-                    font: theme.openSans_12_demi_bold
-                    color: theme.descriptionTextColor
-                    wrapMode: Text.WordWrap
-                    Layout.fillWidth: true
-                    Layout.margins: 8
-                }
+            machineControlVisible: machineControlLoader.shown
+            estimateComplete: estimatePanel.complete
+            onCurrentPageChanged: if (currentPage !== null) mainWindow.showPage(currentPage)
+            onTabClicked: mainWindow.stackCollapsed = false
+            onJogClicked: {
+                if (machineControlChecked) mainWindow.machineControlOpen()
+                else mainWindow.machineControlClose()
             }
         }
 
-        // Home screen.
-        Rectangle {
+        OHomeScreen {
             id: homeScreen
-            visible: mainWindow.currentPage === "home"
+            objectName: "homeScreen"
             enabled: !SingleMonitorControl
-            color: theme.panelColor
             Layout.fillHeight: true
-            Layout.preferredWidth: 720
-            ColumnLayout {
-                anchors.fill: parent
-                anchors.margins: 32
-                spacing: 16
-                OText {
-                    text: ZentraloqDisplayName
-                    font: theme.openSans_48_light
-                }
-                OText {
-                    text: HomeStaticText.length > 0 ? HomeStaticText : "Open a design file or a project to begin."
-                    textFormat: Text.RichText
-                    color: theme.descriptionTextColor
-                    font: theme.openSans_20
-                    wrapMode: Text.WordWrap
-                    Layout.fillWidth: true
-                }
-                ONextRightButton {
-                    text: "OPEN FILE"
-                    onClicked: {
-                        fileDialog.selectExisting = true
-                        fileDialog.open()
-                    }
-                }
-                Item { Layout.fillHeight: true }
-            }
+            Layout.preferredWidth: 1100
         }
 
-        // Stack of work panels with its collapse button.
         Item {
             id: workArea
-            visible: mainWindow.currentPage !== "home"
+            objectName: "workArea"
+            visible: false
             Layout.fillHeight: true
-            Layout.preferredWidth: (mainWindow.stackCollapsed ? 20 : 498) + collapseButton.width
+            Layout.preferredWidth: stack.width + collapseButton.width
             StackLayout {
                 id: stack
+                objectName: "panelStack"
                 anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
                 width: mainWindow.stackCollapsed ? 20 : 498
-                currentIndex: Math.max(0, mainWindow.stackPages.indexOf(mainWindow.currentPage))
-                Repeater {
-                    model: mainWindow.stackTitles
-                    delegate: Placeholder {
-                        title: modelData
-                        pageName: modelData
-                        collapsed: mainWindow.stackCollapsed
-                    }
+                onCurrentIndexChanged: if (helpWindow.visible) mainWindow.showPanelHelp(currentIndex)
+                OEstimate {
+                    id: estimatePanel
+                    collapsed: mainWindow.stackCollapsed
+                    onNextClicked: navigation.setCurrentPage(navigation.millingJobSetupPage)
+                    onBackClicked: navigation.setCurrentPage(navigation.materialSetupPage)
+                    onHelpRequested: mainWindow.showHelp(title, fileUrl)
+                }
+                Placeholder {
+                    id: materialSetupPanel
+                    objectName: "materialSetup"
+                    title: "MATERIAL SETUP"
+                    pageName: "Material setup"
+                    collapsed: mainWindow.stackCollapsed
+                }
+                Placeholder {
+                    id: millingJobSetupPanel
+                    objectName: "millingJobSetup"
+                    title: "PLAN SETUP"
+                    pageName: "Plan setup"
+                    collapsed: mainWindow.stackCollapsed
+                }
+                Placeholder {
+                    id: summaryRunPanel
+                    objectName: "summaryRun"
+                    title: "SUMMARY"
+                    pageName: "Summary and run"
+                    collapsed: mainWindow.stackCollapsed
+                }
+                OSettings {
+                    id: settingsPanel
+                    collapsed: mainWindow.stackCollapsed
+                    onHelpRequested: mainWindow.showHelp(title, fileUrl)
                 }
             }
             ODialogButton {
                 id: collapseButton
+                objectName: "collapseButton"
                 anchors { left: stack.right; verticalCenter: parent.verticalCenter }
                 implicitWidth: 24
                 implicitHeight: 64
@@ -223,8 +249,94 @@ ApplicationWindow {
         Item { Layout.fillWidth: true; Layout.fillHeight: true }
     }
 
+    // Floating pages beside the stack, over the 3D view.
+    OToolLibrary {
+        id: toolLibrary
+        x: navigation.width + 40
+        y: 40
+        onHelpRequested: mainWindow.showHelp(title, fileUrl)
+    }
+
+    // The debug console: not loaded, over the main window, or in its own window.
+    Item {
+        id: debugConsoleLoader
+        objectName: "debugConsoleLoader"
+        property bool shown: false
+        readonly property var item: state === "popup" ? popupLoader.item : (state === "window" ? windowLoader.item : null)
+        anchors.fill: parent
+        visible: state === "popup" && shown
+        z: 10
+        states: [ State { name: "popup" }, State { name: "window" } ]
+        onStateChanged: shown = true
+        Loader {
+            id: popupLoader
+            active: debugConsoleLoader.state === "popup"
+            x: navigation.width + 20
+            y: parent.height - height - 20
+            width: 1600 + (mainWindow.width - 1920)
+            height: 642
+            sourceComponent: debugConsoleComponent
+            onLoaded: item.detached = false
+        }
+    }
+    Window {
+        id: debugConsoleWindow
+        width: 1600
+        height: 960
+        minimumWidth: 1280
+        minimumHeight: 800
+        visible: debugConsoleLoader.state === "window" && debugConsoleLoader.shown
+        color: theme.dialogColor
+        onClosing: debugConsoleLoader.shown = false
+        Loader {
+            id: windowLoader
+            anchors.fill: parent
+            active: debugConsoleLoader.state === "window"
+            sourceComponent: debugConsoleComponent
+            onLoaded: item.detached = true
+        }
+    }
+    Component {
+        id: debugConsoleComponent
+        ODebugConsole {
+            onDetach: debugConsoleLoader.state = "window"
+            onAttach: debugConsoleLoader.state = "popup"
+            onCloseClicked: debugConsoleLoader.shown = false
+            onHelpRequested: mainWindow.showHelp("Debug Console", Qt.resolvedUrl(fileUrl))
+        }
+    }
+
+    // The machine control panel: not loaded, beside the stack, or its own window.
+    Item {
+        id: machineControlLoader
+        objectName: "machineControlLoader"
+        property bool shown: false
+        property bool forceOpen: false
+        x: navigation.width + workArea.width + (mainWindow.wizardOpen ? 720 : 20)
+        y: 80
+        width: 694
+        height: 546
+        visible: state === "popup" && shown
+        states: [ State { name: "popup" }, State { name: "window" } ]
+        onForceOpenChanged: {
+            if (forceOpen) mainWindow.machineControlOpen()
+            else if (!navigation.machineControlChecked) shown = false
+        }
+        Placeholder {
+            anchors.fill: parent
+            objectName: "machineControl"
+            title: "MACHINE CONTROL"
+            pageName: "Machine control"
+        }
+    }
+
+    // Dialogs and wizards.
+    OHelpWindow { id: helpWindow; parent: Overlay.overlay; x: navigation.width + 520; y: 60 }
+    OAboutDialog { id: aboutDialog; parent: Overlay.overlay }
+
     Platform.FileDialog {
         id: fileDialog
+        objectName: "fileDialog"
         property bool selectExisting: true
         title: selectExisting ? "Open File" : "Save Workspace"
         fileMode: selectExisting ? Platform.FileDialog.OpenFile : Platform.FileDialog.SaveFile
@@ -234,13 +346,101 @@ ApplicationWindow {
                      : ["Korvex Plan Files (*.kxp)"]
         defaultSuffix: selectExisting ? "" : "kxp"
         onAccepted: {
-            if (selectExisting) Recents.addFile(file)
+            if (selectExisting) {
+                Recents.addFile(file)
+                mainWindow.openChosenFile(file)
+            } else {
+                Document.save(file)
+            }
             folder = currentFolder
+        }
+    }
+    function openChosenFile(url) {
+        if (!Rules.isProject(url)) {
+            Document.importFile(url)
+        } else if (controlOpen) {
+            Document.setUseProjectStock(true)
+            Document.importFile(url)
+        } else {
+            kxpQueryDialog.fileUrl = url
+            kxpQueryDialog.open()
+        }
+    }
+
+    OMessageDialog {
+        id: kxpQueryDialog
+        objectName: "kxpQueryDialog"
+        property url fileUrl: ""
+        parent: Overlay.overlay
+        width: 800
+        title: "Load Stock Properties?"
+        closeButtonVisible: false
+        text: "In addition to plan files, this Korvex Project file may contain stock material properties and fixturing information. "
+              + "Would you like to load stock properties from the project file, or just plans, keeping your current stock setup? "
+              + "\n\n"
+              + "Note that if you load stock properties you will usually still want to run Material Probing to make sure your stock is "
+              + "aligned exactly, unless it is mounted in the exact same fixturing the project was created with."
+        footer: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            ODialogButton { objectName: "kxpCancel"; text: "CANCEL"; onClicked: kxpQueryDialog.close() }
+            ODialogButton {
+                objectName: "kxpPlansOnly"
+                text: "LOAD PLANS ONLY"
+                onClicked: { kxpQueryDialog.close(); Document.setUseProjectStock(false); Document.importFile(kxpQueryDialog.fileUrl) }
+            }
+            ONextButton {
+                objectName: "kxpPlansAndStock"
+                text: "LOAD PLANS AND STOCK"
+                Layout.rightMargin: 16
+                Layout.bottomMargin: 16
+                onClicked: { kxpQueryDialog.close(); Document.setUseProjectStock(true); Document.importFile(kxpQueryDialog.fileUrl) }
+            }
+        }
+    }
+
+    OMessageDialog {
+        id: workspaceClearConfirmation
+        objectName: "workspaceClearConfirmation"
+        property url planUrl: ""
+        parent: Overlay.overlay
+        title: "Clear workspace?"
+        text: "Loading a .kxp or .kxm file will clear your current workspace. Continue?"
+        standardButtons: Dialog.Ok | Dialog.Cancel
+        onAccepted: {
+            mainWindow.documentPlans().forEach(function(p) { Document.removePlan(p) })
+            Document.importFile(planUrl)
+        }
+    }
+    OMessageDialog {
+        id: fileErrorDialog
+        objectName: "fileErrorDialog"
+        parent: Overlay.overlay
+        title: "Could not open the file"
+        standardButtons: Dialog.Ok
+    }
+    Connections {
+        target: Document
+        function onNeedsWorkspaceResetConfirmed(planUrl) {
+            workspaceClearConfirmation.planUrl = planUrl
+            workspaceClearConfirmation.open()
+        }
+        function onPlanFatalLoadError(description) {
+            fileErrorDialog.title = "Could not open the file"
+            fileErrorDialog.text = description
+            fileErrorDialog.open()
+        }
+        function onPlanFatalSaveError(description) {
+            fileErrorDialog.title = "Could not save the workspace"
+            fileErrorDialog.text = description
+            fileErrorDialog.open()
         }
     }
 
     OMessageDialog {
         id: relaunchForHWChange
+        objectName: "relaunchForHWChange"
+        parent: Overlay.overlay
         title: "Restart to change machine type"
         text: "The Korvex Milling Machine you just connected is a different model than the one "
               + "currently being displayed by the Korvex Tools software.\nTo load the proper visualization, "
@@ -251,15 +451,194 @@ ApplicationWindow {
     Connections {
         target: Mill
         function onHardwareVersionChanged() {
-            var name = Mill.hardwareVersionString
-            if (name !== "" && name.indexOf("Mk2") < 0 && name !== mainWindow.versionBeforeConnect)
+            if (Rules.restartNeeded(Mill.hardwareVersionString, mainWindow.versionBeforeConnect))
                 relaunchForHWChange.open()
         }
+        function onTotalMilledTimeChanged() { mainWindow.checkMaintenance() }
     }
+
+    // Opened once per crossing: not again while it is shown.
+    function checkMaintenance() {
+        if (!Rules.maintenanceDue(Mill.totalMilledTime, lastMaintenanceTime, Settings.promptMaintenance)) return
+        var dialog = controlOpen ? controlMaintenanceDialog : maintenanceDialog
+        if (!dialog.visible) dialog.open()
+    }
+
+    OMessageDialog {
+        id: confirmDialog
+        objectName: "confirmDialog"
+        parent: Overlay.overlay
+        title: "Start milling?"
+        text: "Milling will pause and prompt you to change the tool when necessary."
+        standardButtons: Dialog.Ok | Dialog.Cancel
+    }
+    OMessageDialog {
+        id: planNeedsRegenDialog
+        objectName: "planNeedsRegenDialog"
+        property var planlist: []
+        parent: Overlay.overlay
+        title: "Warning: GCode out of date?"
+        text: "There have been changes to the inputs for one or more visible plans since their GCode was last generated. "
+              + "Begin milling anyway with current GCode shown in the preview?"
+              + "\nClick OK to start milling, or CANCEL and return to the FILE SETUP tab to re-generate Plan GCode."
+        standardButtons: Dialog.Ok | Dialog.Cancel
+        onAccepted: if (mainWindow.stateMachine) mainWindow.stateMachine.cut(planlist)
+    }
+    OMessageDialog {
+        id: cantProbeWithoutTool
+        parent: Overlay.overlay
+        title: "Tool needed before probing"
+        text: "Please install and touch-off a tool before probing your material."
+        standardButtons: Dialog.Ok
+    }
+    OMessageDialog {
+        id: cantProbeRightAligned
+        parent: Overlay.overlay
+        title: "Probing not supported for right-aligned material"
+        text: "This probing routine only supports left-aligned material placement.\n"
+              + "You can change your material alignment at the bottom of the Material Setup tab."
+        standardButtons: Dialog.Ok
+    }
+    OMessageDialog {
+        id: lpvStepChangeDialog
+        property int whichStep: 0
+        parent: Overlay.overlay
+        title: "Change Low Profile Vise Step"
+        text: "Changing your fixturing origin to a different step of the Low Profile Vise requires "
+              + "re-running the Install Tool procedure."
+        footer: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            ODialogButton { text: "CANCEL"; onClicked: lpvStepChangeDialog.close() }
+            ODialogButton {
+                text: "INSTALL LATER"
+                onClicked: { lpvStepChangeDialog.close(); Mill.millSetup.lpv.surface = lpvStepChangeDialog.whichStep }
+            }
+            ONextButton {
+                text: "INSTALL NOW"
+                Layout.rightMargin: 16
+                Layout.bottomMargin: 16
+                onClicked: {
+                    lpvStepChangeDialog.close()
+                    Mill.millSetup.lpv.surface = lpvStepChangeDialog.whichStep
+                    if (mainWindow.stateMachine) mainWindow.stateMachine.setupTool(null)
+                }
+            }
+        }
+    }
+    OMessageDialog {
+        id: queryCleanupDialog
+        objectName: "queryCleanupDialog"
+        parent: Overlay.overlay
+        title: "Run Clean-up?"
+        text: "Milling job Complete! Your job ran for %1. Would you like to run the Clean-Up Wizard to ".arg(Rules.durationText(mainWindow.lastJobMillTime, 2))
+              + "walk through cleaning your machine?"
+        standardButtons: Dialog.Ok | Dialog.Cancel
+        onAccepted: if (mainWindow.stateMachine) mainWindow.stateMachine.runCleanup()
+    }
+
+    // Sends the rotary axis back to a whole turn and zeroes it; only while
+    // the machine is idle (console lines overtake a running job) and with
+    // its position known.
+    function resetAaxis() {
+        var lines = Rules.aAxisResetLines(Mill.gcodeState.mpos.a)
+        if (lines.length === 0) {
+            aaxisResetRefused.text = "The position of the A axis is not known, so nothing was sent. Reset A0 later from the Jog panel."
+            aaxisResetRefused.open()
+            return
+        }
+        if (!stateMachine || !stateMachine.idle) {
+            aaxisResetRefused.text = "The machine is busy, so nothing was sent. Reset A0 later from the Jog panel."
+            aaxisResetRefused.open()
+            return
+        }
+        lines.forEach(function(line) { Mill.commandLog.sourceModel.requestSendLine(line) })
+    }
+    OMessageDialog {
+        id: queryAaxisReset
+        objectName: "queryAaxisReset"
+        parent: Overlay.overlay
+        title: "Reset A axis?"
+        text: "The Korvex Tools Bench CNC 4th Axis Accessory needs to reset its A0 position to ensure normal operations. "
+              + "\nYou can do this now by clicking Okay or you can do it later by selecting Origin and then Set A0 in the Jog panel."
+        standardButtons: Dialog.Ok | Dialog.Cancel
+        onAccepted: mainWindow.resetAaxis()
+    }
+    OMessageDialog {
+        id: aaxisResetRefused
+        objectName: "aaxisResetRefused"
+        parent: Overlay.overlay
+        title: "A axis not reset"
+        standardButtons: Dialog.Ok
+    }
+
+    Platform.FileDialog {
+        id: saveLogDialog
+        title: "Save Logfile"
+        fileMode: Platform.FileDialog.SaveFile
+        nameFilters: ["*.log"]
+        defaultSuffix: "log"
+        onAccepted: if (debugConsoleLoader.item) debugConsoleLoader.item.saveTo(file)
+    }
+    Platform.FileDialog {
+        id: saveGcodeDialog
+        property var outputplan: null
+        title: "Save Plan GCode"
+        fileMode: Platform.FileDialog.SaveFile
+        nameFilters: ["*.gcode"]
+        defaultSuffix: "gcode"
+        onAccepted: if (outputplan) outputplan.saveGcodeToFile(file)
+    }
+    Platform.FileDialog {
+        id: reloadGcodeDialog
+        property var targetplan: null
+        title: "Reload Plan GCode"
+        fileMode: Platform.FileDialog.OpenFile
+        nameFilters: ["*.gcode"]
+        onAccepted: if (targetplan) targetplan.restoreGeneratedGcodeFromFile(file)
+    }
+
+    // Pages, wizards and palettes of the machine, design and update work.
+    Placeholder { id: maintenanceDialog; objectName: "maintenanceDialog"; visible: false; pageName: "Maintenance"
+                  function open() { visible = true } }
+    Placeholder { id: jobStatusDialog; visible: false; pageName: "Job status" }
+    Placeholder { id: jobConfirmationDialog; visible: false; pageName: "Job confirmation" }
+    Placeholder { id: homeMachine; visible: false; pageName: "Homing prompt" }
+    Placeholder { id: advSVGHowtoDialog; visible: false; pageName: "Advanced SVG" }
+    Placeholder { id: convCamDialog; visible: false; pageName: "Conversational CAM"
+                  function open() { visible = true } }
+    Placeholder { id: probingDialog; visible: false; pageName: "Advanced probing" }
+    Placeholder { id: materialPlacementDialog; visible: false; pageName: "Material placement" }
+    Placeholder { id: versionUpdaterWindow; visible: false; pageName: "Version updater" }
+    Placeholder { id: firmwareUpdateWizard; objectName: "firmwareUpdateWizard"; visible: false; pageName: "Firmware update" }
+    Placeholder { id: toolInstallWizard; visible: false; pageName: "Tool install" }
+    Placeholder { id: toolMultiWizard; visible: false; pageName: "Multiple tools" }
+    Placeholder { id: locateBracketWizard; visible: false; pageName: "Locate bracket" }
+    Placeholder { id: locateBracketCNCWizard; visible: false; pageName: "Locate bracket (CNC)" }
+    Placeholder { id: locateLPVWizard; visible: false; pageName: "Locate vise" }
+    Placeholder { id: locateLPVendstopWizard; visible: false; pageName: "Locate vise end stop" }
+    Placeholder { id: locateDuvePCBWizard; visible: false; pageName: "Locate board fixture" }
+    Placeholder { id: locateAaxisWizard; visible: false; pageName: "Locate rotary axis" }
+    Placeholder { id: probeMaterialWizard; visible: false; pageName: "Probe material" }
+    Placeholder { id: probeMaterial4AlengthWizard; visible: false; pageName: "Probe rotary stock length" }
+    Placeholder { id: probeMaterial4AradiusWizard; visible: false; pageName: "Probe rotary stock radius" }
+    Placeholder { id: probeCornerWizard; visible: false; pageName: "Probe corner" }
+    Placeholder { id: probeBossWizard; visible: false; pageName: "Probe boss" }
+    Placeholder { id: probeBoreWizard; visible: false; pageName: "Probe bore" }
+    Placeholder { id: probeRectWizard; visible: false; pageName: "Probe rectangle" }
+    Placeholder { id: probePocketWizard; visible: false; pageName: "Probe pocket" }
+    Placeholder { id: setOriginWizard; visible: false; pageName: "Set origin" }
+    Placeholder { id: setOriginSingleaxisWizard; visible: false; pageName: "Set origin on one axis" }
+    Placeholder { id: setMaterialOriginWizard; visible: false; pageName: "Set material origin" }
+    Placeholder { id: setMaterialOriginSingleaxisWizard; visible: false; pageName: "Set material origin on one axis" }
+    Placeholder { id: warmupWizard; visible: false; pageName: "Warm-up" }
+    Placeholder { id: cleanupWizard; visible: false; pageName: "Clean-up" }
+    Placeholder { id: plateSwapWizard; visible: false; pageName: "Plate swap" }
 
     // The touch-sized control screen and its companion windows.
     Window {
         id: controlWindow
+        objectName: "controlWindow"
         title: "Korvex Tools Control"
         width: 720
         height: 720
@@ -271,11 +650,15 @@ ApplicationWindow {
         color: theme.toneDarkerGray
         Component.onCompleted: mainWindow.placeOnScreen(controlWindow, ControlWindowIndex, 0, 0)
         Shortcut { sequence: "Ctrl+I"; onActivated: controlWindow.hide() }
-        OText {
-            anchors.centerIn: parent
-            text: "Machine control is not available in this build."
-            color: theme.descriptionTextColor
+        Placeholder {
+            id: controlPage
+            anchors.fill: parent
+            objectName: "controlPage"
+            title: "Korvex Tools Control"
+            pageName: "The control screen"
         }
+        Placeholder { id: controlMaintenanceDialog; visible: false; pageName: "Maintenance"
+                      function open() { visible = true } }
     }
     Window {
         id: networkManagerWindow
@@ -290,6 +673,7 @@ ApplicationWindow {
         color: theme.toneDarkerGray
         Component.onCompleted: mainWindow.placeOnScreen(networkManagerWindow, ControlWindowIndex, 0, 0)
         Shortcut { sequence: "Ctrl+N"; onActivated: networkManagerWindow.hide() }
+        Placeholder { id: networkManager; anchors.fill: parent; pageName: "The network manager" }
     }
     Window {
         id: downloadManagerWindow
@@ -304,5 +688,6 @@ ApplicationWindow {
         color: theme.toneDarkerGray
         Component.onCompleted: mainWindow.placeOnScreen(downloadManagerWindow, ControlWindowIndex, 0, 0)
         Shortcut { sequence: "Ctrl+D"; onActivated: downloadManagerWindow.hide() }
+        Placeholder { anchors.fill: parent; pageName: "The download manager" }
     }
 }

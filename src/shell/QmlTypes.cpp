@@ -3,6 +3,7 @@
 #include <QQmlEngine>
 #include <QVector>
 
+#include "documents/ODocument.h"
 #include "frame/OGadget.h"
 #include "frame/ValueMetaTypes.h"
 #include "libraries/OAAxisGeometry.h"
@@ -86,6 +87,7 @@ void registerQmlTypes() {
   qmlRegisterSingletonType<OGadgetFactory>(kModule, 1, 0, "OGadgetFactory", gadgetFactory);
 
   creatable<OCommandLog>("OCommandLog");
+  uncreatable<ODocument>("ODocument", "The document is the context property Document");
   qmlRegisterSingletonType<OLaminateLibrary>(kModule, 1, 0, "OLaminateLibrary",
                                              librarySingleton<OLaminateLibrary>);
   creatable<OLaminate>("OLaminate");

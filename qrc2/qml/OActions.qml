@@ -1,0 +1,398 @@
+import QtQuick 2.11
+import QtQuick.Controls 2.4
+import QtQuick.Window 2.11
+import "ShellRules.js" as Rules
+
+// The commands of the user interface: text, shortcut, enabled rule and what
+// each does, in one place for every button that attaches them. Reads the
+// main window's stateMachine and millScene, either of which may be missing.
+QtObject {
+    id: actions
+
+    // Within this distance (mm) of a travel limit the machine counts as at it.
+    readonly property real limitMargin: 0.005
+
+    readonly property var sm: mainWindow.stateMachine
+    function smFlag(name) { return sm ? !!sm[name] : false }
+    readonly property var scene: mainWindow.millScene
+
+    // The document's plans as a list; re-read whenever one of them changes
+    // its visibility or readiness, or the list changes.
+    function planList() { return mainWindow.documentPlans() }
+    readonly property bool allPlansCanBeCut: Rules.canCutAll(planList().map(function(p) {
+        return { visible: p.visible, readyToCut: p.readyToCut }
+    }))
+
+    function millAllVisible() {
+        var visiblePlans = planList().filter(function(p) { return p.visible })
+        var outOfDate = visiblePlans.some(function(p) {
+            return mainWindow.planIsGeneratedfunc(p) && p.needsGCodeRegenerated
+        })
+        if (outOfDate) {
+            planNeedsRegenDialog.planlist = visiblePlans
+            planNeedsRegenDialog.open()
+        } else if (sm) {
+            sm.cut(visiblePlans)
+        }
+    }
+
+    function cameraRule(camera) {
+        if (!scene) return
+        if (scene.currentCamera === camera && scene.isCameraChanged()) scene.resetUserCamera(camera)
+        else scene.switchUserCamera(camera)
+    }
+
+    function axisAtLimit(axis, direction) {
+        var mpos = Mill.gcodeState.mpos
+        var limits = Mill.posLimits
+        return Rules.atLimit(mpos[axis], limits.min[axis], limits.max[axis], direction, limitMargin)
+    }
+
+    function showFullScreenOrHide(window) {
+        if (window.visible) window.hide()
+        else window.showFullScreen()
+    }
+
+    property Action cutAllVisible: Action {
+        objectName: "cutAllVisible"
+        text: "Mill All Visible..."
+        enabled: smFlag("idle") && !smFlag("interlock") && actions.allPlansCanBeCut
+        onTriggered: actions.millAllVisible()
+    }
+    property Action genAllPlans: Action {
+        objectName: "genAllPlans"
+        text: "Generate All GCode..."
+        enabled: mainWindow.somePlanNeedsGen
+        onTriggered: actions.planList().forEach(function(p) {
+            if (p.visible && mainWindow.planIsGeneratedfunc(p) && p.needsGCodeRegenerated) p.generateGcodeNow()
+        })
+    }
+    property Action toggleUnits: Action {
+        objectName: "toggleUnits"
+        text: Settings.unitsInMM ? "Show Units in Inches" : "Show Units in Millimeters"
+        shortcut: "Ctrl+U"
+        onTriggered: Settings.unitsInMM = !Settings.unitsInMM
+    }
+    property Action togglePreviewResolution: Action {
+        text: "Increase Preview Resolution"
+        checkable: true
+        checked: actions.scene ? actions.scene.highResCutPreviews : false
+        shortcut: "Ctrl+9"
+        onTriggered: if (actions.scene) actions.scene.highResCutPreviews = !actions.scene.highResCutPreviews
+    }
+    property Action zoomIn: Action {
+        text: "Zoom In"
+        shortcut: StandardKey.ZoomIn
+        onTriggered: if (actions.scene) actions.scene.zoomDeltaAboutCenter(25)
+    }
+    property Action zoomOut: Action {
+        text: "Zoom Out"
+        shortcut: StandardKey.ZoomOut
+        onTriggered: if (actions.scene) actions.scene.zoomDeltaAboutCenter(-25)
+    }
+    property Action zoomToFit: Action {
+        text: "Zoom to Fit"
+        shortcut: "Ctrl+0"
+        onTriggered: if (actions.scene) actions.scene.zoomToFit()
+    }
+    property Action openFiles: Action {
+        objectName: "openFiles"
+        text: "Open Files..."
+        shortcut: StandardKey.Open
+        enabled: !smFlag("runningJob")
+        onTriggered: {
+            fileDialog.selectExisting = true
+            fileDialog.open()
+        }
+    }
+    property Action savePlans: Action {
+        text: "Save Plans..."
+        shortcut: StandardKey.Save
+        onTriggered: {
+            fileDialog.selectExisting = false
+            fileDialog.open()
+        }
+    }
+    // Closes the window that has the focus: a companion window hides, the
+    // main window closes (and with it the application).
+    property Action closeWindow: Action {
+        text: "&Close"
+        shortcut: StandardKey.Close
+        onTriggered: {
+            var focused = Qt.application.activeWindow
+            if (!focused || focused === mainWindow) mainWindow.close()
+            else focused.hide()
+        }
+    }
+    property Action updateFirmware: Action {
+        objectName: "updateFirmware"
+        text: "UPDATE FIRMWARE"
+        enabled: mainWindow.experimentalFeaturesOn
+                 || (Mill.firmwareFlasher !== undefined && Mill.firmwareFlasher.readyToFlash)
+                 || (smFlag("connected") && !smFlag("runningJob"))
+        onTriggered: if (typeof firmwareUpdateWizard.prepareAndShow === "function") firmwareUpdateWizard.prepareAndShow()
+    }
+    property Action quitApplication: Action {
+        text: "E&xit"
+        shortcut: StandardKey.Quit
+        onTriggered: Qt.quit()
+    }
+    property Action toggleDebugConsole: Action {
+        objectName: "toggleDebugConsole"
+        text: (mainWindow.debugConsoleShown ? "Hide" : "Show") + " Debug Console"
+        shortcut: "Ctrl+G"
+        onTriggered: mainWindow.toggleDebugConsole()
+    }
+    property Action probeMaterial: Action {
+        text: "Probe Material..."
+        enabled: smFlag("idle")
+        onTriggered: actions.sm.probeMaterial(false)
+    }
+    property Action clearDebugConsole: Action {
+        objectName: "clearDebugConsole"
+        text: "Clear Debug Console"
+        shortcut: "Ctrl+K"
+        onTriggered: Mill.commandLog.sourceModel.clear()
+    }
+    property Action checkForVersionUpdates: Action {
+        text: "CHECK FOR UPDATES"
+        onTriggered: {
+            versionUpdaterWindow.visible = true
+            if (typeof VersionUpdater !== "undefined") VersionUpdater.checkForNewVersionAsync()
+        }
+    }
+    property Action launchToolLibrary: Action {
+        objectName: "launchToolLibrary"
+        text: "Tool Library..."
+        shortcut: "Ctrl+T"
+        onTriggered: toolLibrary.launch()
+    }
+    property Action launchZERIDemo: Action {
+        objectName: "launchZERIDemo"
+        text: "ZERI Demo Console"
+        shortcut: "Ctrl+I"
+        onTriggered: if (SingleMonitorControl || mainWindow.experimentalFeaturesOn) actions.showFullScreenOrHide(controlWindow)
+    }
+    property Action launchNetworkManager: Action {
+        text: "Network Manager"
+        shortcut: "Ctrl+N"
+        // The Linux side of this is the machine's own panel computer only.
+        onTriggered: {
+            if (!mainWindow.experimentalFeaturesOn && !PanelComputer) return
+            if (typeof networkManager.gotoPage === "function") networkManager.gotoPage(0)
+            networkManager.title = "Network Manager"
+            actions.showFullScreenOrHide(networkManagerWindow)
+        }
+    }
+    property Action toggleFullScreen: Action {
+        text: "Toggle Full-Screen Mode"
+        shortcut: "Ctrl+F"
+        onTriggered: {
+            console.log("** toggleFullScreen, mainWindow.visibility = " + mainWindow.visibility)
+            if (mainWindow.visibility === Window.FullScreen) mainWindow.showNormal()
+            else mainWindow.showFullScreen()
+        }
+    }
+
+    // OMillScene's CameraName and PreviewMode values, in their declared
+    // order; the scene's module is not imported so that the window works
+    // without the 3D view.
+    readonly property int cameraFront: 0
+    readonly property int cameraTop: 1
+    readonly property int camera3D: 2
+    readonly property int previewCutsOnly: 0
+    readonly property int previewGCodeOnly: 1
+    readonly property int previewCutsAndGCode: 2
+
+    property Action camFrontView: Action {
+        objectName: "camFrontView"
+        text: "Camera Front View"
+        property string buttonText: "FRONT VIEW"
+        checkable: true
+        checked: actions.scene ? actions.scene.currentCamera === actions.cameraFront : false
+        shortcut: "Ctrl+1"
+        onTriggered: actions.cameraRule(actions.cameraFront)
+    }
+    property Action camTopView: Action {
+        objectName: "camTopView"
+        text: "Camera Top View"
+        property string buttonText: "TOP VIEW"
+        checkable: true
+        checked: actions.scene ? actions.scene.currentCamera === actions.cameraTop : false
+        shortcut: "Ctrl+2"
+        onTriggered: actions.cameraRule(actions.cameraTop)
+    }
+    property Action cam3DView: Action {
+        objectName: "cam3DView"
+        text: "Camera 3D View"
+        property string buttonText: "3D VIEW"
+        checkable: true
+        checked: actions.scene ? actions.scene.currentCamera === actions.camera3D : false
+        shortcut: "Ctrl+3"
+        onTriggered: actions.cameraRule(actions.camera3D)
+    }
+    property Action showCutAndGCodePreview: Action {
+        text: "Show Preview and Toolpaths"
+        checkable: true
+        checked: actions.scene ? actions.scene.previewMode === actions.previewCutsAndGCode : false
+        shortcut: "Ctrl+4"
+        onTriggered: if (actions.scene) actions.scene.previewMode = actions.previewCutsAndGCode
+    }
+    property Action showCutPreviewOnly: Action {
+        text: "Show Preview Only"
+        checkable: true
+        checked: actions.scene ? actions.scene.previewMode === actions.previewCutsOnly : false
+        shortcut: "Ctrl+5"
+        onTriggered: if (actions.scene) actions.scene.previewMode = actions.previewCutsOnly
+    }
+    property Action showGCodePreviewOnly: Action {
+        text: "Show Toolpaths Only"
+        checkable: true
+        checked: actions.scene ? actions.scene.previewMode === actions.previewGCodeOnly : false
+        shortcut: "Ctrl+6"
+        onTriggered: if (actions.scene) actions.scene.previewMode = actions.previewGCodeOnly
+    }
+    property Action homeMachine: Action {
+        text: "Home"
+        property string buttonText: smFlag("homed") ? "RE-HOME" : "HOME"
+        shortcut: "Shift+Ctrl+H"
+        enabled: smFlag("idle") || smFlag("unhomed")
+        onTriggered: actions.sm.home()
+    }
+    property Action setupTool: Action {
+        text: "Change Tool..."
+        property string buttonText: "CHANGE TOOL"
+        enabled: smFlag("idle")
+        onTriggered: actions.sm.setupTool(null)
+    }
+    property Action setupFixturing: Action {
+        text: "Locate Bracket..."
+        property string buttonText: "LOCATE"
+        enabled: smFlag("idle") && !Mill.millSetup.bracket.attached
+        onTriggered: actions.sm.setupFixturing()
+    }
+
+    // The jog actions; the machine-control work makes them OJogActions.
+    property Action jogRight: Action {
+        objectName: "jogRight"
+        property int direction: 1
+        property string axis: "x"
+        property bool atLimit: actions.axisAtLimit("x", 1)
+        enabled: smFlag("canJog") && !atLimit
+    }
+    property Action jogLeft: Action {
+        objectName: "jogLeft"
+        property int direction: -1
+        property string axis: "x"
+        property bool atLimit: actions.axisAtLimit("x", -1)
+        enabled: smFlag("canJog") && !atLimit
+    }
+    property Action jogForward: Action {
+        property int direction: 1
+        property string axis: "y"
+        property bool atLimit: actions.axisAtLimit("y", 1)
+        enabled: smFlag("canJog") && !atLimit
+    }
+    property Action jogBackward: Action {
+        property int direction: -1
+        property string axis: "y"
+        property bool atLimit: actions.axisAtLimit("y", -1)
+        enabled: smFlag("canJog") && !atLimit
+    }
+    property Action jogUp: Action {
+        property int direction: 1
+        property string axis: "z"
+        property bool atLimit: actions.axisAtLimit("z", 1)
+        enabled: smFlag("canJog") && !atLimit
+    }
+    property Action jogDown: Action {
+        property int direction: -1
+        property string axis: "z"
+        property bool atLimit: actions.axisAtLimit("z", -1)
+        enabled: smFlag("canJog") && !atLimit
+    }
+    property Action jogCW: Action {
+        property int direction: 1
+        property string axis: "a"
+        property bool atLimit: false
+        enabled: smFlag("canJog")
+    }
+    property Action jogCCW: Action {
+        property int direction: -1
+        property string axis: "a"
+        property bool atLimit: false
+        enabled: smFlag("canJog")
+    }
+
+    property Action tinyJogStep: Action {
+        objectName: "tinyJogStep"
+        text: Rules.stepLabel(0, Settings.unitsInMM)
+        property string buttonText: text
+        checkable: true
+        checked: Document.stepSize === 0
+        enabled: smFlag("canJog")
+        onTriggered: Document.stepSize = 0
+    }
+    property Action mediumJogStep: Action {
+        objectName: "mediumJogStep"
+        text: Rules.stepLabel(1, Settings.unitsInMM)
+        property string buttonText: text
+        checkable: true
+        checked: Document.stepSize === 1
+        enabled: smFlag("canJog")
+        onTriggered: Document.stepSize = 1
+    }
+    property Action largeJogStep: Action {
+        objectName: "largeJogStep"
+        text: Rules.stepLabel(2, Settings.unitsInMM)
+        property string buttonText: text
+        checkable: true
+        checked: Document.stepSize === 2
+        enabled: smFlag("canJog")
+        onTriggered: Document.stepSize = 2
+    }
+    property Action rapidToHome: Action {
+        text: "Rapid to Origin"
+        property string buttonText: "ORIGIN"
+        shortcut: "Shift+Ctrl+O"
+        enabled: smFlag("canRapidToHome")
+        onTriggered: actions.sm.startRapidToHome()
+    }
+    property Action rapidToLoading: Action {
+        text: "Rapid to Loading"
+        property string buttonText: "LOADING"
+        shortcut: "Shift+Ctrl+L"
+        enabled: smFlag("canRapidToLoading")
+        onTriggered: actions.sm.startRapidToLoading()
+    }
+    property Action refreshStatus: Action {
+        text: "Refresh Status"
+        shortcut: "F5"
+        enabled: smFlag("connected")
+        onTriggered: Mill.refreshStatus()
+    }
+    property Action cancelJob: Action {
+        objectName: "cancelJob"
+        text: "Cancel Job"
+        property string buttonText: "STOP JOB"
+        shortcut: "Esc"
+        enabled: (smFlag("runningJob") && !smFlag("interlock")) || smFlag("changingTool") || smFlag("probingSomething")
+        onTriggered: actions.sm.cancel()
+    }
+    property Action pauseJob: Action {
+        objectName: "pauseJob"
+        text: "Pause Job"
+        property string buttonText: "PAUSE JOB"
+        shortcut: "Space"
+        enabled: smFlag("runningJob") && !smFlag("interlock") && smFlag("cutting")
+        onTriggered: actions.sm.pause()
+    }
+    property Action resumeJob: Action {
+        objectName: "resumeJob"
+        text: "Resume Job"
+        property string buttonText: "RESUME JOB"
+        shortcut: "Space"
+        enabled: smFlag("runningJob") && !smFlag("interlock") && !smFlag("cutting")
+        onTriggered: actions.sm.resume()
+    }
+}

@@ -1,0 +1,135 @@
+import QtQuick 2.11
+import QtQuick.Controls 2.4
+import QtQuick.Layouts 1.11
+import "Components"
+import "ShellRules.js" as Rules
+
+// FILE SETUP: open designs, recent files and folders, one card per plan.
+OTabPanel {
+    id: panel
+    objectName: "estimatePanel"
+    title: "FILE SETUP"
+    comment: "Load your file and get an estimate of how long it will take to mill. You can also install and configure a milling tool."
+    icon: "../images/Estimate_Icon.svg"
+    helpPage: "../help/InitialSetupPage.html"
+
+    property var openFiles: Document.plans
+    // Bumped when a card comes or goes, so that completeness is re-read.
+    property int cardRevision: 0
+    readonly property bool complete: { cardRevision; return isComplete() }
+
+    function isComplete() {
+        for (var i = 0; i < planCards.count; ++i) {
+            var c = planCards.itemAt(i)
+            if (c && c.isValid()) return true
+        }
+        return false
+    }
+
+    // A recent entry: folders open the file dialog there, projects ask about
+    // their stock, other files open directly; none is recorded again.
+    function selected(fileUrl, path, isDir) {
+        console.log("Recent entry chosen: " + path)
+        if (isDir) {
+            fileDialog.selectExisting = true
+            fileDialog.folder = Dir.localPathToUrl(path)
+            fileDialog.open()
+        } else if (Rules.isProject(fileUrl)) {
+            kxpQueryDialog.fileUrl = fileUrl
+            kxpQueryDialog.open()
+        } else {
+            Document.importFile(fileUrl)
+        }
+    }
+
+    RowLayout {
+        width: parent.width
+        spacing: 12
+        ONextButton {
+            objectName: "openFileButton"
+            text: "OPEN FILE"
+            iconSource: "../images/plus.svg"
+            Layout.fillWidth: true
+            onClicked: {
+                fileDialog.selectExisting = true
+                fileDialog.open()
+            }
+        }
+        ONextButton {
+            objectName: "newCamButton"
+            text: "NEW CAM"
+            buttonBackgroundColor: theme.elitePurple
+            Layout.fillWidth: true
+            onClicked: convCamDialog.open()
+        }
+    }
+
+    OCardView {
+        objectName: "recentFilesCard"
+        width: parent.width
+        title: "RECENT FILES"
+        Repeater {
+            model: Recents.files
+            delegate: ORecentsDelegate {
+                Layout.fillWidth: true
+                objectName: "recentFile_" + index
+                rowFileUrl: model.fileUrl
+                rowFilePath: model.filePath
+                rowFileName: model.fileName
+                rowIsDir: model.isDir
+                Component.onCompleted: selected.connect(panel.selected)
+            }
+        }
+    }
+    OCardView {
+        objectName: "recentLocationsCard"
+        width: parent.width
+        title: "RECENT LOCATIONS"
+        Repeater {
+            model: Recents.locations
+            delegate: ORecentsDelegate {
+                Layout.fillWidth: true
+                objectName: "recentLocation_" + index
+                rowFileUrl: model.fileUrl
+                rowFilePath: model.filePath
+                rowFileName: model.fileName
+                rowIsDir: model.isDir
+                Component.onCompleted: selected.connect(panel.selected)
+            }
+        }
+    }
+
+    ButtonGroup { id: planCardGroup; exclusive: true }
+    Repeater {
+        id: planCards
+        model: panel.openFiles
+        delegate: OEstimateFile {
+            objectName: "planCard_" + index
+            width: panel.width - 32
+            plan: model.item
+            ButtonGroup.group: planCardGroup
+            onHelpRequested: panel.helpRequested(fileUrl)
+        }
+        onItemAdded: panel.cardRevision++
+        onItemRemoved: panel.cardRevision++
+    }
+
+    ODialogButton {
+        objectName: "genAllPlansButton"
+        width: parent.width
+        action: actions.genAllPlans
+        visible: mainWindow.somePlansAreGenType
+        iconSource: enabled ? "../images/brick-x-icon.svg" : "../images/brick-solid-icon.svg"
+    }
+
+    RowLayout {
+        width: parent.width
+        OBackLeftButton { objectName: "estimateBack"; onClicked: panel.backClicked() }
+        Item { Layout.fillWidth: true }
+        ONextRightButton {
+            objectName: "estimateNext"
+            enabled: panel.complete
+            onClicked: panel.nextClicked()
+        }
+    }
+}

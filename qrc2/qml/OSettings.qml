@@ -1,0 +1,24 @@
+import QtQuick 2.11
+import "Components"
+
+// SETTINGS: the application-wide preferences and the updates card.
+OTabPanel {
+    id: panel
+    objectName: "settingsPanel"
+    title: "SETTINGS"
+    comment: "These settings affect the whole application; software updates are found here too."
+    icon: "../images/Settings_Icon.svg"
+    helpPage: "../help/SettingsHelpPage.html"
+
+    OSettingsSettings {
+        width: panel.width - 32
+    }
+    // The updates card comes with the update work.
+    Placeholder {
+        objectName: "settingsUpdates"
+        width: panel.width - 32
+        height: 140
+        title: "UPDATES"
+        pageName: "OSettingsUpdates"
+    }
+}

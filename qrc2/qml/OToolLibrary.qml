@@ -1,0 +1,393 @@
+import QtQuick 2.11
+import QtQuick.Controls 2.4
+import QtQuick.Layouts 1.11
+import Qt.labs.platform 1.1 as Platform
+import Zentraloq 1.0
+import "Components"
+
+// Browse every tool; create, copy, edit and remove custom tools with their
+// speeds and feeds; import and export tool files; confirm a plan's tool.
+Rectangle {
+    id: page
+    objectName: "toolLibrary"
+
+    property string title: qsTr("TOOL LIBRARY")
+    property url helpPage: Qt.resolvedUrl("../help/ToolLibraryHelpPage.html")
+    property var selectedTool: null
+    readonly property bool isCustom: selectedTool ? selectedTool.isCustom : false
+    readonly property bool isEndmill: selectedTool ? selectedTool.group === OMillTool.Endmill : false
+    readonly property bool isEngraving: selectedTool ? selectedTool.group === OMillTool.Engraving : false
+    readonly property bool isProbe: selectedTool ? selectedTool.group === OMillTool.Probe : false
+    property var targetCombo: null
+
+    // Re-read the parameters when the library reports a change for this tool.
+    property int paramsRevision: 0
+    readonly property var params: { paramsRevision; return selectedTool ? OMillingParameterLibrary.getProperties(Mill.millSetup.millVersion, selectedTool) : undefined }
+    readonly property var defaultParams: { paramsRevision; return selectedTool ? OMillingParameterLibrary.getDefaultProperties(Mill.millSetup.millVersion, selectedTool) : undefined }
+    readonly property var clampedParams: params !== undefined ? OMillingParameterLibrary.clamp(params) : undefined
+    readonly property bool geometryError: isCustom && (selectedTool.diameterOutOfBounds || selectedTool.taperAngleOutOfBounds
+                                                        || (isEndmill && selectedTool.fluteLengthOutOfBounds))
+
+    signal helpRequested(url fileUrl)
+
+    function launch() { visible = true }
+
+    function select(tool) {
+        selectedTool = tool
+        toolList.currentIndex = OMillToolLibrary.noNullModel.indexOf(tool)
+    }
+    function forceCommitEdits() {
+        var fields = [nameField, diameterField.textField, taperField.textField, fluteLengthField.textField,
+                      fluteCountField.textField, feedField.textField, plungeField.textField, spindleField.textField,
+                      passDepthField.textField, stepoverField.textField, rampField.textField]
+        fields.forEach(function(f) { if (f.enabled && f.visible && f.activeFocus) f.editingFinished() })
+    }
+    function editSelectedTool(change) {
+        change(selectedTool)
+        toolList.currentIndex = OMillToolLibrary.noNullModel.indexOf(selectedTool)
+    }
+    // Stores the edited record for every machine model (custom tools only).
+    function storeParam(key, value) {
+        if (!isCustom) return
+        var record = params
+        record[key] = value
+        OMillingParameterLibrary.setPropertiesForAllMillVersions(selectedTool, record)
+    }
+    function paramValue(key) {
+        if (params !== undefined && params[key] > 0) return params[key]
+        return defaultParams !== undefined ? defaultParams[key] : 0
+    }
+    function paramHasError(key) {
+        return params !== undefined && clampedParams[key] !== params[key]
+    }
+    function addTool() {
+        if (isCustom) forceCommitEdits()
+        select(OMillToolLibrary.addCustomTool())
+        nameField.forceActiveFocus()
+    }
+    function removeTool() {
+        var row = toolList.currentIndex
+        OMillToolLibrary.removeCustomTool(selectedTool)
+        var count = OMillToolLibrary.noNullModel.rowCount()
+        select(OMillToolLibrary.noNullModel.get(Math.min(row, count - 1)))
+    }
+    function copyTool() {
+        var record = params
+        var copy = OMillToolLibrary.copyTool(selectedTool)
+        select(copy)
+        OMillingParameterLibrary.setPropertiesForAllMillVersions(copy, record)
+        nameField.forceActiveFocus()
+    }
+    function confirm() {
+        if (targetCombo) {
+            var index = OMillToolLibrary.indexOf(selectedTool)
+            targetCombo.currentIndex = index
+            targetCombo.activated(index)
+        }
+        visible = false
+    }
+    function importOrExport(fileUrl, importing) {
+        var done = importing ? OMillToolLibrary.importCustomTools(fileUrl) : OMillToolLibrary.exportCustomTools(fileUrl)
+        fileProblem.text = done ? "" : OMillToolLibrary.toolFileProblem
+    }
+
+    width: 1126
+    height: 720
+    radius: 6
+    color: theme.dialogColor
+    visible: false
+
+    Component.onCompleted: selectedTool = OMillToolLibrary.noNullModel.get(toolList.currentIndex)
+
+    Connections {
+        target: OMillingParameterLibrary
+        function onChangedPropertiesForTool(tool) { if (tool === page.selectedTool) page.paramsRevision++ }
+    }
+
+    // Swallows clicks that would reach the view behind.
+    MouseArea { anchors.fill: parent }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 16
+
+        ColumnLayout {
+            Layout.preferredWidth: 400
+            Layout.fillHeight: true
+            OText { text: page.title; font: theme.title }
+            ListView {
+                id: toolList
+                objectName: "toolList"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                model: OMillToolLibrary.noNullModel
+                highlightMoveDuration: 333
+                highlight: Rectangle { color: theme.buttonSelectedColor }
+                section.property: "section"
+                section.criteria: ViewSection.FullString
+                section.delegate: OText { text: section; font: theme.sectionTitle; color: theme.descriptionTextColor }
+                ScrollBar.vertical: ScrollBar {}
+                delegate: ItemDelegate {
+                    width: toolList.width
+                    height: 36
+                    contentItem: OText {
+                        text: model.item && model.item.name !== "" ? model.item.name : "[No name]"
+                        elide: Text.ElideRight
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    background: null
+                    onClicked: {
+                        if (page.isCustom) page.forceCommitEdits()
+                        page.select(OMillToolLibrary.noNullModel.get(index))
+                    }
+                }
+            }
+            RowLayout {
+                ODialogButton { objectName: "toolAdd"; text: qsTr("ADD"); onClicked: page.addTool() }
+                ODialogButton { objectName: "toolRemove"; text: qsTr("REMOVE"); enabled: page.isCustom; onClicked: page.removeTool() }
+                ODialogButton { objectName: "toolCopy"; text: qsTr("COPY"); enabled: page.isEndmill || page.isEngraving; onClicked: page.copyTool() }
+            }
+            RowLayout {
+                ODialogButton {
+                    objectName: "toolImport"
+                    text: qsTr("IMPORT")
+                    onClicked: { toolFileDialog.importing = true; toolFileDialog.open() }
+                }
+                ODialogButton {
+                    objectName: "toolExport"
+                    text: qsTr("EXPORT")
+                    onClicked: { toolFileDialog.importing = false; toolFileDialog.open() }
+                }
+                Item { Layout.fillWidth: true }
+                ONextButton { objectName: "toolConfirm"; text: qsTr("CONFIRM"); enabled: page.selectedTool !== null; onClicked: page.confirm() }
+            }
+            OText {
+                id: fileProblem
+                objectName: "toolFileProblem"
+                visible: text !== ""
+                color: theme.warningColor
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+        }
+
+        ColumnLayout {
+            Layout.preferredWidth: 438
+            Layout.fillHeight: true
+            enabled: page.selectedTool !== null
+            OText { text: page.selectedTool ? qsTr("EDIT TOOL") : qsTr("NO TOOL SELECTED"); font: theme.title }
+            Flickable {
+                id: editFlick
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                contentHeight: editColumn.implicitHeight
+                ColumnLayout {
+                    id: editColumn
+                    width: editFlick.width
+                    spacing: 8
+                    RowLayout {
+                        OText { text: qsTr("Name"); Layout.preferredWidth: 180 }
+                        OTextField {
+                            id: nameField
+                            objectName: "toolName"
+                            enabled: page.isCustom
+                            Layout.fillWidth: true
+                            text: page.selectedTool ? page.selectedTool.name : ""
+                            onEditingFinished: if (page.isCustom) page.editSelectedTool(function(t) { t.setName(text) })
+                        }
+                    }
+                    RowLayout {
+                        enabled: page.isCustom
+                        OText { text: qsTr("Type"); Layout.preferredWidth: 180 }
+                        ORadioButton {
+                            objectName: "typeEndmill"
+                            text: qsTr("Flat End Mill")
+                            checked: page.isEndmill
+                            onClicked: { page.editSelectedTool(function(t) { t.setGroup(OMillTool.Endmill) }); checked = Qt.binding(function() { return page.isEndmill }) }
+                        }
+                        ORadioButton {
+                            objectName: "typeEngraving"
+                            text: qsTr("Engraving Bit")
+                            checked: page.isEngraving
+                            onClicked: { page.editSelectedTool(function(t) { t.setGroup(OMillTool.Engraving) }); checked = Qt.binding(function() { return page.isEngraving }) }
+                        }
+                    }
+                    OSizeField {
+                        id: diameterField
+                        objectName: "toolDiameter"
+                        enabled: page.isCustom
+                        title: page.isEngraving ? qsTr("Point Diameter (p)") : qsTr("Diameter (d)")
+                        target: page.selectedTool
+                        propertyName: page.isProbe ? "shankRadius" : "diameter"
+                        extraDisplayMultiplier: page.isProbe ? 2 : 1
+                        positiveOnly: true
+                        hasError: page.isCustom && page.selectedTool.diameterOutOfBounds
+                    }
+                    OSizeField {
+                        id: taperField
+                        objectName: "toolTaperAngle"
+                        visible: page.isEngraving
+                        enabled: page.isCustom
+                        title: qsTr("Taper Angle (a)")
+                        unitText: "°"
+                        noConversion: true
+                        target: page.selectedTool
+                        propertyName: "taperAngleDegrees"
+                        positiveOnly: true
+                        hasError: page.isCustom && page.selectedTool.taperAngleOutOfBounds
+                    }
+                    OSizeField {
+                        id: fluteLengthField
+                        objectName: "toolFluteLength"
+                        visible: !page.isEngraving
+                        enabled: page.isCustom
+                        title: qsTr("Flute Length (fl)")
+                        target: page.selectedTool
+                        propertyName: "fluteLength"
+                        positiveOnly: true
+                        hasError: page.isCustom && page.selectedTool.fluteLengthOutOfBounds
+                    }
+                    OSizeField {
+                        id: fluteCountField
+                        objectName: "toolFluteCount"
+                        enabled: page.isCustom
+                        title: qsTr("Number of Flutes")
+                        showUnitText: false
+                        noConversion: true
+                        target: page.selectedTool
+                        propertyName: "fluteCount"
+                        positiveOnly: true
+                        textField.validator: IntValidator { bottom: 1; top: 9 }
+                    }
+                    OText {
+                        objectName: "geometryError"
+                        visible: page.geometryError
+                        text: qsTr("Can't generate matching tool geometry!")
+                        color: theme.warningColor
+                    }
+                    OCardView {
+                        objectName: "speedsAndFeedsCard"
+                        title: qsTr("SPEEDS AND FEEDS")
+                        expanded: true
+                        enabled: page.isCustom
+                        Layout.fillWidth: true
+                        OText {
+                            text: qsTr("Showing values for the ") + Mill.millSetup.millVersionString + ".\n"
+                                  + qsTr("These values are used for locally created CAM.") + "\n"
+                                  + qsTr("They do not affect imported GCode.")
+                            font: theme.descriptionText
+                            color: theme.descriptionTextColor
+                            wrapMode: Text.WordWrap
+                            Layout.fillWidth: true
+                        }
+                        ParamField { id: feedField; objectName: "feedRate"; key: "xy_feed_rate"; title: qsTr("Feed Rate"); perMinute: true; highest: Settings.unitsInMM ? 9999 : 999; places: 0 }
+                        ParamField { id: plungeField; objectName: "plungeRate"; key: "z_feed_rate"; title: qsTr("Plunge Rate"); perMinute: true; highest: Settings.unitsInMM ? 9999 : 999; places: 2 }
+                        ParamField { id: spindleField; objectName: "spindleSpeed"; key: "spindle_speed"; title: qsTr("Spindle Speed"); unit: "rpm"; noConversion: true; highest: 99999; places: 0 }
+                        ParamField { id: stepoverField; objectName: "stepover"; key: "stepover"; title: qsTr("Stepover"); unit: "%  "; noConversion: true; factor: 100; lowest: 1; highest: 999.99; places: 1 }
+                        ParamField { id: passDepthField; objectName: "passDepth"; key: "pass_depth"; title: qsTr("Pass Depth") }
+                        ParamField { id: rampField; objectName: "rampAngle"; key: "ramp_angle"; title: qsTr("Ramp Angle"); unit: "°  "; noConversion: true; lowest: 0.1; highest: 90; places: 2 }
+                        Repeater {
+                            model: page.paramWarnings()
+                            delegate: OText { text: modelData; color: theme.warningColor2; wrapMode: Text.WordWrap; Layout.fillWidth: true }
+                        }
+                    }
+                    OText {
+                        visible: OMillToolLibrary.autosaveError
+                        text: "Unable to autosave custom tools. You can save them manually using the Export... button."
+                        color: theme.warningColor
+                        wrapMode: Text.WordWrap
+                        Layout.fillWidth: true
+                    }
+                }
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            RowLayout {
+                Layout.alignment: Qt.AlignRight
+                ODialogButton {
+                    objectName: "toolLibraryHelp"
+                    flat: true; buttonBorderWidth: 0
+                    implicitWidth: 30; implicitHeight: 30
+                    iconSource: "../images/question-circle-light.svg"; iconSourceSize: Qt.size(24, 24)
+                    onClicked: page.helpRequested(page.helpPage)
+                }
+                ODialogButton {
+                    objectName: "toolLibraryClose"
+                    flat: true; buttonBorderWidth: 0
+                    implicitWidth: 30; implicitHeight: 30
+                    iconSource: "../images/Dialog_Close_Icon_Gray.svg"; iconSourceSize: Qt.size(24, 24)
+                    onClicked: page.visible = false
+                }
+            }
+            Image {
+                objectName: "toolPicture"
+                Layout.alignment: Qt.AlignHCenter
+                source: page.isEngraving ? "../images/tools_engraving-bit.svg" : "../images/tools_flatendmill-bit.svg"
+                sourceSize: page.isEngraving ? Qt.size(130, 240) : Qt.size(73, 234)
+            }
+            Item { Layout.fillHeight: true }
+        }
+    }
+
+    // The warnings of the speeds and feeds, in the order of their fields.
+    function paramWarnings() {
+        if (params === undefined) return []
+        var lines = []
+        if (paramHasError("spindle_speed")) lines.push(qsTr("Warning: Spindle Speed outside accepted bounds"))
+        else if (params.spindle_speed > 28000) lines.push(qsTr("Warning: Spindle Speed may be clamped to max supported by mill"))
+        if (paramHasError("stepover")) lines.push(qsTr("Warning: Stepover outside normal bounds"))
+        else if (params.stepover < 0.05) lines.push(qsTr("Warning: Small stepover may lead to long CAM generation delay"))
+        if (paramHasError("pass_depth")) lines.push(qsTr("Warning: Pass Depth outside accepted bounds"))
+        else if (params.pass_depth > 36) lines.push(qsTr("Warning: Pass Depth may be too large for tool"))
+        if (paramHasError("ramp_angle")) lines.push(qsTr("Warning: Ramp Angle outside accepted bounds"))
+        else if (params.ramp_angle > 2) lines.push(qsTr("Warning: This is an unusually large Ramp Angle for helixing operations."))
+        return lines
+    }
+
+    // One number of the speeds and feeds: shows the stored (or default)
+    // value and stores the edited record for every machine model.
+    component ParamField: OSizeField {
+        id: field
+        property string key: ""
+        property bool perMinute: false
+        property string unit: ""
+        property real factor: 1
+        property real lowest: 0.001
+        property real highest: 999.99
+        property int places: 2
+        target: QtObject {
+            property real value: page.paramValue(field.key) * field.factor
+        }
+        propertyName: "value"
+        hasError: page.paramHasError(key)
+        unitText: unit !== "" ? unit : ((Settings.unitsInMM || noConversion ? "mm" : "in") + (perMinute ? "  / min" : ""))
+        textField.validator: DoubleValidator {
+            bottom: field.lowest
+            top: field.highest
+            decimals: field.places
+            notation: DoubleValidator.StandardNotation
+            locale: field.locale.name
+        }
+        onEditingFinished: {
+            var typed = target.value / factor
+            target.value = Qt.binding(function() { return page.paramValue(field.key) * field.factor })
+            page.storeParam(key, typed)
+        }
+    }
+
+    Platform.FileDialog {
+        id: toolFileDialog
+        property bool importing: true
+        title: importing ? "Import Custom Tools" : "Export Custom Tools"
+        nameFilters: ["*.json"]
+        fileMode: importing ? Platform.FileDialog.OpenFile : Platform.FileDialog.SaveFile
+        defaultSuffix: "json"
+        onAccepted: page.importOrExport(file, importing)
+    }
+}

@@ -1,0 +1,80 @@
+.pragma library
+// The small decisions of the main window and its pages, as pure functions
+// that the QML tests drive from tables.
+
+// Seconds as hours:minutes:seconds, each field cut to a whole number and
+// padded on the left with zeros (hours to hourDigits, the others to 2); a
+// longer field is not cut.
+function durationText(seconds, hourDigits) {
+    function pad(n, width) {
+        var text = String(n)
+        while (text.length < width) text = "0" + text
+        return text
+    }
+    var t = Math.max(0, seconds)
+    return pad(Math.floor(t / 3600), hourDigits) + ":" + pad(Math.floor(t / 60) % 60, 2)
+           + ":" + pad(Math.floor(t) % 60, 2)
+}
+
+// The About dialog's readout: none recorded reads as such.
+function recordedTimeText(seconds) {
+    return seconds < 0 || isNaN(seconds) ? "None recorded" : durationText(seconds, 4)
+}
+
+// The rotary axis back to a whole turn (the remainder keeps the sign of the
+// position), then zeroed in both work systems. Empty for an unknown position.
+function aAxisResetLines(aDegrees) {
+    if (aDegrees === undefined || aDegrees === null || isNaN(aDegrees)) return []
+    var target = aDegrees - (aDegrees % 360)
+    if (target === 0) target = 0  // no "-0"
+    return ["G0 A" + target, "G28.3 A0", "G10 L20 P2 A0", "G10 L20 P1 A0", "{\"g55\":n}"]
+}
+
+var maintenanceIntervalSeconds = 20 * 60 * 60
+
+function maintenanceDue(totalSeconds, lastMaintenanceSeconds, promptEnabled) {
+    return promptEnabled && lastMaintenanceSeconds >= 0
+           && totalSeconds - lastMaintenanceSeconds > maintenanceIntervalSeconds
+}
+
+// A connected machine of another model than the one shown at start asks for
+// a restart; the oldest boards ("Mk2") never do.
+function restartNeeded(hardwareName, nameAtStart) {
+    return hardwareName !== "" && hardwareName.indexOf("Mk2") < 0 && hardwareName !== nameAtStart
+}
+
+// Plans as a list of { visible, readyToCut }.
+function canCutAll(plans) {
+    var anyVisible = false
+    for (var i = 0; i < plans.length; ++i) {
+        if (!plans[i].visible) continue
+        if (!plans[i].readyToCut) return false
+        anyVisible = true
+    }
+    return anyVisible
+}
+
+// At a travel limit in the jog direction: within margin of it.
+function atLimit(position, minimum, maximum, direction, margin) {
+    return direction > 0 ? position >= maximum - margin : position <= minimum + margin
+}
+
+// The labels of the three jog steps, tiny to large.
+function stepLabel(step, unitsInMM) {
+    var mm = ["0.01mm", "0.1mm", "1mm"]
+    var inch = ["0.001in", "0.01in", "0.1in"]
+    return unitsInMM ? mm[step] : inch[step]
+}
+
+// A project bundle by its name's exact-case ending.
+function isProject(url) {
+    var text = String(url)
+    return text.length >= 3 && text.substring(text.length - 3) === "kxp"
+}
+
+// The command history after sending text: newest first, at most limit long.
+function pushHistory(history, text, limit) {
+    if (text === "") return history
+    var next = [text].concat(history)
+    return next.length > limit ? next.slice(0, limit) : next
+}
