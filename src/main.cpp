@@ -34,6 +34,7 @@
 #include "shell/OpenGLInfo.h"
 #include "shell/QmlTypes.h"
 #include "shell/ScreenChoice.h"
+#include "shell/TestDriver.h"
 #include "shell/TestScreenshot.h"
 
 namespace {
@@ -185,6 +186,7 @@ int main(int argc, char* argv[]) {
   }
   logOpenGLInfoWhenReady(window);
   screenshotAndQuitIfRequested(window);
+  runTestDriverIfRequested(window);
 
   for (const QString& argument : parser.positionalArguments())
     fileOpenFilter.processIncomingUrl(QUrl(argument, QUrl::TolerantMode));

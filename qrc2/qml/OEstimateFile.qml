@@ -22,6 +22,7 @@ OFileView {
     ColumnLayout {
         objectName: "estimateMillingTools"
         Layout.fillWidth: true
+        Layout.margins: 12
         spacing: 4
         Repeater {
             id: toolSlots

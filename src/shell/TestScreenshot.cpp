@@ -6,6 +6,8 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include "shell/TestDriver.h"
+
 void screenshotAndQuitIfRequested(QQuickWindow* window) {
   const QString path = qEnvironmentVariable("ZENTRALOQ_TEST_SCREENSHOT");
   if (path.isEmpty()) return;
@@ -16,9 +18,22 @@ void screenshotAndQuitIfRequested(QQuickWindow* window) {
   timer->setSingleShot(true);
   timer->setInterval(kSettleMs);
   QObject::connect(timer, &QTimer::timeout, window, [window, path] {
-    const QImage image = window->grabWindow();
-    if (!image.save(path, "PNG")) qWarning() << "Could not save the screenshot to" << path;
-    QCoreApplication::exit(0);
+    QQuickWindow* shown = window;
+    const QString show = qEnvironmentVariable("ZENTRALOQ_TEST_SCREENSHOT_SHOW");
+    if (!show.isEmpty()) {
+      shown = showQmlObject(findQmlObject(window, show));
+      if (!shown) {
+        qCritical().noquote() << "Nothing named" << show << "to show for the screenshot";
+        QCoreApplication::exit(3);
+        return;
+      }
+    }
+    // The shown page gets time to lay out and draw before the picture.
+    QTimer::singleShot(show.isEmpty() ? 0 : kSettleMs, shown, [shown, path] {
+      const QImage image = shown->grabWindow();
+      if (!image.save(path, "PNG")) qWarning() << "Could not save the screenshot to" << path;
+      QCoreApplication::exit(0);
+    });
   });
   QObject::connect(window, &QQuickWindow::frameSwapped, timer, [timer] {
     if (!timer->isActive()) timer->start();

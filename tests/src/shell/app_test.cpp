@@ -1,6 +1,7 @@
 // Starts the real application binary: on an Xvfb server of its own (one
 // screen) for the window, with the offscreen platform for the command line.
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -15,8 +16,8 @@ namespace {
 // running in parallel never race for a display number.
 class XvfbServer {
  public:
-  XvfbServer() {
-    m_server.start("Xvfb", {"-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-displayfd", "1"});
+  explicit XvfbServer(const QString& screen = "1280x1024x24") {
+    m_server.start("Xvfb", {"-screen", "0", screen, "-nolisten", "tcp", "-displayfd", "1"});
     if (!m_server.waitForStarted(10000)) return;
     while (!m_server.canReadLine() && m_server.waitForReadyRead(10000)) {
     }
@@ -53,10 +54,11 @@ class AppTest : public ::testing::Test {
     return env;
   }
 
-  AppRun run(const QStringList& arguments, QProcessEnvironment env, bool onXvfb) {
+  AppRun run(const QStringList& arguments, QProcessEnvironment env, bool onXvfb,
+             const QString& screen = "1280x1024x24") {
     std::unique_ptr<XvfbServer> server;
     if (onXvfb) {
-      server = std::make_unique<XvfbServer>();
+      server = std::make_unique<XvfbServer>(screen);
       EXPECT_FALSE(server->display().isEmpty()) << "Xvfb did not start";
       env.insert("DISPLAY", server->display());
     }
@@ -86,6 +88,30 @@ QStringList warnings(const QString& log) {
   for (const QString& line : log.split('\n'))
     if (line.startsWith("\033[33m")) found << line;
   return found;
+}
+
+// QML warnings and errors of a run (warnings are yellow, errors red).
+QStringList qmlProblems(const QString& log) {
+  QStringList found;
+  for (const QString& line : log.split('\n'))
+    if ((line.startsWith("\033[33m") || line.startsWith("\033[31m")) &&
+        (line.contains(".qml") || line.contains("[qml]")))
+      found << line;
+  return found;
+}
+
+// Many colours: a drawn page, not a blank window.
+int colourCount(const QImage& image) {
+  QSet<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 4)
+    for (int x = 0; x < image.width(); x += 4) colours.insert(image.pixel(x, y));
+  return colours.size();
+}
+
+void writeText(const QString& path, const QByteArray& text) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(text);
 }
 
 }  // namespace
@@ -144,4 +170,100 @@ TEST_F(AppTest, MissingOrBrokenShellEndsWithMinusOne) {
     EXPECT_EQ(result.exitCode, 255) << result.log.toStdString();
     EXPECT_TRUE(result.log.contains(c.expectedInLog)) << result.log.toStdString();
   }
+}
+
+// Pictures of the pages, kept beside the test binary for people to look at.
+TEST_F(AppTest, ShowsEachPageWithoutQmlWarnings) {
+  const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
+  QDir().mkpath(folder);
+  writeText(home.path() + "/bracket.nc", "G21\nT1 M6\nG0 X1 Y1\nG1 X20 F300\n");
+  writeText(home.path() + "/face.gcode", "G21\nG0 X0 Y0\nG1 X5 Y5 F200\n");
+  struct Case {
+    const char* picture;
+    const char* show;
+    QStringList files;
+    QSize expectedSize;
+  };
+  const QSize mainSize(1920, 1080);
+  const Case kCases[] = {
+      {"home", "", {}, mainSize},
+      {"file_setup_two_plans", "estimate", {home.path() + "/bracket.nc", home.path() + "/face.gcode"}, mainSize},
+      {"settings", "settings", {}, mainSize},
+      {"about", "aboutDialog", {}, mainSize},
+      {"tool_library", "toolLibrary", {}, mainSize},
+      {"control_window", "controlWindow", {}, QSize(720, 720)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.picture);
+    const QString picture = folder + "/" + c.picture + ".png";
+    QFile::remove(picture);
+    QProcessEnvironment env = windowEnvironment();
+    env.insert("ZENTRALOQ_TEST_SCREENSHOT", picture);
+    if (qstrlen(c.show) > 0) env.insert("ZENTRALOQ_TEST_SCREENSHOT_SHOW", c.show);
+    const AppRun result = run(c.files, env, true, "1920x1080x24");
+    EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+    EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+    const QImage image(picture);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), c.expectedSize);
+    EXPECT_GT(colourCount(image), 8);
+  }
+}
+
+// The driver clicks by objectName: settings tab, then the console button.
+TEST_F(AppTest, TestDriverClicksControlsByNameAndTakesPictures) {
+  const QString picture = QStringLiteral(TEST_BINARY_DIR "/screenshots/debug_console.png");
+  QDir().mkpath(QFileInfo(picture).path());
+  QFile::remove(picture);
+  writeText(home.path() + "/script.txt",
+            "# open the console the way a person does\n"
+            "click settings\n"
+            "wait settingsPanel visible true\n"
+            "click launchDebugConsoleButton\n"
+            "wait debugConsole visible true\n"
+            "screenshot " + picture.toUtf8() + "\n"
+            "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  const QImage image(picture);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_GT(colourCount(image), 8);
+}
+
+TEST_F(AppTest, TestDriverEndsWithExitCodeThreeOnAStepItCannotDo) {
+  struct Case {
+    QByteArray script;
+    const char* expectedInLog;
+  };
+  const Case kCases[] = {
+      {"click noSuchControl\n", "no object named noSuchControl"},
+      // The warm-up needs an idle machine: the button is disabled.
+      {"click settings\nclick warmupButton\n", "warmupButton cannot be clicked"},
+      {"wait aboutDialog visible true\n", "gave up waiting"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.script.toStdString());
+    writeText(home.path() + "/script.txt", c.script);
+    QProcessEnvironment env = windowEnvironment();
+    env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+    const AppRun result = run({}, env, true);
+    EXPECT_EQ(result.exitCode, 3) << result.log.toStdString();
+    EXPECT_TRUE(result.log.contains(c.expectedInLog)) << result.log.toStdString();
+  }
+}
+
+// A file the application cannot read is reported, and the workspace stays.
+TEST_F(AppTest, AnUnsupportedFileOnTheCommandLineIsReportedToTheUser) {
+  writeText(home.path() + "/notes.txt", "hello\n");
+  writeText(home.path() + "/script.txt",
+            "wait fileErrorDialog visible true\n"
+            "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({home.path() + "/notes.txt", home.path() + "/gone.nc"}, env, true);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_TRUE(result.log.contains("Cannot import unknown file type")) << result.log.toStdString();
 }

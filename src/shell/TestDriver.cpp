@@ -1,0 +1,190 @@
+#include "shell/TestDriver.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kWaitLimitMs = 10000;
+constexpr int kPollMs = 50;
+constexpr int kFailureExitCode = 3;
+
+QObject* findBelow(QObject* object, const QString& name, QSet<QObject*>& seen) {
+  if (!object || seen.contains(object)) return nullptr;
+  seen.insert(object);
+  if (object->objectName() == name) return object;
+  QObjectList next = object->children();
+  if (auto* item = qobject_cast<QQuickItem*>(object))
+    for (QQuickItem* child : item->childItems()) next << child;
+  if (auto* window = qobject_cast<QQuickWindow*>(object)) next << window->contentItem();
+  for (QObject* child : next)
+    if (QObject* found = findBelow(child, name, seen)) return found;
+  return nullptr;
+}
+
+QQuickWindow* windowOf(QObject* object) {
+  for (QObject* o = object; o; o = o->parent()) {
+    if (auto* window = qobject_cast<QQuickWindow*>(o)) return window;
+    if (auto* item = qobject_cast<QQuickItem*>(o); item && item->window()) return item->window();
+  }
+  return nullptr;
+}
+
+bool hasMethod(QObject* object, const char* name) {
+  const QMetaObject* meta = object->metaObject();
+  for (int i = 0; i < meta->methodCount(); ++i)
+    if (meta->method(i).name() == name && meta->method(i).parameterCount() == 0) return true;
+  return false;
+}
+
+// A press and release at the item's centre, as a person's click arrives.
+bool clickItem(QQuickItem* item) {
+  QQuickWindow* window = item->window();
+  if (!window || !item->isVisible() || !item->isEnabled()) return false;
+  const QPointF local(item->width() / 2, item->height() / 2);
+  const QPointF scene = item->mapToScene(local);
+  const QPointF global = window->mapToGlobal(scene.toPoint());
+  QMouseEvent press(QEvent::MouseButtonPress, scene, scene, global, Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, scene, scene, global, Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &press);
+  QCoreApplication::sendEvent(window, &release);
+  return true;
+}
+
+class Driver : public QObject {
+ public:
+  Driver(QQuickWindow* window, QStringList lines) : QObject(window), m_window(window), m_lines(lines) {}
+
+  void next() {
+    while (!m_lines.isEmpty()) {
+      const QString line = m_lines.takeFirst().trimmed();
+      if (line.isEmpty() || line.startsWith('#')) continue;
+      qDebug().noquote() << "Test driver:" << line;
+      if (!runLine(line.split(' ', Qt::SkipEmptyParts))) return;
+    }
+  }
+
+ private:
+  void fail(const QString& why) {
+    qCritical().noquote() << "Test driver:" << why;
+    QCoreApplication::exit(kFailureExitCode);
+  }
+  QObject* find(const QString& name) {
+    QSet<QObject*> seen;
+    QObject* found = findBelow(m_window, name, seen);
+    for (QWindow* top : QGuiApplication::topLevelWindows())
+      if (!found) found = findBelow(top, name, seen);
+    return found;
+  }
+  // Runs later, so that bindings and the scene settle between commands.
+  void continueLater(int delayMs = kPollMs) { QTimer::singleShot(delayMs, this, [this] { next(); }); }
+
+  // False when the script stops here (failed, or resumes later itself).
+  bool runLine(const QStringList& words) {
+    const QString command = words.value(0);
+    QObject* target = words.size() > 1 ? find(words[1]) : nullptr;
+    if (command == "quit") {
+      QCoreApplication::exit(0);
+      return false;
+    }
+    if (command == "screenshot" && words.size() >= 2) {
+      QQuickWindow* window = m_window;
+      if (words.size() > 2) window = qobject_cast<QQuickWindow*>(find(words[2]));
+      if (!window) return fail("no window " + words.value(2)), false;
+      if (!window->grabWindow().save(words[1], "PNG")) return fail("could not save " + words[1]), false;
+      return true;
+    }
+    if (words.size() < 2) return fail("incomplete command: " + words.join(' ')), false;
+    if (command == "wait") {
+      m_waitStart.start();
+      waitFor(words);
+      return false;
+    }
+    if (!target) return fail("no object named " + words[1]), false;
+    if (command == "click") {
+      auto* item = qobject_cast<QQuickItem*>(target);
+      if (!item || !clickItem(item)) return fail(words[1] + " cannot be clicked (hidden or disabled)"), false;
+    } else if (command == "show") {
+      if (!showQmlObject(target)) return fail(words[1] + " cannot be shown"), false;
+    } else if (command == "call" && words.size() > 2) {
+      if (!QMetaObject::invokeMethod(target, words[2].toUtf8().constData()))
+        return fail("no method " + words[2] + " on " + words[1]), false;
+    } else {
+      return fail("unknown command: " + words.join(' ')), false;
+    }
+    continueLater();
+    return false;
+  }
+  // wait <objectName> [<property> <value>]: until the object exists (and
+  // its property reads as the value).
+  void waitFor(const QStringList& words) {
+    QObject* target = find(words[1]);
+    const bool done = target && (words.size() < 4 ||
+                                 target->property(words[2].toUtf8().constData()).toString() ==
+                                     words.mid(3).join(' '));
+    if (done) return continueLater();
+    if (m_waitStart.elapsed() > kWaitLimitMs) return fail("gave up waiting: " + words.join(' '));
+    QTimer::singleShot(kPollMs, this, [this, words] { waitFor(words); });
+  }
+
+  QQuickWindow* m_window;
+  QStringList m_lines;
+  QElapsedTimer m_waitStart;
+};
+
+}  // namespace
+
+QObject* findQmlObject(QObject* root, const QString& name) {
+  QSet<QObject*> seen;
+  return findBelow(root, name, seen);
+}
+
+QQuickWindow* showQmlObject(QObject* object) {
+  if (!object) return nullptr;
+  if (auto* window = qobject_cast<QQuickWindow*>(object)) {
+    window->show();
+    return window;
+  }
+  if (hasMethod(object, "open")) {
+    QMetaObject::invokeMethod(object, "open");
+  } else if (hasMethod(object, "launch")) {
+    QMetaObject::invokeMethod(object, "launch");
+  } else if (object->metaObject()->indexOfSignal("clicked()") >= 0) {
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item || !clickItem(item)) return nullptr;
+  } else if (!object->setProperty("visible", true)) {
+    return nullptr;
+  }
+  return windowOf(object);
+}
+
+void runTestDriverIfRequested(QQuickWindow* window) {
+  const QString path = qEnvironmentVariable("ZENTRALOQ_TEST_DRIVER");
+  if (path.isEmpty()) return;
+  QFile script(path);
+  if (!script.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    qCritical().noquote() << "Test driver: cannot read" << path;
+    QTimer::singleShot(0, [] { QCoreApplication::exit(kFailureExitCode); });
+    return;
+  }
+  auto* driver = new Driver(window, QString::fromUtf8(script.readAll()).split('\n'));
+  auto started = std::make_shared<bool>(false);
+  QObject::connect(window, &QQuickWindow::frameSwapped, driver, [driver, started] {
+    if (*started) return;
+    *started = true;
+    driver->next();
+  }, Qt::QueuedConnection);
+}
