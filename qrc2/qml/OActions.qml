@@ -1,6 +1,7 @@
 import QtQuick 2.11
 import QtQuick.Controls 2.4
 import QtQuick.Window 2.11
+import Zentraloq 1.0
 import "ShellRules.js" as Rules
 
 // The commands of the user interface: text, shortcut, enabled rule and what
@@ -329,27 +330,27 @@ QtObject {
         text: Rules.stepLabel(0, Settings.unitsInMM)
         property string buttonText: text
         checkable: true
-        checked: Document.stepSize === 0
+        checked: Document.stepSize === ODocument.TinyStep
         enabled: smFlag("canJog")
-        onTriggered: Document.stepSize = 0
+        onTriggered: Document.stepSize = ODocument.TinyStep
     }
     property Action mediumJogStep: Action {
         objectName: "mediumJogStep"
         text: Rules.stepLabel(1, Settings.unitsInMM)
         property string buttonText: text
         checkable: true
-        checked: Document.stepSize === 1
+        checked: Document.stepSize === ODocument.MediumStep
         enabled: smFlag("canJog")
-        onTriggered: Document.stepSize = 1
+        onTriggered: Document.stepSize = ODocument.MediumStep
     }
     property Action largeJogStep: Action {
         objectName: "largeJogStep"
         text: Rules.stepLabel(2, Settings.unitsInMM)
         property string buttonText: text
         checkable: true
-        checked: Document.stepSize === 2
+        checked: Document.stepSize === ODocument.LargeStep
         enabled: smFlag("canJog")
-        onTriggered: Document.stepSize = 2
+        onTriggered: Document.stepSize = ODocument.LargeStep
     }
     property Action rapidToHome: Action {
         text: "Rapid to Origin"

@@ -100,13 +100,14 @@ OTabPanel {
     }
 
     ButtonGroup { id: planCardGroup; exclusive: true }
+    // By row: the document's list answers count and get(row).
     Repeater {
         id: planCards
-        model: panel.openFiles
+        model: panel.openFiles.count
         delegate: OEstimateFile {
             objectName: "planCard_" + index
             width: panel.width - 32
-            plan: model.item
+            plan: panel.openFiles.get(index)
             ButtonGroup.group: planCardGroup
             onHelpRequested: panel.helpRequested(fileUrl)
         }

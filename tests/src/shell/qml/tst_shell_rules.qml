@@ -1,0 +1,108 @@
+import QtQuick 2.11
+import QtTest 1.2
+import "../../../../qrc2/qml/ShellRules.js" as Rules
+
+TestCase {
+    name: "ShellRules"
+
+    function test_durations_data() {
+        return [
+            { tag: "clean-up query", seconds: 3725.9, digits: 2, expected: "01:02:05" },
+            { tag: "About, ten hours", seconds: 36000, digits: 4, expected: "0010:00:00" },
+            { tag: "zero", seconds: 0, digits: 4, expected: "0000:00:00" },
+            { tag: "longer than the width", seconds: 360000, digits: 2, expected: "100:00:00" }
+        ]
+    }
+    function test_durations(data) {
+        compare(Rules.durationText(data.seconds, data.digits), data.expected)
+    }
+
+    function test_recorded_time_of_none_reads_none_recorded() {
+        compare(Rules.recordedTimeText(-1), "None recorded")
+        compare(Rules.recordedTimeText(36000), "0010:00:00")
+    }
+
+    function test_a_axis_reset_data() {
+        var tail = ["G28.3 A0", "G10 L20 P2 A0", "G10 L20 P1 A0", "{\"g55\":n}"]
+        return [
+            { tag: "725 degrees", a: 725, expected: ["G0 A720"].concat(tail) },
+            { tag: "-30 degrees", a: -30, expected: ["G0 A0"].concat(tail) },
+            { tag: "-400 degrees", a: -400, expected: ["G0 A-360"].concat(tail) },
+            { tag: "unknown position", a: NaN, expected: [] }
+        ]
+    }
+    function test_a_axis_reset(data) {
+        compare(Rules.aAxisResetLines(data.a), data.expected)
+    }
+
+    function test_maintenance_data() {
+        return [
+            { tag: "20 h after", total: 100000 + 72000, last: 100000, prompt: true, due: false },
+            { tag: "one second more", total: 100000 + 72001, last: 100000, prompt: true, due: true },
+            { tag: "none recorded", total: 1e9, last: -1, prompt: true, due: false },
+            { tag: "reminder off", total: 100000 + 72001, last: 100000, prompt: false, due: false }
+        ]
+    }
+    function test_maintenance(data) {
+        compare(Rules.maintenanceDue(data.total, data.last, data.prompt), data.due)
+    }
+
+    function test_restart_data() {
+        return [
+            { tag: "nothing connected", name: "", atStart: "A", expected: false },
+            { tag: "Mk2 never", name: "Korvex Mk2", atStart: "A", expected: false },
+            { tag: "same as at start", name: "A", atStart: "A", expected: false },
+            { tag: "another model", name: "Korvex Tools Bench CNC Milling Machine", atStart: "A", expected: true }
+        ]
+    }
+    function test_restart(data) {
+        compare(Rules.restartNeeded(data.name, data.atStart), data.expected)
+    }
+
+    function test_step_labels() {
+        compare([0, 1, 2].map(function(s) { return Rules.stepLabel(s, true) }), ["0.01mm", "0.1mm", "1mm"])
+        compare([0, 1, 2].map(function(s) { return Rules.stepLabel(s, false) }), ["0.001in", "0.01in", "0.1in"])
+    }
+
+    function test_project_ending_is_case_sensitive() {
+        verify(Rules.isProject("file:///a/job.kxp"))
+        verify(!Rules.isProject("file:///a/job.KXP"))
+        verify(!Rules.isProject("file:///a/job.kxm"))
+    }
+
+    function test_cut_all_data() {
+        return [
+            { tag: "no plans", plans: [], expected: false },
+            { tag: "visible ready and hidden not ready", expected: true,
+              plans: [{ visible: true, readyToCut: true }, { visible: false, readyToCut: false }] },
+            { tag: "all hidden", expected: false,
+              plans: [{ visible: false, readyToCut: true }, { visible: false, readyToCut: true }] },
+            { tag: "a visible one not ready", expected: false,
+              plans: [{ visible: true, readyToCut: true }, { visible: true, readyToCut: false }] }
+        ]
+    }
+    function test_cut_all(data) {
+        compare(Rules.canCutAll(data.plans), data.expected)
+    }
+
+    function test_jog_limit_data() {
+        return [
+            { tag: "0.004 below max", position: 199.996, direction: 1, atLimit: true },
+            { tag: "0.006 below max", position: 199.994, direction: 1, atLimit: false },
+            { tag: "0.004 above min", position: 0.004, direction: -1, atLimit: true },
+            { tag: "0.006 above min", position: 0.006, direction: -1, atLimit: false }
+        ]
+    }
+    function test_jog_limit(data) {
+        compare(Rules.atLimit(data.position, 0, 200, data.direction, 0.005), data.atLimit)
+    }
+
+    function test_history_keeps_200_newest_first() {
+        var history = []
+        for (var i = 1; i <= 201; ++i) history = Rules.pushHistory(history, "cmd " + i, 200)
+        compare(history.length, 200)
+        compare(history[0], "cmd 201")
+        compare(history[199], "cmd 2")
+        compare(Rules.pushHistory(history, "", 200), history)
+    }
+}

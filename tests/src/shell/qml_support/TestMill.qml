@@ -1,0 +1,43 @@
+import QtQuick 2.11
+
+// The machine object as the pages read it, with no machine behind it. The
+// command log is the real one (set by the test runner).
+QtObject {
+    property string hardwareVersionString: ""
+    signal hardwareVersionChanged()
+    onHardwareVersionStringChanged: hardwareVersionChanged()
+    property real totalMilledTime: 0
+    property real lastJobMillTime: 0
+    property string firmwareVersionString: ""
+    property string firmwareVersionDetailedString: ""
+    property bool canRotateLeftMount: false
+    property bool canRotateRightMount: false
+    property bool canRotateTopMount: false
+    property var commandLog: null
+    property var posLimits: ({ min: { x: 0, y: 0, z: -90 }, max: { x: 200, y: 150, z: 0 } })
+    property QtObject machineState: QtObject { property bool connected: false }
+    property QtObject gcodeState: QtObject {
+        property QtObject mpos: QtObject {
+            property real x: 100
+            property real y: 75
+            property real z: -45
+            property real a: 0
+        }
+    }
+    property QtObject configuration: QtObject { property real lastMaintenanceTime: -1 }
+    property QtObject millSetup: QtObject {
+        property string millVersionString: "Korvex Tools Bench CNC Milling Machine"
+        property int millVersion: 6
+        property var millVersionCalls: []
+        property QtObject aaxis: QtObject { property bool attached: false }
+        property QtObject bracket: QtObject { property bool attached: false }
+        property QtObject lpv: QtObject { property int surface: 0 }
+        function setMillVersionInt(n) { millVersionCalls = millVersionCalls.concat([n]) }
+    }
+    property int cancelCount: 0
+    function cancel() { cancelCount++ }
+    function refreshStatus() {}
+    function rotateLeftMount() {}
+    function rotateRightMount() {}
+    function rotateTopMount() {}
+}

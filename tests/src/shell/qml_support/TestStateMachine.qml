@@ -1,0 +1,27 @@
+import QtQuick 2.11
+
+// The machine's state machine reduced to its flags and a record of calls.
+QtObject {
+    property bool idle: true
+    property bool interlock: false
+    property bool connected: false
+    property bool homed: false
+    property bool unhomed: false
+    property bool runningJob: false
+    property bool cutting: false
+    property bool changingTool: false
+    property bool probingSomething: false
+    property bool canJog: true
+    property bool canRapidToHome: false
+    property bool canRapidToLoading: false
+    property var calls: []
+    property var cutPlans: []
+    function record(name) { calls = calls.concat([name]) }
+    function cut(plans) { cutPlans = plans; record("cut") }
+    function pause() { record("pause"); cutting = false }
+    function resume() { record("resume"); cutting = true }
+    function cancel() { record("cancel") }
+    function runCleanup() { record("runCleanup") }
+    function runWarmup() { record("runWarmup") }
+    function setupTool(tool) { record("setupTool") }
+}
