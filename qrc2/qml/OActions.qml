@@ -49,6 +49,15 @@ QtObject {
         return Rules.atLimit(mpos[axis], limits.min[axis], limits.max[axis], direction, limitMargin)
     }
 
+    // A checkable action toggles itself when triggered; it follows its state.
+    component StateAction: Action {
+        id: stateAction
+        property bool isCurrent: false
+        checkable: true
+        checked: isCurrent
+        onTriggered: checked = Qt.binding(function() { return stateAction.isCurrent })
+    }
+
     function showFullScreenOrHide(window) {
         if (window.visible) window.hide()
         else window.showFullScreen()
@@ -74,10 +83,9 @@ QtObject {
         shortcut: "Ctrl+U"
         onTriggered: Settings.unitsInMM = !Settings.unitsInMM
     }
-    property Action togglePreviewResolution: Action {
+    property Action togglePreviewResolution: StateAction {
         text: "Increase Preview Resolution"
-        checkable: true
-        checked: actions.scene ? actions.scene.highResCutPreviews : false
+        isCurrent: actions.scene ? actions.scene.highResCutPreviews : false
         shortcut: "Ctrl+9"
         onTriggered: if (actions.scene) actions.scene.highResCutPreviews = !actions.scene.highResCutPreviews
     }
@@ -205,51 +213,45 @@ QtObject {
     readonly property int previewGCodeOnly: 1
     readonly property int previewCutsAndGCode: 2
 
-    property Action camFrontView: Action {
+    property Action camFrontView: StateAction {
         objectName: "camFrontView"
         text: "Camera Front View"
         property string buttonText: "FRONT VIEW"
-        checkable: true
-        checked: actions.scene ? actions.scene.currentCamera === actions.cameraFront : false
+        isCurrent: actions.scene ? actions.scene.currentCamera === actions.cameraFront : false
         shortcut: "Ctrl+1"
         onTriggered: actions.cameraRule(actions.cameraFront)
     }
-    property Action camTopView: Action {
+    property Action camTopView: StateAction {
         objectName: "camTopView"
         text: "Camera Top View"
         property string buttonText: "TOP VIEW"
-        checkable: true
-        checked: actions.scene ? actions.scene.currentCamera === actions.cameraTop : false
+        isCurrent: actions.scene ? actions.scene.currentCamera === actions.cameraTop : false
         shortcut: "Ctrl+2"
         onTriggered: actions.cameraRule(actions.cameraTop)
     }
-    property Action cam3DView: Action {
+    property Action cam3DView: StateAction {
         objectName: "cam3DView"
         text: "Camera 3D View"
         property string buttonText: "3D VIEW"
-        checkable: true
-        checked: actions.scene ? actions.scene.currentCamera === actions.camera3D : false
+        isCurrent: actions.scene ? actions.scene.currentCamera === actions.camera3D : false
         shortcut: "Ctrl+3"
         onTriggered: actions.cameraRule(actions.camera3D)
     }
-    property Action showCutAndGCodePreview: Action {
+    property Action showCutAndGCodePreview: StateAction {
         text: "Show Preview and Toolpaths"
-        checkable: true
-        checked: actions.scene ? actions.scene.previewMode === actions.previewCutsAndGCode : false
+        isCurrent: actions.scene ? actions.scene.previewMode === actions.previewCutsAndGCode : false
         shortcut: "Ctrl+4"
         onTriggered: if (actions.scene) actions.scene.previewMode = actions.previewCutsAndGCode
     }
-    property Action showCutPreviewOnly: Action {
+    property Action showCutPreviewOnly: StateAction {
         text: "Show Preview Only"
-        checkable: true
-        checked: actions.scene ? actions.scene.previewMode === actions.previewCutsOnly : false
+        isCurrent: actions.scene ? actions.scene.previewMode === actions.previewCutsOnly : false
         shortcut: "Ctrl+5"
         onTriggered: if (actions.scene) actions.scene.previewMode = actions.previewCutsOnly
     }
-    property Action showGCodePreviewOnly: Action {
+    property Action showGCodePreviewOnly: StateAction {
         text: "Show Toolpaths Only"
-        checkable: true
-        checked: actions.scene ? actions.scene.previewMode === actions.previewGCodeOnly : false
+        isCurrent: actions.scene ? actions.scene.previewMode === actions.previewGCodeOnly : false
         shortcut: "Ctrl+6"
         onTriggered: if (actions.scene) actions.scene.previewMode = actions.previewGCodeOnly
     }
@@ -325,30 +327,27 @@ QtObject {
         enabled: smFlag("canJog")
     }
 
-    property Action tinyJogStep: Action {
+    property Action tinyJogStep: StateAction {
         objectName: "tinyJogStep"
         text: Rules.stepLabel(0, Settings.unitsInMM)
         property string buttonText: text
-        checkable: true
-        checked: Document.stepSize === ODocument.TinyStep
+        isCurrent: Document.stepSize === ODocument.TinyStep
         enabled: smFlag("canJog")
         onTriggered: Document.stepSize = ODocument.TinyStep
     }
-    property Action mediumJogStep: Action {
+    property Action mediumJogStep: StateAction {
         objectName: "mediumJogStep"
         text: Rules.stepLabel(1, Settings.unitsInMM)
         property string buttonText: text
-        checkable: true
-        checked: Document.stepSize === ODocument.MediumStep
+        isCurrent: Document.stepSize === ODocument.MediumStep
         enabled: smFlag("canJog")
         onTriggered: Document.stepSize = ODocument.MediumStep
     }
-    property Action largeJogStep: Action {
+    property Action largeJogStep: StateAction {
         objectName: "largeJogStep"
         text: Rules.stepLabel(2, Settings.unitsInMM)
         property string buttonText: text
-        checkable: true
-        checked: Document.stepSize === ODocument.LargeStep
+        isCurrent: Document.stepSize === ODocument.LargeStep
         enabled: smFlag("canJog")
         onTriggered: Document.stepSize = ODocument.LargeStep
     }

@@ -21,7 +21,7 @@ OTabPanel {
     function isComplete() {
         for (var i = 0; i < planCards.count; ++i) {
             var c = planCards.itemAt(i)
-            if (c && c.isValid()) return true
+            if (c && c.valid) return true
         }
         return false
     }

@@ -10,14 +10,16 @@ OFileView {
 
     // The tool card of the design plans brings the tool choice; until then a
     // plan counts as set up once one of its slots has a tool.
-    function isValid() {
-        if (!plan) return false
+    property int slotRevision: 0
+    readonly property bool valid: {
+        slotRevision
         for (var i = 0; i < toolSlots.count; ++i) {
             var slot = toolSlots.itemAt(i)
             if (slot && slot.tool) return true
         }
         return false
     }
+    function isValid() { return valid }
 
     ColumnLayout {
         objectName: "estimateMillingTools"
@@ -27,8 +29,11 @@ OFileView {
         Repeater {
             id: toolSlots
             model: card.plan ? card.plan.tools : null
+            onItemAdded: card.slotRevision++
+            onItemRemoved: card.slotRevision++
             delegate: OText {
                 readonly property var tool: model.tool
+                onToolChanged: card.slotRevision++
                 text: (model.display !== undefined ? model.display + ": " : "")
                       + (tool ? tool.name : "No tool chosen")
                 color: tool ? theme.defaultTextColor : theme.warningColor2

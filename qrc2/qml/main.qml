@@ -122,10 +122,11 @@ ApplicationWindow {
 
     function placeOnScreen(window, index, dx, dy) {
         var screens = Qt.application.screens
-        if (index < 0 || index >= screens.length) return
-        window.screen = screens[index]
-        window.x = screens[index].virtualX + dx
-        window.y = screens[index].virtualY + dy
+        var screen = index >= 0 && index < screens.length ? screens[index] : null
+        if (!screen) return
+        window.screen = screen
+        window.x = screen.virtualX + dx
+        window.y = screen.virtualY + dy
     }
 
     Component.onCompleted: {
@@ -241,7 +242,7 @@ ApplicationWindow {
                 implicitWidth: 24
                 implicitHeight: 64
                 buttonBorderWidth: 0
-                iconSource: "qrc:/qrc2/images/left_arrow.svg"
+                iconSource: "../images/left_arrow.svg"
                 iconRotation: mainWindow.stackCollapsed ? 180 : 0
                 onClicked: mainWindow.stackCollapsed = !mainWindow.stackCollapsed
             }

@@ -1,0 +1,379 @@
+import QtQuick 2.11
+import QtTest 1.2
+import "../qml_support"
+
+// Drives the real main.qml, reaching its controls by objectName.
+TestCase {
+    id: testCase
+    name: "MainWindow"
+    when: windowShown
+
+    property var win: null
+    property var sm: null
+    property var scene: null
+    property var sentLines: []
+
+    Component { id: stateMachineComponent; TestStateMachine {} }
+    Component { id: sceneComponent; TestScene {} }
+    Connections {
+        target: Mill.commandLog.sourceModel
+        function onRequestSendLine(line) { testCase.sentLines = testCase.sentLines.concat([line]) }
+    }
+
+    function initTestCase() {
+        var component = Qt.createComponent("../../../../qrc2/qml/main.qml")
+        verify(component.status === Component.Ready, component.errorString())
+        win = component.createObject(null)
+        verify(win)
+        tryCompare(win, "visible", true)
+    }
+    function cleanupTestCase() { win.destroy() }
+
+    function init() {
+        Document.reset()
+        sm = stateMachineComponent.createObject(testCase)
+        scene = sceneComponent.createObject(testCase)
+        win.stateMachine = sm
+        win.millScene = scene
+        sentLines = []
+        Mill.hardwareVersionString = ""
+        Mill.machineState.connected = false
+        Mill.gcodeState.mpos.a = 0
+        Settings.unitsInMM = true
+        Settings.promptMaintenance = true
+        win.navigation.setCurrentPage("home")
+    }
+    function cleanup() {
+        ["kxpQueryDialog", "workspaceClearConfirmation", "relaunchForHWChange", "planNeedsRegenDialog",
+         "aaxisResetRefused", "machineTypeRestartDialog", "fileErrorDialog"].forEach(function(name) {
+            var dialog = find(name)
+            if (dialog && dialog.visible) dialog.close()
+        })
+        find("maintenanceDialog").visible = false
+        find("controlWindow").visible = false
+        win.stateMachine = null
+        win.millScene = null
+        sm.destroy()
+        scene.destroy()
+    }
+
+    function find(name) { return TestSupport.find(win, name) }
+    // A plan as the shell reads it; plain JavaScript, so that its string
+    // form names the plan class as a real plan's does.
+    function plan(props) {
+        var p = { className: "OGCodePlan", name: "plan", visible: true, readyToCut: true,
+                  needsGCodeRegenerated: false, tools: null, generateCount: 0 }
+        for (var key in props) p[key] = props[key]
+        p.generateGcodeNow = function() { p.generateCount++ }
+        p.toString = function() { return p.className + "(0x0)" }
+        return p
+    }
+    function click(name) {
+        var item = find(name)
+        verify(item, name)
+        tryVerify(function() { return item.visible && item.width > 0 }, 2000, name + " shown")
+        mouseClick(item)
+    }
+
+    // Navigation.
+    function test_pages_show_their_stack_index_data() {
+        return [
+            { tag: "file setup", page: "estimate", index: 0 },
+            { tag: "material setup", page: "materialSetup", index: 1 },
+            { tag: "plan setup", page: "millingJobSetup", index: 2 },
+            { tag: "summary", page: "summaryRun", index: 3 },
+            { tag: "settings", page: "settings", index: 4 }
+        ]
+    }
+    function test_pages_show_their_stack_index(data) {
+        win.stackCollapsed = true
+        click(data.page)
+        compare(win.navigation.currentPage, data.page)
+        compare(find("panelStack").currentIndex, data.index)
+        verify(find("workArea").visible)
+        verify(!find("homeScreen").visible)
+        compare(win.stackCollapsed, false, "a tab click unfolds the stack")
+        click("home")
+        verify(find("homeScreen").visible)
+        verify(!find("workArea").visible)
+    }
+    function test_file_setup_next_and_back_routes() {
+        click("estimate")
+        var panel = find("estimatePanel")
+        panel.nextClicked()
+        compare(win.navigation.currentPage, "millingJobSetup")
+        win.navigation.setCurrentPage("estimate")
+        panel.backClicked()
+        compare(win.navigation.currentPage, "materialSetup")
+    }
+    function test_help_window_follows_the_panel() {
+        click("settings")
+        var help = find("helpWindow")
+        var panel = find("settingsPanel")
+        panel.helpRequested(panel.helpPage)
+        tryCompare(help, "opened", true)
+        compare(help.title, "SETTINGS")
+        tryVerify(function() { return HelpWindowController.htmlText.indexOf("Settings") >= 0 })
+        click("estimate")
+        compare(help.title, "FILE SETUP")
+        tryVerify(function() { return HelpWindowController.htmlText.indexOf("File Setup") >= 0 })
+        help.close()
+    }
+
+    // Actions.
+    function test_mill_all_visible_data() {
+        return [
+            { tag: "visible ready, hidden not ready", enabled: true, milled: ["a"],
+              plans: [{ name: "a" }, { name: "b", visible: false, readyToCut: false }] },
+            { tag: "every plan hidden", enabled: false,
+              plans: [{ name: "a", visible: false }, { name: "b", visible: false }] },
+            { tag: "a visible plan not ready", enabled: false,
+              plans: [{ name: "a" }, { name: "b", readyToCut: false }] },
+            { tag: "machine busy", enabled: false, idle: false, plans: [{ name: "a" }] }
+        ]
+    }
+    function test_mill_all_visible(data) {
+        sm.idle = data.idle !== false
+        Document.plans.items = data.plans.map(function(p) { return plan(p) })
+        var action = win.actions.cutAllVisible
+        compare(action.enabled, data.enabled)
+        if (!data.enabled) return
+        action.trigger()
+        compare(sm.cutPlans.map(function(p) { return p.name }), data.milled)
+    }
+    function test_out_of_date_generated_plans_ask_first() {
+        var svg = plan({ name: "svg", className: "OSVGPlan", needsGCodeRegenerated: true })
+        Document.plans.items = [svg, plan({ name: "nc" })]
+        verify(win.somePlanNeedsGen)
+        win.actions.cutAllVisible.trigger()
+        var dialog = find("planNeedsRegenDialog")
+        tryCompare(dialog, "opened", true)
+        compare(sm.calls, [])
+        dialog.accept()
+        compare(sm.cutPlans.map(function(p) { return p.name }), ["svg", "nc"])
+        win.actions.genAllPlans.trigger()
+        compare(svg.generateCount, 1)
+    }
+    function test_jog_right_at_limit_data() {
+        return [
+            { tag: "0.004 mm below max", x: 199.996, enabled: false },
+            { tag: "0.006 mm below max", x: 199.994, enabled: true }
+        ]
+    }
+    function test_jog_right_at_limit(data) {
+        Mill.gcodeState.mpos.x = data.x
+        compare(win.actions.jogRight.enabled, data.enabled)
+        verify(win.actions.jogLeft.enabled)
+        Mill.gcodeState.mpos.x = 100
+    }
+    function test_space_pauses_then_resumes() {
+        sm.runningJob = true
+        sm.cutting = true
+        win.requestActivate()
+        tryCompare(win, "active", true)
+        TestSupport.keyClick(win, Qt.Key_Space)
+        compare(sm.calls, ["pause"])
+        TestSupport.keyClick(win, Qt.Key_Space)
+        compare(sm.calls, ["pause", "resume"])
+    }
+    function test_camera_rule_data() {
+        return [
+            { tag: "current and moved: reset", current: 0, moved: true, expected: ["reset 0"] },
+            { tag: "current, not moved: switch", current: 0, moved: false, expected: ["switch 0"] },
+            { tag: "another camera: switch", current: 2, moved: true, expected: ["switch 0"] }
+        ]
+    }
+    function test_camera_rule(data) {
+        scene.currentCamera = data.current
+        scene.cameraChanged = data.moved
+        win.actions.camFrontView.trigger()
+        compare(scene.calls, data.expected)
+        compare(win.actions.camFrontView.checked, true)
+    }
+    function test_ctrl_i_acts_only_with_single_monitor_or_experimental_features() {
+        compare(win.experimentalFeaturesOn, false)
+        win.actions.launchZERIDemo.trigger()
+        wait(0)
+        compare(find("controlWindow").visible, false)
+    }
+    function test_step_labels_follow_units() {
+        compare(win.actions.tinyJogStep.text, "0.01mm")
+        Settings.unitsInMM = false
+        compare([win.actions.tinyJogStep.text, win.actions.mediumJogStep.text, win.actions.largeJogStep.text],
+                ["0.001in", "0.01in", "0.1in"])
+        win.actions.mediumJogStep.trigger()
+        compare(Document.stepSize, 1)
+        verify(win.actions.mediumJogStep.checked)
+    }
+
+    // Machine prompts.
+    function test_restart_prompt_once_per_change() {
+        var dialog = find("relaunchForHWChange")
+        var opened = 0
+        var count = function() { if (dialog.visible) { opened++; dialog.close() } }
+        Mill.hardwareVersionString = "Korvex Mk2"
+        count()
+        Mill.hardwareVersionString = "Korvex Tools PCB Milling Machine"
+        tryCompare(dialog, "opened", true)
+        count()
+        compare(opened, 1)
+        Mill.hardwareVersionString = win.versionBeforeConnect
+        count()
+        compare(opened, 1)
+    }
+    function test_maintenance_prompt_data() {
+        return [
+            { tag: "20 h since", last: 1000, total: 1000 + 72000, opens: false },
+            { tag: "20 h and a second", last: 1000, total: 1000 + 72001, opens: true },
+            { tag: "none recorded", last: -1, total: 1e7, opens: false }
+        ]
+    }
+    function test_maintenance_prompt(data) {
+        Mill.configuration.lastMaintenanceTime = data.last
+        Mill.totalMilledTime = data.total
+        compare(find("maintenanceDialog").visible, data.opens)
+        Mill.totalMilledTime = 0
+    }
+    function test_maintenance_prompt_is_not_reopened_while_shown() {
+        var dialog = find("maintenanceDialog")
+        var shown = 0
+        var onShown = function() { if (dialog.visible) shown++ }
+        dialog.visibleChanged.connect(onShown)
+        Mill.configuration.lastMaintenanceTime = 0
+        Mill.totalMilledTime = 80000
+        Mill.totalMilledTime = 80001
+        dialog.visibleChanged.disconnect(onShown)
+        compare(shown, 1)
+        Mill.totalMilledTime = 0
+    }
+    function test_a_axis_reset_data() {
+        var tail = ["G28.3 A0", "G10 L20 P2 A0", "G10 L20 P1 A0", "{\"g55\":n}"]
+        return [
+            { tag: "725 degrees", a: 725, idle: true, sent: ["G0 A720"].concat(tail) },
+            { tag: "-30 degrees", a: -30, idle: true, sent: ["G0 A0"].concat(tail) },
+            { tag: "unknown position", a: NaN, idle: true, sent: [], refused: "not known" },
+            { tag: "machine busy", a: 725, idle: false, sent: [], refused: "busy" }
+        ]
+    }
+    function test_a_axis_reset(data) {
+        Mill.gcodeState.mpos.a = data.a
+        sm.idle = data.idle
+        var dialog = find("queryAaxisReset")
+        dialog.open()
+        tryCompare(dialog, "opened", true)
+        dialog.accept()
+        compare(sentLines, data.sent)
+        var refused = find("aaxisResetRefused")
+        compare(refused.visible, data.refused !== undefined)
+        if (data.refused) verify(refused.text.indexOf(data.refused) >= 0, refused.text)
+    }
+
+    // Files.
+    function test_workspace_reset_removes_every_plan_then_imports_once() {
+        Document.plans.items = [plan({}), plan({}), plan({})]
+        Document.needsWorkspaceResetConfirmed("file:///jobs/old.kxp")
+        var dialog = find("workspaceClearConfirmation")
+        tryCompare(dialog, "opened", true)
+        dialog.accept()
+        compare(Document.plans.count, 0)
+        compare(Document.imported, ["file:///jobs/old.kxp"])
+        verify(!dialog.visible)
+    }
+    function test_project_query_buttons_data() {
+        return [
+            { tag: "cancel", button: "kxpCancel", stock: [], imported: [] },
+            { tag: "plans only", button: "kxpPlansOnly", stock: [false], imported: ["file:///jobs/a.kxp"] },
+            { tag: "plans and stock", button: "kxpPlansAndStock", stock: [true], imported: ["file:///jobs/a.kxp"] }
+        ]
+    }
+    function test_project_query_buttons(data) {
+        win.openChosenFile("file:///jobs/a.kxp")
+        var dialog = find("kxpQueryDialog")
+        tryCompare(dialog, "opened", true)
+        click(data.button)
+        compare(Document.useProjectStockCalls, data.stock)
+        compare(Document.imported, data.imported)
+        tryCompare(dialog, "visible", false)
+    }
+    function test_chosen_files_data() {
+        return [
+            { tag: "design file", url: "file:///d/part.nc", control: false, asks: false, stock: [], imported: ["file:///d/part.nc"] },
+            { tag: "upper-case project ending", url: "file:///d/job.KXP", control: false, asks: false, stock: [], imported: ["file:///d/job.KXP"] },
+            { tag: "project, control window closed", url: "file:///d/job.kxp", control: false, asks: true, stock: [], imported: [] },
+            { tag: "project, control window open", url: "file:///d/job.kxp", control: true, asks: false, stock: [true], imported: ["file:///d/job.kxp"] }
+        ]
+    }
+    function test_chosen_files(data) {
+        find("controlWindow").visible = data.control
+        win.openChosenFile(data.url)
+        wait(0)
+        compare(find("kxpQueryDialog").visible, data.asks)
+        compare(Document.useProjectStockCalls, data.stock)
+        compare(Document.imported, data.imported)
+    }
+    function test_recent_entries_data() {
+        return [
+            { tag: "file", url: "file:///d/part.nc", isDir: false, asks: false, imported: ["file:///d/part.nc"] },
+            { tag: "project, even with the control window open", url: "file:///d/job.kxp", isDir: false,
+              control: true, asks: true, imported: [] }
+        ]
+    }
+    function test_recent_entries(data) {
+        find("controlWindow").visible = data.control === true
+        find("estimatePanel").selected(data.url, data.url.substring(7), data.isDir)
+        wait(0)
+        compare(find("kxpQueryDialog").visible, data.asks)
+        compare(Document.imported, data.imported)
+    }
+    function test_unreadable_file_is_reported() {
+        Document.planFatalLoadError("The file (file:///d/gone.nc) does not exist")
+        var dialog = find("fileErrorDialog")
+        tryCompare(dialog, "opened", true)
+        compare(dialog.text, "The file (file:///d/gone.nc) does not exist")
+    }
+    function test_file_setup_next_needs_a_plan_with_a_tool() {
+        click("estimate")
+        compare(find("estimateNext").enabled, false)
+    }
+
+    // Settings.
+    function test_settings_follow_ctrl_u() {
+        click("settings")
+        verify(find("unitsMM").checked)
+        win.requestActivate()
+        tryCompare(win, "active", true)
+        TestSupport.keyClick(win, Qt.Key_U, Qt.ControlModifier)
+        compare(Settings.unitsInMM, false)
+        verify(find("unitsInches").checked)
+        verify(!find("unitsMM").checked)
+        click("unitsMM")
+        compare(Settings.unitsInMM, true)
+        win.actions.toggleUnits.trigger()
+        verify(find("unitsInches").checked)
+        Settings.unitsInMM = true
+    }
+    function test_machine_type_buttons() {
+        click("settings")
+        Mill.machineState.connected = true
+        compare([0, 1, 2].map(function(i) { return find("machineType_" + i).enabled }), [false, false, false])
+        Mill.machineState.connected = false
+        Mill.millSetup.millVersionCalls = []
+        click("machineType_1")
+        compare(Mill.millSetup.millVersionCalls, [1])
+        var dialog = find("machineTypeRestartDialog")
+        tryCompare(dialog, "opened", true)
+        verify(dialog.text.indexOf("Korvex Tools Bench CNC Milling Machine.") >= 0, dialog.text)
+        dialog.reject()
+        tryCompare(dialog, "visible", false)
+        compare(Mill.millSetup.millVersionCalls, [1], "cancel keeps the new default")
+    }
+    function test_about_times() {
+        var about = find("aboutDialog")
+        Mill.totalMilledTime = 36000
+        Mill.configuration.lastMaintenanceTime = -1
+        compare(find("totalTimeLine").text, "Total milling time since last update: 0010:00:00")
+        compare(find("maintenanceTimeLine").text, "Most recent maintenance time: None recorded")
+        compare(find("firmwareLine").text, "Firmware: No machine detected , ")
+        Mill.totalMilledTime = 0
+    }
+}
