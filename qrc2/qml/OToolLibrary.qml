@@ -223,6 +223,7 @@ Rectangle {
                         target: page.selectedTool
                         propertyName: page.isProbe ? "shankRadius" : "diameter"
                         extraDisplayMultiplier: page.isProbe ? 2 : 1
+                        decimals: 3
                         positiveOnly: true
                         hasError: page.isCustom && page.selectedTool.diameterOutOfBounds
                     }

@@ -30,8 +30,17 @@ ApplicationWindow {
     // The machine's state machine; the machine pages provide it. Everything
     // that reads it copes with its absence.
     property QtObject stateMachine: null
-    readonly property bool wizardOpen: openWizardCount > 0
-    property int openWizardCount: 0
+    readonly property var wizards: [toolInstallWizard, toolMultiWizard, locateBracketWizard, locateBracketCNCWizard,
+        locateLPVWizard, locateLPVendstopWizard, locateDuvePCBWizard, locateAaxisWizard, probeMaterialWizard,
+        probeMaterial4AlengthWizard, probeMaterial4AradiusWizard, probeCornerWizard, probeBossWizard, probeBoreWizard,
+        probeRectWizard, probePocketWizard, setOriginWizard, setOriginSingleaxisWizard, setMaterialOriginWizard,
+        setMaterialOriginSingleaxisWizard, warmupWizard, cleanupWizard, plateSwapWizard]
+    readonly property bool wizardOpen: wizards.some(function(w) { return w.visible })
+    // The set-origin wizards keep the machine control panel open.
+    readonly property bool originWizardOpen: [setOriginWizard, setOriginSingleaxisWizard, setMaterialOriginWizard,
+        setMaterialOriginSingleaxisWizard].some(function(w) { return w.visible })
+    readonly property bool toolWizardOpen: toolInstallWizard.visible || toolMultiWizard.visible
+    readonly property bool stackCoverOpen: wizardOpen || jobStatusDialog.visible
     readonly property bool controlOpen: controlWindow.visible
     readonly property bool experimentalFeaturesOn: ZentraloqVersion.indexOf("dev") >= 0
     property var materialTypeGlobal
@@ -128,6 +137,25 @@ ApplicationWindow {
         window.x = screen.virtualX + dx
         window.y = screen.virtualY + dy
     }
+
+    // The stack folds while a wizard or the job status dialog is open; after
+    // a tool change during a job it stays folded for the job.
+    property bool toolWizardClosedDuringJob: false
+    onStackCoverOpenChanged: {
+        if (stackCoverOpen) {
+            stackCollapsed = true
+            toolWizardClosedDuringJob = false
+        } else {
+            // After the tool wizards' own handler, whichever runs first.
+            Qt.callLater(function() { if (!stackCoverOpen && !toolWizardClosedDuringJob) stackCollapsed = false })
+        }
+    }
+    onToolWizardOpenChanged: {
+        if (toolWizardOpen) return
+        machineControlLoader.forceOpen = false
+        toolWizardClosedDuringJob = !!(stateMachine && stateMachine.runningJob)
+    }
+    onOriginWizardOpenChanged: machineControlLoader.forceOpen = originWizardOpen
 
     Component.onCompleted: {
         // Only the machine's own panel computer opens the control screen at start.
@@ -602,39 +630,39 @@ ApplicationWindow {
     // Pages, wizards and palettes of the machine, design and update work.
     Placeholder { id: maintenanceDialog; objectName: "maintenanceDialog"; visible: false; pageName: "Maintenance"
                   function open() { visible = true } }
-    Placeholder { id: jobStatusDialog; visible: false; pageName: "Job status" }
-    Placeholder { id: jobConfirmationDialog; visible: false; pageName: "Job confirmation" }
-    Placeholder { id: homeMachine; visible: false; pageName: "Homing prompt" }
-    Placeholder { id: advSVGHowtoDialog; visible: false; pageName: "Advanced SVG" }
-    Placeholder { id: convCamDialog; visible: false; pageName: "Conversational CAM"
+    Placeholder { id: jobStatusDialog; objectName: "jobStatusDialog"; visible: false; pageName: "Job status" }
+    Placeholder { id: jobConfirmationDialog; objectName: "jobConfirmationDialog"; visible: false; pageName: "Job confirmation" }
+    Placeholder { id: homeMachine; objectName: "homeMachine"; visible: false; pageName: "Homing prompt" }
+    Placeholder { id: advSVGHowtoDialog; objectName: "advSVGHowtoDialog"; visible: false; pageName: "Advanced SVG" }
+    Placeholder { id: convCamDialog; objectName: "convCamDialog"; visible: false; pageName: "Conversational CAM"
                   function open() { visible = true } }
-    Placeholder { id: probingDialog; visible: false; pageName: "Advanced probing" }
-    Placeholder { id: materialPlacementDialog; visible: false; pageName: "Material placement" }
-    Placeholder { id: versionUpdaterWindow; visible: false; pageName: "Version updater" }
+    Placeholder { id: probingDialog; objectName: "probingDialog"; visible: false; pageName: "Advanced probing" }
+    Placeholder { id: materialPlacementDialog; objectName: "materialPlacementDialog"; visible: false; pageName: "Material placement" }
+    Placeholder { id: versionUpdaterWindow; objectName: "versionUpdaterWindow"; visible: false; pageName: "Version updater" }
     Placeholder { id: firmwareUpdateWizard; objectName: "firmwareUpdateWizard"; visible: false; pageName: "Firmware update" }
-    Placeholder { id: toolInstallWizard; visible: false; pageName: "Tool install" }
-    Placeholder { id: toolMultiWizard; visible: false; pageName: "Multiple tools" }
-    Placeholder { id: locateBracketWizard; visible: false; pageName: "Locate bracket" }
-    Placeholder { id: locateBracketCNCWizard; visible: false; pageName: "Locate bracket (CNC)" }
-    Placeholder { id: locateLPVWizard; visible: false; pageName: "Locate vise" }
-    Placeholder { id: locateLPVendstopWizard; visible: false; pageName: "Locate vise end stop" }
-    Placeholder { id: locateDuvePCBWizard; visible: false; pageName: "Locate board fixture" }
-    Placeholder { id: locateAaxisWizard; visible: false; pageName: "Locate rotary axis" }
-    Placeholder { id: probeMaterialWizard; visible: false; pageName: "Probe material" }
-    Placeholder { id: probeMaterial4AlengthWizard; visible: false; pageName: "Probe rotary stock length" }
-    Placeholder { id: probeMaterial4AradiusWizard; visible: false; pageName: "Probe rotary stock radius" }
-    Placeholder { id: probeCornerWizard; visible: false; pageName: "Probe corner" }
-    Placeholder { id: probeBossWizard; visible: false; pageName: "Probe boss" }
-    Placeholder { id: probeBoreWizard; visible: false; pageName: "Probe bore" }
-    Placeholder { id: probeRectWizard; visible: false; pageName: "Probe rectangle" }
-    Placeholder { id: probePocketWizard; visible: false; pageName: "Probe pocket" }
-    Placeholder { id: setOriginWizard; visible: false; pageName: "Set origin" }
-    Placeholder { id: setOriginSingleaxisWizard; visible: false; pageName: "Set origin on one axis" }
-    Placeholder { id: setMaterialOriginWizard; visible: false; pageName: "Set material origin" }
-    Placeholder { id: setMaterialOriginSingleaxisWizard; visible: false; pageName: "Set material origin on one axis" }
-    Placeholder { id: warmupWizard; visible: false; pageName: "Warm-up" }
-    Placeholder { id: cleanupWizard; visible: false; pageName: "Clean-up" }
-    Placeholder { id: plateSwapWizard; visible: false; pageName: "Plate swap" }
+    Placeholder { id: toolInstallWizard; objectName: "toolInstallWizard"; visible: false; pageName: "Tool install" }
+    Placeholder { id: toolMultiWizard; objectName: "toolMultiWizard"; visible: false; pageName: "Multiple tools" }
+    Placeholder { id: locateBracketWizard; objectName: "locateBracketWizard"; visible: false; pageName: "Locate bracket" }
+    Placeholder { id: locateBracketCNCWizard; objectName: "locateBracketCNCWizard"; visible: false; pageName: "Locate bracket (CNC)" }
+    Placeholder { id: locateLPVWizard; objectName: "locateLPVWizard"; visible: false; pageName: "Locate vise" }
+    Placeholder { id: locateLPVendstopWizard; objectName: "locateLPVendstopWizard"; visible: false; pageName: "Locate vise end stop" }
+    Placeholder { id: locateDuvePCBWizard; objectName: "locateDuvePCBWizard"; visible: false; pageName: "Locate board fixture" }
+    Placeholder { id: locateAaxisWizard; objectName: "locateAaxisWizard"; visible: false; pageName: "Locate rotary axis" }
+    Placeholder { id: probeMaterialWizard; objectName: "probeMaterialWizard"; visible: false; pageName: "Probe material" }
+    Placeholder { id: probeMaterial4AlengthWizard; objectName: "probeMaterial4AlengthWizard"; visible: false; pageName: "Probe rotary stock length" }
+    Placeholder { id: probeMaterial4AradiusWizard; objectName: "probeMaterial4AradiusWizard"; visible: false; pageName: "Probe rotary stock radius" }
+    Placeholder { id: probeCornerWizard; objectName: "probeCornerWizard"; visible: false; pageName: "Probe corner" }
+    Placeholder { id: probeBossWizard; objectName: "probeBossWizard"; visible: false; pageName: "Probe boss" }
+    Placeholder { id: probeBoreWizard; objectName: "probeBoreWizard"; visible: false; pageName: "Probe bore" }
+    Placeholder { id: probeRectWizard; objectName: "probeRectWizard"; visible: false; pageName: "Probe rectangle" }
+    Placeholder { id: probePocketWizard; objectName: "probePocketWizard"; visible: false; pageName: "Probe pocket" }
+    Placeholder { id: setOriginWizard; objectName: "setOriginWizard"; visible: false; pageName: "Set origin" }
+    Placeholder { id: setOriginSingleaxisWizard; objectName: "setOriginSingleaxisWizard"; visible: false; pageName: "Set origin on one axis" }
+    Placeholder { id: setMaterialOriginWizard; objectName: "setMaterialOriginWizard"; visible: false; pageName: "Set material origin" }
+    Placeholder { id: setMaterialOriginSingleaxisWizard; objectName: "setMaterialOriginSingleaxisWizard"; visible: false; pageName: "Set material origin on one axis" }
+    Placeholder { id: warmupWizard; objectName: "warmupWizard"; visible: false; pageName: "Warm-up" }
+    Placeholder { id: cleanupWizard; objectName: "cleanupWizard"; visible: false; pageName: "Clean-up" }
+    Placeholder { id: plateSwapWizard; objectName: "plateSwapWizard"; visible: false; pageName: "Plate swap" }
 
     // The touch-sized control screen and its companion windows.
     Window {
@@ -658,7 +686,7 @@ ApplicationWindow {
             title: "Korvex Tools Control"
             pageName: "The control screen"
         }
-        Placeholder { id: controlMaintenanceDialog; visible: false; pageName: "Maintenance"
+        Placeholder { id: controlMaintenanceDialog; objectName: "controlMaintenanceDialog"; visible: false; pageName: "Maintenance"
                       function open() { visible = true } }
     }
     Window {
@@ -674,7 +702,7 @@ ApplicationWindow {
         color: theme.toneDarkerGray
         Component.onCompleted: mainWindow.placeOnScreen(networkManagerWindow, ControlWindowIndex, 0, 0)
         Shortcut { sequence: "Ctrl+N"; onActivated: networkManagerWindow.hide() }
-        Placeholder { id: networkManager; anchors.fill: parent; pageName: "The network manager" }
+        Placeholder { id: networkManager; objectName: "networkManager"; anchors.fill: parent; pageName: "The network manager" }
     }
     Window {
         id: downloadManagerWindow

@@ -27,7 +27,7 @@ FocusScope {
     signal editingFinished()
 
     readonly property bool inches: !noConversion && typeof Settings !== "undefined" && !Settings.unitsInMM
-    readonly property int decimals: (inches || noConversion) ? 3 : 2
+    property int decimals: (inches || noConversion) ? 3 : 2
     readonly property real sign: invertSign ? -1 : 1
     readonly property var locale: Qt.locale()
 
