@@ -20,13 +20,15 @@ Item {
         spacing: 12
         Image {
             objectName: "recentIcon"
-            source: "image://fileIcon/" + row.rowFilePath
+            // A file deleted since it was recorded shows no icon.
+            source: Dir.exists(row.rowFilePath) ? "image://fileIcon/" + row.rowFilePath : ""
             sourceSize: Qt.size(32, 32)
             Layout.preferredWidth: 32
             Layout.preferredHeight: 32
         }
         OText {
             id: name
+            objectName: "recentName"
             text: row.rowFileName
             elide: Text.ElideRight
             wrapMode: Text.WrapAnywhere

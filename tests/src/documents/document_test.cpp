@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "documents/ODocument.h"
+#include "libraries/OCustomTool.h"
+#include "libraries/OMillToolLibrary.h"
+#include "libraries/OMillingParameterLibrary.h"
 #include "plans/OPlan.h"
 #include "support/user_folders.h"
 
@@ -128,6 +131,33 @@ TEST_F(DocumentTest, SavingWithoutABundleWriterReportsThatNothingWasSaved) {
   ASSERT_EQ(failed.count(), 1);
   EXPECT_EQ(failed.at(0).at(0).toString(), "Could not save " + folder.filePath("job.kxp") + ".");
   EXPECT_FALSE(QFile::exists(folder.filePath("job.kxp")));
+}
+
+}  // namespace
+
+namespace {
+
+// The tool library drops a custom tool that an open plan uses: the plan is
+// left with no tool for that slot and says so, never with a dangling tool.
+TEST_F(DocumentTest, RemovingACustomToolAnOpenPlanMapsLeavesTheSlotEmptyWithAFailure) {
+  OPlan* plan = document.importFile(write("part.nc", "G21\nT1 M6\nG0 X1 Y1\nG1 X5 F100\n"));
+  ASSERT_NE(plan, nullptr);
+  OMillingParameterLibrary parameters;
+  OMillToolLibrary library(&parameters);
+  OCustomTool* tool = library.addCustomTool();
+  ASSERT_EQ(plan->tools()->rowCount(), 1);
+  const QVariant key = plan->tools()->entries().at(0).key;
+  ASSERT_TRUE(plan->tools()->setMapping(key, tool));
+  EXPECT_FALSE(plan->messages()->hasFailures());
+
+  library.removeCustomTool(tool);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  EXPECT_EQ(plan->tools()->toolForKey(key), nullptr);
+  EXPECT_TRUE(plan->tools()->mappedTools().isEmpty());
+  EXPECT_TRUE(plan->messages()->hasFailures());
+  EXPECT_EQ(plan->messages()->joinedMessages(3, '\n'), "Milling tool(s) not selected");
+  EXPECT_FALSE(plan->readyToCut());
 }
 
 }  // namespace

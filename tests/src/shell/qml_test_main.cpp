@@ -5,11 +5,15 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QApplication>
+#include <QFile>
 #include <QSortFilterProxyModel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 #include <QtQuickTest>
 
+#include "frame/FileIconImageProvider.h"
 #include "frame/ODir.h"
 #include "frame/OHelpWindowController.h"
 #include "frame/ORecents.h"
@@ -32,12 +36,22 @@ class TestSupport : public QObject {
     if (auto* w = qobject_cast<QWindow*>(window))
       QTest::keyClick(w, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
   }
+  // A path in a folder of the run's own, removed at the end.
+  Q_INVOKABLE QString tempPath(const QString& name) const { return m_folder.filePath(name); }
+  Q_INVOKABLE bool writeFile(const QString& path, const QString& text) const {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
+  }
+
+ private:
+  QTemporaryDir m_folder;
 };
 
 class Setup : public QObject {
   Q_OBJECT
- public slots:
-  void applicationAvailable() {
+ public:
+  // Once the application exists: the built-in tools and the command log.
+  void initialise() {
     initLibraryResources();
     OMillToolLibrary::instance()->loadTools(":/settings/default-tools.json", false);
     m_commandLog = new OCommandLog(this);
@@ -48,6 +62,7 @@ class Setup : public QObject {
     m_commandLogProxy->setFilterRole(Qt::DisplayRole);
   }
 
+ public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
     registerQmlTypes();
     QQmlContext* root = engine->rootContext();
@@ -66,6 +81,7 @@ class Setup : public QObject {
     root->setContextProperty("Dir", &m_dir);
     root->setContextProperty("HelpWindowController", &m_helpWindowController);
     root->setContextProperty("TestSupport", &m_testSupport);
+    engine->addImageProvider("fileIcon", new FileIconImageProvider);
     QObject* mill = create(engine, "TestMill.qml");
     mill->setProperty("commandLog", QVariant::fromValue<QObject*>(m_commandLogProxy));
     root->setContextProperty("Mill", mill);
@@ -90,6 +106,12 @@ class Setup : public QObject {
   QSortFilterProxyModel* m_commandLogProxy = nullptr;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(shell_qml, Setup)
+// A widgets application, as the real one: the file icons need it.
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  Setup setup;
+  setup.initialise();
+  return quick_test_main_with_setup(argc, argv, "shell_qml", nullptr, &setup);
+}
 
 #include "qml_test_main.moc"

@@ -1,6 +1,7 @@
 import QtQuick 2.11
 import QtTest 1.2
 import "../qml_support"
+import "../../../../qrc2/qml/Components"
 
 // Drives the real main.qml, reaching its controls by objectName.
 TestCase {
@@ -13,6 +14,7 @@ TestCase {
     property var scene: null
     property var sentLines: []
 
+    OTheme { id: theme }
     Component { id: stateMachineComponent; TestStateMachine {} }
     Component { id: sceneComponent; TestScene {} }
     Connections {
@@ -324,6 +326,26 @@ TestCase {
         wait(0)
         compare(find("kxpQueryDialog").visible, data.asks)
         compare(Document.imported, data.imported)
+    }
+    function test_recent_file_that_is_gone_keeps_its_name_without_icon() {
+        var path = TestSupport.tempPath("gone-part.nc")
+        var row = Qt.createComponent("../../../../qrc2/qml/ORecentsDelegate.qml").createObject(testCase, {
+            rowFileUrl: Dir.localPathToUrl(path), rowFilePath: path, rowFileName: "gone-part.nc" })
+        var icon = TestSupport.find(row, "recentIcon")
+        tryVerify(function() { return icon.status !== Image.Loading })
+        compare(icon.status, Image.Null)
+        compare(TestSupport.find(row, "recentName").text, "gone-part.nc")
+        row.destroy()
+    }
+    function test_recent_folder_opens_the_file_dialog_there() {
+        var folder = TestSupport.tempPath("")
+        var dialog = find("fileDialog")
+        find("estimatePanel").selected(Dir.localPathToUrl(folder), folder, true)
+        compare(String(dialog.folder), String(Dir.localPathToUrl(folder)))
+        compare(dialog.selectExisting, true)
+        tryCompare(dialog, "visible", true)
+        dialog.close()
+        compare(Document.imported, [], "cancelling changes nothing")
     }
     function test_unreadable_file_is_reported() {
         Document.planFatalLoadError("The file (file:///d/gone.nc) does not exist")
