@@ -184,6 +184,30 @@ Rectangle {
                 Layout.fillHeight: true
                 clip: true
                 contentHeight: editColumn.implicitHeight
+                ScrollBar.vertical: ScrollBar {}
+                // Fades tell that more fields lie above or below.
+                Rectangle {
+                    parent: editFlick
+                    z: 1
+                    visible: !editFlick.atYBeginning
+                    anchors { left: parent.left; right: parent.right; top: parent.top }
+                    height: 24
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: theme.dialogColor }
+                        GradientStop { position: 1; color: "transparent" }
+                    }
+                }
+                Rectangle {
+                    parent: editFlick
+                    z: 1
+                    visible: !editFlick.atYEnd
+                    anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                    height: 24
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: "transparent" }
+                        GradientStop { position: 1; color: theme.dialogColor }
+                    }
+                }
                 ColumnLayout {
                     id: editColumn
                     width: editFlick.width
