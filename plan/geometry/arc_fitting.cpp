@@ -5,9 +5,9 @@
 #include <limits>
 #include <optional>
 
-#include "geode/constants.h"
-#include "geode/error.h"
-#include "geode/format.h"
+#include "geode/core/constants.h"
+#include "geode/core/error.h"
+#include "geode/core/format.h"
 #include "geometry/candidate_heap.h"
 
 namespace qvd {

@@ -1,9 +1,9 @@
 // Conversions between circle-arc contours and polylines.
 #pragma once
 
-#include "geode/circle_arc.h"
-#include "geode/nested.h"
-#include "geode/vector.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/math/nested.h"
+#include "geode/math/vector.h"
 
 namespace qvd {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "geode/error.h"
-#include "geode/particle_tree.h"
+#include "geode/core/error.h"
+#include "geode/trees/particle_tree.h"
 #include "geometry/candidate_heap.h"
 
 namespace qvd {

@@ -1,6 +1,6 @@
 #include "geometry/arc_region_boolean.h"
 
-#include "geode/planar_arc_graph.h"
+#include "geode/exact/planar_arc_graph.h"
 
 namespace qvd {
 

@@ -3,9 +3,9 @@
 
 #include <utility>
 
-#include "geode/array.h"
-#include "geode/circle_arc.h"
-#include "geode/nested.h"
+#include "geode/math/array.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/math/nested.h"
 
 namespace qvd {
 

@@ -1,8 +1,8 @@
 // Greedy removal of arc vertices within a tolerance.
 #pragma once
 
-#include "geode/circle_arc.h"
-#include "geode/nested.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/math/nested.h"
 
 namespace qvd {
 

@@ -1,6 +1,6 @@
 #include "geometry/arc_transforms.h"
 
-#include "geode/error.h"
+#include "geode/core/error.h"
 
 namespace qvd {
 

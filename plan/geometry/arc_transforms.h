@@ -1,10 +1,10 @@
 // Orientation, bounds and rigid or scaling transforms of arc regions.
 #pragma once
 
-#include "geode/box.h"
-#include "geode/circle_arc.h"
-#include "geode/frame.h"
-#include "geode/nested.h"
+#include "geode/shapes/box.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/math/frame.h"
+#include "geode/math/nested.h"
 
 namespace qvd {
 

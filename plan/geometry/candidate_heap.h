@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "geode/array.h"
+#include "geode/math/array.h"
 
 namespace qvd {
 

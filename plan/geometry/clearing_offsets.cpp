@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "geode/format.h"
-#include "geode/offset.h"
-#include "geode/split.h"
+#include "geode/core/format.h"
+#include "geode/exact/offset.h"
+#include "geode/exact/split.h"
 #include "geometry/arc_simplification.h"
 #include "geometry/arc_transforms.h"
 #include "geometry/offset_ring_linking.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geode/polygon.h"
-#include "geode/segment_soup.h"
+#include "geode/shapes/polygon.h"
+#include "geode/shapes/segment_soup.h"
 
 namespace qvd {
 

@@ -1,11 +1,11 @@
 // Which paths of a point set lie inside which: a containment forest.
 #pragma once
 
-#include "geode/array.h"
-#include "geode/box.h"
-#include "geode/nested.h"
-#include "geode/ref.h"
-#include "geode/simplex_tree.h"
+#include "geode/math/array.h"
+#include "geode/shapes/box.h"
+#include "geode/math/nested.h"
+#include "geode/core/ref.h"
+#include "geode/trees/simplex_tree.h"
 
 namespace qvd {
 

@@ -2,10 +2,10 @@
 // entry point of every ring and the straight connections between rings.
 #pragma once
 
-#include "geode/circle_arc.h"
-#include "geode/nested.h"
-#include "geode/planar_arc_graph.h"
-#include "geode/quantizer.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/math/nested.h"
+#include "geode/exact/planar_arc_graph.h"
+#include "geode/exact/quantizer.h"
 
 namespace qvd {
 

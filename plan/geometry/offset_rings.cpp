@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "geode/offset.h"
-#include "geode/particle_tree.h"
+#include "geode/exact/offset.h"
+#include "geode/trees/particle_tree.h"
 #include "geometry/arc_fitting.h"
 #include "geometry/nesting_info.h"
 #include "geometry/polygon_helpers.h"

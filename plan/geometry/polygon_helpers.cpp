@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "geode/polygon.h"
-#include "geode/segment.h"
+#include "geode/shapes/polygon.h"
+#include "geode/shapes/segment.h"
 
 namespace qvd {
 

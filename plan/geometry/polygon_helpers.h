@@ -3,10 +3,10 @@
 
 #include <utility>
 
-#include "geode/box.h"
-#include "geode/matrix.h"
-#include "geode/nested.h"
-#include "geode/vector.h"
+#include "geode/shapes/box.h"
+#include "geode/math/matrix.h"
+#include "geode/math/nested.h"
+#include "geode/math/vector.h"
 
 namespace qvd {
 

@@ -1,7 +1,7 @@
 #include "geometry/region_operations.h"
 
-#include "geode/offset.h"
-#include "geode/split.h"
+#include "geode/exact/offset.h"
+#include "geode/exact/split.h"
 
 namespace qvd {
 

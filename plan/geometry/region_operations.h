@@ -1,8 +1,8 @@
 // Boolean operations on arc regions.
 #pragma once
 
-#include "geode/circle_arc.h"
-#include "geode/nested.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/math/nested.h"
 
 namespace qvd {
 

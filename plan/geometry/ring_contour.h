@@ -3,9 +3,9 @@
 // and whether a straight connection crosses the contour.
 #pragma once
 
-#include "geode/box_tree.h"
-#include "geode/exact_circle_helpers.h"
-#include "geode/planar_arc_graph.h"
+#include "geode/trees/box_tree.h"
+#include "geode/exact/exact_circle_helpers.h"
+#include "geode/exact/planar_arc_graph.h"
 
 namespace qvd {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "geode/error.h"
-#include "geode/nested.h"
-#include "geode/vector.h"
+#include "geode/core/error.h"
+#include "geode/math/nested.h"
+#include "geode/math/vector.h"
 
 namespace qvd {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "geode/planar_arc_graph.h"
-#include "geode/split.h"
-#include "geode/union_find.h"
+#include "geode/exact/planar_arc_graph.h"
+#include "geode/exact/split.h"
+#include "geode/math/union_find.h"
 #include "geometry/arc_simplification.h"
 #include "geometry/arc_transforms.h"
 #include "geometry/region_operations.h"

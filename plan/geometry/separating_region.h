@@ -2,8 +2,8 @@
 // separates pieces of a region, and a difference that drops small leftovers.
 #pragma once
 
-#include "geode/circle_arc.h"
-#include "geode/nested.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/math/nested.h"
 
 namespace qvd {
 

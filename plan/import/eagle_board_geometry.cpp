@@ -1,7 +1,7 @@
 #include "import/eagle_board_geometry.h"
 
-#include "geode/format.h"
-#include "geode/split.h"
+#include "geode/core/format.h"
+#include "geode/exact/split.h"
 #include "geometry/arc_joining.h"
 #include "import/eagle_element_geometry.h"
 #include "import/eagle_shapes.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "geode/circle_arc.h"
-#include "geode/nested.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/math/nested.h"
 #include "import/eagle_model.h"
 #include "import/eagle_shapes.h"
 

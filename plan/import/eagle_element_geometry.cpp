@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geode/offset.h"
-#include "geode/split.h"
+#include "geode/exact/offset.h"
+#include "geode/exact/split.h"
 
 namespace qvd {
 namespace eagle {

@@ -4,9 +4,9 @@
 
 #include <array>
 
-#include "geode/array.h"
-#include "geode/circle_arc.h"
-#include "geode/constants.h"
+#include "geode/math/array.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/core/constants.h"
 #include "import/eagle_model.h"
 
 namespace qvd {

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "geode/format.h"
+#include "geode/core/format.h"
 
 namespace qvd {
 namespace eagle {

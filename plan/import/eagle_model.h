@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "geode/circle_arc.h"
-#include "geode/nested.h"
-#include "geode/ref.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/math/nested.h"
+#include "geode/core/ref.h"
 
 namespace qvd {
 namespace eagle {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "geode/offset.h"
+#include "geode/exact/offset.h"
 #include "geometry/arc_region_boolean.h"
 #include "geometry/region_operations.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "geode/circle_arc.h"
-#include "geode/nested.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/math/nested.h"
 #include "import/eagle_board_geometry.h"
 #include "import/eagle_model.h"
 #include "import/eagle_shapes.h"

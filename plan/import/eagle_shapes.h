@@ -3,8 +3,8 @@
 // positive size and grows by an extra distance (NaN counts as 0).
 #pragma once
 
-#include "geode/circle_arc.h"
-#include "geode/nested.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/math/nested.h"
 #include "import/eagle_element_geometry.h"
 #include "import/eagle_model.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <map>
 
-#include "geode/format.h"
+#include "geode/core/format.h"
 #include "import/gerber_apertures.h"
 #include "import/gerber_numbers.h"
 #include "import/gerber_plotting.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "geode/constants.h"
-#include "geode/format.h"
+#include "geode/core/constants.h"
+#include "geode/core/format.h"
 #include "import/gerber_macros.h"
 #include "import/gerber_numbers.h"
 #include "import/gerber_state.h"

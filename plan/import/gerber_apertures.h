@@ -1,8 +1,8 @@
 // Outlines of standard Gerber apertures, centred on the flash point.
 #pragma once
 
-#include "geode/circle_arc.h"
-#include "geode/nested.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/math/nested.h"
 
 namespace qvd {
 

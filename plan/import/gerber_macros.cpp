@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "geode/constants.h"
-#include "geode/split.h"
+#include "geode/core/constants.h"
+#include "geode/exact/split.h"
 #include "geometry/arc_transforms.h"
 #include "import/gerber_apertures.h"
 #include "import/gerber_numbers.h"

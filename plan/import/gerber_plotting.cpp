@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geode/constants.h"
-#include "geode/format.h"
-#include "geode/split.h"
+#include "geode/core/constants.h"
+#include "geode/core/format.h"
+#include "geode/exact/split.h"
 #include "geometry/arc_transforms.h"
 #include "import/gerber_apertures.h"
 #include "import/gerber_state.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "geode/format.h"
+#include "geode/core/format.h"
 #include "geometry/arc_simplification.h"
 #include "import/gerber_numbers.h"
 #include "import/gerber_state.h"

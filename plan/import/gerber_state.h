@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "geode/circle_arc.h"
-#include "geode/nested.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/math/nested.h"
 
 namespace qvd {
 

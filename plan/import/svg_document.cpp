@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "geode/format.h"
+#include "geode/core/format.h"
 #include "import/svg_text.h"
 
 namespace qvd {

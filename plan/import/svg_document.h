@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "geode/box.h"
-#include "geode/circle_arc.h"
-#include "geode/nested.h"
-#include "geode/vector.h"
+#include "geode/shapes/box.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/math/nested.h"
+#include "geode/math/vector.h"
 #include "import/svg_color_region.h"
 #include "import/svg_style.h"
 

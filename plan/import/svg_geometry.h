@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "geode/circle_arc.h"
-#include "geode/nested.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/math/nested.h"
 #include "import/svg_color_region.h"
 #include "import/svg_document.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geode/constants.h"
+#include "geode/core/constants.h"
 #include "import/svg_text.h"
 
 namespace qvd {

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "geode/array.h"
-#include "geode/nested.h"
-#include "geode/vector.h"
+#include "geode/math/array.h"
+#include "geode/math/nested.h"
+#include "geode/math/vector.h"
 
 namespace qvd {
 namespace Svg {

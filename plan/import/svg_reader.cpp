@@ -6,7 +6,7 @@
 #include <memory>
 #include <sstream>
 
-#include "geode/format.h"
+#include "geode/core/format.h"
 #include "import/svg_document.h"
 #include "import/svg_shapes.h"
 #include "import/svg_text.h"

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <utility>
 
-#include "geode/constants.h"
-#include "geode/error.h"
-#include "geode/format.h"
-#include "geode/parallel.h"
-#include "geode/split.h"
+#include "geode/core/constants.h"
+#include "geode/core/error.h"
+#include "geode/core/format.h"
+#include "geode/core/parallel.h"
+#include "geode/exact/split.h"
 #include "geometry/arc_fitting.h"
 #include "import/svg_geometry.h"
 #include "import/svg_shapes.h"

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "geode/array.h"
-#include "geode/vector.h"
+#include "geode/math/array.h"
+#include "geode/math/vector.h"
 #include "import/svg_document.h"
 #include "import/svg_path_data.h"
 

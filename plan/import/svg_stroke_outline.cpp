@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "geode/circle_arc.h"
-#include "geode/split.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/exact/split.h"
 #include "geometry/arc_fitting.h"
 
 namespace qvd {

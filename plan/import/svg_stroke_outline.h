@@ -2,9 +2,9 @@
 // The area a stroked polyline paints: one small contour per segment with its
 // join or cap pieces at both ends, united.
 
-#include "geode/array.h"
-#include "geode/nested.h"
-#include "geode/vector.h"
+#include "geode/math/array.h"
+#include "geode/math/nested.h"
+#include "geode/math/vector.h"
 
 namespace qvd {
 

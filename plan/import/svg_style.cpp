@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "geode/constants.h"
-#include "geode/format.h"
+#include "geode/core/constants.h"
+#include "geode/core/format.h"
 #include "geometry/polygon_helpers.h"
 #include "import/svg_document.h"
 #include "import/svg_text.h"

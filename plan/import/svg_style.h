@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "geode/matrix.h"
-#include "geode/nested.h"
-#include "geode/vector.h"
+#include "geode/math/matrix.h"
+#include "geode/math/nested.h"
+#include "geode/math/vector.h"
 
 namespace qvd {
 namespace Svg {

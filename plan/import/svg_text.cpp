@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "geode/format.h"
+#include "geode/core/format.h"
 
 namespace qvd {
 namespace Svg {

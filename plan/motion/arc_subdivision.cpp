@@ -1,6 +1,6 @@
 #include "motion/arc_subdivision.h"
 
-#include "geode/circle_arc.h"
+#include "geode/shapes/circle_arc.h"
 #include "geometry/arc_fitting.h"
 
 namespace qvd {

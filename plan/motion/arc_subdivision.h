@@ -1,7 +1,7 @@
 // Arc pieces of the interpreter as polylines, for the sinks that draw them.
 #pragma once
 
-#include "geode/array.h"
+#include "geode/math/array.h"
 #include "motion/machine_coordinates.h"
 #include "motion/machine_modes.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "geode/error.h"
+#include "geode/core/error.h"
 
 namespace qvd {
 namespace {

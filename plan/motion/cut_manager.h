@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <ostream>
 
-#include "geode/nested.h"
-#include "geode/vector.h"
+#include "geode/math/nested.h"
+#include "geode/math/vector.h"
 #include "motion/gcode_formatter.h"
 
 namespace qvd {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "geode/error.h"
-#include "geode/format.h"
+#include "geode/core/error.h"
+#include "geode/core/format.h"
 #include "motion/number_text.h"
 
 namespace qvd {

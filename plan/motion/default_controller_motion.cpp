@@ -3,9 +3,9 @@
 #include <atomic>
 #include <cmath>
 
-#include "geode/constants.h"
-#include "geode/error.h"
-#include "geode/format.h"
+#include "geode/core/constants.h"
+#include "geode/core/error.h"
+#include "geode/core/format.h"
 #include "motion/default_controller.h"
 
 namespace qvd {

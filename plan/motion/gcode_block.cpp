@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "geode/format.h"
+#include "geode/core/format.h"
 #include "motion/canonical_machine.h"
 #include "motion/number_text.h"
 

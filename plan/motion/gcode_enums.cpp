@@ -1,7 +1,7 @@
 #include "motion/gcode_enums.h"
 
-#include "geode/error.h"
-#include "geode/format.h"
+#include "geode/core/error.h"
+#include "geode/core/format.h"
 
 namespace qvd {
 namespace {

@@ -5,9 +5,9 @@
 #include <iosfwd>
 #include <limits>
 
-#include "geode/circle_arc.h"
-#include "geode/nested.h"
-#include "geode/vector.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/math/nested.h"
+#include "geode/math/vector.h"
 
 namespace qvd {
 

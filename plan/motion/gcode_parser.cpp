@@ -8,8 +8,8 @@
 #include <streambuf>
 #include <utility>
 
-#include "geode/format.h"
-#include "geode/interrupts.h"
+#include "geode/core/format.h"
+#include "geode/core/interrupts.h"
 #include "motion/canonical_machine.h"
 #include "motion/number_text.h"
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <ostream>
 
-#include "geode/error.h"
+#include "geode/core/error.h"
 #include "motion/number_text.h"
 
 namespace qvd {

@@ -3,7 +3,7 @@
 
 #include <iosfwd>
 
-#include "geode/vector.h"
+#include "geode/math/vector.h"
 #include "motion/gcode_enums.h"
 
 namespace qvd {

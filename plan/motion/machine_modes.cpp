@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "geode/error.h"
-#include "geode/format.h"
+#include "geode/core/error.h"
+#include "geode/core/format.h"
 
 namespace qvd {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "geode/vector.h"
+#include "geode/math/vector.h"
 #include "motion/gcode_enums.h"
 
 namespace qvd {

@@ -1,6 +1,6 @@
 #include "motion/number_text.h"
 
-#include "geode/format.h"
+#include "geode/core/format.h"
 
 namespace qvd {
 

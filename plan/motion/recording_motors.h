@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "geode/array.h"
+#include "geode/math/array.h"
 #include "motion/timed_motors.h"
 
 namespace qvd {

@@ -6,7 +6,7 @@
 #include "geometry/polygon_helpers.h"
 #include "motion/cut_manager.h"
 #include "motion/gcode_formatter.h"
-#include "geode/constants.h"
+#include "geode/core/constants.h"
 
 namespace qvd {
 namespace {

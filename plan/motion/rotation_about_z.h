@@ -3,8 +3,8 @@
 
 #include <utility>
 
-#include "geode/rotation.h"
-#include "geode/vector.h"
+#include "geode/math/rotation.h"
+#include "geode/math/vector.h"
 
 namespace qvd {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <iostream>
 
-#include "geode/circle_arc.h"
-#include "geode/error.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/core/error.h"
 #include "motion/default_controller.h"
 #include "motion/gcode_parser.h"
 #include "motion/number_text.h"

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "geode/nested.h"
-#include "geode/vector.h"
+#include "geode/math/nested.h"
+#include "geode/math/vector.h"
 #include "motion/canonical_motors.h"
 
 namespace qvd {

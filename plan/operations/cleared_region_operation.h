@@ -1,7 +1,7 @@
 // Operations that report the region their tools clear.
 #pragma once
 
-#include "geode/tuple.h"
+#include "geode/math/tuple.h"
 #include "operations/milling_operation.h"
 
 namespace qvd {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "geode/error.h"
-#include "geode/format.h"
+#include "geode/core/error.h"
+#include "geode/core/format.h"
 #include "geometry/arc_simplification.h"
 #include "geometry/arc_transforms.h"
 #include "operations/rectangular_spiral.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "geode/error.h"
-#include "geode/format.h"
+#include "geode/core/error.h"
+#include "geode/core/format.h"
 
 namespace qvd {
 namespace {

@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "geode/constants.h"
-#include "geode/error.h"
-#include "geode/format.h"
+#include "geode/core/constants.h"
+#include "geode/core/error.h"
+#include "geode/core/format.h"
 #include "geometry/arc_simplification.h"
 #include "motion/cut_manager.h"
 

@@ -5,8 +5,8 @@
 #include <limits>
 #include <sstream>
 
-#include "geode/error.h"
-#include "geode/format.h"
+#include "geode/core/error.h"
+#include "geode/core/format.h"
 #include "geometry/arc_transforms.h"
 
 namespace qvd {

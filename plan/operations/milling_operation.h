@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "geode/array.h"
-#include "geode/circle_arc.h"
-#include "geode/frame.h"
-#include "geode/nested.h"
-#include "geode/prop.h"
+#include "geode/math/array.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/math/frame.h"
+#include "geode/math/nested.h"
+#include "geode/values/prop.h"
 #include "motion/gcode_formatter.h"
 #include "motion/machining_properties.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geode/offset.h"
-#include "geode/split.h"
+#include "geode/exact/offset.h"
+#include "geode/exact/split.h"
 #include "geometry/arc_simplification.h"
 #include "geometry/arc_transforms.h"
 #include "geometry/region_operations.h"

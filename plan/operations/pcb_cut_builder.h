@@ -3,9 +3,9 @@
 // remove around the traces.
 #pragma once
 
-#include "geode/circle_arc.h"
-#include "geode/nested.h"
-#include "geode/prop.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/math/nested.h"
+#include "geode/values/prop.h"
 
 namespace qvd {
 

@@ -1,6 +1,6 @@
 #include "operations/pcb_trace_planner.h"
 
-#include "geode/split.h"
+#include "geode/exact/split.h"
 #include "geometry/region_operations.h"
 #include "operations/milling_operation.h"
 

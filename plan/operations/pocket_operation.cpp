@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "geode/error.h"
-#include "geode/format.h"
-#include "geode/offset.h"
-#include "geode/split.h"
+#include "geode/core/error.h"
+#include "geode/core/format.h"
+#include "geode/exact/offset.h"
+#include "geode/exact/split.h"
 #include "geometry/arc_simplification.h"
 #include "geometry/clearing_offsets.h"
 #include "geometry/region_operations.h"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "geode/error.h"
-#include "geode/format.h"
-#include "geode/offset.h"
+#include "geode/core/error.h"
+#include "geode/core/format.h"
+#include "geode/exact/offset.h"
 #include "geometry/arc_simplification.h"
 #include "operations/rectangular_spiral.h"
 

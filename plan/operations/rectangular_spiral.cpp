@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geode/error.h"
-#include "geode/format.h"
+#include "geode/core/error.h"
+#include "geode/core/format.h"
 
 namespace qvd {
 

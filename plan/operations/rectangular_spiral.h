@@ -1,8 +1,8 @@
 // The rectangular spiral that faces a box and clears a rectangular pocket.
 #pragma once
 
-#include "geode/circle_arc.h"
-#include "geode/vector.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/math/vector.h"
 
 namespace qvd {
 

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "geode/error.h"
-#include "geode/format.h"
-#include "geode/parallel.h"
+#include "geode/core/error.h"
+#include "geode/core/format.h"
+#include "geode/core/parallel.h"
 #include "geometry/arc_transforms.h"
 
 namespace qvd {

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "geode/parallel.h"
+#include "geode/core/parallel.h"
 #include "relief/debug_dump.h"
 #include "relief/relief_settings.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "geode/parallel.h"
+#include "geode/core/parallel.h"
 
 namespace qvd::CT_Geometry {
 

@@ -8,8 +8,8 @@
 
 #include <polyclipping/clipper.hpp>
 
-#include "geode/circle_arc.h"
-#include "geode/nested.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/math/nested.h"
 #include "relief/relief_slicer.h"
 
 namespace qvd {

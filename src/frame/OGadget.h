@@ -9,9 +9,9 @@
 #include <QMetaType>
 #include <QObject>
 
-#include "geode/box.h"
-#include "geode/frame.h"
-#include "geode/vector.h"
+#include "geode/shapes/box.h"
+#include "geode/math/frame.h"
+#include "geode/math/vector.h"
 #include "motion/machining_properties.h"
 
 namespace OGadget {

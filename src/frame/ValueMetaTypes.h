@@ -7,9 +7,9 @@
 #include <QMetaType>
 
 #include "frame/OGadget.h"
-#include "geode/box.h"
-#include "geode/frame.h"
-#include "geode/vector.h"
+#include "geode/shapes/box.h"
+#include "geode/math/frame.h"
+#include "geode/math/vector.h"
 #include "motion/machine_coordinates.h"
 
 // geode::Vec2, Vec3, Frame3 and Box3 are aliases of the gadgets of

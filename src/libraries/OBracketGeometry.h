@@ -5,7 +5,7 @@
 #include <QObject>
 #include <array>
 
-#include "geode/segment.h"
+#include "geode/shapes/segment.h"
 #include "libraries/OFixturePlacement.h"
 
 // The U-shaped bracket, open towards +y in its own axes: its origin (the

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "geode/constants.h"
+#include "geode/core/constants.h"
 
 namespace {
 

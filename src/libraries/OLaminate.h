@@ -6,7 +6,7 @@
 #include <QUuid>
 #include <QVariantList>
 
-#include "geode/vector.h"
+#include "geode/math/vector.h"
 #include "libraries/ODefaultSize.h"
 
 // A stock material (a circuit-board blank, for instance): its layers and the

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "libraries/LibraryJsonKeys.h"
-#include "geode/constants.h"
+#include "geode/core/constants.h"
 
 Q_LOGGING_CATEGORY(lcTools, "tools")
 

@@ -6,9 +6,9 @@
 #include <QString>
 #include <QUuid>
 
-#include "geode/array.h"
-#include "geode/box.h"
-#include "geode/circle_arc.h"
+#include "geode/math/array.h"
+#include "geode/shapes/box.h"
+#include "geode/shapes/circle_arc.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcTools)
 

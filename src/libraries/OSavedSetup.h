@@ -2,7 +2,7 @@
 
 #include <QUuid>
 
-#include "geode/vector.h"
+#include "geode/math/vector.h"
 
 // The last machine setup as the settings keep it, in plain values. The
 // machine setup copies them out of its stock and fixtures to save them and

@@ -6,7 +6,7 @@
 #include <QVariant>
 #include <initializer_list>
 
-#include "geode/vector.h"
+#include "geode/math/vector.h"
 #include "libraries/OSavedSetup.h"
 
 // The user's settings in the platform's native store (an INI file under the

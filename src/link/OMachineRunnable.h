@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "geode/noncopyable.h"
+#include "geode/core/noncopyable.h"
 #include "link/OTinyGState.h"
 #include "link/OTouchoffRelativePoint.h"
 #include "link/OWorkplanID.h"

@@ -7,7 +7,7 @@
 #include <iosfwd>
 #include <limits>
 
-#include "geode/vector.h"
+#include "geode/math/vector.h"
 
 // Six axis values x, y, z, a, b, c in the controller's units; NaN marks an
 // axis the controller has not reported. Equality compares on the 0.001 grid

@@ -5,7 +5,7 @@
 #include <QMetaType>
 #include <QObject>
 
-#include "geode/vector.h"
+#include "geode/math/vector.h"
 
 // A length offset in millimetres and whether it is known. Only a finite value
 // is valid: a NaN or infinite offset would otherwise be stored and written

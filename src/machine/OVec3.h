@@ -5,7 +5,7 @@
 #include <QDebug>
 #include <QObject>
 
-#include "geode/vector.h"
+#include "geode/math/vector.h"
 
 class OVec3 : public QObject {
   Q_OBJECT

@@ -5,7 +5,7 @@
 
 #include <OpenMesh/Core/Mesh/Handles.hh>
 
-#include "geode/vector.h"
+#include "geode/math/vector.h"
 
 namespace geode {
 

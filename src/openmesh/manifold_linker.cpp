@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "geode/parallel.h"
+#include "geode/core/parallel.h"
 
 namespace geode {
 namespace mesh_detail {

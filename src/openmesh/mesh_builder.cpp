@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "geode/format.h"
+#include "geode/core/format.h"
 #include "openmesh/tri_mesh_internal.h"
 
 namespace geode {

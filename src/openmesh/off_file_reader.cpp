@@ -5,7 +5,7 @@
 // are not read.
 #include <vector>
 
-#include "geode/format.h"
+#include "geode/core/format.h"
 #include "openmesh/mesh_format_readers.h"
 #include "openmesh/mesh_text_input.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "geode/format.h"
+#include "geode/core/format.h"
 #include "openmesh/mesh_format_readers.h"
 
 namespace geode {

@@ -7,8 +7,8 @@
 #include <limits>
 #include <vector>
 
-#include "geode/format.h"
-#include "geode/parallel.h"
+#include "geode/core/format.h"
+#include "geode/core/parallel.h"
 #include "openmesh/mesh_format_readers.h"
 #include "openmesh/mesh_text_input.h"
 

@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "geode/union_find.h"
+#include "geode/math/union_find.h"
 #include "openmesh/tri_mesh.h"
 #include "openmesh/tri_mesh_internal.h"
 

@@ -1,7 +1,7 @@
 // Helpers shared by the source files of the mesh module.
 #pragma once
 
-#include "geode/error.h"
+#include "geode/core/error.h"
 #include "openmesh/tri_mesh.h"
 
 // Precondition checks of the mesh module. Failures name the module and the

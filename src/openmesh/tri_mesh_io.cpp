@@ -14,8 +14,8 @@
 #include <OpenMesh/Core/IO/writer/STLWriter.hh>
 #include <OpenMesh/Core/System/omstream.hh>
 
-#include "geode/error.h"
-#include "geode/format.h"
+#include "geode/core/error.h"
+#include "geode/core/format.h"
 #include "openmesh/mesh_format_readers.h"
 #include "openmesh/open_mesh_log_silencer.h"
 #include "openmesh/tri_mesh.h"

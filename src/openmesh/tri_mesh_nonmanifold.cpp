@@ -2,7 +2,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "geode/union_find.h"
+#include "geode/math/union_find.h"
 #include "openmesh/tri_mesh.h"
 #include "openmesh/tri_mesh_internal.h"
 

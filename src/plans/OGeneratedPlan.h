@@ -11,9 +11,9 @@
 #include <QUrl>
 #include <functional>
 
-#include "geode/array.h"
-#include "geode/box.h"
-#include "geode/vector.h"
+#include "geode/math/array.h"
+#include "geode/shapes/box.h"
+#include "geode/math/vector.h"
 #include "libraries/OMillVersion.h"
 #include "motion/machining_properties.h"
 #include "plans/OGeneratedPlanner.h"

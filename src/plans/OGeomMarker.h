@@ -6,9 +6,9 @@
 #include <QPointer>
 
 #include "frame/OListModel.h"
-#include "geode/circle_arc.h"
-#include "geode/nested.h"
-#include "geode/vector.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/math/nested.h"
+#include "geode/math/vector.h"
 
 class OLocatableOrigin;
 

@@ -3,8 +3,8 @@
 // robustness corpus of 10,000 random degenerate regions.
 #include <benchmark/benchmark.h>
 
-#include "geode/circle_arc.h"
-#include "geode/split.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/exact/split.h"
 #include "linearised.h"
 #include "plan/geode/board_layer.h"
 

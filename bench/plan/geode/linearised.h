@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "geode/circle_arc.h"
+#include "geode/shapes/circle_arc.h"
 
 namespace geode {
 

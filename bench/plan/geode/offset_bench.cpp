@@ -3,8 +3,8 @@
 // error, in one run.
 #include <benchmark/benchmark.h>
 
-#include "geode/circle_arc.h"
-#include "geode/offset.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/exact/offset.h"
 #include "linearised.h"
 #include "plan/geode/board_layer.h"
 

@@ -7,7 +7,7 @@
 #include "geometry/arc_fitting.h"
 #include "geometry/arc_joining.h"
 #include "geometry/arc_simplification.h"
-#include "geode/constants.h"
+#include "geode/core/constants.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "geode/format.h"
+#include "geode/core/format.h"
 #include "import/eagle_board_geometry.h"
 #include "import/eagle_pour.h"
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "geode/split.h"
+#include "geode/exact/split.h"
 #include "import/eagle_board_geometry.h"
 
 int main(int argc, char** argv) {

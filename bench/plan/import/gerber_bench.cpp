@@ -15,8 +15,8 @@
 #include <map>
 #include <string>
 
-#include "geode/constants.h"
-#include "geode/format.h"
+#include "geode/core/constants.h"
+#include "geode/core/format.h"
 #include "import/gerber_reader.h"
 #include "plan/geode/board_layer.h"
 #include "support/command_output.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "geode/circle_arc.h"
+#include "geode/shapes/circle_arc.h"
 #include "geometry/arc_transforms.h"
 #include "import/gerber_reader.h"
 

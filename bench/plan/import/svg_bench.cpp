@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "geode/constants.h"
-#include "geode/format.h"
+#include "geode/core/constants.h"
+#include "geode/core/format.h"
 #include "import/svg_document.h"
 #include "import/svg_geometry.h"
 #include "import/svg_stroke_outline.h"

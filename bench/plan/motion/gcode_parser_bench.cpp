@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "geode/format.h"
+#include "geode/core/format.h"
 #include "motion/default_controller.h"
 #include "motion/gcode_parser.h"
 #include "null_motors.h"

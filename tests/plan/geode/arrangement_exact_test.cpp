@@ -2,8 +2,8 @@
 // tangencies, one point reached through different curves, equal tangents.
 #include <gtest/gtest.h>
 
-#include "geode/exact_circle.h"
-#include "geode/quantizer.h"
+#include "geode/exact/exact_circle.h"
+#include "geode/exact/quantizer.h"
 
 namespace geode {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "geode/exact_interval.h"
-#include "geode/planar_arc_graph.h"
+#include "geode/exact/exact_interval.h"
+#include "geode/exact/planar_arc_graph.h"
 #include "plan/geode/split_corpus.h"
 
 namespace geode {

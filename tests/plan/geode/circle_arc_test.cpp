@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "geode/circle_arc.h"
-#include "geode/constants.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/core/constants.h"
 
 namespace geode {
 namespace {

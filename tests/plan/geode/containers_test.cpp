@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "geode/box.h"
-#include "geode/nested.h"
+#include "geode/shapes/box.h"
+#include "geode/math/nested.h"
 
 namespace geode {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "geode/exact_circle.h"
+#include "geode/exact/exact_circle.h"
 
 namespace geode {
 namespace {

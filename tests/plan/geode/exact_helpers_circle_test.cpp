@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "geode/constants.h"
-#include "geode/exact_circle_helpers.h"
+#include "geode/core/constants.h"
+#include "geode/exact/exact_circle_helpers.h"
 
 namespace geode {
 namespace {

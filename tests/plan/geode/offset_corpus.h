@@ -6,8 +6,8 @@
 #include <cmath>
 #include <random>
 
-#include "geode/circle_arc.h"
-#include "geode/rotation.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/math/rotation.h"
 #include "plan/geode/split_corpus.h"
 
 namespace geode {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "geode/offset.h"
+#include "geode/exact/offset.h"
 #include "plan/geode/offset_corpus.h"
 #include "plan/geode/split_corpus.h"
 

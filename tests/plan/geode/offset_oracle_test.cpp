@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "geode/format.h"
-#include "geode/offset.h"
+#include "geode/core/format.h"
+#include "geode/exact/offset.h"
 #include "plan/geode/offset_corpus.h"
 #include "plan/geode/oracle_support.h"
 #include "plan/geode/split_corpus.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "geode/circle_arc.h"
+#include "geode/shapes/circle_arc.h"
 
 namespace geode {
 

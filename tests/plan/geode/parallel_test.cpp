@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "geode/parallel.h"
+#include "geode/core/parallel.h"
 
 namespace geode {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "geode/polygon.h"
-#include "geode/ref.h"
-#include "geode/segment.h"
-#include "geode/tuple.h"
+#include "geode/shapes/polygon.h"
+#include "geode/core/ref.h"
+#include "geode/shapes/segment.h"
+#include "geode/math/tuple.h"
 
 namespace geode {
 namespace {

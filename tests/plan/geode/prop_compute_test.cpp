@@ -1,5 +1,5 @@
 // Computed values: laziness, dependency capture, invalidation and failures.
-#include "geode/prop.h"
+#include "geode/values/prop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Listeners: synchronous runs inside set, and what they may do there.
-#include "geode/prop.h"
+#include "geode/values/prop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Finding, sharing and registering props by name and type.
-#include "geode/prop.h"
+#include "geode/values/prop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Setting props: equality, allowed values, bounds and in-place changes.
-#include "geode/circle_arc.h"
-#include "geode/nested.h"
-#include "geode/prop.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/math/nested.h"
+#include "geode/values/prop.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "geode/error.h"
-#include "geode/format.h"
-#include "geode/interrupts.h"
+#include "geode/core/error.h"
+#include "geode/core/format.h"
+#include "geode/core/interrupts.h"
 
 namespace geode {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "geode/error.h"
-#include "geode/split.h"
+#include "geode/core/error.h"
+#include "geode/exact/split.h"
 #include "plan/geode/split_corpus.h"
 
 namespace geode {

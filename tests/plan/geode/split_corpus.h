@@ -5,9 +5,9 @@
 #include <cmath>
 #include <random>
 
-#include "geode/circle_arc.h"
-#include "geode/constants.h"
-#include "geode/split.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/core/constants.h"
+#include "geode/exact/split.h"
 
 namespace geode {
 namespace corpus {

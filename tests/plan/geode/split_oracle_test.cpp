@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "geode/format.h"
-#include "geode/split.h"
+#include "geode/core/format.h"
+#include "geode/exact/split.h"
 #include "plan/geode/oracle_support.h"
 #include "plan/geode/split_corpus.h"
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "geode/constants.h"
-#include "geode/polygon.h"
-#include "geode/split.h"
+#include "geode/core/constants.h"
+#include "geode/shapes/polygon.h"
+#include "geode/exact/split.h"
 
 namespace geode {
 namespace {

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "geode/error.h"
-#include "geode/offset.h"
+#include "geode/core/error.h"
+#include "geode/exact/offset.h"
 #include "plan/geode/split_corpus.h"
 
 namespace geode {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "geode/constants.h"
-#include "geode/frame.h"
-#include "geode/matrix.h"
+#include "geode/core/constants.h"
+#include "geode/math/frame.h"
+#include "geode/math/matrix.h"
 
 namespace geode {
 namespace {

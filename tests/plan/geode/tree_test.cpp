@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "geode/particle_tree.h"
-#include "geode/simplex_tree.h"
+#include "geode/trees/particle_tree.h"
+#include "geode/trees/simplex_tree.h"
 
 namespace geode {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "geode/plane.h"
-#include "geode/triangle.h"
+#include "geode/shapes/plane.h"
+#include "geode/shapes/triangle.h"
 
 namespace geode {
 namespace {

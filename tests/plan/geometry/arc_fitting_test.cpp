@@ -8,7 +8,7 @@
 #include <random>
 #include <thread>
 
-#include "geode/error.h"
+#include "geode/core/error.h"
 #include "geometry_test_support.h"
 
 namespace qvd {

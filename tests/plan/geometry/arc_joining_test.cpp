@@ -6,7 +6,7 @@
 #include <limits>
 #include <random>
 
-#include "geode/error.h"
+#include "geode/core/error.h"
 #include "geometry_test_support.h"
 
 namespace qvd {

@@ -5,7 +5,7 @@
 #include <cfenv>
 #include <cmath>
 
-#include "geode/error.h"
+#include "geode/core/error.h"
 #include "geometry_test_support.h"
 #include "thread_test_support.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 
-#include "geode/error.h"
+#include "geode/core/error.h"
 #include "geometry_test_support.h"
 
 namespace qvd {

@@ -2,8 +2,8 @@
 // outline with the copper (pads and traces) cut out as holes.
 #pragma once
 
-#include "geode/circle_arc.h"
-#include "geode/nested.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/math/nested.h"
 
 namespace qvd::testing {
 

@@ -5,9 +5,9 @@
 #include <cfenv>
 #include <cmath>
 
-#include "geode/error.h"
-#include "geode/offset.h"
-#include "geode/split.h"
+#include "geode/core/error.h"
+#include "geode/exact/offset.h"
+#include "geode/exact/split.h"
 #include "geometry/arc_region_boolean.h"
 #include "geometry/arc_transforms.h"
 #include "board_fixture.h"

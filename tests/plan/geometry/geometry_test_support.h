@@ -9,10 +9,10 @@
 #include <limits>
 #include <random>
 
-#include "geode/circle_arc.h"
-#include "geode/constants.h"
-#include "geode/nested.h"
-#include "geode/segment.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/core/constants.h"
+#include "geode/math/nested.h"
+#include "geode/shapes/segment.h"
 
 namespace qvd::testing {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <random>
 
-#include "geode/error.h"
+#include "geode/core/error.h"
 #include "geometry/polygon_helpers.h"
 #include "geometry_test_support.h"
 

@@ -5,7 +5,7 @@
 #include <cfenv>
 #include <cmath>
 
-#include "geode/exact_interval.h"
+#include "geode/exact/exact_interval.h"
 #include "geometry_test_support.h"
 
 namespace qvd {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "geode/polygon.h"
+#include "geode/shapes/polygon.h"
 #include "geometry_test_support.h"
 
 namespace qvd {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "geode/error.h"
+#include "geode/core/error.h"
 #include "geometry_test_support.h"
 
 namespace qvd {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "eagle_test_support.h"
-#include "geode/split.h"
+#include "geode/exact/split.h"
 #include "import/eagle_board_geometry.h"
 
 namespace {

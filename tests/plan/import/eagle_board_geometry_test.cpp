@@ -7,7 +7,7 @@
 #include <string>
 
 #include "eagle_test_support.h"
-#include "geode/split.h"
+#include "geode/exact/split.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "eagle_test_support.h"
-#include "geode/format.h"
-#include "geode/offset.h"
-#include "geode/split.h"
+#include "geode/core/format.h"
+#include "geode/exact/offset.h"
+#include "geode/exact/split.h"
 
 namespace {
 

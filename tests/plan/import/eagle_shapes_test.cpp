@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "geode/constants.h"
-#include "geode/split.h"
+#include "geode/core/constants.h"
+#include "geode/exact/split.h"
 #include "import/eagle_element_geometry.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "geode/constants.h"
-#include "geode/ref.h"
+#include "geode/core/constants.h"
+#include "geode/core/ref.h"
 #include "import/eagle_model.h"
 
 namespace eagle_test {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "geode/circle_arc.h"
-#include "geode/split.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/exact/split.h"
 #include "import/gerber_reader.h"
 #include "plan/import/gerber_test_support.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "geode/circle_arc.h"
+#include "geode/shapes/circle_arc.h"
 #include "import/gerber_numbers.h"
 #include "import/gerber_state.h"
 #include "plan/import/gerber_test_support.h"

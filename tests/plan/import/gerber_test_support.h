@@ -9,9 +9,9 @@
 #include <map>
 #include <string>
 
-#include "geode/circle_arc.h"
-#include "geode/constants.h"
-#include "geode/nested.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/core/constants.h"
+#include "geode/math/nested.h"
 #include "geometry/arc_transforms.h"
 #include "plan/geode/oracle_support.h"
 #include "support/command_output.h"

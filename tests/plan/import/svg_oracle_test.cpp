@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "geode/format.h"
+#include "geode/core/format.h"
 #include "import/svg_path_data.h"
 #include "plan/import/svg_test_support.h"
 

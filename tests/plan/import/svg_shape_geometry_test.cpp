@@ -3,11 +3,11 @@
 #include <cmath>
 #include <string>
 
-#include "geode/circle_arc.h"
-#include "geode/constants.h"
-#include "geode/error.h"
-#include "geode/format.h"
-#include "geode/polygon.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/core/constants.h"
+#include "geode/core/error.h"
+#include "geode/core/format.h"
+#include "geode/shapes/polygon.h"
 #include "geometry/arc_transforms.h"
 #include "import/svg_geometry.h"
 #include "plan/import/svg_test_support.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "geode/box.h"
-#include "geode/constants.h"
-#include "geode/polygon.h"
+#include "geode/shapes/box.h"
+#include "geode/core/constants.h"
+#include "geode/shapes/polygon.h"
 #include "import/svg_stroke_outline.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "geode/polygon.h"
+#include "geode/shapes/polygon.h"
 #include "import/svg_document.h"
 #include "import/svg_style.h"
 #include "import/svg_text.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "geode/circle_arc.h"
-#include "geode/constants.h"
-#include "geode/error.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/core/constants.h"
+#include "geode/core/error.h"
 #include "motion/default_controller.h"
 #include "motion/gcode_parser.h"
 #include "motion/timed_motors.h"

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "geode/error.h"
-#include "geode/format.h"
+#include "geode/core/error.h"
+#include "geode/core/format.h"
 #include "motion/cut_manager.h"
 #include "motion/default_controller.h"
 #include "motion/gcode_parser.h"

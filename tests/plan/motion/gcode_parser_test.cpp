@@ -6,7 +6,7 @@
 #include <limits>
 #include <sstream>
 
-#include "geode/interrupts.h"
+#include "geode/core/interrupts.h"
 #include "recorders.h"
 
 namespace qvd {

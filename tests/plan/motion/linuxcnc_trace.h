@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "geode/box.h"
+#include "geode/shapes/box.h"
 #include "motion/default_controller.h"
 #include "motion/gcode_parser.h"
 #include "motion/timed_motors.h"

@@ -6,7 +6,7 @@
 #include <limits>
 #include <sstream>
 
-#include "geode/box.h"
+#include "geode/shapes/box.h"
 #include "motion/machining_properties.h"
 
 namespace qvd {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "geode/circle_arc.h"
+#include "geode/shapes/circle_arc.h"
 #include "motion/arc_subdivision.h"
 #include "motion/default_controller.h"
 #include "motion/gcode_parser.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "geode/box.h"
-#include "geode/circle_arc.h"
+#include "geode/shapes/box.h"
+#include "geode/shapes/circle_arc.h"
 #include "motion/gcode_formatter.h"
 
 namespace qvd::test {

@@ -1,7 +1,7 @@
 // Facing: single-direction passes, bidirectional laps and the spiral.
 #include <gtest/gtest.h>
 
-#include "geode/error.h"
+#include "geode/core/error.h"
 #include "operations/facing_operation.h"
 #include "operations/rectangular_spiral.h"
 #include "plan/motion/linuxcnc_trace.h"

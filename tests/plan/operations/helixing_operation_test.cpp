@@ -6,7 +6,7 @@
 #include <limits>
 #include <sstream>
 
-#include "geode/error.h"
+#include "geode/core/error.h"
 #include "operations/helixing_operation.h"
 #include "plan/motion/linuxcnc_trace.h"
 #include "plan/operations/operation_test_support.h"

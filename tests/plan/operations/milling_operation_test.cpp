@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "geode/error.h"
+#include "geode/core/error.h"
 #include "operations/pocket_operation.h"
 #include "operations/profile_operation.h"
 #include "operations/single_line_milling_operation.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "geode/circle_arc.h"
-#include "geode/frame.h"
-#include "geode/nested.h"
-#include "geode/prop.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/math/frame.h"
+#include "geode/math/nested.h"
+#include "geode/values/prop.h"
 #include "motion/default_controller.h"
 #include "motion/gcode_parser.h"
 #include "motion/machining_properties.h"

@@ -1,8 +1,8 @@
 // Pockets: rings per tool, the cleared and the uncleared region.
 #include <gtest/gtest.h>
 
-#include "geode/error.h"
-#include "geode/split.h"
+#include "geode/core/error.h"
+#include "geode/exact/split.h"
 #include "geometry/region_operations.h"
 #include "operations/pocket_operation.h"
 #include "plan/operations/operation_test_support.h"

@@ -1,7 +1,7 @@
 // Rectangular pockets: the spiral's laps, the relief lap, the walls.
 #include <gtest/gtest.h>
 
-#include "geode/error.h"
+#include "geode/core/error.h"
 #include "operations/rectangular_pocket_operation.h"
 #include "operations/rectangular_spiral.h"
 #include "plan/motion/linuxcnc_trace.h"

@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "geode/error.h"
+#include "geode/core/error.h"
 #include "operations/finishing_operation.h"
 #include "operations/roughing_operation.h"
 #include "plan/motion/linuxcnc_trace.h"

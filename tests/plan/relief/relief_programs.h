@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "geode/prop.h"
+#include "geode/values/prop.h"
 #include "motion/machining_properties.h"
 #include "operations/finishing_operation.h"
 #include "operations/roughing_operation.h"

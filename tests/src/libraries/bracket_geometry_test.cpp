@@ -3,7 +3,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-#include "geode/constants.h"
+#include "geode/core/constants.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "support/configured_controller.h"
 #include "support/log_capture.h"
 #include "support/user_folders.h"
-#include "geode/constants.h"
+#include "geode/core/constants.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "link/OMachineCoordinates.h"
 #include "machine/OMillSetup.h"
 #include "support/log_capture.h"
-#include "geode/constants.h"
+#include "geode/core/constants.h"
 
 namespace {
 

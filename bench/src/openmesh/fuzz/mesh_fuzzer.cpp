@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "geode/error.h"
+#include "geode/core/error.h"
 #include "openmesh/tri_mesh.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "geode/error.h"
-#include "geode/ref.h"
+#include "geode/core/error.h"
+#include "geode/core/ref.h"
 #include "import/eagle_board_geometry.h"
 #include "import/eagle_model.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "geode/error.h"
+#include "geode/core/error.h"
 #include "import/svg_document.h"
 #include "import/svg_geometry.h"
 #include "import/svg_path_data.h"

@@ -1,0 +1,131 @@
+// Offsets through the arrangement: the region united with (or less) the area
+// a disc sweeps along its boundary, or the union of the sweeps of paths.
+#include <algorithm>
+#include <cmath>
+
+#include "geode/exact/exact_interval.h"
+#include "geode/core/format.h"
+#include "geode/exact/offset.h"
+#include "geode/exact/offset_sweeps.h"
+
+namespace geode {
+namespace {
+
+// Offsets from here on are far beyond any region a quantizer spans and would
+// leave the predicates' fast range.
+constexpr real kMaxQuantizedOffset = 0x1p40;
+// The longest step (grid units) the output leaves out.
+constexpr real kMaxStep = 8;
+
+void check_distance(real d) {
+  if (!std::isfinite(d)) throw ValueError(format("non-finite offset distance %g", d));
+}
+
+// The box of open paths: their vertices and the arcs between them, without
+// the closing arc.
+Box2 open_paths_box(const Nested<CircleArc>& paths) {
+  Box2 box;
+  for (const auto path : paths)
+    for (int i = 0; i < path.size(); i++) {
+      box.enlarge(path[i].x);
+      if (i + 1 < path.size()) box.enlarge(arc_bounding_box(path[i].x, path[i + 1].x, path[i].q));
+    }
+  return box;
+}
+
+// Joints of pieces without a disc may leave steps of a few grid units in the
+// boundary: the vertex a step ends at is dropped, so the arc that left it
+// leaves from where the step started. Loops left without area are dropped.
+Nested<CircleArc> without_steps(const Nested<CircleArc>& region, const Quantizer<real, 2>& quantizer) {
+  const real step = kMaxStep * quantizer.inverse_scale;
+  Nested<CircleArc> result;
+  Array<CircleArc> loop;
+  for (const auto contour : region) {
+    loop.clear();
+    for (const CircleArc& a : contour) {
+      if (!loop.empty() && magnitude(a.x - loop.back().x) < step) loop.back().q = a.q;
+      else loop.append(a);
+    }
+    while (loop.size() > 1 && magnitude(loop.back().x - loop.front().x) < step) loop.pop();
+    if (loop.size() > 2 || (loop.size() == 2 && (loop[0].q != 0 || loop[1].q != 0))) result.append(loop);
+  }
+  return result;
+}
+
+// The region of an offset's faces of depth above 0, without slivers.
+Nested<HalfedgeId> offset_region(const PlanarArcGraph& graph) {
+  return remove_offset_slivers(graph, extract_region(graph, faces_greater_than(graph, 0)));
+}
+
+}  // namespace
+
+long long quantize_offset(const Quantizer<real, 2>& quantizer, real d) {
+  check_distance(d);
+  const real grid = d * quantizer.scale;
+  if (!(std::abs(grid) < kMaxQuantizedOffset))
+    throw ValueError(format("offset distance %g is too large for the grid", d));
+  return std::llround(grid);
+}
+
+Tuple<Ref<PlanarArcGraph>, Nested<HalfedgeId>> offset_closed_exact_arcs(const PlanarArcGraph& graph,
+                                                                        const Nested<HalfedgeId>& contours,
+                                                                        long long d) {
+  GEODE_ASSERT(std::abs(real(d)) < kMaxQuantizedOffset, "offset too large for the grid");
+  UpwardRounding rounding;
+  // A pinhole of the input (as where circles through one point leave a hole
+  // of a grid unit) would grow into a hole of radius d: slivers and pinholes
+  // go before the offset, as they go after it.
+  ArcContours boundary = graph.edges_to_closed_contours(d ? remove_offset_slivers(graph, contours) : contours);
+  graph.vertices().combine_concentric_arcs(boundary);
+  ArcAccumulator copy;
+  copy.copy_contours(graph.vertices(), boundary, 1);
+  const OffsetContours offset = offset_region_contours(copy.vertices, copy.contours, d);
+  const Ref<PlanarArcGraph> result = new_<PlanarArcGraph>(std::move(copy.vertices), offset.contours, offset.weights.raw());
+  Nested<HalfedgeId> region =
+      d ? offset_region(*result) : extract_region(*result, faces_greater_than(*result, 0));
+  return Tuple<Ref<PlanarArcGraph>, Nested<HalfedgeId>>(result, std::move(region));
+}
+
+Nested<CircleArc> offset_arcs(const Nested<CircleArc>& arcs, real d) {
+  check_distance(d);
+  if (!arcs.total_size()) return Nested<CircleArc>();
+  Box2 box = approximate_bounding_box(arcs);
+  if (d > 0) box = box.thickened(d);
+  // Shrinking by more than the box's size leaves nothing, just as shrinking by that size.
+  d = std::max(d, -(box.sizes().x + box.sizes().y));
+  const auto quantizer = make_arc_quantizer(box);
+  UpwardRounding rounding;
+  const Ref<PlanarArcGraph> graph = quantize_circle_arcs(quantizer, arcs);
+  const Nested<HalfedgeId> region = extract_region(*graph, faces_greater_than(*graph, 0));
+  const long long distance = quantize_offset(quantizer, d);
+  const auto offset = offset_closed_exact_arcs(*graph, region, distance);
+  const Nested<CircleArc> result = offset.x->unquantize_circle_arcs(quantizer, offset.y);
+  return distance ? without_steps(result, quantizer) : result;
+}
+
+Nested<CircleArc> offset_open_arcs(const Nested<CircleArc>& arcs, real d) {
+  check_distance(d);
+  if (d <= 0 || !arcs.total_size()) return Nested<CircleArc>();
+  const auto quantizer = make_arc_quantizer(open_paths_box(arcs).thickened(d));
+  const long long distance = quantize_offset(quantizer, d);
+  UpwardRounding rounding;
+  VertexSet vertices;
+  ArcContours quantized, paths;
+  vertices.quantize_circle_arcs(quantizer, arcs, quantized, true);
+  if (!distance) return Nested<CircleArc>();  // no area at this grid
+  Array<Vec2i64> points;  // of paths whose vertices all round to one grid point
+  for (int i = 0; i < arcs.size(); i++) {
+    if (quantized[i].size()) {
+      paths.start_contour();
+      for (const ExactArc& a : quantized[i]) paths.append_arc(a);
+    } else if (arcs.size(i)) {
+      points.append(quantizer.quantize(arcs(i, 0).x));
+    }
+  }
+  vertices.combine_concentric_arcs(paths);
+  const OffsetContours offset = offset_path_contours(vertices, paths, points, distance);
+  const Ref<PlanarArcGraph> graph = new_<PlanarArcGraph>(std::move(vertices), offset.contours, offset.weights.raw());
+  return without_steps(graph->unquantize_circle_arcs(quantizer, offset_region(*graph)), quantizer);
+}
+
+}  // namespace geode

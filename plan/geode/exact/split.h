@@ -1,0 +1,34 @@
+// Region operations on circle-arc and polygon contours by winding number:
+// union, intersection and difference of regions, and fill rules.
+#pragma once
+
+#include "geode/shapes/circle_arc.h"
+#include "geode/math/nested.h"
+
+namespace geode {
+
+// The area where the winding number of the contours (all read as closed)
+// exceeds depth, as contours that do not overlap or cross: counter-clockwise
+// around material, clockwise around holes; areas that touch at a point stay
+// separate contours. Depth 0 of a region is its union (overlaps merge,
+// clockwise contours cut holes); two regions one after the other at depth 1
+// give their intersection; a region followed by another whose contours were
+// reversed (reverse_arcs), at depth 0, gives their difference.
+//
+// Exact on the arcs rounded to a grid of 2^-29 of the input's size (1 nm on
+// a 1 m design): any input, however degenerate (repeated or coincident
+// shapes, tangent circles, zero-length edges, empty and one-vertex contours),
+// gives a valid result; arcs and points of the result are rounded to doubles.
+// Deterministic and thread-safe. O((n + k) log n) for n arcs and k crossings.
+// Throws ValueError for a non-finite point or bulge.
+Nested<CircleArc> split_circle_arcs(const Nested<CircleArc>& arcs, int depth);
+// The area of odd winding number.
+Nested<CircleArc> split_arcs_by_parity(const Nested<CircleArc>& arcs);
+
+// The same on straight polygons: winding number above depth, other than
+// depth, and with winding number minus depth odd.
+Nested<Vec2> split_polygons(const Nested<Vec2>& polygons, int depth);
+Nested<Vec2> split_polygons_neq(const Nested<Vec2>& polygons, int depth);
+Nested<Vec2> split_polygons_parity(const Nested<Vec2>& polygons, int depth);
+
+}  // namespace geode

@@ -1,0 +1,201 @@
+// Quantization of CircleArc contours into exact contours on the grid.
+#include <cmath>
+
+#include "geode/exact/exact_circle_helpers.h"
+#include "geode/core/format.h"
+#include "geode/exact/vertex_set.h"
+
+namespace geode {
+namespace {
+
+// Arcs with a shorter chord (in grid units) become straight: their joins may
+// move their ends by up to constructed_arc_endpoint_error_bound(), which must
+// never reverse an arc.
+constexpr double kMinArcChord = 24;
+// Major arcs with a shorter chord are halved first, so that both halves have
+// chords long against the joins.
+constexpr double kMinMajorArcChord = 64;
+
+// One arc of a contour in grid coordinates, before it becomes exact.
+struct Piece {
+  Vec2 x0, x1;  // unrounded ends
+  Vec2i64 v0, v1;  // rounded ends
+  real q;
+  int curve = -1;
+};
+
+Vec2i64 round_point(const Vec2& x) {
+  GEODE_ASSERT(std::abs(x.x) < 0x1p40 && std::abs(x.y) < 0x1p40, "point far outside the quantizer's box");
+  return Vec2i64(std::llround(x.x), std::llround(x.y));
+}
+
+double chord(const Piece& p) { return magnitude(Vec2(p.v1 - p.v0)); }
+
+class ContourQuantizer {
+ public:
+  explicit ContourQuantizer(VertexSet& vertices) : vertices_(vertices) {}
+
+  void run(Array<Piece>& pieces, bool open, ArcContours& contours) {
+    for (Piece& p : pieces) p.curve = vertices_.add_circle(curve_of(p));
+    const int n = pieces.size();
+    contours.start_contour();
+    if (n == 0) {
+      if (!open) contours.end_closed_contour();
+      return;
+    }
+    // Join i lies between piece i - 1 and piece i (joins 0 and n of an open
+    // contour are its ends).
+    Array<Join> joins(n + 1);
+    for (int i = 0; i <= n; i++) {
+      if (open && (i == 0 || i == n)) joins[i] = end_join(pieces[i == 0 ? 0 : n - 1], i == 0);
+      else if (i < n) joins[i] = join(pieces[(i + n - 1) % n], pieces[i]);
+    }
+    if (!open) joins[n] = joins[0];
+    for (int i = 0; i < n; i++) {
+      const int start = joins[i].start, end = joins[i + 1].end;
+      const ExactCircle& c = vertices_.circle(pieces[i].curve);
+      bool positive = pieces[i].q > 0;
+      // A straight piece runs the way its ends lie on the line: the joins may
+      // have moved them, even onto one point.
+      if (c.is_line()) positive = compare_along(c, vertices_.point(start), vertices_.point(end)) <= 0;
+      if (start != end) contours.append_arc(ExactArc{pieces[i].curve, start, end, positive, false});
+      append_joins(joins[i + 1], contours, i + 1 < n || !open);
+    }
+    if (!open) contours.end_closed_contour();
+  }
+
+ private:
+  // Where piece a ends and piece b starts, with the constructed arcs between.
+  struct Join {
+    int end = -1, start = -1;
+    Array<ExactArc> connectors;
+  };
+
+  ExactCircle curve_of(const Piece& p) const {
+    const double length = chord(p);
+    if (p.q != 0 && length >= kMinArcChord && std::abs(p.q) * length / 2 >= 0.5)
+      if (const auto circle = grid_circle_of_arc(p.x0, p.x1, p.q)) return *circle;
+    return ExactCircle::line(p.v0, p.v1);
+  }
+
+  // The point of a curve at grid vertex v: v itself on a line (every line
+  // passes through its grid ends) or on a circle through v; otherwise where a
+  // nearly radial line through v meets the circle next to v.
+  int foot(int curve, const Vec2i64& v, int* radial_line) {
+    const ExactCircle c = vertices_.circle(curve);
+    *radial_line = -1;
+    const Vec2i64 d = v - c.center;
+    if (c.is_line() || ExactWide(d.x) * d.x + ExactWide(d.y) * d.y == ExactWide(c.radius) * c.radius)
+      return vertices_.add_grid_vertex(v);
+    const Vec2 unit = normalized(Vec2(d));
+    const Vec2i64 direction(std::llround(unit.x * 0x1p20), std::llround(unit.y * 0x1p20));
+    *radial_line = vertices_.add_circle(ExactCircle::line_through(v, direction));
+    const int p = nearest_crossing(curve, *radial_line, v, INFINITY);
+    GEODE_ASSERT(p >= 0, "a radial line misses its circle");
+    return p;
+  }
+
+  // The crossing of two curves nearest to v within max_distance, or -1.
+  int nearest_crossing(int a, int b, const Vec2i64& v, double max_distance) {
+    const int count = intersection_count(vertices_.circle(a), vertices_.circle(b));
+    int best = -1;
+    double best_distance = max_distance;
+    for (int root : {-1, 1}) {
+      if (count == 0 || (count == 1 && root < 0)) continue;
+      const int vertex = vertices_.add_crossing(a, b, count == 1 ? 0 : root);
+      const double distance = magnitude(vertices_.vertex(vertex).approximate() - Vec2(v));
+      if (distance <= best_distance) {
+        best_distance = distance;
+        best = vertex;
+      }
+    }
+    return best;
+  }
+
+  Join join(const Piece& a, const Piece& b) {
+    Join j;
+    const Vec2i64 v = a.v1;
+    const bool lines = vertices_.circle(a.curve).is_line() && vertices_.circle(b.curve).is_line();
+    int unused;
+    if (a.curve == b.curve || lines) {
+      j.end = j.start = foot(a.curve, v, &unused);
+      return j;
+    }
+    const int crossing =
+        nearest_crossing(a.curve, b.curve, v, double(constructed_arc_endpoint_error_bound()));
+    if (crossing >= 0) {
+      j.end = j.start = crossing;
+      return j;
+    }
+    // The curves miss each other next to v: join through v.
+    int line_a, line_b;
+    j.end = foot(a.curve, v, &line_a);
+    j.start = foot(b.curve, v, &line_b);
+    const int grid = vertices_.add_grid_vertex(v);
+    add_connector(j, line_a, j.end, grid);
+    add_connector(j, line_b, grid, j.start);
+    return j;
+  }
+
+  Join end_join(const Piece& p, bool first) {
+    Join j;
+    int unused;
+    j.end = j.start = foot(p.curve, first ? p.v0 : p.v1, &unused);
+    return j;
+  }
+
+  void add_connector(Join& j, int line, int from, int to) {
+    if (line < 0 || from == to) return;
+    const int order = compare_along(vertices_.circle(line), vertices_.point(from), vertices_.point(to));
+    if (order != 0) j.connectors.append(ExactArc{line, from, to, order < 0, true});
+  }
+
+  // The joins after a piece; at the end of an open contour there are none.
+  static void append_joins(const Join& j, ArcContours& contours, bool inner) {
+    if (!inner) return;
+    for (const ExactArc& arc : j.connectors) contours.append_arc(arc);
+  }
+
+  VertexSet& vertices_;
+};
+
+// Splits a major arc with a short chord at its midpoint.
+void append_piece(Array<Piece>& pieces, const Vec2& x0, const Vec2& x1, real q) {
+  Piece p;
+  p.x0 = x0;
+  p.x1 = x1;
+  p.v0 = round_point(x0);
+  p.v1 = round_point(x1);
+  p.q = q;
+  if (std::abs(q) > 1 && magnitude(x1 - x0) < kMinMajorArcChord) {
+    const Vec2 mid = ArcSegment(x0, x1, q).midpoint();
+    const real half = q / (1 + std::sqrt(1 + q * q));
+    append_piece(pieces, x0, mid, half);
+    append_piece(pieces, mid, x1, half);
+    return;
+  }
+  if (p.v0 != p.v1) pieces.append(p);
+}
+
+}  // namespace
+
+void VertexSet::quantize_circle_arcs(const Quantizer<real, 2>& quantizer, const Nested<CircleArc>& arcs,
+                                     ArcContours& contours, bool open) {
+  UpwardRounding rounding;
+  ContourQuantizer contour_quantizer(*this);
+  Array<Piece> pieces;
+  for (const auto contour : arcs) {
+    const int n = contour.size(), arc_count = open ? n - 1 : n;
+    pieces.clear();
+    for (int i = 0; i < n; i++) {
+      const CircleArc& a = contour[i];
+      if (!is_finite(a.x) || (i < arc_count && !std::isfinite(a.q)))
+        throw ValueError(format("non-finite arc vertex (%g, %g) with bulge %g", a.x.x, a.x.y, a.q));
+    }
+    for (int i = 0; i < arc_count; i++)
+      append_piece(pieces, quantizer(contour[i].x), quantizer(contour[(i + 1) % n].x), contour[i].q);
+    contour_quantizer.run(pieces, open, contours);
+  }
+}
+
+}  // namespace geode

@@ -1,7 +1,0 @@
-#include "geode/interrupts.h"
-
-namespace geode::detail {
-
-void throw_interrupt() { throw InterruptError("interrupted"); }
-
-}  // namespace geode::detail
