@@ -296,16 +296,32 @@ bool shapes_independent(const std::vector<const Shape*>& shapes) {
   });
 }
 
+// Drawings with less source than this (bytes of path data, or points
+// counted as 16 bytes each) are done sooner on one thread than threads
+// could be started for them.
+constexpr size_t kSourceWorthThreads = 1024;
+
+size_t source_size(const std::vector<const Shape*>& shapes) {
+  size_t size = 0;
+  for (const Shape* shape : shapes) {
+    if (const auto* path = dynamic_cast<const Path*>(shape)) size += path->data.size();
+    else if (const auto* polygon = dynamic_cast<const Polygon*>(shape)) size += 16 * size_t(polygon->points.size());
+    else size += 64;
+  }
+  return size;
+}
+
 // Both regions of every shape in document order, computed on the hardware
-// threads when the shapes are independent; errors as the loop in order
-// would give them (the first failing shape's).
+// threads when the shapes are independent and enough of them; errors as the
+// loop in order would give them (the first failing shape's).
 template<class Region, class Query>
 std::vector<std::pair<Region, Region>> shape_pairs(const std::vector<const Shape*>& shapes, Query&& query) {
   const auto both = [&](size_t i) {
     Region stroke = query(shapes[i], true);  // first, as its error would come first
     return std::make_pair(std::move(stroke), query(shapes[i], false));
   };
-  if (shapes_independent(shapes)) return geode::parallel_map(shapes.size(), both);
+  if (shapes_independent(shapes))
+    return geode::parallel_map(shapes.size(), both, source_size(shapes) >= kSourceWorthThreads);
   std::vector<std::pair<Region, Region>> pairs;
   for (size_t i = 0; i < shapes.size(); i++) pairs.push_back(both(i));
   return pairs;

@@ -1,6 +1,7 @@
 // SVG drawings into regions at the planners' tolerance, and long stroke
 // outlines. Targets: a 2,000-path drawing at 0.001 mm under 1 s; a
-// 10,000-segment stroke outline under 200 ms.
+// 10,000-segment stroke outline under 200 ms. Small drawings show what
+// starting threads costs.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -16,13 +17,13 @@
 
 namespace {
 
-// 2,000 filled blobs of four cubic curves on a 200 x 200 mm sheet, every
-// fourth one also stroked, some with holes.
-std::string two_thousand_paths() {
+// Filled blobs of four cubic curves on a 200 x 200 mm sheet, every fourth
+// one also stroked, some with holes.
+std::string blob_paths(int count) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> place(5, 195), size(0.5, 2.5), wobble(0.7, 1.3);
   std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='200mm' height='200mm' viewBox='0 0 200 200'>";
-  for (int i = 0; i < 2000; i++) {
+  for (int i = 0; i < count; i++) {
     const double cx = place(rng), cy = place(rng), r = size(rng);
     std::string d = geode::format("M %.4f %.4f", cx + r, cy);
     for (int k = 1; k <= 4; k++) {
@@ -40,7 +41,7 @@ std::string two_thousand_paths() {
 }
 
 void BM_DrawingToRegions(benchmark::State& state) {
-  const qvd::Svg::Document document = qvd::Svg::read_svg_data(two_thousand_paths());
+  const qvd::Svg::Document document = qvd::Svg::read_svg_data(blob_paths(int(state.range(0))));
   int contours = 0;
   for (auto _ : state) {
     const auto arcs = qvd::Svg::document_arcs(document, 0.001);
@@ -49,7 +50,8 @@ void BM_DrawingToRegions(benchmark::State& state) {
   }
   state.counters["contours"] = contours;
 }
-BENCHMARK(BM_DrawingToRegions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawingToRegions)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawingToRegions)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 // A wavy line of 10,000 segments about 0.1 mm long, as curves flatten into;
 // the stroke is 0.2 mm wide.

@@ -1,5 +1,11 @@
 // Independent pieces of work spread over the machine's cores, with the
 // results kept in order so the outcome never depends on the thread count.
+//
+// Every thread has a budget of threads it may keep busy, itself included:
+// all the cores for a thread started elsewhere, a share of its starter's for
+// a thread started here. Nested calls therefore never run more threads than
+// there are cores: parallel_map inside a parallel_map that fills the cores
+// runs on its caller's thread.
 #pragma once
 
 #include <algorithm>
@@ -13,20 +19,49 @@
 
 namespace geode {
 
-// Runs work(i) for every i in [0, count) on up to hardware_concurrency()
-// threads, the caller's among them, and returns the results by index. work
-// must not touch state shared with other items (value graphs included).
-// Every item runs even when one throws; the exception of the lowest index is
+namespace parallel_detail {
+
+inline unsigned& thread_budget() {
+  thread_local unsigned budget = std::max(1u, std::thread::hardware_concurrency());
+  return budget;
+}
+
+// This thread's budget for the scope's lifetime.
+class BudgetScope {
+ public:
+  explicit BudgetScope(unsigned budget) : saved_(thread_budget()) { thread_budget() = std::max(1u, budget); }
+  ~BudgetScope() { thread_budget() = saved_; }
+  BudgetScope(const BudgetScope&) = delete;
+  BudgetScope& operator=(const BudgetScope&) = delete;
+
+ private:
+  unsigned saved_;
+};
+
+}  // namespace parallel_detail
+
+// Runs work(i) for every i in [0, count) on up to this thread's budget of
+// threads, the caller's among them, and returns the results by index. Without
+// `worth_threads` (small inputs, where starting threads costs more than it
+// saves) or with one item, everything runs on the calling thread. work must
+// not touch state shared with other items (value graphs included). Every
+// item runs even when one throws; the exception of the lowest index is
 // rethrown afterwards. Results must be default-constructible, and not bool:
 // std::vector<bool> packs them into shared words, which threads may not
 // write side by side.
 template<class Work>
-auto parallel_map(size_t count, const Work& work) -> std::vector<decltype(work(size_t()))> {
+auto parallel_map(size_t count, const Work& work, bool worth_threads = true)
+    -> std::vector<decltype(work(size_t()))> {
   static_assert(!std::is_same_v<decltype(work(size_t())), bool>, "return an int or a char instead of a bool");
   std::vector<decltype(work(size_t()))> results(count);
   std::vector<std::exception_ptr> errors(count);
   std::atomic<size_t> next{0};
+  const unsigned budget = parallel_detail::thread_budget();
+  const size_t threads = worth_threads ? std::min<size_t>(count, budget) : 1;
+  // Each thread's share of the budget for the work's own nested calls.
+  const unsigned share = threads > 1 ? unsigned(budget / threads) : budget;
   const auto run = [&] {
+    parallel_detail::BudgetScope scope(share);
     for (size_t i; (i = next.fetch_add(1)) < count;) {
       try {
         results[i] = work(i);
@@ -35,7 +70,6 @@ auto parallel_map(size_t count, const Work& work) -> std::vector<decltype(work(s
       }
     }
   };
-  const size_t threads = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
   std::vector<std::thread> helpers;
   // Reserved before any thread starts, so that no allocation can throw
   // past running helpers. Without more threads the caller's does the rest.

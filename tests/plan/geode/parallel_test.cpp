@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,6 +35,69 @@ TEST(ParallelMapTest, EveryItemRunsAndTheLowestFailureIsRethrown) {
     EXPECT_STREQ(e.what(), "item 17");
   }
   EXPECT_EQ(ran.load(), 100);
+}
+
+// The threads of this process now.
+int live_threads() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) count++;
+  return count;
+}
+
+// The most threads seen alive by note(), from any thread.
+class ThreadPeak {
+ public:
+  ThreadPeak() : most_(live_threads()) {}
+  void note() {
+    const int now = live_threads();
+    for (int seen = most_.load(); now > seen && !most_.compare_exchange_weak(seen, now);) {
+    }
+  }
+  int most() const { return most_.load(); }
+
+ private:
+  std::atomic<int> most_;
+};
+
+int cores() { return int(std::max(1u, std::thread::hardware_concurrency())); }
+
+TEST(ParallelMapTest, AMapInsideAMapThatFillsTheCoresRunsOnItsCallersThread) {
+  const int before = live_threads();
+  ThreadPeak peak;
+  const std::vector<int> inner_on_outer_thread = parallel_map(4 * cores(), [&](size_t) {
+    const std::thread::id outer = std::this_thread::get_id();
+    const std::vector<int> same = parallel_map(64, [&](size_t) {
+      peak.note();
+      return int(std::this_thread::get_id() == outer);
+    });
+    return int(std::count(same.begin(), same.end(), 1));
+  });
+  for (const int same : inner_on_outer_thread) EXPECT_EQ(same, 64);
+  EXPECT_LE(peak.most(), before + cores() - 1);
+}
+
+TEST(ParallelMapTest, NestedMapsShareTheCores) {
+  // Two outer items leave each one half the cores for its own map.
+  const int before = live_threads();
+  ThreadPeak peak;
+  const auto inner = [&](size_t) {
+    return parallel_map(1000, [&](size_t i) {
+      peak.note();
+      return int(i);
+    });
+  };
+  const auto results = parallel_map(2, inner);
+  ASSERT_EQ(results.size(), 2u);
+  for (const std::vector<int>& result : results) EXPECT_EQ(result[999], 999);
+  EXPECT_LE(peak.most(), before + cores() - 1);
+}
+
+TEST(ParallelMapTest, WorkNotWorthThreadsRunsOnTheCallingThread) {
+  const std::thread::id caller = std::this_thread::get_id();
+  const int before = live_threads();
+  const std::vector<int> here = parallel_map(
+      100, [&](size_t) { return int(std::this_thread::get_id() == caller && live_threads() == before); }, false);
+  EXPECT_EQ(std::count(here.begin(), here.end(), 1), 100);
 }
 
 }  // namespace
