@@ -85,4 +85,42 @@ auto parallel_map(size_t count, const Work& work, bool worth_threads = true)
   return results;
 }
 
+// Runs left() and right() and returns when both are done: right() on a
+// thread of its own when `split` holds, this thread's budget allows a second
+// thread and one can be started, each half then with half the budget. For
+// divide-and-conquer builds, whose halves split again while the budget
+// lasts. Both halves run even when one throws; left()'s exception wins.
+template<class Left, class Right>
+void parallel_halves(bool split, const Left& left, const Right& right) {
+  const unsigned budget = parallel_detail::thread_budget();
+  std::exception_ptr left_error, right_error;
+  const auto run_right = [&](unsigned share) {
+    parallel_detail::BudgetScope scope(share);
+    try {
+      right();
+    } catch (...) {
+      right_error = std::current_exception();
+    }
+  };
+  std::thread helper;
+  if (split && budget >= 2) {
+    try {
+      helper = std::thread(run_right, budget / 2);
+    } catch (const std::system_error&) {
+    }
+  }
+  {
+    parallel_detail::BudgetScope scope(helper.joinable() ? budget - budget / 2 : budget);
+    try {
+      left();
+    } catch (...) {
+      left_error = std::current_exception();
+    }
+  }
+  if (helper.joinable()) helper.join();
+  else run_right(budget);
+  if (left_error) std::rethrow_exception(left_error);
+  if (right_error) std::rethrow_exception(right_error);
+}
+
 }  // namespace geode

@@ -1,7 +1,6 @@
 #include "geode/trees/box_tree.h"
 
 #include <algorithm>
-#include <thread>
 #include <vector>
 
 #include "geode/core/parallel.h"
@@ -19,7 +18,7 @@ BoxTree<TV>::BoxTree(RawArray<const Box<TV>> prim_boxes, int leaf_size)
   for (int i = 0; i < n; i++) items[i] = Item{prim_boxes_[i].center(), i};
   nodes_.resize(1 + descendants(n).x);
   nodes_[0].end = n;
-  build(0, 1, items.data(), 0);
+  build(0, 1, items.data());
   for (int i = 0; i < n; i++) prims_[i] = items[i].prim;
 }
 
@@ -43,7 +42,7 @@ template<class TV> Vector<int, 2> BoxTree<TV>::descendants(int m) const {
 // subtree comes before the right child's. Knowing where each subtree goes
 // lets the first splits build their halves on other threads and still give
 // the tree one thread gives.
-template<class TV> void BoxTree<TV>::build(int node, int next, Item* items, int depth) {
+template<class TV> void BoxTree<TV>::build(int node, int next, Item* items) {
   const int begin = nodes_[node].begin, end = nodes_[node].end;
   if (end - begin <= leaf_size_) {
     Box<TV> box;
@@ -72,16 +71,8 @@ template<class TV> void BoxTree<TV>::build(int node, int next, Item* items, int 
   // Halves of large trees are built on threads of their own while the
   // cores last.
   constexpr int parallel_size = 65536;
-  if (end - begin >= parallel_size && (2 << depth) <= int(std::thread::hardware_concurrency())) {
-    parallel_map(2, [&](size_t half) {
-      if (half == 0) build(next, left_next, items, depth + 1);
-      else build(next + 1, right_next, items, depth + 1);
-      return 0;
-    });
-  } else {
-    build(next, left_next, items, depth + 1);
-    build(next + 1, right_next, items, depth + 1);
-  }
+  parallel_halves(end - begin >= parallel_size, [&] { build(next, left_next, items); },
+                  [&] { build(next + 1, right_next, items); });
   nodes_[node].box = union_box(nodes_[next].box, nodes_[next + 1].box);
 }
 

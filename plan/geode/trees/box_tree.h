@@ -97,7 +97,7 @@ template<class TV> class BoxTree : public Object {
   };
   // Splits the items of a node (its range of prims_), numbering the nodes
   // below it from next on, and fills in its box.
-  void build(int node, int next, Item* items, int depth);
+  void build(int node, int next, Item* items);
   Vector<int, 2> descendants(int m) const;
 
   int leaf_size_;

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "geode/core/parallel.h"
+
 namespace geode {
 
 template<class TV>
@@ -114,9 +116,10 @@ struct SimplexTree<Vec3, 2>::RayBuild {
     int begin = 0, end = 0;  // range of items
   };
   static constexpr int leaf_size = 4, bins = 16;
-  // The first splits hand one half to another thread: four threads then
-  // build the tree, which keeps a million-triangle build well under a
-  // second. The tree is the same as one thread builds.
+  // The first splits hand one half to another thread while the thread
+  // budget lasts (parallel_halves): up to four threads then build the tree,
+  // which keeps a million-triangle build well under a second. The tree is
+  // the same as one thread builds.
   static constexpr int parallel_depth = 2, parallel_size = 65536;
   // Below this depth nodes split at the median, so that uneven meshes,
   // where the heuristic may split off a few triangles at a time, still get
@@ -238,9 +241,7 @@ struct SimplexTree<Vec3, 2>::RayBuild {
     nodes.push_back(right_node);
     if (depth < parallel_depth && end - begin >= parallel_size) {
       RayBuild part{items, {right_node}};
-      std::future<void> done = std::async(std::launch::async, [&part, depth] { part.split(0, depth + 1); });
-      split(first_child, depth + 1);
-      done.get();
+      parallel_halves(true, [&] { split(first_child, depth + 1); }, [&] { part.split(0, depth + 1); });
       graft(first_child + 1, part);
     } else {
       split(first_child, depth + 1);

@@ -100,5 +100,59 @@ TEST(ParallelMapTest, WorkNotWorthThreadsRunsOnTheCallingThread) {
   EXPECT_EQ(std::count(here.begin(), here.end(), 1), 100);
 }
 
+// Splits [begin, end) in halves down to single items, counting them.
+void count_leaves(int begin, int end, ThreadPeak& peak, std::atomic<int>& leaves) {
+  peak.note();
+  if (end - begin == 1) {
+    leaves++;
+    return;
+  }
+  const int middle = begin + (end - begin) / 2;
+  parallel_halves(true, [&] { count_leaves(begin, middle, peak, leaves); },
+                  [&] { count_leaves(middle, end, peak, leaves); });
+}
+
+TEST(ParallelHalvesTest, RecursiveHalvesStayWithinTheCores) {
+  const int before = live_threads();
+  ThreadPeak peak;
+  std::atomic<int> leaves{0};
+  count_leaves(0, 256, peak, leaves);
+  EXPECT_EQ(leaves.load(), 256);
+  EXPECT_LE(peak.most(), before + cores() - 1);
+  // Inside a map that fills the cores, halves start no thread.
+  parallel_map(cores(), [&](size_t) {
+    const std::thread::id outer = std::this_thread::get_id();
+    std::thread::id left, right;
+    parallel_halves(true, [&] { left = std::this_thread::get_id(); }, [&] { right = std::this_thread::get_id(); });
+    EXPECT_EQ(left, outer);
+    EXPECT_EQ(right, outer);
+    return 0;
+  });
+}
+
+TEST(ParallelHalvesTest, BothHalvesRunAndTheLeftFailureWins) {
+  for (const bool split : {false, true}) {
+    SCOPED_TRACE(split);
+    std::atomic<int> ran{0};
+    try {
+      parallel_halves(
+          split,
+          [&] {
+            ran++;
+            throw std::runtime_error("left");
+          },
+          [&] {
+            ran++;
+            throw std::runtime_error("right");
+          });
+      FAIL() << "nothing was thrown";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "left");
+    }
+    EXPECT_EQ(ran.load(), 2);
+    EXPECT_THROW(parallel_halves(split, [] {}, [] { throw std::runtime_error("right"); }), std::runtime_error);
+  }
+}
+
 }  // namespace
 }  // namespace geode
