@@ -59,8 +59,13 @@ std::string RoughingOperation::write_gcode(const std::vector<Nested<CircleArc>>&
   // Passes above a model whose top lies below the stock top (none, or a
   // count of 0 or below, otherwise); the step down only changes with passes.
   const double passes = offset_z != 0 ? std::trunc(-offset_z / step_down + kPassRounding) : 0;
-  const bool countable = std::abs(passes) < std::numeric_limits<int32_t>::max();
-  const int32_t passes_above = countable ? int32_t(passes) : 0;
+  // Refused before any level is planned.
+  if (!(std::abs(passes) < std::numeric_limits<int32_t>::max())) {
+    pass_count = 0;
+    throw geode::ValueError(geode::format(
+        "Roughing %g mm above the model in steps of %g mm takes too many passes.", -offset_z, step_down));
+  }
+  const int32_t passes_above = int32_t(passes);
   const double reach = -offset_z - kTopAllowance;
   const double pass_step = passes_above > 0 ? std::min(reach / passes_above, reach) : step_down;
 
@@ -131,10 +136,6 @@ std::string RoughingOperation::write_gcode(const std::vector<Nested<CircleArc>>&
   write_program_header(settings, out, has_vertex(top) ? first_vertex(top[0]) : frame.t, tool.tool_number);
   for (const Nested<CircleArc>& set : top) write_contours(settings, out, set);
 
-  pass_count = 0;
-  if (!countable)
-    throw geode::ValueError(geode::format(
-        "Roughing %g mm above the model in steps of %g mm takes too many passes.", -offset_z, step_down));
   pass_count = passes_above;
   step_down = pass_step;
   if (pass_count > 1) {

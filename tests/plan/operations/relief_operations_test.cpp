@@ -114,6 +114,20 @@ TEST(RoughingOperationTest, ZeroSpacingOrStepIsRefused) {
   EXPECT_NO_THROW(roughing(0, 0)->write_gcode(levels(2), false));
 }
 
+TEST(RoughingOperationTest, TooManyPassesAreRefusedBeforeAnyLevelIsPlanned) {
+  // The tool could not plan a level either: the pass count is refused first.
+  const auto op = roughing(-1e12, 1e-3);
+  op->tools->set({make_tool(1, 3, 0.4, 0)});
+  op->pass_count = 7;
+  try {
+    op->write_gcode(levels(2), false);
+    FAIL() << "nothing was thrown";
+  } catch (const geode::ValueError& e) {
+    EXPECT_NE(std::string(e.what()).find("takes too many passes"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(op->pass_count, 0);
+}
+
 TEST(RoughingOperationTest, FrameMovesTheStartAndTheCuts) {
   const auto plain = roughing(0, 0.3)->write_gcode(levels(2), false);
   const auto op = roughing(0, 0.3);
