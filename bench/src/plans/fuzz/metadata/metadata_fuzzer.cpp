@@ -7,14 +7,7 @@
 #include <cstdlib>
 
 #include "plans/DownloadMetadata.h"
-
-namespace {
-
-bool hasScheme(const QUrl& url, const char* scheme) {
-  return url.scheme().compare(QLatin1String(scheme), Qt::CaseInsensitive) == 0;
-}
-
-}  // namespace
+#include "services/WebAddress.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 1 << 20)
@@ -22,11 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool allowHttp = data[0] & 1;
   const QByteArray bytes(reinterpret_cast<const char*>(data + 1), int(size - 1));
   const DownloadMetadata metadata = parseDownloadMetadata(bytes, allowHttp);
-  if (metadata.failure.isEmpty() &&
-      !(hasScheme(metadata.fileUrl, "https") || (allowHttp && hasScheme(metadata.fileUrl, "http"))))
+  if (metadata.failure.isEmpty() && !isWebAddress(metadata.fileUrl, allowHttp))
     std::abort();
-  if (!metadata.returnUrl.isEmpty() && !hasScheme(metadata.returnUrl, "https") &&
-      !hasScheme(metadata.returnUrl, "http"))
+  if (!metadata.returnUrl.isEmpty() && !isWebAddress(metadata.returnUrl))
     std::abort();
   return 0;
 }
