@@ -1,3 +1,6 @@
+// The mesh library's STL reader (src/openmesh) tells binary from ASCII, checks
+// sizes and treats non-finite corners by rules of its own and reads a stream
+// as it links; the two share only the byte decoding.
 #include "relief/stl_reader.h"
 
 #include <fcntl.h>
@@ -9,10 +12,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 #include <vector>
 
+#include "geode/core/little_endian.h"
 #include "relief/parallel_parts.h"
 #include "relief/vertex_merger.h"
 
@@ -33,26 +36,17 @@ constexpr size_t kFacetsPerPart = size_t(1) << 15;
 
 bool isColoured(uint16_t word) { return ((word >> 1) & 0x1F) != 0; }
 
-uint32_t readU32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-
-float readFloat(const unsigned char* p) {
-  const uint32_t bits = readU32(p);
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
 constexpr size_t kBinaryHeader = 84, kBinaryFacet = 50;
 
 // Corner k (0 to 2) of facet f of a binary file, placed.
 Point3 binaryCorner(const unsigned char* bytes, uint64_t f, int k, const Matrix4& transform) {
   const unsigned char* v = bytes + kBinaryHeader + f * kBinaryFacet + 12 + 12 * k;
-  return transformPoint(Point3(readFloat(v), readFloat(v + 4), readFloat(v + 8)), transform);
+  using geode::little_float;
+  return transformPoint(Point3(little_float(v), little_float(v + 4), little_float(v + 8)), transform);
 }
 
 uint16_t binaryAttribute(const unsigned char* bytes, uint64_t f) {
-  const unsigned char* word = bytes + kBinaryHeader + f * kBinaryFacet + 48;
-  return uint16_t(word[0] | word[1] << 8);
+  return geode::little_u16(bytes + kBinaryHeader + f * kBinaryFacet + 48);
 }
 
 // The mesh of the facets whose corners were merged; binary holds the bytes
@@ -82,7 +76,7 @@ Status readBinary(std::string_view data, const Matrix4& transform, std::unique_p
   if (data.size() < kBinaryHeader)
     return invalid("The STL file is too short to hold a facet count (" + std::to_string(data.size()) + " bytes).");
   const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
-  const uint64_t count = readU32(bytes + 80);
+  const uint64_t count = geode::little_u32(bytes + 80);
   const uint64_t held = (data.size() - kBinaryHeader) / kBinaryFacet;
   if (count > held)
     return invalid("The STL file is damaged: its header announces " + std::to_string(count) +
@@ -205,7 +199,7 @@ bool looksAscii(std::string_view data) {
 bool tooShortForBinary(std::string_view data) {
   if (data.substr(0, 5) != "solid") return false;
   if (data.size() < kBinaryHeader) return true;
-  const uint64_t count = readU32(reinterpret_cast<const unsigned char*>(data.data()) + 80);
+  const uint64_t count = geode::little_u32(reinterpret_cast<const unsigned char*>(data.data()) + 80);
   return count > (data.size() - kBinaryHeader) / kBinaryFacet;
 }
 

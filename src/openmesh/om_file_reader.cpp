@@ -5,10 +5,10 @@
 // face topology are read; other unnamed chunks are read past. Faces are
 // rebuilt by walking each face's halfedge loop.
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "geode/core/format.h"
+#include "geode/core/little_endian.h"
 #include "openmesh/mesh_format_readers.h"
 
 namespace geode {
@@ -49,7 +49,7 @@ class OmReader {
     bytes(header, sizeof header, "the OM header");
     if (header[0] != 'O' || header[1] != 'M') fail("the file does not start with 'OM'");
     if (header[3] >> 5 < 2) fail(format("OM version %d.%d is not read", header[3] >> 5, header[3] & 31));
-    for (int i = 0; i < 3; i++) counts_[i] = u32(header + 4 + 4 * i);
+    for (int i = 0; i < 3; i++) counts_[i] = little_u32(header + 4 + 4 * i);
     for (;;) {
       unsigned char bits[2];
       if (!left_) break;
@@ -128,21 +128,8 @@ class OmReader {
     left_ -= (long long)n;
   }
 
-  static uint32_t u32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-  }
-
   static double real(const ChunkHeader& chunk, const unsigned char* p) {
-    if (chunk.size_code == 0) {
-      const uint32_t bits = u32(p);
-      float value;
-      std::memcpy(&value, &bits, 4);
-      return value;
-    }
-    const uint64_t bits = uint64_t(u32(p)) | uint64_t(u32(p + 4)) << 32;
-    double value;
-    std::memcpy(&value, &bits, 8);
-    return value;
+    return chunk.size_code == 0 ? little_float(p) : little_double(p);
   }
 
   static long long integer(const ChunkHeader& chunk, const unsigned char* p) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geode/core/format.h"
+#include "geode/core/little_endian.h"
 #include "geode/core/parallel.h"
 #include "openmesh/mesh_format_readers.h"
 #include "openmesh/mesh_text_input.h"
@@ -127,17 +128,6 @@ class ExactPointMerge {
   int base_ = 0;  // vertices in the mesh
   std::vector<Vec3> pending_;
 };
-
-uint32_t little_u32(const unsigned char* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-float little_float(const unsigned char* p) {
-  const uint32_t bits = little_u32(p);
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
 
 constexpr long long kHeaderBytes = 84, kFacetBytes = 50;
 
