@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "geode/array.h"
-#include "geode/vector.h"
+#include "geode/math/array.h"
+#include "geode/math/vector.h"
 
 namespace qvd {
 

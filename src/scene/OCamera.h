@@ -3,12 +3,12 @@
 
 #include <utility>
 
-#include "geode/box.h"
-#include "geode/frame.h"
-#include "geode/matrix.h"
-#include "geode/ray.h"
-#include "geode/rotation.h"
-#include "geode/vector.h"
+#include "geode/shapes/box.h"
+#include "geode/math/frame.h"
+#include "geode/math/matrix.h"
+#include "geode/shapes/ray.h"
+#include "geode/math/rotation.h"
+#include "geode/math/vector.h"
 
 using OMatrix4 = geode::Matrix<double, 4>;
 

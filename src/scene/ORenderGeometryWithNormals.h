@@ -1,8 +1,8 @@
 // Triangles with a normal at every corner, built from an index list or a mesh.
 #pragma once
 
-#include "geode/array.h"
-#include "geode/vector.h"
+#include "geode/math/array.h"
+#include "geode/math/vector.h"
 #include "scene/ORenderGeometry.h"
 #include "scene/OVertexWithNormal.h"
 

@@ -7,8 +7,8 @@
 #include <limits>
 #include <memory>
 
-#include "geode/frame.h"
-#include "geode/vector.h"
+#include "geode/math/frame.h"
+#include "geode/math/vector.h"
 #include "libraries/OMillTool.h"
 #include "scene/OCamera.h"
 

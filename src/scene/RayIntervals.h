@@ -3,8 +3,8 @@
 
 #include <utility>
 
-#include "geode/frame.h"
-#include "geode/vector.h"
+#include "geode/math/frame.h"
+#include "geode/math/vector.h"
 
 namespace qvd {
 
