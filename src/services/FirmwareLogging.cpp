@@ -1,0 +1,3 @@
+#include "services/FirmwareLogging.h"
+
+Q_LOGGING_CATEGORY(lcFirmware, "firmware")

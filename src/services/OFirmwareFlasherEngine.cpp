@@ -1,0 +1,113 @@
+#include "services/OFirmwareFlasherEngine.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "link/OMachineWatcher.h"
+#include "services/BootLoaderLink.h"
+#include "services/FirmwareImageTable.h"
+#include "services/FirmwareLogging.h"
+
+OFirmwareFlasherEngine::OFirmwareFlasherEngine(OMachineWatcher* watcher, QObject* parent)
+    : QObject(parent ? parent : watcher) {
+  qRegisterMetaType<OMachineInfo>("OMachineInfo");
+  qRegisterMetaType<OFirmwareFlasher::Result>("OFirmwareFlasher::Result");
+  if (watcher) {
+    connect(watcher, &OMachineWatcher::machineDiscovered, this, &OFirmwareFlasherEngine::registerFlashableDevice);
+    connect(watcher, &OMachineWatcher::machineRemoved, this, &OFirmwareFlasherEngine::deregisterFlashableDevice);
+  }
+  connect(&m_probe, &QFutureWatcher<OMillVersion>::finished, this, &OFirmwareFlasherEngine::onProbeFinished);
+}
+
+OFirmwareFlasherEngine::~OFirmwareFlasherEngine() { m_probe.waitForFinished(); }
+
+QString OFirmwareFlasherEngine::versionHintString() const {
+  const OMillVersion model = effectiveModel();
+  if (!hasFirmwareImage(model)) return QStringLiteral("<None>");
+  return QStringLiteral("%1").arg(firmwareImageFor(model).build, 0, 'g', QLocale::FloatingPointShortest);
+}
+
+void OFirmwareFlasherEngine::setVersionHint(OMillVersion model) {
+  m_versionHint = model;
+  emit versionHintChanged();
+}
+
+void OFirmwareFlasherEngine::registerFlashableDevice(const OMachineInfo& machine) {
+  qCDebug(lcFirmware) << "Inspecting new device...";
+  if (machine.type != TinyGBootloader) return;
+  qCDebug(lcFirmware) << "Found a flashable device!";
+  m_machine = machine;
+  m_detectedModel = 0;
+  // A probe still running for an earlier device finishes first (its result
+  // is dropped with the old future).
+  m_probe.waitForFinished();
+  m_probedGeneration = ++m_probeGeneration;
+  m_probe.setFuture(QtConcurrent::run(probeDevice, machine));
+  emit readyToFlashChanged();
+}
+
+void OFirmwareFlasherEngine::onProbeFinished() {
+  if (m_probedGeneration == m_probeGeneration) {
+    m_detectedModel = m_probe.result();
+    qCDebug(lcFirmware) << "Probed model" << m_detectedModel;
+    emit versionHintChanged();
+  }
+  if (m_pendingRun) {
+    const QUrl path = *m_pendingRun;
+    m_pendingRun.reset();
+    beginRun(path);
+  }
+}
+
+void OFirmwareFlasherEngine::deregisterFlashableDevice(const OMachineInfo& machine) {
+  qCDebug(lcFirmware) << "Device has vanished! :o";
+  if (machine.type != TinyGBootloader) return;
+  ++m_probeGeneration;
+  m_machine = OMachineInfo();
+  m_detectedModel = 0;
+  emit readyToFlashChanged();
+  emit versionHintChanged();
+}
+
+void OFirmwareFlasherEngine::startFlash() { startFlash(QUrl()); }
+
+void OFirmwareFlasherEngine::startFlash(const QUrl& firmwarePath) {
+  if (m_flasher || m_pendingRun) {
+    qCWarning(lcFirmware) << "Flashing already in progress";
+    return;
+  }
+  // The probe holds the port, and its model decides whether a run may start.
+  if (m_probe.isRunning()) {
+    m_pendingRun = firmwarePath;
+    return;
+  }
+  beginRun(firmwarePath);
+}
+
+void OFirmwareFlasherEngine::beginRun(const QUrl& firmwarePath) {
+  if (!hasFirmwareImage(effectiveModel())) {
+    emit failed();
+    emit finished(OFirmwareFlasher::UnsupportedMachine);
+    m_lastError = OFirmwareFlasher::UnsupportedMachine;
+    emit lastErrorChanged();
+    return;
+  }
+  const QString path = firmwarePath.isEmpty() ? QString() : firmwarePath.toLocalFile();
+  delete m_flasher;
+  m_flasher = new OFirmwareFlasher(m_machine, path, this);
+  connect(m_flasher, &OFirmwareFlasher::currentPageChanged, this, &OFirmwareFlasherEngine::currentPageChanged);
+  connect(m_flasher, &OFirmwareFlasher::totalPagesChanged, this, &OFirmwareFlasherEngine::totalPagesChanged);
+  connect(m_flasher, &OFirmwareFlasher::finished, this, &OFirmwareFlasherEngine::onRunFinished);
+  m_flasher->startFlash();
+}
+
+void OFirmwareFlasherEngine::onRunFinished(OFirmwareFlasher::Result res) {
+  m_lastError = res;
+  emit lastErrorChanged();
+  if (res != OFirmwareFlasher::Success)
+    emit failed();
+  else
+    emit success();
+  // The finished flasher stays a child until the next run replaces it.
+  m_flasher = nullptr;
+  emit finished(res);
+}

@@ -1,0 +1,80 @@
+// The firmware-update controller the pages see as Mill.firmwareFlasher: it
+// watches for a controller in its SAM-BA boot loader, probes its model on a
+// worker, offers the build that would be flashed and runs flashers. GUI
+// thread only.
+#pragma once
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+#include "libraries/OMillVersion.h"
+#include "link/OMachineInfo.h"
+#include "services/OFirmwareFlasher.h"
+
+class OMachineWatcher;
+
+class OFirmwareFlasherEngine : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(int currentPage READ currentPage NOTIFY currentPageChanged)
+  Q_PROPERTY(int totalPages READ totalPages NOTIFY totalPagesChanged)
+  Q_PROPERTY(bool readyToFlash READ readyToFlash NOTIFY readyToFlashChanged)
+  Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
+  Q_PROPERTY(QString versionHintString READ versionHintString NOTIFY versionHintChanged)
+
+public:
+  // Follows the watcher's discovered and removed controllers; the watcher
+  // is the engine's parent unless the engine is a member of another object.
+  explicit OFirmwareFlasherEngine(OMachineWatcher* watcher, QObject* parent = nullptr);
+  // Waits for a probe still running.
+  ~OFirmwareFlasherEngine() override;
+
+  int currentPage() const { return m_flasher ? m_flasher->currentPage() : 0; }
+  int totalPages() const { return m_flasher ? m_flasher->totalPages() : 0; }
+  bool readyToFlash() const { return m_machine.isValid(); }
+  QString lastError() const { return resultText(m_lastError); }
+  QString versionHintString() const;
+  // The detected model when the probe found one, else the hint.
+  OMillVersion effectiveModel() const { return m_detectedModel != 0 ? m_detectedModel : m_versionHint; }
+
+  // The model the machine object derived; emits versionHintChanged always.
+  void setVersionHint(OMillVersion model);
+
+public slots:
+  // An empty URL flashes the built-in image. Waits for a running probe.
+  void startFlash(const QUrl& firmwarePath);
+  void startFlash();
+  void registerFlashableDevice(const OMachineInfo& machine);
+  void deregisterFlashableDevice(const OMachineInfo& machine);
+
+signals:
+  void success();
+  void failed();
+  void finished(OFirmwareFlasher::Result arg);
+  void currentPageChanged();
+  void totalPagesChanged();
+  void readyToFlashChanged();
+  void lastErrorChanged();
+  void versionHintChanged();
+
+private:
+  void onProbeFinished();
+  void beginRun(const QUrl& firmwarePath);
+  void onRunFinished(OFirmwareFlasher::Result res);
+
+  QPointer<OFirmwareFlasher> m_flasher;
+  OMachineInfo m_machine;
+  OMillVersion m_versionHint = 3;
+  OMillVersion m_detectedModel = 0;
+  int m_lastError = OFirmwareFlasher::Success;
+  QFutureWatcher<OMillVersion> m_probe;
+  // Counts registrations and removals, so that the probe of a device gone
+  // since is ignored.
+  int m_probeGeneration = 0;
+  int m_probedGeneration = 0;
+  // A run asked for while the probe held the port.
+  std::optional<QUrl> m_pendingRun;
+};

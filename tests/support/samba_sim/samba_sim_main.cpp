@@ -1,0 +1,178 @@
+// samba-sim: a controller's microcontroller sitting in its SAM-BA boot
+// loader, on a pseudo-terminal, for the firmware flasher's tests.
+//
+// Prints "port <path>", then "ready"; then one line per event: every word
+// written ("write ADDR VALUE"), "page N" per programmed page, "erase P",
+// "boot 0|1", "reset", "unplugged". Ends on SIGTERM/SIGINT/SIGHUP, when the
+// parent dies, and when standard input (a pipe) closes; writes the flash to
+// --flash-out when the device goes away and at the end.
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <poll.h>
+#include <string>
+#include <string_view>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "samba_chip.h"
+#include "samba_monitor.h"
+#include "sim_pty.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: samba-sim [options]\n"
+    "  --chip=HEX            chip identifier (default 285E0A60, a SAM3X8E; A1120C01 reads the board word)\n"
+    "  --board-word=HEX      the word at 0x00450000 (default FFFFFFFF)\n"
+    "  --pins=LIST           board-strap pins that read high, of a14,a15,b21 (default none)\n"
+    "  --scenario=NAME       flip: one bit of page --scenario-after's read-back flips;\n"
+    "                        unplug: the device goes away after --scenario-after pages;\n"
+    "                        silence: nothing is ever answered\n"
+    "  --scenario-after=N    pages before the scenario (default 0)\n"
+    "  --flash-out=PATH      where the flash content is written\n";
+
+volatile std::sig_atomic_t g_stop = 0;
+void onSignal(int) { g_stop = 1; }
+
+struct Options {
+  sim::SambaChip::Options chip;
+  std::string scenario;
+  int scenarioAfter = 0;
+  std::string flashOut;
+};
+
+bool optionValue(std::string_view arg, std::string_view name, std::string& value) {
+  if (arg.substr(0, name.size()) != name || arg.size() <= name.size() || arg[name.size()] != '=') return false;
+  value = std::string(arg.substr(name.size() + 1));
+  return true;
+}
+
+bool hexValue(const std::string& text, uint32_t& value) {
+  char* end = nullptr;
+  const unsigned long parsed = std::strtoul(text.c_str(), &end, 16);
+  if (text.empty() || *end != '\0') return false;
+  value = uint32_t(parsed);
+  return true;
+}
+
+bool parseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    std::string value;
+    if (optionValue(arg, "--chip", value)) {
+      if (!hexValue(value, options.chip.chipId)) return false;
+    } else if (optionValue(arg, "--board-word", value)) {
+      if (!hexValue(value, options.chip.boardWord)) return false;
+    } else if (optionValue(arg, "--pins", value)) {
+      options.chip.a14 = value.find("a14") != std::string::npos;
+      options.chip.a15 = value.find("a15") != std::string::npos;
+      options.chip.b21 = value.find("b21") != std::string::npos;
+    } else if (optionValue(arg, "--scenario", value)) {
+      if (value != "flip" && value != "unplug" && value != "silence") return false;
+      options.scenario = value;
+    } else if (optionValue(arg, "--scenario-after", value)) {
+      options.scenarioAfter = std::atoi(value.c_str());
+    } else if (optionValue(arg, "--flash-out", value)) {
+      options.flashOut = value;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+void announce(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+bool shouldWatchStdin() {
+  struct stat info {};
+  if (fstat(STDIN_FILENO, &info) != 0) return false;
+  return S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || isatty(STDIN_FILENO);
+}
+
+class Simulator {
+public:
+  explicit Simulator(const Options& options)
+      : m_options(options),
+        m_chip(options.chip, announce),
+        m_monitor(m_chip, {options.scenario == "flip" ? options.scenarioAfter : -1}),
+        m_port(B115200) {}
+
+  int run() {
+    announce("port " + m_port.path());
+    announce("ready");
+    const bool watchStdin = shouldWatchStdin();
+    const pid_t parent = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) return 0;
+    while (!g_stop) {
+      pollfd fds[2] = {{m_port.isOpen() ? m_port.fd() : -1, short(POLLIN | (m_port.hasPendingOutput() ? POLLOUT : 0)), 0},
+                       {watchStdin ? STDIN_FILENO : -1, POLLIN, 0}};
+      const int ready = poll(fds, 2, 50);
+      if (ready < 0 && errno != EINTR) return 1;
+      if (fds[1].revents) {
+        char buffer[256];
+        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) break;
+      }
+      if (!m_port.isOpen()) continue;
+      std::string received;
+      m_port.readAvailable(received);
+      if (!received.empty() && m_options.scenario != "silence") m_port.send(m_monitor.receive(received));
+      m_port.writePending();
+      const bool unplugDue = m_options.scenario == "unplug" && m_chip.pagesProgrammed() >= m_options.scenarioAfter;
+      if (unplugDue || m_chip.resetRequested()) unplug();
+    }
+    saveFlash();
+    return 0;
+  }
+
+private:
+  void unplug() {
+    m_port.close();
+    announce("unplugged");
+    saveFlash();
+  }
+
+  void saveFlash() {
+    if (m_options.flashOut.empty()) return;
+    std::ofstream out(m_options.flashOut, std::ios::binary | std::ios::trunc);
+    const std::string flash = m_chip.flashImage();
+    out.write(flash.data(), std::streamsize(flash.size()));
+  }
+
+  Options m_options;
+  sim::SambaChip m_chip;
+  sim::SambaMonitor m_monitor;
+  sim::Pty m_port;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (argc > 1 && (argv[1] == std::string_view("--help") || argv[1] == std::string_view("-h"))) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (!parseOptions(argc, argv, options)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &action, nullptr);
+  try {
+    Simulator simulator(options);
+    return simulator.run();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "samba-sim: %s\n", e.what());
+    return 1;
+  }
+}
