@@ -17,12 +17,13 @@ function(add_firmware_images target)
   else()
     file(GLOB images CONFIGURE_DEPENDS "${ARG_DIR}/*.bin")
   endif()
+  string(REPLACE ";" "|" image_list "${images}")
   add_custom_command(
     OUTPUT "${out}/firmware_images.cpp" "${out}/firmware_images.qrc"
     COMMAND "${CMAKE_COMMAND}" -DDIR=${ARG_DIR} -DOUT=${out} -DSPOIL=${ARG_SPOIL_DIGEST}
-            "-DFILES=${images}" -P "${PROJECT_SOURCE_DIR}/cmake/GenerateFirmwareImages.cmake"
+            "-DFILES=${image_list}" -P "${PROJECT_SOURCE_DIR}/cmake/GenerateFirmwareImages.cmake"
     DEPENDS ${images} ${ARG_DEPENDS} "${PROJECT_SOURCE_DIR}/cmake/GenerateFirmwareImages.cmake"
-    COMMENT "Firmware image digests of ${target}")
+    COMMENT "Firmware image digests of ${target}" VERBATIM)
   add_library(${target} OBJECT "${out}/firmware_images.cpp" "${out}/firmware_images.qrc")
   set_target_properties(${target} PROPERTIES AUTORCC ON)
   target_link_libraries(${target} PUBLIC services)

@@ -1,5 +1,7 @@
 # Script mode: writes OUT/firmware_images.qrc and OUT/firmware_images.cpp for
-# the files FILES (a list), or every "*.bin" of DIR when FILES is empty.
+# the files FILES (separated by "|"), or every "*.bin" of DIR when FILES is
+# empty.
+string(REPLACE "|" ";" FILES "${FILES}")
 if(NOT FILES)
   file(GLOB FILES "${DIR}/*.bin")
 endif()

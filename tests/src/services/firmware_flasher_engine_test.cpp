@@ -1,0 +1,151 @@
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include "SambaSimulator.h"
+#include "firmware_test_support.h"
+#include "services/OFirmwareFlasherEngine.h"
+#include "support/event_loop_wait.h"
+#include "support/log_capture.h"
+#include "support/signal_recorder.h"
+
+namespace {
+
+constexpr int kRunTimeoutMs = 120000;
+
+// Registers the simulator's device and waits for the probe's answer.
+void registerAndProbe(OFirmwareFlasherEngine& engine, SambaSimulator& sim) {
+  QSignalSpy probed(&engine, &OFirmwareFlasherEngine::versionHintChanged);
+  engine.registerFlashableDevice(bootLoaderDevice(sim.port()));
+  ASSERT_TRUE(runEventLoopUntil([&] { return probed.count() > 0; }, 20000));
+}
+
+TEST(FirmwareFlasherEngineTest, BeforeAnyDeviceTheHintOfModel3Shows) {
+  OFirmwareFlasherEngine engine(nullptr);
+  EXPECT_EQ(engine.versionHintString(), "101.14");
+  EXPECT_FALSE(engine.readyToFlash());
+  EXPECT_EQ(engine.currentPage(), 0);
+  EXPECT_EQ(engine.totalPages(), 0);
+  EXPECT_EQ(engine.lastError(), "");
+}
+
+TEST(FirmwareFlasherEngineTest, AHintWithoutImageRefusesToStart) {
+  OFirmwareFlasherEngine engine(nullptr);
+  QSignalSpy hint(&engine, &OFirmwareFlasherEngine::versionHintChanged);
+  engine.setVersionHint(11);
+  engine.setVersionHint(11);
+  EXPECT_EQ(hint.count(), 2);  // also when unchanged
+  EXPECT_EQ(engine.versionHintString(), "<None>");
+
+  SignalRecorder recorder(&engine);
+  QSignalSpy finished(&engine, &OFirmwareFlasherEngine::finished);
+  engine.startFlash();
+  EXPECT_EQ(recorder.names, QStringList({"failed", "finished", "lastErrorChanged"}));
+  ASSERT_EQ(finished.count(), 1);
+  EXPECT_EQ(finished[0][0].value<OFirmwareFlasher::Result>(), OFirmwareFlasher::UnsupportedMachine);
+  EXPECT_EQ(engine.lastError(), "Korvex Tools isn't able to update this type of machine");
+}
+
+TEST(FirmwareFlasherEngineTest, ADetectedModelOverridesTheHintUntilTheDeviceVanishes) {
+  SambaSimulator::Options options;
+  options.chipId = 0xA1120C01;
+  options.boardWord = 0xFFFFFFFF;  // model 9
+  SambaSimulator sim(options);
+  ASSERT_TRUE(sim.start());
+  OFirmwareFlasherEngine engine(nullptr);
+  QSignalSpy ready(&engine, &OFirmwareFlasherEngine::readyToFlashChanged);
+  registerAndProbe(engine, sim);
+  EXPECT_EQ(ready.count(), 1);
+  EXPECT_TRUE(engine.readyToFlash());
+  EXPECT_EQ(engine.effectiveModel(), 9);
+  EXPECT_EQ(engine.versionHintString(), "101.25");
+
+  SignalRecorder recorder(&engine);
+  engine.deregisterFlashableDevice(bootLoaderDevice(sim.port()));
+  EXPECT_EQ(recorder.names, QStringList({"readyToFlashChanged", "versionHintChanged"}));
+  EXPECT_FALSE(engine.readyToFlash());
+  EXPECT_EQ(engine.versionHintString(), "101.14");
+}
+
+TEST(FirmwareFlasherEngineTest, DevicesOfOtherTypesChangeNothing) {
+  OFirmwareFlasherEngine engine(nullptr);
+  SignalRecorder recorder(&engine);
+  OMachineInfo controller;
+  controller.type = TinyGSingle;
+  controller.primaryPortName = "/dev/ttyACM0";
+  engine.registerFlashableDevice(controller);
+  engine.deregisterFlashableDevice(controller);
+  pumpUntil([] { return false; }, 50);
+  EXPECT_TRUE(recorder.names.isEmpty());
+  EXPECT_FALSE(engine.readyToFlash());
+  EXPECT_EQ(engine.versionHintString(), "101.14");
+}
+
+TEST(FirmwareFlasherEngineTest, ARunReportsProgressAndSuccessAndASecondStartOnlyLogs) {
+  SambaSimulator::Options options;
+  options.pins = strapPinsOf(3);
+  SambaSimulator sim(options);
+  ASSERT_TRUE(sim.start());
+  OFirmwareFlasherEngine engine(nullptr);
+  registerAndProbe(engine, sim);
+  EXPECT_EQ(engine.effectiveModel(), 3);
+
+  QSignalSpy success(&engine, &OFirmwareFlasherEngine::success);
+  QSignalSpy finished(&engine, &OFirmwareFlasherEngine::finished);
+  int largestTotal = 0;
+  bool secondStartTried = false;
+  LogCapture log;
+  QObject::connect(&engine, &OFirmwareFlasherEngine::currentPageChanged, [&] {
+    largestTotal = std::max(largestTotal, engine.totalPages());
+    if (secondStartTried || engine.currentPage() != 3) return;
+    secondStartTried = true;
+    SignalRecorder recorder(&engine);
+    engine.startFlash();
+    EXPECT_TRUE(recorder.names.isEmpty());
+  });
+  engine.startFlash();
+  ASSERT_TRUE(runEventLoopUntil([&] { return finished.count() > 0; }, kRunTimeoutMs));
+  EXPECT_TRUE(secondStartTried);
+  EXPECT_EQ(largestTotal, 1025);
+  EXPECT_EQ(success.count(), 1);
+  EXPECT_EQ(finished[0][0].value<OFirmwareFlasher::Result>(), OFirmwareFlasher::Success);
+  EXPECT_EQ(engine.lastError(), "");
+  EXPECT_EQ(engine.currentPage(), 0);
+  EXPECT_EQ(engine.totalPages(), 0);
+  bool warned = false;
+  for (const auto& message : log.inCategory("firmware"))
+    warned |= message.type == QtWarningMsg && message.text == "Flashing already in progress";
+  EXPECT_TRUE(warned);
+}
+
+TEST(FirmwareFlasherEngineTest, AfterAFailedRunANewStartRunsAgain) {
+  SambaSimulator::Options options;
+  options.pins = strapPinsOf(3);
+  options.scenario = "flip";
+  SambaSimulator sim(options);
+  ASSERT_TRUE(sim.start());
+  OFirmwareFlasherEngine engine(nullptr);
+  registerAndProbe(engine, sim);
+  QSignalSpy failed(&engine, &OFirmwareFlasherEngine::failed);
+  QSignalSpy finished(&engine, &OFirmwareFlasherEngine::finished);
+  for (int run = 1; run <= 2; ++run) {
+    engine.startFlash();
+    ASSERT_TRUE(runEventLoopUntil([&] { return finished.count() == run; }, kRunTimeoutMs));
+    EXPECT_EQ(failed.count(), run);
+    EXPECT_EQ(engine.lastError(), "Could not verify that the firmware was written correctly");
+  }
+}
+
+TEST(FirmwareFlasherEngineTest, AStartWhileTheProbeHoldsThePortWaitsForIt) {
+  SambaSimulator::Options options;
+  options.pins = strapPinsOf(3);
+  SambaSimulator sim(options);
+  ASSERT_TRUE(sim.start());
+  OFirmwareFlasherEngine engine(nullptr);
+  QSignalSpy finished(&engine, &OFirmwareFlasherEngine::finished);
+  engine.registerFlashableDevice(bootLoaderDevice(sim.port()));
+  engine.startFlash();
+  ASSERT_TRUE(runEventLoopUntil([&] { return finished.count() > 0; }, kRunTimeoutMs));
+  EXPECT_EQ(finished[0][0].value<OFirmwareFlasher::Result>(), OFirmwareFlasher::Success);
+}
+
+}  // namespace
