@@ -9,6 +9,7 @@
 #include "frame/OPowerBackend.h"
 #include "frame/OSleepWatcher.h"
 #include "machine/mill/MillModelDetection.h"
+#include "services/FirmwareImageTable.h"
 
 namespace {
 
@@ -85,6 +86,13 @@ void OQuarvelin::wireUp() {
 
   QObject::connect(m_gcodeState.mpos(), &OMachineCoordinates::anyChanged, this, &OQuarvelin::updateInitialMPos);
   QObject::connect(flags, &OMachineState::idleChanged, this, &OQuarvelin::updateInitialMPos);
+
+  m_firmwareImageBuild = [](OMillVersion model) -> std::optional<double> {
+    if (!hasFirmwareImage(model)) return std::nullopt;
+    return firmwareImageFor(model).build;
+  };
+  // A new firmware starts from the controller's default settings.
+  QObject::connect(&m_firmwareFlasher, &OFirmwareFlasherEngine::success, &m_tinyg, &OTinyG::restoreDefaultSettings);
 
   QObject::connect(&m_machineWatcher, &OMachineWatcher::machineDiscovered, this, &OQuarvelin::onMachineDiscovered);
   // The driver fails the running job with the reason before the port closes.
@@ -297,5 +305,6 @@ void OQuarvelin::updateHardwareVersion() {
     }
   }
   m_millSetup.setMillVersion(model);
+  m_firmwareFlasher.setVersionHint(model);
   checkForOutOfDateFirmware();
 }

@@ -19,6 +19,7 @@
 #include "link/OWorkplanID.h"
 #include "machine/OMillSetup.h"
 #include "machine/mill/OGCodeState.h"
+#include "services/OFirmwareFlasherEngine.h"
 
 class OMillTool;
 class OPowerBackend;
@@ -52,6 +53,7 @@ class OQuarvelin : public QObject, public OJobRunnerDelegate {
   Q_PROPERTY(QString firmwareVersionDetailedString READ firmwareVersionDetailedString NOTIFY
                  firmwareVersionDetailedStringChanged)
   Q_PROPERTY(bool outOfDateFirmware READ outOfDateFirmware NOTIFY outOfDateFirmwareChanged)
+  Q_PROPERTY(OFirmwareFlasherEngine* firmwareFlasher READ firmwareFlasher CONSTANT)
   Q_PROPERTY(bool freezeInitialMPos READ freezeInitialMPos WRITE setFreezeInitialMPos NOTIFY
                  freezeInitialMPosChanged)
   // Whether the screen-rotation script is installed (machines with a
@@ -86,6 +88,7 @@ public:
   QString firmwareVersionString() const { return m_firmwareVersionString; }
   QString firmwareVersionDetailedString() const { return m_firmwareVersionDetailedString; }
   bool outOfDateFirmware() const { return m_outOfDateFirmware; }
+  OFirmwareFlasherEngine* firmwareFlasher() { return &m_firmwareFlasher; }
   bool freezeInitialMPos() const { return m_freezeInitialMPos; }
   bool canRotateLeftMount() const;
   bool canRotateRightMount() const;
@@ -100,8 +103,9 @@ public:
   // The firmware build read as a number is at least 100 (empty or not a
   // number reads 0).
   bool firmwareAtLeast100() const;
-  // Where the out-of-date check finds the firmware images; without one the
-  // firmware never counts as out of date.
+  // Where the out-of-date check finds the firmware images: the built-in
+  // image table unless replaced; without one the firmware never counts as
+  // out of date.
   void setFirmwareImageBuild(FirmwareImageBuild lookup);
 
   // The axis index of "x" .. "c"; none for any other text.
@@ -220,6 +224,8 @@ private:
   OMillConfigurationManager m_configuration;
   OMillVersion m_hardwareVersion = 0;
   OMachineWatcher m_machineWatcher;
+  // Follows the watcher for boot-loader devices; destroyed before it.
+  OFirmwareFlasherEngine m_firmwareFlasher{&m_machineWatcher};
   // The controller last handed to the driver.
   OMachineInfo m_machine;
   FirmwareImageBuild m_firmwareImageBuild;

@@ -372,4 +372,27 @@ TEST_F(ConnectedMachineTest, BookingMilledTimeNotifiesOnce) {
   EXPECT_EQ(total.count(), 1);
 }
 
+
+TEST_F(MachineObjectTest, OwnsTheFirmwareFlasherWithTheHintOfModel3) {
+  OFirmwareFlasherEngine* flasher = mill->property("firmwareFlasher").value<OFirmwareFlasherEngine*>();
+  ASSERT_EQ(flasher, mill->firmwareFlasher());
+  EXPECT_EQ(flasher->effectiveModel(), 3);
+  EXPECT_FALSE(flasher->readyToFlash());
+}
+
+TEST_F(ConnectedMachineTest, TheFirmwareFlasherFollowsTheModelAndANewFirmwareRestoresDefaults) {
+  ASSERT_TRUE(plugIn());
+  OFirmwareFlasherEngine* flasher = mill->firmwareFlasher();
+  ASSERT_NE(mill->hardwareVersion(), 0);
+  EXPECT_EQ(flasher->effectiveModel(), mill->hardwareVersion());
+
+  const int from = received().size();
+  emit flasher->success();
+  EXPECT_TRUE(waitUntil([&] { return received(from).contains("{\"defa\":1}"); }));
+
+  mill->disconnect();
+  ASSERT_TRUE(waitUntil([&] { return !mill->machineState()->connected(); }));
+  EXPECT_EQ(flasher->effectiveModel(), lastMillVersion());
+}
+
 }  // namespace
