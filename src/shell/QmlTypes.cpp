@@ -43,6 +43,7 @@
 #include "plans/OPlanListModel.h"
 #include "plans/OPlanMessage.h"
 #include "plans/OWorkplan.h"
+#include "services/OFirmwareFlasherEngine.h"
 
 Q_DECLARE_METATYPE(QVector<qvd::GCodeBlock>)
 
@@ -132,4 +133,5 @@ void registerQmlTypes() {
   qmlRegisterAnonymousType<ODefaultSize>(kModule, 1);
   qmlRegisterAnonymousType<ODefaultSizeListModel>(kModule, 1);
   qmlRegisterAnonymousType<OCylindricalStock>(kModule, 1);
+  qmlRegisterAnonymousType<OFirmwareFlasherEngine>(kModule, 1);
 }

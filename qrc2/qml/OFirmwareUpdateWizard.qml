@@ -1,0 +1,320 @@
+import QtQuick 2.11
+import QtQuick.Controls 2.4
+import QtQuick.Layouts 1.11
+import QtQml.StateMachine 1.0 as DSM
+import Qt.labs.platform 1.1 as Platform
+import "Components"
+
+// The firmware update wizard: a state machine over the machine object's
+// firmware flasher. It opens by itself when a controller sits in its boot
+// loader, and once per run of the application when the connected
+// controller's firmware is out of date.
+OWizard {
+    id: wizard
+    objectName: "firmwareUpdateWizard"
+    title: "Update Firmware"
+    closeButtonVisible: false
+
+    // What the wizard drives; tests put in stand-ins.
+    property var mill: typeof Mill !== "undefined" ? Mill : null
+    property var flasher: mill ? mill.firmwareFlasher : null
+    // The emergency stop is pressed (the machine pages' state machine knows).
+    property bool estopPressed: mill && mill.machineState ? mill.machineState.estop : false
+    property string supportEmail: "support@korvex-tools.com"
+
+    property url customFirmware: ""
+    property bool outOfDateVersionChecked: false
+    // The controller sat in its boot loader when the wizard was shown.
+    property bool unexpectedBootLoader: false
+    readonly property bool firmwareMustBeReplaced: mill !== null && mill.firmwareVersionString !== ""
+                                                   && Number(mill.firmwareVersionString) < 100.0
+    readonly property bool running: stateMachine.running
+
+    signal okClicked()
+
+    onStartClicked: okClicked()
+    onNextClicked: okClicked()
+
+    // The state's page, kept when the dialog shows again.
+    function showPage(index) {
+        startingPageIndex = index
+        gotoPage(index)
+    }
+    function prepareAndShow() {
+        customFirmware = ""
+        unexpectedBootLoader = flasher !== null && flasher.readyToFlash
+        stateMachine.start()
+    }
+    function showForBootLoader() {
+        if (flasher && flasher.readyToFlash && !stateMachine.running) prepareAndShow()
+    }
+    function showForOutOfDateFirmware() {
+        if (mill && mill.outOfDateFirmware && !stateMachine.running && !outOfDateVersionChecked) {
+            outOfDateVersionChecked = true
+            prepareAndShow()
+        }
+    }
+    function chosenFirmwareText() {
+        if (customFirmware == "") return "Default (%1)".arg(flasher ? flasher.versionHintString : "")
+        return customFirmware.toString().replace(/^file:\/\//, "")
+    }
+
+    Component.onCompleted: {
+        showForBootLoader()
+        showForOutOfDateFirmware()
+    }
+    Connections {
+        target: wizard.flasher
+        ignoreUnknownSignals: true
+        function onReadyToFlashChanged() { wizard.showForBootLoader() }
+    }
+    Connections {
+        target: wizard.mill
+        ignoreUnknownSignals: true
+        function onOutOfDateFirmwareChanged() { wizard.showForOutOfDateFirmware() }
+    }
+
+    DSM.StateMachine {
+        id: stateMachine
+        initialState: startState
+        running: false
+
+        // Start: the page that fits the machine; START asks for flashing.
+        DSM.State {
+            id: startState
+            onEntered: {
+                wizard.open()
+                if (wizard.estopPressed) wizard.showPage(6)
+                else if (wizard.mill && wizard.mill.hardwareVersion === 1) wizard.showPage(3)
+                else wizard.showPage(0)
+            }
+            DSM.SignalTransition {
+                targetState: flashingState
+                signal: wizard.okClicked
+                guard: wizard.flasher !== null && wizard.flasher.readyToFlash
+            }
+            DSM.SignalTransition {
+                targetState: bootloaderState
+                signal: wizard.okClicked
+                guard: wizard.flasher === null || !wizard.flasher.readyToFlash
+            }
+            DSM.SignalTransition { targetState: closedState; signal: wizard.cancelClicked }
+            DSM.SignalTransition { targetState: closedState; signal: wizard.rejected }
+        }
+        // Waiting for the controller to come back in its boot loader.
+        DSM.State {
+            id: bootloaderState
+            onEntered: {
+                wizard.showPage(1)
+                console.log("Rebooting mill")
+                wizard.mill.rebootToBootloader()
+            }
+            DSM.SignalTransition {
+                targetState: flashingState
+                signal: wizard.flasher.readyToFlashChanged
+                guard: wizard.flasher.readyToFlash
+            }
+        }
+        DSM.State {
+            id: flashingState
+            onEntered: {
+                // OK on the error page retries, and it closed the dialog.
+                wizard.open()
+                wizard.showPage(2)
+                console.log("Starting flash")
+                wizard.outOfDateVersionChecked = true
+                if (wizard.customFirmware == "") wizard.flasher.startFlash()
+                else wizard.flasher.startFlash(wizard.customFirmware)
+            }
+            DSM.SignalTransition { targetState: successState; signal: wizard.flasher.success }
+            DSM.SignalTransition { targetState: errorState; signal: wizard.flasher.failed }
+        }
+        DSM.State {
+            id: successState
+            onEntered: wizard.showPage(4)
+            DSM.SignalTransition { targetState: closedState; signal: wizard.accepted }
+            DSM.SignalTransition { targetState: closedState; signal: wizard.rejected }
+            DSM.SignalTransition { targetState: closedState; signal: wizard.okClicked }
+        }
+        // OK retries with the same choice of firmware.
+        DSM.State {
+            id: errorState
+            onEntered: wizard.showPage(5)
+            DSM.SignalTransition { targetState: flashingState; signal: wizard.accepted }
+            DSM.SignalTransition { targetState: closedState; signal: wizard.cancelClicked }
+            DSM.SignalTransition { targetState: closedState; signal: wizard.rejected }
+        }
+        DSM.FinalState {
+            id: closedState
+            onEntered: wizard.close()
+        }
+    }
+
+    Platform.FileDialog {
+        id: firmwareFileDialog
+        title: "Select Firmware File"
+        nameFilters: ["Binary files (*.bin)"]
+        fileMode: Platform.FileDialog.OpenFile
+        onAccepted: wizard.customFirmware = file
+    }
+
+    // Page 0: start.
+    OWizardPage {
+        objectName: "startPage"
+        buttons: wizard.startButton | (wizard.firmwareMustBeReplaced ? 0 : wizard.cancelButton)
+        OText {
+            objectName: "bootLoaderText"
+            visible: wizard.unexpectedBootLoader
+            text: "Your machine is unexpectedly in firmware update mode!\n"
+                  + "It needs a firmware update before it can be used again."
+            horizontalAlignment: Text.AlignHCenter
+            anchors.horizontalCenter: parent.horizontalCenter
+        }
+        OText {
+            objectName: "unsupportedFirmwareText"
+            visible: wizard.firmwareMustBeReplaced
+            text: "Your machine's firmware is not supported by this software.\n"
+                  + "Please update your firmware to continue."
+            horizontalAlignment: Text.AlignHCenter
+            anchors.horizontalCenter: parent.horizontalCenter
+        }
+        RowLayout {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 8
+            OText { text: "Current Version:" }
+            OText {
+                objectName: "currentVersionText"
+                text: wizard.mill && wizard.mill.firmwareVersionString !== "" ? wizard.mill.firmwareVersionString
+                                                                                : "Unknown"
+            }
+        }
+        RowLayout {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 8
+            OText { text: "New Firmware:" }
+            ODialogButton {
+                objectName: "changeFirmwareButton"
+                text: "Change..."
+                onClicked: firmwareFileDialog.open()
+            }
+        }
+        OText {
+            objectName: "newFirmwareText"
+            text: wizard.chosenFirmwareText()
+            elide: Text.ElideMiddle
+            width: Math.min(implicitWidth, 560)
+            horizontalAlignment: Text.AlignHCenter
+            anchors.horizontalCenter: parent.horizontalCenter
+        }
+        OText {
+            objectName: "interruptionWarning"
+            width: 560
+            wrapMode: Text.WordWrap
+            color: theme.warningColor
+            horizontalAlignment: Text.AlignHCenter
+            anchors.horizontalCenter: parent.horizontalCenter
+            // Shown on every platform; the heading names the Windows users only there.
+            text: (typeof Q_OS_WIN !== "undefined" && Q_OS_WIN ? "WINDOWS USERS PLEASE NOTE:\n" : "")
+                  + "Interruption of the update process can leave your device in a nonfunctional state. If your "
+                  + "machine is functioning normally or you cannot accept possible downtime it is recommended "
+                  + "you wait to flash any firmware updates.\n"
+                  + "If the progress bar does not begin to fill after 2 minutes, please unplug and replug your "
+                  + "USB cable. DO NOT power off your machine.\n"
+                  + "If you still have issues please reach out to " + wizard.supportEmail
+                  + " for further assistance."
+        }
+    }
+
+    // Page 1: waiting for the boot loader.
+    OWizardPage {
+        objectName: "bootLoaderPage"
+        OText { text: "Starting firmware update..."; anchors.horizontalCenter: parent.horizontalCenter }
+        ProgressBar {
+            width: 480
+            from: 0
+            to: wizard.flasher ? wizard.flasher.totalPages : 0
+            value: wizard.flasher ? wizard.flasher.currentPage : 0
+            anchors.horizontalCenter: parent.horizontalCenter
+        }
+        OText {
+            text: "Keep your mill connected and powered on until the update is complete."
+            anchors.horizontalCenter: parent.horizontalCenter
+        }
+    }
+
+    // Page 2: in progress.
+    OWizardPage {
+        objectName: "progressPage"
+        OText { text: "Firmware update in progress"; anchors.horizontalCenter: parent.horizontalCenter }
+        ProgressBar {
+            objectName: "progressBar"
+            width: 480
+            from: 0
+            to: wizard.flasher ? wizard.flasher.totalPages : 0
+            value: wizard.flasher ? wizard.flasher.currentPage : 0
+            anchors.horizontalCenter: parent.horizontalCenter
+        }
+        OText {
+            text: "Keep your mill connected and powered on until the update is complete."
+            anchors.horizontalCenter: parent.horizontalCenter
+        }
+    }
+
+    // Page 3: unsupported hardware.
+    OWizardPage {
+        objectName: "unsupportedPage"
+        buttons: wizard.cancelButton
+        OText { text: "Unsupported hardware"; anchors.horizontalCenter: parent.horizontalCenter }
+        OText {
+            text: "Korvex Tools Milling Machine Software isn't able to\nupdate this type of machine"
+            horizontalAlignment: Text.AlignHCenter
+            anchors.horizontalCenter: parent.horizontalCenter
+        }
+    }
+
+    // Page 4: complete.
+    OWizardPage {
+        objectName: "successPage"
+        buttons: wizard.okButton
+        OText { text: "Firmware update complete"; anchors.horizontalCenter: parent.horizontalCenter }
+        OText {
+            width: 560
+            wrapMode: Text.WordWrap
+            text: "Your machine's firmware was successfully updated. Please power cycle your machine to allow "
+                  + "the update to complete. Happy milling!"
+        }
+    }
+
+    // Page 5: error.
+    OWizardPage {
+        objectName: "errorPage"
+        buttons: wizard.okButton | wizard.cancelButton
+        OText { text: "Error updating firmware"; anchors.horizontalCenter: parent.horizontalCenter }
+        OText {
+            objectName: "errorText"
+            width: 560
+            wrapMode: Text.WordWrap
+            text: (wizard.flasher ? wizard.flasher.lastError : "")
+                  + ".\n\nPlease try again. If the update still fails after several retries,\ncontact "
+                  + wizard.supportEmail + "."
+        }
+        OText {
+            width: 560
+            wrapMode: Text.WordWrap
+            text: "An interrupted update leaves the machine waiting in its firmware update mode: unplug and "
+                  + "replug its USB cable, then run the update again."
+        }
+    }
+
+    // Page 6: emergency stop pressed.
+    OWizardPage {
+        objectName: "estopPage"
+        buttons: wizard.cancelButton
+        OText {
+            width: 560
+            wrapMode: Text.WordWrap
+            text: "Firmware cannot be updated while the E-Stop button is pressed.\n"
+                  + "Please cancel this wizard, disengage the E-Stop, and then run Update Firmware again."
+        }
+    }
+}

@@ -1,0 +1,195 @@
+import QtQuick 2.11
+import QtTest 1.2
+import "../../../../qrc2/qml"
+import "../../../../qrc2/qml/Components"
+
+// The firmware update wizard over a stand-in flasher and machine object.
+Item {
+    width: 1000
+    height: 800
+
+    OTheme { id: theme }
+
+    QtObject {
+        id: fakeFlasher
+        property bool readyToFlash: false
+        property int currentPage: 0
+        property int totalPages: 0
+        property string lastError: ""
+        property string versionHintString: "101.14"
+        property var starts: []
+        signal success()
+        signal failed()
+        function startFlash(firmware) {
+            starts = starts.concat([firmware === undefined ? "built-in" : String(firmware)])
+        }
+    }
+
+    QtObject {
+        id: fakeMill
+        property var firmwareFlasher: fakeFlasher
+        property bool outOfDateFirmware: false
+        property int hardwareVersion: 3
+        property string firmwareVersionString: "101.10"
+        property int reboots: 0
+        function rebootToBootloader() { reboots++ }
+    }
+
+    OFirmwareUpdateWizard {
+        id: wizard
+        width: 900
+        height: 700
+        mill: fakeMill
+        estopPressed: false
+    }
+
+    TestCase {
+        name: "OFirmwareUpdateWizard"
+        when: windowShown
+
+        function init() {
+            fakeFlasher.readyToFlash = false
+            fakeFlasher.starts = []
+            fakeFlasher.lastError = ""
+            fakeMill.outOfDateFirmware = false
+            fakeMill.hardwareVersion = 3
+            fakeMill.firmwareVersionString = "101.10"
+            fakeMill.reboots = 0
+            wizard.estopPressed = false
+            wizard.outOfDateVersionChecked = false
+        }
+        // Every run ends closed, with the state machine stopped.
+        function cleanup() {
+            if (wizard.running) wizard.rejected()
+            tryCompare(wizard, "running", false)
+            tryCompare(wizard, "visible", false)
+        }
+
+        function button(name) { return findChild(wizard.footer, name) }
+        function click(name) {
+            var b = button(name)
+            tryVerify(function() { return b.visible && b.width > 0 }, 2000, name)
+            // The footer places its buttons when the window next renders.
+            waitForRendering(b)
+            mouseClick(b)
+        }
+        function waitForPage(index) {
+            tryCompare(wizard, "opened", true)
+            tryCompare(wizard, "currentIndex", index)
+        }
+
+        function test_boot_loader_device_opens_the_wizard_and_start_flashes_at_once() {
+            fakeFlasher.readyToFlash = true
+            waitForPage(0)
+            verify(findChild(wizard, "bootLoaderText").visible)
+            compare(findChild(wizard, "newFirmwareText").text, "Default (101.14)")
+            click("startButton")
+            waitForPage(2)
+            compare(fakeFlasher.starts, ["built-in"])
+            compare(fakeMill.reboots, 0)
+            fakeFlasher.success()
+            waitForPage(4)
+            click("okButton")
+        }
+
+        function test_connected_controller_reboots_into_the_boot_loader_first() {
+            wizard.prepareAndShow()
+            waitForPage(0)
+            verify(!findChild(wizard, "bootLoaderText").visible)
+            compare(findChild(wizard, "currentVersionText").text, "101.10")
+            click("startButton")
+            waitForPage(1)
+            compare(fakeMill.reboots, 1)
+            compare(fakeFlasher.starts, [])
+            fakeFlasher.readyToFlash = true
+            waitForPage(2)
+            compare(fakeFlasher.starts, ["built-in"])
+            verify(wizard.outOfDateVersionChecked)
+            fakeFlasher.success()
+            waitForPage(4)
+            click("okButton")
+        }
+
+        function test_emergency_stop_and_first_generation_pages() {
+            var cases = [{ estop: true, hardware: 3, page: 6 }, { estop: true, hardware: 1, page: 6 },
+                         { estop: false, hardware: 1, page: 3 }]
+            for (var i = 0; i < cases.length; ++i) {
+                wizard.estopPressed = cases[i].estop
+                fakeMill.hardwareVersion = cases[i].hardware
+                wizard.prepareAndShow()
+                waitForPage(cases[i].page)
+                verify(button("cancelButton").visible)
+                verify(!button("startButton").visible)
+                click("cancelButton")
+                tryCompare(wizard, "running", false)
+                tryCompare(wizard, "visible", false)
+            }
+        }
+
+        function test_error_then_ok_flashes_the_same_file_again_and_cancel_closes() {
+            wizard.prepareAndShow()
+            waitForPage(0)
+            wizard.customFirmware = "file:///tmp/my firmware.bin"
+            compare(findChild(wizard, "newFirmwareText").text, "/tmp/my firmware.bin")
+            fakeFlasher.readyToFlash = true
+            click("startButton")
+            waitForPage(2)
+            fakeFlasher.lastError = "Could not connect to machine"
+            fakeFlasher.failed()
+            waitForPage(5)
+            verify(findChild(wizard, "errorText").text.indexOf(
+                       "Could not connect to machine.\n\nPlease try again. If the update still fails after several "
+                       + "retries,\ncontact ") === 0)
+            click("okButton")
+            waitForPage(2)
+            compare(fakeFlasher.starts, ["file:///tmp/my firmware.bin", "file:///tmp/my firmware.bin"])
+            fakeFlasher.failed()
+            waitForPage(5)
+            click("cancelButton")
+            tryCompare(wizard, "running", false)
+            tryCompare(wizard, "visible", false)
+            compare(fakeFlasher.starts.length, 2)
+        }
+
+        function test_cancel_is_hidden_below_firmware_100() {
+            var cases = [{ build: "99.9", cancel: false }, { build: "100", cancel: true },
+                         { build: "101.10", cancel: true }, { build: "", cancel: true }]
+            for (var i = 0; i < cases.length; ++i) {
+                fakeMill.firmwareVersionString = cases[i].build
+                wizard.prepareAndShow()
+                waitForPage(0)
+                compare(button("cancelButton").visible, cases[i].cancel, cases[i].build)
+                compare(findChild(wizard, "unsupportedFirmwareText").visible, !cases[i].cancel)
+                verify(button("startButton").visible)
+                wizard.rejected()
+                tryCompare(wizard, "running", false)
+            }
+            compare(findChild(wizard, "currentVersionText").text, "Unknown")
+        }
+
+        function test_out_of_date_prompt_appears_once_per_run() {
+            fakeMill.outOfDateFirmware = true
+            waitForPage(0)
+            click("cancelButton")
+            tryCompare(wizard, "visible", false)
+            fakeMill.outOfDateFirmware = false
+            fakeMill.outOfDateFirmware = true
+            verify(!wizard.running)
+            verify(!wizard.visible)
+        }
+
+        function test_automatic_triggers_do_nothing_while_running() {
+            wizard.prepareAndShow()
+            waitForPage(0)
+            click("startButton")
+            waitForPage(1)
+            fakeMill.outOfDateFirmware = true
+            fakeFlasher.readyToFlash = true
+            waitForPage(2)
+            compare(fakeFlasher.starts, ["built-in"])
+            fakeFlasher.success()
+            waitForPage(4)
+            click("okButton")
+        }
+    }
+}
