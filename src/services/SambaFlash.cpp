@@ -23,6 +23,24 @@ constexpr uint32_t kBootFromFlashBit = 1;
 // Reset controller: key, processor and peripheral reset.
 constexpr uint32_t kResetProcessorAndPeripherals = 0xA5000005;
 
+// The flash controller's write buffer takes only 32-bit stores, which the
+// monitor's block write does not promise; this Thumb routine copies the
+// page buffer word by word. It uses r0-r3 only and returns with bx lr. Its
+// three parameters follow the code.
+//   ldr r0,[pc,#20]; ldr r1,[pc,#24]; ldr r2,[pc,#24]   dst, src, words
+//   loop: cmp r2,#0; beq done
+//   ldr r3,[r1]; adds r1,#4; str r3,[r0]; adds r0,#4; subs r2,#1; b loop
+//   done: bx lr
+constexpr uint16_t kWordCopyCode[] = {0x4805, 0x4906, 0x4A06, 0x2A00, 0xD005, 0x680B, 0x3104,
+                                      0x6003, 0x3004, 0x3A01, 0xE7F7, 0x4770};
+constexpr uint32_t kWordCopyParameters = 0x18;  // destination, source, word count
+// The monitor's "go" on these cores starts code the way a reset does: from
+// a stack pointer and an entry address (Thumb bit set) at the given address.
+constexpr uint32_t kWordCopyStart = 0x24;
+constexpr uint32_t kAppletOffset = 0x1000;      // from the RAM start: above the monitor's own data
+constexpr uint32_t kPageBufferOffset = 0x1100;
+constexpr uint32_t kAppletStackOffset = 0x4000;
+
 constexpr FlashDescription kFlashes[] = {
     // SAM S70 family, 512 KiB in one plane.
     {0xA1120C01, "ATSAMS70N19", 0x00400000, 512, 1024, 0, 1024, {0x400E0C00, 0}, 32, 0x20400000, 0x20460000, 0x400E1800},
@@ -68,13 +86,33 @@ void SambaFlash::eraseAll() {
   for (int plane = 0; plane < 2 && m_description.controllers[plane] != 0; ++plane) run(plane, kEraseAll, 0);
 }
 
-void SambaFlash::loadPageBuffer(const QByteArray& bytes) { m_pageBuffer = bytes.left(int(pageSize())); }
+uint32_t SambaFlash::appletAddress() const { return m_description.ramStart + kAppletOffset; }
+uint32_t SambaFlash::pageBufferAddress() const { return m_description.ramStart + kPageBufferOffset; }
 
-// The page's bytes go to its own address, which the flash controller latches
-// into its write buffer; the command then programs the latched page.
+// A partial last word is filled with erased bytes, so that nothing but the
+// image and erased flash follows its end.
+void SambaFlash::loadPageBuffer(const QByteArray& bytes) {
+  QByteArray words = bytes.left(int(pageSize()));
+  words.append((4 - words.size() % 4) % 4, char(0xFF));
+  m_link.write(pageBufferAddress(), words);
+  m_pageBufferWords = uint32_t(words.size() / 4);
+}
+
 void SambaFlash::writePage(uint32_t page) {
   if (page >= pageCount()) throw SambaError("page outside the flash");
-  m_link.write(pageAddress(page), m_pageBuffer);
+  if (!m_appletLoaded) {
+    QByteArray code;
+    for (uint16_t half : kWordCopyCode) code.append(char(half & 0xFF)).append(char(half >> 8));
+    m_link.write(appletAddress(), code);
+    m_link.writeWord(appletAddress() + kWordCopyStart, m_description.ramStart + kAppletStackOffset);
+    m_link.writeWord(appletAddress() + kWordCopyStart + 4, appletAddress() | 1);  // Thumb
+    m_appletLoaded = true;
+  }
+  const uint32_t parameters = appletAddress() + kWordCopyParameters;
+  m_link.writeWord(parameters, pageAddress(page));
+  m_link.writeWord(parameters + 4, pageBufferAddress());
+  m_link.writeWord(parameters + 8, m_pageBufferWords);
+  m_link.go(appletAddress() + kWordCopyStart);
   run(int(page / m_description.pagesPerPlane), m_autoErase ? kEraseWritePage : kWritePage,
       page % m_description.pagesPerPlane);
 }

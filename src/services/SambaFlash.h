@@ -46,8 +46,11 @@ public:
   void eraseAll();
   // On: every page write erases its page first.
   void setAutoErase(bool on) { m_autoErase = on; }
-  // The bytes the next page write programs (at most one page).
+  // Copies the bytes the next page write programs (at most one page) into
+  // the page buffer in the chip's RAM.
   void loadPageBuffer(const QByteArray& bytes);
+  // Copies the page buffer into the flash controller's write buffer, with
+  // the word-copy applet, then programs the page.
   void writePage(uint32_t page);
   QByteArray readPage(uint32_t page);
   // Restarts the processor and its peripherals; the boot loader does not answer.
@@ -58,9 +61,12 @@ private:
   // waits until the controller is ready again.
   void run(int plane, uint32_t command, uint32_t argument);
   uint32_t pageAddress(uint32_t page) const;
+  uint32_t appletAddress() const;
+  uint32_t pageBufferAddress() const;
 
   SambaLink& m_link;
   FlashDescription m_description;
-  QByteArray m_pageBuffer;
+  uint32_t m_pageBufferWords = 0;  // words loaded into the page buffer
+  bool m_appletLoaded = false;
   bool m_autoErase = false;
 };

@@ -95,6 +95,7 @@ TEST(FirmwareFlasherTest, TheBuiltInImageEndsInFlashByteForByteAndTheChipBootsIt
   EXPECT_EQ(run.recorder->names, expected);
 }
 
+// Its last page ends inside a word: the rest of the flash stays erased.
 TEST(FirmwareFlasherTest, AChosenFileIsFlashedOnTheS70Chip) {
   QTemporaryDir dir;
   const QString file = makeFirmwareFile(dir, "mine.bin", 3 * 512 + 7, "20460000", "00400201");
@@ -104,7 +105,11 @@ TEST(FirmwareFlasherTest, AChosenFileIsFlashedOnTheS70Chip) {
   FlasherRun run(options);
   EXPECT_EQ(run.run(file), OFirmwareFlasher::Success);
   run.sim.stop();
-  EXPECT_TRUE(run.sim.flash().startsWith(fileContent(file)));
+  const QByteArray image = fileContent(file);
+  const QByteArray flash = run.sim.flash();
+  ASSERT_EQ(flash.size(), 512 * 1024);
+  EXPECT_TRUE(flash.startsWith(image));
+  EXPECT_EQ(flash.mid(image.size()), QByteArray(flash.size() - image.size(), char(0xFF)));
   EXPECT_TRUE(run.sim.bootFromFlash());
 }
 

@@ -13,6 +13,11 @@ constexpr uint32_t kPioaPinData = 0x400E0E3C;
 constexpr uint32_t kPiobPinData = 0x400E103C;
 constexpr uint32_t kFsrReady = 1, kFsrCommandError = 2, kFsrLockError = 4;
 
+// The flasher's word-copy routine, byte for byte: three parameters
+// (destination, source, word count) follow its 24 bytes of code.
+constexpr uint8_t kWordCopyCode[] = {0x05, 0x48, 0x06, 0x49, 0x06, 0x4A, 0x00, 0x2A, 0x05, 0xD0, 0x0B, 0x68,
+                                     0x04, 0x31, 0x03, 0x60, 0x04, 0x30, 0x01, 0x3A, 0xF7, 0xE7, 0x70, 0x47};
+
 std::string hex(uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "%08X", value);
@@ -112,6 +117,23 @@ std::string SambaChip::readBytes(uint32_t address, uint32_t size) {
     }
   }
   return bytes;
+}
+
+// Like a reset: the stack pointer and the entry come from address.
+bool SambaChip::go(uint32_t address) {
+  const uint32_t entry = readWord(address + 4);
+  const uint32_t code = entry & ~1u;
+  const std::string expected(reinterpret_cast<const char*>(kWordCopyCode), sizeof kWordCopyCode);
+  if (!(entry & 1) || readBytes(code, sizeof kWordCopyCode) != expected) {
+    m_report("crash " + hex(address));
+    return false;
+  }
+  const uint32_t parameters = code + sizeof kWordCopyCode;
+  uint32_t destination = readWord(parameters), source = readWord(parameters + 4);
+  // Word by word, as the routine stores.
+  for (uint32_t words = readWord(parameters + 8); words > 0; --words, destination += 4, source += 4)
+    writeBytes(destination, readBytes(source, 4));
+  return true;
 }
 
 void SambaChip::runCommand(int plane, uint32_t fcr) {

@@ -42,6 +42,10 @@ public:
   void writeWord(uint32_t address, uint32_t value);
   void writeBytes(uint32_t address, const std::string& bytes);
   std::string readBytes(uint32_t address, uint32_t size);
+  // Starts code as a reset does, from the stack pointer and entry address
+  // at address. Only the flasher's word-copy routine is known; anything
+  // else crashes the chip: false, and the monitor falls silent.
+  bool go(uint32_t address);
 
   bool bootFromFlash() const { return m_gpnvm & 2; }
   bool resetRequested() const { return m_reset; }

@@ -17,6 +17,7 @@ std::string littleEndian(uint32_t value, int bytes) {
 std::string SambaMonitor::receive(const std::string& bytes) {
   std::string answer;
   for (char c : bytes) {
+    if (m_crashed) break;
     if (m_sendLeft > 0) {
       m_sendData += c;
       if (--m_sendLeft == 0) {
@@ -70,7 +71,7 @@ std::string SambaMonitor::execute(char letter, uint32_t address, uint32_t argume
         answer[answer.size() / 2] = char(answer[answer.size() / 2] ^ 0x10);
       break;
     }
-    case 'G': break;
+    case 'G': m_crashed = !m_chip.go(address); return "";
     default: break;
   }
   if (m_terminal) answer += "\n\r>";

@@ -31,6 +31,7 @@ private:
   uint32_t m_sendLeft = 0;  // raw bytes still expected after an "S" command
   std::string m_sendData;
   bool m_terminal = true;
+  bool m_crashed = false;
 };
 
 }  // namespace sim
