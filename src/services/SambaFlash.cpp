@@ -90,12 +90,11 @@ uint32_t SambaFlash::appletAddress() const { return m_description.ramStart + kAp
 uint32_t SambaFlash::pageBufferAddress() const { return m_description.ramStart + kPageBufferOffset; }
 
 // A partial last word is filled with erased bytes, so that nothing but the
-// image and erased flash follows its end.
+// image and erased flash follows its end. The bytes travel with the next
+// page write: a buffer that no write follows costs no time on the line.
 void SambaFlash::loadPageBuffer(const QByteArray& bytes) {
-  QByteArray words = bytes.left(int(pageSize()));
-  words.append((4 - words.size() % 4) % 4, char(0xFF));
-  m_link.write(pageBufferAddress(), words);
-  m_pageBufferWords = uint32_t(words.size() / 4);
+  m_pageBuffer = bytes.left(int(pageSize()));
+  m_pageBuffer.append((4 - m_pageBuffer.size() % 4) % 4, char(0xFF));
 }
 
 void SambaFlash::writePage(uint32_t page) {
@@ -106,12 +105,18 @@ void SambaFlash::writePage(uint32_t page) {
     m_link.write(appletAddress(), code);
     m_link.writeWord(appletAddress() + kWordCopyStart, m_description.ramStart + kAppletStackOffset);
     m_link.writeWord(appletAddress() + kWordCopyStart + 4, appletAddress() | 1);  // Thumb
+    m_link.writeWord(appletAddress() + kWordCopyParameters + 4, pageBufferAddress());
     m_appletLoaded = true;
   }
+  m_link.write(pageBufferAddress(), m_pageBuffer);
+  // Only the parameters that changed since the last page go out.
   const uint32_t parameters = appletAddress() + kWordCopyParameters;
+  const uint32_t words = uint32_t(m_pageBuffer.size() / 4);
   m_link.writeWord(parameters, pageAddress(page));
-  m_link.writeWord(parameters + 4, pageBufferAddress());
-  m_link.writeWord(parameters + 8, m_pageBufferWords);
+  if (m_appletWords != words) {
+    m_link.writeWord(parameters + 8, words);
+    m_appletWords = words;
+  }
   m_link.go(appletAddress() + kWordCopyStart);
   run(int(page / m_description.pagesPerPlane), m_autoErase ? kEraseWritePage : kWritePage,
       page % m_description.pagesPerPlane);

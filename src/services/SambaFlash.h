@@ -46,11 +46,11 @@ public:
   void eraseAll();
   // On: every page write erases its page first.
   void setAutoErase(bool on) { m_autoErase = on; }
-  // Copies the bytes the next page write programs (at most one page) into
-  // the page buffer in the chip's RAM.
+  // The bytes the next page write programs (at most one page).
   void loadPageBuffer(const QByteArray& bytes);
-  // Copies the page buffer into the flash controller's write buffer, with
-  // the word-copy applet, then programs the page.
+  // Sends the page buffer into the chip's RAM, copies it into the flash
+  // controller's write buffer with the word-copy applet, then programs the
+  // page.
   void writePage(uint32_t page);
   QByteArray readPage(uint32_t page);
   // Restarts the processor and its peripherals; the boot loader does not answer.
@@ -66,7 +66,8 @@ private:
 
   SambaLink& m_link;
   FlashDescription m_description;
-  uint32_t m_pageBufferWords = 0;  // words loaded into the page buffer
+  QByteArray m_pageBuffer;  // whole words
   bool m_appletLoaded = false;
+  uint32_t m_appletWords = 0;  // the word count the applet holds
   bool m_autoErase = false;
 };

@@ -3,7 +3,8 @@
 //
 // Prints "port <path>", then "ready"; then one line per event: every word
 // written ("write ADDR VALUE"), "page N" per programmed page, "erase P",
-// "boot 0|1", "reset", "unplugged". Ends on SIGTERM/SIGINT/SIGHUP, when the
+// "boot 0|1", "reset", "unplugged", and at the end "traffic IN OUT" (bytes
+// received and sent). Ends on SIGTERM/SIGINT/SIGHUP, when the
 // parent dies, and when standard input (a pipe) closes; writes the flash to
 // --flash-out when the device goes away and at the end.
 #include <cerrno>
@@ -123,12 +124,18 @@ public:
       if (!m_port.isOpen()) continue;
       std::string received;
       m_port.readAvailable(received);
-      if (!received.empty() && m_options.scenario != "silence") m_port.send(m_monitor.receive(received));
+      m_bytesIn += received.size();
+      if (!received.empty() && m_options.scenario != "silence") {
+        const std::string answer = m_monitor.receive(received);
+        m_bytesOut += answer.size();
+        m_port.send(answer);
+      }
       m_port.writePending();
       const bool unplugDue = m_options.scenario == "unplug" && m_chip.pagesProgrammed() >= m_options.scenarioAfter;
       if (unplugDue || m_chip.resetRequested()) unplug();
     }
     saveFlash();
+    announce("traffic " + std::to_string(m_bytesIn) + " " + std::to_string(m_bytesOut));
     return 0;
   }
 
@@ -150,6 +157,8 @@ private:
   sim::SambaChip m_chip;
   sim::SambaMonitor m_monitor;
   sim::Pty m_port;
+  size_t m_bytesIn = 0;
+  size_t m_bytesOut = 0;
 };
 
 }  // namespace
