@@ -29,6 +29,8 @@ OWizard {
     readonly property bool firmwareMustBeReplaced: mill !== null && mill.firmwareVersionString !== ""
                                                    && Number(mill.firmwareVersionString) < 100.0
     readonly property bool running: stateMachine.running
+    // Page texts span the dialog and centre themselves.
+    readonly property real pageWidth: availableWidth
 
     signal okClicked()
 
@@ -158,28 +160,42 @@ OWizard {
         onAccepted: wizard.customFirmware = file
     }
 
+    // A line or paragraph of a page, centred across the dialog (the page
+    // column itself is only as wide as the stack gives it).
+    component PageText: OText {
+        width: wizard.pageWidth
+        wrapMode: Text.WordWrap
+        horizontalAlignment: Text.AlignHCenter
+    }
+    component PageTitle: PageText {
+        font: theme.openSans_20_demi_bold
+    }
+    component Progress: ProgressBar {
+        width: Math.min(480, wizard.pageWidth)
+        from: 0
+        to: wizard.flasher ? wizard.flasher.totalPages : 0
+        value: wizard.flasher ? wizard.flasher.currentPage : 0
+        x: (wizard.pageWidth - width) / 2
+    }
+
     // Page 0: start.
     OWizardPage {
         objectName: "startPage"
         buttons: wizard.startButton | (wizard.firmwareMustBeReplaced ? 0 : wizard.cancelButton)
-        OText {
+        PageText {
             objectName: "bootLoaderText"
             visible: wizard.unexpectedBootLoader
             text: "Your machine is unexpectedly in firmware update mode!\n"
                   + "It needs a firmware update before it can be used again."
-            horizontalAlignment: Text.AlignHCenter
-            anchors.horizontalCenter: parent.horizontalCenter
         }
-        OText {
+        PageText {
             objectName: "unsupportedFirmwareText"
             visible: wizard.firmwareMustBeReplaced
             text: "Your machine's firmware is not supported by this software.\n"
                   + "Please update your firmware to continue."
-            horizontalAlignment: Text.AlignHCenter
-            anchors.horizontalCenter: parent.horizontalCenter
         }
-        RowLayout {
-            anchors.horizontalCenter: parent.horizontalCenter
+        Row {
+            x: (wizard.pageWidth - width) / 2
             spacing: 8
             OText { text: "Current Version:" }
             OText {
@@ -188,31 +204,25 @@ OWizard {
                                                                                 : "Unknown"
             }
         }
-        RowLayout {
-            anchors.horizontalCenter: parent.horizontalCenter
+        Row {
+            x: (wizard.pageWidth - width) / 2
             spacing: 8
-            OText { text: "New Firmware:" }
+            OText { text: "New Firmware:"; anchors.verticalCenter: parent.verticalCenter }
             ODialogButton {
                 objectName: "changeFirmwareButton"
                 text: "Change..."
                 onClicked: firmwareFileDialog.open()
             }
         }
-        OText {
+        PageText {
             objectName: "newFirmwareText"
             text: wizard.chosenFirmwareText()
+            wrapMode: Text.NoWrap
             elide: Text.ElideMiddle
-            width: Math.min(implicitWidth, 560)
-            horizontalAlignment: Text.AlignHCenter
-            anchors.horizontalCenter: parent.horizontalCenter
         }
-        OText {
+        PageText {
             objectName: "interruptionWarning"
-            width: 560
-            wrapMode: Text.WordWrap
             color: theme.warningColor
-            horizontalAlignment: Text.AlignHCenter
-            anchors.horizontalCenter: parent.horizontalCenter
             // Shown on every platform; the heading names the Windows users only there.
             text: (typeof Q_OS_WIN !== "undefined" && Q_OS_WIN ? "WINDOWS USERS PLEASE NOTE:\n" : "")
                   + "Interruption of the update process can leave your device in a nonfunctional state. If your "
@@ -228,81 +238,53 @@ OWizard {
     // Page 1: waiting for the boot loader.
     OWizardPage {
         objectName: "bootLoaderPage"
-        OText { text: "Starting firmware update..."; anchors.horizontalCenter: parent.horizontalCenter }
-        ProgressBar {
-            width: 480
-            from: 0
-            to: wizard.flasher ? wizard.flasher.totalPages : 0
-            value: wizard.flasher ? wizard.flasher.currentPage : 0
-            anchors.horizontalCenter: parent.horizontalCenter
-        }
-        OText {
-            text: "Keep your mill connected and powered on until the update is complete."
-            anchors.horizontalCenter: parent.horizontalCenter
-        }
+        PageTitle { text: "Starting firmware update..." }
+        Progress {}
+        PageText { text: "Keep your mill connected and powered on until the update is complete." }
     }
 
     // Page 2: in progress.
     OWizardPage {
         objectName: "progressPage"
-        OText { text: "Firmware update in progress"; anchors.horizontalCenter: parent.horizontalCenter }
-        ProgressBar {
-            objectName: "progressBar"
-            width: 480
-            from: 0
-            to: wizard.flasher ? wizard.flasher.totalPages : 0
-            value: wizard.flasher ? wizard.flasher.currentPage : 0
-            anchors.horizontalCenter: parent.horizontalCenter
-        }
-        OText {
-            text: "Keep your mill connected and powered on until the update is complete."
-            anchors.horizontalCenter: parent.horizontalCenter
-        }
+        PageTitle { text: "Firmware update in progress" }
+        Progress { objectName: "progressBar" }
+        PageText { text: "Keep your mill connected and powered on until the update is complete." }
     }
 
     // Page 3: unsupported hardware.
     OWizardPage {
         objectName: "unsupportedPage"
         buttons: wizard.cancelButton
-        OText { text: "Unsupported hardware"; anchors.horizontalCenter: parent.horizontalCenter }
-        OText {
-            text: "Korvex Tools Milling Machine Software isn't able to\nupdate this type of machine"
-            horizontalAlignment: Text.AlignHCenter
-            anchors.horizontalCenter: parent.horizontalCenter
-        }
+        PageTitle { text: "Unsupported hardware" }
+        PageText { text: "Korvex Tools Milling Machine Software isn't able to\nupdate this type of machine" }
     }
 
     // Page 4: complete.
     OWizardPage {
         objectName: "successPage"
         buttons: wizard.okButton
-        OText { text: "Firmware update complete"; anchors.horizontalCenter: parent.horizontalCenter }
-        OText {
-            width: 560
-            wrapMode: Text.WordWrap
+        PageTitle { text: "Firmware update complete" }
+        PageText {
             text: "Your machine's firmware was successfully updated. Please power cycle your machine to allow "
                   + "the update to complete. Happy milling!"
         }
     }
 
-    // Page 5: error.
+    // Page 5: error. An interrupted update left boot from flash off: the
+    // chip starts its boot loader again after a replug.
     OWizardPage {
         objectName: "errorPage"
         buttons: wizard.okButton | wizard.cancelButton
-        OText { text: "Error updating firmware"; anchors.horizontalCenter: parent.horizontalCenter }
-        OText {
+        PageTitle { text: "Error updating firmware" }
+        PageText {
             objectName: "errorText"
-            width: 560
-            wrapMode: Text.WordWrap
             text: (wizard.flasher ? wizard.flasher.lastError : "")
                   + ".\n\nPlease try again. If the update still fails after several retries,\ncontact "
                   + wizard.supportEmail + "."
         }
-        OText {
-            width: 560
-            wrapMode: Text.WordWrap
-            text: "An interrupted update leaves the machine waiting in its firmware update mode: unplug and "
-                  + "replug its USB cable, then run the update again."
+        PageText {
+            text: "If the update was interrupted, unplug and replug the USB cable of your machine, "
+                  + "then run the update again."
         }
     }
 
@@ -310,9 +292,7 @@ OWizard {
     OWizardPage {
         objectName: "estopPage"
         buttons: wizard.cancelButton
-        OText {
-            width: 560
-            wrapMode: Text.WordWrap
+        PageText {
             text: "Firmware cannot be updated while the E-Stop button is pressed.\n"
                   + "Please cancel this wizard, disengage the E-Stop, and then run Update Firmware again."
         }
