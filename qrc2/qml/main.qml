@@ -639,7 +639,6 @@ ApplicationWindow {
     Placeholder { id: probingDialog; objectName: "probingDialog"; visible: false; pageName: "Advanced probing" }
     Placeholder { id: materialPlacementDialog; objectName: "materialPlacementDialog"; visible: false; pageName: "Material placement" }
     Placeholder { id: versionUpdaterWindow; objectName: "versionUpdaterWindow"; visible: false; pageName: "Version updater" }
-    Placeholder { id: firmwareUpdateWizard; objectName: "firmwareUpdateWizard"; visible: false; pageName: "Firmware update" }
     Placeholder { id: toolInstallWizard; objectName: "toolInstallWizard"; visible: false; pageName: "Tool install" }
     Placeholder { id: toolMultiWizard; objectName: "toolMultiWizard"; visible: false; pageName: "Multiple tools" }
     Placeholder { id: locateBracketWizard; objectName: "locateBracketWizard"; visible: false; pageName: "Locate bracket" }
@@ -663,6 +662,15 @@ ApplicationWindow {
     Placeholder { id: warmupWizard; objectName: "warmupWizard"; visible: false; pageName: "Warm-up" }
     Placeholder { id: cleanupWizard; objectName: "cleanupWizard"; visible: false; pageName: "Clean-up" }
     Placeholder { id: plateSwapWizard; objectName: "plateSwapWizard"; visible: false; pageName: "Plate swap" }
+
+    // Opens by itself for a controller in its boot loader or with old firmware.
+    OFirmwareUpdateWizard {
+        id: firmwareUpdateWizard
+        x: navigation.width + 29
+        y: 29
+        width: 880
+        height: 620
+    }
 
     // The touch-sized control screen and its companion windows.
     Window {
