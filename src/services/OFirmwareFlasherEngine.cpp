@@ -92,7 +92,6 @@ void OFirmwareFlasherEngine::beginRun(const QUrl& firmwarePath) {
     return;
   }
   const QString path = firmwarePath.isEmpty() ? QString() : firmwarePath.toLocalFile();
-  delete m_flasher;
   m_flasher = new OFirmwareFlasher(m_machine, path, this);
   connect(m_flasher, &OFirmwareFlasher::currentPageChanged, this, &OFirmwareFlasherEngine::currentPageChanged);
   connect(m_flasher, &OFirmwareFlasher::totalPagesChanged, this, &OFirmwareFlasherEngine::totalPagesChanged);
@@ -107,7 +106,8 @@ void OFirmwareFlasherEngine::onRunFinished(OFirmwareFlasher::Result res) {
     emit failed();
   else
     emit success();
-  // The finished flasher stays a child until the next run replaces it.
+  // Its run is over; it goes once the signal that ended it has returned.
+  m_flasher->deleteLater();
   m_flasher = nullptr;
   emit finished(res);
 }

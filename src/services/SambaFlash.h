@@ -36,7 +36,6 @@ class SambaFlash {
 public:
   SambaFlash(SambaLink& link, const FlashDescription& description) : m_link(link), m_description(description) {}
 
-  const FlashDescription& description() const { return m_description; }
   uint32_t pageSize() const { return m_description.pageSize; }
   uint32_t pageCount() const { return m_description.pageCount; }
   uint32_t firstPage() const { return m_description.firstPage; }

@@ -31,7 +31,6 @@ public:
   // and reads its version. False (port closed again) when any step fails.
   bool connect();
   void close();
-  bool isOpen() const { return m_port.isOpen(); }
   QString version() const { return m_version; }
 
   uint32_t chipId() { return readWord(kChipIdAddress); }

@@ -28,6 +28,15 @@ TEST(FirmwareFlasherEngineTest, BeforeAnyDeviceTheHintOfModel3Shows) {
   EXPECT_EQ(engine.lastError(), "");
 }
 
+TEST(FirmwareFlasherEngineTest, TheBuildIsShownWithAPointInEveryLocale) {
+  const QLocale previous;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  OFirmwareFlasherEngine engine(nullptr);
+  engine.setVersionHint(9);
+  EXPECT_EQ(engine.versionHintString(), "101.25");
+  QLocale::setDefault(previous);
+}
+
 TEST(FirmwareFlasherEngineTest, AHintWithoutImageRefusesToStart) {
   OFirmwareFlasherEngine engine(nullptr);
   QSignalSpy hint(&engine, &OFirmwareFlasherEngine::versionHintChanged);
