@@ -4,7 +4,9 @@
 #include "SambaSimulator.h"
 #include "firmware_test_support.h"
 #include "services/OFirmwareFlasherEngine.h"
+#include "link/OMachineWatcher.h"
 #include "support/event_loop_wait.h"
+#include "support/fake_usb_bus.h"
 #include "support/log_capture.h"
 #include "support/signal_recorder.h"
 
@@ -73,6 +75,34 @@ TEST(FirmwareFlasherEngineTest, ADetectedModelOverridesTheHintUntilTheDeviceVani
   EXPECT_EQ(recorder.names, QStringList({"readyToFlashChanged", "versionHintChanged"}));
   EXPECT_FALSE(engine.readyToFlash());
   EXPECT_EQ(engine.versionHintString(), "101.14");
+}
+
+// The watcher is the engine's parent and tells it of devices as udev would:
+// the boot loader's USB identity on a pseudo-terminal.
+TEST(FirmwareFlasherEngineTest, FollowsBootLoaderDevicesOfItsMachineWatcher) {
+  SambaSimulator::Options options;
+  options.pins = strapPinsOf(5);
+  SambaSimulator sim(options);
+  ASSERT_TRUE(sim.start());
+  FakeUsbBus bus;
+  OMachineWatcher watcher(bus.factory(), nullptr);
+  auto* engine = new OFirmwareFlasherEngine(&watcher);
+  EXPECT_EQ(engine->parent(), &watcher);
+  watcher.start();
+  QSignalSpy probed(engine, &OFirmwareFlasherEngine::versionHintChanged);
+  bus.plug({{"DEVNAME", sim.port()},
+            {"DEVPATH", "/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/tty/" + sim.port().section('/', -1)},
+            {"ID_BUS", "usb"},
+            {"ID_VENDOR_ID", "03eb"},
+            {"ID_MODEL_ID", "6124"},
+            {"ID_USB_INTERFACE_NUM", "00"},
+            {"ID_USB_DRIVER", "cdc_acm"}});
+  EXPECT_TRUE(engine->readyToFlash());
+  ASSERT_TRUE(runEventLoopUntil([&] { return probed.count() > 0; }, 20000));
+  EXPECT_EQ(engine->effectiveModel(), 5);
+  bus.unplug(sim.port());
+  EXPECT_FALSE(engine->readyToFlash());
+  EXPECT_EQ(engine->effectiveModel(), 3);
 }
 
 TEST(FirmwareFlasherEngineTest, DevicesOfOtherTypesChangeNothing) {
