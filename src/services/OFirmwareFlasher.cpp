@@ -4,20 +4,12 @@
 #include <QTimer>
 
 #include "services/BootLoaderLink.h"
+#include "services/FirmwareBytes.h"
 #include "services/FirmwareImageTable.h"
 #include "services/FirmwareLogging.h"
 #include "services/FirmwarePageWriter.h"
 #include "services/SambaFlash.h"
 #include "services/SambaLink.h"
-
-namespace {
-
-uint32_t littleEndianWord(const QByteArray& bytes, int at) {
-  const auto* b = reinterpret_cast<const uint8_t*>(bytes.constData() + at);
-  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-
-}  // namespace
 
 QString resultText(int result) {
   switch (result) {
@@ -34,15 +26,6 @@ QString resultText(int result) {
     case OFirmwareFlasher::NotFirmware: return QStringLiteral("The file is not firmware for this machine");
     default: return QString();
   }
-}
-
-bool looksLikeFirmwareFor(const QByteArray& vectorTable, const FlashDescription& flash) {
-  if (vectorTable.size() < 8) return false;
-  const uint32_t stack = littleEndianWord(vectorTable, 0);
-  const uint32_t reset = littleEndianWord(vectorTable, 4);
-  const uint64_t flashEnd = uint64_t(flash.flashAddress) + flash.flashSize();
-  return stack >= flash.ramStart && stack <= flash.ramEnd && (reset & 1) != 0 && reset >= flash.flashAddress &&
-         reset < flashEnd;
 }
 
 OFirmwareFlasher::OFirmwareFlasher(const OMachineInfo& machine, const QString& firmwarePath, QObject* parent)

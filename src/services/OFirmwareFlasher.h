@@ -14,7 +14,6 @@
 class FirmwarePageWriter;
 class SambaFlash;
 class SambaLink;
-struct FlashDescription;
 
 class OFirmwareFlasher : public QObject {
   Q_OBJECT
@@ -66,7 +65,3 @@ private:
 
 // The text shown for a result; empty for Success and unknown values.
 QString resultText(int result);
-// A chosen file looks like firmware for the chip: at least 8 bytes, its
-// initial stack pointer inside the chip's RAM and its reset vector inside
-// the chip's flash with the Thumb bit set.
-bool looksLikeFirmwareFor(const QByteArray& vectorTable, const FlashDescription& flash);

@@ -22,8 +22,6 @@ struct FlashDescription {
   uint32_t ramStart;         // the RAM an initial stack pointer may point into
   uint32_t ramEnd;           // one past its last byte (a stack pointer may equal it)
   uint32_t resetController;  // RSTC base address
-
-  uint32_t flashSize() const { return pageSize * pageCount; }
 };
 
 // The description of a chip, or none for a chip we do not know.

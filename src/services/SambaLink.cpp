@@ -1,5 +1,6 @@
 #include "services/SambaLink.h"
 
+#include "services/FirmwareBytes.h"
 #include "services/FirmwareLogging.h"
 
 namespace {
@@ -46,9 +47,7 @@ void SambaLink::close() {
 
 uint32_t SambaLink::readWord(uint32_t address) {
   send(command('w', address, "4"));
-  const QByteArray bytes = receive(4);
-  const auto* b = reinterpret_cast<const uint8_t*>(bytes.constData());
-  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+  return littleEndianWord(receive(4), 0);
 }
 
 void SambaLink::writeWord(uint32_t address, uint32_t value) { send(command('W', address, hex8(value))); }
