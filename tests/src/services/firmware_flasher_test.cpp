@@ -181,31 +181,35 @@ TEST(FirmwareFlasherTest, AFlippedBitInTheReadBackFailsVerification) {
   EXPECT_TRUE(run.portIsFree());
 }
 
+// The run notices the missing device at its next exchange, whose time-out
+// bounds the wait (the margin is for a loaded machine).
 TEST(FirmwareFlasherTest, AnUnplugEndsTheRunWithinTheTimeOutAndLeavesTheBootLoaderToStart) {
   SambaSimulator::Options options = sam3xModel(3);
   options.scenario = "unplug";
   options.scenarioAfter = 10;
   FlasherRun run(options);
+  qint64 finishedAtMs = -1;
   std::optional<OFirmwareFlasher::Result> result;
-  QElapsedTimer sinceUnplug;
   ASSERT_TRUE(run.sim.start());
   run.flasher = std::make_unique<OFirmwareFlasher>(bootLoaderDevice(run.sim.port()), QString(), nullptr);
-  QObject::connect(run.flasher.get(), &OFirmwareFlasher::finished,
-                   [&result](OFirmwareFlasher::Result res) { result = res; });
+  QObject::connect(run.flasher.get(), &OFirmwareFlasher::finished, [&](OFirmwareFlasher::Result res) {
+    QElapsedTimer now;
+    now.start();
+    finishedAtMs = now.msecsSinceReference();
+    result = res;
+  });
   run.flasher->startFlash();
-  ASSERT_TRUE(runEventLoopUntil(
-      [&] {
-        if (!sinceUnplug.isValid() && run.sim.events().contains("unplugged")) sinceUnplug.start();
-        return result.has_value();
-      },
-      kRunTimeoutMs));
+  ASSERT_TRUE(runEventLoopUntil([&] { return result.has_value(); }, kRunTimeoutMs));
   EXPECT_EQ(*result, OFirmwareFlasher::ConnectionLost);
-  ASSERT_TRUE(run.sim.events().contains("unplugged"));
-  // The run notices the missing device at its next exchange, which times out.
-  EXPECT_LE(sinceUnplug.elapsed(), SambaLink::kExchangeTimeoutMs + 1000);
+  ASSERT_TRUE(run.sim.waitForEvent("unplugged"));
+  const qint64 unpluggedAtMs = run.sim.unpluggedAtMs();
+  ASSERT_GE(unpluggedAtMs, 0);
+  EXPECT_LE(finishedAtMs - unpluggedAtMs, SambaLink::kExchangeTimeoutMs + 2000);
   EXPECT_FALSE(run.sim.bootFromFlash());
+  EXPECT_EQ(run.sim.events().filter(QRegularExpression("^page ")).size(), 10);
   EXPECT_EQ(run.flasher->currentPage(), 0);
   EXPECT_EQ(run.flasher->totalPages(), 0);
+  EXPECT_TRUE(run.portIsFree());
 }
 
 TEST(FirmwareFlasherTest, ASecondStartDuringARunOnlyWarns) {

@@ -75,6 +75,12 @@ bool SambaSimulator::bootFromFlash() {
   return on;
 }
 
+qint64 SambaSimulator::unpluggedAtMs() {
+  for (const QString& event : events())
+    if (event.startsWith(QLatin1String("unplugged-at-ms "))) return event.section(QLatin1Char(' '), 1).toLongLong();
+  return -1;
+}
+
 bool SambaSimulator::waitForEvent(const QString& event, int timeoutMs) {
   QDeadlineTimer deadline(timeoutMs);
   while (true) {

@@ -41,6 +41,10 @@ public:
   // before any report.
   bool bootFromFlash();
   bool waitForEvent(const QString& event, int timeoutMs = 5000);
+  // When the device went away, in the terms of a started QElapsedTimer's
+  // msecsSinceReference (the monotonic clock);
+  // -1 while it has not.
+  qint64 unpluggedAtMs();
 
   static QString programPath();
 

@@ -3,7 +3,8 @@
 //
 // Prints "port <path>", then "ready"; then one line per event: every word
 // written ("write ADDR VALUE"), "page N" per programmed page, "erase P",
-// "boot 0|1", "reset", "unplugged", and at the end "traffic IN OUT" (bytes
+// "boot 0|1", "reset", "unplugged" (then "unplugged-at-ms T", T on the
+// monotonic clock), and at the end "traffic IN OUT" (bytes
 // received and sent). Ends on SIGTERM/SIGINT/SIGHUP, when the
 // parent dies, and when standard input (a pipe) closes; writes the flash to
 // --flash-out when the device goes away and at the end.
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <poll.h>
 #include <string>
@@ -140,9 +142,14 @@ public:
   }
 
 private:
+  // The moment goes out too, on the monotonic clock that Qt's elapsed
+  // timers read, so that a test can tell how long its client took to notice.
   void unplug() {
     m_port.close();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
     announce("unplugged");
+    announce("unplugged-at-ms " + std::to_string(int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000));
     saveFlash();
   }
 
