@@ -17,22 +17,27 @@ OWizard {
 
     // What the wizard drives; tests put in stand-ins.
     property var mill: typeof Mill !== "undefined" ? Mill : null
-    property var flasher: mill ? mill.firmwareFlasher : null
+    property var flasher: mill && mill.firmwareFlasher ? mill.firmwareFlasher : null
     // The emergency stop is pressed (the machine pages' state machine knows).
-    property bool estopPressed: mill && mill.machineState ? mill.machineState.estop : false
+    property bool estopPressed: !!(mill && mill.machineState && mill.machineState.estop)
     property string supportEmail: "support@korvex-tools.com"
 
     property url customFirmware: ""
     property bool outOfDateVersionChecked: false
     // The controller sat in its boot loader when the wizard was shown.
     property bool unexpectedBootLoader: false
-    readonly property bool firmwareMustBeReplaced: mill !== null && mill.firmwareVersionString !== ""
-                                                   && Number(mill.firmwareVersionString) < 100.0
+    readonly property string firmwareVersion: mill && mill.firmwareVersionString ? mill.firmwareVersionString : ""
+    readonly property bool firmwareMustBeReplaced: firmwareVersion !== "" && Number(firmwareVersion) < 100.0
     readonly property bool running: stateMachine.running
     // Page texts span the dialog and centre themselves.
     readonly property real pageWidth: availableWidth
 
     signal okClicked()
+    // The flasher's signals, forwarded so that the states never name a
+    // missing flasher.
+    signal flasherReadyChanged()
+    signal flashSucceeded()
+    signal flashFailed()
 
     onStartClicked: okClicked()
     onNextClicked: okClicked()
@@ -68,7 +73,12 @@ OWizard {
     Connections {
         target: wizard.flasher
         ignoreUnknownSignals: true
-        function onReadyToFlashChanged() { wizard.showForBootLoader() }
+        function onReadyToFlashChanged() {
+            wizard.flasherReadyChanged()
+            wizard.showForBootLoader()
+        }
+        function onSuccess() { wizard.flashSucceeded() }
+        function onFailed() { wizard.flashFailed() }
     }
     Connections {
         target: wizard.mill
@@ -113,8 +123,8 @@ OWizard {
             }
             DSM.SignalTransition {
                 targetState: flashingState
-                signal: wizard.flasher.readyToFlashChanged
-                guard: wizard.flasher.readyToFlash
+                signal: wizard.flasherReadyChanged
+                guard: wizard.flasher !== null && wizard.flasher.readyToFlash
             }
         }
         DSM.State {
@@ -128,8 +138,8 @@ OWizard {
                 if (wizard.customFirmware == "") wizard.flasher.startFlash()
                 else wizard.flasher.startFlash(wizard.customFirmware)
             }
-            DSM.SignalTransition { targetState: successState; signal: wizard.flasher.success }
-            DSM.SignalTransition { targetState: errorState; signal: wizard.flasher.failed }
+            DSM.SignalTransition { targetState: successState; signal: wizard.flashSucceeded }
+            DSM.SignalTransition { targetState: errorState; signal: wizard.flashFailed }
         }
         DSM.State {
             id: successState
@@ -200,8 +210,7 @@ OWizard {
             OText { text: "Current Version:" }
             OText {
                 objectName: "currentVersionText"
-                text: wizard.mill && wizard.mill.firmwareVersionString !== "" ? wizard.mill.firmwareVersionString
-                                                                                : "Unknown"
+                text: wizard.firmwareVersion !== "" ? wizard.firmwareVersion : "Unknown"
             }
         }
         Row {

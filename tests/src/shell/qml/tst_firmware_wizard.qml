@@ -43,6 +43,12 @@ Item {
         estopPressed: false
     }
 
+    // A machine object without a flasher, as the shell's own stand-in is.
+    OFirmwareUpdateWizard {
+        id: bareWizard
+        mill: QtObject { property QtObject machineState: QtObject { property bool connected: false } }
+    }
+
     TestCase {
         name: "OFirmwareUpdateWizard"
         when: windowShown
@@ -176,6 +182,18 @@ Item {
             fakeMill.outOfDateFirmware = true
             verify(!wizard.running)
             verify(!wizard.visible)
+        }
+
+        function test_a_machine_object_without_flasher_opens_and_cancels() {
+            compare(bareWizard.flasher, null)
+            verify(!bareWizard.estopPressed)
+            bareWizard.prepareAndShow()
+            tryCompare(bareWizard, "opened", true)
+            compare(bareWizard.currentIndex, 0)
+            compare(findChild(bareWizard, "currentVersionText").text, "Unknown")
+            bareWizard.cancelClicked()
+            tryCompare(bareWizard, "running", false)
+            tryCompare(bareWizard, "visible", false)
         }
 
         function test_automatic_triggers_do_nothing_while_running() {
