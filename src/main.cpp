@@ -51,6 +51,8 @@ QSurfaceFormat openGLFormat() {
   format.setStencilBufferSize(8);
   format.setVersion(4, 1);
   format.setProfile(QSurfaceFormat::CoreProfile);
+  // Not forward compatible: lines wider than 1 pixel stay allowed.
+  format.setOption(QSurfaceFormat::DeprecatedFunctions);
   QSurfaceFormat::setDefaultFormat(format);
   return format;
 }

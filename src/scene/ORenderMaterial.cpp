@@ -50,3 +50,9 @@ void ORenderMaterial::setUniform(const char* name, const OUniformValue& value) {
 void ORenderMaterial::release() {
   if (isUsable()) m_program->release();
 }
+
+void ORenderMaterial::releaseGL() {
+  m_program.reset();
+  m_prepared = false;
+  m_context = nullptr;
+}

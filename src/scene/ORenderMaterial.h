@@ -34,6 +34,9 @@ public:
   // names are skipped.
   void setUniform(const char* name, const OUniformValue& value);
   void release();
+  // With the context current: deletes the program; the next prepare builds
+  // it again, in whatever context is current then.
+  void releaseGL();
 
   // Sent on every bind; creators write them directly.
   std::map<std::string, OUniformValue> uniforms;

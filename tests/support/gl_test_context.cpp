@@ -7,6 +7,8 @@ GlTestContext::GlTestContext(QSize framebufferSize) {
   format.setRenderableType(QSurfaceFormat::OpenGL);
   format.setVersion(4, 1);
   format.setProfile(QSurfaceFormat::CoreProfile);
+  // Not forward compatible: lines wider than 1 pixel stay allowed.
+  format.setOption(QSurfaceFormat::DeprecatedFunctions);
   format.setDepthBufferSize(24);
   m_surface = std::make_unique<QOffscreenSurface>();
   m_surface->setFormat(format);

@@ -177,6 +177,8 @@ TEST(ShaderSourcesTest, EveryShaderPassesGlslang) {
   };
   add("phong", shaderSourceFile("phong_material.vsh"), true);
   add("phong", shaderSourceFile("phong_material.fsh"), false);
+  add("gradient", shaderSourceFile("gradient.vsh"), true);
+  add("gradient", shaderSourceFile("gradient.fsh"), false);
   for (int kind = 0; kind <= 11; kind++) {
     for (int bits = 0; bits < 8; bits++) {
       const auto sources = composeStockMaterialSources(kind, stockTestVertexTemplate(),

@@ -1,0 +1,89 @@
+#include "scene/OMeshModel.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtDebug>
+#include <exception>
+
+#include "geode/simplex_tree.h"
+#include "openmesh/tri_mesh.h"
+
+using geode::Vec3;
+
+OMeshModel::OMeshModel(const QString& path) : m_mesh(geode::new_<geode::TriMesh>()) {
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  if (!QFileInfo::exists(path)) {
+    m_errorText = QStringLiteral("The mesh file %1 doesn't exist").arg(absolute);
+  } else {
+    try {
+      m_mesh->read(QFile::encodeName(path).toStdString());
+    } catch (const std::exception&) {
+      m_errorText = QStringLiteral("The mesh file %1 could not be opened").arg(absolute);
+    } catch (...) {
+      m_errorText = QStringLiteral("The mesh file %1 could not be opened").arg(absolute);
+    }
+    // A failed read may leave part of a mesh behind.
+    if (!m_errorText.isEmpty()) m_mesh = geode::new_<geode::TriMesh>();
+  }
+  if (!m_errorText.isEmpty()) qWarning().noquote() << m_errorText;
+  refresh();
+}
+
+OMeshModel::OMeshModel(const Vec3& min, const Vec3& max) : m_mesh(geode::new_<geode::TriMesh>()) {
+  m_mesh->add_box(min, max);
+  refresh();
+}
+
+OMeshModel::OMeshModel(double radius, double length) : m_mesh(geode::new_<geode::TriMesh>()) {
+  m_mesh->add_cylinder(Vec3(0, 0, 0), Vec3(length, 0, 0), radius, radius, 360, true);
+  refresh();
+}
+
+OMeshModel::OMeshModel(geode::Ref<geode::TriMesh> mesh) : m_mesh(std::move(mesh)) { refresh(); }
+
+OMeshModel::~OMeshModel() = default;
+
+void OMeshModel::refresh() {
+  m_bounds = m_mesh->bounding_box();
+  m_faceTree = m_mesh->face_tree();
+  if (!m_mesh->has_face_normals()) m_mesh->request_face_normals();
+  m_mesh->update_face_normals();
+  if (m_mesh->has_vertex_normals()) m_mesh->update_vertex_normals();
+}
+
+double OMeshModel::sizeX() const { return m_bounds.empty() ? 0 : std::abs(m_bounds.max.x - m_bounds.min.x); }
+double OMeshModel::sizeY() const { return m_bounds.empty() ? 0 : std::abs(m_bounds.max.y - m_bounds.min.y); }
+double OMeshModel::sizeZ() const { return m_bounds.empty() ? 0 : std::abs(m_bounds.max.z - m_bounds.min.z); }
+
+std::vector<geode::Ray<Vec3>> OMeshModel::intersections(const geode::Ray<Vec3>& ray) const {
+  std::vector<geode::Ray<Vec3>> hits;
+  if (!m_faceTree) return hits;
+  for (const auto& hit : m_faceTree->intersections(ray, 0)) {
+    geode::Ray<Vec3> copy = ray;
+    copy.t_max = hit.x;
+    hits.push_back(copy);
+  }
+  return hits;
+}
+
+void OMeshModel::moveMinCornerTo(const Vec3& p) {
+  if (!m_bounds.empty()) m_mesh->translate(p - m_bounds.min);
+  refresh();
+}
+
+void OMeshModel::moveMinCornerToOrigin() {
+  const geode::Box3 box = m_mesh->bounding_box();
+  if (!box.empty()) m_mesh->translate(-box.min);
+}
+
+void OMeshModel::transform(const geode::Frame3& frame) {
+  m_mesh->transform(frame);
+  moveMinCornerToOrigin();
+  refresh();
+}
+
+void OMeshModel::scale(double s) {
+  m_mesh->scale(s, Vec3(0, 0, 0));
+  moveMinCornerToOrigin();
+  refresh();
+}

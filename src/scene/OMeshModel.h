@@ -1,0 +1,64 @@
+// The triangle mesh of a scene node: its pick surface and, for the mesh and
+// stock nodes, what they draw. Held by unique ownership.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "geode/box.h"
+#include "geode/frame.h"
+#include "geode/ray.h"
+#include "geode/ref.h"
+#include "geode/vector.h"
+
+namespace geode {
+class TriMesh;
+template<class TV, int d> class SimplexTree;
+}  // namespace geode
+
+class OMeshModel {
+public:
+  // Reads a mesh file (STL, OBJ, OFF, PLY, OM). A missing or unreadable file
+  // gives an empty model with errorText() set and one warning; the
+  // application keeps running and the caller decides what follows.
+  explicit OMeshModel(const QString& path);
+  // An axis-aligned box between the corners.
+  OMeshModel(const geode::Vec3& min, const geode::Vec3& max);
+  // A capped cylinder of 360 segments from the origin along +X.
+  OMeshModel(double radius, double length);
+  // Takes a mesh built elsewhere.
+  explicit OMeshModel(geode::Ref<geode::TriMesh> mesh);
+  ~OMeshModel();
+
+  // After the mesh changed: bounds, face tree (O(n log n)) and normals.
+  void refresh();
+
+  const geode::TriMesh& mesh() const { return *m_mesh; }
+  const geode::Box3& bounds() const { return m_bounds; }
+  // Extents of bounds(); 0 for an empty model.
+  double sizeX() const;
+  double sizeY() const;
+  double sizeZ() const;
+  // Empty unless the file constructor failed.
+  const QString& errorText() const { return m_errorText; }
+
+  // Every hit of the ray with the faces, ordered by distance: copies of the
+  // ray whose t_max holds the hit distance. O(log n + hits) typically.
+  std::vector<geode::Ray<geode::Vec3>> intersections(const geode::Ray<geode::Vec3>& ray) const;
+
+  // These move every vertex, then refresh.
+  // Translates so that the lower corner of bounds() lands on p.
+  void moveMinCornerTo(const geode::Vec3& p);
+  // The rigid frame, then the lower corner to the origin.
+  void transform(const geode::Frame3& frame);
+  // About the origin, then the lower corner to the origin.
+  void scale(double s);
+
+private:
+  void moveMinCornerToOrigin();
+
+  geode::Ref<geode::TriMesh> m_mesh;
+  geode::Ptr<geode::SimplexTree<geode::Vector<double, 3>, 2>> m_faceTree;
+  geode::Box3 m_bounds;
+  QString m_errorText;
+};
