@@ -175,6 +175,8 @@ void ORenderer::render(const OSceneOptions& options) {
   const geode::Vec2i size = options.viewportSize;
   if (size.x >= 0 && size.y >= 0) glViewport(0, 0, size.x, size.y);
   glClearDepthf(1.0f);
+  // The last pass of a frame turns depth writes off, and a masked clear clears nothing.
+  glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
   glDepthFunc(GL_LEQUAL);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -8,6 +8,7 @@
 #include "scene/ORenderMaterial.h"
 #include "scene/PhongMaterial.h"
 #include "support/gl_test_context.h"
+#include "phong_reference.h"
 
 namespace {
 
@@ -92,20 +93,6 @@ TEST_F(RenderGeometryGlTest, IndexedBuffersDrawOncePerCallableAndClear) {
   state->release();
   EXPECT_FALSE(buffers.initialized);
   EXPECT_FALSE(state->draw(GL_TRIANGLES));
-}
-
-// The phong_material shaders' formula, evaluated on the CPU.
-Vec3 phongColour(const OPhongPreset& preset, const Vec3& position, const Vec3& normal,
-                 const Vec3& light, const Vec3& eye) {
-  const Vec3 N = normalized(normal), L = normalized(light - position), V = normalized(eye - position);
-  const double d = std::clamp(std::max(0.0, dot(N, L)), 0.0, 1.0);
-  Vec3 colour = Vec3(preset.color[0], preset.color[1], preset.color[2]) + Vec3(1, 1, 1) * (preset.diffuseBase * d);
-  if (d > 0) {
-    const Vec3 R = normalized(2 * dot(N, L) * N - L);
-    const double s = std::clamp(std::pow(std::max(0.0, dot(R, V)), double(preset.specularExponent)), 0.0, 1.0);
-    colour += Vec3(1.0, 0.8, 0.6) * (preset.specularBase * s);
-  }
-  return colour;
 }
 
 TEST_F(RenderGeometryGlTest, FlatCubeShowsThePhongColourAtTheCentre) {
