@@ -10,7 +10,7 @@
 
 OGeometryRenderNode::OGeometryRenderNode() {
   renderState.cullFace = true;
-  setFlag(PreparePending, true);
+  requestPrepare();
 }
 
 OGeometryRenderNode::~OGeometryRenderNode() = default;
@@ -18,8 +18,7 @@ OGeometryRenderNode::~OGeometryRenderNode() = default;
 void OGeometryRenderNode::setMaterial(std::shared_ptr<ORenderMaterial> material) {
   m_material = std::move(material);
   m_materialPrepared = false;
-  setFlag(PreparePending, true);
-  emit flagsChanged();
+  requestPrepare();
 }
 
 void OGeometryRenderNode::setGeometry(std::shared_ptr<OBaseRenderGeometry> geometry) {
@@ -29,14 +28,12 @@ void OGeometryRenderNode::setGeometry(std::shared_ptr<OBaseRenderGeometry> geome
     connect(m_geometry.get(), &OBaseRenderGeometry::dataChanged, this, &OGeometryRenderNode::onGeometryChanged);
   m_geometryDirty = true;
   m_vertexState.reset();
-  setFlag(PreparePending, true);
-  emit flagsChanged();
+  requestPrepare();
 }
 
 void OGeometryRenderNode::onGeometryChanged() {
   m_geometryDirty = true;
-  setFlag(PreparePending, true);
-  emit flagsChanged();
+  requestPrepare();
 }
 
 void OGeometryRenderNode::prepare(const OSceneOptions&) {
@@ -53,7 +50,6 @@ void OGeometryRenderNode::prepare(const OSceneOptions&) {
     m_geometryDirty = false;
   }
   setFlag(PreparePending, false);
-  emit flagsChanged();
 }
 
 void OGeometryRenderNode::render(const OSceneOptions& options, OSceneRenderPass) {

@@ -35,7 +35,12 @@ void ORenderNode::render(const OSceneOptions&, OSceneRenderPass) {}
 
 void ORenderNode::prepare(const OSceneOptions&) {}
 
-void ORenderNode::releaseGL() { setFlag(PreparePending, true); }
+void ORenderNode::releaseGL() { requestPrepare(); }
+
+void ORenderNode::requestPrepare() {
+  m_flags |= PreparePending;
+  emit flagsChanged();
+}
 
 void ORenderNode::setFlags(int flags) {
   if (flags == m_flags) return;
@@ -45,7 +50,7 @@ void ORenderNode::setFlags(int flags) {
 
 OFunctionalRenderNode::OFunctionalRenderNode(PrepareFunction prepare, RenderFunction render)
     : m_render(std::move(render)), m_prepare(std::move(prepare)) {
-  setFlag(PreparePending, true);
+  requestPrepare();
 }
 
 void OFunctionalRenderNode::render(const OSceneOptions& options, OSceneRenderPass pass) {
@@ -60,7 +65,4 @@ void OFunctionalRenderingRenderNode::releaseGL() {
   ORenderNode::releaseGL();
 }
 
-void OFunctionalRenderingRenderNode::onSceneNodeInvalidated() {
-  setFlag(PreparePending, true);
-  emit flagsChanged();
-}
+void OFunctionalRenderingRenderNode::onSceneNodeInvalidated() { requestPrepare(); }

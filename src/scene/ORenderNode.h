@@ -65,6 +65,8 @@ protected:
   // Emits flagsChanged when the flags change.
   void setFlags(int flags);
   void setFlag(Flag flag, bool on) { setFlags(on ? m_flags | flag : m_flags & ~flag); }
+  // Sets PreparePending and emits flagsChanged once, set before or not.
+  void requestPrepare();
 
 private:
   std::weak_ptr<OSceneNode> m_sceneNode;

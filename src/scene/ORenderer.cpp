@@ -226,17 +226,14 @@ float ORenderer::clampedLineWidth(float width) const {
 }
 
 void ORenderer::applyRenderState(const TrackedState& current, const ORenderState& next) {
-  const auto setCapability = [&](GLenum capability, bool on, std::optional<bool> was) {
-    if (was && *was == on) return;
-    if (on) glEnable(capability);
-    else glDisable(capability);
-  };
   const bool known = current.has_value();
-  // Enables first, then disables, as a diff would issue them.
-  if (next.depthTest) setCapability(GL_DEPTH_TEST, true, known ? std::optional<bool>(current->depthTest) : std::nullopt);
-  if (next.cullFace) setCapability(GL_CULL_FACE, true, known ? std::optional<bool>(current->cullFace) : std::nullopt);
-  if (!next.depthTest) setCapability(GL_DEPTH_TEST, false, known ? std::optional<bool>(current->depthTest) : std::nullopt);
-  if (!next.cullFace) setCapability(GL_CULL_FACE, false, known ? std::optional<bool>(current->cullFace) : std::nullopt);
+  const bool depthTestChanges = !known || current->depthTest != next.depthTest;
+  const bool cullFaceChanges = !known || current->cullFace != next.cullFace;
+  if (depthTestChanges && next.depthTest) glEnable(GL_DEPTH_TEST);
+  if (cullFaceChanges && next.cullFace) glEnable(GL_CULL_FACE);
+  if (depthTestChanges && !next.depthTest) glDisable(GL_DEPTH_TEST);
+  if (cullFaceChanges && !next.cullFace) glDisable(GL_CULL_FACE);
+  // A NaN width compares unequal and is drawn 1 wide.
   if (!known || !(current->lineWidth == next.lineWidth)) glLineWidth(clampedLineWidth(next.lineWidth));
   if (!known || current->depthFunc != next.depthFunc) glDepthFunc(next.depthFunc);
 }

@@ -39,7 +39,9 @@ public:
   // Invalidates only on a change; a NaN always counts as one.
   void setOpacity(float opacity);
   bool isOpaque() const { return m_opacity == 1.0f; }
-  // Stores the flag only: no invalidation, no signal.
+  // Stores the flag only: no invalidation, no signal. The renderer sees it
+  // when it next queries the node or rebuilds its lists (invalidate() or
+  // ORenderer::invalidateAll()).
   void setHidden(bool hidden) { m_hidden = hidden; }
   // The hidden flag, or an opacity of 0.
   bool isHidden() const { return m_hidden || m_opacity == 0.0f; }

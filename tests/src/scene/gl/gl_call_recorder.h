@@ -23,6 +23,10 @@ public:
       calls().push_back("LineWidth " + std::to_string(width));
       original().LineWidth(width);
     };
+    m_table->f.BufferData = [](GLenum target, qopengl_GLsizeiptr size, const void* data, GLenum usage) {
+      calls().push_back("BufferData " + std::to_string(size));
+      original().BufferData(target, size, data, usage);
+    };
     m_table->f.DrawArrays = [](GLenum mode, GLint first, GLsizei count) {
       calls().push_back("DrawArrays " + hex(mode) + " " + std::to_string(count));
       original().DrawArrays(mode, first, count);
@@ -32,7 +36,8 @@ public:
   GlCallRecorder(const GlCallRecorder&) = delete;
   GlCallRecorder& operator=(const GlCallRecorder&) = delete;
 
-  // "Enable 0xb71", "LineWidth 3.000000", "DrawArrays 0x4 36", in call order.
+  // "Enable 0xb71", "LineWidth 3.000000", "DrawArrays 0x4 36", "BufferData
+  // 96" (bytes), in call order.
   static std::vector<std::string>& calls() {
     static std::vector<std::string> recorded;
     return recorded;

@@ -251,4 +251,37 @@ TEST_F(RendererGlTest, ReleasedGeometryIsBuiltAgainAndDrawn) {
   EXPECT_FALSE(renderer.topLevelRenderNodes()[0]->hasFlag(ORenderNode::PreparePending));
 }
 
+TEST_F(RendererGlTest, ChangedVerticesAreUploadedAtTheNextFrameOnly) {
+  auto geometry = std::make_shared<ORenderGeometryWithNormals>();
+  const qvd::OVertexWithNormal corner{{0, 0, 0, 1}, {0, 0, 1, 0}};
+  geometry->setVertices({corner, corner, corner});
+  ORenderer renderer;
+  renderer.setRootNode(rootWith({sceneNodeWith([geometry] {
+    auto node = std::make_shared<OGeometryRenderNode>();
+    node->setGeometry(geometry);
+    node->setMaterial(phongMaterial(4));
+    node->setDrawMode(GL_TRIANGLES);
+    return node;
+  })}));
+  GlCallRecorder recorder;
+  Calls& calls = GlCallRecorder::calls();
+  const auto uploads = [&calls] {
+    return std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("BufferData", 0) == 0; });
+  };
+  frame(renderer);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "BufferData 96"), 1);
+  calls.clear();
+  frame(renderer);
+  frame(renderer);
+  EXPECT_EQ(uploads(), 0);
+  geometry->setVertices({corner, corner, corner, corner, corner, corner});
+  frame(renderer);
+  EXPECT_EQ(uploads(), 1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "BufferData 192"), 1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "DrawArrays 0x4 6"), 1);
+  calls.clear();
+  frame(renderer);
+  EXPECT_EQ(uploads(), 0);
+}
+
 }  // namespace
