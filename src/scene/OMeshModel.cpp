@@ -5,7 +5,7 @@
 #include <QtDebug>
 #include <exception>
 
-#include "geode/simplex_tree.h"
+#include "geode/trees/simplex_tree.h"
 #include "openmesh/tri_mesh.h"
 
 using geode::Vec3;

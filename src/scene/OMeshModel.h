@@ -5,11 +5,11 @@
 #include <QString>
 #include <vector>
 
-#include "geode/box.h"
-#include "geode/frame.h"
-#include "geode/ray.h"
-#include "geode/ref.h"
-#include "geode/vector.h"
+#include "geode/shapes/box.h"
+#include "geode/math/frame.h"
+#include "geode/shapes/ray.h"
+#include "geode/core/ref.h"
+#include "geode/math/vector.h"
 
 namespace geode {
 class TriMesh;

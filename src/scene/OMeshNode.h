@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "geode/vector.h"
+#include "geode/math/vector.h"
 #include "scene/OMeshModel.h"
 #include "scene/OSceneNode.h"
 

@@ -9,10 +9,10 @@
 #include <QString>
 #include <memory>
 
-#include "geode/box.h"
-#include "geode/frame.h"
-#include "geode/ray.h"
-#include "geode/vector.h"
+#include "geode/shapes/box.h"
+#include "geode/math/frame.h"
+#include "geode/shapes/ray.h"
+#include "geode/math/vector.h"
 #include "scene/OCamera.h"
 
 class OMeshModel;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geode/vector.h"
+#include "geode/math/vector.h"
 #include "scene/PhongMaterial.h"
 
 inline geode::Vec3 phongColour(const OPhongPreset& preset, const geode::Vec3& position,
