@@ -81,7 +81,8 @@ class OGeneratedPlan : public OPlan {
   void recalculateWarnings() override;
   void onToolGeometryChanged() override { onToolChanged(); }
   // Replaces the workplans with these, by side, preferred tool last, tool
-  // number descending, then the tie-breaker.
+  // number descending, then the tie-breaker. The workplans listed before
+  // are not deleted (a plan may list them again); beginPlanRun deletes them.
   void sortAndSetWorkplans(QList<OWorkplan*> workplans, WorkplanTiebreaker tiebreaker);
   void sortAndSetWorkplans(QList<OWorkplan*> workplans) { sortAndSetWorkplans(workplans, WorkplanTiebreaker()); }
   // Restores a saved program instead of planning; its tool numbers are
@@ -109,6 +110,9 @@ class OGeneratedPlan : public OPlan {
   // follows the cancel), or true: the subclass builds the arguments and
   // emits readyToPlan.
   bool beginPlanRun();
+  // The tool that a program's tool number names (key + 1, as
+  // toolsForPlanning numbers them); null when no mapped key has it.
+  OMillTool* toolForNumber(int number) const { return toolsByNumber().value(number); }
 
  private:
   void onPlannerCanceled();

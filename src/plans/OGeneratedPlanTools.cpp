@@ -74,7 +74,7 @@ void OGeneratedPlan::sortTools(double depth) {
 }
 
 void OGeneratedPlan::sortAndSetWorkplans(QList<OWorkplan*> workplans, WorkplanTiebreaker tiebreaker) {
-  clearWorkplans();
+  detachWorkplans();
   workplans.removeAll(nullptr);
   int preferred = -1;
   for (OWorkplan* workplan : qAsConst(workplans))
@@ -101,11 +101,10 @@ void OGeneratedPlan::sortAndSetWorkplans(QList<OWorkplan*> workplans, WorkplanTi
 
 bool OGeneratedPlan::loadFromByteArray(QByteArray arg) {
   const std::vector<qvd::GCodeBlock> blocks = qvd::parse_gcode(arg.toStdString());
-  const QMap<int, OMillTool*> numbered = toolsByNumber();
   clearWorkplans();
   for (OWorkplan* workplan : workplansFromProgram(blocks)) {
     const int number = workplan->toolNumber();
-    if (OMillTool* tool = numbered.value(number)) {
+    if (OMillTool* tool = toolForNumber(number)) {
       qCDebug(lcPlans) << "In restore GCode, about to set plan tool for number " << number << " to "
                        << tool->uuid();
       workplan->setTool(tool->uuid());

@@ -260,6 +260,14 @@ void OPlan::appendWorkplan(OWorkplan* workplan) {
 }
 
 void OPlan::clearWorkplans() {
+  const QList<OWorkplan*> removed = m_workplans;
+  detachWorkplans();
+  // Every listener has let go of them by now; replanning must not pile them up.
+  for (OWorkplan* workplan : removed)
+    workplan->deleteLater();
+}
+
+void OPlan::detachWorkplans() {
   if (m_workplans.isEmpty())
     return;
   const QList<OWorkplan*> removed = m_workplans;
@@ -271,9 +279,6 @@ void OPlan::clearWorkplans() {
   recalculateRuntimes();
   recalculateWarnings();
   emit workplansChanged();
-  // Every listener has let go of them by now; replanning must not pile them up.
-  for (OWorkplan* workplan : removed)
-    workplan->deleteLater();
 }
 
 void OPlan::recalculateRuntimes() {

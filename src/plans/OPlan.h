@@ -147,6 +147,9 @@ class OPlan : public QObject {
   // addWorkplan without rebuilding the messages: for a loader that adds
   // several and rebuilds them once when done.
   void appendWorkplan(OWorkplan* workplan);
+  // clearWorkplans without deleting them: for a plan that keeps workplans
+  // aside to list them again.
+  void detachWorkplans();
 
  private slots:
   void onConnectedToolDestroyed(QObject* tool);
