@@ -39,6 +39,7 @@
 #include "machine/mill/ORunGCode.h"
 #include "machine/mill/OTimeline.h"
 #include "motion/gcode_block.h"
+#include "plans/OPCBPlanner.h"
 #include "plans/OPlan.h"
 #include "plans/OPlanListModel.h"
 #include "plans/OPlanMessage.h"
@@ -81,6 +82,7 @@ void registerQmlTypes() {
   qRegisterMetaType<QList<OWorkplan*>>("QList<OWorkplan*>");
   qRegisterMetaType<OBracketGeometry::Segment>("OBracketGeometry::Segment");
   qRegisterMetaType<OMillVersion>("OMillVersion");
+  OPCBPlanner::registerMetaTypes();
   qRegisterMetaType<OWorkplanID>("OWorkplanID");
   qRegisterMetaType<QList<OPlanMessage>>("QList<OPlanMessage>");
   registerGadgets();

@@ -1,0 +1,334 @@
+#include "plans/OPCBPlan.h"
+
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+#include "geometry/arc_transforms.h"
+#include "libraries/OMillToolLibrary.h"
+#include "machine/OMillStock.h"
+#include "motion/rotation_about_z.h"
+#include "plans/BoardStocks.h"
+#include "plans/OGeomMarker.h"
+#include "plans/PlansLogging.h"
+
+namespace {
+
+// The built-in 1/32" flat end mill, the first tool of a new board.
+const QUuid kDefaultToolUuid("FFC3953B-A29D-4C22-8263-975B2722ADBC");
+
+constexpr double kShallowTraceDepth = 0.15;
+// Engraving bits are V-shaped: deeper for a useful width.
+constexpr double kEngravingTraceDepth = 0.2;
+
+bool isEngraving(const OMillTool* tool) { return tool && tool->group() == OMillTool::Group::Engraving; }
+
+}  // namespace
+
+bool OPCBPlan::BoardRegions::operator==(const BoardRegions& other) const {
+  return topTraces == other.topTraces && bottomTraces == other.bottomTraces && holes == other.holes &&
+         outline == other.outline && hasBottomTraces == other.hasBottomTraces;
+}
+
+OPCBPlan::OPCBPlan(QObject* parent) : OGeneratedPlan(parent) {
+  OPCBPlanner::registerMetaTypes();
+  m_traceDepth = defaultTraceDepth();
+  // Runs onToolChanged at once: tools sorted, defaults applied, planner made.
+  tools()->setMapping(0, OMillToolLibrary::instance()->toolForUuid(kDefaultToolUuid));
+  connect(this, &OPlan::visibleChanged, this, &OPCBPlan::updateUncutWarnings);
+  connect(this, &OGeneratedPlan::hasUncuttableGeometryChanged, this, &OPCBPlan::recalculateWarnings);
+}
+
+OPCBPlan::~OPCBPlan() {
+  for (auto& side : m_uncutMarkers)
+    for (OGeomMarker* marker : side)
+      delete marker;
+}
+
+double OPCBPlan::defaultTraceDepth() const {
+  const QList<OMillTool*> mapped = tools()->mappedTools();
+  return std::any_of(mapped.begin(), mapped.end(), isEngraving) ? kEngravingTraceDepth : kShallowTraceDepth;
+}
+
+OMillStock* OPCBPlan::suggestedStock() { return BoardStocks::instance().stock(m_board.hasBottomTraces); }
+
+void OPCBPlan::markStaleAndSchedule() {
+  setInputsChanged(true);
+  schedulePlan();
+}
+
+void OPCBPlan::setSection(Section section, bool on) {
+  const unsigned bit = 1u << section;
+  if (bool(m_sections & bit) == on)
+    return;
+  m_sections = on ? m_sections | bit : m_sections & ~bit;
+  setWorkplansForActiveSections();
+  updateUncutWarnings();
+  recalculateWarnings();
+  // Every section of both sides is planned anyway: nothing to schedule.
+  setInputsChanged(true);
+  switch (section) {
+    case OPCBPlanner::Traces:
+      emit cutTracesChanged(on);
+      break;
+    case OPCBPlanner::Holes:
+      emit cutHolesChanged(on);
+      break;
+    case OPCBPlanner::Outline:
+      emit cutOutlineChanged(on);
+      break;
+  }
+}
+
+void OPCBPlan::setTraceDepth(double traceDepth) {
+  if (traceDepth == m_traceDepth)
+    return;
+  storeTraceDepth(traceDepth);
+}
+
+void OPCBPlan::storeTraceDepth(double traceDepth) {
+  m_traceDepth = traceDepth;
+  emit traceDepthChanged(traceDepth);
+  onToolChanged();
+  markStaleAndSchedule();
+}
+
+void OPCBPlan::setTraceClearance(double traceClearance) {
+  if (traceClearance == m_traceClearance)
+    return;
+  storeTraceClearance(traceClearance);
+}
+
+void OPCBPlan::storeTraceClearance(double traceClearance) {
+  m_traceClearance = traceClearance;
+  emit traceClearanceChanged(traceClearance);
+  markStaleAndSchedule();
+}
+
+void OPCBPlan::setHasCustomTraceDepth(bool hasCustomTraceDepth) {
+  if (hasCustomTraceDepth == m_hasCustomTraceDepth)
+    return;
+  if (!hasCustomTraceDepth && defaultTraceDepth() != m_traceDepth)
+    storeTraceDepth(defaultTraceDepth());
+  m_hasCustomTraceDepth = hasCustomTraceDepth;
+  emit hasCustomTraceDepthChanged(hasCustomTraceDepth);
+}
+
+void OPCBPlan::setHasCustomTraceClearance(bool hasCustomTraceClearance) {
+  if (hasCustomTraceClearance == m_hasCustomTraceClearance)
+    return;
+  if (!hasCustomTraceClearance && m_traceClearance != kDefaultTraceClearance)
+    storeTraceClearance(kDefaultTraceClearance);
+  m_hasCustomTraceClearance = hasCustomTraceClearance;
+  emit hasCustomTraceClearanceChanged(hasCustomTraceClearance);
+}
+
+void OPCBPlan::setUseDetailToolEverywhere(bool useDetailToolEverywhere) {
+  if (useDetailToolEverywhere == m_useDetailToolEverywhere)
+    return;
+  m_useDetailToolEverywhere = useDetailToolEverywhere;
+  emit useDetailToolEverywhereChanged(useDetailToolEverywhere);
+  markStaleAndSchedule();
+}
+
+void OPCBPlan::onToolChanged() {
+  sortTools(m_traceDepth);
+  if (!m_hasCustomTraceClearance && m_traceClearance != kDefaultTraceClearance)
+    storeTraceClearance(kDefaultTraceClearance);
+  // The nested onToolChanged of storeTraceDepth finds the depth in place.
+  if (!m_hasCustomTraceDepth && defaultTraceDepth() != m_traceDepth)
+    storeTraceDepth(defaultTraceDepth());
+  markStaleAndSchedule();
+}
+
+void OPCBPlan::onParentStockSizeChanged() {
+  const double thickness = parentStock() ? parentStock()->size().z : kDefaultBoardThickness;
+  if (thickness == m_boardThickness)
+    return;
+  m_boardThickness = thickness;
+  markStaleAndSchedule();
+}
+
+void OPCBPlan::updateSideFacingUp() {
+  const BoardSide side =
+      parentStock() && parentStock()->placement()->anchorRight() ? OPCBPlanner::Bottom : OPCBPlanner::Top;
+  if (side == m_sideFacingUp)
+    return;
+  m_sideFacingUp = side;
+  detachWorkplans();
+  placement()->setAnchorRight(side == OPCBPlanner::Bottom);
+  setWorkplansForActiveSections();
+  updateUncutWarnings();
+}
+
+bool OPCBPlan::load() {
+  setProgress(0);
+  BoardRegions board;
+  try {
+    board = loadBoard();
+    // An empty outline has no corner to move to the origin, and nothing
+    // would be cut out.
+    if (board.outline.empty())
+      throw std::runtime_error("The board has no outline.");
+  } catch (const std::runtime_error& error) {
+    messages()->addMessage(OPlanMessage(OPlanMessage::Failure, QString::fromUtf8(error.what()), this));
+    return false;
+  }
+  if (board == m_board) {
+    setProgress(100);
+  } else {
+    m_board = std::move(board);
+    schedulePlan();
+  }
+  m_designBounds = qvd::arcs_bounding_box(m_board.outline);
+  moveBoardToOrigin();
+  setInputsChanged(true);
+  return true;
+}
+
+void OPCBPlan::moveBoardToOrigin() {
+  const geode::Vec2 corner = m_designBounds.min;
+  if (corner == geode::Vec2(0, 0))
+    return;
+  for (geode::Nested<geode::CircleArc>* region :
+       {&m_board.outline, &m_board.holes, &m_board.topTraces, &m_board.bottomTraces})
+    *region = qvd::translate_arcs(std::move(*region), -corner);
+  m_designBounds.max -= corner;
+  m_designBounds.min = geode::Vec2(0, 0);
+}
+
+void OPCBPlan::startPlan() {
+  // The previous run's results go: listed or kept aside, they are deleted.
+  QList<OWorkplan*> forgotten;
+  for (QMultiMap<int, OWorkplan*>& sections : m_sectionWorkplans) {
+    forgotten << sections.values();
+    sections.clear();
+  }
+  detachWorkplans();
+  for (OWorkplan* workplan : qAsConst(forgotten))
+    workplan->deleteLater();
+  for (auto& side : m_uncutMarkers)
+    for (OGeomMarker*& marker : side)
+      deleteUncutMarker(marker);
+
+  if (tools()->mappedTools().isEmpty()) {
+    setProgress(100);
+    return;
+  }
+  if (!beginPlanRun())
+    return;
+  emit readyToPlan(buildPlannerArgs(), m_sideFacingUp);
+}
+
+OPCBPlannerArgs OPCBPlan::buildPlannerArgs() {
+  OPCBPlannerArgs args;
+  args.topTraces = m_board.topTraces;
+  args.bottomTraces = m_board.bottomTraces;
+  args.holes = m_board.holes;
+  args.outline = m_board.outline;
+  args.hasBottomTraces = m_board.hasBottomTraces;
+  args.boardThickness = m_boardThickness;
+  args.traceDepth = m_traceDepth;
+  // A stock thinner than the depth is cut through, no deeper.
+  if (OMillStock* stock = parentStock())
+    args.traceDepth = std::min(m_traceDepth, stock->size().z);
+  args.traceTools = toolsForPlanning(m_traceDepth, [](OMillTool*) { return true; });
+  args.cutTools = toolsForPlanning(m_boardThickness, [](OMillTool* tool) { return !isEngraving(tool); });
+  args.spindleStartDwellTime = versionFactor();
+  args.traceClearance = m_traceClearance;
+  args.useDetailToolEverywhere = m_useDetailToolEverywhere;
+  args.rotation = rotationDegrees() * M_PI / 180;
+  args.extent = scaledExtent();
+  if (parentStock())
+    args.machiningOriginFrame =
+        geode::Frame2(geode::Vec2(0, 0), qvd::rotation_about_z(origin()->referenceFromLocal().r).second);
+  return args;
+}
+
+OGeneratedPlanner* OPCBPlan::createPlanner() {
+  auto* planner = new OPCBPlanner;
+  connect(this, &OPCBPlan::readyToPlan, planner, &OPCBPlanner::start);
+  connect(planner, &OPCBPlanner::finished, this, &OPCBPlan::finishPlan);
+  return planner;
+}
+
+void OPCBPlan::finishPlan(OPCBPlanner::BoardSide sideId, OPCBPlanner::BoardSidePlan side) {
+  qCDebug(lcPlans) << "Updating PCB workplans for" << name() << "side" << int(sideId);
+  // A side's result replaces what that side had: a result that was on its
+  // way when a new run began must not add to the new run's workplans.
+  QMultiMap<int, OWorkplan*>& sections = m_sectionWorkplans[sideId];
+  if (!sections.isEmpty()) {
+    const QList<OWorkplan*> replaced = sections.values();
+    sections.clear();
+    detachWorkplans();
+    for (OWorkplan* workplan : replaced)
+      workplan->deleteLater();
+  }
+  for (int section = 0; section < OPCBPlanner::kSectionCount; ++section) {
+    const OPCBPlanner::SectionPlan& plan = side[section];
+    OGeomMarker*& marker = m_uncutMarkers[sideId][section];
+    deleteUncutMarker(marker);
+    if (!plan.uncut.empty()) {
+      marker = new OGeomMarker(plan.uncut, 0);
+      marker->setOrigin(origin());
+    }
+    for (OWorkplan* workplan : workplansFromProgram(plan.program)) {
+      OMillTool* tool = toolForNumber(workplan->toolNumber());
+      if (!tool) {
+        delete workplan;
+        continue;
+      }
+      workplan->setGenerated(true);
+      // The cut-out comes last, after both sides' other work.
+      if (section == OPCBPlanner::Outline)
+        workplan->setSide(1);
+      workplan->setTool(tool->uuid());
+      sections.insert(section, workplan);
+    }
+  }
+  setWorkplansForActiveSections();
+  updateUncutWarnings();
+}
+
+void OPCBPlan::setWorkplansForActiveSections() {
+  const QMultiMap<int, OWorkplan*> sections = m_sectionWorkplans[m_sideFacingUp];
+  QList<OWorkplan*> active;
+  QSet<OWorkplan*> traces;
+  for (auto it = sections.cbegin(); it != sections.cend(); ++it) {
+    if (it.key() == OPCBPlanner::Traces)
+      traces.insert(it.value());
+    if (m_sections & (1u << it.key()))
+      active << it.value();
+  }
+  // For one tool, the isolation goes before the holes and the outline.
+  sortAndSetWorkplans(active, [traces](OWorkplan* a, OWorkplan* b) {
+    return a->toolNumber() == b->toolNumber() && traces.contains(a) && !traces.contains(b);
+  });
+}
+
+void OPCBPlan::updateUncutWarnings() {
+  geomMarkers()->clear();
+  bool shown = false;
+  if (visible()) {
+    for (int section = 0; section < OPCBPlanner::kSectionCount; ++section) {
+      OGeomMarker* marker = m_uncutMarkers[m_sideFacingUp][section];
+      if (marker && (m_sections & (1u << section))) {
+        geomMarkers()->append(marker);
+        shown = true;
+      }
+    }
+  }
+  setHasUncuttableGeometry(shown);
+}
+
+void OPCBPlan::deleteUncutMarker(OGeomMarker*& marker) {
+  if (!marker)
+    return;
+  const int row = geomMarkers()->indexOfItem(marker);
+  if (row >= 0)
+    geomMarkers()->remove(row);
+  delete marker;
+  marker = nullptr;
+}
