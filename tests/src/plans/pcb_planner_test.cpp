@@ -1,0 +1,301 @@
+// The board planner run directly (progress, order of the faces, cancel,
+// rotation, mirroring, reuse of cached results), and through a board plan
+// on its thread (replan during a run, failures, bad inputs).
+#include <QRegularExpression>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <atomic>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <memory>
+
+#include "board_plan_support.h"
+#include "geode/value.h"
+#include "geometry/arc_transforms.h"
+#include "libraries/OMillTool.h"
+#include "machine/OMillStock.h"
+#include "plan/operations/operation_test_support.h"
+#include "support/event_loop_wait.h"
+
+namespace {
+
+using geode::CircleArc;
+using geode::Nested;
+using geode::Vec2;
+using qvd::testing::make_tool;
+using qvd::testing::nested;
+using qvd::testing::square;
+
+constexpr int kWaitMs = 60000;
+
+OPCBPlannerArgs boardArgs(const OPCBPlan::BoardRegions& board) {
+  OPCBPlannerArgs args;
+  args.topTraces = board.topTraces;
+  args.bottomTraces = board.bottomTraces;
+  args.holes = board.holes;
+  args.outline = board.outline;
+  args.hasBottomTraces = board.hasBottomTraces;
+  args.boardThickness = 1.6;
+  args.traceDepth = 0.1;
+  args.traceTools = {make_tool(0.4, 1)};
+  args.cutTools = {make_tool(0.4, 1)};
+  args.traceClearance = 0.15;
+  args.extent = qvd::arcs_bounding_box(board.outline);
+  return args;
+}
+
+// What a planner announces, in order: "p<progress>", "canceled",
+// "finished <side>".
+struct PlannerLog {
+  QStringList events;
+  std::map<int, OPCBPlanner::BoardSidePlan> sides;
+  explicit PlannerLog(OPCBPlanner& planner) {
+    QObject::connect(&planner, &OPCBPlanner::progressChanged, [this](int p) { events << QString("p%1").arg(p); });
+    QObject::connect(&planner, &OPCBPlanner::canceled, [this] { events << "canceled"; });
+    QObject::connect(&planner, &OPCBPlanner::finished,
+                     [this](OPCBPlanner::BoardSide side, const OPCBPlanner::BoardSidePlan& plan) {
+                       events << QString("finished %1").arg(side);
+                       sides[side] = plan;
+                     });
+  }
+};
+
+TEST(PCBPlannerTest, ProgressStepsAndTheFirstFaceArrivesBeforeHalfway) {
+  OPCBPlanner planner;
+  PlannerLog log(planner);
+  planner.start(boardArgs(smallBoard(true)), OPCBPlanner::Bottom);
+  EXPECT_EQ(log.events, (QStringList{"p1", "p10", "p20", "p30", "p40", "finished 1", "p50", "p60", "p70", "p80",
+                                     "p90", "finished 0", "p100"}));
+  for (const auto& [side, plan] : log.sides) {
+    SCOPED_TRACE(side);
+    EXPECT_FALSE(plan[OPCBPlanner::Traces].program.empty());
+    EXPECT_FALSE(plan[OPCBPlanner::Holes].program.empty());
+    EXPECT_FALSE(plan[OPCBPlanner::Outline].program.empty());
+  }
+  EXPECT_FALSE(planner.isPlanning());
+}
+
+TEST(PCBPlannerTest, ACancelDuringTheFirstFaceDeliversNothing) {
+  OPCBPlanner planner;
+  PlannerLog log(planner);
+  // Asked while the first face's isolation takes its tools.
+  const auto cancel = geode::listen(*planner.operations(OPCBPlanner::Top).tracePlanner->tools,
+                                    [&planner] { planner.requestCancel(); });
+  planner.start(boardArgs(smallBoard(true)), OPCBPlanner::Top);
+  EXPECT_EQ(log.events, (QStringList{"p1", "p10", "canceled", "p0"}));
+  EXPECT_TRUE(log.sides.empty());
+}
+
+TEST(PCBPlannerTest, TheDesignTurnsAboutTheCentreOfItsExtent) {
+  OPCBPlanner planner;
+  OPCBPlannerArgs args = boardArgs(smallBoard(false));
+  args.topTraces = nested({square(0, 0, 2, 1)});
+  args.rotation = M_PI / 2;
+  // Top last, so the cut builder keeps the top's regions.
+  planner.start(args, OPCBPlanner::Bottom);
+  const Nested<CircleArc> traces = planner.cutBuilder().traces->pull();
+  const Vec2 expected[] = {{16, -4}, {16, -2}, {15, -2}, {15, -4}};  // about (10, 6)
+  ASSERT_EQ(traces.total_size(), 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(traces.flat[i].x.x, expected[i].x, 1e-9) << i;
+    EXPECT_NEAR(traces.flat[i].x.y, expected[i].y, 1e-9) << i;
+  }
+  EXPECT_NEAR(planner.cutBuilder().outline->pull().flat[0].x.x, 16, 1e-9);
+}
+
+TEST(PCBPlannerTest, TheBottomFaceIsMirroredAcrossTheYAxisThenReversed) {
+  OPCBPlanner planner;
+  OPCBPlannerArgs args = boardArgs(smallBoard(false));
+  args.bottomTraces = Nested<CircleArc>({{CircleArc(2, 0, 0.5), CircleArc(4, 0, 0.5)}});
+  planner.start(args, OPCBPlanner::Top);
+  Nested<CircleArc> mirrored({{CircleArc(-2, 0, -0.5), CircleArc(-4, 0, -0.5)}});
+  geode::reverse_arcs(mirrored);
+  EXPECT_EQ(planner.cutBuilder().traces->pull(), mirrored);
+  EXPECT_GT(geode::circle_arc_area(planner.cutBuilder().traces->pull()), 0);
+  EXPECT_EQ(qvd::arcs_bounding_box(planner.cutBuilder().outline->pull()).max.x, 0);
+}
+
+TEST(PCBPlannerTest, TheSmallestTraceToolRadiusGoesToTheCutBuilder) {
+  OPCBPlanner planner;
+  OPCBPlannerArgs args = boardArgs(smallBoard(false));
+  args.traceTools = {make_tool(0.3, 1), make_tool(0.1, 2)};
+  planner.start(args, OPCBPlanner::Top);
+  EXPECT_EQ(planner.cutBuilder().min_trace_tool_radius->pull(), 0.1);
+  args.traceTools = {};
+  planner.start(args, OPCBPlanner::Top);
+  EXPECT_EQ(planner.cutBuilder().min_trace_tool_radius->pull(), std::numeric_limits<double>::infinity());
+}
+
+// Counts how often the operations' results turn stale, which is what makes
+// the next pull compute them again.
+struct ComputeCounters {
+  std::atomic<int> traces{0};
+  std::atomic<int> cuts{0};
+  std::vector<geode::Ref<geode::Listen>> listeners;
+  explicit ComputeCounters(const OPCBPlanner& planner) {
+    for (OPCBPlanner::BoardSide side : {OPCBPlanner::Top, OPCBPlanner::Bottom}) {
+      const OPCBPlanner::SideOperations& ops = planner.operations(side);
+      for (const geode::ValueBase* value : {static_cast<const geode::ValueBase*>(&*ops.tracePlanner->gcode_value),
+                                            static_cast<const geode::ValueBase*>(&*ops.tracePlanner->unisolated_region_value)})
+        listeners.push_back(geode::listen(*value, [this] { ++traces; }));
+      for (const qvd::ProfileOperation* profile : {&*ops.interiorProfile, &*ops.exteriorProfile}) {
+        listeners.push_back(geode::listen(*profile->computed_gcode, [this] { ++cuts; }));
+        listeners.push_back(geode::listen(*profile->uncleared_region, [this] { ++cuts; }));
+      }
+    }
+  }
+};
+
+TEST(PCBPlannerTest, EqualArgumentsRecomputeNothingAndTheDetailFlagOnlyTheIsolation) {
+  OPCBPlanner planner;
+  PlannerLog log(planner);
+  OPCBPlannerArgs args = boardArgs(smallBoard(true));
+  args.traceTools = {make_tool(0.4, 1), make_tool(0.2, 2)};
+  planner.start(args, OPCBPlanner::Top);
+  const auto first = log.sides;
+  ComputeCounters counters(planner);
+
+  planner.start(args, OPCBPlanner::Top);
+  EXPECT_EQ(counters.traces, 0);
+  EXPECT_EQ(counters.cuts, 0);
+  for (int side : {0, 1})
+    for (int section = 0; section < OPCBPlanner::kSectionCount; ++section)
+      EXPECT_EQ(log.sides[side][section].program.size(), first.at(side)[section].program.size());
+
+  args.useDetailToolEverywhere = true;
+  planner.start(args, OPCBPlanner::Top);
+  EXPECT_GT(counters.traces, 0);
+  EXPECT_EQ(counters.cuts, 0);
+}
+
+// The X values of a workplan's moves.
+std::vector<double> xValues(OWorkplan* workplan) {
+  std::vector<double> xs;
+  const QRegularExpression x("X(-?[0-9.]+)");
+  for (auto it = x.globalMatch(workplan->getAllBlocks()); it.hasNext();)
+    xs.push_back(it.next().captured(1).toDouble());
+  return xs;
+}
+
+class PCBPlanThreadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plan.next = smallBoard(false);
+    ASSERT_TRUE(plan.load());
+  }
+  bool planned() {
+    return pumpUntil([this] { return plan.progress() == 100; }, kWaitMs);
+  }
+  QList<OWorkplan*> section(OPCBPlanner::BoardSide side, OPCBPlanner::Section section) {
+    return plan.sectionWorkplans(side).values(section);
+  }
+
+  // Before the plan, which maps its first tool when made.
+  struct Libraries {
+    Libraries() { loadBuiltInLibraries(); }
+  } libraries;
+  TestBoardPlan plan;
+};
+
+TEST_F(PCBPlanThreadTest, AReplanDuringARunEndsWithTheLastArgumentsResult) {
+  // Holds the first run while the top isolation takes its tools.
+  QSemaphore reached, release;
+  std::atomic<bool> held{false};
+  const auto hold = geode::listen(*plan.boardPlanner()->operations(OPCBPlanner::Top).tracePlanner->tools,
+                                  [&] {
+                                    if (!held.exchange(true)) {
+                                      reached.release();
+                                      release.acquire();
+                                    }
+                                  });
+  QSignalSpy starts(&plan, &OPCBPlan::readyToPlan);
+  plan.generateGcodeNow();
+  ASSERT_TRUE(reached.tryAcquire(1, kWaitMs));
+  plan.setRotationDegrees(90);
+  plan.generateGcodeNow();
+  EXPECT_EQ(starts.count(), 1);
+  release.release();
+  ASSERT_TRUE(pumpUntil([&] { return starts.count() == 2 && plan.progress() == 100; }, kWaitMs));
+
+  OPCBPlanner reference;
+  PlannerLog log(reference);
+  reference.start(plan.buildPlannerArgs(), OPCBPlanner::Top);
+  for (OPCBPlanner::BoardSide side : {OPCBPlanner::Top, OPCBPlanner::Bottom}) {
+    const QList<OWorkplan*> outline = section(side, OPCBPlanner::Outline);
+    ASSERT_EQ(outline.size(), 1);
+    OWorkplan expected;
+    expected.setBlocks(log.sides[side][OPCBPlanner::Outline].program);
+    EXPECT_EQ(outline[0]->getAllBlocks(), expected.getAllBlocks());
+  }
+  EXPECT_EQ(plan.workplans().size(), 3);
+}
+
+TEST_F(PCBPlanThreadTest, AFailingOperationLeavesAFailureAndThePlanPlansAgain) {
+  OMillStock stock;
+  // Too thick to count its passes: the outline's program cannot be written.
+  stock.setSize(geode::Vec3(100, 80, 1e12));
+  plan.setParentStock(&stock);
+  plan.generateGcodeNow();
+  ASSERT_TRUE(pumpUntil([this] { return plan.messages()->hasFailures() && plan.progress() == 100; }, kWaitMs));
+  EXPECT_TRUE(plan.messages()->joinedMessages(OPlanMessage::Failure, '\n').startsWith("Planning failed: The cut depth"));
+
+  stock.setSize(geode::Vec3(100, 80, 1.6));
+  plan.generateGcodeNow();
+  ASSERT_TRUE(planned());
+  EXPECT_FALSE(plan.messages()->hasFailures());
+  EXPECT_TRUE(plan.readyToCut());
+  plan.setParentStock(nullptr);
+}
+
+TEST_F(PCBPlanThreadTest, OnlyEngravingToolsCutNoHolesOrOutline) {
+  plan.tools()->setMapping(0, builtInTool("PCB Engraving Bit 0.005\""));
+  plan.generateGcodeNow();
+  ASSERT_TRUE(planned());
+  for (OPCBPlanner::BoardSide side : {OPCBPlanner::Top, OPCBPlanner::Bottom}) {
+    EXPECT_TRUE(section(side, OPCBPlanner::Holes).isEmpty());
+    EXPECT_TRUE(section(side, OPCBPlanner::Outline).isEmpty());
+  }
+  EXPECT_FALSE(section(OPCBPlanner::Top, OPCBPlanner::Traces).isEmpty());
+  EXPECT_FALSE(plan.messages()->hasFailures());
+  plan.setCutTraces(false);
+  EXPECT_EQ(plan.messages()->joinedMessages(OPlanMessage::Failure, '\n'), "Nothing to mill - tool may be too large");
+}
+
+TEST_F(PCBPlanThreadTest, ABoardWithoutBottomCopperStillCutsItsBottomMirrored) {
+  plan.generateGcodeNow();
+  ASSERT_TRUE(planned());
+  EXPECT_TRUE(section(OPCBPlanner::Bottom, OPCBPlanner::Traces).isEmpty());
+  const QList<OWorkplan*> holes = section(OPCBPlanner::Bottom, OPCBPlanner::Holes);
+  const QList<OWorkplan*> outline = section(OPCBPlanner::Bottom, OPCBPlanner::Outline);
+  ASSERT_EQ(holes.size(), 1);
+  ASSERT_EQ(outline.size(), 1);
+  for (double x : xValues(holes[0]))
+    EXPECT_LT(x, -3);
+  const std::vector<double> xs = xValues(outline[0]);
+  EXPECT_LT(*std::min_element(xs.begin(), xs.end()), -20);
+  EXPECT_LT(*std::max_element(xs.begin(), xs.end()), 1);
+}
+
+struct BadSetting {
+  const char* name;
+  double depth;
+  double clearance;
+};
+
+TEST_F(PCBPlanThreadTest, ZeroOrNegativeDepthAndClearanceStillPlan) {
+  const BadSetting cases[] = {{"zero", 0, 0}, {"negative", -0.1, -1}};
+  plan.setHasCustomTraceDepth(true);
+  plan.setHasCustomTraceClearance(true);
+  for (const BadSetting& c : cases) {
+    SCOPED_TRACE(c.name);
+    plan.setTraceDepth(c.depth);
+    plan.setTraceClearance(c.clearance);
+    plan.generateGcodeNow();
+    ASSERT_TRUE(planned());
+    EXPECT_FALSE(plan.messages()->hasFailures()) << plan.messages()->joinedMessages(OPlanMessage::Failure, '\n').toStdString();
+    EXPECT_FALSE(section(OPCBPlanner::Top, OPCBPlanner::Outline).isEmpty());
+  }
+}
+
+}  // namespace
