@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "operations/pcb_trace_planner.h"
-#include "plan/geometry/geometry_test_support.h"
+#include "support/generated_board.h"
 
 namespace {
 
@@ -25,22 +25,9 @@ MachiningProperties trace_tool(real radius, int number) {
   return tool;
 }
 
-// A 100 x 80 mm board: rows of pads joined by traces, and a ground area
-// along the bottom.
-Nested<CircleArc> board_copper() {
-  Nested<CircleArc> copper;
-  for (int row = 0; row < 12; row++) {
-    const real y = 20 + 5 * row;
-    copper.append(square(5, y - 0.15, 95, y + 0.15));
-    for (int column = 0; column < 18; column++) copper.append(disc(Vec2(7.5 + 5 * column, y), 0.8));
-  }
-  copper.append(square(3, 3, 97, 14));
-  return copper;
-}
-
 geode::Ref<PCBTracePlanner> planned_side(const Nested<CircleArc>& copper) {
   const auto planner = geode::new_<PCBTracePlanner>();
-  planner->outlines->set(nested({square(0, 0, 100, 80)}));
+  planner->outlines->set(generated_board_outline());
   planner->traces->set(copper);
   planner->trace_depth->set(-0.1);
   planner->min_trace_clearance->set(0.5);
@@ -49,7 +36,7 @@ geode::Ref<PCBTracePlanner> planned_side(const Nested<CircleArc>& copper) {
 }
 
 void BM_TracePlannerBoardSide(benchmark::State& state) {
-  const Nested<CircleArc> copper = board_copper();
+  const Nested<CircleArc> copper = generated_board_copper();
   size_t bytes = 0;
   for (auto _ : state) {
     // Setting the tools computes every step's paths but the last one's.
@@ -76,7 +63,7 @@ BENCHMARK(BM_TracePlannerBoardSide)->Unit(benchmark::kMillisecond)->Iterations(1
 
 // A new feed rate writes the programs again without recomputing a region.
 void BM_TracePlannerFeedChange(benchmark::State& state) {
-  const auto planner = planned_side(board_copper());
+  const auto planner = planned_side(generated_board_copper());
   planner->gcode_value->pull();
   real feed = 300;
   for (auto _ : state) {
