@@ -213,12 +213,14 @@ void OPCBPlan::startPlan() {
     for (OGeomMarker*& marker : side)
       deleteUncutMarker(marker);
 
+  // A run in progress is stopped first, so that none of its results arrive
+  // after this.
+  if (!beginPlanRun())
+    return;
   if (tools()->mappedTools().isEmpty()) {
     setProgress(100);
     return;
   }
-  if (!beginPlanRun())
-    return;
   emit readyToPlan(buildPlannerArgs(), m_sideFacingUp);
 }
 
