@@ -69,7 +69,10 @@ OGeneratedPlan::~OGeneratedPlan() {
     delete m_plannerThread;
     return;
   }
+  // Both ways: the planner, deleted on its thread while this is still being
+  // destroyed, must find no connection that leads back here.
   disconnect(m_planner, nullptr, this, nullptr);
+  disconnect(this, nullptr, m_planner, nullptr);
   // Stops the run in progress and any run still queued; the thread's event
   // loop ends after the current run, and the planner is deleted on its
   // thread as that ends.

@@ -203,7 +203,7 @@ TEST_F(PCBPlanTest, ArgumentsCapTheTraceDepthAtTheStockAndKeepEngraversFromThrou
   plan.setParentStock(nullptr);
 }
 
-// Both sides' results as a run would deliver them, with programs told apart
+// One side's result as a run would deliver it, its programs told apart
 // by their X.
 OPCBPlanner::BoardSidePlan sidePlan(int x, bool uncutTraces, bool uncutHoles) {
   OPCBPlanner::BoardSidePlan side;
