@@ -8,9 +8,9 @@
 #include <QMultiMap>
 #include <array>
 
-#include "geode/box.h"
-#include "geode/circle_arc.h"
-#include "geode/nested.h"
+#include "geode/shapes/box.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/math/nested.h"
 #include "plans/OGeneratedPlan.h"
 #include "plans/OPCBPlanner.h"
 

@@ -7,12 +7,12 @@
 #include <array>
 #include <vector>
 
-#include "geode/array.h"
-#include "geode/box.h"
-#include "geode/circle_arc.h"
-#include "geode/frame.h"
-#include "geode/nested.h"
-#include "geode/ref.h"
+#include "geode/math/array.h"
+#include "geode/shapes/box.h"
+#include "geode/shapes/circle_arc.h"
+#include "geode/math/frame.h"
+#include "geode/math/nested.h"
+#include "geode/core/ref.h"
 #include "motion/gcode_block.h"
 #include "motion/machining_properties.h"
 #include "operations/pcb_cut_builder.h"

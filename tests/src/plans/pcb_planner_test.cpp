@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "board_plan_support.h"
-#include "geode/value.h"
+#include "geode/values/value.h"
 #include "geometry/arc_transforms.h"
 #include "libraries/OMillTool.h"
 #include "machine/OMillStock.h"
