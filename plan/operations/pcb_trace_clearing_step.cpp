@@ -3,6 +3,7 @@
 
 #include "geode/exact/offset.h"
 #include "geode/exact/split.h"
+#include "geometry/arc_region_boolean.h"
 #include "geometry/arc_transforms.h"
 #include "geometry/clearing_offsets.h"
 #include "geometry/region_operations.h"
@@ -21,11 +22,28 @@ using Step = PCBTracePlanner::TraceClearingStep;
 
 // Simplification of the rings, as open paths.
 constexpr double kPathTolerance = 0.00025;
-// Margins so that an isolation ring links to itself, a clearing area reaches
-// just past a tool's own width, and a swept area overlaps its neighbours.
-constexpr double kIsolationLinkMargin = 0.01;
+// The programs write an arc whose sagitta is at most 0.002 mm as a straight
+// line, which cuts up to that much closer to the copper around it; the paths
+// keep this much more than the tool radius from the copper, so that no cut
+// comes closer to it than the radius less 0.001 mm.
+constexpr double kCopperMargin = 0.002;
+// Margins so that a clearing area reaches just past a tool's own width, and a
+// swept area overlaps its neighbours.
 constexpr double kClearingGrowthMargin = 0.00075;
 constexpr double kSweptMargin = 0.0025;
+
+// The paths less those wholly inside the drilled area: around a hole in the
+// copper the ring runs inside the hole, which the drill takes out anyway.
+Region without_paths_in(const Region& paths, const Region& drilled) {
+  if (drilled.empty() || paths.empty()) return paths;
+  const geode::Array<int> inside = combine_arcs_exact_with_edges(drilled, paths, 1).second;
+  std::vector<bool> drop(size_t(paths.size()), false);
+  for (const int i : inside) drop[size_t(i)] = true;
+  Region kept;
+  for (int i = 0; i < paths.size(); i++)
+    if (!drop[size_t(i)]) kept.append(paths[i]);
+  return kept;
+}
 
 bool same_value(double a, double b) { return !(a < b) && !(a > b); }
 bool same_value(bool a, bool b) { return a == b; }
@@ -63,17 +81,21 @@ Step::~TraceClearingStep() = default;
 Region Step::toolpaths() const {
   const double r = tool_radius.pull(), s = tool_stepover.pull(), L = max_cut_connection_length.pull();
   const Region& board_traces = planner.board_traces_value->pull();
+  // Isolation rings are never linked: a straight link between two rings
+  // around the copper crosses the band within the radius of it (across the
+  // neck between two pieces of copper closer than the tool's diameter).
   if (isolation_pass.pull())
-    return offset_closed_exact(board_traces, -r, 2 * s, 1, std::min(2 * r + kIsolationLinkMargin, L),
-                               kPathTolerance);
+    return without_paths_in(offset_closed_exact(board_traces, -(r + kCopperMargin), 1, 1, 0, kPathTolerance),
+                            planner.drilled_area_value->pull());
 
   const Region& board = planner.board_area_value->pull();
   const Region& traces = planner.trace_union_value->pull();
+  const Region& drilled = planner.drilled_area_value->pull();
   Region area;
   if (previous && planner.detail_tool_only_for_isolation->pull()) {
     area = previous->unisolated_region_value->pull();
   } else {
-    area = subtract_arcs(board, traces);
+    area = subtract_arcs(subtract_arcs(board, traces), drilled);
     if (previous) area = subtract_arcs(area, previous->cleared_region_value->pull());
   }
   const double t = 2 * r + kClearingGrowthMargin;
@@ -89,8 +111,10 @@ Region Step::toolpaths() const {
   Region clearing = geode::offset_arcs(area, t);
   const double u = planner.thin_feature_threshold->pull();
   if (u > 0) clearing = round_trip_offset_arcs(clearing, u);
-  clearing = subtract_arcs(clearing, traces);
-  return offset_closed_exact(clearing, r, 2 * s, -1, L, kPathTolerance);
+  clearing = subtract_arcs(subtract_arcs(clearing, traces), drilled);
+  // The first ring a little farther in, the later ones 2 r s apart as ever.
+  const double d = r + kCopperMargin;
+  return offset_closed_exact(clearing, d, 2 * s * r / d, -1, L, kPathTolerance);
 }
 
 Region Step::cleared_region() const {

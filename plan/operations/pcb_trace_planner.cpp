@@ -1,6 +1,7 @@
 #include "operations/pcb_trace_planner.h"
 
 #include "geode/exact/split.h"
+#include "geometry/arc_transforms.h"
 #include "geometry/region_operations.h"
 #include "operations/milling_operation.h"
 
@@ -30,6 +31,7 @@ PCBTracePlanner::PCBTracePlanner()
       board_area_value(new_<Compute<Region>>([this] { return board_area(); })),
       trace_union_value(new_<Compute<Region>>([this] { return trace_union(); })),
       board_traces_value(new_<Compute<Region>>([this] { return board_traces(); })),
+      drilled_area_value(new_<Compute<Region>>([this] { return drilled_area(); })),
       steps(new_<Prop<Steps>>("steps", Steps())),
       tools_listener_(geode::listen(*tools, [this] { update_steps(); })) {}
 
@@ -57,6 +59,12 @@ Region PCBTracePlanner::trace_union() const { return geode::split_circle_arcs(tr
 
 Region PCBTracePlanner::board_traces() const {
   return geode::split_circle_arcs(geode::concatenate(trace_union_value->pull(), board_area_value->pull()), 1);
+}
+
+Region PCBTracePlanner::drilled_area() const {
+  Region drilled = holes->pull();
+  orient_arcs_ccw(drilled);
+  return geode::split_circle_arcs(drilled, 0);
 }
 
 void PCBTracePlanner::update_steps() {

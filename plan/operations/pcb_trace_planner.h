@@ -44,6 +44,7 @@ class PCBTracePlanner : public geode::Object {
   const geode::Ref<geode::Compute<Region>> board_area_value;
   const geode::Ref<geode::Compute<Region>> trace_union_value;
   const geode::Ref<geode::Compute<Region>> board_traces_value;
+  const geode::Ref<geode::Compute<Region>> drilled_area_value;
 
   // The clearing steps, changed in place so that the steps that stay keep
   // their cached regions.
@@ -60,6 +61,9 @@ class PCBTracePlanner : public geode::Object {
   Region trace_union() const;
   // The traces within board_area.
   Region board_traces() const;
+  // What the drills remove: every hole contour as material, whatever its
+  // direction, united. No ring is cut inside it.
+  Region drilled_area() const;
 
  protected:
   GEODE_NEW_FRIEND

@@ -5,12 +5,15 @@ shapely as an independent check of the trace planner.
 Reads from the file named on the command line:
     B <points> x y x y ...            one ring of the board area
     T <points> x y x y ...            one ring of the copper traces
+    K <points> x y x y ...            one ring of the traces on the board
     U <points> x y x y ...            one ring of the region reported unisolated
     C <radius> <points> x y x y ...   one cut of a tool of that radius
-A region is the area inside an odd number of its rings; each connected piece
-of the traces is a net. Prints "<bridges> <bridges_outside_reported>": the
-number of pieces of the board left by the cuts that touch two or more nets,
-and the same once the reported unisolated region is taken away too.
+and, as the second argument, the tolerance. A region is the area inside an
+odd number of its rings; each connected piece of the traces is a net. Prints
+"<bridges> <bridges_outside_reported> <gouges>": the number of pieces of the
+board left by the cuts that touch two or more nets, the same once the
+reported unisolated region is taken away too, and the number of cuts whose
+track comes closer to the traces on the board than their radius less the tolerance.
 """
 import sys
 
@@ -36,7 +39,8 @@ def bridges(left, nets):
 
 
 def main():
-    board, traces, reported, sweeps = [], [], [], []
+    tolerance = float(sys.argv[2])
+    board, traces, kept, reported, sweeps, tracks = [], [], [], [], [], []
     with open(sys.argv[1]) as f:
         for line in f:
             w = line.split()
@@ -47,14 +51,17 @@ def main():
                 track = points(values)
                 shape = Point(track[0]) if len(track) == 1 else LineString(track)
                 sweeps.append(shape.buffer(radius, RESOLUTION))
+                tracks.append((radius, shape))
             else:
                 ring = points([float(v) for v in w[2:]])
-                {"B": board, "T": traces, "U": reported}[w[0]].append(ring)
+                {"B": board, "T": traces, "K": kept, "U": reported}[w[0]].append(ring)
     board_area = parity(board)
     copper = parity(traces)
     nets = [net.buffer(-HAIRLINE, RESOLUTION) for net in pieces(copper)]
     left = board_area.difference(unary_union(sweeps))
-    print(bridges(left, nets), bridges(left.difference(parity(reported)), nets))
+    on_board = parity(kept)
+    gouges = sum(1 for radius, track in tracks if track.distance(on_board) < radius - tolerance)
+    print(bridges(left, nets), bridges(left.difference(parity(reported)), nets), gouges)
 
 
 if __name__ == "__main__":

@@ -93,7 +93,8 @@ TEST(PCBTracePlannerTest, IsolationRingThenClearing) {
   EXPECT_FALSE(steps[1]->isolation_pass.pull());
   const Nested<CircleArc>& ring = steps[0]->toolpaths_value->pull();
   ASSERT_EQ(ring.size(), 1);
-  for (const CircleArc& v : ring.flat) EXPECT_NEAR(boundary_distance(trace, v.x), 0.2, 1e-3);
+  // 0.002 farther out, so that arcs written as lines keep off the copper.
+  for (const CircleArc& v : ring.flat) EXPECT_NEAR(boundary_distance(trace, v.x), 0.202, 1e-3);
   // The clearing paths keep the small tool off the copper and stay near it:
   // a band of max(2.5 r, 0.3) = 0.3 that the ring mostly covered already.
   const Nested<CircleArc>& clearing = steps[1]->toolpaths_value->pull();
