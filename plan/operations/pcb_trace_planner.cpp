@@ -1,5 +1,6 @@
 #include "operations/pcb_trace_planner.h"
 
+#include "geode/core/error.h"
 #include "geode/exact/split.h"
 #include "geometry/arc_transforms.h"
 #include "geometry/region_operations.h"
@@ -38,6 +39,7 @@ PCBTracePlanner::PCBTracePlanner()
 PCBTracePlanner::~PCBTracePlanner() = default;
 
 std::vector<std::string> PCBTracePlanner::gcode() const {
+  expect_board_area();
   const double depth = trace_depth->pull();
   const double dwell = spindle_start_dwell_time->pull();
   const geode::Frame2& frame = machining_origin_frame->pull();
@@ -49,6 +51,7 @@ std::vector<std::string> PCBTracePlanner::gcode() const {
 }
 
 Region PCBTracePlanner::unisolated_region() const {
+  expect_board_area();
   const Steps& list = steps->pull();
   return list.empty() ? Region() : list.back()->unisolated_region_value->pull();
 }
@@ -65,6 +68,12 @@ Region PCBTracePlanner::drilled_area() const {
   Region drilled = holes->pull();
   orient_arcs_ccw(drilled);
   return geode::split_circle_arcs(drilled, 0);
+}
+
+void PCBTracePlanner::expect_board_area() const {
+  if (board_area_value->pull().empty())
+    throw geode::ValueError(
+        "The board has no outline, so there is nothing to plan: add the board's outline layer (its edge cuts).");
 }
 
 void PCBTracePlanner::update_steps() {

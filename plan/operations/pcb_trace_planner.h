@@ -51,9 +51,11 @@ class PCBTracePlanner : public geode::Object {
   const geode::Ref<geode::Prop<Steps>> steps;
 
   // One program per step, in step order (an empty text for a step that cuts
-  // nothing).
+  // nothing). Throws geode::ValueError when board_area is empty (no outline):
+  // empty programs would tell the user that all is well.
   std::vector<std::string> gcode() const;
   // The copper that, after the last step, still joins two separate traces.
+  // Throws as gcode for an empty board_area.
   Region unisolated_region() const;
   // The outlines minus the holes.
   Region board_area() const;
@@ -76,6 +78,7 @@ class PCBTracePlanner : public geode::Object {
   // when this throws.
   void update_steps();
   void retool_steps();
+  void expect_board_area() const;
 
   const geode::Ref<geode::Listen> tools_listener_;
 };

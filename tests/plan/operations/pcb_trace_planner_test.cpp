@@ -1,6 +1,7 @@
 // Isolating and clearing a board side's copper with a list of tools.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "operations/pcb_trace_planner.h"
@@ -143,6 +144,67 @@ TEST(PCBTracePlannerTest, OnlyCopperJoiningTwoTracesIsUnisolated) {
   EXPECT_GT(winding_number(unisolated, Vec2(7.075, 4.5)), 0);
   EXPECT_GT(circle_arc_area(unisolated), 0.3);
   EXPECT_LT(circle_arc_area(unisolated), 0.61);
+}
+
+TEST(PCBTracePlannerTest, ABoardWithoutAnOutlineIsAnError) {
+  struct Case {
+    const char* name;
+    Nested<CircleArc> outline, holes;
+  };
+  const Case cases[] = {
+      {"no outline", {}, {}},
+      {"an outline whose holes take it all", nested({square(0, 0, 10, 10)}), nested({square(-1, -1, 11, 11)})},
+      {"an outline of clockwise contours only", nested({reversed(square(0, 0, 10, 10))}), {}},
+  };
+  const std::string message =
+      "The board has no outline, so there is nothing to plan: add the board's outline layer (its edge cuts).";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto p = planner(c.outline, nested({square(4, 4, 6, 6)}), 0.3, {make_tool(0.2)});
+    p->holes->set(c.holes);
+    for (const auto& pull : {std::function<void()>([&] { p->gcode_value->pull(); }),
+                             std::function<void()>([&] { p->unisolated_region_value->pull(); })}) {
+      try {
+        pull();
+        ADD_FAILURE() << "no error";
+      } catch (const geode::ValueError& error) {
+        EXPECT_EQ(error.what(), message);
+      }
+    }
+  }
+}
+
+TEST(PCBTracePlannerTest, CopperAtTheBoardEdgeIsRingedAtMostARadiusPastIt) {
+  // The trace runs off the left edge. The steps offset the copper on the
+  // board outwards, so there the tool centre runs outside the outline, by
+  // the radius (and the 0.002 mm the paths keep from the copper) at most:
+  // the board's own edge cut takes that stock away.
+  struct Case {
+    const char* name;
+    real clearance, radius;
+    bool isolation;
+  };
+  const Case cases[] = {
+      {"isolation ring", 0.3, 0.2, true},
+      {"clearing in a band", 0.3, 0.1, false},
+      {"clearing the whole board", kInf, 0.1, false},
+  };
+  const Nested<CircleArc> outline = nested({square(0, 0, 10, 10)});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto p = planner(outline, nested({square(-2, 4, 5, 6)}), c.clearance, {make_tool(c.radius)});
+    const Ref<Step> step = p->steps->pull()[0];
+    EXPECT_EQ(step->isolation_pass.pull(), c.isolation);
+    real farthest = 0;
+    for (const auto path : step->toolpaths_value->pull())
+      for (int i = 0; i + 1 < path.size(); i++) {
+        const CutMove move{Vec3(path[i].x.x, path[i].x.y, -1), Vec3(path[i + 1].x.x, path[i + 1].x.y, -1), path[i].q};
+        for (const Vec2& point : track_points(move, 0.01))
+          if (winding_number(outline, point) == 0) farthest = std::max(farthest, boundary_distance(outline, point));
+      }
+    EXPECT_GT(farthest, 0.5 * c.radius);
+    EXPECT_LE(farthest, c.radius + 0.0025);
+  }
 }
 
 TEST(PCBTracePlannerTest, RetoolingKeepsTheStepsThatStay) {
