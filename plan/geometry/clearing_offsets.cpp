@@ -50,7 +50,7 @@ Nested<CircleArc> offset_closed_exact(const Nested<CircleArc>& region, real d, r
   const auto quantizer = geode::make_arc_quantizer(arcs_bounding_box(region));
   const Array<OffsetRing> rings = clearing_rings(quantizer, region, d, k, n);
   const real connection_length = std::floor(L * quantizer.scale);
-  return simplify_arcs(link_offset_rings(quantizer, rings, connection_length), t, false);
+  return simplify_arcs(link_offset_rings(quantizer, rings, connection_length, d < 0), t, false);
 }
 
 std::pair<Nested<CircleArc>, Nested<CircleArc>> offset_exact(const Nested<CircleArc>& region, real r1, real r2,

@@ -14,7 +14,9 @@ namespace qvd {
 // -d * k; n rings, or for n = -1 rings until an offset comes out empty (n = 0
 // or below -1: none). The rings are linked by link_offset_rings (rings joined
 // by straight connections shorter than L, never across an uncut ring or
-// between first rings around one face) and simplified within t as open paths.
+// between first rings around one face; for d < 0, where the rings run
+// outside the region, only between rings around one face outside them) and
+// simplified within t as open paths.
 // Each path is a sequence of whole rings, each ending where it was entered;
 // millimetres as the region.
 //

@@ -125,7 +125,7 @@ EmbeddedRings embed_offset_rings(RawArray<const OffsetRing> rings) {
 }
 
 Nested<CircleArc> link_offset_rings(const geode::Quantizer<real, 2>& quantizer, RawArray<const OffsetRing> rings,
-                                    real connection_length) {
+                                    real connection_length, bool outward) {
   if (rings.empty()) return Nested<CircleArc>();
   const geode::UpwardRounding rounding;
   const EmbeddedRings embedded = embed_offset_rings(rings);
@@ -137,7 +137,7 @@ Nested<CircleArc> link_offset_rings(const geode::Quantizer<real, 2>& quantizer, 
                    std::floor(quantizer.scale * (0 - quantizer.center.y)));
   RingQueries queries(contours);
   const Array<RingVisit<RingEntry>> visits =
-      order_ring_visits<RingEntry>(faces, start, connection_length, queries);
+      order_ring_visits<RingEntry>(faces, start, connection_length, queries, outward);
   return ring_paths(quantizer, contours, visits);
 }
 

@@ -33,13 +33,15 @@ EmbeddedRings embed_offset_rings(geode::RawArray<const OffsetRing> rings);
 // with its entry point again (q = 0); a ring that is one circle comes as two
 // half circles. A connected ring continues the previous path with a straight
 // segment; others start a new path. The connection length is in quantized
-// units (0: no connections).
+// units (0: no connections). Outward rings (outside the region they were
+// offset from) are joined only through the face outside both (see
+// order_ring_visits).
 //
 // Exact arrangement, entry points and crossing tests under upward rounding
 // (the thread's mode is restored on every exit); distances are doubles.
 // Exceptions of the geometry layer pass through. No shared state.
 geode::Nested<geode::CircleArc> link_offset_rings(const geode::Quantizer<geode::real, 2>& quantizer,
                                                   geode::RawArray<const OffsetRing> rings,
-                                                  geode::real connection_length);
+                                                  geode::real connection_length, bool outward = false);
 
 }  // namespace qvd

@@ -53,7 +53,11 @@ inline geode::Nested<int> contours_by_own_face(geode::RawArray<const RingContour
 // connection_length^2, the two are not both of level 0 around the same far
 // face, and the straight connection crosses no contour that is still uncut or
 // of level 0 (tested in contour order). A connection length of 0 or less
-// connects nothing. Each step asks every available contour for its nearest
+// connects nothing. For rings outside a region (outward, all of level 0: the
+// tool runs beyond them, around the region) the rule turns round: two rings
+// are joined only around the same far face and from different own faces, so
+// that the connection, crossing no ring, runs through the face outside both
+// and never through the region within them. Each step asks every available contour for its nearest
 // point, bounded by the best distance found so far.
 //
 // Queries supplies the geometry:
@@ -66,7 +70,8 @@ inline geode::Nested<int> contours_by_own_face(geode::RawArray<const RingContour
 template<class Entry, class Queries>
 geode::Array<RingVisit<Entry>> order_ring_visits(geode::RawArray<const RingContourFaces> contours,
                                                  const geode::Vec2& start,
-                                                 geode::real connection_length, Queries& queries) {
+                                                 geode::real connection_length, Queries& queries,
+                                                 bool outward = false) {
   const int n = contours.size();
   int face_count = 0;
   for (const RingContourFaces& c : contours)
@@ -100,7 +105,8 @@ geode::Array<RingVisit<Entry>> order_ring_visits(geode::RawArray<const RingConto
     if (!visits.empty() && connection_length > 0 &&
         best_sqr_distance < connection_length * connection_length) {
       const RingContourFaces& previous = contours[visits.back().contour];
-      connected = previous.level != 0 || ring.level != 0 || previous.far_face != ring.far_face;
+      connected = outward ? previous.far_face == ring.far_face && previous.own_face != ring.own_face
+                          : previous.level != 0 || ring.level != 0 || previous.far_face != ring.far_face;
       for (int k = 0; connected && k < n; k++)
         if ((!visited[k] || contours[k].level == 0) && queries.link_crosses(k, position, entry))
           connected = false;

@@ -81,11 +81,11 @@ Step::~TraceClearingStep() = default;
 Region Step::toolpaths() const {
   const double r = tool_radius.pull(), s = tool_stepover.pull(), L = max_cut_connection_length.pull();
   const Region& board_traces = planner.board_traces_value->pull();
-  // Isolation rings are never linked: a straight link between two rings
-  // around the copper crosses the band within the radius of it (across the
-  // neck between two pieces of copper closer than the tool's diameter).
+  // Isolation rings are linked only through the area outside them, never
+  // across the band within the radius of the copper (as across the neck
+  // between two pieces of copper closer than the tool's diameter).
   if (isolation_pass.pull())
-    return without_paths_in(offset_closed_exact(board_traces, -(r + kCopperMargin), 1, 1, 0, kPathTolerance),
+    return without_paths_in(offset_closed_exact(board_traces, -(r + kCopperMargin), 1, 1, L, kPathTolerance),
                             planner.drilled_area_value->pull());
 
   const Region& board = planner.board_area_value->pull();

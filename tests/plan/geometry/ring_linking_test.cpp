@@ -110,6 +110,27 @@ TEST(OrderRingVisitsTest, RingsOfTheFirstOffsetAroundOneFaceAreNeverConnected) {
   }
 }
 
+// Rings outside a region (around copper): a connection must run through the
+// face outside both, never through the region one of them bounds.
+TEST(OrderRingVisitsTest, OutwardRingsAreConnectedOnlyThroughTheFaceOutsideBoth) {
+  PolygonRings rings{nested<Vec2>({square(0, 0, 1, 1), square(-4, 0, -3, 1)})};
+  struct Case {
+    const char* name;
+    Array<RingContourFaces> faces;  // level, own face, far face
+    bool connected;
+  };
+  const Case kCases[] = {
+      {"two pieces around one face", {{0, 1, 0}, {0, 2, 0}}, true},
+      {"a piece's hole and another piece's outside", {{0, 1, 3}, {0, 2, 0}}, false},
+      {"two rings of one piece around one face", {{0, 1, 0}, {0, 1, 0}}, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    expect_visits(order_ring_visits<Vec2>(c.faces, Vec2(0, 0.5), 100, rings, true),
+                  {{0, Vec2(0, 0.5), false}, {1, Vec2(-3, 0.5), c.connected}});
+  }
+}
+
 // Two small rings either side of a wall ring that still waits for the ring
 // inside it; the connection between them would cut through the wall. The
 // way up to the ring inside the wall crosses the wall either way; the wall,
