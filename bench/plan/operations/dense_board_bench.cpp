@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "geode/offset.h"
+#include "geode/exact/offset.h"
 #include "geometry/region_operations.h"
 #include "motion/canonical_machine_state.h"
 #include "motion/gcode_parser.h"

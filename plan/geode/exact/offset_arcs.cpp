@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geode/trees/box_tree.h"
+#include "geode/exact/exact_circle_helpers.h"
 #include "geode/exact/exact_interval.h"
 #include "geode/core/format.h"
 #include "geode/exact/offset.h"
@@ -16,6 +18,24 @@ namespace {
 constexpr real kMaxQuantizedOffset = 0x1p40;
 // The longest step (grid units) the output leaves out.
 constexpr real kMaxStep = 8;
+// Pairs of boundary arcs within twice the offset of each other that one
+// arrangement may take on, at least per arc: the sweeps of such pairs cross,
+// and their crossings are what the arrangement's memory and time grow with.
+constexpr long long kMaxNearPairs = 1 << 20;
+constexpr long long kMaxNearPairsPerArc = 16;
+
+// Whether the sweeps of the boundary's arcs by d grid units stay within the
+// budget of near pairs. Stops counting at the budget: O(n log n + budget).
+bool sweeps_within_budget(const VertexSet& vertices, const ArcContours& boundary, long long d) {
+  Array<Box2> boxes;
+  for (int c = 0; c < boundary.size(); c++)
+    for (const ExactArc& a : boundary[c]) boxes.append(bounding_box(arc_view(vertices, a)).thickened(real(d)));
+  const long long budget = std::max(kMaxNearPairs, kMaxNearPairsPerArc * boxes.size());
+  const Ref<BoxTree<Vec2>> tree = new_<BoxTree<Vec2>>(boxes, 8);
+  long long pairs = 0;
+  for (int i = 0; i < boxes.size() && pairs <= budget; i++) tree->for_each_intersecting(boxes[i], [&](int) { pairs++; });
+  return pairs <= budget;
+}
 
 void check_distance(real d) {
   if (!std::isfinite(d)) throw ValueError(format("non-finite offset distance %g", d));
@@ -77,6 +97,15 @@ Tuple<Ref<PlanarArcGraph>, Nested<HalfedgeId>> offset_closed_exact_arcs(const Pl
   // go before the offset, as they go after it.
   ArcContours boundary = graph.edges_to_closed_contours(d ? remove_offset_slivers(graph, contours) : contours);
   graph.vertices().combine_concentric_arcs(boundary);
+  // Where many arcs lie within 2d of each other (fine detail, or a design
+  // read at the wrong scale) their sweeps would cross pairwise. An offset by
+  // d is the offset by half of it, offset again by the rest, and the first
+  // half merges the detail that lies closer than that.
+  if (std::abs(d) > 1 && !sweeps_within_budget(graph.vertices(), boundary, std::abs(d))) {
+    const long long half = d / 2;
+    const auto first = offset_closed_exact_arcs(graph, contours, half);
+    return offset_closed_exact_arcs(*first.x, first.y, d - half);
+  }
   ArcAccumulator copy;
   copy.copy_contours(graph.vertices(), boundary, 1);
   const OffsetContours offset = offset_region_contours(copy.vertices, copy.contours, d);

@@ -199,6 +199,37 @@ TEST(OffsetArcsTest, OverlappingContoursAreReadAsTheirUnion) {
   EXPECT_EQ(offset_arcs(region({reversed(a)}), 1).size(), 0);
 }
 
+// Detail far finer than the offset (a design read at a wrong scale): every
+// arc's sweep would cross nearly every other's, so the offset goes in steps
+// that merge the detail first; the result is the same offset.
+TEST(OffsetArcsTest, DetailFarFinerThanTheOffsetGivesTheSameOffset) {
+  // 40 x 40 specks of radius 0.004 on a 0.015 grid: the hull of the centres
+  // is a square of side 0.585.
+  Nested<CircleArc> specks;
+  for (int i = 0; i < 40; i++)
+    for (int j = 0; j < 40; j++) specks.append(circle(Vec2(1.2 + 0.015 * i, 1.2 + 0.015 * j), 0.004));
+  const real side = 0.585;
+  const auto grown_hull = [side](real d) { return side * side + 4 * side * d + kPi * d * d; };
+  struct Case {
+    const char* name;
+    Nested<CircleArc> arcs;
+    real d, area;
+  };
+  Nested<CircleArc> perforated = region({rectangle(Vec2(0, 0), Vec2(3, 3))});
+  perforated.extend(corpus::reversed_region(specks));
+  const Case cases[] = {
+      {"specks grown by 1", specks, 1, grown_hull(1.004)},
+      {"a square with the specks as holes shrunk by 0.3", perforated, -0.3, 2.4 * 2.4 - grown_hull(0.304)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Nested<CircleArc> result = offset_arcs(c.arcs, c.d);
+    expect_valid(result);
+    EXPECT_EQ(result.size(), c.d > 0 ? 1 : 2);
+    EXPECT_NEAR(circle_arc_area(result), c.area, 1e-3);
+  }
+}
+
 TEST(OffsetArcsTest, RejectsNonFiniteInputAndOffsetsNothingToNothing) {
   const Nested<CircleArc> square = region({rectangle(Vec2(0, 0), Vec2(1, 1))});
   const real nan = std::numeric_limits<real>::quiet_NaN(), inf = std::numeric_limits<real>::infinity();
