@@ -95,7 +95,8 @@ Region Step::toolpaths() const {
   if (previous && planner.detail_tool_only_for_isolation->pull()) {
     area = previous->unisolated_region_value->pull();
   } else {
-    area = subtract_arcs(subtract_arcs(board, traces), drilled);
+    area = subtract_arcs(board, traces);
+    if (!drilled.empty()) area = subtract_arcs(area, drilled);
     if (previous) area = subtract_arcs(area, previous->cleared_region_value->pull());
   }
   const double t = 2 * r + kClearingGrowthMargin;
@@ -111,7 +112,8 @@ Region Step::toolpaths() const {
   Region clearing = geode::offset_arcs(area, t);
   const double u = planner.thin_feature_threshold->pull();
   if (u > 0) clearing = round_trip_offset_arcs(clearing, u);
-  clearing = subtract_arcs(subtract_arcs(clearing, traces), drilled);
+  clearing = subtract_arcs(clearing, traces);
+  if (!drilled.empty()) clearing = subtract_arcs(clearing, drilled);
   // The first ring a little farther in, the later ones 2 r s apart as ever.
   const double d = r + kCopperMargin;
   return offset_closed_exact(clearing, d, 2 * s * r / d, -1, L, kPathTolerance);

@@ -21,7 +21,7 @@ constexpr real kMaxStep = 8;
 // Pairs of boundary arcs within twice the offset of each other that one
 // arrangement may take on, at least per arc: the sweeps of such pairs cross,
 // and their crossings are what the arrangement's memory and time grow with.
-constexpr long long kMaxNearPairs = 1 << 20;
+constexpr long long kMaxNearPairs = 1 << 17;
 constexpr long long kMaxNearPairsPerArc = 16;
 
 // Whether the sweeps of the boundary's arcs by d grid units stay within the
