@@ -80,6 +80,9 @@ Step::~TraceClearingStep() = default;
 
 Region Step::toolpaths() const {
   const double r = tool_radius.pull(), s = tool_stepover.pull(), L = max_cut_connection_length.pull();
+  // Nothing for a board that cannot be planned; the planner's programs
+  // report why.
+  if (!planner.board_area_problem().empty()) return Region();
   const Region& board_traces = planner.board_traces_value->pull();
   // Isolation rings are linked only through the area outside them, never
   // across the band within the radius of the copper (as across the neck

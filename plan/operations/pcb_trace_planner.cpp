@@ -1,6 +1,7 @@
 #include "operations/pcb_trace_planner.h"
 
 #include "geode/core/error.h"
+#include "geode/core/format.h"
 #include "geode/exact/split.h"
 #include "geometry/arc_transforms.h"
 #include "geometry/region_operations.h"
@@ -13,6 +14,9 @@ using geode::Compute;
 using geode::new_;
 using geode::Prop;
 using Region = PCBTracePlanner::Region;
+
+// The longest side of a board that can be planned, mm: far beyond any bench mill's travel.
+constexpr double kLargestBoard = 1000;
 
 }  // namespace
 
@@ -70,10 +74,22 @@ Region PCBTracePlanner::drilled_area() const {
   return geode::split_circle_arcs(drilled, 0);
 }
 
+std::string PCBTracePlanner::board_area_problem() const {
+  const Region& board = board_area_value->pull();
+  if (board.empty())
+    return "The board has no outline, so there is nothing to plan: add the board's outline layer (its edge cuts).";
+  // A board of metres is a design read in the wrong unit; its rings alone
+  // would need more memory than planning can have.
+  const geode::Vec2 size = arcs_bounding_box(board).sizes();
+  if (!(std::max(size.x, size.y) <= kLargestBoard))
+    return geode::format("The board measures %.0f by %.0f mm, too large to plan: check the units of the design files.",
+                         size.x, size.y);
+  return std::string();
+}
+
 void PCBTracePlanner::expect_board_area() const {
-  if (board_area_value->pull().empty())
-    throw geode::ValueError(
-        "The board has no outline, so there is nothing to plan: add the board's outline layer (its edge cuts).");
+  const std::string problem = board_area_problem();
+  if (!problem.empty()) throw geode::ValueError(problem);
 }
 
 void PCBTracePlanner::update_steps() {

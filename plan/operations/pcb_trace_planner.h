@@ -52,10 +52,11 @@ class PCBTracePlanner : public geode::Object {
 
   // One program per step, in step order (an empty text for a step that cuts
   // nothing). Throws geode::ValueError when board_area is empty (no outline):
-  // empty programs would tell the user that all is well.
+  // empty programs would tell the user that all is well; and when it is
+  // larger than 1 m on a side (a design read in the wrong unit).
   std::vector<std::string> gcode() const;
   // The copper that, after the last step, still joins two separate traces.
-  // Throws as gcode for an empty board_area.
+  // Throws as gcode for an empty or too large board_area.
   Region unisolated_region() const;
   // The outlines minus the holes.
   Region board_area() const;
@@ -78,6 +79,8 @@ class PCBTracePlanner : public geode::Object {
   // when this throws.
   void update_steps();
   void retool_steps();
+  // Why board_area cannot be planned (empty or too large), or nothing.
+  std::string board_area_problem() const;
   void expect_board_area() const;
 
   const geode::Ref<geode::Listen> tools_listener_;

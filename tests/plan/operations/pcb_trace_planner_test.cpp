@@ -146,18 +146,22 @@ TEST(PCBTracePlannerTest, OnlyCopperJoiningTwoTracesIsUnisolated) {
   EXPECT_LT(circle_arc_area(unisolated), 0.61);
 }
 
-TEST(PCBTracePlannerTest, ABoardWithoutAnOutlineIsAnError) {
+TEST(PCBTracePlannerTest, ABoardWithoutAnOutlineOrOfMetresIsAnError) {
   struct Case {
     const char* name;
     Nested<CircleArc> outline, holes;
+    const char* message;
   };
-  const Case cases[] = {
-      {"no outline", {}, {}},
-      {"an outline whose holes take it all", nested({square(0, 0, 10, 10)}), nested({square(-1, -1, 11, 11)})},
-      {"an outline of clockwise contours only", nested({reversed(square(0, 0, 10, 10))}), {}},
-  };
-  const std::string message =
+  const char* no_outline =
       "The board has no outline, so there is nothing to plan: add the board's outline layer (its edge cuts).";
+  const Case cases[] = {
+      {"no outline", {}, {}, no_outline},
+      {"an outline whose holes take it all", nested({square(0, 0, 10, 10)}), nested({square(-1, -1, 11, 11)}),
+       no_outline},
+      {"an outline of clockwise contours only", nested({reversed(square(0, 0, 10, 10))}), {}, no_outline},
+      {"a board read in inches as millimetres, 25.4 times too large", nested({square(0, 0, 2540, 2032)}), {},
+       "The board measures 2540 by 2032 mm, too large to plan: check the units of the design files."},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto p = planner(c.outline, nested({square(4, 4, 6, 6)}), 0.3, {make_tool(0.2)});
@@ -168,10 +172,22 @@ TEST(PCBTracePlannerTest, ABoardWithoutAnOutlineIsAnError) {
         pull();
         ADD_FAILURE() << "no error";
       } catch (const geode::ValueError& error) {
-        EXPECT_EQ(error.what(), message);
+        EXPECT_EQ(error.what(), std::string(c.message));
       }
     }
   }
+}
+
+TEST(PCBTracePlannerTest, AnOutlineSetAfterTheErrorPlansTheBoard) {
+  const auto p = planner({}, nested({square(4, 4, 6, 6)}), 0.3, {make_tool(0.2, 1), make_tool(0.5, 2)});
+  EXPECT_THROW(p->gcode_value->pull(), geode::ValueError);
+  EXPECT_EQ(p->steps->pull().size(), 2u);
+  p->outlines->set(nested({square(0, 0, 10, 10)}));
+  const std::vector<std::string> programs = p->gcode_value->pull();
+  ASSERT_EQ(programs.size(), 2u);
+  EXPECT_FALSE(programs[0].empty());
+  EXPECT_TRUE(p->steps->pull()[0]->isolation_pass.pull());
+  EXPECT_FALSE(p->steps->pull()[1]->isolation_pass.pull());
 }
 
 TEST(PCBTracePlannerTest, CopperAtTheBoardEdgeIsRingedAtMostARadiusPastIt) {
