@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -124,6 +125,7 @@ void BM_DenseBoardSide(benchmark::State& state) {
   for (auto _ : state) {
     reset_peak_memory();
     const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpu_start = std::clock();
     const auto planner = geode::new_<PCBTracePlanner>();
     planner->outlines->set(nested({square(0, 0, 100, 80)}));
     planner->traces->set(copper);
@@ -145,6 +147,8 @@ void BM_DenseBoardSide(benchmark::State& state) {
     state.counters["unisolated s"] = seconds();
     const std::vector<std::string> programs = planner->gcode_value->pull();
     state.counters["plan s"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // On a loaded machine the processor time (of all threads) says more.
+    state.counters["plan cpu s"] = double(std::clock() - cpu_start) / CLOCKS_PER_SEC;
     state.counters["peak MB"] = peak_memory_mb();
     for (size_t i = 0; i < programs.size(); i++) {
       const auto [plunges, minutes] = plunges_and_minutes(programs[i]);
