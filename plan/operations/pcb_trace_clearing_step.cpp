@@ -45,6 +45,19 @@ Region without_paths_in(const Region& paths, const Region& drilled) {
   return kept;
 }
 
+// The paths along which a tool of radius r reaches into the area.
+Region paths_reaching(const Region& paths, const Region& area, double r) {
+  if (paths.empty()) return paths;
+  const geode::Array<int> away =
+      combine_arcs_exact_with_edges_outside(geode::offset_arcs(area, r), paths, 1).second;
+  std::vector<bool> drop(size_t(paths.size()), false);
+  for (const int i : away) drop[size_t(i)] = true;
+  Region kept;
+  for (int i = 0; i < paths.size(); i++)
+    if (!drop[size_t(i)]) kept.append(paths[i]);
+  return kept;
+}
+
 bool same_value(double a, double b) { return !(a < b) && !(a > b); }
 bool same_value(bool a, bool b) { return a == b; }
 
@@ -119,7 +132,11 @@ Region Step::toolpaths() const {
   if (!drilled.empty()) clearing = subtract_arcs(clearing, drilled);
   // The first ring a little farther in, the later ones 2 r s apart as ever.
   const double d = r + kCopperMargin;
-  return offset_closed_exact(clearing, d, 2 * s * r / d, -1, L, kPathTolerance);
+  const Region paths = offset_closed_exact(clearing, d, 2 * s * r / d, -1, L, kPathTolerance);
+  // A path whose tool never reaches the area to clear only cuts again what
+  // is cut already (as beside a gap too narrow for the tool): it costs a
+  // plunge and clears nothing.
+  return paths_reaching(paths, area, r);
 }
 
 Region Step::cleared_region() const {

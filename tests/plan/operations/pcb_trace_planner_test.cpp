@@ -121,6 +121,33 @@ TEST(PCBTracePlannerTest, ClearingStaysInABandAroundTheTraces) {
   EXPECT_EQ(winding_number(cleared, Vec2(1, 1)), 0);
 }
 
+TEST(PCBTracePlannerTest, ClearingCutsOnlyWhereItsToolReachesTheAreaLeft) {
+  // Two traces 0.25 apart: the 0.4 mm ring cannot enter the gap, and a 1 mm
+  // tool cannot reach into it either, so it cuts nothing. Around a trace with
+  // an inside corner, a 0.8 mm clearing tool leaves the corner, and a 0.2 mm
+  // one goes in there.
+  struct Case {
+    const char* name;
+    Nested<CircleArc> traces;
+    real clearance, first, second;
+    bool second_cuts;
+  };
+  const Case cases[] = {
+      {"a gap narrower than both tools", nested({square(3, 3, 5, 7), square(5.25, 3, 7, 7)}), 0.4, 0.2, 0.5,
+       false},
+      {"an inside corner", nested({square(3, 3, 4, 7), square(3, 3, 7, 4)}), 1.0, 0.4, 0.1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto p = planner(nested({square(0, 0, 10, 10)}), c.traces, c.clearance,
+                           {make_tool(c.first, 1), make_tool(c.second, 2)});
+    const std::vector<std::string> programs = p->gcode_value->pull();
+    ASSERT_EQ(programs.size(), 2u);
+    EXPECT_FALSE(programs[0].empty());
+    EXPECT_EQ(!programs[1].empty(), c.second_cuts);
+  }
+}
+
 TEST(PCBTracePlannerTest, InfiniteClearanceClearsTheWholeBoard) {
   const Nested<CircleArc> trace = nested({square(2, 2, 4, 4)});
   const auto p = planner(nested({square(0, 0, 6, 6)}), trace, kInf, {make_tool(0.2)});
