@@ -1,6 +1,6 @@
 // One side of a board as dense as real ones, planned with a 0.4 mm isolation
 // ring and a 1 mm clearing tool: time, peak memory, plunges and the estimated
-// milling time of each tool's program.
+// milling time of each tool's program (T1 the ring, T2 the clearing).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -130,7 +130,7 @@ void BM_DenseBoardSide(benchmark::State& state) {
     planner->outlines->set(nested({square(0, 0, 100, 80)}));
     planner->traces->set(copper);
     planner->trace_depth->set(-0.1);
-    planner->min_trace_clearance->set(0.4);
+    planner->min_trace_clearance->set(state.range(0) / 1000.0);
     auto lap = start;
     const auto seconds = [&lap] {
       const auto now = std::chrono::steady_clock::now();
@@ -159,6 +159,10 @@ void BM_DenseBoardSide(benchmark::State& state) {
   state.counters["pads"] = pads;
   state.counters["copper contours"] = copper.size();
 }
-BENCHMARK(BM_DenseBoardSide)->Unit(benchmark::kMillisecond)->Iterations(1);
+// The argument is the trace clearance in micrometres: 0.4 mm, the ring's
+// width, makes the first tool cut the ring and leaves the clearing tool only
+// what the ring left near the copper; 2 mm, more than the first tool's
+// diameter, makes the first tool clear a band 2 mm wide around the copper.
+BENCHMARK(BM_DenseBoardSide)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(400)->Arg(2000);
 
 }  // namespace
