@@ -39,6 +39,8 @@ const std::string kOracle = std::string(PROJECT_SOURCE_DIR) + "/tests/plan/opera
 constexpr double kFlattening = 1e-4;
 // Exact offsets, output in thousandths and ring fitting within 0.004.
 constexpr double kTolerance = 0.005;
+// No cut may come closer to the copper on the board than its radius less this.
+constexpr double kCopperTolerance = 0.001;
 constexpr int kWaitMs = 120000;
 
 Nested<CircleArc> readLayer(const qvd::ImportedLayer& layer) {
@@ -118,15 +120,23 @@ TEST_P(PCBPlanEndToEndTest, ProgramsReadAlikeInLinuxCNCAndStayOnTheBoard) {
   }
 }
 
-// The oracle's two counts: pieces of the cut board joining nets, before and
-// after taking the reported unisolated region away.
-std::pair<int, int> shapelyBridges(const std::string& input) {
+// The oracle's counts: pieces of the cut board joining nets, before and after
+// taking the reported unisolated region away, and cuts closer to the copper on
+// the board than their radius less the copper tolerance.
+struct OracleCounts {
+  int bridges = -1;
+  int unexplained = -1;
+  int gouges = -1;
+};
+
+OracleCounts shapelyCounts(const std::string& input) {
   const std::string file = ::testing::TempDir() + "pcb_plan_sweep_" + std::to_string(getpid());
   std::ofstream(file) << input;
-  const std::string output = test_support::command_output("/usr/bin/python3 '" + kOracle + "' '" + file + "' 2>&1");
+  const std::string output = test_support::command_output("/usr/bin/python3 '" + kOracle + "' '" + file + "' " +
+                                                          std::to_string(kCopperTolerance) + " 2>&1");
   std::remove(file.c_str());
-  std::pair<int, int> counts(-1, -1);
-  EXPECT_TRUE(std::istringstream(output) >> counts.first >> counts.second) << output;
+  OracleCounts counts;
+  EXPECT_TRUE(std::istringstream(output) >> counts.bridges >> counts.unexplained >> counts.gouges) << output;
   return counts;
 }
 
@@ -146,6 +156,7 @@ TEST_P(PCBPlanEndToEndTest, TheIsolationTouchesNoCopperAndReportsEveryBridge) {
   writeRegion(input, "B", traces.board_area_value->pull());
   writeRegion(input, "T", copper);
   writeRegion(input, "U", unisolated);
+  writeRegion(input, "K", traces.board_traces_value->pull());
   const QList<OWorkplan*> isolation = plan->sectionWorkplans(side).values(OPCBPlanner::Traces);
   ASSERT_FALSE(isolation.isEmpty());
   for (OWorkplan* workplan : isolation) {
@@ -155,9 +166,10 @@ TEST_P(PCBPlanEndToEndTest, TheIsolationTouchesNoCopperAndReportsEveryBridge) {
     for (const CutMove& cut : cuts)
       qvd::testing::write_ring(input, "C " + std::to_string(r), qvd::testing::track_points(cut, 0.05));
   }
-  const auto [bridges, unexplained] = shapelyBridges(input.str());
-  EXPECT_GE(bridges, 0);
-  EXPECT_EQ(unexplained, 0);
+  const OracleCounts counts = shapelyCounts(input.str());
+  EXPECT_GE(counts.bridges, 0);
+  EXPECT_EQ(counts.unexplained, 0);
+  EXPECT_EQ(counts.gouges, 0);
 }
 
 TEST_P(PCBPlanEndToEndTest, PlanningAgainGivesTheSameBytes) {
