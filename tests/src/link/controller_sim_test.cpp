@@ -209,6 +209,48 @@ TEST(ControllerSimTest, KillEmptiesThePlannerAndDropsWaitingLines) {
   }
 }
 
+// Switches changed on the simulator's standard input show in the status
+// reports as the link reads them, and stop the motion.
+TEST(ControllerSimTest, RuntimeCommandsChangeTheSwitchesInStatusReports) {
+  Simulator sim(options(5));
+  sim.primary->send("{\"sr\":{\"stat\":t,\"safe\":t,\"estp\":t,\"posx\":t}}\n");
+  ASSERT_FALSE(sim.primary->readUntil([](const QJsonObject& o) { return answers(o, "sr"); }).empty());
+  const auto reportWith = [&](const char* key, int value) {
+    return !sim.primary
+                ->readUntil([&](const QJsonObject& o) {
+                  const QJsonValue v = o.value("sr").toObject().value(key);
+                  return v.isDouble() && v.toInt() == value;
+                })
+                .empty();
+  };
+  const struct {
+    const char* command;
+    const char* key;
+    int value;
+  } kCases[] = {
+      {"cover open", "safe", 1},      {"cover closed", "safe", 0}, {"spindle fault", "safe", 32},
+      {"spindle ok", "safe", 0},      {"estop pressed", "estp", 3}, {"estop released", "estp", 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.command);
+    ASSERT_TRUE(sim.controller.command(c.command));
+    EXPECT_TRUE(reportWith(c.key, c.value));
+  }
+  // A slow move is stopped by the emergency stop where it was.
+  sim.primary->send("G1X100F60\n");
+  ASSERT_TRUE(reportWith("stat", 5));
+  ASSERT_TRUE(sim.controller.command("estop pressed"));
+  EXPECT_TRUE(reportWith("stat", 4));
+  // Acknowledged, it stays pressed until released.
+  sim.primary->send("{\"estpc\":\"\"}\n");
+  auto answer = sim.primary->readUntil([](const QJsonObject& o) { return answers(o, "estpc"); });
+  ASSERT_FALSE(answer.empty());
+  EXPECT_EQ(answer.back()["r"].toObject()["estpc"].toInt(), 1);
+  EXPECT_FALSE(sim.controller.command("no such command", 500));
+  ASSERT_TRUE(sim.controller.command("unplug"));
+  EXPECT_FALSE(sim.primary->readLine(300).has_value());
+}
+
 TEST(ControllerSimTest, StateFileKeepsUserDataOffsetsAndToolTablesAcrossRestart) {
   QTemporaryDir directory;
   auto withState = options(5, 1, true);

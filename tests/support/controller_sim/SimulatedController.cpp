@@ -88,6 +88,13 @@ bool SimulatedController::waitForEvent(const QString& event, int timeoutMs) {
   return false;
 }
 
+bool SimulatedController::command(const QString& command, int timeoutMs) {
+  if (!m_process) return false;
+  m_process->write((command + QLatin1Char('\n')).toUtf8());
+  m_process->waitForBytesWritten(timeoutMs);
+  return waitForEvent(QStringLiteral("ok ") + command, timeoutMs);
+}
+
 void SimulatedController::stop() {
   if (!m_process) return;
   if (m_process->state() != QProcess::NotRunning) {

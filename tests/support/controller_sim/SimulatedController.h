@@ -60,6 +60,10 @@ public:
 
   static QString programPath();
 
+  // Sends a runtime command ("estop pressed", "cover open", "unplug", …) and
+  // waits until the simulator has taken it.
+  bool command(const QString& command, int timeoutMs = 5000);
+
 private:
   bool readLine(QString& line, int timeoutMs);
 

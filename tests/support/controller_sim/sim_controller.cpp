@@ -297,8 +297,11 @@ Controller::Outcome Controller::handleJson(const Line& line) {
       if (!value.isNumber()) fail(kStatusBadNumberFormat);
       else m_machine.jog(axis, value.asDouble());
       body.set(key, value);
-    } else if (key == "estpc" || key == "clr" || key == "clear") {
-      body.set(key, key == "estpc" ? Json::integer(0) : Json());
+    } else if (key == "estpc") {
+      m_machine.acknowledgeEstop();
+      body.set(key, m_machine.statusValue("estp"));
+    } else if (key == "clr" || key == "clear") {
+      body.set(key, Json());
     } else if (!isQuery(value)) {
       auto result = m_settings.assign(key, value);
       fail(result.status);

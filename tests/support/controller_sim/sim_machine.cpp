@@ -388,6 +388,26 @@ void Machine::powerCycle() {
   m_homed = {};
   m_probeState = 0;
   m_lastMark = Json::integer(0);
+  m_estop = 0;
+  m_safe = 0;
+}
+
+void Machine::setEstop(bool pressed) {
+  if (pressed && !m_estop) kill();
+  m_estop = pressed ? 1 | kEstopUnacknowledged : 0;
+}
+
+void Machine::setCoverOpen(bool open) {
+  if (open && isRunning()) feedhold();
+  m_safe = open ? m_safe | kSafeCoverOpen : m_safe & ~kSafeCoverOpen;
+}
+
+void Machine::setSpindleFault(bool fault) {
+  if (fault) {
+    if (isRunning()) feedhold();
+    m_spindleMode = 0;
+  }
+  m_safe = fault ? m_safe | kSafeSpindleFault : m_safe & ~kSafeSpindleFault;
 }
 
 Axes Machine::position() const {
@@ -454,7 +474,9 @@ Json Machine::statusValue(std::string_view key) const {
   if (key == "prbe") return Json::integer(m_probeState);
   if (key == "spc") return Json::integer(m_spindleMode);
   if (key == "sps") return Json::number(m_spindleMode ? m_spindleSpeed : 0, 1);
-  if (key == "ilck" || key == "safe" || key == "estp" || key == "estpc") return Json::integer(0);
+  if (key == "ilck") return Json::integer(m_safe & kSafeCoverOpen ? 1 : 0);
+  if (key == "safe") return Json::integer(m_safe);
+  if (key == "estp" || key == "estpc") return Json::integer(m_estop);
   if (key == "mark" && m_profile.m100Marks) return m_lastMark;
   return Json();
 }

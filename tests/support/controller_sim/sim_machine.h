@@ -74,6 +74,13 @@ public:
   bool flushIfHeld();  // "%": empty the planner while holding
   void kill();         // stop at once, empty the planner, end the program
   void powerCycle();
+  // Switch inputs changed at run time. Pressing the emergency stop kills
+  // the motion; opening the safety cover or a spindle drive fault holds a
+  // running one.
+  void setEstop(bool pressed);
+  void acknowledgeEstop() { m_estop &= ~kEstopUnacknowledged; }
+  void setCoverOpen(bool open);
+  void setSpindleFault(bool fault);
 
   int plannerFree() const;
   int state() const;
@@ -146,6 +153,13 @@ private:
   int m_probeState = 0;
   Json m_lastMark = Json::integer(0);
   std::uint64_t m_nextMessageId = 1;
+  // "estp": 1 pressed, 2 not yet acknowledged ({"estpc":...}); "safe": the
+  // cover's interlock bit and the spindle drive's fault bit.
+  static constexpr int kEstopUnacknowledged = 2;
+  static constexpr int kSafeCoverOpen = 1;
+  static constexpr int kSafeSpindleFault = 32;
+  int m_estop = 0;
+  int m_safe = 0;
 };
 
 }  // namespace sim

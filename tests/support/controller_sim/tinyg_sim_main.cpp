@@ -4,7 +4,8 @@
 // Prints "primary <path>" (and "secondary <path>" for dual-channel types),
 // then "ready"; later events as single words ("stalled", "reset",
 // "unplugged", "bootloader"). Ends on SIGTERM/SIGINT, when the parent dies,
-// and when standard input (a pipe or a terminal) closes.
+// and when standard input (a pipe or a terminal) closes. Lines on standard
+// input change the machine's switches while it runs (see kUsage).
 #include "sim_controller.h"
 #include "sim_json.h"
 #include "sim_profile.h"
@@ -59,7 +60,12 @@ constexpr const char* kUsage =
     "  --sensor=X,Y,Z       probes touch the tool-length sensor, a 10 x 10 mm post\n"
     "                       whose top face is centred on X, Y, Z\n"
     "                       (with any of these a probe that touches nothing fails;\n"
-    "                       without them every probe touches at its target)\n";
+    "                       without them every probe touches at its target)\n"
+    "commands on standard input, one a line, answered \"ok <command>\":\n"
+    "  estop pressed | estop released   the emergency stop (pressing kills the motion)\n"
+    "  cover open | cover closed        the safety cover (opening holds the motion)\n"
+    "  spindle fault | spindle ok       the spindle drive (a fault holds the motion)\n"
+    "  unplug                           the device goes away now\n";
 
 // What a confused controller might send: blank lines, control bytes, a NUL,
 // invalid UTF-8 and the start of a JSON object, ended by a newline.
@@ -215,12 +221,17 @@ public:
       if (ready < 0 && errno != EINTR) return 1;
       if (watchStdin && ready > 0 && fds.back().revents) {
         char buffer[256];
-        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) break;  // the parent closed it
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) break;  // the parent closed it
+        takeCommands(std::string_view(buffer, static_cast<size_t>(got)));
       }
       double now = elapsedSeconds();
       if (serving && m_options.controller.publicFirmware && m_ports[0]->takeOpened())
         m_controller.announceStartup();
       if (serving) {
+        // The time that passed belongs to the motion queued before these
+        // bytes: a move they start begins now, not at the last wake.
+        m_controller.service(now);
         for (size_t i = 0; i < m_ports.size(); ++i) {
           std::string received;
           m_ports[i]->readAvailable(received);
@@ -280,6 +291,33 @@ private:
     if (!m_unplugged) m_ports[0]->send(m_controller.takeOutput());
   }
 
+  void takeCommands(std::string_view bytes) {
+    for (char c : bytes) {
+      if (c != '\n') {
+        if (m_command.size() < 64) m_command += c;
+        continue;
+      }
+      runCommand(m_command);
+      m_command.clear();
+    }
+  }
+
+  void runCommand(const std::string& command) {
+    sim::Machine& machine = m_controller.machine();
+    if (command == "estop pressed") machine.setEstop(true);
+    else if (command == "estop released") machine.setEstop(false);
+    else if (command == "cover open") machine.setCoverOpen(true);
+    else if (command == "cover closed") machine.setCoverOpen(false);
+    else if (command == "spindle fault") machine.setSpindleFault(true);
+    else if (command == "spindle ok") machine.setSpindleFault(false);
+    else if (command == "unplug" && !m_unplugged) unplug();
+    else if (command != "unplug") {
+      announce("unknown command " + command);
+      return;
+    }
+    announce("ok " + command);
+  }
+
   // What was answered goes out, then the device is gone.
   void unplug() {
     m_ports[0]->send(m_controller.takeOutput());
@@ -301,6 +339,7 @@ private:
   bool m_stalled = false;
   bool m_unplugged = false;
   double m_bootAtS = -1;
+  std::string m_command;  // a runtime command line being read
 };
 
 }  // namespace
