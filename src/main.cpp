@@ -30,6 +30,7 @@
 #include "link/LinkResources.h"
 #include "machine/mill/OQuarvelin.h"
 #include "machine/mill/OTimeline.h"
+#include "scene/ORenderContext.h"
 #include "shell/OFileOpenEventFilter.h"
 #include "shell/OpenGLInfo.h"
 #include "shell/QmlTypes.h"
@@ -125,6 +126,10 @@ int main(int argc, char* argv[]) {
   // The machine object owns it.
   OTimeline* timeline = new OTimeline(&mill);
   ODocument document;
+  // The machine object owns it.
+  ORenderContext* ctx = new ORenderContext(&mill);
+  ctx->setStock(document.stock());
+  ctx->setCylindricalStock(document.cylindricalStock());
   OFileOpenEventFilter fileOpenFilter;
   app.installEventFilter(&fileOpenFilter);
   QObject::connect(&fileOpenFilter, &OFileOpenEventFilter::urlOpenRequest, &document,
@@ -147,6 +152,7 @@ int main(int argc, char* argv[]) {
   root->setContextProperty("Mill", &mill);
   root->setContextProperty("Timeline", timeline);
   root->setContextProperty("Document", &document);
+  root->setContextProperty("ctx", ctx);
   root->setContextProperty("QT_VERSION", QString::fromLatin1(qVersion()));
 #if defined(Q_OS_WIN)
   root->setContextProperty("Q_OS_WIN", true);

@@ -34,6 +34,7 @@
 #include "machine/OMillSetup.h"
 #include "machine/OMillStock.h"
 #include "machine/mill/OGCodeState.h"
+#include "scene/ORenderContext.h"
 #include "machine/mill/OProbeCycle.h"
 #include "machine/mill/OQuarvelin.h"
 #include "machine/mill/ORunGCode.h"
@@ -125,6 +126,7 @@ void registerQmlTypes() {
   qmlRegisterAnonymousType<OSettings>(kModule, 1);
   qmlRegisterAnonymousType<OQuarvelin>(kModule, 1);
   qmlRegisterAnonymousType<OTimeline>(kModule, 1);
+  qmlRegisterAnonymousType<ORenderContext>(kModule, 1);
   qmlRegisterAnonymousType<OMillTool>(kModule, 1);
   qmlRegisterAnonymousType<OCustomTool>(kModule, 1);
   qmlRegisterAnonymousType<OBracket>(kModule, 1);
