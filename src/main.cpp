@@ -22,12 +22,15 @@
 #include "frame/OHelpWindowController.h"
 #include "frame/OLogMessageHandler.h"
 #include "frame/ONumericLocale.h"
+#include "frame/OPowerBackend.h"
 #include "frame/ORecents.h"
+#include "frame/OSleepWatcher.h"
 #include "libraries/LibraryResources.h"
 #include "libraries/OLaminateLibrary.h"
 #include "libraries/OMillToolLibrary.h"
 #include "libraries/OSettings.h"
 #include "link/LinkResources.h"
+#include "link/OTestPortEnumerator.h"
 #include "machine/mill/OQuarvelin.h"
 #include "machine/mill/OTimeline.h"
 #include "scene/ORenderContext.h"
@@ -122,7 +125,7 @@ int main(int argc, char* argv[]) {
 
   // First of the application's objects, destroyed last: everything else
   // reaches the machine through it.
-  OQuarvelin mill;
+  OQuarvelin mill(OPowerBackend::system(), OSleepWatcher::instance(), portEnumeratorFromEnvironment());
   // The machine object owns it.
   OTimeline* timeline = new OTimeline(&mill);
   ODocument document;

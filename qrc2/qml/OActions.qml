@@ -275,56 +275,70 @@ QtObject {
         onTriggered: actions.sm.setupFixturing()
     }
 
-    // The jog actions; the machine-control work makes them OJogActions.
-    property Action jogRight: Action {
+    // The jog actions: an axis, a direction and the travel limit in it.
+    property OJogAction jogRight: OJogAction {
         objectName: "jogRight"
-        property int direction: 1
-        property string axis: "x"
-        property bool atLimit: actions.axisAtLimit("x", 1)
-        enabled: smFlag("canJog") && !atLimit
+        stateMachine: actions.sm
+        axis: "x"
+        direction: 1
+        atLimit: actions.axisAtLimit("x", 1)
+        positionKnown: isFinite(Mill.gcodeState.mpos.x)
     }
-    property Action jogLeft: Action {
+    property OJogAction jogLeft: OJogAction {
         objectName: "jogLeft"
-        property int direction: -1
-        property string axis: "x"
-        property bool atLimit: actions.axisAtLimit("x", -1)
-        enabled: smFlag("canJog") && !atLimit
+        stateMachine: actions.sm
+        axis: "x"
+        direction: -1
+        atLimit: actions.axisAtLimit("x", -1)
+        positionKnown: isFinite(Mill.gcodeState.mpos.x)
     }
-    property Action jogForward: Action {
-        property int direction: 1
-        property string axis: "y"
-        property bool atLimit: actions.axisAtLimit("y", 1)
-        enabled: smFlag("canJog") && !atLimit
+    property OJogAction jogForward: OJogAction {
+        objectName: "jogForward"
+        stateMachine: actions.sm
+        axis: "y"
+        direction: 1
+        atLimit: actions.axisAtLimit("y", 1)
+        positionKnown: isFinite(Mill.gcodeState.mpos.y)
     }
-    property Action jogBackward: Action {
-        property int direction: -1
-        property string axis: "y"
-        property bool atLimit: actions.axisAtLimit("y", -1)
-        enabled: smFlag("canJog") && !atLimit
+    property OJogAction jogBackward: OJogAction {
+        objectName: "jogBackward"
+        stateMachine: actions.sm
+        axis: "y"
+        direction: -1
+        atLimit: actions.axisAtLimit("y", -1)
+        positionKnown: isFinite(Mill.gcodeState.mpos.y)
     }
-    property Action jogUp: Action {
-        property int direction: 1
-        property string axis: "z"
-        property bool atLimit: actions.axisAtLimit("z", 1)
-        enabled: smFlag("canJog") && !atLimit
+    property OJogAction jogUp: OJogAction {
+        objectName: "jogUp"
+        stateMachine: actions.sm
+        axis: "z"
+        direction: 1
+        atLimit: actions.axisAtLimit("z", 1)
+        positionKnown: isFinite(Mill.gcodeState.mpos.z)
     }
-    property Action jogDown: Action {
-        property int direction: -1
-        property string axis: "z"
-        property bool atLimit: actions.axisAtLimit("z", -1)
-        enabled: smFlag("canJog") && !atLimit
+    property OJogAction jogDown: OJogAction {
+        objectName: "jogDown"
+        stateMachine: actions.sm
+        axis: "z"
+        direction: -1
+        atLimit: actions.axisAtLimit("z", -1)
+        positionKnown: isFinite(Mill.gcodeState.mpos.z)
     }
-    property Action jogCW: Action {
-        property int direction: 1
-        property string axis: "a"
-        property bool atLimit: false
-        enabled: smFlag("canJog")
+    property OJogAction jogCW: OJogAction {
+        objectName: "jogCW"
+        stateMachine: actions.sm
+        axis: "a"
+        direction: 1
+        atLimit: false
+        positionKnown: isFinite(Mill.gcodeState.mpos.a)
     }
-    property Action jogCCW: Action {
-        property int direction: -1
-        property string axis: "a"
-        property bool atLimit: false
-        enabled: smFlag("canJog")
+    property OJogAction jogCCW: OJogAction {
+        objectName: "jogCCW"
+        stateMachine: actions.sm
+        axis: "a"
+        direction: -1
+        atLimit: false
+        positionKnown: isFinite(Mill.gcodeState.mpos.a)
     }
 
     property Action tinyJogStep: StateAction {

@@ -96,13 +96,19 @@ Rectangle {
                     Layout.preferredHeight: 640
                     Layout.alignment: Qt.AlignTop
                 }
-                // The machine's warning block comes with the machine pages.
-                Placeholder {
-                    objectName: "machineWarning"
-                    title: "Machine"
-                    pageName: "OMachineWarning"
+                OMachineWarning {
+                    objectName: "homeMachineWarning"
+                    readonly property var sm: mainWindow.smFlags
+                    disconnected: !sm.connected
+                    initializing: !!sm.initializing
+                    windowOut: !!sm.windowOut
+                    vfdOut: !!sm.vfdOut
+                    vfdOut2: !!sm.vfdOut2
+                    escRebooting: !!sm.escRebooting
+                    estop: !!sm.estop
+                    stateError: !!sm.error
+                    unhomed: !sm.homed || !!sm.unhomed
                     Layout.preferredWidth: 300
-                    Layout.preferredHeight: 160
                     Layout.alignment: Qt.AlignTop
                 }
                 Item { Layout.fillWidth: true }

@@ -27,9 +27,10 @@ ApplicationWindow {
     // Shared state that many pages read.
     property var millScene: null
     property Item oContentView: null
-    // The machine's state machine; the machine pages provide it. Everything
-    // that reads it copes with its absence.
-    property QtObject stateMachine: null
+    // The machine's state machine (tests of the pages put in a stand-in).
+    property QtObject stateMachine: machineStateMachine
+    // Its flags, readable while a test has taken it away.
+    readonly property var smFlags: stateMachine || ({})
     readonly property var wizards: [toolInstallWizard, toolMultiWizard, locateBracketWizard, locateBracketCNCWizard,
         locateLPVWizard, locateLPVendstopWizard, locateDuvePCBWizard, locateAaxisWizard, probeMaterialWizard,
         probeMaterial4AlengthWizard, probeMaterial4AradiusWizard, probeCornerWizard, probeBossWizard, probeBoreWizard,
@@ -177,6 +178,34 @@ ApplicationWindow {
         onActivated: mainWindow.visibility === Window.FullScreen ? mainWindow.showNormal() : mainWindow.showFullScreen()
     }
 
+    OStateMachine {
+        id: machineStateMachine
+        hardwareIsMk3: mainWindow.hardwareIsMk3
+        hardwareIsCNC: mainWindow.hardwareIsCNC
+        hardwareIsCompact: mainWindow.hardwareIsCompact
+        aaxison: mainWindow.aaxison
+        jobStatusDialog: jobStatusDialog
+        toolChangeUI: toolInstallWizard
+        toolMultiUI: toolMultiWizard
+        locateBracketUI: locateBracketWizard
+        confirmJobUI: jobConfirmationDialog
+        probeMaterialUI: probeMaterialWizard
+        probeMaterial4AlengthUI: probeMaterial4AlengthWizard
+        probeMaterial4AradiusUI: probeMaterial4AradiusWizard
+        locateBracketCNCUI: locateBracketCNCWizard
+        locateLPVUI: locateLPVWizard
+        locateLPVendstopUI: locateLPVendstopWizard
+        locateDuvePCBUI: locateDuvePCBWizard
+        locateAaxisUI: locateAaxisWizard
+        probeCornerUI: probeCornerWizard
+        probeBossUI: probeBossWizard
+        probeBoreUI: probeBoreWizard
+        probeRectUI: probeRectWizard
+        probePocketUI: probePocketWizard
+        warmupUI: warmupWizard
+        cleanupUI: cleanupWizard
+    }
+
     // The 3D view fills the window behind everything.
     Rectangle {
         id: viewArea
@@ -188,6 +217,29 @@ ApplicationWindow {
             anchors.fill: parent
             active: false
             // The 3D view page comes with the scene work.
+        }
+        // Over the 3D view: the condition and error banners, and the position.
+        Column {
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            OMachineWarning {
+                objectName: "machineWarning"
+                width: parent.width
+                disconnected: !smFlags.connected
+                initializing: !!smFlags.initializing
+                windowOut: !!smFlags.windowOut
+                vfdOut: !!smFlags.vfdOut
+                vfdOut2: !!smFlags.vfdOut2
+                escRebooting: !!smFlags.escRebooting
+                estop: !!smFlags.estop
+                stateError: !!smFlags.error
+                unhomed: !smFlags.homed || !!smFlags.unhomed
+                jobPaused: !!smFlags.runningJob && !smFlags.interlock && !smFlags.cutting
+            }
+            OMachineError { width: parent.width }
+        }
+        ODRO {
+            anchors { right: parent.right; top: parent.top; rightMargin: 16; topMargin: 60 }
+            aaxison: mainWindow.aaxison
         }
     }
 
@@ -351,11 +403,15 @@ ApplicationWindow {
             if (forceOpen) mainWindow.machineControlOpen()
             else if (!navigation.machineControlChecked) shown = false
         }
-        Placeholder {
-            anchors.fill: parent
+        OMachineControl {
             objectName: "machineControl"
-            title: "MACHINE CONTROL"
-            pageName: "Machine control"
+            actions: actions
+            stateMachine: mainWindow.stateMachine
+            wizardOpen: mainWindow.wizardOpen
+            aaxison: mainWindow.aaxison
+            hardwareIsMk3: mainWindow.hardwareIsMk3
+            onHelpRequested: mainWindow.showHelp("Jog Milling Bed", fileUrl)
+            onCloseClicked: navigation.machineControlChecked = false
         }
     }
 
@@ -632,7 +688,15 @@ ApplicationWindow {
                   function open() { visible = true } }
     Placeholder { id: jobStatusDialog; objectName: "jobStatusDialog"; visible: false; pageName: "Job status" }
     Placeholder { id: jobConfirmationDialog; objectName: "jobConfirmationDialog"; visible: false; pageName: "Job confirmation" }
-    Placeholder { id: homeMachine; objectName: "homeMachine"; visible: false; pageName: "Homing prompt" }
+    OHomingPrompt {
+        id: homeMachine
+        objectName: "homeMachine"
+        parent: Overlay.overlay
+        stateMachine: mainWindow.stateMachine
+        readonly property bool wanted: !!mainWindow.smFlags.unhomed && !!mainWindow.smFlags.connected
+        onWantedChanged: wanted ? open() : close()
+        onHelpRequested: mainWindow.showHelp(title, fileUrl)
+    }
     Placeholder { id: advSVGHowtoDialog; objectName: "advSVGHowtoDialog"; visible: false; pageName: "Advanced SVG" }
     Placeholder { id: convCamDialog; objectName: "convCamDialog"; visible: false; pageName: "Conversational CAM"
                   function open() { visible = true } }

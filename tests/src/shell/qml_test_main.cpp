@@ -1,7 +1,8 @@
 // Runs the QML tests with the application's types and the context the main
 // window expects: the real settings, recent lists, folders, help pages, tool
-// libraries and command log, and small QML stand-ins for the machine object
-// and the document (tests/src/shell/qml_support), which tests set freely.
+// libraries and command log, and small QML stand-ins for the machine object,
+// the document and the render context (tests/src/shell/qml_support), which
+// tests set freely.
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -86,6 +87,7 @@ class Setup : public QObject {
     mill->setProperty("commandLog", QVariant::fromValue<QObject*>(m_commandLogProxy));
     root->setContextProperty("Mill", mill);
     root->setContextProperty("Document", create(engine, "TestDocument.qml"));
+    root->setContextProperty("ctx", create(engine, "TestCtx.qml"));
   }
 
  private:

@@ -47,6 +47,18 @@ bool RecordingSimulator::start() {
   return false;
 }
 
+bool RecordingSimulator::command(const QString& command) {
+  m_process.write((command + QLatin1Char('\n')).toUtf8());
+  QDeadlineTimer deadline(kStartTimeoutMs);
+  const QString answer = QStringLiteral("ok ") + command;
+  while (!deadline.hasExpired()) {
+    if (!m_process.canReadLine() && !m_process.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+      continue;
+    if (QString::fromUtf8(m_process.readLine()).trimmed() == answer) return true;
+  }
+  return false;
+}
+
 QStringList RecordingSimulator::received() const {
   QFile trace(m_dir.filePath(kTraceFile));
   QStringList lines;

@@ -26,6 +26,9 @@ public:
   // Every line received so far on either port, without its terminator, and
   // each real-time character as "real-time 0xNN", in arrival order.
   QStringList received() const;
+  // Sends a runtime command ("estop pressed", "cover open", "unplug", …) and
+  // waits until the simulator has taken it.
+  bool command(const QString& command);
 
 private:
   SimulatedController::Options m_options;

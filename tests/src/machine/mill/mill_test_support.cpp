@@ -5,20 +5,6 @@
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) { return runEventLoopUntil(done, timeoutMs); }
 
-QHash<QString, QString> simulatedUsbPort(int type, const QString& portName) {
-  const QString node = portName.section('/', -1);
-  const bool bridge = type == TinyGBridge;
-  const bool mk3 = type == TinyGMk3;
-  return {{"DEVNAME", portName},
-          {"DEVPATH", QString("/devices/pci0000:00/0000:00:14.0/usb1/1-5/1-5:1.0/tty/%1").arg(node)},
-          {"SUBSYSTEM", "tty"},
-          {"ID_VENDOR_ID", bridge ? "0403" : mk3 ? "bbbb" : "04d8"},
-          {"ID_MODEL_ID", bridge ? "6015" : mk3 ? "bbbb" : "ec70"},
-          {"ID_SERIAL_SHORT", "SIM0001"},
-          {"ID_USB_INTERFACE_NUM", "00"},
-          {"ID_USB_DRIVER", bridge ? "ftdi_sio" : "cdc_acm"}};
-}
-
 MillTest::MillTest() {
   // The library of the process starts empty; the application loads the
   // built-in tools at start.

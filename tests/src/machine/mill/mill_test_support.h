@@ -11,6 +11,7 @@
 
 #include "frame/OPowerBackend.h"
 #include "frame/OSleepWatcher.h"
+#include "link/OTestPortEnumerator.h"
 #include "machine/mill/OQuarvelin.h"
 #include "support/fake_usb_bus.h"
 #include "support/user_folders.h"
@@ -35,9 +36,6 @@ public:
   bool held = false;
 };
 
-// The udev properties of a controller of type 1 (behind a USB serial
-// bridge), 5 (single channel) or 6 (Mk3 board) at the given device node.
-QHash<QString, QString> simulatedUsbPort(int type, const QString& portName);
 
 // One job as the driver started it.
 struct StartedJob {

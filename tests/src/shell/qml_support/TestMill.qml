@@ -34,6 +34,9 @@ QtObject {
         property QtObject lpv: QtObject { property int surface: 0 }
         function setMillVersionInt(n) { millVersionCalls = millVersionCalls.concat([n]) }
     }
+    signal requestUserVerification(var jobUuid)
+    signal requestToolChange(var tool)
+    signal forceCancel()
     property int cancelCount: 0
     function cancel() { cancelCount++ }
     function refreshStatus() {}

@@ -1,0 +1,113 @@
+.pragma library
+// The machine pages' small decisions, as pure functions the tests drive
+// from tables: program variables of homing and rapids, jog steps, readouts,
+// captions, the status grid's texts and the banner's text.
+
+function isNumber(value) { return typeof value === "number" && isFinite(value) }
+
+// "X12.500"; empty for NaN (the axis is left alone). Fixed notation only.
+function axisWord(letter, value) { return isNumber(value) ? letter + value.toFixed(3) : "" }
+
+// The homing program's variables, 1 mm beyond the travel limits; null while
+// a limit is not finite (an unknown model's empty box).
+function homingVars(limits) {
+    var xmax = limits.max.x + 1, ymax = limits.max.y + 1, zmin = limits.min.z - 1
+    if (!isNumber(xmax) || !isNumber(ymax) || !isNumber(zmin)) return null
+    return { xmax: xmax.toFixed(3), ymax: ymax.toFixed(3), zmin: zmin.toFixed(3) }
+}
+
+function isSameMpos(a, b) { return Math.abs(a - b) < 0.001 }
+
+// A rapid is needed when a given axis is away from its target or Z is not
+// at machine 0.
+function rapidNeeded(target, mpos) {
+    function away(axis) { return isNumber(target[axis]) && !isSameMpos(target[axis], mpos[axis]) }
+    return away("x") || away("y") || away("a") || !isSameMpos(mpos.z, 0)
+}
+
+// The whole turn toward zero: 725 gives 720, -725 gives -720.
+function aAxisHomeTarget(a) { return a - (a % 360) }
+
+// Where the loading position lies for the connected model.
+function loadingTarget(limits, mpos, isMk3, isCNC, isCompact) {
+    return {
+        x: isMk3 ? limits.max.x / 2 : mpos.x,
+        y: isCNC && !isMk3 && !isCompact ? limits.max.y - 42 : limits.max.y - 5
+    }
+}
+
+// The step in millimetres (degrees for A, never converted); stepSize is
+// 0 tiny, 1 medium, 2 large.
+function jogStepMm(stepSize, unitsInMM, axis) {
+    var step = [0.01, 0.1, 1.0][stepSize]
+    return unitsInMM || axis === "a" ? step : step * 2.54
+}
+
+function droValueText(rawValue, unitsInMM, noConversion) {
+    if (!isNumber(rawValue)) return "\u2013 \u2013 \u2013 "
+    return unitsInMM || noConversion ? rawValue.toFixed(2) : (rawValue / 25.4).toFixed(3)
+}
+
+function droText(rawValue, label, unitoverride, noConversion, unitsInMM) {
+    var unit = unitoverride !== "" ? unitoverride : (unitsInMM ? "mm" : "in")
+    return droValueText(rawValue, unitsInMM, noConversion) + unit + " " + label
+}
+
+// The readouts' X, Y, Z: bed-relative (less the fixturing offset) or, with
+// stock-relative readouts, from the stock's front-left corner. stock:
+// { anchoredRight, anchoredBack, offset {x, y, z}, size {x, y, z} }.
+function displayedPosition(mpos, fixturingOffset, stock, stockRel, spans, toolOffsetValid, toolOffset) {
+    var x = mpos.x - fixturingOffset.x, y = mpos.y - fixturingOffset.y
+    var z = toolOffsetValid ? mpos.z + toolOffset : NaN
+    if (stockRel) {
+        x -= stock.anchoredRight ? spans.leftRight - stock.offset.x - stock.size.x : stock.offset.x
+        y -= stock.anchoredBack ? spans.frontBack - stock.offset.y - stock.size.y : stock.offset.y
+        z -= stock.offset.z + stock.size.z
+    }
+    return { x: x, y: y, z: z }
+}
+
+function frameCaption(originName, stockRel, forPanel) {
+    var caption = stockRel ? "stock-origin-relative" : originName + "-relative"
+    if (caption === "spoilboard-relative") caption = "bed-relative"
+    if (forPanel && (caption === "bed-relative" || caption === "stock-origin-relative")) return "(" + caption + ")"
+    return caption
+}
+
+// The status grid. units: 0 inches, else millimetres; feedrateMode:
+// 0 inverse time, 1 per minute, 2 per revolution.
+function feedrateText(feed, override, feedrateMode, unitsInMM) {
+    var inverse = feedrateMode === 0
+    var unit = inverse ? "min" : (unitsInMM ? "mm" : "in") + (feedrateMode === 2 ? "/rev" : "/min")
+    return (inverse ? "1/" : "") + feed + (override !== 1.0 ? "*" + override : "") + unit + "  (Fn)"
+}
+function spindleSpeedText(speed, override) {
+    return speed + (override !== 1.0 ? "*" + override : "") + "rpm  (Sn)"
+}
+// mode: 0 off, 1 counter-clockwise, 2 clockwise (the mirror's numbering).
+function spindleModeText(mode) { return ["spindle-off  (M5)", "spindle-ccw  (M4)", "spindle-cw  (M3)"][mode] }
+function workOffsetText(coordSystem) { return "(G" + (coordSystem + 54) + ")" }
+function distanceModeText(incremental) { return incremental ? "inc (G91)" : "abs (G90)" }
+function feedrateModeText(mode) { return ["inv-time (G93)", "units/min (G94)", "units/rev (G95)"][mode] }
+function planeText(plane) { return ["xy (G17)", "xz (G18)", "yz (G19)"][plane] }
+function pathModeText(mode) { return ["stop (G61)", "exact (G61.1)", "continuous (G64)"][mode] }
+function unitsText(unitsInMM) { return unitsInMM ? "mm (G21)" : "inch (G20)" }
+function lineNumberText(line) { return "#" + line + "  (Nn)" }
+function bracketRotationText(attached, degrees) { return attached ? degrees.toFixed(3) + "\u00ba" : "n/a" }
+
+// The condition banner's text: the first matching line, or the previous
+// text when nothing holds (it stays readable while the banner fades).
+function warningText(c, previous) {
+    if (c.stateError) return "Oops! Korvex Tools made a mistake. Recovering..."
+    if (c.disconnected) return "Machine Disconnected"
+    if (c.initializing) return "Initializing..."
+    if (c.estop) return "Emergency Stop Button Pressed"
+    if (c.vfdOut && c.windowOut) return "VFD Timeout due to Safety Cover Open"
+    if (c.vfdOut) return "VFD Modbus Comms Timeout"
+    if (c.vfdOut2) return "Spindle Drive Fault"
+    if (c.windowOut) return "Safety Cover is Open"
+    if (c.escRebooting) return "Spindle Rebooting"
+    if (c.unhomed) return "Machine Unhomed"
+    if (c.jobPaused) return "Job Paused"
+    return previous
+}

@@ -1,0 +1,54 @@
+import QtQuick 2.11
+
+// The position overlay on the 3D view: X, Y, Z (and A with the rotary axis)
+// and the frame, with the controller's modal state below.
+Column {
+    id: dro
+    objectName: "dro"
+    width: 200
+    spacing: 2
+    property bool aaxison: false
+    DROPosition { id: position }
+    ODROLabel {
+        objectName: "droX"
+        anchors.right: parent.right
+        rawValue: position.position.x
+        label: "X"
+        font.pointSize: 14
+    }
+    ODROLabel {
+        objectName: "droY"
+        anchors.right: parent.right
+        rawValue: position.position.y
+        label: "Y"
+        font.pointSize: 14
+    }
+    ODROLabel {
+        objectName: "droZ"
+        anchors.right: parent.right
+        rawValue: position.position.z
+        label: "Z"
+        font.pointSize: 14
+    }
+    ODROLabel {
+        objectName: "droA"
+        anchors.right: parent.right
+        visible: dro.aaxison
+        rawValue: ctx.gcode.mpos.a
+        label: "A"
+        unitoverride: "\u00b0"
+        noConversion: true
+        font.pointSize: 14
+    }
+    Text {
+        objectName: "droCaption"
+        anchors.right: parent.right
+        text: position.caption
+        color: "white"
+        font.pointSize: 10
+    }
+    OMachineStatus {
+        width: parent.width
+        visible: ctx.machine.connected
+    }
+}

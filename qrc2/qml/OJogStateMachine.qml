@@ -1,0 +1,52 @@
+import QtQuick 2.11
+import QtQml.StateMachine 1.0 as DSM
+import "MachineRules.js" as MachineRules
+
+// One jog: asks the machine, waits for it to start, and ends when the
+// controller is at rest again or the jog was cancelled. Finishes through
+// `done` or, when the machine never answered, through `error`.
+DSM.State {
+    id: jog
+    property var jogAction: null
+    // The root state machine: its log, its timeout and its cancel request.
+    property var machine: null
+
+    initialState: requested
+
+    DSM.State {
+        id: requested
+        onEntered: {
+            jog.machine.log("jog requested")
+            var action = jog.jogAction
+            if (action.incremental)
+                Mill.startJogIncremental(action.axis, action.direction
+                                         * MachineRules.jogStepMm(Document.stepSize, Settings.unitsInMM, action.axis))
+            else
+                Mill.startJog(action.axis, action.direction)
+        }
+        // The controller may have taken the jog and be moving unwatched.
+        DSM.TimeoutTransition {
+            timeout: jog.machine.millUnresponsiveTimeout
+            targetState: error
+            onTriggered: Mill.cancel(false, false)
+        }
+        DSM.SignalTransition { signal: Mill.jogInProgress; targetState: inProgress }
+    }
+    DSM.State {
+        id: inProgress
+        onEntered: jog.machine.log("jog inprogress")
+        DSM.SignalTransition { signal: jog.machine.cancel; targetState: stopping }
+        DSM.SignalTransition { signal: Mill.jogFinished; targetState: done }
+        DSM.SignalTransition { signal: Mill.canceled; targetState: done }
+    }
+    DSM.State {
+        id: stopping
+        onEntered: {
+            jog.machine.log("jog stopping")
+            Mill.cancel(false, false)
+        }
+        DSM.SignalTransition { signal: Mill.canceled; targetState: done }
+    }
+    DSM.FinalState { id: done; onEntered: jog.machine.log("jog finished") }
+    DSM.FinalState { id: error; onEntered: jog.machine.log("jog errored") }
+}

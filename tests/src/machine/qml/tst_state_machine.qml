@@ -1,0 +1,73 @@
+import QtQuick 2.11
+import QtTest 1.2
+import "../../../../qrc2/qml"
+import "../../../../qrc2/qml/Components"
+
+// The machine state machine against the simulated controller: connecting,
+// homing, illegal requests and the error state's recovery.
+TestCase {
+    id: testCase
+    name: "StateMachine"
+
+    OTheme { id: theme }
+    OStateMachine { id: sm }
+
+    function cleanup() { Sim.stop() }
+
+    function connectUnhomed() {
+        verify(Sim.start())
+        tryCompare(sm, "connected", true, 30000)
+        tryCompare(sm, "unhomed", true, 30000)
+    }
+
+    // The lines after `from` up to a fence the machine sends now: whatever
+    // was sent before it has surely arrived once the fence has.
+    function linesUpToFence(from) {
+        Mill.refreshStatus()
+        tryVerify(function() { return Sim.linesSince(from).indexOf("{\"sr\":\"\"}") >= 0 }, 10000)
+        var lines = Sim.linesSince(from)
+        return lines.slice(0, lines.indexOf("{\"sr\":\"\"}"))
+    }
+
+    function test_homingSendsItsLinesThenSyncsAndIsHomed() {
+        connectUnhomed()
+        compare(sm.initializing, false)
+        var limits = Mill.posLimits
+        var from = Sim.mark()
+        sm.home()
+        // The program pause at its end holds the completion mark until resumed.
+        tryVerify(function() { return Sim.linesSince(from).indexOf("M00") >= 0 }, 30000)
+        compare(sm.homed, false)
+        Mill.resume()
+        tryCompare(sm, "homed", true, 30000)
+        tryCompare(sm, "idle", true, 30000)
+        var lines = Sim.linesSince(from)
+        var start = lines.indexOf("M30")
+        verify(start > 0 && lines[start - 1].indexOf("(starting sandbox)") > 0, lines.join("\n"))
+        compare(lines.slice(start, start + 5), [
+            "M30", "G28.3X" + (limits.max.x + 1).toFixed(3) + "Y" + (limits.max.y + 1).toFixed(3)
+                + "Z" + (limits.min.z - 1).toFixed(3),
+            "G28.2Z0X0Y0", "S1200", "M00"])
+        tryVerify(function() { return Sim.linesSince(from).indexOf("{\"hom\":null}") > start }, 10000)
+    }
+
+    function test_homingCancelledGoesBackToUnhomedAndSendsNothingMore() {
+        connectUnhomed()
+        sm.home()
+        tryCompare(sm, "unhomed", false)
+        Mill.cancel()
+        tryCompare(sm, "unhomed", true, 10000)
+        var from = Sim.mark()
+        compare(linesUpToFence(from).filter(function(l) { return l.indexOf("G28") >= 0 || l === "{\"hom\":null}" }), [])
+    }
+
+    function test_illegalRequestWhileDisconnectedRecoversAfterFourSeconds() {
+        tryCompare(sm, "connected", false)
+        sm.probeCorner()
+        compare(sm.error, false)
+        sm.home()
+        tryCompare(sm, "error", true)
+        tryCompare(sm, "error", false, 10000)
+        compare(sm.connected, false)
+    }
+}
