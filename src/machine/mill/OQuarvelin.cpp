@@ -61,6 +61,10 @@ void OQuarvelin::wireUp() {
   OTinyGState* status = m_tinyg.tinygState();
   QObject::connect(status, &OTinyGState::stateChanged, this, &OQuarvelin::onStateChanged);
   QObject::connect(status, &OTinyGState::jogStarted, this, &OQuarvelin::onJogStarted);
+  // A short jog can start and end between two status reports: its state
+  // then never changes, but its position does. Queued, so that the check
+  // reads the state of the whole report, not the one before it.
+  QObject::connect(status, &OTinyGState::mposChanged, this, &OQuarvelin::checkJogFinished, Qt::QueuedConnection);
 
   OMachineState* flags = m_tinyg.machineState();
   QObject::connect(flags, &OMachineState::connectedChanged, this, &OQuarvelin::onConnectedChanged);

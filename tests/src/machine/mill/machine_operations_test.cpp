@@ -92,6 +92,19 @@ TEST_F(MachineOperationsTest, IncrementalJogStaysWithinTheTravelLimits) {
   EXPECT_EQ(jogZ(limits.max[2] - 10, 5), jogTo(limits.max[2] - 5));
 }
 
+// Instant moves start and end before any status report: the state never
+// shows the jog, only the position does.
+TEST_F(MachineOperationsTest, AJogUnseenByTheStateEndsAtTheNextPositionAtRest) {
+  QSignalSpy inProgress(mill.get(), &OQuarvelin::jogInProgress);
+  QSignalSpy finished(mill.get(), &OQuarvelin::jogFinished);
+  const double x = mill->gcodeState()->mpos()->x();
+  mill->startJogIncremental("x", 3);
+  EXPECT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+  EXPECT_EQ(inProgress.count(), 1);
+  EXPECT_NEAR(mill->gcodeState()->mpos()->x(), x + 3, 0.001);
+  EXPECT_FALSE(mill->jogActive());
+}
+
 TEST_F(MachineOperationsTest, WorkOriginTakesTheToolOffsetOffZ) {
   ASSERT_TRUE(installTool(probeTool(), -30));
   EXPECT_EQ(jobsOf([&] { mill->setWorkOrigin(OTouchoffRelativePoint{10, 20, 5}); }),
