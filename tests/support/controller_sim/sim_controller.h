@@ -65,7 +65,8 @@ public:
   bool bootRequested() const { return m_bootRequested; }
   // The start-up banner, as after a power cycle.
   void announceStartup();
-  // Switch inputs changed at run time (the simulator's standard input).
+  // Changed at run time (the simulator's standard input).
+  void setSpeed(double speed) { m_options.speed = speed; }
   Machine& machine() { return m_machine; }
   // A native-USB build was reset: its port is gone.
   bool portVanished() const { return m_portVanished; }

@@ -65,7 +65,9 @@ constexpr const char* kUsage =
     "  estop pressed | estop released   the emergency stop (pressing kills the motion)\n"
     "  cover open | cover closed        the safety cover (opening holds the motion)\n"
     "  spindle fault | spindle ok       the spindle drive (a fault holds the motion)\n"
-    "  unplug                           the device goes away now\n";
+    "  unplug                           the device goes away now\n"
+    "  stall                            stop answering (as --scenario=stall)\n"
+    "  speed F                          simulated seconds per real second from now on\n";
 
 // What a confused controller might send: blank lines, control bytes, a NUL,
 // invalid UTF-8 and the start of a JSON object, ended by a newline.
@@ -311,6 +313,9 @@ private:
     else if (command == "spindle fault") machine.setSpindleFault(true);
     else if (command == "spindle ok") machine.setSpindleFault(false);
     else if (command == "unplug" && !m_unplugged) unplug();
+    else if (command == "stall") m_stalled = true;
+    else if (command.rfind("speed ", 0) == 0 && sim::parseNumber(command.substr(6)).value_or(0) > 0)
+      m_controller.setSpeed(*sim::parseNumber(command.substr(6)));
     else if (command != "unplug") {
       announce("unknown command " + command);
       return;

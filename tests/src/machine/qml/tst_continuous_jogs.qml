@@ -1,0 +1,151 @@
+import QtQuick 2.11
+import QtTest 1.2
+import QtQuick.Window 2.11
+import "../../../../qrc2/qml"
+import "../../../../qrc2/qml/Components"
+
+// Continuous jogs held on a jog button, against a simulator whose moves take
+// their time: release, the minimum time, the shared wait, a controller that
+// does not answer, and the emergency stop, the safety cover or the cable
+// mid-jog.
+TestCase {
+    id: testCase
+    name: "ContinuousJogs"
+    when: buttons.visible
+
+    OTheme { id: theme }
+    OStateMachine { id: sm }
+    OJogAction { id: jogRight; stateMachine: sm; axis: "x"; direction: 1 }
+    OJogAction { id: jogLeft; stateMachine: sm; axis: "x"; direction: -1 }
+    Window {
+        id: buttons
+        width: 400
+        height: 200
+        visible: true
+        OJogButton {
+            id: rightButton
+            x: 0; width: 80; height: 80
+            longMode: true
+            jogAction: jogRight
+            sharedDisable: jogRight.explicitDisable || jogLeft.explicitDisable
+        }
+        OJogButton {
+            id: leftButton
+            x: 100; width: 80; height: 80
+            longMode: true
+            jogAction: jogLeft
+            sharedDisable: jogRight.explicitDisable || jogLeft.explicitDisable
+        }
+    }
+    SignalSpy { id: canceled; target: Mill; signalName: "canceled" }
+    OMachineWarning {
+        id: banner
+        y: 100
+        width: 400
+        disconnected: !sm.connected
+        initializing: sm.initializing
+        windowOut: sm.windowOut
+        estop: sm.estop
+        stateError: sm.error
+        unhomed: !sm.homed || sm.unhomed
+    }
+
+    function init() {
+        // Homing goes fast, the jogs at the real pace.
+        verify(Sim.start({ speed: 1000 }))
+        tryCompare(sm, "unhomed", true, 30000)
+        var from = Sim.mark()
+        sm.home()
+        tryVerify(function() { return Sim.linesSince(from).indexOf("M00") >= 0 }, 30000)
+        Mill.resume()
+        tryCompare(sm, "idle", true, 30000)
+        verify(Sim.command("speed 1"))
+        tryCompare(jogRight, "enabled", true)
+    }
+    function cleanup() {
+        Sim.stop()
+        tryCompare(jogRight, "explicitDisable", false, 5000)
+    }
+
+    function jogLines(from) {
+        return Sim.linesSince(from).filter(function(l) { return l.indexOf("{\"jog") === 0 })
+    }
+    function hold(button) {
+        var from = Sim.mark()
+        mousePress(button)
+        tryCompare(sm, "jogging", true)
+        tryVerify(function() { return jogLines(from).length === 1 }, 10000)
+        compare(jogLines(from), ["{\"jogx\":" + Mill.posLimits.max.x + "}"])
+        // Moving: the position follows.
+        var x = Mill.gcodeState.mpos.x
+        tryVerify(function() { return Mill.gcodeState.mpos.x > x + 0.5 }, 10000)
+        return from
+    }
+
+    // The machine position once everything sent so far was answered.
+    function settledX() {
+        var from = Sim.mark()
+        Mill.refreshStatus()
+        tryVerify(function() { return Sim.linesSince(from).indexOf("{\"sr\":\"\"}") >= 0 }, 10000)
+        return Mill.gcodeState.mpos.x
+    }
+
+    function test_releaseCancelsAndTheGroupWaits() {
+        hold(rightButton)
+        mouseRelease(rightButton)
+        compare(jogRight.explicitDisable, true)
+        verify(!jogLeft.enabled)
+        tryCompare(sm, "idle", true, 10000)
+        // Both buttons wait together, then come back.
+        verify(!leftButton.enabled)
+        tryCompare(jogLeft, "enabled", true, 5000)
+        compare(jogRight.enabled, true)
+        // Stopped short of the limit, and stays there.
+        var x = settledX()
+        verify(x < Mill.posLimits.max.x - 1)
+        compare(settledX(), x)
+    }
+
+    function test_quickPressStillStartsAndCancelsAfterTheMinimumTime() {
+        var from = Sim.mark()
+        mousePress(rightButton)
+        mouseRelease(rightButton)
+        compare(jogRight.explicitDisable, true)
+        compare(rightButton.isHeld, true)
+        tryCompare(sm, "jogging", true)
+        tryCompare(rightButton, "isHeld", false)
+        tryCompare(sm, "idle", true, 10000)
+        compare(jogLines(from).length, 1)
+        tryCompare(jogRight, "explicitDisable", false, 5000)
+    }
+
+    function test_noAnswerCancelsAfterTwoSeconds() {
+        verify(Sim.command("stall"))
+        canceled.clear()
+        jogRight.hold()
+        tryCompare(sm, "jogging", true)
+        tryCompare(sm, "idle", true, 10000)
+        // The machine was told to stop although nothing answered.
+        compare(canceled.count, 1)
+    }
+
+    function test_interruptionsMidJog_data() {
+        return [
+            { tag: "emergency stop", command: "estop pressed", text: "Emergency Stop Button Pressed" },
+            { tag: "safety cover", command: "cover open", text: "Safety Cover is Open" },
+            { tag: "unplugged", command: "unplug", text: "Machine Disconnected" }
+        ]
+    }
+    function test_interruptionsMidJog(data) {
+        hold(rightButton)
+        verify(Sim.command(data.command))
+        tryCompare(banner, "text", data.text, 10000)
+        // The motion has stopped: the position stays where it is.
+        var unplugged = data.command === "unplug"
+        var x = unplugged ? Mill.gcodeState.mpos.x : settledX()
+        var from = Sim.mark()
+        mouseRelease(rightButton)
+        compare(unplugged ? Mill.gcodeState.mpos.x : settledX(), x)
+        compare(jogLines(from), [])
+    }
+}
