@@ -100,6 +100,7 @@ Button {
         color: jogButton.down ? Qt.darker(theme.dialogColor, 1.2) : "transparent"
         radius: 4
         border.width: 1
-        border.color: jogButton.enabled ? "#999999" : "#dddddd"
+        border.color: jogButton.enabled ? "#cccccc" : "#555555"
     }
+    opacity: enabled ? 1 : 0.4
 }

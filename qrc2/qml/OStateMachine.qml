@@ -215,7 +215,8 @@ DSM.StateMachine {
                             id: unhomedState
                             onEntered: {
                                 stateMachine.log("unhomed")
-                                if (stateMachine.jobStatusDialog) stateMachine.jobStatusDialog.close()
+                                var dialog = stateMachine.jobStatusDialog
+                                if (dialog && typeof dialog.close === "function") dialog.close()
                             }
                             DSM.SignalTransition {
                                 signal: ctx.machine.homedChanged

@@ -220,6 +220,7 @@ ApplicationWindow {
         }
         // Over the 3D view: the condition and error banners, and the position.
         Column {
+            id: banners
             anchors { left: parent.left; right: parent.right; top: parent.top }
             OMachineWarning {
                 objectName: "machineWarning"
@@ -238,7 +239,7 @@ ApplicationWindow {
             OMachineError { width: parent.width }
         }
         ODRO {
-            anchors { right: parent.right; top: parent.top; rightMargin: 16; topMargin: 60 }
+            anchors { right: parent.right; top: banners.bottom; rightMargin: 16; topMargin: 12 }
             aaxison: mainWindow.aaxison
         }
     }

@@ -1,5 +1,6 @@
 // Starts the real application binary: on an Xvfb server of its own (one
 // screen) for the window, with the offscreen platform for the command line.
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -8,7 +9,10 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+
+#include "RecordingSimulator.h"
 
 namespace {
 
@@ -54,8 +58,9 @@ class AppTest : public ::testing::Test {
     return env;
   }
 
+  // whileRunning is called now and then until the application ends.
   AppRun run(const QStringList& arguments, QProcessEnvironment env, bool onXvfb,
-             const QString& screen = "1280x1024x24") {
+             const QString& screen = "1280x1024x24", const std::function<void()>& whileRunning = {}) {
     std::unique_ptr<XvfbServer> server;
     if (onXvfb) {
       server = std::make_unique<XvfbServer>(screen);
@@ -67,7 +72,12 @@ class AppTest : public ::testing::Test {
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(ZENTRALOQ_BINARY, arguments);
     EXPECT_TRUE(process.waitForStarted(10000));
-    EXPECT_TRUE(process.waitForFinished(120000)) << "the application did not end";
+    if (whileRunning) {
+      QDeadlineTimer deadline(120000);
+      while (!process.waitForFinished(100) && !deadline.hasExpired()) whileRunning();
+    }
+    EXPECT_TRUE(process.state() == QProcess::NotRunning || process.waitForFinished(120000))
+        << "the application did not end";
     AppRun result;
     result.log = QString::fromLocal8Bit(process.readAll());
     if (process.exitStatus() == QProcess::NormalExit) result.exitCode = process.exitCode();
@@ -266,4 +276,86 @@ TEST_F(AppTest, AnUnsupportedFileOnTheCommandLineIsReportedToTheUser) {
   const AppRun result = run({home.path() + "/notes.txt", home.path() + "/gone.nc"}, env, true);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_TRUE(result.log.contains("Cannot import unknown file type")) << result.log.toStdString();
+}
+
+// The machine pages on the simulated controller, found through the
+// test-only port hook: the homing prompt, the jog panel in both modes with
+// the position overlay (Z unknown without a tool), the safety cover banner
+// and the controller's error banner.
+class MachineAppTest : public AppTest {
+ protected:
+  // Runs the script with the simulator plugged in; `before` runs before the
+  // application starts, `during` now and then while it runs.
+  AppRun runOnSimulator(const QByteArray& script, const std::function<void(RecordingSimulator&)>& before = {},
+                        const std::function<void(RecordingSimulator&)>& during = {}) {
+    QDir().mkpath(TEST_BINARY_DIR "/screenshots");
+    RecordingSimulator simulator(5);
+    EXPECT_TRUE(simulator.start());
+    if (before) before(simulator);
+    writeText(home.path() + "/script.txt", script);
+    QProcessEnvironment env = windowEnvironment();
+    env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+    env.insert("ZENTRALOQ_TEST_PORT", simulator.primaryPort() + ",5");
+    std::function<void()> hook;
+    if (during) hook = [&] { during(simulator); };
+    return run({}, env, true, "1920x1080x24", hook);
+  }
+
+  static QByteArray picture(const char* name) { return QByteArray(TEST_BINARY_DIR "/screenshots/") + name; }
+
+  static void expectPicture(const QByteArray& path) {
+    const QImage image(QString::fromUtf8(path));
+    ASSERT_FALSE(image.isNull()) << path.toStdString();
+    EXPECT_GT(colourCount(image), 8);
+  }
+};
+
+TEST_F(MachineAppTest, HomingPromptJogPanelAndPositionOnTheSimulator) {
+  const QByteArray script = "wait homeMachine visible true\n"
+                            "screenshot " + picture("homing_prompt.png") + "\n"
+                            "click homingPromptCancel\n"
+                            "click settings\n"
+                            "click jogButton\n"
+                            "wait machineControl visible true\n"
+                            "wait droZ text \u2013 \u2013 \u2013 mm Z\n"
+                            "screenshot " + picture("machine_control_step.png") + "\n"
+                            "click machineControlJogMode\n"
+                            "wait machineControl longJog true\n"
+                            "screenshot " + picture("machine_control_jog.png") + "\n"
+                            "quit\n";
+  const AppRun result = runOnSimulator(script);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  for (const char* name : {"homing_prompt.png", "machine_control_step.png", "machine_control_jog.png"})
+    expectPicture(picture(name));
+}
+
+TEST_F(MachineAppTest, SafetyCoverBannerOnTheSimulator) {
+  const QByteArray script = "wait homeMachine visible true\n"
+                            "click homingPromptCancel\n"
+                            "click settings\n"
+                            "wait machineWarningText text Safety Cover is Open\n"
+                            "screenshot " + picture("safety_cover_open.png") + "\n"
+                            "quit\n";
+  const AppRun result =
+      runOnSimulator(script, [](RecordingSimulator& sim) { EXPECT_TRUE(sim.command("cover open")); });
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  expectPicture(picture("safety_cover_open.png"));
+}
+
+TEST_F(MachineAppTest, ControllerErrorBannerOnTheSimulator) {
+  const QByteArray script = "wait homeMachine visible true\n"
+                            "click homingPromptCancel\n"
+                            "click settings\n"
+                            "wait machineError visible true\n"
+                            "screenshot " + picture("mill_error.png") + "\n"
+                            "quit\n";
+  bool unplugged = false;
+  // Once the machine is initialised the cable is pulled; the error tells.
+  const AppRun result = runOnSimulator(script, {}, [&](RecordingSimulator& sim) {
+    if (!unplugged && sim.received().contains("G28.3A0")) unplugged = sim.command("unplug");
+  });
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_TRUE(result.log.contains("was unplugged")) << result.log.toStdString();
+  expectPicture(picture("mill_error.png"));
 }
