@@ -13,6 +13,7 @@ TestCase {
     OTheme { id: theme }
     ODROLabel { id: label }
     OMachineWarning { id: warning }
+    OMachineError { id: errorBanner }
 
     function init() { Settings.unitsInMM = true }
 
@@ -154,5 +155,13 @@ TestCase {
         compare(MachineRules.jogStepMm(2, false, "y"), 2.54)
         compare(MachineRules.jogStepMm(0, true, "z"), 0.01)
         compare(MachineRules.jogStepMm(1, false, "a"), 0.1)
+    }
+
+    function test_errorBannerShowsTheMessageAsItIs() {
+        Mill.gcodeState.errorMessage = "Bad word \"G1 X<b>\" at line 3"
+        compare(findChild(errorBanner, "machineErrorText").text, "Mill Error: \"Bad word \"G1 X<b>\" at line 3\"")
+        compare(findChild(errorBanner, "machineErrorText").textFormat, Text.PlainText)
+        Mill.gcodeState.errorMessage = ""
+        compare(errorBanner.message, "")
     }
 }

@@ -70,4 +70,37 @@ TestCase {
         tryCompare(sm, "error", false, 10000)
         compare(sm.connected, false)
     }
+
+    function homeAndIdle() {
+        connectUnhomed()
+        var from = Sim.mark()
+        sm.home()
+        tryVerify(function() { return Sim.linesSince(from).indexOf("M00") >= 0 }, 30000)
+        Mill.resume()
+        tryCompare(sm, "idle", true, 30000)
+    }
+
+    function test_cutWithTheSafetyCoverOpenIsAnError() {
+        homeAndIdle()
+        verify(Sim.command("cover open"))
+        tryCompare(sm, "interlock", true, 10000)
+        compare(sm.idle, true)
+        sm.cut([])
+        tryCompare(sm, "error", true)
+        compare(sm.runningJob, false)
+        verify(Sim.command("cover closed"))
+        tryCompare(sm, "error", false, 10000)
+        tryCompare(sm, "idle", true, 10000)
+    }
+
+    function test_unpluggedMidHomingSendsNothingMore() {
+        connectUnhomed()
+        var from = Sim.mark()
+        sm.home()
+        tryVerify(function() { return Sim.linesSince(from).indexOf("M00") >= 0 }, 30000)
+        verify(Sim.command("unplug"))
+        tryCompare(sm, "connected", false, 10000)
+        compare(sm.homed, false)
+        compare(Sim.linesSince(from).indexOf("{\"hom\":null}"), -1)
+    }
 }
