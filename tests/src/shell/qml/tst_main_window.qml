@@ -270,6 +270,33 @@ TestCase {
         if (data.refused) verify(refused.text.indexOf(data.refused) >= 0, refused.text)
     }
 
+    // The jog panel's rotary zero: four lines, only while the machine is
+    // still idle when the (non-modal) confirmation is accepted.
+    function test_set_a0_data() {
+        return [
+            { tag: "idle", a: 12.5, idle: true, sent: ["G28.3 A0", "G10 L20 P2 A0", "G10 L20 P1 A0", "{\"g55\":n}"] },
+            { tag: "busy by then", a: 12.5, idle: false, sent: [] },
+            { tag: "unknown position", a: NaN, idle: true, sent: [] }
+        ]
+    }
+    function test_set_a0(data) {
+        Mill.millSetup.aaxis.attached = true
+        Mill.gcodeState.mpos.a = data.a
+        win.machineControlOpen()
+        var button = find("machineControlSetA0")
+        verify(button.visible)
+        verify(button.enabled)
+        button.clicked()
+        var dialog = find("setA0Confirmation")
+        tryCompare(dialog, "opened", true)
+        compare(dialog.modal, false)
+        sm.idle = data.idle
+        dialog.accept()
+        compare(sentLines, data.sent)
+        Mill.millSetup.aaxis.attached = false
+        win.machineControlClose()
+    }
+
     // Files.
     function test_workspace_reset_removes_every_plan_then_imports_once() {
         Document.plans.items = [plan({}), plan({}), plan({})]
