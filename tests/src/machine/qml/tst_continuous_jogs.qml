@@ -54,9 +54,11 @@ TestCase {
         // Homing goes fast, the jogs at the real pace.
         verify(Sim.start({ speed: 1000 }))
         tryCompare(sm, "unhomed", true, 30000)
-        var from = Sim.mark()
         sm.home()
-        tryVerify(function() { return Sim.linesSince(from).indexOf("M00") >= 0 }, 30000)
+        // The controller reports itself homed once the homing cycle is over;
+        // the program pause behind it has then taken hold, and the resume
+        // cannot overtake it.
+        tryCompare(ctx.machine, "homed", true, 30000)
         Mill.resume()
         tryCompare(sm, "idle", true, 30000)
         verify(Sim.command("speed 1"))
