@@ -9,6 +9,7 @@
 #include "import/gerber_apertures.h"
 #include "import/gerber_numbers.h"
 #include "import/gerber_state.h"
+#include "import/shape_union.h"
 
 namespace qvd {
 
@@ -316,9 +317,17 @@ MacroExpansion expand_macro(const std::string& body, const MacroVariables& given
   MacroVariables variables = given;
   MacroExpansion expansion;
   // Drawn shapes are kept as counter-clockwise contours, overlapping where
-  // they overlap (the polarity layer unites them anyway); a clearing shape
-  // first needs the union of what is drawn.
-  bool united = true;
+  // they overlap (the polarity layer unites them anyway). Once a primitive
+  // clears, runs of primitives of one exposure become layers of an image,
+  // combined at the end in one tree of unions: a union per clearing
+  // primitive would grow with the square of their number.
+  std::vector<ExposureLayer> runs;
+  ShapeList run;
+  bool run_clears = false;
+  const auto end_run = [&] {
+    if (!run.empty()) runs.push_back(ExposureLayer{run_clears, union_of_shapes(run)});
+    run.clear();
+  };
   size_t pos = 0;
   while (pos < body.size()) {
     size_t end = body.find('*', pos);
@@ -360,16 +369,21 @@ MacroExpansion expand_macro(const std::string& body, const MacroVariables& given
     if (primitive.rotation != 0)
       primitive.shape = rotate_arcs(primitive.shape, primitive.rotation * 0.017453292519943295);
     primitive.shape = clean_region(std::move(primitive.shape), primitive.union_rule);
-    if (primitive.clears) {
-      if (expansion.outline.empty()) continue;
-      if (!united) expansion.outline = geode::split_circle_arcs(expansion.outline, 0);
-      geode::reverse_arcs(primitive.shape);
-      expansion.outline = geode::split_circle_arcs(concatenate(expansion.outline, primitive.shape), 0);
-      united = true;
-    } else {
+    if (runs.empty() && !primitive.clears) {
       expansion.outline.extend(primitive.shape);
-      united = false;
+      continue;
     }
+    if (runs.empty()) {
+      if (expansion.outline.empty()) continue;  // nothing drawn yet to clear
+      runs.push_back(ExposureLayer{false, geode::split_circle_arcs(expansion.outline, 0)});
+    }
+    if (primitive.clears != run_clears) end_run();
+    run_clears = primitive.clears;
+    run.add(primitive.shape);
+  }
+  if (!runs.empty()) {
+    end_run();
+    expansion.outline = apply_exposure_layers(runs);
   }
   return expansion;
 }

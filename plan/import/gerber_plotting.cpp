@@ -153,7 +153,8 @@ bool GerberState::flash() {
     error = geode::format("Tried to flash with invalid aperture %d.", aperture);
     return false;
   }
-  layer.extend(translate_arcs(std::move(outline), Vec2(x, y)));
+  // Circles and rectangles are simple; other outlines may hold holes.
+  layer.add(translate_arcs(std::move(outline), Vec2(x, y)), stroke_apertures.count(aperture) > 0);
   return true;
 }
 
@@ -177,18 +178,36 @@ bool GerberState::stroke(const Vec2& start) {
   const double r = a.width / 2;
   if (circular && !multi_quadrant) {
     const QuadrantArc arc = single_quadrant_arc(start, start, end, i, j, clockwise);
-    if (arc.found) layer.extend(thick_arc_outline(start, end, arc.bulge, r));
-    else layer.append(round_band_outline(start, end, r));
+    if (arc.found) layer.add(thick_arc_outline(start, end, arc.bulge, r));
+    else layer.add(round_band_outline(start, end, r));
   } else if (circular) {
     const SplitArc split = split_multi_quadrant_arc(start, end, i, j, clockwise);
-    layer.extend(thick_arc_outline(start, split.middle, split.b1, r));
-    layer.extend(thick_arc_outline(split.middle, end, split.b2, r));
+    layer.add(thick_arc_outline(start, split.middle, split.b1, r));
+    layer.add(thick_arc_outline(split.middle, end, split.b2, r));
   } else if (a.height != 0) {
-    layer.extend(stroke_rectangle_outline(start, end, a.width, a.height));
+    layer.add(stroke_rectangle_outline(start, end, a.width, a.height), true);
   } else {
-    layer.append(round_band_outline(start, end, r));
+    add_straight_band(start, end, r);
   }
   return true;
+}
+
+// Strokes that go on along one line, as some generators write a long track
+// or a fill (thousands of short pieces), become one band: the union of the
+// pieces is exactly the band from the first start to the last end.
+void GerberState::add_straight_band(const Vec2& start, const Vec2& end, double r) {
+  OpenBand& band = open_band;
+  const bool goes_on = band.shape == layer.size() - 1 && band.shape >= 0 && band.radius == r && band.end == start &&
+                       cross(band.end - band.start, end - start) == 0 && dot(band.end - band.start, end - start) > 0;
+  if (goes_on) {
+    layer.pop_back();
+  } else {
+    band.start = start;
+    band.radius = r;
+  }
+  band.end = end;
+  layer.add(round_band_outline(band.start, end, r), true);
+  band.shape = layer.size() - 1;
 }
 
 bool GerberState::add_region_segment(const Vec2& start) {
@@ -212,16 +231,21 @@ bool GerberState::add_region_segment(const Vec2& start) {
 void GerberState::close_contour() {
   if (!contour.empty()) {
     if (geode::circle_arc_area(contour.raw()) < 0) geode::reverse_arcs(contour.raw());
-    layer.append(contour);
+    layer.add(contour.raw());
   }
   contour.clear();
 }
 
 void GerberState::flush_layer() {
   if (layer.empty()) return;
-  if (clear_polarity) geode::reverse_arcs(layer);
-  region = geode::split_circle_arcs(geode::concatenate(region, layer), 0);
+  layers.push_back(ExposureLayer{clear_polarity, union_of_shapes(layer)});
   layer.clear();
+  open_band.shape = -1;
+}
+
+void GerberState::finish_image() {
+  flush_layer();
+  region = apply_exposure_layers(layers);
 }
 
 }  // namespace qvd

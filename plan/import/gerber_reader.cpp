@@ -233,7 +233,7 @@ ImportedLayer parse_gerber(const std::string& text, int flags) {
     }
     pos = skip_blanks(text, end);
   }
-  state.flush_layer();
+  state.finish_image();
 
   ImportedLayer result;
   result.arcs = convert_layer_units(simplify_arcs(state.region, 0.001 * units_per_mm(state), true),

@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "geode/shapes/circle_arc.h"
 #include "geode/math/nested.h"
+#include "import/shape_union.h"
 
 namespace qvd {
 
@@ -23,8 +25,9 @@ enum class GerberUnits { inch, millimetre };
 
 // Lengths are in the file's unit.
 struct GerberState {
-  geode::Nested<geode::CircleArc> region;  // finished polarity layers, combined
-  geode::Nested<geode::CircleArc> layer;   // shapes of the current layer, uncombined
+  geode::Nested<geode::CircleArc> region;  // the image, combined by finish_image
+  std::vector<ExposureLayer> layers;       // finished polarity layers, each united
+  ShapeList layer;                         // shapes of the current layer, uncombined
   geode::Array<geode::CircleArc> contour;  // the open region contour (G36)
   std::map<std::string, std::string> macros;
   std::map<int, geode::Nested<geode::CircleArc>> aperture_shapes;
@@ -44,6 +47,13 @@ struct GerberState {
   bool last_was_d01 = false;
   std::string error;
   float min_aperture_size = 0.001f;
+  // The last shape of `layer` when it is a straight stroke of a circle, which
+  // a stroke going on along the same line lengthens instead of adding to it.
+  struct OpenBand {
+    geode::Vec2 start, end;
+    double radius = 0;
+    int shape = -1;
+  } open_band;
   // Set with an error when the file broke one of the reader's bounds; the
   // read ends after the current block.
   bool halted = false;
@@ -64,6 +74,9 @@ struct GerberState {
   bool add_region_segment(const geode::Vec2& start);
   void close_contour();
   void flush_layer();
+  // Flushes the last layer and combines all layers into `region`.
+  void finish_image();
+  void add_straight_band(const geode::Vec2& start, const geode::Vec2& end, double r);
 
   // Ends the read with an error text.
   void halt(std::string message);

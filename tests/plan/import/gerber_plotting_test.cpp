@@ -95,16 +95,16 @@ TEST(GerberApertureTest, LetterAfterTheTypeMakesAMacroReference) {
 TEST(GerberPlottingTest, FlashesAndStrokesGiveThePlottedContours) {
   GerberState circle = state_with({"ADD10C,0.5*"}, 10, Vec2(1, 2));
   ASSERT_TRUE(circle.flash());
-  expect_contour(circle.layer[0], {CircleArc(1.25, 2, 1), CircleArc(0.75, 2, 1)});
+  expect_contour(circle.layer.contours[0], {CircleArc(1.25, 2, 1), CircleArc(0.75, 2, 1)});
 
   GerberState band = state_with({"ADD10C,1*"}, 10, Vec2(10, 0));
   ASSERT_TRUE(band.stroke(Vec2(0, 0)));
-  expect_contour(band.layer[0],
+  expect_contour(band.layer.contours[0],
                  {CircleArc(0, -0.5, 0), CircleArc(10, -0.5, 1), CircleArc(10, 0.5, 0), CircleArc(0, 0.5, 1)});
 
   GerberState still = state_with({"ADD10R,1X2*"}, 10, Vec2(3, 3));
   ASSERT_TRUE(still.stroke(Vec2(3, 3)));
-  expect_contour(still.layer[0],
+  expect_contour(still.layer.contours[0],
                  {CircleArc(2.5, 2, 0), CircleArc(3.5, 2, 0), CircleArc(3.5, 4, 0), CircleArc(2.5, 4, 0)});
 }
 
@@ -135,7 +135,7 @@ TEST(GerberPlottingTest, SingleQuadrantArcFindsItsCentre) {
   GerberState band = arc_state(GerberInterpolation::clockwise, false, Vec2(1, 0), Vec2(0, 1), {"ADD10C,0.2*"});
   ASSERT_TRUE(band.stroke(Vec2(0, 1)));
   // A quarter ring of radii 0.9 and 1.1 with two round ends.
-  EXPECT_NEAR(geode::circle_arc_area(band.layer), kPi / 4 * (1.21 - 0.81) + kPi * 0.01, 1e-6);
+  EXPECT_NEAR(geode::circle_arc_area(band.layer.contours), kPi / 4 * (1.21 - 0.81) + kPi * 0.01, 1e-6);
 }
 
 TEST(GerberPlottingTest, MultiQuadrantFullCircleIsTwoHalves) {
@@ -147,7 +147,7 @@ TEST(GerberPlottingTest, MultiQuadrantFullCircleIsTwoHalves) {
   // The same as a stroke draws the ring, not a flash.
   GerberState ring = arc_state(GerberInterpolation::clockwise, true, Vec2(1, 0), Vec2(-1, 0), {"ADD10C,0.2*"});
   ASSERT_TRUE(ring.stroke(Vec2(1, 0)));
-  ring.flush_layer();
+  ring.finish_image();
   EXPECT_NEAR(geode::circle_arc_area(ring.region), kPi * (1.21 - 0.81), 1e-6);
 }
 

@@ -1,0 +1,228 @@
+#include "import/shape_union.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+
+#include "geode/core/parallel.h"
+#include "geode/exact/split.h"
+
+namespace qvd {
+
+using geode::CircleArc;
+using geode::Nested;
+
+namespace {
+
+// Arcs united in one go at the leaves of the tree: small enough that dense
+// overlaps stay cheap, large enough that the per-operation cost is shared.
+constexpr int kLeafArcs = 256;
+// Below this many arcs the unions of a level run on the caller's thread.
+constexpr int kParallelArcs = 20000;
+
+// Spreads the low 16 bits of v to the even bits.
+uint32_t spread_bits(uint32_t v) {
+  v &= 0xffff;
+  v = (v | (v << 8)) & 0x00ff00ff;
+  v = (v | (v << 4)) & 0x0f0f0f0f;
+  v = (v | (v << 2)) & 0x33333333;
+  v = (v | (v << 1)) & 0x55555555;
+  return v;
+}
+
+// Runs work(i) for i in [0, count), on threads when the level is large.
+template<class Work> auto map_level(size_t count, bool parallel, const Work& work) {
+  if (parallel && count > 1) return geode::parallel_map(count, work);
+  std::vector<decltype(work(size_t()))> results(count);
+  for (size_t i = 0; i < count; i++) results[i] = work(i);
+  return results;
+}
+
+// A union's boundary keeps a vertex wherever an input edge ended, so a run of
+// short strokes leaves thousands of vertices along one straight side, which
+// every later union would order along that line again. Vertices between two
+// straight edges that continue each other within 1e-9 (in the file's unit)
+// are dropped.
+Nested<CircleArc> without_straight_joints(const Nested<CircleArc>& region) {
+  Nested<CircleArc> kept;
+  for (const auto contour : region) {
+    const int n = contour.size();
+    kept.append_empty();
+    if (n < 4) {
+      kept.extend_back(contour);
+      continue;
+    }
+    // Measured from the last vertex kept, so that no run of dropped vertices
+    // drifts further than the tolerance from the edge that replaces it.
+    CircleArc before = contour[n - 1];
+    for (int k = 0; k < n; k++) {
+      const CircleArc& v = contour[k];
+      const CircleArc& after = contour[(k + 1) % n];
+      if (before.q == 0 && v.q == 0) {
+        const geode::Vec2 d = after.x - before.x;
+        const double length = d.magnitude();
+        const geode::Vec2 e = v.x - before.x;
+        if (length > 0 && std::abs(cross(d, e)) <= 1e-9 * length && dot(d, e) > 0 && dot(d, after.x - v.x) > 0)
+          continue;
+      }
+      kept.append_to_back(v);
+      before = v;
+    }
+  }
+  return kept;
+}
+
+Nested<CircleArc> united(const Nested<CircleArc>& a, const Nested<CircleArc>& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return without_straight_joints(geode::split_circle_arcs(geode::concatenate(a, b), 0));
+}
+
+}  // namespace
+
+void ShapeList::add(const Nested<CircleArc>& shape, bool is_simple) {
+  contours.extend(shape);
+  ends.push_back(contours.size());
+  simple.push_back(is_simple && shape.size() == 1);
+}
+
+void ShapeList::add(geode::RawArray<const CircleArc> contour, bool is_simple) {
+  contours.append(contour);
+  ends.push_back(contours.size());
+  simple.push_back(is_simple);
+}
+
+void ShapeList::pop_back() {
+  ends.pop_back();
+  simple.pop_back();
+  const int kept = ends.empty() ? 0 : ends.back();
+  contours.flat.resize(contours.offsets[kept]);
+  contours.offsets.resize(kept + 1);
+}
+
+void ShapeList::clear() {
+  contours = Nested<CircleArc>();
+  ends.clear();
+  simple.clear();
+}
+
+Nested<CircleArc> union_of_shapes(const ShapeList& shapes) {
+  const int n = shapes.size();
+  if (n == 0) return {};
+  if (n == 1 && shapes.simple[0]) return shapes.contours;
+  // Shape centres (of their vertices' boxes) in the order of a Z curve.
+  std::vector<geode::Vec2> centres(n);
+  geode::Vec2 lo(std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
+  geode::Vec2 hi = -lo;
+  for (int k = 0, c = 0; k < n; k++) {
+    geode::Vec2 a = geode::Vec2(std::numeric_limits<double>::max(), std::numeric_limits<double>::max()), b = -a;
+    for (; c < shapes.ends[k]; c++)
+      for (const CircleArc& v : shapes.contours[c]) {
+        a = geode::Vec2(std::min(a.x, v.x.x), std::min(a.y, v.x.y));
+        b = geode::Vec2(std::max(b.x, v.x.x), std::max(b.y, v.x.y));
+      }
+    centres[k] = a.x <= b.x ? (a + b) / 2 : geode::Vec2(0, 0);
+    lo = geode::Vec2(std::min(lo.x, centres[k].x), std::min(lo.y, centres[k].y));
+    hi = geode::Vec2(std::max(hi.x, centres[k].x), std::max(hi.y, centres[k].y));
+  }
+  const double span = std::max({hi.x - lo.x, hi.y - lo.y, 1e-300});
+  std::vector<uint32_t> code(n);
+  for (int k = 0; k < n; k++) {
+    const auto cell = [&](double v, double low) { return uint32_t(std::min(65535.0, (v - low) / span * 65535.0)); };
+    code[k] = spread_bits(cell(centres[k].x, lo.x)) | spread_bits(cell(centres[k].y, lo.y)) << 1;
+  }
+  std::vector<int> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return code[a] < code[b]; });
+
+  // Leaves: runs of consecutive shapes along the curve of about kLeafArcs arcs.
+  std::vector<std::pair<int, int>> leaves;  // ranges of `order`
+  for (int k = 0, arcs = 0, first = 0; k < n; k++) {
+    const int s = order[k];
+    const int begin = s ? shapes.ends[s - 1] : 0;
+    arcs += shapes.contours.offsets[shapes.ends[s]] - shapes.contours.offsets[begin];
+    if (arcs >= kLeafArcs || k + 1 == n) {
+      leaves.emplace_back(first, k + 1);
+      first = k + 1;
+      arcs = 0;
+    }
+  }
+  const bool parallel = shapes.contours.flat.size() >= kParallelArcs;
+  std::vector<Nested<CircleArc>> level = map_level(leaves.size(), parallel, [&](size_t leaf) {
+    Nested<CircleArc> group;
+    for (int k = leaves[leaf].first; k < leaves[leaf].second; k++) {
+      const int s = order[k];
+      for (int c = s ? shapes.ends[s - 1] : 0; c < shapes.ends[s]; c++) group.append(shapes.contours[c]);
+    }
+    return without_straight_joints(geode::split_circle_arcs(group, 0));
+  });
+  while (level.size() > 1) {
+    size_t arcs = 0;
+    for (const auto& region : level) arcs += region.flat.size();
+    level = map_level((level.size() + 1) / 2, arcs >= size_t(kParallelArcs), [&](size_t pair) {
+      return 2 * pair + 1 < level.size() ? united(level[2 * pair], level[2 * pair + 1]) : level[2 * pair];
+    });
+  }
+  return std::move(level[0]);
+}
+
+namespace {
+
+// What a run of layers does to the image: the area it leaves drawn, and the
+// area where it decides the outcome (drawn or cleared) whatever lay below.
+struct Decided {
+  Nested<CircleArc> drawn;
+  Nested<CircleArc> decided;
+  bool drawn_is_decided = false;  // a run of drawn layers only
+};
+
+Decided merge(const Decided& below, const Decided& above) {
+  Decided merged;
+  merged.drawn_is_decided = below.drawn_is_decided && above.drawn_is_decided;
+  merged.decided = united(below.decided, above.decided);
+  if (merged.drawn_is_decided) {
+    merged.drawn = merged.decided;
+  } else if (above.drawn_is_decided) {
+    merged.drawn = united(below.drawn, above.drawn);
+  } else if (below.drawn.empty()) {
+    merged.drawn = above.drawn;
+  } else {
+    // What was drawn below, less the area decided above, plus what is drawn
+    // above (which lies inside that area): winding 1 - 1 + 2 there.
+    Nested<CircleArc> decided = above.decided;
+    geode::reverse_arcs(decided);
+    merged.drawn = geode::split_circle_arcs(
+        geode::concatenate(geode::concatenate(below.drawn, decided), geode::concatenate(above.drawn, above.drawn)),
+        0);
+  }
+  return merged;
+}
+
+Decided combine(const std::vector<ExposureLayer>& layers, size_t begin, size_t end) {
+  if (end - begin == 1) {
+    Decided one;
+    one.decided = layers[begin].area;
+    one.drawn_is_decided = !layers[begin].clears;
+    if (one.drawn_is_decided) one.drawn = one.decided;
+    return one;
+  }
+  const size_t middle = begin + (end - begin) / 2;
+  return merge(combine(layers, begin, middle), combine(layers, middle, end));
+}
+
+}  // namespace
+
+Nested<CircleArc> apply_exposure_layers(const std::vector<ExposureLayer>& layers) {
+  // Clear layers before the first drawn one change nothing.
+  size_t first = 0;
+  while (first < layers.size() && (layers[first].clears || layers[first].area.empty())) first++;
+  std::vector<ExposureLayer> kept;
+  for (size_t k = first; k < layers.size(); k++)
+    if (!layers[k].area.empty()) kept.push_back(layers[k]);
+  if (kept.empty()) return {};
+  return combine(kept, 0, kept.size()).drawn;
+}
+
+}  // namespace qvd
