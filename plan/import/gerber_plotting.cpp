@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
 
 #include "geode/core/constants.h"
 #include "geode/core/format.h"
@@ -83,6 +85,20 @@ SplitArc split_multi_quadrant_arc(const Vec2& s, const Vec2& c, double i, double
   return split;
 }
 
+// Why an aperture cannot be stroked: only plain circles and rectangles can.
+// A circle or rectangle with a hole says so, as it looks like one that can.
+std::string stroke_refusal(int aperture, const std::map<int, Nested<CircleArc>>& shapes) {
+  const auto shape = shapes.find(aperture);
+  if (shape != shapes.end())
+    for (const auto contour : shape->second)
+      if (geode::circle_arc_area(contour) < 0)
+        return geode::format(
+            "Tried to stroke with aperture %d, which has a hole: only circles and rectangles without a hole "
+            "can draw lines.",
+            aperture);
+  return geode::format("Tried to stroke with invalid aperture %d.", aperture);
+}
+
 }  // namespace
 
 double arc_bulge(double radius, double half_chord) {
@@ -161,7 +177,7 @@ bool GerberState::flash() {
 bool GerberState::stroke(const Vec2& start) {
   const auto found = stroke_apertures.find(aperture);
   if (found == stroke_apertures.end()) {
-    error = geode::format("Tried to stroke with invalid aperture %d.", aperture);
+    error = stroke_refusal(aperture, aperture_shapes);
     return false;
   }
   const StrokeAperture a = found->second;

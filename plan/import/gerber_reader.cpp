@@ -45,6 +45,64 @@ void read_format(GerberState& state, const std::string& command, const std::stri
   state.decimal_digits = command[k + 2] - '0';
 }
 
+// The image and layer parameters of old files that this reader does not
+// apply, by their two letters, unless the command holds the value that
+// changes nothing: IP (image polarity), IJ (image justify), IO (image
+// offset), OF (offset), IR (image rotation), MI (mirror), AS (axis select),
+// SF (scale factor), KO (knock-out) and LN (layer name, which in old files
+// starts a new layer). nullptr for any other command.
+const char* skipped_image_parameter(const std::string& command) {
+  static const struct {
+    const char* code;
+    const char* name;
+    const char* neutral[3];
+  } kParameters[] = {
+      {"IP", "IP (image polarity)", {"IPPOS*", nullptr, nullptr}},
+      {"IJ", "IJ (image justify)", {"IJALBL*", "IJA0B0*", nullptr}},
+      {"IO", "IO (image offset)", {"IOA0B0*", "IOA0*", nullptr}},
+      {"OF", "OF (offset)", {"OFA0B0*", "OFA0*", "OFB0*"}},
+      {"IR", "IR (image rotation)", {"IR0*", nullptr, nullptr}},
+      {"MI", "MI (mirror image)", {"MIA0B0*", "MIA0*", "MIB0*"}},
+      {"AS", "AS (axis select)", {"ASAXBY*", nullptr, nullptr}},
+      {"SF", "SF (scale factor)", {"SFA1B1*", "SFA1.0B1.0*", nullptr}},
+      {"KO", "KO (knock-out)", {nullptr, nullptr, nullptr}},
+      {"LN", "LN (layer name)", {nullptr, nullptr, nullptr}},
+  };
+  std::string compact;
+  for (char c : command)
+    if (c != ' ' && c != '\r' && c != '\n') compact += c;
+  for (const auto& parameter : kParameters) {
+    if (!starts_with(compact, 0, parameter.code)) continue;
+    for (const char* neutral : parameter.neutral)
+      if (neutral && compact == neutral) return nullptr;
+    return parameter.name;
+  }
+  return nullptr;
+}
+
+// One warning per kind of skipped parameter, with the first command of it.
+void note_skipped_parameter(GerberState& state, const char* name, const std::string& command) {
+  for (const std::string& known : state.skipped_parameters)
+    if (known == name) return;
+  state.skipped_parameters.push_back(name);
+  state.warnings.push_back(geode::format(
+      "Skipped the image parameter %s in '%s': the layer may lie in the wrong place, size or polarity.", name,
+      command));
+}
+
+// Warnings about the file as a whole, once it has been read.
+void note_file_warnings(GerberState& state, bool extended_block_open) {
+  if (!state.units_named && !state.region.empty())
+    state.warnings.push_back("The file does not name its unit (no MO, G70 or G71): it was read in millimetres.");
+  if (extended_block_open)
+    state.warnings.push_back("The file ends inside a '%' block: it may have been cut short.");
+  if (!state.contour.empty() || state.region_mode)
+    state.warnings.push_back("The file ends inside a region (G36 without G37): the region was left out.");
+  if (!state.end_code_read && state.error.empty())
+    state.warnings.push_back("The file ends without its end code (M02): it may have been cut short.");
+  if (state.region.empty() && state.error.empty()) state.warnings.push_back("The file draws nothing.");
+}
+
 }  // namespace
 
 double units_per_mm(const GerberState& state) {
@@ -76,7 +134,9 @@ void GerberState::read_extended_block(const std::string& block) {
       read_format(*this, command, block);
     } else if (starts_with(command, 0, "MO")) {
       units = command.compare(2, 2, "IN") == 0 ? GerberUnits::inch : GerberUnits::millimetre;
-    } else if (starts_with(command, 0, "IP")) {
+      units_named = true;
+    } else if (const char* name = skipped_image_parameter(command)) {
+      note_skipped_parameter(*this, name, command);
     } else if (starts_with(command, 0, "AD")) {
       define_aperture(command);
     } else if (starts_with(command, 0, "AM")) {
@@ -119,8 +179,10 @@ size_t GerberState::read_coordinate(const std::string& text, size_t pos, double&
 
 bool GerberState::read_data_block(const std::string& block) {
   if (starts_with(block, 0, "M00") || starts_with(block, 0, "M01") || starts_with(block, 0, "M02") ||
-      starts_with(block, 0, "D02M02"))
+      starts_with(block, 0, "D02M02")) {
+    end_code_read = true;
     return true;
+  }
   if (starts_with(block, 0, "G04") || starts_with(block, 0, "G4")) return false;
 
   const Vec2 start(x, y);
@@ -128,7 +190,9 @@ bool GerberState::read_data_block(const std::string& block) {
   size_t pos = 0;
   while (pos < block.size() && block[pos] != '*') {
     const char c = block[pos];
-    if (c == 'G') {
+    if (c == '\r' || c == '\n') {  // several generators end a code with a line break
+      pos++;
+    } else if (c == 'G') {
       static const struct {
         const char* code;
         int action;
@@ -152,8 +216,8 @@ bool GerberState::read_data_block(const std::string& block) {
         case 5: interpolation = GerberInterpolation::clockwise; break;
         case 6: interpolation = GerberInterpolation::counter_clockwise; break;
         case 7: break;
-        case 8: units = GerberUnits::inch; break;
-        case 9: units = GerberUnits::millimetre; break;
+        case 8: units = GerberUnits::inch; units_named = true; break;
+        case 9: units = GerberUnits::millimetre; units_named = true; break;
         case 10: incremental = false; break;
         case 11: incremental = true; break;
         default:
@@ -218,11 +282,12 @@ bool GerberState::read_data_block(const std::string& block) {
 ImportedLayer parse_gerber(const std::string& text, int flags) {
   GerberState state;
   size_t pos = 0;
-  bool stop = false;
+  bool stop = false, extended_block_open = false;
   while (pos < text.size() && !stop) {
     size_t end;
     if (text[pos] == '%') {
       end = text.find('%', pos + 1);
+      extended_block_open = end == std::string::npos;
       end = end == std::string::npos ? text.size() : end + 1;
       state.read_extended_block(text.substr(pos, end - pos));
       stop = state.halted;
@@ -234,11 +299,13 @@ ImportedLayer parse_gerber(const std::string& text, int flags) {
     pos = skip_blanks(text, end);
   }
   state.finish_image();
+  note_file_warnings(state, extended_block_open);
 
   ImportedLayer result;
   result.arcs = convert_layer_units(simplify_arcs(state.region, 0.001 * units_per_mm(state), true),
                                     state.units == GerberUnits::inch, flags);
   result.error = state.error;
+  result.warnings = std::move(state.warnings);
   return result;
 }
 

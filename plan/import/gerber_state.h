@@ -47,6 +47,12 @@ struct GerberState {
   bool last_was_d01 = false;
   std::string error;
   float min_aperture_size = 0.001f;
+  // Input read without losing the layer that the user should hear of, one
+  // sentence each; and what they are worked out from.
+  std::vector<std::string> warnings;
+  bool units_named = false;     // by MO, G70 or G71
+  bool end_code_read = false;   // M00, M01 or M02
+  std::vector<std::string> skipped_parameters;
   // The last shape of `layer` when it is a straight stroke of a circle, which
   // a stroke going on along the same line lengthens instead of adding to it.
   struct OpenBand {

@@ -112,6 +112,97 @@ void BM_DenseCopperLayerAgainstGerbv(benchmark::State& state) {
 }
 BENCHMARK(BM_DenseCopperLayerAgainstGerbv)->Arg(15000)->Iterations(1)->Unit(benchmark::kSecond);
 
+// One board of a panel, moved by `at`: a pour over the board as one region
+// whose outline runs in along a cut to go round each clearance and back out
+// (as CAD tools write pours), then round pads on a grid, traces between
+// neighbouring pads and rectangular pads flashed with a second aperture.
+std::string panel_board(const Vec2& at) {
+  std::string body = "D13*\nG36*\n";
+  const double w = 40, h = 30;
+  body += coordinate(at) + "D02*\n";
+  // Along the bottom edge, cutting up to a clearance hole under each fifth pad.
+  for (int k = 0; k < 8; k++) {
+    const Vec2 c = at + Vec2(2.5 + 5 * k, 2.5);
+    body += coordinate(at + Vec2(2.5 + 5 * k, 0)) + "D01*\n";
+    body += coordinate(c - Vec2(0, 1.2)) + "D01*\n";
+    for (int v = 1; v <= 24; v++) {  // clockwise round the clearance, as a hole
+      const double t = -geode::pi / 2 - 2 * geode::pi * v / 24;
+      body += coordinate(c + 1.2 * Vec2(std::cos(t), std::sin(t))) + "D01*\n";
+    }
+    body += coordinate(at + Vec2(2.5 + 5 * k, 0)) + "D01*\n";
+  }
+  body += coordinate(at + Vec2(w, 0)) + "D01*\n" + coordinate(at + Vec2(w, h)) + "D01*\n" +
+          coordinate(at + Vec2(0, h)) + "D01*\n" + coordinate(at) + "D01*\nG37*\n";
+  body += "D10*\n";
+  for (int i = 0; i < 32; i++)
+    for (int j = 0; j < 24; j++) body += coordinate(at + Vec2(0.625 + 1.25 * i, 0.625 + 1.25 * j)) + "D03*\n";
+  body += "D11*\n";
+  for (int i = 0; i + 1 < 32; i++)
+    for (int j = 0; j < 24; j++) {
+      const Vec2 a = at + Vec2(0.625 + 1.25 * i, 0.625 + 1.25 * j);
+      const double rise = (i + j) % 3 == 0 ? 0.625 : 0;
+      body += coordinate(a) + "D02*\n" + coordinate(a + Vec2(0.625, rise)) + "D01*\n" +
+              coordinate(a + Vec2(1.25, rise)) + "D01*\n";
+    }
+  body += "D12*\n";
+  for (int i = 0; i < 64; i++)
+    for (int j = 0; j < 12; j++) body += coordinate(at + Vec2(0.3 + 0.625 * i, 1.25 + 2.5 * j)) + "D03*\n";
+  return body;
+}
+
+// A panel of `copies` boards, five to a row, each written out in full.
+std::string panel_gerber(int copies) {
+  std::string text = "G04 Generated panel*\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.8*%\n%ADD11C,0.2*%\n"
+                     "%ADD12R,0.3X0.5*%\n%ADD13C,0.1*%\n%LPD*%\n";
+  for (int k = 0; k < copies; k++) text += panel_board(Vec2(45 * (k % 5), 35 * (k / 5)));
+  return text + "M02*\n";
+}
+
+// Peak resident memory of this process so far, in MB.
+double peak_memory_mb() {
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024.0;
+}
+
+// The panel read to its region against gerbv's export of the same file in
+// the same run. Targets: ours / gerbv at most 1; peak memory at most three
+// times the file plus 100 MB.
+void BM_PanelAgainstGerbv(benchmark::State& state) {
+  char path[] = "/tmp/panel_copper_XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return state.SkipWithError("no temporary file");
+  close(fd);
+  const std::string gerber = panel_gerber(int(state.range(0)));
+  std::ofstream(path, std::ios::binary) << gerber;
+  const bool have_gerbv = test_support::program_installed("gerbv");
+  for (auto _ : state) {
+    const double memory_before = peak_memory_mb();
+    double start = own_cpu_seconds();
+    const ImportedLayer layer = read_gerber_file(path, kMillimetreFlag);
+    const double ours = own_cpu_seconds() - start;
+    state.counters["file_MB"] = gerber.size() / 1e6;
+    state.counters["contours"] = layer.arcs.size();
+    state.counters["ours_cpu_s"] = ours;
+    state.counters["peak_MB"] = peak_memory_mb();
+    state.counters["peak_before_MB"] = memory_before;
+    if (!layer.error.empty()) state.SkipWithError(layer.error.c_str());
+    if (have_gerbv) {
+      start = children_cpu_seconds();
+      const std::string command = std::string("gerbv --export=png --dpi=1000 -o ") + path + ".png " + path +
+                                  " >/dev/null 2>&1";
+      const int status = std::system(command.c_str());
+      const double gerbv = children_cpu_seconds() - start;
+      state.counters["gerbv_cpu_s"] = gerbv;
+      state.counters["ours_over_gerbv"] = ours / gerbv;
+      if (status != 0) state.SkipWithError("gerbv failed");
+    }
+  }
+  std::remove((std::string(path) + ".png").c_str());
+  std::remove(path);
+}
+BENCHMARK(BM_PanelAgainstGerbv)->Arg(25)->Iterations(1)->Unit(benchmark::kSecond);
+
 // `count` macro aperture definitions as CAD programs write them: rounded
 // rectangle pads of many sizes, thermals and rotated outlines, every one
 // expanded into its outline when it is defined. Target: 500 in under 50 ms.

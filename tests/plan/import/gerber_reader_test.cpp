@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "geode/shapes/circle_arc.h"
 #include "import/gerber_numbers.h"
 #include "import/gerber_state.h"
@@ -244,6 +249,14 @@ TEST(GerberReaderTest, StopsAtM02AndReportsErrorsWithThePartialRegion) {
        "Coordinate out of range in data block 'X9D03*'.", 1},
       {"aperture size beyond the bound", "%FSLAX24Y24*%%ADD11C,999999*%",
        "Aperture size out of range in 'ADD11C,999999*'.", 0},
+      {"stroke with a circle that has a hole", "%FSLAX24Y24*%%ADD10C,1X0.4*%D10*X0Y0D02*X10000Y0D01*",
+       "Tried to stroke with aperture 10, which has a hole: only circles and rectangles without a hole can draw "
+       "lines.",
+       0},
+      {"stroke with a rectangle that has a hole", "%FSLAX24Y24*%%ADD10R,1X1X0.2X0.2*%D10*X0Y0D02*X0Y10000D01*",
+       "Tried to stroke with aperture 10, which has a hole: only circles and rectangles without a hole can draw "
+       "lines.",
+       0},
       {"polygon with too many vertices", "%ADD10P,1X100000*%", "Polygon aperture with too many vertices in 'ADD10P,1X100000*'.", 0},
   };
   for (const auto& c : kCases) {
@@ -251,6 +264,149 @@ TEST(GerberReaderTest, StopsAtM02AndReportsErrorsWithThePartialRegion) {
     const ImportedLayer layer = parse_gerber(c.text, 0);
     EXPECT_EQ(layer.error, c.error);
     EXPECT_EQ(layer.arcs.size(), c.contours);
+  }
+}
+
+TEST(GerberReaderTest, ReadsCodesThatEndWithALineBreakInsteadOfAStar) {
+  const struct {
+    const char* name;
+    const char* text;
+    double area;
+  } kCases[] = {
+      {"aperture selected on its own line", "%FSLAX24Y24*%%MOMM*%%ADD10C,1*%\nD10\nX0Y0D03*\nM02*\n", kPi / 4},
+      {"interpolation on its own line", "%FSLAX24Y24*%%MOMM*%%ADD10R,1X1*%D10*\nG01\nX0Y0D02*\nX20000Y0D01*\nM02*\n",
+       3},
+      {"carriage returns too", "%FSLAX24Y24*%%MOMM*%%ADD10R,1X1*%\r\nD10\r\nG01\r\nX0Y0D02*\r\nX20000Y0D01*\r\nM02*\r\n", 3},
+      {"coordinates split over lines", "%FSLAX24Y24*%%MOMM*%%ADD10R,1X1*%D10*X0\nY0D02*X20000\nY0\nD01*M02*", 3},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const ImportedLayer layer = parse_gerber(c.text, kMillimetreFlag);
+    EXPECT_EQ(layer.error, "");
+    EXPECT_NEAR(geode::circle_arc_area(layer.arcs), c.area, 1e-6);
+    EXPECT_TRUE(layer.warnings.empty()) << layer.warnings.front();
+  }
+}
+
+TEST(GerberReaderTest, WarnsOfWhatItAssumedOrSkippedAndOfFilesCutShort) {
+  const struct {
+    const char* name;
+    const char* text;
+    std::vector<std::string> warnings;
+    double area;
+  } kCases[] = {
+      {"complete file", "%FSLAX24Y24*%%MOIN*%%ADD10C,1*%D10*X0Y0D03*M02*", {}, kPi / 4 * 25.4 * 25.4},
+      {"no unit named", "%FSLAX24Y24*%%ADD10C,1*%D10*X0Y0D03*M02*",
+       {"The file does not name its unit (no MO, G70 or G71): it was read in millimetres."}, kPi / 4},
+      {"unit named by G70", "%FSLAX24Y24*%%ADD10C,1*%G70*D10*X0Y0D03*M02*", {}, kPi / 4 * 25.4 * 25.4},
+      {"negative image and offset",
+       "%FSLAX24Y24*%%MOMM*%%IPNEG*%%OFA1.0B0*%%OFA2.0B0*%%ADD10C,1*%D10*X0Y0D03*M02*",
+       {"Skipped the image parameter IP (image polarity) in 'IPNEG*': the layer may lie in the wrong place, size "
+        "or polarity.",
+        "Skipped the image parameter OF (offset) in 'OFA1.0B0*': the layer may lie in the wrong place, size or "
+        "polarity."},
+       kPi / 4},
+      {"every old parameter named once",
+       "%FSLAX24Y24*%%MOMM*%%IJACB0*%%IOA1B1*%%IR90*%%MIA1B0*%%ASAYBX*%%SFA2B2*%%KOC*%%LNTOP*%%ADD10C,1*%D10*"
+       "X0Y0D03*M02*",
+       {"Skipped the image parameter IJ (image justify) in 'IJACB0*': the layer may lie in the wrong place, size "
+        "or polarity.",
+        "Skipped the image parameter IO (image offset) in 'IOA1B1*': the layer may lie in the wrong place, size "
+        "or polarity.",
+        "Skipped the image parameter IR (image rotation) in 'IR90*': the layer may lie in the wrong place, size "
+        "or polarity.",
+        "Skipped the image parameter MI (mirror image) in 'MIA1B0*': the layer may lie in the wrong place, size "
+        "or polarity.",
+        "Skipped the image parameter AS (axis select) in 'ASAYBX*': the layer may lie in the wrong place, size or "
+        "polarity.",
+        "Skipped the image parameter SF (scale factor) in 'SFA2B2*': the layer may lie in the wrong place, size "
+        "or polarity.",
+        "Skipped the image parameter KO (knock-out) in 'KOC*': the layer may lie in the wrong place, size or "
+        "polarity.",
+        "Skipped the image parameter LN (layer name) in 'LNTOP*': the layer may lie in the wrong place, size or "
+        "polarity."},
+       kPi / 4},
+      {"parameters that change nothing", "%FSLAX24Y24*%%MOMM*%%IPPOS*%%OFA0B0*%%SFA1B1*%%IR0*%%MIA0B0*%%ASAXBY*%"
+       "%ADD10C,1*%D10*X0Y0D03*M02*",
+       {}, kPi / 4},
+      {"cut inside an aperture definition", "%FSLAX24Y24*%%MOMM*%%ADD10C,1*%D10*X0Y0D03*%ADD11C,0.",
+       {"The file ends inside a '%' block: it may have been cut short.",
+        "The file ends without its end code (M02): it may have been cut short."},
+       kPi / 4},
+      {"cut inside a macro", "%FSLAX24Y24*%%MOMM*%%ADD10C,1*%D10*X0Y0D03*%AMPAD*1,1,0.5,0,0*",
+       {"The file ends inside a '%' block: it may have been cut short.",
+        "The file ends without its end code (M02): it may have been cut short."},
+       kPi / 4},
+      {"cut inside a region", "%FSLAX24Y24*%%MOMM*%%ADD10C,1*%D10*X0Y0D03*G36*X50000Y0D02*X60000Y0D01*",
+       {"The file ends inside a region (G36 without G37): the region was left out.",
+        "The file ends without its end code (M02): it may have been cut short."},
+       kPi / 4},
+      {"cut between blocks", "%FSLAX24Y24*%%MOMM*%%ADD10C,1*%D10*X0Y0D03*",
+       {"The file ends without its end code (M02): it may have been cut short."}, kPi / 4},
+      {"nothing drawn", "%FSLAX24Y24*%%MOMM*%%ADD10C,1*%M02*", {"The file draws nothing."}, 0},
+      {"empty file", "",
+       {"The file ends without its end code (M02): it may have been cut short.", "The file draws nothing."}, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const ImportedLayer layer = parse_gerber(c.text, kMillimetreFlag);
+    EXPECT_EQ(layer.error, "");
+    EXPECT_EQ(layer.warnings, c.warnings);
+    EXPECT_NEAR(geode::circle_arc_area(layer.arcs), c.area, 1e-6 * std::max(1.0, c.area));
+  }
+}
+
+std::string repeated(int count, const std::function<std::string(int)>& block) {
+  std::string text;
+  for (int k = 0; k < count; k++) text += block(k);
+  return text;
+}
+
+// Files whose shapes are united in many steps (runs of strokes joined into
+// one band, many polarity layers, macros clearing many times) have the area
+// worked out by hand.
+TEST(GerberReaderTest, ManyStrokesLayersAndClearingPrimitivesKeepTheirArea) {
+  const std::string head = "%FSLAX24Y24*%%MOMM*%%ADD10C,1*%D10*";
+  const struct {
+    const char* name;
+    std::string text;
+    double area;
+  } kCases[] = {
+      {"a line of 1000 short strokes", head + "X0Y0D02*" + repeated(1000, [](int k) {
+         return "X" + std::to_string(10 * (k + 1)) + "Y0D01*";
+       }) + "M02*",
+       1 + kPi / 4},
+      {"strokes turning back are not joined", head + "X0Y0D02*X100000Y0D01*X50000Y0D01*X50000Y50000D01*M02*",
+       14.5 + 3 * kPi / 8},
+      {"a gap between two lines", head + "X0Y0D02*X50000Y0D01*X100000Y0D03*X150000Y0D01*M02*", 10 + kPi / 2},
+      {"200 dark and clear layers, each smaller", "%FSLAX24Y24*%%MOMM*%" + repeated(200, [](int k) {
+         return "%LP" + std::string(k % 2 ? "C" : "D") + "*%%ADD" + std::to_string(10 + k) + "C," +
+                std::to_string(2.0 - 0.01 * k) + "*%D" + std::to_string(10 + k) + "*X0Y0D03*";
+       }) + "M02*",
+       [] {
+         double area = 0;
+         for (int k = 0; k < 200; k++) area += (k % 2 ? -1 : 1) * kPi / 4 * std::pow(2.0 - 0.01 * k, 2);
+         return area;
+       }()},
+      {"clear layers spread over a drawn one", "%FSLAX24Y24*%%MOMM*%%ADD10R,20X20*%%ADD11C,1*%D10*X0Y0D03*" +
+                                                  repeated(100, [](int k) {
+                                                    return "%LPC*%D11*X" + std::to_string(-80000 + 18000 * (k % 10)) +
+                                                           "Y" + std::to_string(-80000 + 18000 * (k / 10)) +
+                                                           "D03*%LPD*%";
+                                                  }) +
+                                                  "M02*",
+       400 - 100 * kPi / 4},
+      {"a macro clearing 400 holes, then drawing one back",
+       "%FSLAX24Y24*%%MOMM*%%AMHOLES*21,1,20,20,0,0,0*" + repeated(400, [](int k) {
+         return "1,0,0.5," + std::to_string(-9.5 + (k % 20)) + "," + std::to_string(-9.5 + (k / 20)) + "*";
+       }) + "1,1,0.5,-9.5,-9.5*%%ADD10HOLES*%D10*X0Y0D03*M02*",
+       400 - 399 * kPi / 16},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const ImportedLayer layer = parse_gerber(c.text, kMillimetreFlag);
+    EXPECT_EQ(layer.error, "");
+    EXPECT_NEAR(geode::circle_arc_area(layer.arcs), c.area, 1e-5 * c.area);
   }
 }
 
