@@ -244,10 +244,16 @@ bool GerberState::add_region_segment(const Vec2& start) {
   return true;
 }
 
+// A region is the area its outline encloses an odd number of times, as gerbv
+// fills it: an outline may run along a cut to a hole and back, touch itself,
+// or loop round a knock-out, and no part of it is lost or doubled by the way
+// it turns.
 void GerberState::close_contour() {
   if (!contour.empty()) {
     if (geode::circle_arc_area(contour.raw()) < 0) geode::reverse_arcs(contour.raw());
-    layer.add(contour.raw());
+    const bool straight = std::all_of(contour.begin(), contour.end(), [](const CircleArc& v) { return v.q == 0; });
+    if (straight && is_simple_polygon(contour.raw())) layer.add(contour.raw(), true);
+    else layer.add(geode::split_arcs_by_parity(one_contour(contour)));
   }
   contour.clear();
 }

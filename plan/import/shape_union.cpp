@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <vector>
 
 #include "geode/core/parallel.h"
 #include "geode/exact/split.h"
@@ -81,6 +82,39 @@ Nested<CircleArc> united(const Nested<CircleArc>& a, const Nested<CircleArc>& b)
 }
 
 }  // namespace
+
+bool is_simple_polygon(geode::RawArray<const CircleArc> contour) {
+  std::vector<geode::Vec2> p;
+  for (const CircleArc& v : contour)
+    if (p.empty() || v.x != p.back()) p.push_back(v.x);
+  while (p.size() > 1 && p.back() == p.front()) p.pop_back();
+  const size_t n = p.size();
+  if (n < 3) return true;
+  if (n > 256) return false;
+  const auto cross = [](const geode::Vec2& a, const geode::Vec2& b, const geode::Vec2& c) {
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+  };
+  const auto sign = [](double v) { return (v > 0) - (v < 0); };
+  const auto on_segment = [&](const geode::Vec2& a, const geode::Vec2& b, const geode::Vec2& c) {
+    return std::min(a.x, b.x) <= c.x && c.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= c.y &&
+           c.y <= std::max(a.y, b.y);
+  };
+  for (size_t i = 0; i < n; i++) {
+    const geode::Vec2 &a = p[i], &b = p[(i + 1) % n], &c = p[(i + 2) % n];
+    if (cross(a, b, c) == 0 && dot(b - a, c - b) < 0) return false;
+    for (size_t j = i + 2; j < n; j++) {
+      if (i == 0 && j == n - 1) continue;
+      const geode::Vec2 &d = p[j], &e = p[(j + 1) % n];
+      const int s1 = sign(cross(a, b, d)), s2 = sign(cross(a, b, e)), s3 = sign(cross(d, e, a)),
+                s4 = sign(cross(d, e, b));
+      if (s1 * s2 < 0 && s3 * s4 < 0) return false;
+      if ((s1 == 0 && on_segment(a, b, d)) || (s2 == 0 && on_segment(a, b, e)) ||
+          (s3 == 0 && on_segment(d, e, a)) || (s4 == 0 && on_segment(d, e, b)))
+        return false;
+    }
+  }
+  return true;
+}
 
 void ShapeList::add(const Nested<CircleArc>& shape, bool is_simple) {
   contours.extend(shape);

@@ -33,6 +33,13 @@ struct ShapeList {
 // strokes, dense fills). Uses the hardware threads for large lists.
 geode::Nested<geode::CircleArc> union_of_shapes(const ShapeList& shapes);
 
+// Whether the straight polygon through the vertices of the contour (bulges
+// not looked at; repeats of a point in a row ignored) is simple: no edge
+// meets another except its neighbours at their shared corner, and no edge
+// turns straight back. Quadratic, so polygons of more than 256 corners count
+// as not simple.
+bool is_simple_polygon(geode::RawArray<const geode::CircleArc> contour);
+
 // One layer of an image: the union of its shapes, drawn or cleared.
 struct ExposureLayer {
   bool clears = false;

@@ -46,7 +46,8 @@ TEST_P(GerberInputTest, AreaAgreesWithGerbvRendering) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, GerberInputTest,
-                         ::testing::Values("apertures", "strokes", "arcs", "regions", "polarity", "metric", "macros"));
+                         ::testing::Values("apertures", "strokes", "arcs", "regions", "polarity", "metric", "macros",
+                                           "region_outlines", "knockout"));
 
 }  // namespace
 }  // namespace qvd::testing
