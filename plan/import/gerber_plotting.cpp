@@ -29,11 +29,6 @@ Vec2 rotated(const Vec2& v, double angle) {
 // The arc of a single-quadrant (G74) move from p to c: the centre among the
 // four sign choices of (i, j) around the block start s that lies on the
 // side the direction asks for and is closest to equidistant from both ends.
-struct QuadrantArc {
-  bool found = false;
-  double bulge = 0;
-};
-
 QuadrantArc single_quadrant_arc(const Vec2& s, const Vec2& p, const Vec2& c, double i, double j, bool clockwise) {
   Vec2 d = c - p;
   const double length = d.magnitude();
@@ -194,6 +189,7 @@ bool GerberState::stroke(const Vec2& start) {
   const double r = a.width / 2;
   if (circular && !multi_quadrant) {
     const QuadrantArc arc = single_quadrant_arc(start, start, end, i, j, clockwise);
+    note_wide_quadrant_arc(arc);
     if (arc.found) layer.add(thick_arc_outline(start, end, arc.bulge, r));
     else layer.add(round_band_outline(start, end, r));
   } else if (circular) {
@@ -234,6 +230,7 @@ bool GerberState::add_region_segment(const Vec2& start) {
     contour.back().q = 0;
   } else if (!multi_quadrant) {
     const QuadrantArc arc = single_quadrant_arc(start, contour.back().x, end, i, j, clockwise);
+    note_wide_quadrant_arc(arc);
     if (arc.found) contour.back().q = arc.bulge;
   } else {
     const SplitArc split = split_multi_quadrant_arc(start, end, i, j, clockwise);
@@ -248,6 +245,18 @@ bool GerberState::add_region_segment(const Vec2& start) {
 // fills it: an outline may run along a cut to a hole and back, touch itself,
 // or loop round a knock-out, and no part of it is lost or doubled by the way
 // it turns.
+// The format allows single-quadrant arcs of at most 90 degrees (bulge
+// tan 22.5 degrees); other viewers draw wider ones differently (gerbv: a short
+// arc elsewhere), so the user hears of them once. They are drawn as their
+// centre offsets describe.
+void GerberState::note_wide_quadrant_arc(const QuadrantArc& arc) {
+  if (!arc.found || std::abs(arc.bulge) <= 0.41421356237309515 + 1e-5 || wide_quadrant_arc_noted) return;
+  wide_quadrant_arc_noted = true;
+  warnings.push_back(
+      "A single-quadrant (G74) arc turns by more than 90 degrees: it was drawn as its centre describes, which "
+      "other viewers may not do.");
+}
+
 void GerberState::close_contour() {
   if (!contour.empty()) {
     if (geode::circle_arc_area(contour.raw()) < 0) geode::reverse_arcs(contour.raw());

@@ -20,6 +20,12 @@ struct StrokeAperture {
   double height = 0;
 };
 
+// The arc of a single-quadrant (G74) move, when a centre was found.
+struct QuadrantArc {
+  bool found = false;
+  double bulge = 0;
+};
+
 enum class GerberInterpolation { linear, clockwise, counter_clockwise };
 enum class GerberUnits { inch, millimetre };
 
@@ -53,6 +59,7 @@ struct GerberState {
   bool units_named = false;     // by MO, G70 or G71
   bool end_code_read = false;   // M00, M01 or M02
   std::vector<std::string> skipped_parameters;
+  bool wide_quadrant_arc_noted = false;
   // The last shape of `layer` when it is a straight stroke of a circle, which
   // a stroke going on along the same line lengthens instead of adding to it.
   struct OpenBand {
@@ -82,6 +89,7 @@ struct GerberState {
   void flush_layer();
   // Flushes the last layer and combines all layers into `region`.
   void finish_image();
+  void note_wide_quadrant_arc(const QuadrantArc& arc);
   void add_straight_band(const geode::Vec2& start, const geode::Vec2& end, double r);
 
   // Ends the read with an error text.

@@ -410,6 +410,53 @@ TEST(GerberReaderTest, ManyStrokesLayersAndClearingPrimitivesKeepTheirArea) {
   }
 }
 
+// A single-quadrant arc's centre is the sign choice of I and J on the side
+// the direction asks for: quarter circles of radius 5 in every quadrant and
+// both directions, stroked with a 0.5 mm circle, and a region with two
+// rounded corners, against their areas worked out by hand.
+TEST(GerberReaderTest, SingleQuadrantArcsFollowTheirCentresInEveryQuadrant) {
+  const auto point = [](double x, double y) {
+    return "X" + std::to_string(std::lround(x * 1e4)) + "Y" + std::to_string(std::lround(y * 1e4));
+  };
+  const auto offsets = [](double i, double j) {
+    return "I" + std::to_string(std::lround(std::abs(i) * 1e4)) + "J" + std::to_string(std::lround(std::abs(j) * 1e4));
+  };
+  const std::string head = "%FSLAX24Y24*%%MOMM*%%ADD10C,0.5*%D10*G74*";
+  const auto arc = [&](int degrees_from, int degrees, bool clockwise) {
+    const double a0 = degrees_from * kPi / 180, a1 = (degrees_from + (clockwise ? -degrees : degrees)) * kPi / 180;
+    const Vec2 s = 5.0 * Vec2(std::cos(a0), std::sin(a0)), e = 5.0 * Vec2(std::cos(a1), std::sin(a1));
+    return point(s.x, s.y) + "D02*" + (clockwise ? "G02" : "G03") + point(e.x, e.y) + offsets(s.x, s.y) + "D01*";
+  };
+  const double band = 5 * kPi / 2 * 0.5 + kPi * 0.0625;
+  const std::string wide =
+      "A single-quadrant (G74) arc turns by more than 90 degrees: it was drawn as its centre describes, which "
+      "other viewers may not do.";
+  struct Case {
+    std::string name, text;
+    double area;
+    std::vector<std::string> warnings;
+  };
+  std::vector<Case> cases;
+  for (int quadrant = 0; quadrant < 4; quadrant++)
+    for (const bool clockwise : {false, true})
+      cases.push_back({"quadrant " + std::to_string(quadrant) + (clockwise ? " clockwise" : " counter-clockwise"),
+                       head + arc(90 * quadrant + (clockwise ? 90 : 0), 90, clockwise) + "M02*", band, {}});
+  cases.push_back({"a region with two rounded corners",
+                   head + "G01*G36*" + point(0, 0) + "D02*" + point(8, 0) + "D01*G03" + point(10, 2) + offsets(0, 2) +
+                       "D01*G01" + point(10, 8) + "D01*G03" + point(8, 10) + offsets(2, 0) + "D01*G01" +
+                       point(0, 10) + "D01*" + point(0, 0) + "D01*G37*M02*",
+                   100 - 2 * (4 - kPi), {}});
+  cases.push_back({"an arc of 120 degrees", head + arc(20, 120, false) + "M02*",
+                   5 * kPi * 2 / 3 * 0.5 + kPi * 0.0625, {wide}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImportedLayer layer = parse_gerber(c.text, kMillimetreFlag);
+    EXPECT_EQ(layer.error, "");
+    EXPECT_EQ(layer.warnings, c.warnings);
+    EXPECT_NEAR(geode::circle_arc_area(layer.arcs), c.area, 1e-5 * c.area);
+  }
+}
+
 TEST(GerberReaderTest, MissingFileCannotBeOpened) {
   const ImportedLayer layer = read_gerber_file("/nonexistent/layer.gbr", kMillimetreFlag);
   EXPECT_EQ(layer.error, "Couldn't open file.");
