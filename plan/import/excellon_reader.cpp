@@ -48,6 +48,9 @@ struct ExcellonState {
   int decimal_digits = 4;
   bool drill_mode = true;
   std::map<int, float> tools;
+  // Which M48 header (counted from 1) defined each tool; 0 before any header.
+  int header = 0;
+  std::map<int, int> tool_headers;
   int line = 0;
 
   bool parse_line(const std::string& text);
@@ -164,7 +167,26 @@ bool ExcellonState::define_tool(const std::string& text) {
   }
   if (pos < text.size() || out_of_range)
     return fail(geode::format("Couldn't parse tool definition on line %d: '%s'.", line, text));
-  tools.emplace(number, diameter);
+  // A tool defined again in the same header keeps its first size; a later
+  // header (drill programs append sections, each with its own table) gives
+  // the number the new size, else every hole of the later section would get
+  // the size of the earlier one's tool.
+  const auto known = tools.find(number);
+  if (known == tools.end()) {
+    tools.emplace(number, diameter);
+    tool_headers[number] = header;
+  } else if (known->second != diameter) {
+    if (tool_headers[number] != header) {
+      warnings.push_back(geode::format(
+          "Tool %d is defined again in a later header on line %d with another size: the new size applies.", number,
+          line));
+      known->second = diameter;
+      tool_headers[number] = header;
+    } else {
+      warnings.push_back(geode::format(
+          "Tool %d is defined again on line %d with another size: the first size is kept.", number, line));
+    }
+  }
   return false;
 }
 
@@ -177,7 +199,10 @@ void ExcellonState::add_cut(const Vec2& from, const Vec2& to, float diameter) {
 
 bool ExcellonState::parse_line(const std::string& text) {
   line++;
-  if (starts_with(text, "M48")) return false;
+  if (starts_with(text, "M48")) {
+    header++;
+    return false;
+  }
   if (starts_with(text, ";")) {
     if (text.compare(1, 12, "FILE_FORMAT=") == 0) {
       int value = 0;

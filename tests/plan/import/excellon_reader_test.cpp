@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "plan/import/gerber_test_support.h"
 
 namespace qvd::testing {
@@ -59,6 +62,35 @@ TEST(ExcellonReaderTest, ToolRedefinitionKeepsTheFirstDiameter) {
   const ImportedLayer layer = parse_excellon("METRIC\nT1C0.8\nT1C1.0\nT1\nX0.0Y0.0\n", 0);
   ASSERT_EQ(layer.arcs.size(), 1);
   EXPECT_NEAR(layer.arcs(0, 0).x.x, 0.4, 1e-7);
+}
+
+// Drill programs that append a section write a second M48 header, empty or
+// with its own tool table; the diameters of the holes after it, by hand.
+TEST(ExcellonReaderTest, ALaterHeaderDefinesItsOwnToolsAndAnEmptyOneChangesNothing) {
+  const struct {
+    const char* name;
+    const char* text;
+    std::vector<double> diameters;
+    std::vector<std::string> warnings;
+  } kCases[] = {
+      {"second, empty header", "M48\nMETRIC\nT1C0.305\nT2C3.2\n%\nT1\nX1.0Y0\nM48\n%\nT2\nX5.0Y0\nT1\nX9.0Y0\nM30\n",
+       {0.305, 3.2, 0.305}, {}},
+      {"second header with its own table",
+       "M48\nMETRIC\nT1C0.305\nT2C3.2\n%\nT1\nX1.0Y0\nT2\nX5.0Y0\nM48\nT1C1.0\nT2C3.2\n%\nT1\nX9.0Y0\nT2\nX13.0Y0\nM30\n",
+       {0.305, 3.2, 1.0, 3.2},
+       {"Tool 1 is defined again in a later header on line 11 with another size: the new size applies."}},
+      {"twice in one header", "M48\nMETRIC\nT1C0.8\nT1C1.0\n%\nT1\nX0.0Y0\nM30\n", {0.8},
+       {"Tool 1 is defined again on line 4 with another size: the first size is kept."}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const ImportedLayer layer = parse_excellon(c.text, 0);
+    EXPECT_EQ(layer.error, "");
+    EXPECT_EQ(layer.warnings, c.warnings);
+    ASSERT_EQ(layer.arcs.size(), int(c.diameters.size()));
+    for (int k = 0; k < layer.arcs.size(); k++)
+      EXPECT_NEAR(layer.arcs(k, 0).x.x - layer.arcs(k, 1).x.x, c.diameters[k], 1e-6) << "hole " << k;
+  }
 }
 
 TEST(ExcellonReaderTest, UnitLastDeclaredAppliesToTheWholeLayer) {
