@@ -72,8 +72,11 @@ void Board::build_indexes() {
     }
   }
   connected_pads.clear();
-  for (const Signal& signal : signal_list)
+  signal_classes.clear();
+  for (const Signal& signal : signal_list) {
     for (const ContactRef& ref : signal.contactrefs) connected_pads.emplace(ref.element, ref.pad);
+    signal_classes.emplace(signal.name, signal.net_class);
+  }
 }
 
 bool Board::pad_has_signal(const std::string& element, const std::string& pad) const {
@@ -82,6 +85,10 @@ bool Board::pad_has_signal(const std::string& element, const std::string& pad) c
 
 int Board::signal_class(const std::string& signal) const {
   if (signal.empty()) return 0;
+  if (!signal_classes.empty()) {
+    const auto found = signal_classes.find(signal);
+    return found == signal_classes.end() ? 0 : found->second;
+  }
   for (const Signal& s : signal_list)
     if (s.name == signal) return s.net_class;
   return 0;

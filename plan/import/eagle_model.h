@@ -302,14 +302,19 @@ struct Board {
   std::map<std::pair<int, int>, double> class_clearances;
   // (element, pad) of every contact reference, for pad_has_signal.
   std::set<std::pair<std::string, std::string>> connected_pads;
+  // Signal name to the class of the first signal of that name.
+  std::map<std::string, int> signal_classes;
 
-  // Fills class_clearances and connected_pads from the classes and signals;
+  // Fills class_clearances, connected_pads and signal_classes from the
+  // classes and signals;
   // the reader calls it after the last child of "board".
   void build_indexes();
 
   // Whether some contact reference names this pad or SMD of this element.
   bool pad_has_signal(const std::string& element, const std::string& pad) const;
   // The class of the first signal of that name; 0 for none or an empty name.
+  // Looked up in signal_classes once the indexes are built (a pour asks for
+  // every item of the board), else by a walk over the signals.
   int signal_class(const std::string& signal) const;
   double class_clearance(int a, int b) const;
   double signal_clearance(const std::string& a, const std::string& b) const;

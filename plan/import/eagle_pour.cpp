@@ -1,6 +1,7 @@
 #include "import/eagle_pour.h"
 
 #include <cmath>
+#include <vector>
 
 #include "geode/exact/offset.h"
 #include "geometry/arc_region_boolean.h"
@@ -37,6 +38,50 @@ int drop_unusable_spokes(PourContext& context) {
   return dropped;
 }
 
+// A box holding the contour's arcs (generously around bulging arcs).
+geode::Box2 loose_box(geode::RawArray<const CircleArc> contour) {
+  geode::Box2 box = geode::Box2::empty_box();
+  const int n = contour.size();
+  for (int k = 0; k < n; ++k) {
+    const Vec2 a = contour[k].x, b = contour[(k + 1) % n].x;
+    box.enlarge(a);
+    if (contour[k].q != 0) {
+      const double reach = 2 * magnitude(b - a) * std::fmax(1.0, std::fabs(contour[k].q));
+      box.enlarge(a - Vec2(reach, reach));
+      box.enlarge(a + Vec2(reach, reach));
+    }
+  }
+  return box;
+}
+
+// The contours of a set whose boxes meet the box: an item that lies wholly
+// outside a pour's area cannot change it, and a hole of a kept item that
+// lies outside only removes what the pour never covers.
+Nested<CircleArc> within(const Nested<CircleArc>& set, const geode::Box2& box, std::vector<int>* kept = nullptr) {
+  Nested<CircleArc> near;
+  for (int i = 0; i < set.size(); ++i) {
+    if (!loose_box(set[i]).intersects(box)) continue;
+    near.append(set[i]);
+    if (kept) kept->push_back(i);
+  }
+  return near;
+}
+
+// Keeps only the items of the context within reach of the area, so that a
+// panel of many boards pours each board's polygons with that board's items.
+void keep_within_reach(PourContext& context, const Nested<CircleArc>& area) {
+  geode::Box2 box = geode::Box2::empty_box();
+  for (const auto contour : area) box.enlarge(loose_box(contour));
+  context.obstacles = within(context.obstacles, box);
+  context.thermal_pads = within(context.thermal_pads, box);
+  context.thermal_reliefs = within(context.thermal_reliefs, box);
+  std::vector<int> spokes;
+  context.spokes = within(context.spokes, box, &spokes);
+  std::vector<double> widths;
+  for (const int i : spokes) widths.push_back(context.spoke_widths[i]);
+  context.spoke_widths = std::move(widths);
+}
+
 // A bar 2m wide along the spoke path from p to e.
 void append_wide_spoke(Nested<CircleArc>& set, const Vec2& p, const Vec2& e, double m) {
   const double length = magnitude(e - p);
@@ -58,6 +103,7 @@ Nested<CircleArc> pour(CopperSide& copper, const std::string& signal, const Plac
                 drop_unusable_spokes(context);
   copper.dropped_shapes += dropped;
   if (area.empty()) return {};
+  keep_within_reach(context, area);
 
   const Nested<CircleArc> obstacles = union_arcs(context.obstacles);
   const Nested<CircleArc> reliefs = union_arcs(context.thermal_reliefs);

@@ -115,4 +115,75 @@ void BM_EaglePour500Obstacles(benchmark::State& state) {
 }
 BENCHMARK(BM_EaglePour500Obstacles)->Unit(benchmark::kMillisecond);
 
+// A panel of copies of a small board, five to a row, each with its own
+// signals, outline and two pours (GND on top, VCC on the bottom) over a grid
+// of two-pad parts joined by traces and vias, as CAD tools panelise a board.
+std::string pour_panel(int copies) {
+  std::string xml =
+      "<?xml version=\"1.0\"?><eagle><drawing><board><plain>";
+  const double w = 40, h = 30;
+  for (int k = 0; k < copies; ++k) {
+    const double x0 = 45 * (k % 5), y0 = 35 * (k / 5);
+    xml += geode::format(
+        "<wire x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" width=\"0.2\" layer=\"20\"/>"
+        "<wire x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" width=\"0.2\" layer=\"20\"/>"
+        "<wire x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" width=\"0.2\" layer=\"20\"/>"
+        "<wire x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" width=\"0.2\" layer=\"20\"/>",
+        x0, y0, x0 + w, y0, x0 + w, y0, x0 + w, y0 + h, x0 + w, y0 + h, x0, y0 + h, x0, y0 + h, x0, y0);
+  }
+  xml += "</plain><libraries><library name=\"lib\"><packages><package name=\"R\">"
+         "<pad name=\"1\" x=\"0\" y=\"0\" drill=\"0.8\"/><pad name=\"2\" x=\"2.54\" y=\"0\" drill=\"0.8\" "
+         "shape=\"octagon\"/></package></packages></library></libraries><elements>";
+  const int parts = 48;
+  const auto position = [&](int k, int i) {
+    return geode::Vec2(45 * (k % 5) + 4 + 6.4 * (i % 6), 35 * (k / 5) + 4 + 6.8 * (i / 6));
+  };
+  for (int k = 0; k < copies; ++k)
+    for (int i = 0; i < parts; ++i) {
+      const geode::Vec2 p = position(k, i);
+      xml += geode::format("<element name=\"E%d_%d\" library=\"lib\" package=\"R\" x=\"%g\" y=\"%g\"/>", k, i, p.x,
+                           p.y);
+    }
+  xml += "</elements><signals>";
+  for (int k = 0; k < copies; ++k) {
+    const double x0 = 45 * (k % 5), y0 = 35 * (k / 5);
+    for (const char* net : {"GND", "VCC"}) {
+      const bool top = net[0] == 'G';
+      xml += geode::format(
+          "<signal name=\"%s_%d\"><polygon width=\"0.3\" layer=\"%d\" rank=\"1\" isolate=\"0.3\">"
+          "<vertex x=\"%g\" y=\"%g\"/><vertex x=\"%g\" y=\"%g\"/><vertex x=\"%g\" y=\"%g\"/>"
+          "<vertex x=\"%g\" y=\"%g\"/></polygon>",
+          net, k, top ? 1 : 16, x0 + 0.5, y0 + 0.5, x0 + w - 0.5, y0 + 0.5, x0 + w - 0.5, y0 + h - 0.5, x0 + 0.5,
+          y0 + h - 0.5);
+      for (int i = top ? 0 : 1; i < parts; i += 2)
+        xml += geode::format("<contactref element=\"E%d_%d\" pad=\"1\"/>", k, i);
+      xml += "</signal>";
+    }
+    for (int i = 0; i < parts; ++i) {
+      const geode::Vec2 p = position(k, i);
+      xml += geode::format(
+          "<signal name=\"N%d_%d\"><contactref element=\"E%d_%d\" pad=\"2\"/>"
+          "<wire x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" width=\"0.25\" layer=\"%d\" curve=\"%d\"/>"
+          "<via x=\"%g\" y=\"%g\" drill=\"0.4\"/></signal>",
+          k, i, k, i, p.x + 2.54, p.y, p.x + 2.54, p.y + 3.4, i % 2 ? 16 : 1, i % 3 ? 0 : 40, p.x + 2.54,
+          p.y + 3.4);
+    }
+  }
+  return xml + "</signals></board></drawing></eagle>";
+}
+
+// The board geometry (pours included) of one board and of a panel of 25
+// copies of it. Target: the panel under 25 times the single board.
+void BM_EaglePourPanel(benchmark::State& state) {
+  const std::string xml = pour_panel(int(state.range(0)));
+  const auto drawing = geode::new_<qvd::eagle::Drawing>(xml.data(), xml.size());
+  for (auto _ : state) {
+    const qvd::eagle::BoardGeometry geometry = qvd::eagle::board_geometry(drawing->board);
+    state.counters["top_contours"] = geometry.top_copper.size();
+    state.counters["bottom_contours"] = geometry.bottom_copper.size();
+  }
+  state.counters["bytes"] = double(xml.size());
+}
+BENCHMARK(BM_EaglePourPanel)->Arg(1)->Arg(25)->Unit(benchmark::kMillisecond);
+
 }  // namespace

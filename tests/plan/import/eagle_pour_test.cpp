@@ -267,6 +267,29 @@ TEST(EaglePourTest, HigherRankKeepsClearOfLowerRank) {
   expect_clearance(b.copper, geode::offset_arcs(square_a, 0.2), 0.2032 - 0.00001);
 }
 
+// A pour gathers only the items within its reach; on a panel of two boards
+// each pour comes out as on its board alone, cut by the traces that cross
+// into it from outside.
+TEST(EaglePourTest, APourOfAPanelIsTheSameAsOnItsBoardAlone) {
+  const auto board_items = [](double x0) {
+    return geode::format(
+        "<signal name=\"GND%g\"><polygon width=\"0.4\" layer=\"1\" rank=\"1\">%s</polygon></signal>"
+        "<signal name=\"VCC%g\"><wire x1=\"%g\" y1=\"5\" x2=\"%g\" y2=\"5\" width=\"0.3\" layer=\"1\"/>"
+        "<wire x1=\"%g\" y1=\"2\" x2=\"%g\" y2=\"8\" width=\"0.3\" layer=\"1\" curve=\"90\"/>"
+        "<via x=\"%g\" y=\"7\" drill=\"0.4\"/></signal>",
+        x0, square(x0, 0, x0 + 10, 10), x0, x0 - 5, x0 + 5, x0 + 7, x0 + 7, x0 + 3);
+  };
+  const Board alone = read_board("<signals>" + board_items(0) + "</signals>");
+  const Board panel = read_board("<signals>" + board_items(0) + board_items(20) + board_items(-20) + "</signals>");
+  CopperSide single(alone, kTopSide), first(panel, kTopSide);
+  pour_polygon(single, "GND0", Placement(), alone.signal_list[0].polygons[0]);
+  pour_polygon(first, "GND0", Placement(), panel.signal_list[0].polygons[0]);
+  const double area = geode::circle_arc_area(single.copper);
+  EXPECT_LT(area, 100 - 5 * 0.3);  // the traces cut it
+  EXPECT_NEAR(geode::circle_arc_area(first.copper), area, 1e-6);
+  EXPECT_EQ(first.copper.size(), single.copper.size());
+}
+
 TEST(EaglePourTest, OutlineWiresKeepTheCopperDimension) {
   const std::string outline = "<wire x1=\"-1\" y1=\"-1\" x2=\"21\" y2=\"-1\" width=\"0.2\" layer=\"20\"/>"
                               "<wire x1=\"21\" y1=\"-1\" x2=\"21\" y2=\"21\" width=\"0.2\" layer=\"20\"/>"
