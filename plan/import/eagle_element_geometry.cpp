@@ -5,6 +5,7 @@
 
 #include "geode/exact/offset.h"
 #include "geode/exact/split.h"
+#include "geometry/arc_simplification.h"
 
 namespace qvd {
 namespace eagle {
@@ -105,6 +106,9 @@ double via_restring(const Via& via, const DesignRules& rules) {
                          rules.via_outer_ratio());
 }
 
+// Polygons of this many vertices are simplified before use.
+constexpr int kSimplifiedPolygonVertices = 1000;
+
 // A polygon with a missing coordinate keeps its raw contour (no geometry call
 // on NaN); the board geometry drops such contours and says so.
 const Nested<CircleArc>& Polygon::region() const {
@@ -113,7 +117,12 @@ const Nested<CircleArc>& Polygon::region() const {
   contour.append_empty();
   for (const Vertex& vertex : vertices)
     contour.append_to_back(CircleArc(vertex.x, vertex.y, bulge_of_degrees(vertex.curve)));
-  region_cache_ = region_is_finite(contour) ? geode::split_arcs_by_parity(contour) : contour;
+  if (!region_is_finite(contour)) return region_cache_ = contour;
+  // Outlines traced from drawings come with many thousands of tiny edges;
+  // every border or clearance band around them would meet hundreds of its
+  // neighbours. Within a micrometre they become a few long arcs.
+  if (contour.flat.size() >= kSimplifiedPolygonVertices) contour = simplify_arcs(contour, 0.001, true);
+  region_cache_ = geode::split_arcs_by_parity(contour);
   return region_cache_;
 }
 

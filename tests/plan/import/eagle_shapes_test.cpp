@@ -127,6 +127,28 @@ TEST(EagleShapesTest, ThermalReachPerPadShape) {
   EXPECT_EQ(pad.elongation(rules), 100);
 }
 
+// Outlines traced from drawings: 100,000 vertices on a wavy circle come back
+// as a few long arcs within a micrometre, so that the border and clearance
+// bands around them stay small.
+TEST(EagleShapesTest, PolygonsOfManyTinyEdgesAreSimplifiedWithinAMicrometre) {
+  Polygon traced;
+  const int n = 100000;
+  const auto radius = [](double t) { return 10 * (1 + 0.05 * std::sin(7 * t)); };
+  for (int k = 0; k < n; k++) {
+    const double t = 2 * geode::pi * k / n;
+    Vertex vertex;
+    vertex.x = radius(t) * std::cos(t), vertex.y = radius(t) * std::sin(t);
+    traced.vertices.push_back(vertex);
+  }
+  traced.width = 0.2;
+  const double area = geode::pi * 100 * (1 + 0.05 * 0.05 / 2);  // the integral of r^2 / 2
+  ASSERT_EQ(traced.region().size(), 1);
+  EXPECT_LT(traced.region().flat.size(), 2000);
+  EXPECT_NEAR(geode::circle_arc_area(traced.region()), area, 0.001 * 2 * geode::pi * 10);
+  const double perimeter = 2 * geode::pi * 10 * 1.05;
+  EXPECT_NEAR(geode::circle_arc_area(traced.covered_region()), area, 0.1 * perimeter + 0.01);
+}
+
 TEST(EagleShapesTest, PolygonRegions) {
   Polygon empty;
   empty.width = 0.5;
