@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "geode/format.h"
 #include "import/xml_document.h"
 
 namespace qvd {
@@ -13,6 +14,8 @@ const char* const kNotXmlMessage =
     "binary format; please re-save it in Eagle to format it properly.";
 const char* const kExternalEntityMessage =
     "The file declares an external entity; board files that refer to outside content are not read.";
+const char* const kXmlLimitMessage =
+    "The file goes beyond a safety limit of the XML reader (%s), so it was not read.";
 const char* const kTooLargeMessage = "The file is too large to read (more than 2147483647 bytes).";
 
 namespace {
@@ -439,9 +442,10 @@ void Drawing::parse(const char* data, std::size_t size) {
     error = kTooLargeMessage;
     return;
   }
-  const XmlDocPtr doc = parse_xml_memory(data, size);
+  std::string limit;
+  const XmlDocPtr doc = parse_xml_memory(data, size, &limit);
   if (!doc) {
-    error = kNotXmlMessage;
+    error = limit.empty() ? std::string(kNotXmlMessage) : geode::format(kXmlLimitMessage, limit);
     return;
   }
   if (xml_declares_external_entity(*doc)) {

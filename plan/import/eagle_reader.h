@@ -19,6 +19,8 @@ extern const char* const kNotXmlMessage;
 extern const char* const kExternalEntityMessage;
 // Drawing::error when the byte count does not fit the parser's length type.
 extern const char* const kTooLargeMessage;
+// A file refused by one of the XML reader's safety limits; %s names it.
+extern const char* const kXmlLimitMessage;
 
 // Attribute readers. Absent means missing or empty text; a string's default
 // applies only when the attribute is missing.

@@ -11,6 +11,20 @@ namespace {
 
 void ignore_xml_message(void*, const char*, ...) {}
 
+// The first safety limit that libxml2 reports among the parse's errors.
+void note_limit(void* limit, xmlErrorPtr error) {
+  std::string& found = *static_cast<std::string*>(limit);
+  if (!found.empty() || !error || !error->message) return;
+  const std::string message = error->message;
+  if (message.find("Excessive depth") != std::string::npos)
+    found = "elements nested deeper than 256 levels";
+  else if (message.find("AttValue length too long") != std::string::npos)
+    found = "an attribute value longer than 10,000,000 bytes";
+  else if (message.find("Huge input lookup") != std::string::npos ||
+           message.find("huge text node") != std::string::npos || message.find("XML_PARSE_HUGE") != std::string::npos)
+    found = "a text or name longer than 10,000,000 bytes";
+}
+
 }  // namespace
 
 std::mutex& xml_parse_mutex() {
@@ -18,13 +32,20 @@ std::mutex& xml_parse_mutex() {
   return mutex;
 }
 
-XmlDocPtr parse_xml_memory(const char* data, std::size_t size) {
+XmlDocPtr parse_xml_memory(const char* data, std::size_t size, std::string* limit) {
   if (size > static_cast<std::size_t>(INT_MAX)) return nullptr;
   std::lock_guard<std::mutex> lock(xml_parse_mutex());
   xmlSetGenericErrorFunc(nullptr, ignore_xml_message);
   xmlThrDefSetGenericErrorFunc(nullptr, ignore_xml_message);
-  return XmlDocPtr(xmlReadMemory(data, static_cast<int>(size), "noname.xml", "UTF8",
-                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+  // Errors reach the collector (which prints nothing) instead of being
+  // dropped, so that a refused limit can be named.
+  std::string found;
+  xmlSetStructuredErrorFunc(&found, note_limit);
+  XmlDocPtr doc(xmlReadMemory(data, static_cast<int>(size), "noname.xml", "UTF8",
+                              XML_PARSE_NONET | XML_PARSE_NOWARNING));
+  xmlSetStructuredErrorFunc(nullptr, nullptr);
+  if (!doc && limit) *limit = found;
+  return doc;
 }
 
 bool xml_declares_external_entity(const xmlDoc& doc) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace qvd {
 
@@ -22,8 +23,11 @@ using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDocFree>;
 // parse lock, with libxml2 printing nothing. No network access, no external
 // DTD or entity loading; entity-expansion bombs are refused by libxml2's
 // amplification limits, which stay on (never XML_PARSE_HUGE).
-// Returns null when the bytes are not well-formed XML.
-XmlDocPtr parse_xml_memory(const char* data, std::size_t size);
+// Returns null when the bytes are not well-formed XML. When the parse failed
+// on one of those safety limits (elements nested deeper than 256 levels, an
+// attribute value or text beyond 10,000,000 bytes) and `limit` is given, it
+// receives the limit in words, else it is left empty.
+XmlDocPtr parse_xml_memory(const char* data, std::size_t size, std::string* limit = nullptr);
 
 // Whether the document's internal subset declares an external entity
 // (general or parameter). The parse never loads one, but a reader that must

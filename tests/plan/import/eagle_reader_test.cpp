@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "eagle_test_support.h"
+#include "geode/format.h"
 #include "import/xml_document.h"
 #include "xml_test_support.h"
 
@@ -318,6 +319,33 @@ TEST(EagleReaderTest, OnlyADrawingChildOfTheRootIsRead) {
     EXPECT_EQ(drawing->error, "");
     EXPECT_EQ(drawing->board.plain.wires.size(), c.wires);
   }
+}
+
+// Well-formed boards beyond the XML reader's safety limits name the limit
+// instead of calling the file malformed or old.
+TEST(EagleReaderTest, BoardsBeyondTheXmlLimitsNameTheLimit) {
+  std::string nested = "<eagle><drawing><board><plain>";
+  for (int k = 0; k < 100000; k++) nested += "<x>";
+  for (int k = 0; k < 100000; k++) nested += "</x>";
+  nested += "</plain></board></drawing></eagle>";
+  const std::string attribute = "<eagle><drawing><board><description text=\"" + std::string(10000001, 'a') +
+                                "\"/></board></drawing></eagle>";
+  const std::string text = "<eagle><drawing><board><description>" + std::string(10000001, 'a') +
+                           "</description></board></drawing></eagle>";
+  const struct {
+    const char* name;
+    const std::string& xml;
+    const char* limit;
+  } kCases[] = {
+      {"100,000 nested elements", nested, "elements nested deeper than 256 levels"},
+      {"an attribute of 10 MB", attribute, "an attribute value longer than 10,000,000 bytes"},
+      {"a text of 10 MB", text, "a text or name longer than 10,000,000 bytes"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(read_drawing(c.xml)->error, geode::format(kXmlLimitMessage, c.limit));
+  }
+  EXPECT_EQ(read_drawing("<eagle><drawing></eagle>")->error, kNotXmlMessage);
 }
 
 TEST(EagleReaderTest, HostileDocumentsAreRefusedWithAMessage) {
