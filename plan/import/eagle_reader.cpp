@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "geode/format.h"
+#include "geode/core/format.h"
 #include "import/xml_document.h"
 
 namespace qvd {

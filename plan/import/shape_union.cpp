@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <vector>
 
+#include "geode/trees/box_tree.h"
 #include "geode/core/parallel.h"
 #include "geode/exact/split.h"
 
@@ -20,6 +22,12 @@ namespace {
 // Arcs united in one go at the leaves of the tree: small enough that dense
 // overlaps stay cheap, large enough that the per-operation cost is shared.
 constexpr int kLeafArcs = 256;
+// Layers of at most this many arcs in all, this many at a time, are combined
+// by one weighted operation (the last one counted eight times).
+constexpr size_t kSmallGroupLayers = 4;
+constexpr int kSmallGroupArcs = 64;
+// Polarity layers combined in one go on one thread.
+constexpr size_t kLayersPerRun = 256;
 // Below this many arcs the unions of a level run on the caller's thread.
 constexpr int kParallelArcs = 20000;
 
@@ -75,10 +83,99 @@ Nested<CircleArc> without_straight_joints(const Nested<CircleArc>& region) {
   return kept;
 }
 
+// A box holding the contour (generously around bulging arcs: an arc of
+// bulge q over a chord L stays within L * max(1, |q|) of its start).
+geode::Box2 loose_box(geode::RawArray<const CircleArc> contour) {
+  geode::Box2 box = geode::Box2::empty_box();
+  const int n = contour.size();
+  for (int k = 0; k < n; k++) {
+    const geode::Vec2 a = contour[k].x;
+    box.enlarge(a);
+    if (contour[k].q != 0) {
+      const double reach = (contour[(k + 1) % n].x - a).magnitude() * std::max(1.0, std::abs(contour[k].q));
+      box.enlarge(a - geode::Vec2(reach, reach));
+      box.enlarge(a + geode::Vec2(reach, reach));
+    }
+  }
+  return box;
+}
+
+// Below this many contours a merge runs as one operation.
+constexpr int kLocalContours = 16;
+
+// The contours of a region sorted by whether their boxes meet a box of the
+// other region. A region operation only changes contours that meet the other
+// operand, so the rest pass through untouched: a hole of a changed contour
+// that meets nothing stays a hole of the result, as nothing reaches into it.
+class Localized {
+ public:
+  Localized(const Nested<CircleArc>& set) : set_(set) {
+    for (const auto contour : set) boxes_.push_back(loose_box(contour));
+    if (!boxes_.empty())
+      tree_ = geode::new_<geode::BoxTree<geode::Vec2>>(
+          geode::RawArray<const geode::Box2>(boxes_.data(), int(boxes_.size())), 8);
+  }
+  // Whether the box meets the box of some contour.
+  bool meets(const geode::Box2& box) const {
+    if (!tree_) return false;
+    const auto& tree = **tree_;
+    std::vector<int> stack{tree.root()};
+    while (!stack.empty()) {
+      const int node = stack.back();
+      stack.pop_back();
+      if (!tree.box(node).intersects(box)) continue;
+      if (!tree.is_leaf(node)) {
+        stack.push_back(tree.children(node).x);
+        stack.push_back(tree.children(node).y);
+        continue;
+      }
+      for (const int prim : tree.prims(node))
+        if (tree.prim_box(prim).intersects(box)) return true;
+    }
+    return false;
+  }
+  // Contours that meet `other` go to `touching`, the rest to `apart`.
+  void sort(const Localized& other, Nested<CircleArc>& touching, Nested<CircleArc>& apart) const {
+    for (int k = 0; k < set_.size(); k++) (other.meets(boxes_[k]) ? touching : apart).append(set_[k]);
+  }
+
+ private:
+  const Nested<CircleArc>& set_;
+  std::vector<geode::Box2> boxes_;
+  std::optional<geode::Ref<geode::BoxTree<geode::Vec2>>> tree_;
+};
+
 Nested<CircleArc> united(const Nested<CircleArc>& a, const Nested<CircleArc>& b) {
   if (a.empty()) return b;
   if (b.empty()) return a;
-  return without_straight_joints(geode::split_circle_arcs(geode::concatenate(a, b), 0));
+  if (a.size() + b.size() < kLocalContours)
+    return without_straight_joints(geode::split_circle_arcs(geode::concatenate(a, b), 0));
+  const Localized la(a), lb(b);
+  Nested<CircleArc> touching, apart;
+  la.sort(lb, touching, apart);
+  lb.sort(la, touching, apart);
+  if (!touching.empty()) apart.extend(without_straight_joints(geode::split_circle_arcs(touching, 0)));
+  return apart;
+}
+
+// What is drawn below, less the area decided above, plus what is drawn above
+// (which lies inside that area): winding 1 - 1 + 2 there.
+Nested<CircleArc> drawn_over(const Nested<CircleArc>& below, const Nested<CircleArc>& decided,
+                             const Nested<CircleArc>& drawn) {
+  const auto combine = [](Nested<CircleArc> below, Nested<CircleArc> decided, const Nested<CircleArc>& drawn) {
+    geode::reverse_arcs(decided);
+    return without_straight_joints(geode::split_circle_arcs(
+        geode::concatenate(geode::concatenate(below, decided), geode::concatenate(drawn, drawn)), 0));
+  };
+  if (below.size() + decided.size() + drawn.size() < kLocalContours) return combine(below, decided, drawn);
+  const Localized lbelow(below), ldecided(decided), ldrawn(drawn);
+  Nested<CircleArc> below_touching, kept, decided_touching, unused, drawn_touching;
+  lbelow.sort(ldecided, below_touching, kept);
+  ldecided.sort(lbelow, decided_touching, unused);
+  ldrawn.sort(lbelow, drawn_touching, kept);
+  if (!below_touching.empty() || !drawn_touching.empty())
+    kept.extend(combine(below_touching, decided_touching, drawn_touching));
+  return kept;
 }
 
 }  // namespace
@@ -212,10 +309,12 @@ struct Decided {
   bool drawn_is_decided = false;  // a run of drawn layers only
 };
 
-Decided merge(const Decided& below, const Decided& above) {
+// `keep_decided`: whether the caller needs the decided area of the merge
+// (a run that ends the image needs only what it draws).
+Decided merge(const Decided& below, const Decided& above, bool keep_decided) {
   Decided merged;
   merged.drawn_is_decided = below.drawn_is_decided && above.drawn_is_decided;
-  merged.decided = united(below.decided, above.decided);
+  if (keep_decided || merged.drawn_is_decided) merged.decided = united(below.decided, above.decided);
   if (merged.drawn_is_decided) {
     merged.drawn = merged.decided;
   } else if (above.drawn_is_decided) {
@@ -223,18 +322,36 @@ Decided merge(const Decided& below, const Decided& above) {
   } else if (below.drawn.empty()) {
     merged.drawn = above.drawn;
   } else {
-    // What was drawn below, less the area decided above, plus what is drawn
-    // above (which lies inside that area): winding 1 - 1 + 2 there.
-    Nested<CircleArc> decided = above.decided;
-    geode::reverse_arcs(decided);
-    merged.drawn = geode::split_circle_arcs(
-        geode::concatenate(geode::concatenate(below.drawn, decided), geode::concatenate(above.drawn, above.drawn)),
-        0);
+    merged.drawn = drawn_over(below.drawn, above.decided, above.drawn);
   }
   return merged;
 }
 
-Decided combine(const std::vector<ExposureLayer>& layers, size_t begin, size_t end) {
+// The layers [begin, end); the lower half's decided area is needed only when
+// the caller needs it, the upper half's always (it decides over the lower).
+// A few small layers in one operation: with layer k of the group counted
+// 2^k times (negatively when it clears), the sign of the winding is that of
+// the last layer covering a point, the one that decides it.
+Decided small_group(const std::vector<ExposureLayer>& layers, size_t begin, size_t end, bool keep_decided) {
+  Decided group;
+  group.drawn_is_decided = true;
+  Nested<CircleArc> weighted, all;
+  for (size_t k = begin; k < end; k++) {
+    Nested<CircleArc> area = layers[k].area;
+    all.extend(area);
+    if (layers[k].clears) geode::reverse_arcs(area);
+    group.drawn_is_decided &= !layers[k].clears;
+    for (size_t copy = 0; copy < (size_t(1) << (k - begin)); copy++) weighted.extend(area);
+  }
+  group.drawn = without_straight_joints(geode::split_circle_arcs(weighted, 0));
+  if (group.drawn_is_decided) group.decided = group.drawn;
+  else if (keep_decided) group.decided = without_straight_joints(geode::split_circle_arcs(all, 0));
+  return group;
+}
+
+// The layers [begin, end); the lower half's decided area is needed only when
+// the caller needs it, the upper half's always (it decides over the lower).
+Decided combine(const std::vector<ExposureLayer>& layers, size_t begin, size_t end, bool keep_decided) {
   if (end - begin == 1) {
     Decided one;
     one.decided = layers[begin].area;
@@ -242,8 +359,13 @@ Decided combine(const std::vector<ExposureLayer>& layers, size_t begin, size_t e
     if (one.drawn_is_decided) one.drawn = one.decided;
     return one;
   }
+  if (end - begin <= kSmallGroupLayers) {
+    int arcs = 0;
+    for (size_t k = begin; k < end; k++) arcs += layers[k].area.flat.size();
+    if (arcs <= kSmallGroupArcs) return small_group(layers, begin, end, keep_decided);
+  }
   const size_t middle = begin + (end - begin) / 2;
-  return merge(combine(layers, begin, middle), combine(layers, middle, end));
+  return merge(combine(layers, begin, middle, keep_decided), combine(layers, middle, end, true), keep_decided);
 }
 
 }  // namespace
@@ -256,7 +378,18 @@ Nested<CircleArc> apply_exposure_layers(const std::vector<ExposureLayer>& layers
   for (size_t k = first; k < layers.size(); k++)
     if (!layers[k].area.empty()) kept.push_back(layers[k]);
   if (kept.empty()) return {};
-  return combine(kept, 0, kept.size()).drawn;
+  // Runs of layers on threads, then their merges level by level; only the
+  // first run of each level is never merged from above.
+  const size_t runs = (kept.size() + kLayersPerRun - 1) / kLayersPerRun;
+  std::vector<Decided> level = map_level(runs, runs > 1, [&](size_t run) {
+    return combine(kept, run * kLayersPerRun, std::min(kept.size(), (run + 1) * kLayersPerRun), run > 0);
+  });
+  while (level.size() > 1)
+    level = map_level((level.size() + 1) / 2, true, [&](size_t pair) {
+      return 2 * pair + 1 < level.size() ? merge(level[2 * pair], level[2 * pair + 1], pair > 0)
+                                         : std::move(level[2 * pair]);
+    });
+  return std::move(level[0].drawn);
 }
 
 }  // namespace qvd

@@ -6,8 +6,10 @@
 // Target: under 1 s per pour.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <string>
 
+#include "geode/core/constants.h"
 #include "geode/core/format.h"
 #include "import/eagle_board_geometry.h"
 #include "import/eagle_pour.h"
@@ -185,5 +187,22 @@ void BM_EaglePourPanel(benchmark::State& state) {
   state.counters["bytes"] = double(xml.size());
 }
 BENCHMARK(BM_EaglePourPanel)->Arg(1)->Arg(25)->Unit(benchmark::kMillisecond);
+
+// A plain polygon traced with 100,000 vertices. Target: under 2 s.
+void BM_EagleTracedPolygon100000Vertices(benchmark::State& state) {
+  std::string xml = "<?xml version=\"1.0\"?><eagle><drawing><board><plain><polygon width=\"0.2\" layer=\"1\">";
+  const int n = 100000;
+  for (int k = 0; k < n; ++k) {
+    const double t = 2 * geode::pi * k / n, r = 20 * (1 + 0.1 * std::sin(37 * t));
+    xml += geode::format("<vertex x=\"%.4f\" y=\"%.4f\"/>", r * std::cos(t), r * std::sin(t));
+  }
+  xml += "</polygon></plain></board></drawing></eagle>";
+  for (auto _ : state) {
+    const auto drawing = geode::new_<qvd::eagle::Drawing>(xml.data(), xml.size());
+    const qvd::eagle::BoardGeometry geometry = qvd::eagle::board_geometry(drawing->board);
+    state.counters["top_contours"] = geometry.top_copper.size();
+  }
+}
+BENCHMARK(BM_EagleTracedPolygon100000Vertices)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

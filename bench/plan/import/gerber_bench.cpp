@@ -203,6 +203,53 @@ void BM_PanelAgainstGerbv(benchmark::State& state) {
 }
 BENCHMARK(BM_PanelAgainstGerbv)->Arg(25)->Iterations(1)->Unit(benchmark::kSecond);
 
+// Small files that once never finished. Target: each under 2 s.
+std::string hostile_gerber(int which) {
+  std::string text = "%FSLAX46Y46*%\n%MOMM*%\n";
+  const auto micro = [](double mm) { return std::to_string(std::llround(mm * 1e6)); };
+  switch (which) {
+    case 0:  // one macro clearing 20,000 circles out of a square
+      text += "%AMHOLES*\n21,1,40,40,0,0,0*\n";
+      for (int k = 0; k < 20000; k++)
+        text += geode::format("1,0,0.1,%.3f,%.3f*\n", -19 + 38.0 * (k % 150) / 150, -19 + 38.0 * (k / 150) / 140);
+      text += "%\n%ADD10HOLES*%\nD10*\nX0Y0D03*\n";
+      break;
+    case 1:  // 20,000 polarity switches of one flash each
+      text += "%ADD10C,0.5*%\nD10*\n";
+      for (int k = 0; k < 20000; k++)
+        text += std::string("%LP") + (k % 2 ? "C" : "D") + "*%\nX" + micro(0.3 * (k % 200)) + "Y" +
+                micro(0.3 * (k / 200)) + "D03*\n";
+      break;
+    case 2:  // 100,000 overlapping strokes 0.3 mm wide: a hatched fill
+      text += "%ADD10C,0.3*%\nD10*\n";
+      for (int k = 0; k < 100000; k++) {
+        const int row = k / 250, i = k % 250;
+        const Vec2 a = row < 200 ? Vec2(0.8 * i, 0.2 * row) : Vec2(0.2 * (row - 200), 0.16 * i);
+        const Vec2 b = row < 200 ? a + Vec2(1, 0) : a + Vec2(0.7, 0.7);
+        text += "X" + micro(a.x) + "Y" + micro(a.y) + "D02*\nX" + micro(b.x) + "Y" + micro(b.y) + "D01*\n";
+      }
+      break;
+    default:  // 400,000 strokes along one line
+      text += "%ADD10C,0.3*%\nD10*\nX0Y0D02*\n";
+      for (int k = 1; k <= 400000; k++) text += "X" + micro(0.001 * k) + "Y0D01*\n";
+      break;
+  }
+  return text + "M02*\n";
+}
+
+void BM_HostileGerberFiles(benchmark::State& state) {
+  const std::string text = hostile_gerber(int(state.range(0)));
+  for (auto _ : state) {
+    const double start = own_cpu_seconds();
+    const ImportedLayer layer = parse_gerber(text, kMillimetreFlag);
+    state.counters["cpu_s"] = own_cpu_seconds() - start;
+    state.counters["contours"] = layer.arcs.size();
+    if (!layer.error.empty()) state.SkipWithError(layer.error.c_str());
+  }
+  state.counters["file_MB"] = text.size() / 1e6;
+}
+BENCHMARK(BM_HostileGerberFiles)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kSecond);
+
 // `count` macro aperture definitions as CAD programs write them: rounded
 // rectangle pads of many sizes, thermals and rotated outlines, every one
 // expanded into its outline when it is defined. Target: 500 in under 50 ms.

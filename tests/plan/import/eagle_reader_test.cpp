@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "eagle_test_support.h"
-#include "geode/format.h"
+#include "geode/core/format.h"
 #include "import/xml_document.h"
 #include "xml_test_support.h"
 
