@@ -22,12 +22,10 @@ namespace {
 // Arcs united in one go at the leaves of the tree: small enough that dense
 // overlaps stay cheap, large enough that the per-operation cost is shared.
 constexpr int kLeafArcs = 256;
-// Layers of at most this many arcs in all, this many at a time, are combined
-// by one weighted operation (the last one counted eight times).
-constexpr size_t kSmallGroupLayers = 4;
-constexpr int kSmallGroupArcs = 64;
-// Polarity layers combined in one go on one thread.
-constexpr size_t kLayersPerRun = 256;
+// Bounds of a group of layers combined by one weighted operation: the
+// largest weight of a contour, and the arcs of the group.
+constexpr int kMaxLayerWeight = 127;
+constexpr int kGroupArcs = 4096;
 // Below this many arcs the unions of a level run on the caller's thread.
 constexpr int kParallelArcs = 20000;
 
@@ -327,45 +325,69 @@ Decided merge(const Decided& below, const Decided& above, bool keep_decided) {
   return merged;
 }
 
-// The layers [begin, end); the lower half's decided area is needed only when
-// the caller needs it, the upper half's always (it decides over the lower).
-// A few small layers in one operation: with layer k of the group counted
-// 2^k times (negatively when it clears), the sign of the winding is that of
-// the last layer covering a point, the one that decides it.
-Decided small_group(const std::vector<ExposureLayer>& layers, size_t begin, size_t end, bool keep_decided) {
-  Decided group;
-  group.drawn_is_decided = true;
-  Nested<CircleArc> weighted, all;
-  for (size_t k = begin; k < end; k++) {
-    Nested<CircleArc> area = layers[k].area;
-    all.extend(area);
-    if (layers[k].clears) geode::reverse_arcs(area);
-    group.drawn_is_decided &= !layers[k].clears;
-    for (size_t copy = 0; copy < (size_t(1) << (k - begin)); copy++) weighted.extend(area);
+// Consecutive layers in one weighted operation. Layer k of a group counts
+// w_k times (negatively when it clears), w_k above the sum of the weights of
+// the earlier layers of the group that may meet it, so the sign of the
+// winding at a point is that of the last layer covering it, the one that
+// decides it. Where the layers do not meet, the weights stay 1.
+struct LayerGroup {
+  size_t begin, end;
+  std::vector<signed char> weights;
+};
+
+std::vector<LayerGroup> group_layers(const std::vector<ExposureLayer>& layers) {
+  std::vector<LayerGroup> groups;
+  std::vector<geode::Box2> boxes;
+  int arcs = 0;
+  for (size_t k = 0; k < layers.size(); k++) {
+    geode::Box2 box = geode::Box2::empty_box();
+    for (const auto contour : layers[k].area) box.enlarge(loose_box(contour));
+    int weight = 1;
+    if (!groups.empty()) {
+      const LayerGroup& group = groups.back();
+      for (size_t j = group.begin; j < k; j++)
+        if (boxes[j - group.begin].intersects(box)) weight += std::abs(int(group.weights[j - group.begin]));
+    }
+    const int size = layers[k].area.flat.size();
+    if (groups.empty() || weight > kMaxLayerWeight || arcs + size > kGroupArcs) {
+      groups.push_back(LayerGroup{k, k, {}});
+      boxes.clear();
+      arcs = 0;
+      weight = 1;
+    }
+    LayerGroup& group = groups.back();
+    group.end = k + 1;
+    group.weights.push_back(static_cast<signed char>(layers[k].clears ? -weight : weight));
+    boxes.push_back(box);
+    arcs += size;
   }
-  group.drawn = without_straight_joints(geode::split_circle_arcs(weighted, 0));
-  if (group.drawn_is_decided) group.decided = group.drawn;
-  else if (keep_decided) group.decided = without_straight_joints(geode::split_circle_arcs(all, 0));
-  return group;
+  return groups;
 }
 
-// The layers [begin, end); the lower half's decided area is needed only when
-// the caller needs it, the upper half's always (it decides over the lower).
-Decided combine(const std::vector<ExposureLayer>& layers, size_t begin, size_t end, bool keep_decided) {
-  if (end - begin == 1) {
-    Decided one;
-    one.decided = layers[begin].area;
-    one.drawn_is_decided = !layers[begin].clears;
-    if (one.drawn_is_decided) one.drawn = one.decided;
-    return one;
+Decided combine_group(const std::vector<ExposureLayer>& layers, const LayerGroup& group, bool keep_decided) {
+  Decided result;
+  if (group.end - group.begin == 1) {
+    result.decided = layers[group.begin].area;
+    result.drawn_is_decided = !layers[group.begin].clears;
+    if (result.drawn_is_decided) result.drawn = result.decided;
+    return result;
   }
-  if (end - begin <= kSmallGroupLayers) {
-    int arcs = 0;
-    for (size_t k = begin; k < end; k++) arcs += layers[k].area.flat.size();
-    if (arcs <= kSmallGroupArcs) return small_group(layers, begin, end, keep_decided);
+  Nested<CircleArc> all;
+  std::vector<signed char> weights;
+  result.drawn_is_decided = true;
+  for (size_t k = group.begin; k < group.end; k++) {
+    all.extend(layers[k].area);
+    weights.insert(weights.end(), layers[k].area.size(), group.weights[k - group.begin]);
+    result.drawn_is_decided &= !layers[k].clears;
   }
-  const size_t middle = begin + (end - begin) / 2;
-  return merge(combine(layers, begin, middle, keep_decided), combine(layers, middle, end, true), keep_decided);
+  if (result.drawn_is_decided) {
+    result.drawn = result.decided = without_straight_joints(geode::split_circle_arcs(all, 0));
+    return result;
+  }
+  result.drawn = without_straight_joints(geode::split_weighted_circle_arcs(
+      all, geode::RawArray<const signed char>(weights.data(), int(weights.size())), 0));
+  if (keep_decided) result.decided = without_straight_joints(geode::split_circle_arcs(all, 0));
+  return result;
 }
 
 }  // namespace
@@ -378,11 +400,11 @@ Nested<CircleArc> apply_exposure_layers(const std::vector<ExposureLayer>& layers
   for (size_t k = first; k < layers.size(); k++)
     if (!layers[k].area.empty()) kept.push_back(layers[k]);
   if (kept.empty()) return {};
-  // Runs of layers on threads, then their merges level by level; only the
-  // first run of each level is never merged from above.
-  const size_t runs = (kept.size() + kLayersPerRun - 1) / kLayersPerRun;
-  std::vector<Decided> level = map_level(runs, runs > 1, [&](size_t run) {
-    return combine(kept, run * kLayersPerRun, std::min(kept.size(), (run + 1) * kLayersPerRun), run > 0);
+  // Groups of layers on threads, then their merges level by level; only the
+  // first group of each level is never merged from above.
+  const std::vector<LayerGroup> groups = group_layers(kept);
+  std::vector<Decided> level = map_level(groups.size(), groups.size() > 1, [&](size_t g) {
+    return combine_group(kept, groups[g], g > 0);
   });
   while (level.size() > 1)
     level = map_level((level.size() + 1) / 2, true, [&](size_t pair) {

@@ -2,6 +2,7 @@
 
 #include "geode/exact/exact_interval.h"
 #include "geode/exact/planar_arc_graph.h"
+#include "geode/exact/quantizer.h"
 
 namespace geode {
 namespace {
@@ -26,6 +27,28 @@ Nested<CircleArc> split(const Nested<CircleArc>& arcs, Rule rule, int depth) {
 
 Nested<CircleArc> split_circle_arcs(const Nested<CircleArc>& arcs, int depth) {
   return split(arcs, Rule::Above, depth);
+}
+
+Nested<CircleArc> split_weighted_circle_arcs(const Nested<CircleArc>& arcs, RawArray<const signed char> weights,
+                                             int depth) {
+  GEODE_ASSERT(weights.size() == arcs.size(), "one weight per contour");
+  UpwardRounding rounding;
+  const auto quantizer = make_arc_quantizer(approximate_bounding_box(arcs));
+  VertexSet vertices;
+  ArcContours contours;
+  Array<signed char> contour_weights;
+  // A contour may quantize into several (or none), each with its weight.
+  for (int i = 0; i < arcs.size(); i++) {
+    Nested<CircleArc> one;
+    one.append(arcs[i]);
+    vertices.quantize_circle_arcs(quantizer, one, contours, false);
+    while (contour_weights.size() < contours.size()) contour_weights.append(weights[i]);
+  }
+  const Ref<PlanarArcGraph> arrangement = new_<PlanarArcGraph>(std::move(vertices), contours, contour_weights.raw());
+  const PlanarArcGraph& graph = *arrangement;
+  Array<char> marks(graph.face_count());
+  for (int f = 0; f < marks.size(); f++) marks[f] = graph.depth(f) > depth;
+  return graph.unquantize_circle_arcs(quantizer, extract_region(graph, marks.raw()));
 }
 
 Nested<CircleArc> split_arcs_by_parity(const Nested<CircleArc>& arcs) { return split(arcs, Rule::Odd, 0); }

@@ -24,6 +24,12 @@ namespace geode {
 Nested<CircleArc> split_circle_arcs(const Nested<CircleArc>& arcs, int depth);
 // The area of odd winding number.
 Nested<CircleArc> split_arcs_by_parity(const Nested<CircleArc>& arcs);
+// The area where the winding number exceeds depth, contour i counted
+// weights[i] times (one weight per contour, negative ones against its
+// direction): one operation where repeated copies of a contour would make
+// the arrangement larger. Throws as split_circle_arcs does.
+Nested<CircleArc> split_weighted_circle_arcs(const Nested<CircleArc>& arcs, RawArray<const signed char> weights,
+                                             int depth);
 
 // The same on straight polygons: winding number above depth, other than
 // depth, and with winding number minus depth odd.

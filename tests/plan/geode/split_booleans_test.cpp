@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,33 @@ void expect_valid(const Nested<CircleArc>& r) {
   EXPECT_NEAR(check.overlap_area, 0, 1e-12);
   EXPECT_NEAR(check.negative_area, 0, 1e-12);
   EXPECT_EQ(check.repeated_points, 0);
+}
+
+// Weights count a contour several times: the same as repeating it, in one
+// operation; negative weights count it against its direction.
+TEST(SplitTest, WeightedContoursCountAsRepeatedCopies) {
+  const Array<CircleArc> a = circle(Vec2(0, 0), 1), b = circle(Vec2(1, 0), 1);
+  const Array<CircleArc> s = rectangle(Vec2(0, 0), Vec2(2, 2)), t = rectangle(Vec2(1, 1), Vec2(3, 3));
+  const struct {
+    const char* name;
+    Nested<CircleArc> arcs;
+    std::vector<signed char> weights;
+    int depth;
+    Nested<CircleArc> copies;  // the contours repeated by their weights
+  } kCases[] = {
+      {"later circle outweighs", region({a, b}), {1, -2}, 0, region({a, reversed(b), reversed(b)})},
+      {"both counted twice, depth 3", region({a, b}), {2, 2}, 3, region({a, a, b, b})},
+      {"one weight per contour", region({s, t, a}), {3, -1, 1}, 2, region({s, s, s, reversed(t), a})},
+      {"everything cancels", region({s, s}), {1, -1}, 0, region({s, reversed(s)})},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Nested<CircleArc> weighted = split_weighted_circle_arcs(
+        c.arcs, RawArray<const signed char>(c.weights.data(), int(c.weights.size())), c.depth);
+    expect_valid(weighted);
+    EXPECT_NEAR(circle_arc_area(weighted), circle_arc_area(split_circle_arcs(c.copies, c.depth)), 1e-9);
+    EXPECT_EQ(weighted.size(), split_circle_arcs(c.copies, c.depth).size());
+  }
 }
 
 TEST(SplitTest, UnionIntersectionAndDifferenceHaveExactAreas) {
