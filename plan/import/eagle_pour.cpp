@@ -6,6 +6,7 @@
 #include "geode/exact/offset.h"
 #include "geometry/arc_region_boolean.h"
 #include "geometry/region_operations.h"
+#include "import/shape_union.h"
 
 namespace qvd {
 namespace eagle {
@@ -38,29 +39,13 @@ int drop_unusable_spokes(PourContext& context) {
   return dropped;
 }
 
-// A box holding the contour's arcs (generously around bulging arcs).
-geode::Box2 loose_box(geode::RawArray<const CircleArc> contour) {
-  geode::Box2 box = geode::Box2::empty_box();
-  const int n = contour.size();
-  for (int k = 0; k < n; ++k) {
-    const Vec2 a = contour[k].x, b = contour[(k + 1) % n].x;
-    box.enlarge(a);
-    if (contour[k].q != 0) {
-      const double reach = 2 * magnitude(b - a) * std::fmax(1.0, std::fabs(contour[k].q));
-      box.enlarge(a - Vec2(reach, reach));
-      box.enlarge(a + Vec2(reach, reach));
-    }
-  }
-  return box;
-}
-
 // The contours of a set whose boxes meet the box: an item that lies wholly
 // outside a pour's area cannot change it, and a hole of a kept item that
 // lies outside only removes what the pour never covers.
 Nested<CircleArc> within(const Nested<CircleArc>& set, const geode::Box2& box, std::vector<int>* kept = nullptr) {
   Nested<CircleArc> near;
   for (int i = 0; i < set.size(); ++i) {
-    if (!loose_box(set[i]).intersects(box)) continue;
+    if (!loose_arc_box(set[i]).intersects(box)) continue;
     near.append(set[i]);
     if (kept) kept->push_back(i);
   }
@@ -71,7 +56,7 @@ Nested<CircleArc> within(const Nested<CircleArc>& set, const geode::Box2& box, s
 // panel of many boards pours each board's polygons with that board's items.
 void keep_within_reach(PourContext& context, const Nested<CircleArc>& area) {
   geode::Box2 box = geode::Box2::empty_box();
-  for (const auto contour : area) box.enlarge(loose_box(contour));
+  for (const auto contour : area) box.enlarge(loose_arc_box(contour));
   context.obstacles = within(context.obstacles, box);
   context.thermal_pads = within(context.thermal_pads, box);
   context.thermal_reliefs = within(context.thermal_reliefs, box);

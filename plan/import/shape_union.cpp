@@ -81,23 +81,6 @@ Nested<CircleArc> without_straight_joints(const Nested<CircleArc>& region) {
   return kept;
 }
 
-// A box holding the contour (generously around bulging arcs: an arc of
-// bulge q over a chord L stays within L * max(1, |q|) of its start).
-geode::Box2 loose_box(geode::RawArray<const CircleArc> contour) {
-  geode::Box2 box = geode::Box2::empty_box();
-  const int n = contour.size();
-  for (int k = 0; k < n; k++) {
-    const geode::Vec2 a = contour[k].x;
-    box.enlarge(a);
-    if (contour[k].q != 0) {
-      const double reach = (contour[(k + 1) % n].x - a).magnitude() * std::max(1.0, std::abs(contour[k].q));
-      box.enlarge(a - geode::Vec2(reach, reach));
-      box.enlarge(a + geode::Vec2(reach, reach));
-    }
-  }
-  return box;
-}
-
 // Below this many contours a merge runs as one operation.
 constexpr int kLocalContours = 16;
 
@@ -108,7 +91,7 @@ constexpr int kLocalContours = 16;
 class Localized {
  public:
   Localized(const Nested<CircleArc>& set) : set_(set) {
-    for (const auto contour : set) boxes_.push_back(loose_box(contour));
+    for (const auto contour : set) boxes_.push_back(loose_arc_box(contour));
     if (!boxes_.empty())
       tree_ = geode::new_<geode::BoxTree<geode::Vec2>>(
           geode::RawArray<const geode::Box2>(boxes_.data(), int(boxes_.size())), 8);
@@ -211,6 +194,21 @@ bool is_simple_polygon(geode::RawArray<const CircleArc> contour) {
   return true;
 }
 
+geode::Box2 loose_arc_box(geode::RawArray<const CircleArc> contour) {
+  geode::Box2 box = geode::Box2::empty_box();
+  const int n = contour.size();
+  for (int k = 0; k < n; k++) {
+    const geode::Vec2 a = contour[k].x;
+    box.enlarge(a);
+    if (contour[k].q != 0) {
+      const double reach = (contour[(k + 1) % n].x - a).magnitude() * std::max(1.0, std::abs(contour[k].q));
+      box.enlarge(a - geode::Vec2(reach, reach));
+      box.enlarge(a + geode::Vec2(reach, reach));
+    }
+  }
+  return box;
+}
+
 void ShapeList::add(const Nested<CircleArc>& shape, bool is_simple) {
   contours.extend(shape);
   ends.push_back(contours.size());
@@ -240,7 +238,7 @@ void ShapeList::clear() {
 Nested<CircleArc> union_of_shapes(const ShapeList& shapes) {
   const int n = shapes.size();
   if (n == 0) return {};
-  if (n == 1 && shapes.simple[0]) return shapes.contours;
+  if (n == 1 && shapes.simple[0] && geode::circle_arc_area(shapes.contours) > 0) return shapes.contours;
   // Shape centres (of their vertices' boxes) in the order of a Z curve.
   std::vector<geode::Vec2> centres(n);
   geode::Vec2 lo(std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
@@ -341,7 +339,7 @@ std::vector<LayerGroup> group_layers(const std::vector<ExposureLayer>& layers) {
   int arcs = 0;
   for (size_t k = 0; k < layers.size(); k++) {
     geode::Box2 box = geode::Box2::empty_box();
-    for (const auto contour : layers[k].area) box.enlarge(loose_box(contour));
+    for (const auto contour : layers[k].area) box.enlarge(loose_arc_box(contour));
     int weight = 1;
     if (!groups.empty()) {
       const LayerGroup& group = groups.back();

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "geode/shapes/box.h"
 #include "geode/shapes/circle_arc.h"
 #include "geode/math/nested.h"
 
@@ -39,6 +40,11 @@ geode::Nested<geode::CircleArc> union_of_shapes(const ShapeList& shapes);
 // turns straight back. Quadratic, so polygons of more than 256 corners count
 // as not simple.
 bool is_simple_polygon(geode::RawArray<const geode::CircleArc> contour);
+
+// A box holding the closed contour, generous around bulging arcs (an arc of
+// bulge q over a chord L stays within L * max(1, |q|) of its start): for
+// telling shapes that cannot meet apart.
+geode::Box2 loose_arc_box(geode::RawArray<const geode::CircleArc> contour);
 
 // One layer of an image: the union of its shapes, drawn or cleared.
 struct ExposureLayer {

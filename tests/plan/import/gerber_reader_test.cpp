@@ -215,6 +215,7 @@ TEST(GerberReaderTest, StopsAtM02AndReportsErrorsWithThePartialRegion) {
     int contours;
   } kCases[] = {
       {"empty text", "", "", 0},
+      {"a region of two points draws nothing", "%FSLAX24Y24*%G36*X0Y0D02*X10000Y0D01*G37*M02*", "", 0},
       {"nothing after M02 is read", "%FSLAX24Y24*%%ADD10C,1*%D10*X0Y0D03*M02*X50000Y0D03*G99*", "", 1},
       {"D02M02 stops too", "%FSLAX24Y24*%%ADD10C,1*%D10*X0Y0D03*D02M02*X50000Y0D03*", "", 1},
       {"unknown G code", "%FSLAX24Y24*%%ADD10C,1*%D10*X0Y0D03*G99*X50000Y0D03*",
