@@ -198,12 +198,19 @@ geode::Box2 loose_arc_box(geode::RawArray<const CircleArc> contour) {
   geode::Box2 box = geode::Box2::empty_box();
   const int n = contour.size();
   for (int k = 0; k < n; k++) {
-    const geode::Vec2 a = contour[k].x;
+    const geode::Vec2 a = contour[k].x, b = contour[(k + 1) % n].x;
+    const double q = std::abs(contour[k].q);
     box.enlarge(a);
-    if (contour[k].q != 0) {
-      const double reach = (contour[(k + 1) % n].x - a).magnitude() * std::max(1.0, std::abs(contour[k].q));
-      box.enlarge(a - geode::Vec2(reach, reach));
-      box.enlarge(a + geode::Vec2(reach, reach));
+    if (q == 0) continue;
+    // An arc of at most a half circle stays within its sagitta q L / 2 of
+    // the chord; a larger one within its diameter of its start.
+    const double length = (b - a).magnitude();
+    const geode::Vec2 reach(q <= 1 ? q * length / 2 : q * length, q <= 1 ? q * length / 2 : q * length);
+    box.enlarge(a - reach);
+    box.enlarge(a + reach);
+    if (q <= 1) {
+      box.enlarge(b - reach);
+      box.enlarge(b + reach);
     }
   }
   return box;

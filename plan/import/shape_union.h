@@ -42,8 +42,8 @@ geode::Nested<geode::CircleArc> union_of_shapes(const ShapeList& shapes);
 bool is_simple_polygon(geode::RawArray<const geode::CircleArc> contour);
 
 // A box holding the closed contour, generous around bulging arcs (an arc of
-// bulge q over a chord L stays within L * max(1, |q|) of its start): for
-// telling shapes that cannot meet apart.
+// bulge q over a chord L stays within q L / 2 of its chord for |q| <= 1, and
+// within q L of its start beyond): for telling shapes that cannot meet apart.
 geode::Box2 loose_arc_box(geode::RawArray<const geode::CircleArc> contour);
 
 // One layer of an image: the union of its shapes, drawn or cleared.
