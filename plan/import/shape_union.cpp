@@ -11,6 +11,7 @@
 #include "geode/trees/box_tree.h"
 #include "geode/core/parallel.h"
 #include "geode/exact/split.h"
+#include "geometry/arc_transforms.h"
 
 namespace qvd {
 
@@ -195,24 +196,13 @@ bool is_simple_polygon(geode::RawArray<const CircleArc> contour) {
 }
 
 geode::Box2 loose_arc_box(geode::RawArray<const CircleArc> contour) {
-  geode::Box2 box = geode::Box2::empty_box();
-  const int n = contour.size();
-  for (int k = 0; k < n; k++) {
-    const geode::Vec2 a = contour[k].x, b = contour[(k + 1) % n].x;
-    const double q = std::abs(contour[k].q);
-    box.enlarge(a);
-    if (q == 0) continue;
-    // An arc of at most a half circle stays within its sagitta q L / 2 of
-    // the chord; a larger one within its diameter of its start.
-    const double length = (b - a).magnitude();
-    const geode::Vec2 reach(q <= 1 ? q * length / 2 : q * length, q <= 1 ? q * length / 2 : q * length);
-    box.enlarge(a - reach);
-    box.enlarge(a + reach);
-    if (q <= 1) {
-      box.enlarge(b - reach);
-      box.enlarge(b + reach);
-    }
-  }
+  geode::Box2 box = arcs_bounding_box(contour);
+  if (box.empty()) return box;
+  // Padded beyond the rounding of the box, so that shapes that touch meet.
+  const double pad = 1e-9 * (1 + std::max({std::abs(box.min.x), std::abs(box.min.y), std::abs(box.max.x),
+                                           std::abs(box.max.y)}));
+  box.enlarge(box.min - geode::Vec2(pad, pad));
+  box.enlarge(box.max + geode::Vec2(pad, pad));
   return box;
 }
 

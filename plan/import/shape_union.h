@@ -41,9 +41,8 @@ geode::Nested<geode::CircleArc> union_of_shapes(const ShapeList& shapes);
 // as not simple.
 bool is_simple_polygon(geode::RawArray<const geode::CircleArc> contour);
 
-// A box holding the closed contour, generous around bulging arcs (an arc of
-// bulge q over a chord L stays within q L / 2 of its chord for |q| <= 1, and
-// within q L of its start beyond): for telling shapes that cannot meet apart.
+// The bounding box of the closed contour's arcs, padded beyond its rounding:
+// for telling shapes that cannot meet apart.
 geode::Box2 loose_arc_box(geode::RawArray<const geode::CircleArc> contour);
 
 // One layer of an image: the union of its shapes, drawn or cleared.
