@@ -2,17 +2,11 @@
 #include <QFileInfo>
 
 #include "plans/ODownloadingPlan.h"
+#include "plans/OEaglePlan.h"
 #include "plans/OGCodePlan.h"
+#include "plans/OGerberPlan.h"
 #include "plans/OPlan.h"
 #include "plans/PlansLogging.h"
-
-namespace {
-
-bool isGerberTopSuffix(const QString& type) {
-  return type == QLatin1String("gbr") || type == QLatin1String("gtl") || type == QLatin1String("cmp");
-}
-
-}  // namespace
 
 QString OPlan::fileTypeOfUrl(const QUrl& url) {
   // The path alone: a query such as "?dl=1" is not part of the file name.
@@ -25,7 +19,7 @@ int OPlan::isImportableType(const QString& type) {
     return 1;
   if (type == QLatin1String("brd"))
     return 2;
-  if (isGerberTopSuffix(type))
+  if (OGerberPlan::isGerberTopSuffix(type))
     return 3;
   if (type == QLatin1String("svg"))
     return 4;
@@ -53,7 +47,11 @@ OPlan* OPlan::createFromUrl(const QUrl& url, QObject* parent) {
       plan = new OGCodePlan(parent);
       break;
     case 2:
+      plan = new OEaglePlan(parent);
+      break;
     case 3:
+      plan = new OGerberPlan(parent);
+      break;
     case 4:
     case 5:
       qCWarning(lcPlans) << "No plan reads this design type yet:" << type;

@@ -40,6 +40,8 @@
 #include "machine/mill/ORunGCode.h"
 #include "machine/mill/OTimeline.h"
 #include "motion/gcode_block.h"
+#include "plans/OGerberFileListModel.h"
+#include "plans/OGerberPlan.h"
 #include "plans/OPCBPlanner.h"
 #include "plans/OPlan.h"
 #include "plans/OPlanListModel.h"
@@ -97,6 +99,8 @@ void registerQmlTypes() {
   creatable<OLaminate>("OLaminate");
   creatable<OPlan>("OPlan");
   creatable<OPlanListModel>("OPlanListModel");
+  creatable<OGerberPlan>("OGerberPlan");
+  qmlRegisterAnonymousType<OGerberFileListModel>(kModule, 1);
   creatable<OWorkplan>("OWorkplan");
   creatable<OToolListModel>("OToolListModel");
   creatable<ORunGCode>("ORunGCode");
