@@ -1,0 +1,109 @@
+// The EAGLE board plan: the importer's board as it comes with the holes
+// turned clockwise, and the failures in the order the user needs them.
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+#include "board_plan_support.h"
+#include "geode/core/ref.h"
+#include "import/eagle_board_geometry.h"
+#include "import/eagle_reader.h"
+#include "plans/OEaglePlan.h"
+#include "plans/OPlanMessage.h"
+#include "plans_test_support.h"
+
+namespace {
+
+const QString kFixture = QStringLiteral(PROJECT_SOURCE_DIR) + "/tests/plan/import/inputs/eagle/two_layer_board.brd";
+
+class ReadableEaglePlan : public OEaglePlan {
+ public:
+  using OEaglePlan::loadBoard;
+  using OEaglePlan::OEaglePlan;
+};
+
+QByteArray fixtureBytes() {
+  QFile file(kFixture);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  return file.readAll();
+}
+
+std::string loadError(const QUrl& url) {
+  ReadableEaglePlan plan;
+  plan.setFileUrl(url);
+  try {
+    plan.loadBoard();
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+class EaglePlanTest : public ::testing::Test {
+ protected:
+  void SetUp() override { loadBuiltInLibraries(); }
+};
+
+TEST_F(EaglePlanTest, TheFixtureBoardIsTheImportersWithHolesReversed) {
+  const QByteArray bytes = fixtureBytes();
+  const auto drawing = geode::new_<qvd::eagle::Drawing>(bytes.constData(), std::size_t(bytes.size()));
+  ASSERT_EQ(drawing->error, "");
+  const qvd::eagle::BoardGeometry expected = qvd::eagle::board_geometry(drawing->board);
+  ASSERT_FALSE(expected.holes.empty());
+  ASSERT_FALSE(expected.bottom_copper.empty());
+
+  ReadableEaglePlan plan;
+  plan.setFileUrl(QUrl::fromLocalFile(kFixture));
+  const OPCBPlan::BoardRegions board = plan.loadBoard();
+  EXPECT_EQ(board.topTraces, expected.top_copper);
+  EXPECT_EQ(board.bottomTraces, expected.bottom_copper);
+  EXPECT_EQ(board.outline, expected.outline);
+  EXPECT_TRUE(board.hasBottomTraces);
+  geode::Nested<geode::CircleArc> reversed = expected.holes;
+  geode::reverse_arcs(reversed);
+  EXPECT_EQ(board.holes, reversed);
+  for (int i = 0; i < board.holes.size(); ++i)
+    EXPECT_LT(geode::circle_arc_area(board.holes[i]), 0) << i;
+}
+
+TEST_F(EaglePlanTest, FailuresNameTheParserBeforeTheMissingOutline) {
+  // The fixture without its Dimension layer still has copper.
+  QByteArray noOutline;
+  for (const QByteArray& line : fixtureBytes().split('\n'))
+    if (!line.contains("layer=\"20\""))
+      noOutline += line + '\n';
+  const auto stripped = geode::new_<qvd::eagle::Drawing>(noOutline.constData(), std::size_t(noOutline.size()));
+  ASSERT_FALSE(qvd::eagle::board_geometry(stripped->board).top_copper.empty());
+  const std::string notXml = std::string("Eagle file failed to load: ") + qvd::eagle::kNotXmlMessage;
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    std::string message;
+  } cases[] = {
+      {"no outline", noOutline, "Eagle file failed to load: missing board outline data in the Dimension layer (layer 20)"},
+      {"empty", "", notXml},
+      {"not XML", "<eagle><drawing><board>", notXml},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFile file("board.brd", c.bytes);
+    EXPECT_EQ(loadError(file.url), c.message);
+  }
+}
+
+TEST_F(EaglePlanTest, ADesignRemovedAfterImportFailsOnReloadAndKeepsTheBoard) {
+  TempFile file("board.brd", fixtureBytes());
+  OEaglePlan plan;
+  plan.setFileUrl(file.url);
+  ASSERT_TRUE(plan.load());
+  const OPCBPlan::BoardRegions before = plan.board();
+  ASSERT_TRUE(QFile::remove(file.url.toLocalFile()));
+  EXPECT_FALSE(plan.load());
+  EXPECT_EQ(plan.messages()->joinedMessages(OPlanMessage::Failure, '\n').toStdString(),
+            std::string("Eagle file failed to load: ") + qvd::eagle::kNotXmlMessage);
+  EXPECT_EQ(plan.board(), before);
+}
+
+}  // namespace
