@@ -56,7 +56,8 @@ QByteArray drillLayer() {
   QByteArray text = "M48\nMETRIC\nT1C0.8\n%\nT1\n";
   for (int row = 0; row < 18; ++row)
     for (int column = 0; column < 18; ++column)
-      text += "X" + QByteArray::number(7.5 + 5 * column, 'f', 3) + "Y" + QByteArray::number(7.5 + 5 * row, 'f', 3) + "\n";
+      text += "X" + QByteArray::number(7.5 + 5 * column, 'f', 3) + "Y" + QByteArray::number(7.5 + 5 * row, 'f', 3) +
+              "\n";
   return text + "M30\n";
 }
 

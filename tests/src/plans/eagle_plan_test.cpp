@@ -82,7 +82,8 @@ TEST_F(EaglePlanTest, FailuresNameTheParserBeforeTheMissingOutline) {
     QByteArray bytes;
     std::string message;
   } cases[] = {
-      {"no outline", noOutline, "Eagle file failed to load: missing board outline data in the Dimension layer (layer 20)"},
+      {"no outline", noOutline,
+       "Eagle file failed to load: missing board outline data in the Dimension layer (layer 20)"},
       {"empty", "", notXml},
       {"not XML", "<eagle><drawing><board>", notXml},
   };

@@ -247,7 +247,8 @@ TEST_F(GerberLoadTest, WithoutAnOutlineTheRectangleCoversBothCopperLayers) {
 
 TEST_F(GerberLoadTest, TopCopperIsClippedToTheOutlineAndHolesRunClockwise) {
   // A frame 0.2 mm wide drawn as four strips: the board is the area inside.
-  const QUrl outline = write("board.gko", gerberRects({{0, 0, 10, 0.2}, {9.8, 0, 10, 10}, {0, 9.8, 10, 10}, {0, 0, 0.2, 10}}));
+  const QUrl outline =
+      write("board.gko", gerberRects({{0, 0, 10, 0.2}, {9.8, 0, 10, 10}, {0, 9.8, 10, 10}, {0, 0, 0.2, 10}}));
   const QUrl bottom = write("board.gbl", gerberRects({{5, 5, 15, 8}}));
   const QUrl holes = write("board.drl", excellonHits(1.0, {{2, 2}, {3, 8}}));
   auto board = plan(gerberRects({{5, 5, 15, 8}}), bottom, outline, holes)->loadBoard();
