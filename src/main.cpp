@@ -3,6 +3,7 @@
 // the QML shell and runs the event loop. Leaving scope destroys the objects
 // in exactly the reverse order.
 #include <QApplication>
+#include <memory>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
@@ -33,7 +34,9 @@
 #include "link/OTestPortEnumerator.h"
 #include "machine/mill/OQuarvelin.h"
 #include "machine/mill/OTimeline.h"
-#include "scene/ORenderContext.h"
+#include "services/ONetworkManager.h"
+#include "services/OVersionUpdater.h"
+#include "services/support/OSupportInfo.h"
 #include "shell/OFileOpenEventFilter.h"
 #include "shell/OpenGLInfo.h"
 #include "shell/QmlTypes.h"
@@ -143,6 +146,14 @@ int main(int argc, char* argv[]) {
   ORecents recents;
   ODir dir;
   OHelpWindowController helpWindowController;
+  OVersionUpdater versionUpdater(QString::fromLatin1(kVersion));
+  versionUpdater.setVersionHost(settings.versionHost());
+  versionUpdater.setImageHost(settings.imageHost());
+  OSupportInfo supportInfo(&document, &mill);
+  // Only the machine's own panel computer has the scripts and the radio.
+  std::unique_ptr<ONetworkManager> networkManager;
+  if (settings.panelComputer())
+    networkManager = std::make_unique<ONetworkManager>(settings.imageHost());
   QQmlApplicationEngine engine;
 
   QQmlContext* root = engine.rootContext();
@@ -170,6 +181,10 @@ int main(int argc, char* argv[]) {
   root->setContextProperty("ZentraloqDisplayName", QApplication::applicationDisplayName());
   root->setContextProperty("AboutText", readResource(":/help/about.html"));
 
+  root->setContextProperty("VersionUpdater", &versionUpdater);
+  root->setContextProperty("SupportInfo", &supportInfo);
+  if (networkManager)
+    root->setContextProperty("networkManager", networkManager.get());
   root->setContextProperty("Recents", &recents);
   root->setContextProperty("Dir", &dir);
   root->setContextProperty("HelpWindowController", &helpWindowController);
@@ -201,6 +216,8 @@ int main(int argc, char* argv[]) {
 
   for (const QString& argument : parser.positionalArguments())
     fileOpenFilter.processIncomingUrl(QUrl(argument, QUrl::TolerantMode));
+
+  QTimer::singleShot(1000, &versionUpdater, &OVersionUpdater::checkForNewVersionAsync);
 
   return app.exec();
 }

@@ -47,6 +47,8 @@ class OMillToolLibrary : public OListModel<OMillTool> {
   // copied aside before the first save overwrites it.
   void loadCustomTools(const QString& path);
 
+  // The user's tools file that autosave writes; empty before loadCustomTools.
+  QUrl userToolFileUrl() const { return m_autosaveFile; }
   OToolFilterModel* noNullModel() const { return m_noNullModel; }
   OToolFilterModel* customToolModel() const { return m_customToolModel; }
   // The last problem with a tool file, as a sentence for the user: a user

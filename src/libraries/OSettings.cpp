@@ -50,6 +50,17 @@ bool OSettings::thirdPalletAttached() const { return readBool(kThirdPalletAttach
 bool OSettings::allowHttpDownloads() const { return readBool(kAllowHttpDownloads, false); }
 bool OSettings::panelComputer() const { return readBool(kPanelComputer, false); }
 
+QString OSettings::versionHost() const {
+  return value(prefixed(kVersionHost), QStringLiteral("updates.korvex-tools.com")).toString();
+}
+QString OSettings::imageHost() const {
+  return value(prefixed(kImageHost), QStringLiteral("downloads.korvex-tools.com")).toString();
+}
+QString OSettings::imageServerUser() const { return value(prefixed(kImageServerUser)).toString(); }
+QString OSettings::imageServerPassword() const {
+  return value(prefixed(kImageServerPassword)).toString();
+}
+
 QString OSettings::rotateScriptFolder() const {
   return value(prefixed(kRotateScriptFolder), QStringLiteral("/bin")).toString();
 }

@@ -36,6 +36,9 @@ class OSettings : public QSettings {
                  setFixturingPlateInstalled NOTIFY fixturingPlateInstalledChanged)
   Q_PROPERTY(bool thirdPalletAttached READ thirdPalletAttached WRITE setThirdPalletAttached
                  NOTIFY thirdPalletAttachedChanged)
+  // Read by the update pages when they hand a download to the network manager.
+  Q_PROPERTY(QString imageServerUser READ imageServerUser CONSTANT)
+  Q_PROPERTY(QString imageServerPassword READ imageServerPassword CONSTANT)
 
  public:
   // Opens the store and copies the units key of the earliest versions
@@ -61,6 +64,12 @@ class OSettings : public QSettings {
   bool panelComputer() const;
   // The folder of the screen-rotation scripts; "/bin" unless set.
   QString rotateScriptFolder() const;
+  // The update service's hosts (a name, optionally with ":port") and the
+  // image server's credentials; the credentials are empty unless set.
+  QString versionHost() const;
+  QString imageHost() const;
+  QString imageServerUser() const;
+  QString imageServerPassword() const;
 
   // The saved setup. Each reader fills its record from the store and returns
   // true; values the store lacks keep what the record holds, so callers pass

@@ -56,6 +56,14 @@ constexpr QLatin1String kCylindricalStockSize("cylindricalStock/size");
 // computer).
 constexpr QLatin1String kRotateScriptFolder("screen/rotateScriptFolder");
 
+// The update service: the HTTPS host of the version document, the host that
+// application images may come from, and the image server's credentials
+// (empty unless set; downloads stay off without them).
+constexpr QLatin1String kVersionHost("updates/versionHost");
+constexpr QLatin1String kImageHost("updates/imageHost");
+constexpr QLatin1String kImageServerUser("updates/imageServerUser");
+constexpr QLatin1String kImageServerPassword("updates/imageServerPassword");
+
 // Unprefixed.
 constexpr QLatin1String kMillVersion("millVersion");
 constexpr QLatin1String kOldUnitsInMM("view/unitsIsInMM");

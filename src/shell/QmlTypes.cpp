@@ -48,6 +48,9 @@
 #include "plans/OPlanMessage.h"
 #include "plans/OWorkplan.h"
 #include "services/OFirmwareFlasherEngine.h"
+#include "services/ONetworkManager.h"
+#include "services/OVersionUpdater.h"
+#include "services/support/OSupportInfo.h"
 
 Q_DECLARE_METATYPE(QVector<qvd::GCodeBlock>)
 
@@ -142,4 +145,8 @@ void registerQmlTypes() {
   qmlRegisterAnonymousType<ODefaultSizeListModel>(kModule, 1);
   qmlRegisterAnonymousType<OCylindricalStock>(kModule, 1);
   qmlRegisterAnonymousType<OFirmwareFlasherEngine>(kModule, 1);
+  qmlRegisterAnonymousType<OVersionUpdater>(kModule, 1);
+  qmlRegisterAnonymousType<ONetworkManager>(kModule, 1);
+  qmlRegisterAnonymousType<OSupportInfo>(kModule, 1);
+  qmlRegisterAnonymousType<OSupportInfoSection>(kModule, 1);
 }

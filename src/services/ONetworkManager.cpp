@@ -1,0 +1,152 @@
+#include "services/ONetworkManager.h"
+
+#include <QDebug>
+#include <QProcess>
+#include <QTimer>
+#include <QUrl>
+
+#include "services/ImageLink.h"
+#include "services/WifiScan.h"
+
+ONetworkManager::ONetworkManager(const QString& imageHost, const ONetworkPrograms& programs, QObject* parent)
+    : QObject(parent), m_programs(programs), m_imageHost(imageHost) {
+  qDebug() << "OCountry contents:" << m_countries.names();
+}
+
+ONetworkManager::~ONetworkManager() {
+  if (m_process) {
+    m_process->disconnect(this);
+    m_process->kill();
+    m_process->waitForFinished(1000);
+  }
+}
+
+void ONetworkManager::setNetworkName(const QString& name) {
+  m_networkName = name;
+  emit networkNameChanged();
+}
+
+void ONetworkManager::setNetworkPass(const QString& passPhrase) {
+  m_networkPass = passPhrase;
+  emit networkPassChanged();
+}
+
+void ONetworkManager::setAppimageName(const QString& name) {
+  m_appimageName = name;
+  emit appimageNameChanged();
+}
+
+void ONetworkManager::setSelectedCountry(const QString& country) {
+  m_selectedCountry = country;
+  m_selectedCountryCode = m_countries.code(country);
+  qDebug() << "Selected Country = " << country << "in ONetworkManager";
+  qDebug() << "Selected Country Code = " << m_selectedCountryCode << "in ONetworkManager";
+}
+
+bool ONetworkManager::refuseWhileBusy() {
+  if (!m_process)
+    return false;
+  emit commandFinished(false, QStringLiteral("Another network task is still running; try again when it has ended."));
+  return true;
+}
+
+void ONetworkManager::modifyWpaSupplicant() {
+  if (refuseWhileBusy())
+    return;
+  QString problem = ssidProblem(m_networkName);
+  if (problem.isEmpty())
+    problem = passPhraseProblem(m_networkPass);
+  if (problem.isEmpty() && m_selectedCountryCode.isEmpty())
+    problem = QStringLiteral("Choose the country the computer is used in.");
+  if (!problem.isEmpty()) {
+    emit commandFinished(false, problem);
+    return;
+  }
+  qDebug() << "Configuring the wireless network" << m_networkName << "for" << m_selectedCountryCode;
+  run(Command::Configure, {m_programs.wpaScript, m_networkName, m_selectedCountryCode}, m_networkPass.toUtf8(),
+      m_programs.scriptTimeoutMs);
+}
+
+void ONetworkManager::detectNetworks() {
+  if (refuseWhileBusy())
+    return;
+  qDebug() << "detecting networks";
+  run(Command::Scan, {m_programs.iw, QStringLiteral("wlan0"), QStringLiteral("scan")}, QByteArray(),
+      m_programs.scanTimeoutMs);
+}
+
+void ONetworkManager::downloadAppimage(const QString& downloadUrl) {
+  if (refuseWhileBusy())
+    return;
+  qDebug() << "Beginning download test";
+  QString problem = imageLinkProblem(QUrl(downloadUrl), m_imageHost);
+  if (problem.isEmpty() && (m_httpUser.isEmpty() || m_httpPass.isEmpty()))
+    problem = QStringLiteral("The image server's user name and password are not set.");
+  if (!problem.isEmpty()) {
+    emit commandFinished(false, problem);
+    return;
+  }
+  qDebug() << "Command to run: " << m_programs.replaceScript << downloadUrl;
+  qDebug() << "HTTP User" << m_httpUser;
+  run(Command::Install, {m_programs.replaceScript, downloadUrl, m_httpUser}, m_httpPass.toUtf8(),
+      m_programs.scriptTimeoutMs);
+}
+
+void ONetworkManager::run(Command command, const QStringList& arguments, const QByteArray& secret, int timeoutMs) {
+  m_command = command;
+  m_process = new QProcess(this);
+  m_process->setProgram(m_programs.sudo);
+  m_process->setArguments(QStringList{QStringLiteral("-n")} + arguments);
+  m_process->setProcessChannelMode(command == Command::Scan ? QProcess::SeparateChannels
+                                                            : QProcess::MergedChannels);
+  auto* timer = new QTimer(m_process);
+  timer->setSingleShot(true);
+  connect(timer, &QTimer::timeout, m_process, [this] {
+    m_process->disconnect(this);
+    m_process->kill();
+    finish(false, QStringLiteral("The network task took too long and was stopped."));
+  });
+  connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart)
+      return;
+    m_process->disconnect(this);
+    finish(false, QStringLiteral("The network task could not be started: %1").arg(m_process->errorString()));
+  });
+  connect(m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+          [this](int exitCode, QProcess::ExitStatus status) {
+            const bool ok = status == QProcess::NormalExit && exitCode == 0;
+            if (m_command == Command::Scan) {
+              if (!ok) {
+                const QString why = QString::fromUtf8(m_process->readAllStandardError()).trimmed();
+                finish(false, QStringLiteral("Scanning for networks failed: %1").arg(why));
+                return;
+              }
+              m_ssidAvailable = parseScanSsids(m_process->readAllStandardOutput());
+              qDebug() << "SSID List: " << m_ssidAvailable;
+              emit networkScan();
+              finish(true, QStringLiteral("Found %1 networks.").arg(m_ssidAvailable.size()));
+              return;
+            }
+            const QString output = QString::fromUtf8(m_process->readAll()).trimmed();
+            const QString what = m_command == Command::Configure ? QStringLiteral("Configuring the network")
+                                                                 : QStringLiteral("Installing the new version");
+            if (ok)
+              finish(true, QStringLiteral("%1 succeeded.").arg(what));
+            else
+              finish(false, QStringLiteral("%1 failed: %2").arg(what, output));
+          });
+  emit busyChanged();
+  timer->start(timeoutMs);
+  m_process->start();
+  if (!secret.isEmpty()) {
+    m_process->write(secret + '\n');
+  }
+  m_process->closeWriteChannel();
+}
+
+void ONetworkManager::finish(bool ok, const QString& message) {
+  m_process->deleteLater();
+  m_process = nullptr;
+  emit busyChanged();
+  emit commandFinished(ok, message);
+}

@@ -1,0 +1,173 @@
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include "services/OVersionUpdater.h"
+#include "support/event_loop_wait.h"
+#include "support/http_test_server.h"
+#include "support/signal_recorder.h"
+#include "support/test_certificate.h"
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+const QString kFeedPath = QStringLiteral("/experimental2.json");
+
+class VersionUpdaterTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { s_certificate = TestCertificate::make(); }
+
+  void SetUp() override {
+    ASSERT_FALSE(s_certificate.isNull()) << "openssl could not make a certificate";
+    server = std::make_unique<HttpTestServer>(s_certificate.certificate, s_certificate.key);
+    ASSERT_TRUE(server->isListening());
+    updater.setVersionHost(QStringLiteral("127.0.0.1:%1").arg(server->port()));
+    updater.setImageHost(QStringLiteral("images.example.com"));
+    updater.setCaCertificates({s_certificate.certificate});
+  }
+
+  void serve(const QByteArray& body) { server->route(kFeedPath, {200, body, {}, false}); }
+
+  // Runs one check to its end; the name of the result signal.
+  QString check() {
+    QString result;
+    const auto record = [&result](const char* name) { return [&result, name] { result = name; }; };
+    auto found = QObject::connect(&updater, &OVersionUpdater::newVersionFound, record("found"));
+    auto notFound = QObject::connect(&updater, &OVersionUpdater::newVersionNotFound, record("not found"));
+    auto error = QObject::connect(&updater, &OVersionUpdater::newVersionError, record("error"));
+    updater.checkForNewVersionAsync();
+    runEventLoopUntil([&result] { return !result.isEmpty(); }, kWaitMs);
+    QObject::disconnect(found);
+    QObject::disconnect(notFound);
+    QObject::disconnect(error);
+    return result;
+  }
+
+  static QByteArray feed(int major, int minor, int patch, const char* link = "https://images.example.com/a.AppImage") {
+    return QStringLiteral(
+               R"({"major_version": %1, "minor_version": %2, "patch_version": %3,
+                  "release_notes_url": "https://example.com/notes", "download_url": "%4"})")
+        .arg(major)
+        .arg(minor)
+        .arg(patch)
+        .arg(QLatin1String(link))
+        .toUtf8();
+  }
+
+  static TestCertificate s_certificate;
+  std::unique_ptr<HttpTestServer> server;
+  OVersionUpdater updater{QStringLiteral("2.6.2")};
+};
+
+TestCertificate VersionUpdaterTest::s_certificate;
+
+TEST_F(VersionUpdaterTest, ComparesTheFeedWithTheRunningVersion) {
+  const struct {
+    int major, minor, patch;
+    const char* result;
+    bool downloadAllowed;
+  } kCases[] = {
+      {2, 6, 3, "found", true},
+      {2, 6, 2, "not found", false},
+      {3, 0, 0, "found", true},
+      {2, 5, 9, "not found", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(QStringLiteral("%1.%2.%3").arg(c.major).arg(c.minor).arg(c.patch).toStdString());
+    serve(feed(c.major, c.minor, c.patch));
+    EXPECT_EQ(check(), c.result);
+    EXPECT_EQ(updater.newVersionSemver(), QStringLiteral("%1.%2.%3").arg(c.major).arg(c.minor).arg(c.patch));
+    EXPECT_EQ(updater.releaseNotesUrl(), "https://example.com/notes");
+    EXPECT_EQ(updater.downloadAllowed(), c.downloadAllowed);
+  }
+}
+
+TEST_F(VersionUpdaterTest, AsksForTheFeedWithTheProductAsUserAgent) {
+  serve(feed(2, 6, 3));
+  ASSERT_EQ(check(), "found");
+  const QByteArray request = server->lastRequest();
+  EXPECT_TRUE(request.startsWith("GET /experimental2.json HTTP/1.1\r\n")) << request.toStdString();
+  EXPECT_TRUE(request.contains("\r\nUser-Agent: Zentraloq/Korvex Tools - 2.6.2")) << request.toStdString();
+}
+
+TEST_F(VersionUpdaterTest, UnreadableFeedsAreErrorsWithEveryFieldUnknown) {
+  const struct {
+    const char* name;
+    QByteArray body;
+    const char* result;
+  } kCases[] = {
+      {"invalid JSON", "{\"major_version\": 3,", "error"},
+      {"empty body", "", "error"},
+      {"too large", QByteArray(OVersionUpdater::kMaxBodyBytes + 10, ' ') + feed(3, 0, 0), "error"},
+      {"an array", "[3, 0, 0]", "not found"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    serve(feed(2, 6, 3));
+    ASSERT_EQ(check(), "found");
+    serve(c.body);
+    EXPECT_EQ(check(), c.result);
+    if (QByteArray(c.result) == "error") {
+      EXPECT_EQ(updater.newVersionSemver(), "?");
+      EXPECT_EQ(updater.releaseNotesUrl(), "?");
+      EXPECT_EQ(updater.downloadUrl(), "?");
+    } else {
+      EXPECT_EQ(updater.newVersionSemver(), "0.0.0");
+    }
+    EXPECT_FALSE(updater.downloadAllowed());
+  }
+}
+
+TEST_F(VersionUpdaterTest, NetworkErrorAfterSuccessResetsTheFieldsWithTheirSignals) {
+  serve(feed(2, 6, 3));
+  ASSERT_EQ(check(), "found");
+  SignalRecorder recorder(&updater);
+  server.reset();  // Nobody listens any more.
+  EXPECT_EQ(check(), "error");
+  EXPECT_EQ(recorder.names, (QStringList{"newVersionSemverChanged", "releaseNotesUrlChanged",
+                                          "downloadUrlChanged", "downloadAllowedChanged", "newVersionError"}));
+  EXPECT_EQ(updater.newVersionSemver(), "?");
+  EXPECT_EQ(updater.downloadUrl(), "?");
+}
+
+TEST_F(VersionUpdaterTest, AnUntrustedCertificateIsAnError) {
+  serve(feed(2, 6, 3));
+  updater.setCaCertificates({TestCertificate::make().certificate});
+  EXPECT_EQ(check(), "error");
+  EXPECT_EQ(server->requests(), 0);
+}
+
+TEST_F(VersionUpdaterTest, AHangingServerEndsInAnErrorAfterTheTimeOut) {
+  server->route(kFeedPath, {200, {}, {}, true});
+  updater.setTransferTimeoutMs(500);
+  EXPECT_EQ(check(), "error");
+  EXPECT_EQ(updater.newVersionSemver(), "?");
+}
+
+TEST_F(VersionUpdaterTest, OnlyAnHttpsLinkOnTheImageHostOffersADownload) {
+  const struct {
+    const char* link;
+    bool allowed;
+  } kCases[] = {
+      {"https://images.example.com/a.AppImage", true},
+      {"http://images.example.com/a.AppImage", false},
+      {"https://evil.example.org/a.AppImage", false},
+      {"https://images.example.com:8443/a.AppImage", false},
+      {"file:///tmp/a.AppImage", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.link);
+    serve(feed(2, 7, 0, c.link));
+    ASSERT_EQ(check(), "found");
+    EXPECT_EQ(updater.downloadAllowed(), c.allowed);
+    EXPECT_EQ(updater.downloadProblem().isEmpty(), c.allowed);
+  }
+}
+
+TEST(VersionUpdaterLinkTest, OnlyWebLinksOpen) {
+  OVersionUpdater updater(QStringLiteral("2.6.2"));
+  EXPECT_FALSE(updater.openLink(QStringLiteral("file:///etc/passwd")));
+  EXPECT_FALSE(updater.openLink(QStringLiteral("javascript:alert(1)")));
+  EXPECT_FALSE(updater.openLink(QStringLiteral("?")));
+}
+
+}  // namespace
