@@ -14,6 +14,7 @@
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QSslCertificate>
 #include <QSurfaceFormat>
 #include <QTimer>
 
@@ -149,6 +150,10 @@ int main(int argc, char* argv[]) {
   OVersionUpdater versionUpdater(QString::fromLatin1(kVersion));
   versionUpdater.setVersionHost(settings.versionHost());
   versionUpdater.setImageHost(settings.imageHost());
+  // Tests serve the version document with a certificate of their own.
+  const QString testCa = qEnvironmentVariable("ZENTRALOQ_TEST_VERSION_CA");
+  if (!testCa.isEmpty())
+    versionUpdater.setCaCertificates(QSslCertificate::fromPath(testCa));
   OSupportInfo supportInfo(&document, &mill);
   // Only the machine's own panel computer has the scripts and the radio.
   std::unique_ptr<ONetworkManager> networkManager;

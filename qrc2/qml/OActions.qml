@@ -164,6 +164,7 @@ QtObject {
         onTriggered: Mill.commandLog.sourceModel.clear()
     }
     property Action checkForVersionUpdates: Action {
+        objectName: "checkForVersionUpdates"
         text: "CHECK FOR UPDATES"
         onTriggered: {
             versionUpdaterWindow.visible = true
@@ -183,13 +184,14 @@ QtObject {
         onTriggered: if (SingleMonitorControl || mainWindow.experimentalFeaturesOn) actions.showFullScreenOrHide(controlWindow)
     }
     property Action launchNetworkManager: Action {
+        objectName: "launchNetworkManager"
         text: "Network Manager"
         shortcut: "Ctrl+N"
         // The Linux side of this is the machine's own panel computer only.
         onTriggered: {
             if (!mainWindow.experimentalFeaturesOn && !PanelComputer) return
-            if (typeof networkManager.gotoPage === "function") networkManager.gotoPage(0)
-            networkManager.title = "Network Manager"
+            networkManagerPage.gotoPage(0)
+            networkManagerPage.title = "Network Manager"
             actions.showFullScreenOrHide(networkManagerWindow)
         }
     }

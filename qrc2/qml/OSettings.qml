@@ -13,12 +13,13 @@ OTabPanel {
     OSettingsSettings {
         width: panel.width - 32
     }
-    // The updates card comes with the update work.
-    Placeholder {
-        objectName: "settingsUpdates"
+    OSettingsUpdates {
         width: panel.width - 32
-        height: 140
-        title: "UPDATES"
-        pageName: "OSettingsUpdates"
+        onAboutClicked: aboutDialog.open()
+        onConnectToWifiClicked: {
+            networkManagerPage.gotoPage(0)
+            networkManagerPage.title = "Connect to WiFi Network"
+            actions.showFullScreenOrHide(networkManagerWindow)
+        }
     }
 }

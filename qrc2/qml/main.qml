@@ -703,7 +703,7 @@ ApplicationWindow {
                   function open() { visible = true } }
     Placeholder { id: probingDialog; objectName: "probingDialog"; visible: false; pageName: "Advanced probing" }
     Placeholder { id: materialPlacementDialog; objectName: "materialPlacementDialog"; visible: false; pageName: "Material placement" }
-    Placeholder { id: versionUpdaterWindow; objectName: "versionUpdaterWindow"; visible: false; pageName: "Version updater" }
+    OVersionUpdaterWindow { id: versionUpdaterWindow; visible: false }
     Placeholder { id: toolInstallWizard; objectName: "toolInstallWizard"; visible: false; pageName: "Tool install" }
     Placeholder { id: toolMultiWizard; objectName: "toolMultiWizard"; visible: false; pageName: "Multiple tools" }
     Placeholder { id: locateBracketWizard; objectName: "locateBracketWizard"; visible: false; pageName: "Locate bracket" }
@@ -764,6 +764,7 @@ ApplicationWindow {
     }
     Window {
         id: networkManagerWindow
+        objectName: "networkManagerWindow"
         title: "Network Manager"
         width: 720
         height: 720
@@ -775,10 +776,15 @@ ApplicationWindow {
         color: theme.toneDarkerGray
         Component.onCompleted: mainWindow.placeOnScreen(networkManagerWindow, ControlWindowIndex, 0, 0)
         Shortcut { sequence: "Ctrl+N"; onActivated: networkManagerWindow.hide() }
-        Placeholder { id: networkManager; objectName: "networkManager"; anchors.fill: parent; pageName: "The network manager" }
+        ONetworkManagerWindow {
+            id: networkManagerPage
+            anchors.fill: parent
+            onCloseClicked: networkManagerWindow.hide()
+        }
     }
     Window {
         id: downloadManagerWindow
+        objectName: "downloadManagerWindow"
         title: "Download Manager"
         width: 720
         height: 720
@@ -790,6 +796,10 @@ ApplicationWindow {
         color: theme.toneDarkerGray
         Component.onCompleted: mainWindow.placeOnScreen(downloadManagerWindow, ControlWindowIndex, 0, 0)
         Shortcut { sequence: "Ctrl+D"; onActivated: downloadManagerWindow.hide() }
-        Placeholder { anchors.fill: parent; pageName: "The download manager" }
+        OAppimageDownload {
+            id: appimageDownloadPage
+            anchors.fill: parent
+            onCloseClicked: downloadManagerWindow.hide()
+        }
     }
 }

@@ -34,6 +34,8 @@ class HttpTestServer {
 
   bool isListening() const { return m_server->isListening(); }
   void route(const QString& path, const Response& response) { m_routes[path] = response; }
+  // The nth request of the path gets the nth response; the last repeats.
+  void routeSequence(const QString& path, const QList<Response>& responses) { m_sequences[path] = responses; }
   QUrl url(const QString& path) const {
     return QUrl(QStringLiteral("%1://127.0.0.1:%2%3").arg(m_tls ? "https" : "http").arg(m_server->serverPort()).arg(path));
   }
@@ -89,7 +91,11 @@ class HttpTestServer {
       const QList<QByteArray> requestLine = received->left(received->indexOf("\r\n")).split(' ');
       const QString path = requestLine.size() > 1 ? QString::fromLatin1(requestLine[1]) : QString();
       received->clear();
-      const Response response = m_routes.value(path, Response{404, "not found", {}, false});
+      Response response = m_routes.value(path, Response{404, "not found", {}, false});
+      if (m_sequences.contains(path)) {
+        QList<Response>& sequence = m_sequences[path];
+        response = sequence.size() > 1 ? sequence.takeFirst() : sequence.value(0);
+      }
       if (response.hang)
         return;
       QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " " + reason(response.status) + "\r\n";
@@ -113,6 +119,7 @@ class HttpTestServer {
   std::unique_ptr<QTcpServer> m_server;
   bool m_tls = false;
   QMap<QString, Response> m_routes;
+  QMap<QString, QList<Response>> m_sequences;
   int m_requests = 0;
   QByteArray m_lastRequest;
 };

@@ -1,18 +1,22 @@
 // Starts the real application binary: on an Xvfb server of its own (one
 // screen) for the window, with the offscreen platform for the command line.
-#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QSet>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
 
 #include "RecordingSimulator.h"
+#include "support/http_test_server.h"
+#include "support/test_certificate.h"
 
 namespace {
 
@@ -72,12 +76,24 @@ class AppTest : public ::testing::Test {
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(ZENTRALOQ_BINARY, arguments);
     EXPECT_TRUE(process.waitForStarted(10000));
+    // The event loop keeps running, for servers of the test that the
+    // application talks to; whileRunning is called every 100 ms.
+    QEventLoop loop;
+    QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
+                     &QEventLoop::quit);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    QTimer poll;
     if (whileRunning) {
-      QDeadlineTimer deadline(120000);
-      while (!process.waitForFinished(100) && !deadline.hasExpired()) whileRunning();
+      QObject::connect(&poll, &QTimer::timeout, [&] { whileRunning(); });
+      poll.start(100);
     }
-    EXPECT_TRUE(process.state() == QProcess::NotRunning || process.waitForFinished(120000))
-        << "the application did not end";
+    if (process.state() != QProcess::NotRunning) loop.exec();
+    poll.stop();
+    EXPECT_EQ(process.state(), QProcess::NotRunning) << "the application did not end";
+    if (process.state() != QProcess::NotRunning) {
+      process.kill();
+      process.waitForFinished(10000);
+    }
     AppRun result;
     result.log = QString::fromLocal8Bit(process.readAll());
     if (process.exitStatus() == QProcess::NormalExit) result.exitCode = process.exitCode();
@@ -359,3 +375,103 @@ TEST_F(MachineAppTest, ControllerErrorBannerOnTheSimulator) {
   EXPECT_TRUE(result.log.contains("was unplugged")) << result.log.toStdString();
   expectPicture(picture("mill_error.png"));
 }
+
+namespace {
+
+// The version window in its three states, against a version host of the
+// test's own: newer (it opens by itself after the start-up check), current
+// and unreachable.
+TEST_F(AppTest, VersionWindowShowsEachResultOfTheCheck) {
+  const TestCertificate certificate = TestCertificate::make();
+  ASSERT_FALSE(certificate.isNull()) << "openssl could not make a certificate";
+  HttpTestServer server(certificate.certificate, certificate.key);
+  ASSERT_TRUE(server.isListening());
+  const auto feed = [](const char* version) {
+    const QStringList parts = QString(version).split('.');
+    return HttpTestServer::Response{
+        200,
+        QStringLiteral(R"({"major_version": %1, "minor_version": %2, "patch_version": %3,
+                          "release_notes_url": "https://example.com/notes",
+                          "download_url": "https://images.example.com/a.AppImage"})")
+            .arg(parts[0], parts[1], parts[2]).toUtf8(),
+        {}, false};
+  };
+  server.routeSequence("/experimental2.json", {feed("2.7.0"), feed("2.6.2"), {500, "", {}, false}});
+  const QString caFile = home.path() + "/ca.pem";
+  writeText(caFile, certificate.certificate.toPem());
+  {
+    QSettings settings(home.path() + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
+                       QSettings::IniFormat);
+    settings.setValue("v0/updates/versionHost", QStringLiteral("127.0.0.1:%1").arg(server.port()));
+  }
+  const QString pictures = QStringLiteral(TEST_BINARY_DIR "/screenshots/");
+  QDir().mkpath(pictures);
+  for (const char* name : {"version_newer.png", "version_current.png", "version_error.png"})
+    QFile::remove(pictures + name);
+  writeText(home.path() + "/script.txt",
+            "wait versionUpdaterWindow checkResult newer\n"
+            "screenshot " + pictures.toUtf8() + "version_newer.png versionUpdaterWindow\n"
+            "click checkForNewVersionButton\n"
+            "wait versionUpdaterWindow checkResult current\n"
+            "screenshot " + pictures.toUtf8() + "version_current.png versionUpdaterWindow\n"
+            "click checkForNewVersionButton\n"
+            "wait versionUpdaterWindow checkResult error\n"
+            "screenshot " + pictures.toUtf8() + "version_error.png versionUpdaterWindow\n"
+            "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  env.insert("ZENTRALOQ_TEST_VERSION_CA", caFile);
+  const AppRun result = run({}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  EXPECT_EQ(server.requests(), 3);
+  EXPECT_TRUE(server.lastRequest().contains("User-Agent: Zentraloq/Korvex Tools - 2.6.2"));
+  for (const char* name : {"version_newer.png", "version_current.png", "version_error.png"}) {
+    SCOPED_TRACE(name);
+    const QImage image(pictures + name);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GT(colourCount(image), 8);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// On the panel computer the network manager is published: its window and
+// the download window show their pages without QML problems.
+TEST_F(AppTest, PanelComputerShowsTheNetworkAndDownloadWindows) {
+  {
+    QSettings settings(home.path() + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
+                       QSettings::IniFormat);
+    settings.setValue("v0/panel/builtInComputer", true);
+    settings.setValue("v0/updates/versionHost", "127.0.0.1:9");  // Nothing listens: no outside traffic.
+  }
+  const QString pictures = QStringLiteral(TEST_BINARY_DIR "/screenshots/");
+  QDir().mkpath(pictures);
+  for (const char* name : {"network_manager.png", "download_manager.png"}) QFile::remove(pictures + name);
+  writeText(home.path() + "/script.txt",
+            "show networkManagerWindow\n"
+            "wait networkManagerPage visible true\n"
+            "screenshot " + pictures.toUtf8() + "network_manager.png networkManagerWindow\n"
+            "click networkCloseButton\n"
+            "wait networkManagerWindow visible false\n"
+            "show downloadManagerWindow\n"
+            "wait appimageDownload visible true\n"
+            "screenshot " + pictures.toUtf8() + "download_manager.png downloadManagerWindow\n"
+            "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  EXPECT_TRUE(result.log.contains("NMW oncomp country strings: United States,Canada")) << result.log.toStdString();
+  for (const char* name : {"network_manager.png", "download_manager.png"}) {
+    SCOPED_TRACE(name);
+    const QImage image(pictures + name);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GT(colourCount(image), 8);
+  }
+}
+
+}  // namespace
