@@ -138,9 +138,11 @@ void ONetworkManager::run(Command command, const QStringList& arguments, const Q
   emit busyChanged();
   timer->start(timeoutMs);
   m_process->start();
-  if (!secret.isEmpty()) {
+  // A program that cannot start may have ended the command already.
+  if (!m_process)
+    return;
+  if (!secret.isEmpty())
     m_process->write(secret + '\n');
-  }
   m_process->closeWriteChannel();
 }
 

@@ -224,6 +224,15 @@ TEST_F(NetworkManagerTest, AScriptThatExitsWithOneIsAFailure) {
   EXPECT_FALSE(manager.busy());
 }
 
+TEST_F(NetworkManagerTest, AMissingSudoIsReportedAsAFailure) {
+  programs.sudo = path("no-such-sudo");
+  ONetworkManager manager(imageHost, programs);
+  const Result result = runToEnd(manager, [&] { manager.detectNetworks(); });
+  ASSERT_TRUE(result.finished);
+  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(manager.busy());
+}
+
 TEST(CountryTest, NamesGiveTheirCodes) {
   OCountry countries;
   EXPECT_EQ(countries.names().size(), 17);
