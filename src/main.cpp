@@ -35,6 +35,7 @@
 #include "link/OTestPortEnumerator.h"
 #include "machine/mill/OQuarvelin.h"
 #include "machine/mill/OTimeline.h"
+#include "scene/ORenderContext.h"
 #include "services/ONetworkManager.h"
 #include "services/OVersionUpdater.h"
 #include "services/support/OSupportInfo.h"

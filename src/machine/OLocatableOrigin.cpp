@@ -14,13 +14,6 @@ geode::Frame3 unlocatedFrame() {
 
 }  // namespace
 
-bool isSameFrame(const geode::Frame3& a, const geode::Frame3& b) {
-  if (a.t != b.t)
-    return false;
-  const geode::Vec4 qa = a.r.quaternion(), qb = b.r.quaternion();
-  return qa == qb || qa == -qb;
-}
-
 // OLocatableOrigin
 
 OLocatableOrigin::OLocatableOrigin(QObject* parent) : QObject(parent) {}

@@ -6,12 +6,8 @@
 #include <QPointer>
 #include <QVariant>
 
+#include "frame/SameFrame.h"
 #include "frame/ValueMetaTypes.h"
-
-// The same-frame rule of every change check of the tree: translations equal
-// exactly (so a NaN never matches) and quaternions equal component by
-// component, or each the negation of the other (q and -q are one rotation).
-bool isSameFrame(const geode::Frame3& a, const geode::Frame3& b);
 
 // One node of the tree. It caches its frame relative to the root
 // (referenceFromLocal) and announces it only when the frame really changed,

@@ -10,12 +10,6 @@
 using geode::Frame3;
 using geode::Vec3;
 
-bool isSameFrame(const Frame3& a, const Frame3& b) {
-  if (a.t != b.t) return false;
-  const geode::Vector<double, 4> p = a.r.quaternion(), q = b.r.quaternion();
-  return p == q || p == -q;
-}
-
 bool isCurrentContextOpenGLES() {
   const QOpenGLContext* context = QOpenGLContext::currentContext();
   return context && context->isOpenGLES();

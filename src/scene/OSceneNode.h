@@ -13,15 +13,12 @@
 #include "geode/math/frame.h"
 #include "geode/shapes/ray.h"
 #include "geode/math/vector.h"
+#include "frame/SameFrame.h"
 #include "scene/OCamera.h"
 
 class OMeshModel;
 class ORenderNode;
 struct OSceneOptions;
-
-// Frame equality of the scene: equal translations, and quaternions equal or
-// exact negatives of each other (q and -q are one rotation).
-bool isSameFrame(const geode::Frame3& a, const geode::Frame3& b);
 
 // Whether the current OpenGL context is OpenGL ES; false without a context.
 bool isCurrentContextOpenGLES();
