@@ -66,8 +66,7 @@ void ReliefLayer::closeAndOffset(int64_t delta) {
   offset.AddPaths(paths, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
   Paths result;
   offset.Execute(result, double(delta));
-  if (!result.empty() && !result.front().empty())
-    sortPointsByX(result.front(), 0, int64_t(result.front().size()) - 1);
+  if (!result.empty()) startAtLowerLeftClockwise(result.front());
   paths = std::move(result);
 }
 
@@ -76,11 +75,13 @@ void ReliefLayer::dump(int precision, double modelScale) const {
   writePathDump(document, name, paths, precision, float(modelScale));
 }
 
-void sortPointsByX(Path& path, int64_t first, int64_t last) {
-  // A stable sort gives one fixed order for equal X.
-  if (first < 0 || last >= int64_t(path.size()) || first >= last) return;
-  std::stable_sort(path.begin() + first, path.begin() + last + 1,
-                   [](const IntPoint& a, const IntPoint& b) { return a.X < b.X; });
+void startAtLowerLeftClockwise(Path& path) {
+  if (path.empty()) return;
+  if (ClipperLib::Orientation(path)) std::reverse(path.begin(), path.end());
+  const auto lowerLeft = std::min_element(path.begin(), path.end(), [](const IntPoint& a, const IntPoint& b) {
+    return a.X < b.X || (a.X == b.X && a.Y < b.Y);
+  });
+  std::rotate(path.begin(), lowerLeft, path.end());
 }
 
 }  // namespace qvd

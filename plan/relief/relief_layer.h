@@ -30,8 +30,8 @@ struct ReliefLayer {
   // Closes these paths, then replaces them with the even-odd union of the
   // other layer's paths and these.
   void unionWith(const ReliefLayer& other);
-  // Closes the paths, offsets them by delta (mitred corners), sorts the
-  // points of the first result path by X and keeps the result.
+  // Closes the paths, offsets them by delta (mitred corners), walks the
+  // first result path as startAtLowerLeftClockwise does and keeps the result.
   void closeAndOffset(int64_t delta);
   // The even-odd union of both sets as a polygon tree.
   void unionTree(ClipperLib::PolyTree& tree);
@@ -41,7 +41,10 @@ struct ReliefLayer {
 
 // The even-odd union of subject and clip, closed, in a new unnamed layer.
 ReliefLayer unionPaths(const ClipperLib::Paths& subject, const ClipperLib::Paths& clip);
-// Sorts path[first .. last] by X in place.
-void sortPointsByX(ClipperLib::Path& path, int64_t first, int64_t last);
+// Turns a closed polygon clockwise (Y up) and starts it at the lowest of its
+// leftmost points: up its left side, along its top from left to right, down
+// its right side. Unlike a sort by X, this keeps the order of the points on a
+// wall, where the top of a finishing profile drops into a hole.
+void startAtLowerLeftClockwise(ClipperLib::Path& path);
 
 }  // namespace qvd

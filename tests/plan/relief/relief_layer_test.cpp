@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "relief/debug_dump.h"
 #include "relief/relief_layer.h"
 #include "relief/relief_settings.h"
@@ -7,6 +9,7 @@
 namespace qvd {
 namespace {
 
+using ClipperLib::IntPoint;
 using ClipperLib::Path;
 using ClipperLib::Paths;
 
@@ -64,12 +67,19 @@ TEST(ReliefLayerTest, UnionOfOverlappingSquaresIsOneClosedOutline) {
   EXPECT_EQ(a.name, "a");
 }
 
-TEST(ReliefLayerTest, SortPointsByXAndMitredOffset) {
-  Path path{{5, 0}, {1, 1}, {4, 2}, {1, 3}, {3, 4}};
-  sortPointsByX(path, 0, 4);
-  std::vector<ClipperLib::cInt> xs;
-  for (const auto& p : path) xs.push_back(p.X);
-  EXPECT_EQ(xs, (std::vector<ClipperLib::cInt>{1, 1, 3, 4, 5}));
+TEST(ReliefLayerTest, WalksAProfileAlongItsTopIntoAHoleAndOut) {
+  // A block's profile with a slot down to its base from x = 40 to 60, given
+  // counter-clockwise: the top must come left to right, down the slot's near
+  // wall before its far one, whatever the direction it was given in.
+  const Path ccw{{0, -50}, {100, -50}, {100, 20}, {60, 20}, {60, 0}, {40, 0}, {40, 20}, {0, 20}};
+  const Path expected{{0, -50}, {0, 20}, {40, 20}, {40, 0}, {60, 0}, {60, 20}, {100, 20}, {100, -50}};
+  for (bool reversed : {false, true}) {
+    Path path = ccw;
+    if (reversed) std::reverse(path.begin(), path.end());
+    std::rotate(path.begin(), path.begin() + 3, path.end());
+    startAtLowerLeftClockwise(path);
+    EXPECT_EQ(path, expected) << (reversed ? "given clockwise" : "given counter-clockwise");
+  }
 
   ReliefLayer square(Paths{{{0, 0}, {100, 0}, {100, 100}, {0, 100}}}, "s");
   square.closeAndOffset(10);
@@ -78,6 +88,7 @@ TEST(ReliefLayerTest, SortPointsByXAndMitredOffset) {
   EXPECT_EQ(square.paths[0].front().X, -10);
   EXPECT_EQ(square.paths[0].back().X, 110);
   for (const auto& p : square.paths[0]) EXPECT_TRUE(p.Y == -10 || p.Y == 110);
+  EXPECT_EQ(square.paths[0][1], IntPoint(-10, 110));  // up the left side first
 }
 
 }  // namespace

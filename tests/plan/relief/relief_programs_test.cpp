@@ -62,11 +62,17 @@ std::vector<Model> models() {
     const double off = std::hypot(x, y) - 8;
     return std::abs(off) < 3 ? 3 + std::sqrt(9 - off * off) : NAN;  // base at the tube's bottom
   };
+  std::vector<Facet> hole = relief_test::blockWithHoleFacets({0, 0, 0}, {20, 20, 4}, {8, 8}, {12, 12});
+  const auto holed = [](double x, double y) {
+    if (x < 0 || y < 0 || x > 20 || y > 20) return double(NAN);
+    return x > 8 && x < 12 && y > 8 && y < 12 ? double(NAN) : 4.0;
+  };
   return {
       {"hemisphere", relief_test::hemisphereFacets({0, 0, 0}, 10, 48, 96), -10, -10, 10, dome},
       {"stepped_block", steps, 0, 0, 8, stepped},
       {"torus", relief_test::torusFacets({0, 0, 0}, 8, 3, 96, 48), -11, -11, 6,
        [ring](double x, double y) { return ring(x, y); }},
+      {"block_with_through_hole", hole, 0, 0, 4, holed},
   };
 }
 
@@ -162,7 +168,7 @@ TEST_P(ReliefProgramsTest, LinuxCncReadsBothProgramsAsWeDo) {
   test::expect_agrees_with_rs274(programs.finishing);
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, ReliefProgramsTest, ::testing::Range(0, 3),
+INSTANTIATE_TEST_SUITE_P(Models, ReliefProgramsTest, ::testing::Range(0, int(models().size())),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::string(models()[size_t(info.param)].name);
                          });

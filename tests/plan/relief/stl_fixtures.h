@@ -119,6 +119,34 @@ inline std::vector<Facet> hemisphereFacets(Corner centre, float radius, int ring
   return facets;
 }
 
+// A closed axis-aligned block from lo to hi with a square through-hole
+// from holeLo to holeHi (x and y), its facets outward.
+inline std::vector<Facet> blockWithHoleFacets(Corner lo, Corner hi, std::array<float, 2> holeLo,
+                                              std::array<float, 2> holeHi) {
+  // Outer and inner corners counter-clockwise seen from above.
+  const std::array<float, 2> outer[4] = {{lo[0], lo[1]}, {hi[0], lo[1]}, {hi[0], hi[1]}, {lo[0], hi[1]}};
+  const std::array<float, 2> inner[4] = {
+      {holeLo[0], holeLo[1]}, {holeHi[0], holeLo[1]}, {holeHi[0], holeHi[1]}, {holeLo[0], holeHi[1]}};
+  const auto at = [](const std::array<float, 2>& c, float z) { return Corner{c[0], c[1], z}; };
+  std::vector<Facet> facets;
+  for (int i = 0; i < 4; i++) {
+    const int j = (i + 1) % 4;
+    const Corner ot = at(outer[i], hi[2]), ot2 = at(outer[j], hi[2]), it = at(inner[i], hi[2]),
+                 it2 = at(inner[j], hi[2]);
+    const Corner ob = at(outer[i], lo[2]), ob2 = at(outer[j], lo[2]), ib = at(inner[i], lo[2]),
+                 ib2 = at(inner[j], lo[2]);
+    facets.push_back({ot, ot2, it2});  // top, up
+    facets.push_back({ot, it2, it});
+    facets.push_back({ob, ib2, ob2});  // bottom, down
+    facets.push_back({ob, ib, ib2});
+    facets.push_back({ob, ob2, ot2});  // outer wall, out
+    facets.push_back({ob, ot2, ot});
+    facets.push_back({ib, it2, ib2});  // hole wall, into the hole
+    facets.push_back({ib, it, it2});
+  }
+  return facets;
+}
+
 // A triangulation of the facets, corners with equal coordinates shared.
 inline std::unique_ptr<CT_Geometry::Triangulation> meshOf(const std::vector<Facet>& facets) {
   auto mesh = std::make_unique<CT_Geometry::Triangulation>();
