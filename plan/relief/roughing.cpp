@@ -1,10 +1,92 @@
 #include "relief/roughing.h"
 
+#include <algorithm>
+#include <string>
+#include <tuple>
+
 #include "relief/relief_settings.h"
 
 namespace qvd {
 
 using namespace CT_Geometry;
+
+namespace {
+
+// The polygon clipped to the side of height z where keep says, the crossing
+// of an edge computed from its endpoints in one fixed order, so that two
+// triangles sharing the edge meet at the same point.
+std::vector<Point3> clipAt(const std::vector<Point3>& polygon, double z, bool keepAbove) {
+  const auto kept = [&](const Point3& p) { return keepAbove ? p.z >= z : p.z <= z; };
+  std::vector<Point3> result;
+  for (size_t i = 0; i < polygon.size(); i++) {
+    const Point3 &a = polygon[i], &b = polygon[(i + 1) % polygon.size()];
+    if (kept(a)) result.push_back(a);
+    if (kept(a) != kept(b)) {
+      const bool ordered = std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
+      const Point3 &p = ordered ? a : b, &q = ordered ? b : a;
+      const double t = (z - p.z) / (q.z - p.z);
+      result.push_back(Point3(p.x + t * (q.x - p.x), p.y + t * (q.y - p.y), z));
+    }
+  }
+  return result;
+}
+
+// The shadow on the XY plane, in the slicer's integer units, of every part
+// of the mesh between heights low and high (model units): the region a tool
+// cutting at height low must stay out of, as far as that slab goes.
+ClipperLib::Paths slabShadow(const ReliefSlicer& slicer, double low, double high) {
+  const Triangulation& mesh = *slicer.mesh;
+  const double k = slicer.grid.precision;
+  ClipperLib::Clipper clipper;
+  for (const Triangle& t : mesh.triangles()) {
+    std::vector<Point3> part{mesh.triangleVertex(t, 0), mesh.triangleVertex(t, 1), mesh.triangleVertex(t, 2)};
+    const double top = std::max({part[0].z, part[1].z, part[2].z});
+    const double bottom = std::min({part[0].z, part[1].z, part[2].z});
+    // A face level with the cut (within half a unit) is what the tool stands on.
+    if (top <= low + 0.5 / k || bottom > high) continue;
+    part = clipAt(clipAt(part, low, true), high, false);
+    ClipperLib::Path path;
+    for (const Point3& p : part)
+      path.emplace_back(int64_t(trunc32((p.x - slicer.minCorner.x) * k)),
+                        int64_t(trunc32((p.y - slicer.minCorner.y) * k)));
+    if (path.size() < 3 || ClipperLib::Area(path) == 0) continue;
+    if (!ClipperLib::Orientation(path)) std::reverse(path.begin(), path.end());
+    clipper.AddPath(path, ClipperLib::ptSubject, true);
+  }
+  ClipperLib::Paths shadow;
+  clipper.Execute(ClipperLib::ctUnion, shadow, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  return shadow;
+}
+
+// The plane number in a slice's name ("Slice_" and the number).
+int planeNumber(const ReliefLayer& slice) {
+  const size_t digits = slice.name.find_last_not_of("0123456789") + 1;
+  return std::stoi(slice.name.substr(digits));
+}
+
+// Widens every slice to the shadow of the whole model above the bottom of
+// its level's bin: material that juts out between two slicing planes is
+// kept from the tool as well as the cuts themselves.
+void addShadowsAbove(ReliefSlicer& slicer) {
+  const double bin = (slicer.maxCorner.z - slicer.minCorner.z) / slicer.levelCount;
+  ClipperLib::Paths shadow;
+  double above = slicer.maxCorner.z;
+  for (size_t i = slicer.slices.size(); i-- > 0;) {
+    ReliefLayer& slice = slicer.slices[i];
+    const double low = slicer.minCorner.z + planeNumber(slice) * bin;
+    if (low < above) {
+      ClipperLib::Paths grown = slabShadow(slicer, low, above);
+      grown.insert(grown.end(), shadow.begin(), shadow.end());
+      ClipperLib::Clipper clipper;
+      clipper.AddPaths(grown, ClipperLib::ptSubject, true);
+      clipper.Execute(ClipperLib::ctUnion, shadow, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+      above = low;
+    }
+    slice = ReliefLayer(unionPaths(slice.paths, shadow).paths, slice.name);
+  }
+}
+
+}  // namespace
 
 RoughingResult buildRoughingLayers(const Triangulation& mesh, const ReliefSettings& settings) {
   RoughingResult result;
@@ -13,6 +95,7 @@ RoughingResult buildRoughingLayers(const Triangulation& mesh, const ReliefSettin
   result.step = double(slicer.step);
   result.levelCount = slicer.levelCount;
   slicer.slice();
+  addShadowsAbove(slicer);
 
   // Each level holds all material at or above it.
   std::vector<ReliefLayer>& slices = slicer.slices;

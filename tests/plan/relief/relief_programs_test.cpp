@@ -34,6 +34,9 @@ const relief_test::ReliefParameters kParameters{{kStock[0], kStock[1], kStock[2]
 // half a level above the cut and the output's thousandths may bring a tool
 // this far into the analytic shape.
 constexpr double kTolerance = 0.06;
+// Roughing keeps the flat tool off the shadow of everything above its cut:
+// only facets and the output's thousandths may bring it into the shape.
+constexpr double kRoughingTolerance = 0.02;
 // The finishing profile leaves its outermost samples out: at the model's
 // outermost walls across the passes the ball may come up to two samples in.
 constexpr double kFinishingTolerance = 0.11;
@@ -73,6 +76,12 @@ std::vector<Model> models() {
       {"torus", relief_test::torusFacets({0, 0, 0}, 8, 3, 96, 48), -11, -11, 6,
        [ring](double x, double y) { return ring(x, y); }},
       {"block_with_through_hole", hole, 0, 0, 4, holed},
+      // Its equator lies between two slicing planes and reaches further out than either cut.
+      {"sphere", relief_test::sphereFacets({0, 0, 0}, 3.5, 24, 48), -3.5, -3.5, 7,
+       [](double x, double y) {
+         const double d2 = x * x + y * y;
+         return d2 < 3.5 * 3.5 ? 3.5 + std::sqrt(3.5 * 3.5 - d2) : NAN;
+       }},
   };
 }
 
@@ -139,7 +148,7 @@ TEST_P(ReliefProgramsTest, ToolsStayInTheStockAndOutOfTheModel) {
     double radius;
     bool ball;
     double tolerance;
-  } kStages[] = {{"roughing", programs.roughing, kRoughingRadius, false, kTolerance},
+  } kStages[] = {{"roughing", programs.roughing, kRoughingRadius, false, kRoughingTolerance},
                  {"finishing", programs.finishing, kFinishingRadius, true, kFinishingTolerance}};
   for (const auto& stage : kStages) {
     SCOPED_TRACE(stage.name);
