@@ -32,7 +32,7 @@ void ReliefLayer::translate(int32_t dx, int32_t dy) {
 
 void ReliefLayer::appendStockRectangle(const ReliefSettings& settings, int precision, double modelScale) {
   const double r = settings.roughingToolRadius(), k = precision, s = modelScale;
-  const auto w = [&](double size) { return ClipperLib::cInt(std::trunc((2 * r * s + size) * k / s)); };
+  const auto w = [&](double size) { return ClipperLib::cInt(std::trunc((2 * r + size) * k / s)); };
   const ClipperLib::cInt wx = w(settings.stockSizeX()), wy = w(settings.stockSizeY());
   paths.push_back(Path{{0, 0}, {wx, 0}, {wx, wy}, {0, wy}, {0, 0}});
 }

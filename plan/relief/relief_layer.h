@@ -25,7 +25,7 @@ struct ReliefLayer {
   void openPaths();
   void translate(int32_t dx, int32_t dy);
   // The stock grown by the roughing tool on every side, from (0, 0):
-  // ((2 r s + S) k / s) along x and y, closed explicitly.
+  // ((2 r + S) k / s) along x and y, closed explicitly.
   void appendStockRectangle(const ReliefSettings& settings, int precision, double modelScale);
   // Closes these paths, then replaces them with the even-odd union of the
   // other layer's paths and these.

@@ -48,9 +48,17 @@ TEST(ReliefLayerTest, StockRectangleIsTheStockGrownByTheRoughingTool) {
   settings.setStockSizeX(100);
   settings.setStockSizeY(50);
   settings.setRoughingToolRadius(3);
-  ReliefLayer layer;
-  layer.appendStockRectangle(settings, 1000, 1);
-  EXPECT_EQ(layer.paths, (Paths{{{0, 0}, {106000, 0}, {106000, 56000}, {0, 56000}, {0, 0}}}));
+  // In model units: millimetres over the model's scale, whatever the scale.
+  const struct {
+    double scale;
+    ClipperLib::cInt x, y;
+  } kCases[] = {{1, 106000, 56000}, {2, 53000, 28000}, {10, 10600, 5600}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.scale);
+    ReliefLayer layer;
+    layer.appendStockRectangle(settings, 1000, c.scale);
+    EXPECT_EQ(layer.paths, (Paths{{{0, 0}, {c.x, 0}, {c.x, c.y}, {0, c.y}, {0, 0}}}));
+  }
 }
 
 TEST(ReliefLayerTest, UnionOfOverlappingSquaresIsOneClosedOutline) {

@@ -20,6 +20,7 @@ struct ReliefParameters {
   std::array<double, 3> offset;  // the model's corner and its top, from the stock's corner and top
   MachiningProperties roughing_tool, finishing_tool;
   double stepover, step_down;
+  double scale = 1;  // millimetres per model unit
 };
 
 struct Programs {
@@ -36,7 +37,7 @@ inline Programs plan_relief(const std::string& stl, const ReliefParameters& p) {
     return status.ok();
   };
   if (!check(engine.loadModel(p.stock[0], p.stock[1], p.stock[2], p.stepover, p.step_down,
-                              p.roughing_tool.reference_radius, p.finishing_tool.reference_radius, 1, 1.0,
+                              p.roughing_tool.reference_radius, p.finishing_tool.reference_radius, p.scale, 1.0,
                               identity, p.offset[0], p.offset[1], p.offset[2])))
     return programs;
 

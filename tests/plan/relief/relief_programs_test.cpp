@@ -48,6 +48,7 @@ struct Model {
   std::vector<Facet> facets;
   double min_x, min_y, height;
   std::function<double(double, double)> surface;  // model coordinates
+  double scale = 1;                                // millimetres per model unit
 };
 
 std::vector<Model> models() {
@@ -88,9 +89,9 @@ std::vector<Model> models() {
 // Height of the model's surface over the stock top at a program position,
 // or the model's base where it has no material.
 double surface_at(const Model& m, double x, double y) {
-  const double base = kOffset[2] - m.height;
-  const double h = m.surface(x - kOffset[0] + m.min_x, y - kOffset[1] + m.min_y);
-  return std::isnan(h) ? base : base + h;
+  const double base = kOffset[2] - m.height * m.scale;
+  const double h = m.surface((x - kOffset[0]) / m.scale + m.min_x, (y - kOffset[1]) / m.scale + m.min_y);
+  return std::isnan(h) ? base : base + h * m.scale;
 }
 
 // Tool tips along a cut, no farther apart than spacing.
@@ -133,7 +134,9 @@ class ReliefProgramsTest : public ::testing::TestWithParam<int> {
  protected:
   ReliefProgramsTest() : model(models()[size_t(GetParam())]) {
     relief_test::writeBinaryStl(dir.file("model.stl"), model.facets);
-    programs = relief_test::plan_relief(dir.file("model.stl"), kParameters);
+    relief_test::ReliefParameters parameters = kParameters;
+    parameters.scale = model.scale;
+    programs = relief_test::plan_relief(dir.file("model.stl"), parameters);
     EXPECT_EQ(programs.error, "");
   }
   test_support::TempDir dir;
