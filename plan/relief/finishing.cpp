@@ -1,6 +1,7 @@
 #include "relief/finishing.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <exception>
 #include <iostream>
@@ -33,7 +34,12 @@ Paths clipOpen(const Paths& open, const Paths& closed) {
   return result;
 }
 
-int sampleSpacing(const FinishingResult& result) { return result.sampleFactor * result.precision / 20; }
+// A twentieth of a millimetre in integer units, so that the ramp up a wall
+// between two samples stays the same at every scale of the model.
+int sampleSpacing(const FinishingResult& result) {
+  const double spacing = result.sampleFactor * result.precision / (20 * double(result.slicer.grid.modelScale));
+  return std::isfinite(spacing) && spacing < INT32_MAX ? int(spacing) : 0;
+}
 
 ReliefLayer unionOfProfiles(const FinishingResult& result, const std::vector<size_t>& indices) {
   if (indices.size() == 1) return result.profiles[indices[0]];

@@ -83,6 +83,9 @@ std::vector<Model> models() {
          const double d2 = x * x + y * y;
          return d2 < 3.5 * 3.5 ? 3.5 + std::sqrt(3.5 * 3.5 - d2) : NAN;
        }},
+      // The hemisphere drawn at a quarter of its size and placed four times as large.
+      {"quarter_hemisphere_scaled_4", relief_test::hemisphereFacets({0, 0, 0}, 2.5, 48, 96), -2.5, -2.5, 2.5,
+       [dome](double x, double y) { return dome(4 * x, 4 * y) / 4; }, 4},
   };
 }
 
