@@ -214,6 +214,25 @@ void Triangulation::addMeshAtOnce() {
   edgesIndexed_ = false;
 }
 
+size_t Triangulation::openEdgeCount() const {
+  std::vector<std::pair<uint64_t, uint64_t>> edges;
+  edges.reserve(3 * triangles_.size());
+  for (const Triangle& t : triangles_)
+    for (int i = 0; i < 3; i++) {
+      const uint64_t a = t.vertex(i), b = t.vertex((i + 1) % 3);
+      edges.emplace_back(std::min(a, b), std::max(a, b));
+    }
+  std::sort(edges.begin(), edges.end());
+  size_t open = 0;
+  for (size_t i = 0; i < edges.size();) {
+    size_t j = i + 1;
+    while (j < edges.size() && edges[j] == edges[i]) j++;
+    if (j - i == 1) open++;
+    i = j;
+  }
+  return open;
+}
+
 std::vector<TriangleId> Triangulation::trianglesAtVertex(uint64_t k) const {
   std::vector<TriangleId> result;
   for (uint64_t corner = vertexFirstCorner_.at(k); corner != kNoCorner; corner = cornerNext_[corner])

@@ -72,6 +72,8 @@ class Triangulation : public Entity {
   // triangle that uses k twice is listed twice); std::out_of_range for a k
   // beyond the largest vertex index any triangle uses.
   std::vector<TriangleId> trianglesAtVertex(uint64_t k) const;
+  // The edges only one triangle uses: none on a closed model.
+  size_t openEdgeCount() const;
 
   // Replaces every vertex by m . p and recomputes the box; nothing for an empty mesh.
   void transform(const Matrix4& m);

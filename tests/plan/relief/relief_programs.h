@@ -25,7 +25,8 @@ struct ReliefParameters {
 
 struct Programs {
   std::string roughing, finishing;
-  std::string error;  // the engine's message when it refused the model
+  std::string error;    // the engine's message when it refused the model
+  std::string warning;  // its message when it loaded the model with a warning
 };
 
 inline Programs plan_relief(const std::string& stl, const ReliefParameters& p) {
@@ -36,10 +37,11 @@ inline Programs plan_relief(const std::string& stl, const ReliefParameters& p) {
     if (!status.ok() && programs.error.empty()) programs.error = status.message;
     return status.ok();
   };
-  if (!check(engine.loadModel(p.stock[0], p.stock[1], p.stock[2], p.stepover, p.step_down,
-                              p.roughing_tool.reference_radius, p.finishing_tool.reference_radius, p.scale, 1.0,
-                              identity, p.offset[0], p.offset[1], p.offset[2])))
-    return programs;
+  const CT_Geometry::Status loaded =
+      engine.loadModel(p.stock[0], p.stock[1], p.stock[2], p.stepover, p.step_down, p.roughing_tool.reference_radius,
+                       p.finishing_tool.reference_radius, p.scale, 1.0, identity, p.offset[0], p.offset[1], p.offset[2]);
+  if (!check(loaded)) return programs;
+  programs.warning = loaded.message;
 
   auto levels = std::make_shared<ReliefRegions>();
   if (check(engine.computeRoughing(levels))) {

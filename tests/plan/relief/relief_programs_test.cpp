@@ -49,6 +49,7 @@ struct Model {
   double min_x, min_y, height;
   std::function<double(double, double)> surface;  // model coordinates
   double scale = 1;                                // millimetres per model unit
+  const char* warning = "";                        // the engine's when it loads the model
 };
 
 std::vector<Model> models() {
@@ -66,6 +67,9 @@ std::vector<Model> models() {
     const double off = std::hypot(x, y) - 8;
     return std::abs(off) < 3 ? 3 + std::sqrt(9 - off * off) : NAN;  // base at the tube's bottom
   };
+  // The hemisphere without its base: open at its rim.
+  std::vector<Facet> shell = relief_test::hemisphereFacets({0, 0, 0}, 10, 48, 96);
+  shell.resize(shell.size() - 96);
   std::vector<Facet> hole = relief_test::blockWithHoleFacets({0, 0, 0}, {20, 20, 4}, {8, 8}, {12, 12});
   const auto holed = [](double x, double y) {
     if (x < 0 || y < 0 || x > 20 || y > 20) return double(NAN);
@@ -86,6 +90,7 @@ std::vector<Model> models() {
       // The hemisphere drawn at a quarter of its size and placed four times as large.
       {"quarter_hemisphere_scaled_4", relief_test::hemisphereFacets({0, 0, 0}, 2.5, 48, 96), -2.5, -2.5, 2.5,
        [dome](double x, double y) { return dome(4 * x, 4 * y) / 4; }, 4},
+      {"open_hemisphere", shell, -10, -10, 10, dome, 1, "The model is not closed: 96 edges have a facet on one side only."},
   };
 }
 
@@ -141,6 +146,7 @@ class ReliefProgramsTest : public ::testing::TestWithParam<int> {
     parameters.scale = model.scale;
     programs = relief_test::plan_relief(dir.file("model.stl"), parameters);
     EXPECT_EQ(programs.error, "");
+    EXPECT_EQ(programs.warning, model.warning);
   }
   test_support::TempDir dir;
   Model model;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "relief/triangulation.h"
+#include "stl_fixtures.h"
 
 namespace qvd::CT_Geometry {
 namespace {
@@ -46,6 +47,16 @@ TEST(TriangulationTest, TwoTrianglesShareOneEdgeSet) {
   EXPECT_EQ(mesh.edgeTriangles(0, 1).size(), 1u);
   EXPECT_EQ(mesh.trianglesAtVertex(1), (std::vector<TriangleId>{0, 1}));
   EXPECT_EQ(mesh.trianglesAtVertex(3), (std::vector<TriangleId>{1}));
+}
+
+TEST(TriangulationTest, OpenEdgesAreThoseOfOneTriangleOnly) {
+  auto box = relief_test::boxFacets({0, 0, 0}, {1, 2, 3});
+  EXPECT_EQ(relief_test::meshOf(box)->openEdgeCount(), 0u);
+  box.pop_back();  // one half of a side gone: its three edges open
+  EXPECT_EQ(relief_test::meshOf(box)->openEdgeCount(), 3u);
+  box.pop_back();  // the whole side gone: its four sides open, the diagonal gone
+  EXPECT_EQ(relief_test::meshOf(box)->openEdgeCount(), 4u);
+  EXPECT_EQ(Triangulation().openEdgeCount(), 0u);
 }
 
 TEST(TriangulationTest, VertexListsGrowToTheLargestIndexUsed) {
