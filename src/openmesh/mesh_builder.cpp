@@ -1,6 +1,7 @@
 #include "openmesh/mesh_builder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "geode/core/format.h"
@@ -17,6 +18,11 @@ std::string MeshReadReport::warning() const {
     if (!text.empty()) text += ' ';
     text += format("%d face%s at non-manifold edges or vertices separated from %s neighbours.",
                    separated_faces, separated_faces == 1 ? "" : "s", separated_faces == 1 ? "its" : "their");
+  }
+  if (nonfinite_vertices) {
+    if (!text.empty()) text += ' ';
+    text += format("%d vert%s with a coordinate that is not a finite number.", nonfinite_vertices,
+                   nonfinite_vertices == 1 ? "ex" : "ices");
   }
   return text;
 }
@@ -69,6 +75,11 @@ void MeshBuilder::add_faces_one_by_one() {
 }
 
 void MeshBuilder::finish() {
+  // Counted before the refused faces' corners are copied, so each once.
+  for (size_t i = 0; i < mesh_.n_vertices(); i++) {
+    const Vec3 x = to_vec(mesh_.point(TriMesh::VertexHandle(int(i))));
+    if (!(std::isfinite(x.x) && std::isfinite(x.y) && std::isfinite(x.z))) report_.nonfinite_vertices++;
+  }
   if (linking_ && !linker_.finish()) add_faces_one_by_one();
   linking_ = false;
   // Refused at a non-manifold edge or vertex: keep each triangle on its own.

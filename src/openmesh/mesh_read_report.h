@@ -11,6 +11,8 @@ struct MeshReadReport {
   // Faces the kernel refused at a non-manifold edge or vertex; they are
   // added on copies of their corners instead.
   int separated_faces = 0;
+  // Vertices with a coordinate that is NaN or infinite; they are kept.
+  int nonfinite_vertices = 0;
 
   // A sentence for the user, empty when nothing was changed.
   std::string warning() const;

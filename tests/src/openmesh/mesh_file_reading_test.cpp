@@ -266,6 +266,16 @@ TEST_F(MeshFileReadingTest, BinaryStlKeepsEveryFacetAroundANanCorner) {
     const auto& f = facets[i / 3];
     EXPECT_EQ(outcome.corners[i], Vec3(f[i % 3 * 3], f[i % 3 * 3 + 1], f[i % 3 * 3 + 2])) << i;
   }
+  EXPECT_EQ(outcome.report.nonfinite_vertices, 1);
+  EXPECT_EQ(outcome.report.warning(), "1 vertex with a coordinate that is not a finite number.");
+}
+
+TEST_F(MeshFileReadingTest, ObjWithInfiniteCoordinatesWarnsOfThem) {
+  const Outcome outcome = read(".obj", "v 0 0 0\nv 1 0 inf\nv 0 -inf 0\nv 1 1 0\nf 1 2 3\nf 1 4 2\n");
+  ASSERT_EQ(outcome.error, "");
+  EXPECT_EQ(outcome.faces, 2);
+  EXPECT_EQ(outcome.report.nonfinite_vertices, 2);
+  EXPECT_EQ(outcome.report.warning(), "2 vertices with a coordinate that is not a finite number.");
 }
 
 TEST_F(MeshFileReadingTest, StlWithFarMoreVerticesThanFacetsSuggestKeepsThemAll) {
