@@ -6,6 +6,7 @@
 #include "plans/OGCodePlan.h"
 #include "plans/OGerberPlan.h"
 #include "plans/OPlan.h"
+#include "plans/OSVGPlan.h"
 #include "plans/PlansLogging.h"
 
 QString OPlan::fileTypeOfUrl(const QUrl& url) {
@@ -53,6 +54,8 @@ OPlan* OPlan::createFromUrl(const QUrl& url, QObject* parent) {
       plan = new OGerberPlan(parent);
       break;
     case 4:
+      plan = new OSVGPlan(parent);
+      break;
     case 5:
       qCWarning(lcPlans) << "No plan reads this design type yet:" << type;
       return nullptr;
