@@ -388,7 +388,8 @@ void OSVGPlan::finishPlan(OSVGPlannerResult result) {
   deleteMarker(m_uncutMarker);
   if (hasUncuttableGeometry()) {
     if (m_flags.enable4thAxisSupport()) {
-      const Region moved = qvd::translate_arcs(result.uncutRegion, geode::Vec2(-scaledExtent().max.x, 0));
+      const geode::Box2 extent = scaledExtent();
+      const Region moved = qvd::translate_arcs(result.uncutRegion, geode::Vec2(extent.empty() ? 0 : -extent.max.x, 0));
       const double r = m_flags.fourthAxisRadius();
       geode::Nested<geode::Vec3> polylines;
       for (int c = 0; c < moved.size(); ++c) {

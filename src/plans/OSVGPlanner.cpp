@@ -64,6 +64,7 @@ OSVGPlanner::OSVGPlanner(QObject* parent)
 OSVGPlanner::~OSVGPlanner() = default;
 
 void OSVGPlanner::registerMetaTypes() {
+  qRegisterMetaType<geode::Frame2>("geode::Frame2");
   qRegisterMetaType<OSVGPlannerGeometry>("OSVGPlannerGeometry");
   qRegisterMetaType<OSVGPlannerArgs>("OSVGPlannerArgs");
   qRegisterMetaType<OSVGPlannerResult>("OSVGPlannerResult");

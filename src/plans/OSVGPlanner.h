@@ -66,6 +66,7 @@ struct OSVGPlannerResult {
   geode::Nested<geode::CircleArc> uncutRegion;
 };
 
+Q_DECLARE_METATYPE(geode::Frame2)
 Q_DECLARE_METATYPE(OSVGPlannerGeometry)
 Q_DECLARE_METATYPE(OSVGPlannerArgs)
 Q_DECLARE_METATYPE(OSVGPlannerResult)
