@@ -412,7 +412,10 @@ void OSVGPlan::finishPlan(OSVGPlannerResult result) {
 
   QList<OWorkplan*> list;
   for (auto it = result.programs.cbegin(); it != result.programs.cend(); ++it) {
-    for (OWorkplan* workplan : workplansFromProgram(it.value())) {
+    QList<OWorkplan*> made;
+    for (const std::vector<qvd::GCodeBlock>& program : it.value())
+      made << workplansFromProgram(program);
+    for (OWorkplan* workplan : made) {
       OMillTool* tool = toolForNumber(workplan->toolNumber());
       if (!tool) {
         delete workplan;

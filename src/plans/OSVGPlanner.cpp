@@ -106,7 +106,7 @@ qvd::Programs OSVGPlanner::storePrograms(qvd::MillingOperation& operation, int k
   std::string all;
   for (const std::string& text : texts)
     all += text;
-  result.programs.insert(key, qvd::parse_gcode(all));
+  result.programs.insert(key, {qvd::parse_gcode(all)});
   return texts;
 }
 
@@ -200,15 +200,18 @@ bool OSVGPlanner::runAdvanced(const OSVGPlannerArgs& args, OSVGPlannerResult& re
     setCommon(profile, args.stockThickness, args.cutoutTools, args);
     profile.exterior->set(true);
     profile.geometry->set(outer);
-    std::string texts;
+    std::string outerTexts;
     for (const std::string& text : profile.computed_gcode->pull())
-      texts += text;
+      outerTexts += text;
     takeUncut(profile.uncleared_region->pull(), args, result);
     profile.exterior->set(false);
     profile.geometry->set(inner);
+    std::string innerTexts;
     for (const std::string& text : profile.computed_gcode->pull())
-      texts += text;
-    result.programs.insert(1, qvd::parse_gcode(texts));
+      innerTexts += text;
+    // Kept apart: each ends the job, and one tool's two would otherwise
+    // become one workplan that stops halfway.
+    result.programs.insert(1, {qvd::parse_gcode(outerTexts), qvd::parse_gcode(innerTexts)});
     takeUncut(profile.uncleared_region->pull(), args, result);
   }
   if (!updateProgress(50))

@@ -4,6 +4,7 @@
 // along its magenta shapes, each handed back as a parsed program.
 #pragma once
 
+#include <QList>
 #include <QMap>
 #include <QMetaType>
 #include <vector>
@@ -59,8 +60,9 @@ struct OSVGPlannerArgs {
 
 struct OSVGPlannerResult {
   // 0 engraving, 1 cut-out, 2 single-line engraving; present when the
-  // stage ran.
-  QMap<int, std::vector<qvd::GCodeBlock>> programs;
+  // stage ran. A stage's programs, each ending the job: the layered cut-out
+  // has two (outer and inner contours), each stage else one.
+  QMap<int, QList<std::vector<qvd::GCodeBlock>>> programs;
   // What the tools leave uncut, after the placement frame; the contours of
   // all stages appended.
   geode::Nested<geode::CircleArc> uncutRegion;

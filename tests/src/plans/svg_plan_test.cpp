@@ -299,7 +299,7 @@ TEST_F(SVGPlanTest, ResultsMapToolNumbersAndMarkersLeaveTheListBeforeTheyGo) {
   QObject::connect(plan.geomMarkers(), &OGeomMarkerListModel::markerAboutToBeRemoved,
                    [&](OGeomMarker* marker) { removedAlive += marker->kind() >= 0; });
   OSVGPlannerResult result;
-  result.programs.insert(0, parseProgram("T1 M6\nG0 X1 Y1\nG1 Z-0.1 F100\nT3 M6\nG1 X2 Y2\n"));
+  result.programs.insert(0, {parseProgram("T1 M6\nG0 X1 Y1\nG1 Z-0.1 F100\nT3 M6\nG1 X2 Y2\n")});
   result.uncutRegion = nested({square(0, 0, 2, 2)});
   plan.finishPlan(result);
   EXPECT_EQ(plan.workplanCount(), 1);

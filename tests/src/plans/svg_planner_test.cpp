@@ -111,7 +111,8 @@ TEST(SVGPlannerTest, BasicHandlingOffsetsByTheFirstToolAndTheLayeredOneByTheSmal
   // from the square's edge plus its own radius outside.
   EXPECT_EQ(log.events, (QStringList{"p1", "p50", "p80", "p95", "finished", "p100"}));
   ASSERT_TRUE(log.result.programs.contains(1));
-  EXPECT_FALSE(log.result.programs[1].empty());
+  ASSERT_EQ(log.result.programs[1].size(), 2);  // outer, then inner
+  EXPECT_FALSE(log.result.programs[1][0].empty());
 }
 
 TEST(SVGPlannerTest, RedShapesAreCutFromInsideAndGrowByTwoRadiiWhenPlacedOutside) {
