@@ -109,6 +109,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationVersion(QStringLiteral("Korvex Tools - %1").arg(kVersion));
 
   QDir::addSearchPath("stl", QApplication::applicationDirPath() + "/stl/");
+  QDir::addSearchPath("stl", QStringLiteral(ZENTRALOQ_DATA_DIR "/stl/"));
 
   OLaminateLibrary::instance()->loadFromFile(":/settings/default-laminates.json");
   OMillToolLibrary::instance()->loadTools(":/settings/default-tools.json", false);

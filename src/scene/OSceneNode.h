@@ -13,7 +13,7 @@
 #include "geode/math/frame.h"
 #include "geode/shapes/ray.h"
 #include "geode/math/vector.h"
-#include "frame/SameFrame.h"
+#include "machine/OLocatableOrigin.h"  // isSameFrame: q and -q are one rotation
 #include "scene/OCamera.h"
 
 class OMeshModel;

@@ -34,6 +34,7 @@
 #include "machine/OMillSetup.h"
 #include "machine/OMillStock.h"
 #include "machine/mill/OGCodeState.h"
+#include "scene/OMillScene.h"
 #include "scene/ORenderContext.h"
 #include "machine/mill/OProbeCycle.h"
 #include "machine/mill/OQuarvelin.h"
@@ -94,6 +95,7 @@ void registerQmlTypes() {
   registerGadgets();
   registerValueMetaTypes();
   qmlRegisterSingletonType<OGadgetFactory>(kModule, 1, 0, "OGadgetFactory", gadgetFactory);
+  qmlRegisterType<OMillScene>("OMillScene", 1, 0, "OMillScene");
 
   creatable<OCommandLog>("OCommandLog");
   uncreatable<ODocument>("ODocument", "The document is the context property Document");

@@ -1,0 +1,210 @@
+#include "OMillSceneRenderer.h"
+
+#include <QOpenGLContext>
+#include <QQuickWindow>
+#include <cmath>
+#include <limits>
+
+#include "machine/OAAxis.h"
+#include "machine/OMillSetup.h"
+#include "machine/OSpoilboard.h"
+#include "scene/OBackgroundNode.h"
+#include "scene/OMeshNode.h"
+#include "scene/OMillScene.h"
+#include "scene/ORenderContext.h"
+
+namespace {
+
+bool isPoint(const geode::Vec3& p) { return !std::isnan(p.x) && !std::isnan(p.y) && !std::isnan(p.z); }
+
+// The flag alone reaches the renderer only when the node is queried again.
+void setHiddenAndInvalidate(OSceneNode& node, bool hidden) {
+  if (node.isHidden() == hidden) return;
+  node.setHidden(hidden);
+  node.invalidate();
+}
+
+QString tr(const char* text) { return OMillSceneRenderer::tr(text); }
+
+}  // namespace
+
+std::vector<OMillSceneRenderer::MachinePart> OMillSceneRenderer::machineParts(int v) {
+  const bool early = (v >= 1 && v <= 5);
+  const bool compact = (v == 9 || v == 10);
+  std::vector<MachinePart> parts;
+  if (early) {
+    parts = {{tr("Frame"), "stl:Mk2frame.stl", true, 4},
+             {tr("E-Stop"), "stl:Mk2estop.stl", true, 4},
+             {tr("X-Carriage"), "stl:Mk2x-carriage.stl", true, 4},
+             {tr("Y-Carriage"), "stl:Mk2y-carriage-bed.stl", true, 4},
+             {tr("Y-Bed"), "stl:Mk2y-carriage-bed.stl", false, 5},
+             {tr("Spoilboard"), "stl:Mk2spoilboard.stl", false, 5},
+             {tr("Z-Carriage"), "stl:Mk2z-carriage.stl", true, 4},
+             {tr("Fixturing-Plate"), "stl:estop.stl", false, 5},
+             {tr("Unused-Pallet"), "stl:estop.stl", false, 5}};
+  } else if (compact) {
+    parts = {{tr("Frame"), "stl:frame.stl", true, 5},
+             {tr("E-Stop"), "stl:estop.stl", true, 4},
+             {tr("X-Carriage"), "stl:compact-x-carriage.stl", true, 5},
+             {tr("Y-Carriage"), "stl:compact-y-carriage.stl", true, 5},
+             {tr("Y-Bed"), "stl:estop.stl", true, 5},
+             {tr("Spoilboard"), "stl:compact-T-slot.stl", false, 5},
+             {tr("Z-Carriage"), "stl:compact-z-carriage.stl", true, 5},
+             {tr("Fixturing-Plate"), "stl:compact-fixturing-plate.stl", false, 5},
+             {tr("PCB-Pallet"), "stl:compact-PCB-pallet.stl", false, 5}};
+  } else if (v == 11) {
+    parts = {{tr("Frame"), "stl:frame.stl", true, 5},
+             {tr("E-Stop"), "stl:estop.stl", true, 4},
+             {tr("X-Carriage"), "stl:Mk3-top-gantry.stl", true, 5},
+             {tr("Y-Carriage"), "stl:y-carriage.stl", true, 5},
+             {tr("Y-Bed"), "stl:y-carriage-bed.stl", true, 5},
+             {tr("Spoilboard"), "stl:Mk3-T-slot.stl", false, 5},
+             {tr("Fixturing-Plate"), "stl:fixturing-plate.stl", false, 5},
+             {tr("Z-Carriage"), "stl:Mk3-z-carriage.stl", true, 5},
+             {tr("Unused-Pallet"), "stl:estop.stl", false, 5}};
+  } else {
+    parts = {{tr("Frame"), "stl:frame.stl", true, 5},
+             {tr("E-Stop"), "stl:estop.stl", true, 4},
+             {tr("X-Carriage"), "stl:x-carriage.stl", true, 5},
+             {tr("Y-Carriage"), "stl:y-carriage.stl", true, 5},
+             {tr("Y-Bed"), "stl:y-carriage-bed.stl", false, 5},
+             {tr("Spoilboard"), "stl:spoilboard.stl", false, 5},
+             {tr("Fixturing-Plate"), "stl:fixturing-plate.stl", false, 5},
+             {tr("Z-Carriage"), "stl:z-carriage.stl", true, 5},
+             {tr("Unused-Pallet"), "stl:estop.stl", false, 5}};
+  }
+  return parts;
+}
+
+OMillSceneRenderer::OMillSceneRenderer(OMillScene* view)
+    : m_millVersion(view->renderCtx() ? view->renderCtx()->millSetup()->millVersion() : 0) {
+  connect(&m_renderer, &ORenderer::syncRequested, this, &OMillSceneRenderer::forwardSyncRequest);
+
+  m_root = std::make_shared<OBackgroundNode>();
+  const double distance = view->sceneOptions().camera->distance();
+  for (const MachinePart& part : machineParts(m_millVersion)) {
+    auto model = std::make_unique<OMeshModel>(part.file);
+    std::shared_ptr<OSceneNode> node;
+    if (part.fading) {
+      auto fading = std::make_shared<OFadingFrameMeshNode>(std::move(model), part.material, part.name, distance);
+      connect(view, &OMillScene::zoomChanged, fading.get(), &OFadingFrameMeshNode::onZoomChanged);
+      node = fading;
+    } else {
+      node = std::make_shared<OMeshNode>(std::move(model), part.material, part.name);
+    }
+    m_parts.push_back(node);
+  }
+  const auto named = [this](const char* name) { return node(tr(name)); };
+  m_frame = named("Frame");
+  m_xCarriage = named("X-Carriage");
+  m_yCarriage = named("Y-Carriage");
+  m_yBed = named("Y-Bed");
+  m_spoilboard = named("Spoilboard");
+  m_fixturingPlate = named("Fixturing-Plate");
+  m_pallet = m_parts.back();
+  m_zCarriage = named("Z-Carriage");
+
+  const QOpenGLContext* context = QOpenGLContext::currentContext();
+  qWarning() << "QOpenGLContext isValid returns " << (context && context->isValid() ? "true" : "false");
+  qWarning() << "isOpenGLES returns " << (isCurrentContextOpenGLES() ? "true" : "false");
+
+  m_root->addChild(m_frame);
+  m_frame->addChild(named("E-Stop"));
+  m_frame->addChild(m_yCarriage);
+  m_yCarriage->addChild(m_yBed);
+  m_yBed->addChild(m_spoilboard);
+  m_yBed->addChild(m_fixturingPlate);
+  m_yBed->addChild(m_pallet);
+  m_frame->addChild(m_xCarriage);
+  m_xCarriage->addChild(m_zCarriage);
+  m_bedBox = m_yBed->worldBoundingBox();
+  m_renderer.setRootNode(m_root);
+}
+
+OMillSceneRenderer::~OMillSceneRenderer() = default;
+
+std::shared_ptr<OSceneNode> OMillSceneRenderer::node(const QString& name) const {
+  for (const auto& part : m_parts)
+    if (part->name() == name) return part;
+  return nullptr;
+}
+
+void OMillSceneRenderer::forwardSyncRequest() {
+  if (!m_rendering) emit syncRequested();
+}
+
+void OMillSceneRenderer::sync(OMillScene* view) {
+  if (!view || !view->renderCtx()) return;
+  ORenderContext* ctx = view->renderCtx();
+  OMillSetup* setup = ctx->millSetup();
+  m_renderEnabled = ctx->isRenderEnabled();
+
+  const OSceneOptions& source = view->sceneOptions();
+  const std::shared_ptr<OCamera> camera = m_options.camera;
+  *camera = *source.camera;
+  m_options = source;
+  m_options.camera = camera;
+  m_options.hideToolpaths = view->previewMode() == OMillScene::PreviewMode::CutsOnly;
+
+  const bool aAxis = setup->aaxis()->attached();
+  const bool plate = !aAxis && setup->fixturingPlateAttached();
+  const bool pallet = !aAxis && !plate && setup->thirdPalletAttached();
+  const bool spoilboard = !aAxis && !plate && !pallet;
+  setHiddenAndInvalidate(*m_spoilboard, !spoilboard);
+  setHiddenAndInvalidate(*m_fixturingPlate, !plate);
+  setHiddenAndInvalidate(*m_pallet, !pallet);
+
+  if (OMillStock* stock = ctx->stock()) {
+    m_options.stockFrame = view->origin()->frameFrom(stock->minOrigin());
+    m_options.stockSize = stock->size();
+  } else {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    m_options.stockFrame = geode::Frame3();
+    m_options.stockSize = geode::Vec3(nan, nan, nan);
+  }
+
+  OSpoilboard* board = setup->spoilboard();
+  const geode::Frame3 boardFrame = view->origin()->frameFrom(board->minOrigin());
+  m_spoilboard->setLocalFrame(boardFrame);
+  m_fixturingPlate->setLocalFrame(boardFrame);
+  m_pallet->setLocalFrame(boardFrame);
+  const int model = setup->millVersion();
+  if (model >= 6 && model <= 8) m_fixturingPlate->setLocalTranslation(geode::Vec3(4.25, 2.55, 0));
+  m_options.spoilboardFrame = boardFrame;
+  m_options.spoilboardSize = board->size();
+
+  m_window = view->window();
+  m_renderer.sync(m_options);
+}
+
+void OMillSceneRenderer::render() {
+  m_rendering = true;
+  const geode::Vec3& p = m_options.machinePosition;
+  m_xCarriage->setLocalTranslation(geode::Vec3(p.x, 0, 0));
+  m_yCarriage->setLocalTranslation(geode::Vec3(0, -p.y, 0));
+  m_zCarriage->setLocalTranslation(geode::Vec3(0, 0, p.z));
+  if (m_renderEnabled) m_renderer.render(m_options);
+  m_rendering = false;
+  if (m_window) m_window->resetOpenGLState();
+}
+
+void OMillSceneRenderer::invalidateScene() { m_renderer.invalidateAll(); }
+
+void OMillSceneRenderer::releaseGL() { m_renderer.releaseGL(); }
+
+geode::Vec3 OMillSceneRenderer::pickPoint(const OCamera& camera, const geode::Vec2& point) const {
+  const geode::Ray<geode::Vec3> ray = camera.screenRay(point.x, point.y);
+  for (const auto& target : {m_spoilboard, m_yBed}) {
+    const geode::Vec3 hit = target->intersectRay(ray);
+    if (isPoint(hit)) return hit;
+  }
+  const double y = m_options.machinePosition.y;
+  if (!isPoint(m_options.stockSize)) {
+    geode::Vec3 centre = m_bedBox.center();
+    centre.y -= y;
+    return centre;
+  }
+  geode::Vec3 centre = m_options.stockFrame.t + m_options.stockSize / 2.0;
+  centre.y -= y;
+  return centre;
+}
