@@ -207,17 +207,10 @@ ApplicationWindow {
     }
 
     // The 3D view fills the window behind everything.
-    Rectangle {
+    OContentView {
         id: viewArea
         anchors.fill: parent
         anchors.leftMargin: SingleMonitorControl ? 0 : navigation.width + (workArea.visible ? workArea.width : 0)
-        color: theme.toneDarkGray
-        Loader {
-            id: contentViewLoader
-            anchors.fill: parent
-            active: false
-            // The 3D view page comes with the scene work.
-        }
         // Over the 3D view: the condition and error banners, and the position.
         Column {
             id: banners

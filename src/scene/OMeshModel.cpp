@@ -16,7 +16,8 @@ OMeshModel::OMeshModel(const QString& path) : m_mesh(geode::new_<geode::TriMesh>
     m_errorText = QStringLiteral("The mesh file %1 doesn't exist").arg(absolute);
   } else {
     try {
-      m_mesh->read(QFile::encodeName(path).toStdString());
+      // The search-path prefix ("stl:") is Qt's; the reader needs the real path.
+      m_mesh->read(QFile::encodeName(absolute).toStdString());
     } catch (const std::exception&) {
       m_errorText = QStringLiteral("The mesh file %1 could not be opened").arg(absolute);
     } catch (...) {

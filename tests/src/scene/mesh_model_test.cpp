@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QSignalSpy>
@@ -112,6 +113,19 @@ TEST(MeshModelTest, ReadsAFileWithANonAsciiName) {
   EXPECT_TRUE(model.errorText().isEmpty()) << model.errorText().toStdString();
   EXPECT_EQ(model.mesh().n_faces(), 1u);
   EXPECT_NEAR(model.sizeY(), 3, 1e-9);
+}
+
+// The machine meshes are named through a Qt search-path prefix.
+TEST(MeshModelTest, ReadsAFileThroughASearchPathPrefix) {
+  const test_support::TempDir dir;
+  std::ofstream(dir.file("part.stl"))
+      << "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 2 0 0\nvertex 0 3 0\n"
+         "endloop\nendfacet\nendsolid t\n";
+  QDir::addSearchPath("meshtest", QString::fromStdString(dir.file("")));
+  const OMeshModel model(QStringLiteral("meshtest:part.stl"));
+  QDir::setSearchPaths("meshtest", {});
+  EXPECT_TRUE(model.errorText().isEmpty()) << model.errorText().toStdString();
+  EXPECT_EQ(model.mesh().n_faces(), 1u);
 }
 
 TEST(MeshNodeTest, FadingFrameOpacityByDistance) {
