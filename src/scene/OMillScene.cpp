@@ -50,6 +50,8 @@ OMillScene::OMillScene(QQuickItem* parent)
   connect(&m_frameTimer, &QTimer::timeout, this, &OMillScene::requestFrame);
   connect(this, &QQuickItem::windowChanged, this, &OMillScene::handleWindowChanged);
   setFlag(ItemHasContents);
+  // Made with a parent item that already has a window: no windowChanged comes.
+  if (window()) handleWindowChanged(window());
 }
 
 OMillScene::~OMillScene() {

@@ -13,6 +13,7 @@ OMillSceneInputHandler::OMillSceneInputHandler(OMillScene* scene) : m_scene(scen
   connect(this, &QQuickItem::windowChanged, this, &OMillSceneInputHandler::trackWindow);
   connect(scene, &QQuickItem::widthChanged, this, [this] { setWidth(m_scene->width()); });
   connect(scene, &QQuickItem::heightChanged, this, [this] { setHeight(m_scene->height()); });
+  trackWindow(window());
 }
 
 double OMillSceneInputHandler::ratio() const { return m_scene->sceneOptions().devicePixelRatio; }
