@@ -44,12 +44,17 @@ OMillScene {
         visible: !scene.isRenderEnabled
     }
 
+    // Shows the state of its action and triggers it; binding the action
+    // itself would register its shortcut a second time, and two equal
+    // shortcuts in one window cancel each other.
     component ViewButton: Button {
         property string iconSource
         property string tip
+        property Action command: null
         width: 32
         height: 32
-        checkable: true
+        checked: command ? command.checked : false
+        onClicked: if (command) command.trigger()
         focusPolicy: Qt.NoFocus
         display: AbstractButton.IconOnly
         icon.source: iconSource
@@ -174,25 +179,21 @@ OMillScene {
         anchors.topMargin: scene.contentViewSpacing
         anchors.right: parent.right
         anchors.rightMargin: scene.contentViewMargin
-        ButtonGroup { id: previewGroup }
         Column {
             anchors.centerIn: parent
             spacing: 2
             ViewButton {
-                action: actions.showGCodePreviewOnly
-                ButtonGroup.group: previewGroup
+                command: actions.showGCodePreviewOnly
                 tip: qsTr("Show Toolpaths Only")
                 iconSource: "../images/ContentView/Toolpath.svg"
             }
             ViewButton {
-                action: actions.showCutPreviewOnly
-                ButtonGroup.group: previewGroup
+                command: actions.showCutPreviewOnly
                 tip: qsTr("Show Cut Preview Only")
                 iconSource: "../images/ContentView/Preview.svg"
             }
             ViewButton {
-                action: actions.showCutAndGCodePreview
-                ButtonGroup.group: previewGroup
+                command: actions.showCutAndGCodePreview
                 tip: qsTr("Show Cut Preview and Toolpaths")
                 iconSource: "../images/ContentView/ToolpathPreview.svg"
             }
@@ -206,25 +207,21 @@ OMillScene {
         anchors.topMargin: scene.contentViewSpacing
         anchors.right: parent.right
         anchors.rightMargin: scene.contentViewMargin
-        ButtonGroup { id: cameraGroup }
         Column {
             anchors.centerIn: parent
             spacing: 2
             ViewButton {
-                action: actions.camFrontView
-                ButtonGroup.group: cameraGroup
+                command: actions.camFrontView
                 tip: qsTr("Front View")
                 iconSource: "../images/ContentView/Front.svg"
             }
             ViewButton {
-                action: actions.camTopView
-                ButtonGroup.group: cameraGroup
+                command: actions.camTopView
                 tip: qsTr("Top View")
                 iconSource: "../images/ContentView/Top.svg"
             }
             ViewButton {
-                action: actions.cam3DView
-                ButtonGroup.group: cameraGroup
+                command: actions.cam3DView
                 tip: qsTr("Perspective View")
                 iconSource: "../images/ContentView/3D.svg"
             }

@@ -1,0 +1,149 @@
+import QtQuick 2.11
+import QtQuick.Window 2.11
+import QtTest 1.2
+import Zentraloq 1.0
+import "../../../../qrc2/qml"
+import "../../../../qrc2/qml/Components"
+import "../../../../qrc2/qml/ContentViewRules.js" as Rules
+
+// The 3D view page in a window of its own with the shared actions: its
+// readouts over the plans, its switches, and the keyboard commands that
+// reach the view through the actions.
+TestCase {
+    id: testCase
+    name: "ContentView"
+    when: windowShown
+
+    property var plans: []
+    // The render context as the page uses it.
+    property QtObject ctx: QtObject {
+        property bool renderEnabled: false
+        property var tool: null
+    }
+
+    OTheme { id: theme }
+    OActions { id: actions }
+
+    // Records what the actions ask of the view.
+    QtObject {
+        id: recorder
+        property int currentCamera: 2
+        property int previewMode: 2
+        property bool highResCutPreviews: false
+        property bool moved: false
+        property var calls: []
+        function record(call) { calls = calls.concat([call]) }
+        function isCameraChanged() { return moved }
+        function switchUserCamera(camera) { record("switch " + camera); currentCamera = camera }
+        function resetUserCamera(camera) { record("reset " + camera); moved = false }
+        function zoomDeltaAboutCenter(delta) { record("zoom " + delta) }
+        function zoomToFit() { record("fit") }
+    }
+
+    Window {
+        id: mainWindow
+        width: 900
+        height: 700
+        visible: true
+        property var millScene: null
+        property var stateMachine: null
+        function documentPlans() { return testCase.plans }
+
+        OContentView {
+            id: page
+            anchors.fill: parent
+        }
+    }
+
+    function plan(visible, runningTime, progress) {
+        return { visible: visible, runningTime: runningTime, progress: progress }
+    }
+
+    function init() {
+        plans = []
+        page.isRenderEnabled = true
+        mainWindow.millScene = page
+    }
+
+    function test_page_registers_itself_and_sets_the_render_switch_once() {
+        compare(mainWindow.millScene, page)
+        compare(ctx.renderEnabled, true)
+        page.isRenderEnabled = false
+        compare(ctx.renderEnabled, true)
+    }
+
+    function test_running_time_sums_the_visible_plans_only() {
+        plans = [plan(true, 60, 100), plan(false, 1000, 100), plan(true, 30.5, 100)]
+        compare(page.totalRuntime, 90.5)
+        compare(Rules.totalRuntime([]), 0)
+    }
+
+    function test_no_plans_is_finished_and_idle() {
+        compare(page.planProgressPercent, 100)
+        compare(page.plansInProgress, false)
+        compare(findChild(page, "planningBusy").running, false)
+        compare(findChild(page, "planningPercent").visible, false)
+    }
+
+    function test_progress_data() {
+        return [
+            { tag: "one at 40", plans: [plan(true, 0, 40), plan(true, 0, 100)], busy: true, percent: 40 },
+            { tag: "one at 0 and one in progress", plans: [plan(true, 0, 0), plan(true, 0, 70)], busy: true,
+              percent: 0 },
+            { tag: "only one at 0", plans: [plan(true, 0, 0)], busy: false, percent: 0 },
+            { tag: "all done", plans: [plan(true, 0, 100), plan(false, 0, 100)], busy: false, percent: 100 }
+        ]
+    }
+    function test_progress(data) {
+        plans = data.plans
+        compare(page.plansInProgress, data.busy)
+        compare(page.planProgressPercent, data.percent)
+        compare(findChild(page, "planningBusy").running, data.busy)
+        if (data.busy) compare(findChild(page, "planningPercent").text, data.percent + "%")
+    }
+
+    function test_status_line_data() {
+        return [
+            { tag: "all known", hw: "Mk3", fw: "101.02", expected: "2.6.2 / Mk3 / FW:101.02" },
+            { tag: "no firmware yet", hw: "Mk3", fw: "", expected: "2.6.2 / Mk3" },
+            { tag: "nothing connected", hw: "", fw: "", expected: "2.6.2" }
+        ]
+    }
+    function test_status_line(data) {
+        compare(Rules.statusLine("2.6.2", data.hw, data.fw), data.expected)
+    }
+
+    function test_render_switch_off_shows_the_grey_cover_and_hides_the_button_boxes() {
+        compare(findChild(page, "renderCover").visible, false)
+        compare(findChild(page, "cameraBox").visible, true)
+        mouseClick(findChild(page, "renderButton"))
+        compare(page.isRenderEnabled, false)
+        compare(findChild(page, "renderCover").visible, true)
+        compare(String(findChild(page, "renderCover").color), "#808080")
+        compare(findChild(page, "cameraBox").visible, false)
+        compare(findChild(page, "previewBox").visible, false)
+        compare(ctx.renderEnabled, true)
+        mouseClick(findChild(page, "renderButton"))
+        compare(page.isRenderEnabled, true)
+    }
+
+    function test_keyboard_reaches_the_view_actions() {
+        mainWindow.millScene = recorder
+        recorder.calls = []
+        recorder.moved = false
+        tryCompare(mainWindow, "active", true)
+        var keys = [Qt.Key_0, Qt.Key_1, Qt.Key_2, Qt.Key_3, Qt.Key_4, Qt.Key_5, Qt.Key_6, Qt.Key_9]
+        var modes = []
+        keys.forEach(function(key) {
+            TestSupport.keyClick(mainWindow, key, Qt.ControlModifier)
+            modes.push(recorder.previewMode)
+        })
+        compare(recorder.calls, ["fit", "switch 0", "switch 1", "switch 2"])
+        compare(modes.slice(4, 7), [2, 0, 1])
+        compare(recorder.highResCutPreviews, true)
+        // A second click on the active camera puts it back.
+        recorder.moved = true
+        TestSupport.keyClick(mainWindow, Qt.Key_3, Qt.ControlModifier)
+        compare(recorder.calls.slice(4), ["reset 2"])
+    }
+}
