@@ -95,6 +95,7 @@ QtObject {
         onTriggered: if (actions.scene) actions.scene.zoomDeltaAboutCenter(25)
     }
     property Action zoomOut: Action {
+        objectName: "zoomOut"
         text: "Zoom Out"
         shortcut: StandardKey.ZoomOut
         onTriggered: if (actions.scene) actions.scene.zoomDeltaAboutCenter(-25)

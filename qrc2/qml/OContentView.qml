@@ -116,7 +116,7 @@ OMillScene {
     OText {
         objectName: "installedTool"
         anchors.top: timeRow.bottom
-        anchors.topMargin: -20
+        anchors.topMargin: 0
         anchors.left: parent.left
         anchors.leftMargin: scene.contentViewMargin
         text: qsTr("Installed Tool: ") + (ctx && ctx.tool ? ctx.tool.name : qsTr("Unknown"))

@@ -236,6 +236,47 @@ TEST_F(AppTest, ShowsEachPageWithoutQmlWarnings) {
   }
 }
 
+// The 3D view of three machine models in the three cameras, kept beside
+// the test binary for people to look at.
+TEST_F(AppTest, ShowsTheMachineOfEachModelInEachCamera) {
+  const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
+  QDir().mkpath(folder);
+  for (const char* model : {"Mk1", "Compact_mill", "Mk3"}) {
+    SCOPED_TRACE(model);
+    QDir(home.path() + "/config").removeRecursively();
+    QDir().mkpath(home.path() + "/config/Korvex Tools");
+    writeText(home.path() + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
+              QByteArray("[General]\nmillVersion=") + model + "\n");
+    // A side page leaves more of the view uncovered than the home screen.
+    QByteArray script = "click estimate\n";
+    QStringList pictures;
+    for (const char* camera : {"camFrontView", "camTopView", "cam3DView"}) {
+      const QString picture = folder + "/scene_" + model + "_" + camera + ".png";
+      QFile::remove(picture);
+      pictures << picture;
+      // Zoomed out to 700 mm, where the machine's frame and carriages fade
+      // in; a camera command takes effect with the frame after the one it
+      // asks for.
+      script += QByteArray("call ") + camera + " trigger\n";
+      for (int k = 0; k < 16; k++) script += "call zoomOut trigger\n";
+      script += "screenshot " + picture.toUtf8() + "\nscreenshot " + picture.toUtf8() + "\n";
+    }
+    writeText(home.path() + "/script.txt", script + "quit\n");
+    QProcessEnvironment env = windowEnvironment();
+    env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+    const AppRun result = run({}, env, true, "1920x1080x24");
+    EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+    EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+    EXPECT_FALSE(result.log.contains("could not be opened")) << result.log.toStdString();
+    EXPECT_FALSE(result.log.contains("doesn't exist")) << result.log.toStdString();
+    for (const QString& picture : pictures) {
+      const QImage image(picture);
+      ASSERT_FALSE(image.isNull()) << picture.toStdString();
+      EXPECT_GT(colourCount(image), 8);
+    }
+  }
+}
+
 // The driver clicks by objectName: settings tab, then the console button.
 TEST_F(AppTest, TestDriverClicksControlsByNameAndTakesPictures) {
   const QString picture = QStringLiteral(TEST_BINARY_DIR "/screenshots/debug_console.png");
