@@ -166,10 +166,13 @@ void OMillSceneRenderer::sync(OMillScene* view) {
   OSpoilboard* board = setup->spoilboard();
   const geode::Frame3 boardFrame = view->origin()->frameFrom(board->minOrigin());
   m_spoilboard->setLocalFrame(boardFrame);
-  m_fixturingPlate->setLocalFrame(boardFrame);
   m_pallet->setLocalFrame(boardFrame);
+  // Set once per sync: a frame that changes back and forth would invalidate
+  // the plate, and ask for another frame, at every sync.
+  geode::Frame3 plateFrame = boardFrame;
   const int model = setup->millVersion();
-  if (model >= 6 && model <= 8) m_fixturingPlate->setLocalTranslation(geode::Vec3(4.25, 2.55, 0));
+  if (model >= 6 && model <= 8) plateFrame.t = geode::Vec3(4.25, 2.55, 0);
+  m_fixturingPlate->setLocalFrame(plateFrame);
   m_options.spoilboardFrame = boardFrame;
   m_options.spoilboardSize = board->size();
 

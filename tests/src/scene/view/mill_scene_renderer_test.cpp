@@ -114,6 +114,23 @@ TEST_F(MillSceneRendererTest, ModelSevenPutsTheFixturingPlateAtItsOwnCorner) {
   EXPECT_EQ(renderer->sceneOptions().spoilboardFrame.t, renderer->node("Spoilboard")->localFrame().t);
 }
 
+// An idle view draws at the steady rate only: a sync or a frame with
+// nothing changed asks for no further frame.
+TEST_F(MillSceneRendererTest, NothingChangedAsksForNoFrame) {
+  for (int model : {7, 11}) {
+    const auto renderer = makeRenderer(model);
+    machine.mill.gcodeState()->mpos()->setY(model);
+    renderer->sync(&view);
+    renderer->render();
+    renderer->sync(&view);
+    QSignalSpy requested(renderer.get(), &OMillSceneRenderer::syncRequested);
+    renderer->sync(&view);
+    renderer->render();
+    renderer->sync(&view);
+    EXPECT_EQ(requested.count(), 0) << model;
+  }
+}
+
 TEST_F(MillSceneRendererTest, OnlyOneBedPlateShowsAndNoneWithTheAAxis) {
   const auto renderer = makeRenderer(6);
   const auto shown = [&] {
