@@ -29,7 +29,7 @@ void BM_IdleView(benchmark::State& state) {
   scene->setSize(QSizeF(1280, 800));
   scene->setRenderCtx(machine.ctx);
   int frames = 0;
-  QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { ++frames; });
+  QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { ++frames; });
   window.show();
   if (!QTest::qWaitFor([&] { return scene->sceneRenderer() && frames > 2; }, 10000)) {
     state.SkipWithError("no frames");

@@ -24,7 +24,8 @@ protected:
     scene = new OMillScene(window.contentItem());
     scene->setSize(QSizeF(400, 300));
     scene->setRenderCtx(machine.ctx);
-    QObject::connect(&window, &QQuickWindow::frameSwapped, [this] { ++frames; });
+    // Counted on this thread: the threaded loop swaps on its render thread.
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [this] { ++frames; });
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(QTest::qWaitFor([this] { return scene->sceneRenderer() && frames > 0; }, 10000));
