@@ -3,9 +3,24 @@
 // the bottom.
 #pragma once
 
+#include "motion/machining_properties.h"
 #include "plan/geometry/geometry_test_support.h"
 
 namespace qvd::testing {
+
+// An end mill for the board benchmarks: radius and tool number, fixed feeds.
+inline MachiningProperties trace_tool(real radius, int number) {
+  MachiningProperties tool;
+  tool.reference_radius = radius;
+  tool.xy_feed_rate = 300;
+  tool.z_feed_rate = 100;
+  tool.spindle_speed = 12000;
+  tool.tool_number = number;
+  tool.stepover = 0.4;
+  tool.pass_depth = 0.2;
+  tool.extra_value = 2;
+  return tool;
+}
 
 inline Nested<CircleArc> generated_board_outline() { return nested({square(0, 0, 100, 80)}); }
 

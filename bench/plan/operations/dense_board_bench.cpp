@@ -15,6 +15,7 @@
 #include "motion/timed_motors.h"
 #include "operations/pcb_trace_planner.h"
 #include "plan/geometry/geometry_test_support.h"
+#include "support/generated_board.h"
 
 namespace {
 
@@ -22,19 +23,6 @@ using namespace qvd;
 using namespace qvd::testing;
 
 constexpr real kPourClearance = 0.5;
-
-MachiningProperties trace_tool(real radius, int number) {
-  MachiningProperties tool;
-  tool.reference_radius = radius;
-  tool.xy_feed_rate = 300;
-  tool.z_feed_rate = 100;
-  tool.spindle_speed = 12000;
-  tool.tool_number = number;
-  tool.stepover = 0.4;
-  tool.pass_depth = 0.2;
-  tool.extra_value = 2;
-  return tool;
-}
 
 void trace(Nested<CircleArc>& copper, real x0, real y0, real x1, real y1, real width) {
   const real h = width / 2;

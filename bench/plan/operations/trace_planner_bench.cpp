@@ -12,19 +12,6 @@ namespace {
 using namespace qvd;
 using namespace qvd::testing;
 
-MachiningProperties trace_tool(real radius, int number) {
-  MachiningProperties tool;
-  tool.reference_radius = radius;
-  tool.xy_feed_rate = 300;
-  tool.z_feed_rate = 100;
-  tool.spindle_speed = 12000;
-  tool.tool_number = number;
-  tool.stepover = 0.4;
-  tool.pass_depth = 0.2;
-  tool.extra_value = 2;
-  return tool;
-}
-
 geode::Ref<PCBTracePlanner> planned_side(const Nested<CircleArc>& copper) {
   const auto planner = geode::new_<PCBTracePlanner>();
   planner->outlines->set(generated_board_outline());
