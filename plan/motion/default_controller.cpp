@@ -125,7 +125,8 @@ void DefaultController::select_fixture(int fixture) { state.active_fixture = fix
 void DefaultController::set_path_control(PathMode mode) { state.path_mode = mode; }
 
 // With axis words only the named axes go home, as the controller firmware
-// and LinuxCNC do: the common retract "G91 G28 Z0" moves Z alone.
+// and LinuxCNC do: the common retract "G91 G28 Z0" moves Z alone. The modal
+// motion stays: a following line of axis words alone moves as before.
 void DefaultController::go_through_to(const BlockParams& params, const MachineCoordinates& home) {
   const MachineCoordinates words = take_axis_words(params);
   const MachineCoordinates intermediate = current_origin() + words;
@@ -135,7 +136,6 @@ void DefaultController::go_through_to(const BlockParams& params, const MachineCo
   if (named)
     for (int i = 0; i < 6; i++)
       if (std::isnan(words[i])) target[i] = std::numeric_limits<double>::quiet_NaN();
-  state.motion_mode = MotionMode::straight_traverse;
   motors->straight_traverse(intermediate);
   motors->straight_traverse(target);
   axis_words_taken = true;
@@ -171,12 +171,20 @@ void DefaultController::home_axes(const BlockParams& params) {
 
 // G10 L2 and L20 change the offsets of the numbered system (P0 the active
 // one) on the named axes, as the controller firmware does, so that G53 and
-// the homes stay in machine terms. Any other G10, and G28.3, declares the
-// named axes zero where they are.
+// the homes stay in machine terms. G10 L1, L10 and L11 write the tool table,
+// which the preview does not model: they move nothing. Any other G10, and
+// G28.3, declares the named axes zero where they are.
 void DefaultController::set_position(const BlockParams& params) {
   const double l = params.has(ParamName::L) ? params.get(ParamName::L) : 0;
   if (l == 2 || l == 20) {
     set_numbered_fixture_offset(params, l == 20);
+    return;
+  }
+  if (l == 1 || l == 10 || l == 11) {
+    for (ParamName word : {ParamName::X, ParamName::Y, ParamName::Z, ParamName::A, ParamName::B, ParamName::C,
+                           ParamName::I, ParamName::J, ParamName::L, ParamName::P, ParamName::R})
+      take(word);
+    axis_words_taken = true;
     return;
   }
   for (ParamName axis : kHomedAxes) {
@@ -198,6 +206,13 @@ void DefaultController::set_numbered_fixture_offset(const BlockParams& params, b
     errors.push_back(geode::format("G10 with invalid coordinate system P%s ignored", number_text(p)));
     for (int i = 0; i < 6; i++) take(ParamName(i));
     return;
+  }
+  // A rotated system would need rotated moves everywhere; say so rather than
+  // draw the part unrotated without a word.
+  if (params.has(ParamName::R)) {
+    take(ParamName::R);
+    errors.push_back(geode::format("G10 rotation R%s is not applied; the system is set without it",
+                                   number_text(params.get(ParamName::R))));
   }
   const int fixture = p == 0 ? state.active_fixture : int(p) - 1;
   const MachineCoordinates words = take_axis_words(params);

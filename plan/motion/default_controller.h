@@ -71,8 +71,8 @@ class DefaultController : public CanonicalMachine {
   void pause() override;
 
   CanonicalMachineState state;
-  // What the controller firmware would refuse, in run order; the refused
-  // action is not carried out.
+  // What the plan reports, in run order: actions the controller firmware
+  // would refuse (not carried out) and words the preview cannot follow.
   std::vector<std::string> errors;
 
  private:

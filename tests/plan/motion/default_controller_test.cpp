@@ -42,12 +42,13 @@ class DefaultControllerTest : public testing::Test {
   const CanonicalMachineState& state() { return machine().state; }
 };
 
-TEST_F(DefaultControllerTest, G28WithoutWordsTraversesNowhereThenHome) {
+TEST_F(DefaultControllerTest, G28WithoutWordsTraversesNowhereThenHomeAndKeepsTheMotionMode) {
   motors.position = coords(1, 2, 3);
   start.g28_home = coords(10, 20, 30);
+  start.motion_mode = MotionMode::straight_feed;
   EXPECT_EQ(run("G28\n"), (Texts{"straight_traverse [[nan,nan,nan], [nan,nan,nan]]",
                                  "straight_traverse [[10,20,30], [0,0,0]]"}));
-  EXPECT_EQ(state().motion_mode, MotionMode::straight_traverse);
+  EXPECT_EQ(state().motion_mode, MotionMode::straight_feed);
 }
 
 TEST_F(DefaultControllerTest, G28WordsAreMeasuredFromTheWorkOriginInMillimetres) {
@@ -135,6 +136,47 @@ TEST_F(DefaultControllerTest, G10WithAnInvalidSystemChangesNothingAndIsReported)
       EXPECT_EQ(state().fixture_offsets[fixture].xyz, fixture ? geode::Vec3() : geode::Vec3(1, 1, 1));
     ASSERT_EQ(machine().errors.size(), 1u);
     EXPECT_EQ(machine().errors[0].rfind("G10 with invalid coordinate system P", 0), 0u);
+  }
+}
+
+// Where a program ends and how its last move goes, as LinuxCNC's rs274 has
+// it: tool-table writes move nothing, G28 and G30 keep the modal motion, and
+// a G10 rotation is reported as not applied.
+TEST(ControllerEndTest, ToolTableWritesHomesAndRotationsEndWhereRs274Does) {
+  struct Case {
+    const char* program;
+    double end_x;
+    const char* last_move;  // "feed" or "traverse"
+    size_t errors;
+  };
+  const Case kCases[] = {
+      {"G21 G90\nG0 X5\nG10 L1 P1 X0\nG0 X10\n", 10, "traverse", 0},
+      {"G21 G90\nG0 X5\nG10 L1 P1 Z2 R1\nG0 X10\n", 10, "traverse", 0},
+      {"G21 G90\nG0 X5\nG10 L10 P1 X0 Z0\nG0 X10\n", 10, "traverse", 0},
+      {"G21 G90\nG0 X5\nG10 L11 P1 X0 Z0\nG0 X10\n", 10, "traverse", 0},
+      {"G21 G90\nG0 X5\nG10 L20 P1 X0\nG0 X10\n", 15, "traverse", 0},
+      {"G21 G90\nG1 F100 X10\nG28\nX5\n", 5, "feed", 0},
+      {"G21 G90\nG1 F100 X10\nG30\nX5\n", 5, "feed", 0},
+      {"G21 G90\nG0 X10\nG28 X2\nX5\n", 5, "traverse", 0},
+      {"G21 G90\nG10 L2 P1 X3 R30\nG0 X1\n", 4, "traverse", 1},
+      {"G21 G90\nG0 X2\nG10 L20 P1 X0 R15\nG0 X1\n", 3, "traverse", 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.program);
+    const MachineCoordinates rates(geode::Vec3(50, 50, 50), geode::Vec3(100, 100, 100));
+    TimedMotors motors(MachineCoordinates(), rates, rates);
+    test::RecordingMotors recorder;
+    DefaultController timed(motors, CanonicalMachineState());
+    DefaultController recorded(recorder, CanonicalMachineState());
+    for (const GCodeBlock& block : parse_gcode(c.program)) {
+      block.execute(timed);
+      block.execute(recorded);
+    }
+    EXPECT_NEAR((motors.position + motors.offset).xyz.x, c.end_x, 1e-9);
+    ASSERT_FALSE(recorder.calls.empty());
+    EXPECT_EQ(recorder.calls.back().rfind(std::string("straight_") + c.last_move, 0), 0u) << recorder.calls.back();
+    ASSERT_EQ(timed.errors.size(), c.errors);
+    if (c.errors) EXPECT_EQ(timed.errors[0].rfind("G10 rotation R", 0), 0u) << timed.errors[0];
   }
 }
 

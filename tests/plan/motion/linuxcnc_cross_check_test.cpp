@@ -36,6 +36,14 @@ std::vector<std::pair<std::string, std::string>> cross_check_programs() {
        "G21 G90 G0 X5 Y5\nG10 L20 P1 X0 Y0\nG53 G0 X1\nG0 X2 Y2\nG28.1\nG10 L20 P1 X7\n"
        "G0 X0 Y0\nG53 G1 F200 X3 Y3\nG28\nG91 G28 Z0\nG90 G30 X1\nM30\n"},
       {"G20 offsets", "G20 G90 G0 X1 Y1\nG10 L20 P1 X0.5\nG1 F10 X1\nG10 L2 P1 Y0.25\nG1 Y0\nM30\n"},
+      // Tool-table writes move nothing.
+      {"G10 L1, L10 and L11",
+       "G21 G90 G0 X5 Y1 Z1\nG10 L1 P1 X0 Z2\nG0 X10\nG10 L10 P2 Z0\nG1 F300 X3 Z0\n"
+       "G10 L11 P3 X1 Z0\nG0 X7 Z2\nG20 G10 L1 P4 Z0.5\nG1 X0.5\nM30\n"},
+      // G28 and G30 keep the modal motion for the lines after them.
+      {"G28 and G30 followed by axis-only lines",
+       "G21 G90 G1 F100 X10\nG28\nX5\nY3\nG0 X2\nG28 Z0\nX4 Z1\nG1 X6\nG30\nY1\n"
+       "G91 G28 Z1\nX-1\nM30\n"},
   };
   for (const test::WriterSample& sample : test::writer_samples())
     if (!sample.wrapped) programs.emplace_back(sample.name, sample.text);

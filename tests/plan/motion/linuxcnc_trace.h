@@ -30,9 +30,11 @@ inline constexpr char kRs274[] = "/usr/bin/rs274";
 // rs274 prints four decimals; our words are 32-bit floats.
 inline const double kTolerance = 0.002;
 
-// What a run reaches: the end of every block that moves, and the box.
+// What a run reaches: the end of every block that moves, how it moved there
+// ('T' traverse, 'F' feed, arc or probe), and the box.
 struct Trace {
   std::vector<Vec3> ends;
+  std::string kinds;
   Box3 box;
 };
 
@@ -136,6 +138,7 @@ inline Trace linuxcnc_trace(const std::string& program) {
     }
     if (line.find("STRAIGHT_") != std::string::npos || line.find("ARC_FEED") != std::string::npos) {
       trace.ends.push_back(position);
+      trace.kinds += line.find("STRAIGHT_TRAVERSE") != std::string::npos ? 'T' : 'F';
       trace.box.enlarge(position);
     }
   }
@@ -177,7 +180,11 @@ inline Trace our_trace(const std::string& program) {
     motors.traverse_ends.clear();
     block.execute(controller);
     trace.ends.insert(trace.ends.end(), motors.traverse_ends.begin(), motors.traverse_ends.end());
-    if (motors.moved) trace.ends.push_back(motors.position.xyz);
+    trace.kinds.append(motors.traverse_ends.size(), 'T');
+    if (motors.moved) {
+      trace.ends.push_back(motors.position.xyz);
+      trace.kinds += 'F';
+    }
   }
   trace.box = Box3(motors.extents_min.xyz, motors.extents_max.xyz);
   return trace;
@@ -186,12 +193,13 @@ inline Trace our_trace(const std::string& program) {
 // Whether rs274 can be run here.
 inline bool has_rs274() { return access(kRs274, X_OK) == 0; }
 
-// Both interpreters end every move at the same point and reach the same box
-// (X, Y and Z; rotary axes are not compared).
+// Both interpreters end every move at the same point, move there alike and
+// reach the same box (X, Y and Z; rotary axes are not compared).
 inline void expect_agrees_with_rs274(const std::string& program) {
   const Trace theirs = linuxcnc_trace(program);
   const Trace ours = our_trace(program);
   ASSERT_EQ(ours.ends.size(), theirs.ends.size());
+  EXPECT_EQ(ours.kinds, theirs.kinds);
   for (size_t i = 0; i < ours.ends.size(); i++)
     for (int axis = 0; axis < 3; axis++)
       EXPECT_NEAR(ours.ends[i][axis], theirs.ends[i][axis], kTolerance)
