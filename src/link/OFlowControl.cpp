@@ -52,11 +52,21 @@ void OFlowControl::resyncFromRx(OTinyGType type, int rx) {
     unacknowledgedBytes = bytesSince;
   } else if (!usesLineCredits(type)) {
     serialFree = rx;
-  } else if (rx > 0) {  // at 0 more lines may wait than the answer can tell
-    const int waiting = std::max(0, kControllerLineSlots - rx);
-    lineCredits = std::min(kCreditsAfterReset, kCreditsAfterReset - waiting - linesSince);
-    unacknowledgedBytes = bytesSince;
+  } else if (rx > 0 && rx <= kControllerLineSlots) {  // at 0 more lines may wait than the answer can tell
+    const int waiting = kControllerLineSlots - rx;
+    lineCredits = std::min(lineCredits, kCreditsAfterReset - waiting - linesSince);
   }
+}
+
+void OFlowControl::noteQrQuery() {
+  linesAtQrQuery = linesWritten;
+  bytesAtQrQuery = bytesWritten;
+}
+
+void OFlowControl::settleFromQueueAnswer(OTinyGType type) {
+  unacknowledgedBytes = static_cast<int>(bytesWritten - bytesAtQrQuery);
+  if (usesLineCredits(type))
+    lineCredits = kCreditsAfterReset - static_cast<int>(linesWritten - linesAtQrQuery);
 }
 
 void OFlowControl::countAcknowledged(OTinyGType type, int bytes) {

@@ -34,8 +34,8 @@ struct OFlowControl {
   static constexpr int kCreditsAfterReset = 15;  // also the most lines in flight
   // Lines the line-mode firmware buffers; its "rx" reports the free ones.
   static constexpr int kControllerLineSlots = 4;
-  // Types 1 and 5 to 7 ask for "rx" after this many lines, so that lost or
-  // spoilt replies cannot starve the stream.
+  // Types 1 and 5 to 7 ask for "rx" after this many lines: type 1 learns its
+  // serial room, types 5 to 7 whether more lines wait than they count.
   static constexpr int kResyncEveryLines = 200;
   static constexpr int kMotionStopped = 0;
   static constexpr int kMotionHolding = 2;
@@ -59,6 +59,9 @@ struct OFlowControl {
   std::uint64_t bytesWritten = 0;
   std::uint64_t linesAtRxQuery = 0;
   std::uint64_t bytesAtRxQuery = 0;
+  // The same when the last "qr" query went out.
+  std::uint64_t linesAtQrQuery = 0;
+  std::uint64_t bytesAtQrQuery = 0;
 
   // Whether a line of `length` bytes and `kind` may be written now to a
   // controller of `type` in `motionState`. Comments and empty lines are
@@ -72,15 +75,29 @@ struct OFlowControl {
   // A response came back: one credit more, never beyond the window (a stray
   // reply must not let more lines into the controller than it takes).
   void returnCredit() { lineCredits = std::min(kCreditsAfterReset, lineCredits + 1); }
+  // Whether a reply with this footer byte count answers a line: the
+  // controller counts the line's bytes. A reply without them (a stray one,
+  // the start-up banner) returns no credit.
+  static bool answersALine(int footerBytes) { return footerBytes > 0; }
   // An "rx" query went out.
   void noteRxQuery();
   // Whether it is time for an "rx" query that resynchronises the counters.
   bool needsResync(OTinyGType type) const;
   // The answer `rx` to the last "rx" query: the controller's free room when
   // it answered; what was written after the query had not reached it. On
-  // type 1 it sets the serial count, on types 5 to 7 the credits (when the
-  // answer can tell how many lines wait), and the unacknowledged bytes.
+  // type 1 it sets the serial count and the unacknowledged bytes. On types 5
+  // to 7 it is taken only when it can be a count of free line slots (1 to
+  // kControllerLineSlots; the public firmware answers 254, in bytes), and
+  // then only lowers the credits: it may show lines waiting that the
+  // counted replies do not, never replies that did not come.
   void resyncFromRx(OTinyGType type, int rx);
+  // A "qr" query went out.
+  void noteQrQuery();
+  // The answer to the last "qr" query showed free planner room: no line was
+  // held back when the controller answered, so every line written before
+  // the query has been answered, also those whose replies got lost. Only
+  // what was written after it is in flight.
+  void settleFromQueueAnswer(OTinyGType type);
   // Planner empty, credits full, nothing unacknowledged, no last kind.
   void reset();
 };

@@ -42,6 +42,11 @@ OTinyG::OTinyG(OPowerBackend& power, OSleepWatcher* sleepWatcher, QObject* paren
     endConnection(tr("The controller stopped answering, so the connection to it was closed. "
                      "Check its cable and power, then connect again."));
   });
+  connect(&m_writer, &OTinyGWriter::lineCannotGo, this, [this] {
+    m_writer.setNextLine({});
+    failAllJobs(tr("The controller took no further line and showed no progress, so the job was stopped "
+                   "before its end. Check the machine, then run the job again."));
+  });
   connect(&m_connection, &OUSBConnection::failed, this, &OTinyG::endConnection);
   connect(this, &OTinyG::typeChanged, &m_writer, &OTinyGWriter::setType);
   connect(&m_status, &OTinyGState::homingStateChanged, &m_machineState,

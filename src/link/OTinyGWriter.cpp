@@ -16,6 +16,7 @@ using Kind = OMachineRunnable::LineKind;
 
 constexpr QChar kKillCharacter(0x04);
 constexpr QChar kWatchdogPing(0x00AA);
+constexpr int kProgramStopMachineState = 3;  // M0 or M1: the user resumes
 constexpr int kHoldingMachineState = 6;
 
 const QString kFeedhold = QStringLiteral("!\n");
@@ -50,10 +51,9 @@ OTinyGWriter::OTinyGWriter(OUSBConnection* connection, OTinyGState* status, QObj
       m_status(status),
       m_stuckWriteTimer(this),
       m_watchdogTimer(this),
-      m_overdueTimer(this) {
-  m_overdueTimer.setSingleShot(true);
-  m_overdueTimer.setInterval(kOverdueReplyMs);
-  connect(&m_overdueTimer, &QTimer::timeout, this, &OTinyGWriter::askForOverdueReplies);
+      m_evidenceTimer(this) {
+  m_evidenceTimer.setSingleShot(true);
+  connect(&m_evidenceTimer, &QTimer::timeout, this, &OTinyGWriter::askForEvidence);
   m_stuckWriteTimer.setInterval(kStuckWriteMs);
   m_watchdogTimer.setInterval(kDefaultWatchdogMs);
   connect(m_connection, &OUSBConnection::didReadLine, this, &OTinyGWriter::read);
@@ -71,8 +71,10 @@ void OTinyGWriter::start() {
   m_stuckWriteTimer.start();
   m_watchdogTimer.start();
   m_flow.creditQueryOutstanding = false;
+  m_evidenceQueryOutstanding = false;
   m_wroteSinceRestart = false;
   m_unansweredSince.invalidate();
+  m_heldSince.invalidate();
   cancelMotion(false);
   // Type 1 sends nothing before the controller has said how much room it has.
   if (m_type == TinyGBridge) sendQuery(QStringLiteral("rx"));
@@ -91,6 +93,7 @@ void OTinyGWriter::cancelMotion(bool drainPort) {
 
 void OTinyGWriter::clearFlowControlState() {
   m_flow.reset();
+  m_evidenceQueryOutstanding = false;
   qCDebug(lcWriter).nospace() << "edgelts = " << m_flow.lineCredits;
 }
 
@@ -110,7 +113,7 @@ bool OTinyGWriter::setNextLine(const OMachineRunnable::LineTuple& line) {
   if (hasPendingLine() && !line.text.isNull()) return false;
   m_pending = line;
   m_pendingRest = QString();
-  m_askedForPendingLine = false;
+  m_heldSince.invalidate();
   if (!line.text.isNull()) QTimer::singleShot(0, this, &OTinyGWriter::doWrite);
   return true;
 }
@@ -127,9 +130,7 @@ void OTinyGWriter::doWrite() {
     sendQuery(QStringLiteral("rx"));
     return;
   }
-  const bool waitsForReplies = m_lastGateResult == OFlowControl::WaitForResponses ||
-                               m_lastGateResult == OFlowControl::MarkMustWait;
-  if (waitsForReplies && !m_askedForPendingLine && !m_overdueTimer.isActive()) m_overdueTimer.start();
+  noteHeldBack(m_lastGateResult);
   if (m_lastGateResult == OFlowControl::NothingToSend) {
     lineWritten();
   } else if (m_lastGateResult == OFlowControl::MayWrite) {
@@ -222,26 +223,84 @@ void OTinyGWriter::afterKill() {
 void OTinyGWriter::sendQuery(const QString& key) {
   const QString query = QStringLiteral("{\"%1\":\"\"}\r").arg(key);
   writeRaw(query, Kind::Json);
-  // An "rx" answer replaces the serial count, so nothing older is awaited.
+  // On type 1 an "rx" answer replaces the serial count, so nothing older is
+  // awaited.
   if (key == QLatin1String("rx")) {
     m_flow.noteRxQuery();
-    m_flow.unacknowledgedBytes = query.size();
+    if (m_type == TinyGBridge) m_flow.unacknowledgedBytes = query.size();
+    else m_flow.unacknowledgedBytes += query.size();
+  } else {
+    if (key == QLatin1String("qr")) m_flow.noteQrQuery();
+    m_flow.unacknowledgedBytes += query.size();
   }
-  else m_flow.unacknowledgedBytes += query.size();
   m_flow.lastWrittenKind = Kind::Json;
 }
 
-void OTinyGWriter::askForOverdueReplies() {
-  if (!OFlowControl::resyncsFromRx(m_type) || !hasPendingLine() || m_askedForPendingLine || m_flow.killBlock ||
-      m_flow.unacknowledgedBytes == 0 || !m_connection->isOpen())
+void OTinyGWriter::noteHeldBack(OFlowControl::GateAnswer answer) {
+  switch (answer) {
+    case OFlowControl::WaitForResponses:
+    case OFlowControl::NoSerialRoom:
+    case OFlowControl::NoPlannerRoom:
+    case OFlowControl::MarkMustWait:
+      break;
+    default:
+      return;
+  }
+  if (!m_heldSince.isValid()) m_heldSince.start();
+  if (!m_evidenceTimer.isActive() && !m_evidenceQueryOutstanding) m_evidenceTimer.start(m_evidenceDelayMs);
+}
+
+void OTinyGWriter::askForEvidence() {
+  if (!hasPendingLine() || m_flow.killBlock || m_evidenceQueryOutstanding || !m_connection->isOpen()) return;
+  if (endHeldTooLong()) return;
+  // A hold is the user's: nothing is lost while it lasts.
+  if (m_status->state() == kHoldingMachineState || m_status->motionState() == OFlowControl::kMotionHolding) return;
+  const OFlowControl::GateAnswer held = m_lastGateResult;
+  const bool waitsForBytes = held == OFlowControl::NoSerialRoom ||
+                             (m_flow.unacknowledgedBytes > 0 && (held == OFlowControl::WaitForResponses ||
+                                                                 held == OFlowControl::MarkMustWait));
+  m_evidenceQueryOutstanding = true;
+  sendQuery(m_type == TinyGBridge && waitsForBytes ? QStringLiteral("rx") : QStringLiteral("qr"));
+  m_evidenceDelayMs = std::max(m_quietTimeMs, std::min(2 * m_evidenceDelayMs, kStuckWriteMs));
+}
+
+void OTinyGWriter::takeEvidence(const QJsonObject& object, int footerBytes) {
+  const QJsonObject response = object.value(QLatin1String("r")).toObject();
+  const QJsonValue queue = response.value(QLatin1String("qr"));
+  const bool answersQuery = queue.isDouble() || response.value(QLatin1String("rx")).isDouble();
+  if (answersQuery && m_evidenceQueryOutstanding) {
+    m_evidenceQueryOutstanding = false;
+    if (queue.toInt() > 0) m_flow.settleFromQueueAnswer(m_type);
+    if (hasPendingLine()) m_evidenceTimer.start(m_evidenceDelayMs);
     return;
-  m_askedForPendingLine = true;
-  sendQuery(QStringLiteral("rx"));
+  }
+  // A line's reply, or a status report: the controller is getting on.
+  const bool progress = object.contains(QLatin1String("sr")) ||
+                        (!answersQuery && OFlowControl::answersALine(footerBytes));
+  if (!progress) return;
+  if (m_heldSince.isValid()) m_heldSince.restart();
+  m_evidenceDelayMs = m_quietTimeMs;
+  if (m_evidenceTimer.isActive()) m_evidenceTimer.start(m_evidenceDelayMs);
+}
+
+bool OTinyGWriter::endHeldTooLong() {
+  if (!m_heldSince.isValid() || m_heldSince.elapsed() < m_silenceLimitMs) return false;
+  // A hold or a program stop waits for the user, however long.
+  if (m_status->state() == kHoldingMachineState || m_status->state() == kProgramStopMachineState ||
+      m_status->motionState() == OFlowControl::kMotionHolding) {
+    m_heldSince.restart();
+    return false;
+  }
+  m_heldSince.invalidate();
+  m_evidenceTimer.stop();
+  emit lineCannotGo();
+  return true;
 }
 
 void OTinyGWriter::lineWritten() {
-  m_askedForPendingLine = false;
-  m_overdueTimer.stop();
+  m_heldSince.invalidate();
+  m_evidenceTimer.stop();
+  m_evidenceDelayMs = m_quietTimeMs;
   if (!hasPendingLine()) return;
   m_pending = {};
   m_pendingRest = QString();
@@ -252,7 +311,6 @@ void OTinyGWriter::read(const QString& line) {
   if (line.isEmpty()) return;
   m_stuckWriteTimer.start();
   m_unansweredSince.invalidate();
-  if (m_overdueTimer.isActive()) m_overdueTimer.start();
   if (OMachineRunnable::lineKind(line) != Kind::Json) {
     emit didReadLine(line, false);
     return;
@@ -265,10 +323,12 @@ void OTinyGWriter::read(const QString& line) {
     QTimer::singleShot(0, this, &OTinyGWriter::doWrite);
     return;
   }
-  const QJsonValue footer = object.value(QLatin1String("f"));
-  const int status = footer.isUndefined() ? 0 : parseFooter(footer.toArray());
+  const QJsonArray footer = object.value(QLatin1String("f")).toArray();
+  const int status = parseFooter(footer);
+  const int footerBytes = footer.size() >= 3 ? footer.at(2).toInt() : 0;
   const QJsonValue response = object.value(QLatin1String("r"));
-  if (OFlowControl::usesLineCredits(m_type) && !response.isUndefined() && !response.isNull())
+  if (OFlowControl::usesLineCredits(m_type) && !response.isUndefined() && !response.isNull() &&
+      OFlowControl::answersALine(footerBytes))
     m_flow.returnCredit();
   int rx = 0;
   if (readNumber(object, QStringLiteral("rx"), rx)) {
@@ -278,7 +338,10 @@ void OTinyGWriter::read(const QString& line) {
       qCDebug(lcWriter).nospace() << "edgelts resynchronised: " << m_flow.lineCredits << " " << rx;
     }
   }
+  const int plannerBefore = m_flow.plannerFree;
   if (readNumber(object, QStringLiteral("qr"), m_flow.plannerFree)) m_flow.creditQueryOutstanding = false;
+  if (m_flow.plannerFree != plannerBefore && m_heldSince.isValid()) m_heldSince.restart();
+  takeEvidence(object, footerBytes);
   emit didReceiveJson(object, status);
   emit didReadLine(line, false);
   QTimer::singleShot(0, this, &OTinyGWriter::doWrite);
@@ -288,8 +351,11 @@ void OTinyGWriter::salvageFooter(const QString& line) {
   static const QRegularExpression kFooter(QStringLiteral(R"("f":\[\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+))"));
   const QRegularExpressionMatch match = kFooter.match(line);
   if (!match.hasMatch()) return;
-  m_flow.countAcknowledged(m_type, match.captured(3).toInt());
-  if (OFlowControl::usesLineCredits(m_type) && line.startsWith(QLatin1String("{\"r\":"))) m_flow.returnCredit();
+  const int bytes = match.captured(3).toInt();
+  m_flow.countAcknowledged(m_type, bytes);
+  if (OFlowControl::usesLineCredits(m_type) && line.startsWith(QLatin1String("{\"r\":")) &&
+      OFlowControl::answersALine(bytes))
+    m_flow.returnCredit();
 }
 
 int OTinyGWriter::parseFooter(const QJsonArray& footer) {
@@ -306,7 +372,11 @@ void OTinyGWriter::handleStuckWrites() {
     emit controllerSilent();
     return;
   }
+  if (endHeldTooLong()) return;
   if (m_status->state() == kHoldingMachineState) return;
+  // An evidence query whose answer got lost may be asked again.
+  m_evidenceQueryOutstanding = false;
+  if (hasPendingLine() && !m_evidenceTimer.isActive()) noteHeldBack(m_lastGateResult);
   switch (m_lastGateResult) {
     case OFlowControl::NoSerialRoom:
       sendQuery(QStringLiteral("rx"));

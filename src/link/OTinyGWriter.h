@@ -25,10 +25,16 @@ class QJsonArray;
 // kill) bypass the gate and go out at once.
 //
 // Against replies that get lost, spoilt or invented: a reply that is not
-// JSON still returns what its footer accounts for, credits never exceed the
-// window, and every kResyncEveryLines lines an "rx" query resynchronises the
-// counters. A controller that answers nothing for silenceLimitMs after a
-// counted write is reported silent.
+// JSON still returns what its footer accounts for, a reply that answers no
+// line returns no credit, credits never exceed the window, and every
+// kResyncEveryLines lines an "rx" query resynchronises the counters. A line
+// held back while no reply has come for a short quiet time asks for
+// evidence: "qr" (type 1 "rx" while it waits for serial room or replies),
+// whose answer with free planner room shows every earlier line answered.
+// The quiet time doubles while the answers show nothing, up to the
+// stuck-write period. A controller that answers nothing for silenceLimitMs
+// after a counted write is reported silent; a line held back that long
+// with no sign of progress ends the job.
 //
 // On dual-channel controllers JSON lines, queries and real-time characters go
 // to the primary port, G-code and marks to the secondary. GUI thread only.
@@ -41,8 +47,8 @@ public:
   static constexpr int kStuckWriteMs = 1500;
   static constexpr int kDefaultWatchdogMs = 100000;
   static constexpr int kSilenceLimitMs = 10000;
-  // A line held back for replies while the controller has been quiet this
-  // long asks "rx": a reply may be lost.
+  // A line held back while no reply has come for this long asks for
+  // evidence: a reply may be lost, or a queue report may be out of date.
   static constexpr int kOverdueReplyMs = 100;
 
   // Neither is owned; both outlive the writer.
@@ -56,6 +62,9 @@ public:
   bool hasWrittenSinceRestart() const { return m_wroteSinceRestart; }
   // Tests shorten the time after which a controller counts as silent.
   void setSilenceLimitMs(int ms) { m_silenceLimitMs = ms; }
+  // Tests that play the controller by hand lengthen the quiet time after
+  // which a held-back line asks for evidence, to see only their own traffic.
+  void setQuietTimeMs(int ms) { m_quietTimeMs = m_evidenceDelayMs = ms; }
 
 signals:
   // A line went out (comment false), or a comment was consumed unsent (true).
@@ -68,6 +77,9 @@ signals:
   void readyWrite();
   // Nothing came back for the silence limit after a counted write.
   void controllerSilent();
+  // The pending line was held back for the silence limit while the
+  // controller showed no progress (its queue stayed, no status report came).
+  void lineCannotGo();
 
 public slots:
   void setType(OTinyGType type) { m_type = type; }
@@ -107,8 +119,14 @@ private:
   // A reply that is not JSON: its footer still counts when one can be found.
   void salvageFooter(const QString& line);
   void lineWritten();
-  // The pending line still waits for replies that a lost one may never send.
-  void askForOverdueReplies();
+  // The pending line is held back: ask for evidence after a quiet time.
+  void noteHeldBack(OFlowControl::GateAnswer answer);
+  // The quiet time is over: "qr" or "rx" as the wait needs.
+  void askForEvidence();
+  // The answer to an evidence query, or a reply that shows progress.
+  void takeEvidence(const QJsonObject& object, int footerBytes);
+  // Emits lineCannotGo when the pending line has waited too long; true then.
+  bool endHeldTooLong();
   void afterKill();
   void onMotionStateChanged(int motionState);
   void onWatchdogChanged(int periodS);
@@ -128,8 +146,12 @@ private:
   int m_silenceLimitMs = kSilenceLimitMs;
   // Runs from the first counted write that nothing has answered yet.
   QElapsedTimer m_unansweredSince;
-  bool m_askedForPendingLine = false;  // one "rx" query per waiting line
+  // Runs while the pending line is held back with no sign of progress.
+  QElapsedTimer m_heldSince;
+  bool m_evidenceQueryOutstanding = false;
+  int m_quietTimeMs = kOverdueReplyMs;
+  int m_evidenceDelayMs = kOverdueReplyMs;
   QTimer m_stuckWriteTimer;
   QTimer m_watchdogTimer;
-  QTimer m_overdueTimer;
+  QTimer m_evidenceTimer;
 };

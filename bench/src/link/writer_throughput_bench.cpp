@@ -1,7 +1,9 @@
 // Lines per second through the line writer to the simulated controller with
 // instant acknowledgement: the writer's own cost, with the serial link and
 // the machine out of the way (a real link at 115200 baud carries about 500
-// lines a second).
+// lines a second). Each scheme runs clean and with 1 % of the replies lost,
+// whose rate should stay near the clean one: a lost reply must not cost a
+// reply timeout.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonObject>
@@ -19,12 +21,14 @@ namespace {
 
 constexpr int kLinesPerRun = 10000;
 
-// arg: the controller type, which selects the flow-control scheme.
+// args: the controller type, which selects the flow-control scheme, and the
+// replies lost in percent.
 void BM_WriterLinesPerSecond(benchmark::State& state) {
   const auto type = static_cast<OTinyGType>(state.range(0));
   SimulatedController::Options options;
   options.type = type;
   options.instant = true;
+  options.lostReplyPercent = static_cast<double>(state.range(1));
   SimulatedController simulator(options);
   OUSBConnection connection;
   if (!simulator.start() || !connection.open(simulator.primaryPort(), simulator.secondaryPort())) {
@@ -38,25 +42,32 @@ void BM_WriterLinesPerSecond(benchmark::State& state) {
   int handed = 0;
   int runEnd = 0;
   int responses = 0;
-  // Plays the driver: the next line whenever the writer has room for one.
+  int runsEnded = 0;
+  // Plays the driver: the next line whenever the writer has room for one. A
+  // run ends with a message, whose reply the simulator never loses.
   const auto feed = [&] {
     if (handed == runEnd) return;
-    const QString line = QStringLiteral("N%1 G0 X%2 Y%3\n").arg(handed).arg(handed % 100).arg(handed % 7);
-    if (writer.setNextLine({line, OMachineRunnable::GCode})) ++handed;
+    const bool last = handed == runEnd - 1;
+    const QString line = last ? QStringLiteral("{\"msg\":\"run end\"}\n")
+                              : QStringLiteral("N%1 G0 X%2 Y%3\n").arg(handed).arg(handed % 100).arg(handed % 7);
+    if (writer.setNextLine({line, last ? OMachineRunnable::Json : OMachineRunnable::GCode})) ++handed;
   };
   QObject::connect(&writer, &OTinyGWriter::readyWrite, feed);
   QObject::connect(&writer, &OTinyGWriter::didReceiveJson, [&](const QJsonObject& json) {
-    if (json.contains(QLatin1String("r"))) ++responses;
+    if (!json.contains(QLatin1String("r"))) return;
+    ++responses;
+    if (json.value(QLatin1String("r")).toObject().value(QLatin1String("msg")) == QLatin1String("run end"))
+      ++runsEnded;
   });
   // The connection's kill and its one-second block are not part of the stream.
   writer.start();
   runEventLoopUntil([&] { return !writer.flowControl().killBlock && responses >= 2; }, 5000);
 
   for (auto _ : state) {
-    const int expected = responses + kLinesPerRun;
+    const int expected = runsEnded + 1;
     runEnd += kLinesPerRun;
     feed();
-    if (!runEventLoopUntil([&] { return responses == expected; }, 60000)) {
+    if (!runEventLoopUntil([&] { return runsEnded == expected; }, 120000)) {
       state.SkipWithError("stream stalled");
       return;
     }
@@ -65,10 +76,13 @@ void BM_WriterLinesPerSecond(benchmark::State& state) {
 }
 
 BENCHMARK(BM_WriterLinesPerSecond)
-    ->ArgName("type")
-    ->Arg(5)
-    ->Arg(2)
-    ->Arg(1)
+    ->ArgNames({"type", "lost_percent"})
+    ->Args({5, 0})
+    ->Args({5, 1})
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

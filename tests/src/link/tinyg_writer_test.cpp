@@ -44,11 +44,14 @@ private:
   int m_firstWriteBytes;
 };
 
-// One writer with its own status model and spies on its signals.
+// One writer with its own status model and spies on its signals. The test
+// plays the controller, so the writer asks for no evidence by itself.
 struct WriterRig {
   WriterRig(OUSBConnection* connection, OTinyGType type) : writer(connection, &status) {
     writer.setType(type);
+    writer.setQuietTimeMs(kNoEvidenceQueriesMs);
   }
+  static constexpr int kNoEvidenceQueriesMs = 3600000;
 
   OTinyGState status;
   OTinyGWriter writer;

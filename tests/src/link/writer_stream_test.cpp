@@ -124,11 +124,12 @@ protected:
     return m_next == m_lines.size() && !m_writer.hasPendingLine() && m_responses == countedLinesWritten();
   }
 
-  // The stream lines among what the writer wrote, in the form they took.
+  // The stream lines among what the writer wrote, in the form they took
+  // (the writer's own queries end in a carriage return).
   QStringList streamLinesWritten() const {
     QStringList found;
     for (const QString& line : m_written)
-      if (line.startsWith(QLatin1Char('N')) || line.startsWith(QLatin1String("{\"qr\"")) ||
+      if (line.startsWith(QLatin1Char('N')) || (line.startsWith(QLatin1String("{\"qr\"")) && line.endsWith('\n')) ||
           line.startsWith(QLatin1String("M0")) || line.contains(QLatin1String("mark:")))
         found << line;
     return found;

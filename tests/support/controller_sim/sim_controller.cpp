@@ -98,6 +98,20 @@ void Controller::receive(int portIndex, std::string_view bytes) {
   }
   if (overflow && !m_overflowReported) emitException(kStatusBufferFullFatal, "Serial buffer overflow");
   m_overflowReported = overflow;
+  if (!m_profile.byteCountedRx) noteLineModeOverfill(port);
+}
+
+// A native-USB build would hold the rest back in the computer, real-time
+// characters included; the simulator takes it but says so, once per episode.
+void Controller::noteLineModeOverfill(const Port& port) {
+  const int waiting = port.bufferedBytes();
+  const bool overfilled = waiting > kLineModeReceiveBufferBytes;
+  if (overfilled && !m_overfillReported) {
+    if (m_options.verbose)
+      std::fprintf(stderr, "-- receive buffer overfilled: %zu lines, %d bytes waiting\n", port.lines.size(), waiting);
+    emitException(kStatusBufferFullFatal, "Receive buffer overfilled");
+  }
+  m_overfillReported = overfilled;
 }
 
 void Controller::realTime(char c) {
@@ -190,6 +204,7 @@ int Controller::rxFree(const Line* answering) const {
   const Port& port = m_ports.front();
   if (m_profile.byteCountedRx)
     return m_profile.serialBufferBytes - port.bufferedBytes() + (answering ? answering->bytes : 0);
+  if (m_options.publicFirmware) return kPublicLineModeRxAnswer;
   int waiting = static_cast<int>(port.lines.size()) - (answering ? 1 : 0);
   return std::max(0, kLineModeSlots - waiting);
 }

@@ -11,7 +11,8 @@
 // With Options::publicFirmware it behaves as the public firmware does
 // instead: status reports only on their timer (two marks close together
 // arrive as one report with the later mark), "(MSG...)" answered when it is
-// parsed, a 254-byte receive buffer on the 8-bit build, single characters
+// parsed, a 254-byte receive buffer on the 8-bit build, "rx" answered 254
+// (bytes, not line slots) on the native-USB builds, single characters
 // answered as lines, JSON lines served ahead of G-code waiting for planner
 // room, and ^X making a native-USB port vanish. The fault options lose,
 // spoil (a non-JSON "nan") or invent replies at random.
@@ -113,6 +114,8 @@ private:
   std::vector<std::string> defaultReportKeys() const;
   // Free room, not counting the line being answered.
   int rxFree(const Line* answering) const;
+  // Reports a native-USB receive buffer holding more than it can.
+  void noteLineModeOverfill(const Port& port);
 
   Profile m_profile;
   Options m_options;
@@ -128,6 +131,7 @@ private:
   long m_lineBudget = -1;
   bool m_bootRequested = false;
   bool m_overflowReported = false;
+  bool m_overfillReported = false;
   bool m_portVanished = false;
   std::mt19937 m_random;
 };

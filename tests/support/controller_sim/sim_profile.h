@@ -15,6 +15,12 @@ constexpr int kSerialBufferBytes = 1024;
 constexpr int kPublicSerialBufferBytes = 254;
 // Line-mode window: "rx" on native-USB builds reports free slots of it.
 constexpr int kLineModeSlots = 4;
+// What the public native-USB builds answer to "rx" whatever waits: their
+// buffer reports in bytes and never shows a line-mode slot count.
+constexpr int kPublicLineModeRxAnswer = 254;
+// The receive buffer of the native-USB builds: lines beyond it wait in the
+// computer (USB back pressure), and feedhold and kill wait behind them.
+constexpr int kLineModeReceiveBufferBytes = 1024;
 // Longest line the line buffer holds, terminator included.
 constexpr int kLineBufferBytes = 512;
 
