@@ -41,6 +41,7 @@ void OFlowControl::noteRxQuery() {
 }
 
 bool OFlowControl::needsResync(OTinyGType type) const {
+  if (usesLineCredits(type) && !rxCountsSlots) return false;
   return resyncsFromRx(type) && linesWritten - linesAtRxQuery >= kResyncEveryLines;
 }
 
@@ -52,9 +53,13 @@ void OFlowControl::resyncFromRx(OTinyGType type, int rx) {
     unacknowledgedBytes = bytesSince;
   } else if (!usesLineCredits(type)) {
     serialFree = rx;
-  } else if (rx > 0 && rx <= kControllerLineSlots) {  // at 0 more lines may wait than the answer can tell
+  } else if (rx < 0 || rx > kControllerLineSlots) {
+    rxCountsSlots = false;
+  } else if (rx > 0) {  // at 0 more lines may wait than the answer can tell
+    // Answered in order: everything before the query has its reply.
     const int waiting = kControllerLineSlots - rx;
     lineCredits = std::min(lineCredits, kCreditsAfterReset - waiting - linesSince);
+    unacknowledgedBytes = bytesSince;
   }
 }
 

@@ -59,6 +59,9 @@ struct OFlowControl {
   std::uint64_t bytesWritten = 0;
   std::uint64_t linesAtRxQuery = 0;
   std::uint64_t bytesAtRxQuery = 0;
+  // Types 5 to 7: whether the controller answers "rx" with free line slots;
+  // one that answers in bytes is not asked again on this connection.
+  bool rxCountsSlots = true;
   // The same when the last "qr" query went out.
   std::uint64_t linesAtQrQuery = 0;
   std::uint64_t bytesAtQrQuery = 0;

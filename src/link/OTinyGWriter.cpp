@@ -71,6 +71,7 @@ void OTinyGWriter::start() {
   m_stuckWriteTimer.start();
   m_watchdogTimer.start();
   m_flow.creditQueryOutstanding = false;
+  m_flow.rxCountsSlots = true;
   m_evidenceQueryOutstanding = false;
   m_wroteSinceRestart = false;
   m_unansweredSince.invalidate();
@@ -100,6 +101,7 @@ void OTinyGWriter::clearFlowControlState() {
 void OTinyGWriter::controllerRestarted() {
   clearFlowControlState();
   m_flow.creditQueryOutstanding = false;
+  m_flow.rxCountsSlots = true;
   m_pendingRest = QString();  // the beginning of the line is lost: send it whole
   m_wroteSinceRestart = false;
   if (m_type == TinyGBridge) {
@@ -270,17 +272,18 @@ void OTinyGWriter::takeEvidence(const QJsonObject& object, int footerBytes) {
   const bool answersQuery = queue.isDouble() || response.value(QLatin1String("rx")).isDouble();
   if (answersQuery && m_evidenceQueryOutstanding) {
     m_evidenceQueryOutstanding = false;
-    if (queue.toInt() > 0) m_flow.settleFromQueueAnswer(m_type);
+    if (queue.toInt() > 0) {
+      m_flow.settleFromQueueAnswer(m_type);
+      m_evidenceDelayMs = m_quietTimeMs;
+    }
     if (hasPendingLine()) m_evidenceTimer.start(m_evidenceDelayMs);
     return;
   }
-  // A line's reply, or a status report: the controller is getting on.
-  const bool progress = object.contains(QLatin1String("sr")) ||
-                        (!answersQuery && OFlowControl::answersALine(footerBytes));
-  if (!progress) return;
-  if (m_heldSince.isValid()) m_heldSince.restart();
-  m_evidenceDelayMs = m_quietTimeMs;
-  if (m_evidenceTimer.isActive()) m_evidenceTimer.start(m_evidenceDelayMs);
+  // A line's reply, or a status report: the controller is getting on. Only
+  // a reply ends the quiet time; reports also come while nothing moves on.
+  const bool reply = !answersQuery && OFlowControl::answersALine(footerBytes);
+  if (m_heldSince.isValid() && (reply || object.contains(QLatin1String("sr")))) m_heldSince.restart();
+  if (reply && m_evidenceTimer.isActive()) m_evidenceTimer.start(m_evidenceDelayMs);
 }
 
 bool OTinyGWriter::endHeldTooLong() {

@@ -49,7 +49,9 @@ public:
   static constexpr int kSilenceLimitMs = 10000;
   // A line held back while no reply has come for this long asks for
   // evidence: a reply may be lost, or a queue report may be out of date.
-  static constexpr int kOverdueReplyMs = 100;
+  // Short, because a lost reply must not starve the planner; the doubling
+  // keeps the questions few while a full planner runs long moves.
+  static constexpr int kOverdueReplyMs = 25;
 
   // Neither is owned; both outlive the writer.
   OTinyGWriter(OUSBConnection* connection, OTinyGState* status, QObject* parent = nullptr);

@@ -53,6 +53,10 @@ void BM_WriterLinesPerSecond(benchmark::State& state) {
     if (writer.setNextLine({line, last ? OMachineRunnable::Json : OMachineRunnable::GCode})) ++handed;
   };
   QObject::connect(&writer, &OTinyGWriter::readyWrite, feed);
+  int queries = 0;  // the writer's own, after lost replies or for resynchronisation
+  QObject::connect(&writer, &OTinyGWriter::didWriteLine, [&](const QString& line) {
+    if (line.endsWith(QLatin1Char('\r'))) ++queries;
+  });
   QObject::connect(&writer, &OTinyGWriter::didReceiveJson, [&](const QJsonObject& json) {
     if (!json.contains(QLatin1String("r"))) return;
     ++responses;
@@ -73,6 +77,7 @@ void BM_WriterLinesPerSecond(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * kLinesPerRun);
+  state.counters["queries_per_run"] = benchmark::Counter(queries, benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(BM_WriterLinesPerSecond)
