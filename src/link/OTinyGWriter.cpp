@@ -95,6 +95,7 @@ void OTinyGWriter::cancelMotion(bool drainPort) {
 void OTinyGWriter::clearFlowControlState() {
   m_flow.reset();
   m_evidenceQueryOutstanding = false;
+  m_otherQueueQueryPending = false;
   qCDebug(lcWriter).nospace() << "edgelts = " << m_flow.lineCredits;
 }
 
@@ -205,6 +206,8 @@ qint64 OTinyGWriter::writeRaw(const QString& text, Kind kind, bool startsLine) {
     return written;
   }
   m_flow.countWrite(m_type, kind, written, startsLine);
+  if (kind == Kind::Json && !text.endsWith(QLatin1Char('\r')) && text.contains(QLatin1String("qr")))
+    m_otherQueueQueryPending = true;
   if (kind != Kind::Control && !m_unansweredSince.isValid()) m_unansweredSince.start();
   if (text.contains(kKillCharacter))
     emit didWriteLine(QStringLiteral("^d (job kill / motion cancel)"), false);
@@ -253,7 +256,9 @@ void OTinyGWriter::noteHeldBack(OFlowControl::GateAnswer answer) {
 }
 
 void OTinyGWriter::askForEvidence() {
-  if (!hasPendingLine() || m_flow.killBlock || m_evidenceQueryOutstanding || !m_connection->isOpen()) return;
+  if (!hasPendingLine() || m_flow.killBlock || m_evidenceQueryOutstanding || m_otherQueueQueryPending ||
+      !m_connection->isOpen())
+    return;
   if (endHeldTooLong()) return;
   // A hold is the user's: nothing is lost while it lasts.
   if (m_status->state() == kHoldingMachineState || m_status->motionState() == OFlowControl::kMotionHolding) return;
@@ -270,6 +275,7 @@ void OTinyGWriter::takeEvidence(const QJsonObject& object, int footerBytes) {
   const QJsonObject response = object.value(QLatin1String("r")).toObject();
   const QJsonValue queue = response.value(QLatin1String("qr"));
   const bool answersQuery = queue.isDouble() || response.value(QLatin1String("rx")).isDouble();
+  if (answersQuery && !m_evidenceQueryOutstanding) m_otherQueueQueryPending = false;
   if (answersQuery && m_evidenceQueryOutstanding) {
     m_evidenceQueryOutstanding = false;
     if (queue.toInt() > 0) {
@@ -377,8 +383,9 @@ void OTinyGWriter::handleStuckWrites() {
   }
   if (endHeldTooLong()) return;
   if (m_status->state() == kHoldingMachineState) return;
-  // An evidence query whose answer got lost may be asked again.
+  // A query whose answer got lost no longer stands in the way.
   m_evidenceQueryOutstanding = false;
+  m_otherQueueQueryPending = false;
   if (hasPendingLine() && !m_evidenceTimer.isActive()) noteHeldBack(m_lastGateResult);
   switch (m_lastGateResult) {
     case OFlowControl::NoSerialRoom:

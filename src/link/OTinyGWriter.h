@@ -151,6 +151,9 @@ private:
   // Runs while the pending line is held back with no sign of progress.
   QElapsedTimer m_heldSince;
   bool m_evidenceQueryOutstanding = false;
+  // A job's own "qr" line is unanswered: its answer could not be told from
+  // the writer's, so the writer does not ask meanwhile.
+  bool m_otherQueueQueryPending = false;
   int m_quietTimeMs = kOverdueReplyMs;
   int m_evidenceDelayMs = kOverdueReplyMs;
   QTimer m_stuckWriteTimer;

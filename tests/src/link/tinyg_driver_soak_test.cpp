@@ -15,6 +15,8 @@ namespace {
 
 constexpr int kJobLines = 50000;
 constexpr int kConsoleEveryMs = 25;
+// A queue question in a form the writer's own questions never take.
+const QString kConsoleLine = QStringLiteral(R"({"qr":null})");
 
 TEST_F(DriverTest, LongJobIsAcknowledgedLineByLineAndEndsByItsMarkWhileTheConsoleSpeaks) {
   RecordingSimulator simulator(TinyGSingle);
@@ -36,17 +38,20 @@ TEST_F(DriverTest, LongJobIsAcknowledgedLineByLineAndEndsByItsMarkWhileTheConsol
   QTimer console;
   QObject::connect(&console, &QTimer::timeout, [&] {
     ++consoleLines;
-    emit driver->commandLog()->requestSendLine(R"({"qr":""})");
+    emit driver->commandLog()->requestSendLine(kConsoleLine);
   });
   console.start(kConsoleEveryMs);
   driver->enqueue(std::move(cut), 1);
   ASSERT_TRUE(runEventLoopUntil([this] { return hasEvent("finished Soak"); }, 60000));
   console.stop();
 
-  // Every counted line sent has its one response.
+  // The last console lines may still wait in the queue or in the writer when
+  // the job ends: every one of them goes out, and every counted line sent
+  // has its one response.
   const auto counted = [this] { return sent().filter(QRegularExpression(R"(^[^!~^])")).size(); };
   const auto responses = [this] { return logged(OCommandLog::Received).filter(R"("r":)").size(); };
-  ASSERT_TRUE(pumpUntil([&] { return responses() == counted(); }));
+  ASSERT_TRUE(pumpUntil([&] { return sent().count(kConsoleLine) == consoleLines && responses() == counted(); }))
+      << sent().count(kConsoleLine) << " of " << consoleLines << " console lines sent";
   EXPECT_EQ(texts(logged(OCommandLog::TinyGError)), texts({}));
   EXPECT_EQ(events.filter("Soak").size(), 2);  // started and finished, once each
 
@@ -55,8 +60,8 @@ TEST_F(DriverTest, LongJobIsAcknowledgedLineByLineAndEndsByItsMarkWhileTheConsol
   EXPECT_TRUE(jobLines == expected) << "job lines at the controller differ";
   const int first = received.indexOf(expected.first());
   const int last = received.indexOf(expected.last());
-  EXPECT_GT(received.mid(first, last - first).count(R"({"qr":""})"), 1);  // interleaved
-  EXPECT_EQ(received.count(R"({"qr":""})"), consoleLines);
+  EXPECT_GT(received.mid(first, last - first).count(kConsoleLine), 1);  // interleaved
+  EXPECT_EQ(received.count(kConsoleLine), consoleLines);
   EXPECT_GT(logged(OCommandLog::Received).filter(QRegularExpression(R"(^\{"sr":)")).size(), 1);
   EXPECT_FALSE(power.held);
 }

@@ -130,6 +130,7 @@ TEST_F(DriverTest, JobStreamsToItsMarkWhileACommandOvertakesItBetweenTwoLines) {
 
   QStringList received = simulator.received();
   received.removeAll(R"({"rx":""})");  // the writer's periodic resynchronisation
+  received.removeAll(R"({"qr":""})");  // and its questions after a quiet time
   const int first = received.indexOf(cutLines.first());
   ASSERT_GE(first, 0);
   received = received.mid(first, cutLines.size() + 2);
