@@ -141,6 +141,48 @@ TEST(FlowControlTest, WritesAndFootersMoveTheCounters) {
   }
 }
 
+// An "rx" answer on types 5 to 7 counts free line slots only from 1 to 4:
+// it may show lines waiting that the credits do not, never raise them. A
+// queue answer with planner room shows every line before it answered.
+TEST(FlowControlTest, AnswersResynchroniseTheCreditsOnlyAsFarAsTheyProve) {
+  struct Case {
+    const char* name;
+    int credits;
+    int linesAfterQuery;  // lines of 20 bytes written after the query
+    int rx;               // the "rx" answer; 0 for a queue answer with room instead
+    int creditsAfter;
+    int unacknowledgedAfter;
+    bool rxCountsSlotsAfter;
+  };
+  // clang-format off
+  const Case kCases[] = {
+      {"bytes are no slot count", 2, 0, 254, 2, 100, false},
+      {"a negative answer is no slot count", 2, 0, -1, 2, 100, false},
+      {"free slots never raise the credits", 2, 0, 4, 2, 0, true},
+      {"waiting lines lower them", 14, 1, 1, 11, 20, true},
+      {"queue room settles lost replies", 2, 3, 0, 12, 60, true},
+  };
+  // clang-format on
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    OFlowControl flow = flowWith({255, 28, 100, c.credits});
+    if (c.rx) flow.noteRxQuery();
+    else flow.noteQrQuery();
+    for (int i = 0; i < c.linesAfterQuery; ++i) flow.countWrite(TinyGSingle, Kind::GCode, 20, true);
+    flow.lineCredits = c.credits;  // with the replies that came so far
+    if (c.rx) flow.resyncFromRx(TinyGSingle, c.rx);
+    else flow.settleFromQueueAnswer(TinyGSingle);
+    EXPECT_EQ(flow.lineCredits, c.creditsAfter);
+    EXPECT_EQ(flow.unacknowledgedBytes, c.unacknowledgedAfter);
+    EXPECT_EQ(flow.rxCountsSlots, c.rxCountsSlotsAfter);
+    // A controller that answers in bytes is not asked again.
+    for (int i = 0; i < OFlowControl::kResyncEveryLines; ++i) flow.countWrite(TinyGSingle, Kind::GCode, 20, true);
+    EXPECT_EQ(flow.needsResync(TinyGSingle), c.rxCountsSlotsAfter);
+  }
+  EXPECT_FALSE(OFlowControl::answersALine(0));  // a stray reply, the start-up banner
+  EXPECT_TRUE(OFlowControl::answersALine(5));
+}
+
 TEST(FlowControlTest, ResetEmptiesThePlannerAndRefillsCredits) {
   OFlowControl flow = flowWith({100, 3, 77, -2, Kind::Message, true});
   flow.reset();

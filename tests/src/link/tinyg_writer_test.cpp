@@ -280,6 +280,63 @@ TEST_F(WriterOnPtyTest, CreditQueryIsAskedOnceAndItsAnswerReturnsItsCredit) {
   EXPECT_EQ(wireUntil("G0X5\n"), QByteArray("G0X5\n"));
 }
 
+// The last queue report is out of date (a report got lost or came before
+// the planner emptied): a mark held back by it asks for the queue again.
+TEST_F(WriterOnPtyTest, MarkBehindAnOldQueueReportAsksForTheQueueAndGoesOnceItIsEmpty) {
+  for (OTinyGType type : {TinyGBridge, TinyGDualOld}) {
+    SCOPED_TRACE(type);
+    auto& w = use(type);
+    w.writer.setQuietTimeMs(OTinyGWriter::kOverdueReplyMs);
+    fromController("{\"qr\":24}\n");
+    ASSERT_TRUE(pumpUntil([&] { return w.writer.flowControl().plannerFree == 24; }));
+    handIn({{QStringLiteral("7"), Kind::Message}});
+    EXPECT_EQ(w.writer.lastGateResult(), Answer::MarkMustWait);
+    EXPECT_EQ(wireUntil("{\"qr\":\"\"}\r"), QByteArray("{\"qr\":\"\"}\r"));
+    fromController("{\"r\":{\"qr\":28},\"f\":[1,0,10]}\n");
+    EXPECT_EQ(wireUntil("(MSG@mark:7)\n"), QByteArray("(MSG@mark:7)\n"));
+  }
+}
+
+// A line that the controller keeps back without any sign of progress ends
+// after the silence limit; a program stop waits for the user however long.
+TEST_F(WriterOnPtyTest, LineHeldBackWithoutProgressCannotGoUnlessTheProgramStopped) {
+  for (int machineState : {5, 3}) {
+    SCOPED_TRACE(machineState);
+    auto& w = use(TinyGBridge);
+    QSignalSpy cannotGo(&w.writer, &OTinyGWriter::lineCannotGo);
+    w.writer.setQuietTimeMs(OTinyGWriter::kOverdueReplyMs);
+    w.writer.setSilenceLimitMs(300);
+    w.status.setState(machineState);
+    fromController("{\"qr\":24}\n");
+    ASSERT_TRUE(pumpUntil([&] { return w.writer.flowControl().plannerFree == 24; }));
+    handIn({{QStringLiteral("7"), Kind::Message}});
+    // Every question gets the same answer. The stopped program is watched
+    // for five silence limits.
+    const bool stopped = machineState == 3;
+    QElapsedTimer clock;
+    clock.start();
+    pumpUntil([&] {
+      if (pty.takeWritten().contains("{\"qr\":\"\"}\r")) fromController("{\"r\":{\"qr\":24},\"f\":[1,0,10]}\n");
+      return cannotGo.count() > 0 || (stopped && clock.elapsed() > 1500);
+    }, 10000);
+    EXPECT_EQ(cannotGo.count(), stopped ? 0 : 1);
+    EXPECT_TRUE(w.writer.hasPendingLine());  // the driver drops it with the job
+  }
+}
+
+// A reply with no byte count answers no line (a stray one): no credit.
+TEST_F(WriterOnPtyTest, StrayReplyReturnsNoCredit) {
+  auto& w = use(TinyGSingle);
+  handIn(fiveMoves());
+  wireUntil(kFirstFourMoves);
+  fromController("{\"r\":{},\"f\":[1,0,0]}\n");
+  ASSERT_TRUE(pumpUntil([&] { return w.json.count() == 1; }));
+  EXPECT_EQ(w.writer.flowControl().lineCredits, 0);
+  EXPECT_EQ(wireSoon(), QByteArray());
+  fromController("{\"r\":{},\"f\":[1,0,5]}\n");
+  EXPECT_EQ(wireUntil("G0X5\n"), QByteArray("G0X5\n"));
+}
+
 TEST_F(WriterOnPtyTest, StuckWritesWaitWhileTheMachineHolds) {
   auto& w = use(TinyGSingle);
   handIn(fiveMoves());
