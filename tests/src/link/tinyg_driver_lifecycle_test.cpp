@@ -86,7 +86,7 @@ TEST_F(DriverTest, FactoryResetAskedWhileDisconnectedRunsFirstOnTheNextConnectio
   driver->restoreDefaultSettings();
   ASSERT_TRUE(connectTo(TinyGSingle, simulator.primaryPort()));
 
-  const QStringList received = simulator.received();
+  const QStringList received = simulator.receivedWithoutQueries();
   const int reset = received.indexOf(R"({"defa":1})");
   ASSERT_GE(reset, 0);
   EXPECT_EQ(texts(received.mid(reset, 3)), texts({R"({"defa":1})", R"({"sr":""})", R"({"x":null})"}));

@@ -76,11 +76,16 @@ TEST_P(DriverInitTest, ConnectionBeginsWithAKillThenInitialisesForTheControllerT
 
   QStringList control;
   QStringList data;
-  for (const QString& line : simulator.received()) (onControlPort(line) ? control : data) << jsonMark(line);
+  // The writer's own queries aside, whose number depends on how fast
+  // replies come.
+  for (const QString& line : simulator.receivedWithoutQueries())
+    (onControlPort(line) ? control : data) << jsonMark(line);
   QStringList expected = edge ? QStringList{"real-time 0x04"}
                               : QStringList{"real-time 0x21", "real-time 0x25", "real-time 0x7e"};
   // The bridge type sends nothing before it knows the free serial buffer.
-  if (c.type == TinyGBridge) expected << QStringLiteral("{\"rx\":\"\"}");
+  if (c.type == TinyGBridge) {
+    EXPECT_EQ(simulator.received().value(3), QStringLiteral("{\"rx\":\"\"}"));
+  }
   expected << kStatusRequest << templateLines(c.initTemplate, {{"g2", c.g2}}) << "<json mark>";
   EXPECT_EQ(texts(control), texts(expected));
   QStringList expectedData{"M30"};

@@ -8,6 +8,7 @@ namespace {
 constexpr int kStartTimeoutMs = 5000;
 const QString kTraceFile = QStringLiteral("traffic.log");
 const QByteArray kReceivedPrefix = QByteArrayLiteral("<- ");
+const QByteArray kReceivedQueryPrefix = QByteArrayLiteral("<-r ");
 
 SimulatedController::Options instantOptions(int type) {
   SimulatedController::Options options;
@@ -59,11 +60,18 @@ bool RecordingSimulator::command(const QString& command) {
   return false;
 }
 
-QStringList RecordingSimulator::received() const {
+QStringList RecordingSimulator::received() const { return receivedLines(true); }
+
+QStringList RecordingSimulator::receivedWithoutQueries() const { return receivedLines(false); }
+
+QStringList RecordingSimulator::receivedLines(bool withQueries) const {
   QFile trace(m_dir.filePath(kTraceFile));
   QStringList lines;
   if (!trace.open(QIODevice::ReadOnly)) return lines;
-  for (const QByteArray& line : trace.readAll().split('\n'))
+  for (const QByteArray& line : trace.readAll().split('\n')) {
     if (line.startsWith(kReceivedPrefix)) lines << QString::fromUtf8(line.mid(kReceivedPrefix.size()));
+    else if (withQueries && line.startsWith(kReceivedQueryPrefix))
+      lines << QString::fromUtf8(line.mid(kReceivedQueryPrefix.size()));
+  }
   return lines;
 }

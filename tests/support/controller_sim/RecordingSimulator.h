@@ -29,8 +29,13 @@ public:
   // Sends a runtime command ("estop pressed", "cover open", "unplug", …) and
   // waits until the simulator has taken it.
   bool command(const QString& command);
+  // The same without the lines ended by a carriage return: the line
+  // writer's own queries, whose number depends on how fast replies come.
+  QStringList receivedWithoutQueries() const;
 
 private:
+  QStringList receivedLines(bool withQueries) const;
+
   SimulatedController::Options m_options;
   QTemporaryDir m_dir;
   QProcess m_process;

@@ -89,7 +89,8 @@ void Controller::receive(int portIndex, std::string_view bytes) {
     }
     if (port.partialBytes > 1) {
       bool tooLong = port.partialBytes > kLineBufferBytes;
-      if (m_options.verbose) std::fprintf(stderr, "<- %s\n", port.partial.c_str());
+      // "<-r" marks a line ended by a carriage return: a sender's query.
+      if (m_options.verbose) std::fprintf(stderr, "%s %s\n", c == '\r' ? "<-r" : "<-", port.partial.c_str());
       port.lines.push_back({std::move(port.partial), port.partialBytes, tooLong});
     }
     port.partial.clear();
