@@ -1,7 +1,16 @@
-// Parsing and interpreting a large generated program.
+// Parsing and interpreting a large generated program, and the memory the
+// parsed program takes beside what LinuxCNC's rs274 needs for the same file.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "geode/core/format.h"
@@ -56,6 +65,82 @@ void BM_ParseOnlyMillionLines(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 BENCHMARK(BM_ParseOnlyMillionLines)->Unit(benchmark::kMillisecond);
+
+constexpr double kMegabyte = 1024.0 * 1024.0;
+
+// The peak resident memory of rs274 interpreting the program file, in bytes;
+// negative when rs274 (Debian package linuxcnc-uspace) cannot be run.
+double rs274_peak_bytes(const std::string& directory, const std::string& file) {
+  const char* const rs274 = "/usr/bin/rs274";
+  if (access(rs274, X_OK) != 0) return -1;
+  std::ofstream(directory + "/tools.tbl") << "T1 P1 Z0 D1 ;\n";
+  const pid_t child = fork();
+  if (child == 0) {
+    // It keeps its tool table under $HOME; its output is not needed.
+    setenv("HOME", directory.c_str(), 1);
+    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "r", stdin)) _exit(127);
+    execl(rs274, rs274, "-t", (directory + "/tools.tbl").c_str(), "-g", file.c_str(), nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return -1;
+  return double(usage.ru_maxrss) * 1024;  // kilobytes on Linux
+}
+
+// A million simple moves, rapid and feed, that rs274 also accepts whole
+// (the arcs of program() would stop it at the first inexact centre).
+const std::string& moves() {
+  static const std::string text = [] {
+    std::string s = "G90 G21 G17 G94\nF600\n";
+    for (int line = 2; line < 1000000; line++) {
+      const double x = (line * 37 % 200000) / 1000.0, y = (line * 91 % 150000) / 1000.0;
+      s += geode::format(line % 4 ? "G01 X%.3f Y%.3f\n" : "G00 X%.3f Y%.3f Z1.000\n", x, y);
+    }
+    s += "M2\n";
+    return s;
+  }();
+  return text;
+}
+
+// Bytes the heap holds, also in blocks it maps from the system.
+double heap_in_use() {
+  const struct mallinfo2 info = mallinfo2();
+  return double(info.uordblks + info.hblkhd);
+}
+
+// Heap taken by the parsed and interpreted program, per block and against
+// the size of its file; rs274 interprets the same file as it reads it.
+void BM_InterpreterMemoryMillionLines(benchmark::State& state) {
+  const std::string& text = moves();
+  double heap_bytes = 0;
+  size_t blocks = 0;
+  for (auto _ : state) {
+    const double before = heap_in_use();
+    NullMotors motors;
+    DefaultController controller(motors, CanonicalMachineState());
+    const std::vector<GCodeBlock> parsed = parse_gcode(text, &controller);
+    heap_bytes = heap_in_use() - before;
+    blocks = parsed.size();
+  }
+  const std::string directory = std::filesystem::temp_directory_path() / ("qvd_memory_" + std::to_string(getpid()));
+  std::filesystem::create_directory(directory);
+  const std::string file = directory + "/program.ngc";
+  std::ofstream(file) << text;
+  const double rs274_bytes = rs274_peak_bytes(directory, file);
+  std::filesystem::remove_all(directory);
+  if (rs274_bytes < 0) state.SetLabel("rs274 not available");
+
+  state.counters["blocks"] = double(blocks);
+  state.counters["file_MB"] = double(text.size()) / kMegabyte;
+  state.counters["interpreter_MB"] = heap_bytes / kMegabyte;
+  state.counters["bytes_per_block"] = heap_bytes / double(blocks);
+  state.counters["sizeof_block"] = double(sizeof(GCodeBlock));
+  state.counters["times_file_size"] = heap_bytes / double(text.size());
+  state.counters["rs274_peak_MB"] = rs274_bytes / kMegabyte;
+}
+BENCHMARK(BM_InterpreterMemoryMillionLines)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace qvd
