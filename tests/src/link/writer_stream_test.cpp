@@ -79,7 +79,9 @@ protected:
     m_writer.setType(type);
     QObject::connect(&m_writer, &OTinyGWriter::readyWrite, [this] { feed(); });
     QObject::connect(&m_writer, &OTinyGWriter::didWriteLine, [this](const QString& line, bool comment) {
-      if (!comment) m_written << line;
+      if (comment) return;
+      m_written << line;
+      if (line == QLatin1String("M0\n")) m_programStopOrdinal = countedLinesWritten();
     });
     QObject::connect(&m_writer, &OTinyGWriter::didReceiveJson, [this](const QJsonObject& json, int) {
       if (!json.contains(QLatin1String("r"))) return noteMark(json.value(QLatin1String("sr")).toObject());
@@ -189,6 +191,7 @@ protected:
   std::vector<Line> m_lines;
   size_t m_next = 0;
   size_t m_pauseAt = SIZE_MAX;
+  int m_programStopOrdinal = 0;  // counted lines written up to the program stop
   QStringList m_written;
   int m_responses = 0;
   int m_acknowledgedBytes = 0;
@@ -203,9 +206,11 @@ TEST_F(StreamTest, HundredThousandLinesArriveOnceInOrderAndFeedholdOvertakesAClo
   m_writer.start();
 
   // The program stop holds the planner; the lines behind it fill it and use
-  // up the credits, and the gate closes on a pending line.
+  // up the credits, and the gate closes on a pending line. Slow replies close
+  // the gate too: the machine is at the stop once the stop's own reply came
+  // (the instant machine runs to it before it reads on).
   ASSERT_TRUE(runEventLoopUntil([&] {
-    return m_next > kProgramStop && m_writer.hasPendingLine() &&
+    return m_programStopOrdinal > 0 && m_responses >= m_programStopOrdinal && m_writer.hasPendingLine() &&
            m_writer.lastGateResult() == OFlowControl::NoPlannerRoom;
   }, kHangMs));
   const QString waiting = m_lines[m_next - 1].text;
@@ -219,7 +224,10 @@ TEST_F(StreamTest, HundredThousandLinesArriveOnceInOrderAndFeedholdOvertakesAClo
   const int hold = m_written.indexOf(QStringLiteral("!\n"));
   ASSERT_GT(hold, 0);
   EXPECT_EQ(m_written.at(hold + 1), QStringLiteral("~\n"));
-  EXPECT_EQ(m_written.at(hold + 2), waiting);
+  // The waiting line goes next; only the writer's own queries may come first.
+  int next = hold + 2;
+  while (next < m_written.size() && m_written.at(next).endsWith(QLatin1Char('\r'))) ++next;
+  EXPECT_EQ(m_written.value(next), waiting);
   expectEveryLineOnceInOrder();
   expectFlowControlBalanced();
 }
