@@ -206,8 +206,10 @@ qint64 OTinyGWriter::writeRaw(const QString& text, Kind kind, bool startsLine) {
     return written;
   }
   m_flow.countWrite(m_type, kind, written, startsLine);
-  if (kind == Kind::Json && !text.endsWith(QLatin1Char('\r')) && text.contains(QLatin1String("qr")))
+  if (kind == Kind::Json && !text.endsWith(QLatin1Char('\r')) && text.contains(QLatin1String("qr"))) {
     m_otherQueueQueryPending = true;
+    m_otherQueueQueryAt.start();
+  }
   if (kind != Kind::Control && !m_unansweredSince.isValid()) m_unansweredSince.start();
   if (text.contains(kKillCharacter))
     emit didWriteLine(QStringLiteral("^d (job kill / motion cancel)"), false);
@@ -252,14 +254,21 @@ void OTinyGWriter::noteHeldBack(OFlowControl::GateAnswer answer) {
       return;
   }
   if (!m_heldSince.isValid()) m_heldSince.start();
-  if (!m_evidenceTimer.isActive() && !m_evidenceQueryOutstanding) m_evidenceTimer.start(m_evidenceDelayMs);
+  if (!m_evidenceTimer.isActive()) m_evidenceTimer.start(m_evidenceDelayMs);
+}
+
+bool OTinyGWriter::awaitingQueueAnswer() const {
+  return (m_evidenceQueryOutstanding && m_evidenceAskedAt.elapsed() < kStuckWriteMs) ||
+         (m_otherQueueQueryPending && m_otherQueueQueryAt.elapsed() < kStuckWriteMs);
 }
 
 void OTinyGWriter::askForEvidence() {
-  if (!hasPendingLine() || m_flow.killBlock || m_evidenceQueryOutstanding || m_otherQueueQueryPending ||
-      !m_connection->isOpen())
-    return;
+  if (!hasPendingLine() || m_flow.killBlock || !m_connection->isOpen()) return;
   if (endHeldTooLong()) return;
+  if (awaitingQueueAnswer()) {
+    m_evidenceTimer.start(m_evidenceDelayMs);
+    return;
+  }
   // A hold is the user's: nothing is lost while it lasts.
   if (m_status->state() == kHoldingMachineState || m_status->motionState() == OFlowControl::kMotionHolding) return;
   const OFlowControl::GateAnswer held = m_lastGateResult;
@@ -267,6 +276,8 @@ void OTinyGWriter::askForEvidence() {
                              (m_flow.unacknowledgedBytes > 0 && (held == OFlowControl::WaitForResponses ||
                                                                  held == OFlowControl::MarkMustWait));
   m_evidenceQueryOutstanding = true;
+  m_otherQueueQueryPending = false;
+  m_evidenceAskedAt.start();
   sendQuery(m_type == TinyGBridge && waitsForBytes ? QStringLiteral("rx") : QStringLiteral("qr"));
   m_evidenceDelayMs = std::max(m_quietTimeMs, std::min(2 * m_evidenceDelayMs, kStuckWriteMs));
 }

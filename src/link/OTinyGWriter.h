@@ -150,10 +150,14 @@ private:
   QElapsedTimer m_unansweredSince;
   // Runs while the pending line is held back with no sign of progress.
   QElapsedTimer m_heldSince;
+  // Whether a queue question of the writer's, or of a job, waits for its
+  // answer (which cannot be told from the other's). One unanswered for the
+  // stuck-write period counts as lost.
+  bool awaitingQueueAnswer() const;
   bool m_evidenceQueryOutstanding = false;
-  // A job's own "qr" line is unanswered: its answer could not be told from
-  // the writer's, so the writer does not ask meanwhile.
+  QElapsedTimer m_evidenceAskedAt;
   bool m_otherQueueQueryPending = false;
+  QElapsedTimer m_otherQueueQueryAt;
   int m_quietTimeMs = kOverdueReplyMs;
   int m_evidenceDelayMs = kOverdueReplyMs;
   QTimer m_stuckWriteTimer;
