@@ -170,7 +170,11 @@ TEST_F(DriverTest, EmergencyStopFlushesOnceAcknowledgesAndEndsTheProgramOnReleas
 
   driver->handleReceivedJson(json(R"({"sr":{"estp":3}})"), 0);  // wants an acknowledgement
   ASSERT_TRUE(pumpUntil([&] { return received(R"({"estpc":""})") == 1; }));
-  EXPECT_EQ(received("M30"), 1);  // only the one after the connection's kill
+  // Only the one after the connection's kill went before the acknowledgement.
+  // (The answer to the status request behind it reports the simulator's own
+  // "estp":0, a release, which may already have sent another.)
+  const QStringList sentLines = sent();
+  EXPECT_EQ(sentLines.mid(0, sentLines.indexOf(R"({"estpc":""})")).count("M30"), 1);
 
   driver->handleReceivedJson(json(R"({"sr":{"estp":0}})"), 0);  // released
   EXPECT_FALSE(driver->machineState()->estop());
