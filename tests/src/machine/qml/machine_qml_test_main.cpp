@@ -38,7 +38,9 @@ public:
 
   // Starts a simulator and plugs it in. Options: type (default 5), speed
   // (simulated seconds per second; instant when missing), scenario,
-  // scenarioAfter. False when it did not start.
+  // scenarioAfter. It reads and answers as the public firmware does (JSON
+  // requests are served while motion lines wait for planner room). False when
+  // it did not start.
   Q_INVOKABLE bool start(const QVariantMap& options = {}) {
     stop();
     SimulatedController::Options o;
@@ -47,6 +49,7 @@ public:
     o.speed = options.value("speed", 1).toDouble();
     o.scenario = options.value("scenario").toString();
     o.scenarioAfter = options.value("scenarioAfter", 0).toInt();
+    o.publicFirmware = true;
     m_simulator = std::make_unique<RecordingSimulator>(o);
     if (!m_simulator->start()) return false;
     m_bus.plug(simulatedUsbPort(o.type, m_simulator->primaryPort()));
