@@ -176,7 +176,9 @@ TEST(ControllerEndTest, ToolTableWritesHomesAndRotationsEndWhereRs274Does) {
     ASSERT_FALSE(recorder.calls.empty());
     EXPECT_EQ(recorder.calls.back().rfind(std::string("straight_") + c.last_move, 0), 0u) << recorder.calls.back();
     ASSERT_EQ(timed.errors.size(), c.errors);
-    if (c.errors) EXPECT_EQ(timed.errors[0].rfind("G10 rotation R", 0), 0u) << timed.errors[0];
+    if (c.errors) {
+      EXPECT_EQ(timed.errors[0].rfind("G10 rotation R", 0), 0u) << timed.errors[0];
+    }
   }
 }
 
