@@ -3,7 +3,6 @@
 // on real hardware; under Xvfb (llvmpipe) the figures only compare changes.
 // Needs a display: xvfb-run -a -s "-screen 0 1920x1080x24" scene_frame_bench
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -58,12 +57,3 @@ void BM_MeshFrame(benchmark::State& state) {
 BENCHMARK(BM_MeshFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -3,7 +3,6 @@
 // Run it on a display (Xvfb will do); QSG_RENDER_LOOP picks the loop.
 #include <QDir>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QTest>
 #include <benchmark/benchmark.h>
@@ -51,12 +50,3 @@ void BM_IdleView(benchmark::State& state) {
 BENCHMARK(BM_IdleView)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
