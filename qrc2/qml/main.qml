@@ -231,8 +231,13 @@ ApplicationWindow {
             }
             OMachineError { width: parent.width }
         }
+        // Left of the view's button column and below its SAVE button.
         ODRO {
-            anchors { right: parent.right; top: banners.bottom; rightMargin: 16; topMargin: 12 }
+            anchors {
+                right: parent.right; top: banners.bottom
+                rightMargin: viewArea.contentViewMargin + 50
+                topMargin: Math.max(12, viewArea.contentViewMargin + 52 - banners.height)
+            }
             aaxison: mainWindow.aaxison
         }
     }
