@@ -1,76 +1,18 @@
 // What the background and mesh nodes put on the screen, through the
 // renderer, into a 256 x 256 framebuffer seen from straight above with
 // 1 mm per pixel. The pictures are kept in the test's working folder.
-#include <QImage>
 #include <cstdlib>
-#include <gtest/gtest.h>
 
-#include "phong_reference.h"
-#include "scene/OBackgroundNode.h"
 #include "scene/OGeometryRenderNode.h"
 #include "scene/OMeshNode.h"
 #include "scene/ORenderGeometryWithNormals.h"
-#include "scene/ORenderer.h"
-#include "scene/OSceneOptions.h"
-#include "scene/PhongMaterial.h"
+#include "scene_pixels_fixture.h"
 #include "../scene_test_nodes.h"
-#include "support/gl_test_context.h"
 
 namespace {
 
-using geode::Vec3;
-using Pixel = std::array<std::uint8_t, 4>;
-
-constexpr int kSize = 256;
-const Vec3 kSky(0x7F, 0x87, 0x91), kGround(0xAA, 0x9C, 0x8B);
-
-class ScenePixelsGlTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    ASSERT_EQ(m_target.failure(), "");
-    m_options.viewportSize = geode::Vec2i(kSize, kSize);
-    m_options.camera = std::make_shared<OCamera>(0, 0, 0, 0, 0, kSize);
-    m_options.camera->setViewport(0, 0, kSize, kSize);
-  }
-  void TearDown() override { EXPECT_EQ(m_target.takeErrors(), std::vector<GLenum>()) << "glGetError after the frame"; }
-
-  // One frame of the scene on a fresh renderer; the picture goes to the file.
-  void draw(const std::shared_ptr<OSceneNode>& root, const char* picture) {
-    ORenderer renderer;
-    renderer.setRootNode(root);
-    renderer.sync(m_options);
-    renderer.render(m_options);
-    m_target.framebuffer().toImage().save(QString::fromLatin1(picture));
-  }
-  // Background at the root, the nodes under it.
-  std::shared_ptr<OSceneNode> scene(const std::vector<std::shared_ptr<OSceneNode>>& nodes) {
-    auto root = std::make_shared<OBackgroundNode>();
-    for (const auto& node : nodes) root->addChild(node);
-    return root;
-  }
-  Pixel pixel(int x, int y) { return m_target.pixel(x, y); }
-  // The framebuffer pixel under a world point (framebuffer rows from the bottom).
-  Pixel pixelAt(const Vec3& world, int dx = 0, int dy = 0) {
-    const Vec3 window = m_options.camera->project(world);
-    return pixel(int(std::floor(window.x)) + dx, kSize - 1 - int(std::floor(window.y)) + dy);
-  }
-  // The Phong colour of a top face point (normal +z) as the shaders compute it.
-  Vec3 topFaceColour(int materialKind, const Vec3& world) {
-    const Vec3 inView = m_options.camera->viewMatrix().homogeneous_times(world);
-    return phongColour(materialPreset(materialKind), inView, Vec3(0, 0, 1), m_options.lightPosition(),
-                       m_options.camera->eyePosition()) * 255.0;
-  }
-
-  GlTestContext m_target{QSize(kSize, kSize)};
-  OSceneOptions m_options;
-};
-
-void expectColour(const Pixel& actual, const Vec3& expected, double tolerance) {
-  for (int c = 0; c < 3; c++)
-    EXPECT_NEAR(actual[c], std::clamp(expected[c], 0.0, 255.0), tolerance) << "channel " << c;
-}
-
-Vec3 rgb(const Pixel& p) { return Vec3(p[0], p[1], p[2]); }
+using namespace scene_pixels;
+using ScenePixelsGlTest = ScenePixelsFixture;
 
 std::shared_ptr<OMeshNode> box(const Vec3& min, const Vec3& max, int materialKind, float opacity = 1) {
   auto node = std::make_shared<OMeshNode>(std::make_unique<OMeshModel>(min, max), materialKind, "box");
