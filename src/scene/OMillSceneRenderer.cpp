@@ -35,6 +35,24 @@ void setHiddenAndInvalidate(OSceneNode& node, bool hidden) {
 
 QString tr(const char* text) { return OMillSceneRenderer::tr(text); }
 
+bool isSameNumber(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+// Frames from unlocated origins carry NaN; set again at every sync they
+// would count as a change (NaN never equals itself) and ask for frame after frame.
+void placeNode(OSceneNode& node, const geode::Frame3& frame) {
+  const geode::Frame3 current = node.localFrame();
+  const geode::Vector<double, 4> p = frame.r.quaternion(), q = current.r.quaternion();
+  bool same = true;
+  for (int k = 0; k < 3; k++) same = same && isSameNumber(frame.t[k], current.t[k]);
+  bool sameRotation = true, oppositeRotation = true;
+  for (int k = 0; k < 4; k++) {
+    sameRotation = sameRotation && isSameNumber(p[k], q[k]);
+    oppositeRotation = oppositeRotation && isSameNumber(p[k], -q[k]);
+  }
+  if (same && (sameRotation || oppositeRotation)) return;
+  node.setLocalFrame(frame);
+}
+
 }  // namespace
 
 std::vector<OMillSceneRenderer::MachinePart> OMillSceneRenderer::machineParts(int v) {
@@ -182,8 +200,7 @@ void OMillSceneRenderer::invalidateReticleOnChange() {
     inputs.insert(inputs.end(), {frame->t.x, frame->t.y, frame->t.z, q[0], q[1], q[2], q[3]});
   }
   for (const geode::Vec3* size : {&o.stockSize, &o.spoilboardSize}) inputs.insert(inputs.end(), {size->x, size->y, size->z});
-  const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
-  if (std::equal(inputs.begin(), inputs.end(), m_reticleInputs.begin(), m_reticleInputs.end(), same)) return;
+  if (std::equal(inputs.begin(), inputs.end(), m_reticleInputs.begin(), m_reticleInputs.end(), isSameNumber)) return;
   m_reticleInputs = std::move(inputs);
   m_toolReticle->invalidate();
 }
@@ -206,8 +223,8 @@ void OMillSceneRenderer::sync(OMillScene* view) {
   m_options.hideToolpaths = view->previewMode() == OMillScene::PreviewMode::CutsOnly;
 
   ORelativeOrigin* viewOrigin = view->origin();
-  m_bracket->setLocalFrame(viewOrigin->frameFrom(setup->bracket()->origin()));
-  m_aAxisMount->setLocalFrame(viewOrigin->frameFrom(setup->aaxis()->modelOrigin()));
+  placeNode(*m_bracket, viewOrigin->frameFrom(setup->bracket()->origin()));
+  placeNode(*m_aAxisMount, viewOrigin->frameFrom(setup->aaxis()->modelOrigin()));
 
   const bool aAxis = setup->aaxis()->attached();
   const bool plate = !aAxis && setup->fixturingPlateAttached();
@@ -221,14 +238,14 @@ void OMillSceneRenderer::sync(OMillScene* view) {
   // A detached vise lies turned by 90 degrees about z.
   if (!setup->lpv()->attached())
     viseFrame.r = geode::Rotation<geode::Vec3>::from_quaternion(geode::Vector<double, 4>(std::sqrt(0.5), 0, 0, std::sqrt(0.5)));
-  m_lowProfileVise->setLocalFrame(viseFrame);
-  m_pcbPins->setLocalFrame(viewOrigin->frameFrom(setup->spoilboard()->minOrigin()));
+  placeNode(*m_lowProfileVise, viseFrame);
+  placeNode(*m_pcbPins, viewOrigin->frameFrom(setup->spoilboard()->minOrigin()));
 
   OMillStock* stock = ctx->stock();
   m_stock->setStock(stock);
-  m_stock->setLocalFrame(stock ? ctx->origin()->frameFrom(stock->minOrigin()) : geode::Frame3());
+  placeNode(*m_stock, stock ? ctx->origin()->frameFrom(stock->minOrigin()) : geode::Frame3());
   m_cylindricalStock->setCylindricalStock(ctx->cylindricalStock());
-  m_cylindricalStock->setLocalFrame(ctx->origin()->frameFrom(setup->aaxis()->axisOrigin()));
+  placeNode(*m_cylindricalStock, ctx->origin()->frameFrom(setup->aaxis()->axisOrigin()));
   const bool cylinder = setup->isUsingCylindricalStock();
   setHiddenAndInvalidate(*m_stock, cylinder);
   setHiddenAndInvalidate(*m_cylindricalStock, !cylinder);
@@ -244,14 +261,14 @@ void OMillSceneRenderer::sync(OMillScene* view) {
 
   OSpoilboard* board = setup->spoilboard();
   const geode::Frame3 boardFrame = view->origin()->frameFrom(board->minOrigin());
-  m_spoilboard->setLocalFrame(boardFrame);
-  m_pallet->setLocalFrame(boardFrame);
+  placeNode(*m_spoilboard, boardFrame);
+  placeNode(*m_pallet, boardFrame);
   // Set once per sync: a frame that changes back and forth would invalidate
   // the plate, and ask for another frame, at every sync.
   geode::Frame3 plateFrame = boardFrame;
   const int model = setup->millVersion();
   if (model >= 6 && model <= 8) plateFrame.t = geode::Vec3(4.25, 2.55, 0);
-  m_fixturingPlate->setLocalFrame(plateFrame);
+  placeNode(*m_fixturingPlate, plateFrame);
   m_options.spoilboardFrame = boardFrame;
   m_options.spoilboardSize = board->size();
 

@@ -2,6 +2,7 @@
 // scene renderer: where they hang, what the synchronisation gives them, and
 // a picture of the fixed scene with every fixture mounted.
 #include <QImage>
+#include <QSignalSpy>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -80,6 +81,37 @@ TEST_F(SceneRendererNodesTest, StockOrCylinderShowsAndTheStockGetsItsFrame) {
   machine.ctx->setStock(nullptr);
   renderer->sync(&view);
   EXPECT_EQ(renderer->stockNode()->stock(), nullptr);
+}
+
+// The reticle and the stock are refreshed only when what they show changed.
+TEST_F(SceneRendererNodesTest, AnIdleSyncWithStockAndFixturesAsksForNoFrame) {
+  // Not placed against any origin: its frame has no numbers.
+  OMillStock stock;
+  stock.setSize(Vec3(100, 50, 10));
+  machine.ctx->setStock(&stock);
+  OCylindricalStock round;
+  machine.ctx->setCylindricalStock(&round);
+  setup().bracket()->setAttached(true);
+  setup().lpv()->setAttached(true);
+  const auto renderer = makeRenderer();
+  for (int k = 0; k < 3; k++) {
+    renderer->render();
+    renderer->sync(&view);
+  }
+  QSignalSpy requested(renderer.get(), &OMillSceneRenderer::syncRequested);
+  renderer->sync(&view);
+  renderer->render();
+  renderer->sync(&view);
+  EXPECT_EQ(requested.count(), 0);
+
+  // A move of the machine re-places the reticle once.
+  QSignalSpy reticle(renderer->node("ToolReticle").get(), &OSceneNode::invalidated);
+  machine.mill.gcodeState()->mpos()->setX(12);
+  renderer->sync(&view);
+  EXPECT_GE(reticle.count(), 1);
+  const int afterMove = reticle.count();
+  renderer->sync(&view);
+  EXPECT_EQ(reticle.count(), afterMove);
 }
 
 TEST_F(SceneRendererNodesTest, APickStraightDownHitsTheStockBeforeTheSpoilboard) {
