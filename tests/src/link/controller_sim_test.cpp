@@ -180,6 +180,37 @@ TEST(ControllerSimTest, ProbesStopAtTheSceneOrFail) {
   }
 }
 
+// With a tool length the tip sits below the machine position: a probe stops
+// that much higher, and one whose tip reaches nothing still fails.
+TEST(ControllerSimTest, ProbesStopWhereTheToolTipTouches) {
+  SimulatedController::Options o = options(5, 1, true);
+  o.bedZ = -90;
+  o.sensor = std::array<double, 3>{100, 20, -60};
+  o.toolLengthMm = 25.5;
+  Simulator sim(o);
+  struct Case {
+    const char* moves;
+    int touched;
+    double z;
+  };
+  const Case kCases[] = {
+      {"G0X30Y30\nG38.2Z-80F100\n", 1, -64.5},  // the bed under the tip
+      {"G0Z0\nG0X100Y20\nG38.2Z-50\n", 1, -34.5},  // the sensor's top
+      {"G0Z0\nG0X30Y30\nG38.2Z-60\n", 0, -60},    // the tip stays above the bed
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.moves);
+    sim.primary->send(c.moves);
+    QJsonObject probe;
+    ASSERT_FALSE(sim.primary->readUntil([&probe](const QJsonObject& object) {
+      probe = object.value("prb").toObject();
+      return !probe.isEmpty();
+    }).empty());
+    EXPECT_EQ(probe.value("e").toInt(), c.touched);
+    EXPECT_NEAR(probe.value("z").toDouble(), c.z, 1e-3);
+  }
+}
+
 TEST(ControllerSimTest, KillEmptiesThePlannerAndDropsWaitingLines) {
   struct Case {
     int type;

@@ -34,6 +34,8 @@ QStringList SimulatedController::arguments(const Options& options) {
   if (options.seed != 1) arguments << QStringLiteral("--seed=%1").arg(options.seed);
   if (options.verbose) arguments << QStringLiteral("--verbose");
   if (!options.build.isEmpty()) arguments << QStringLiteral("--build=") + options.build;
+  if (options.toolLengthMm != 0)
+    arguments << QStringLiteral("--tool-length=") + QString::number(options.toolLengthMm, 'g', 17);
   const auto list = [](const double* values, int count) {
     QStringList texts;
     for (int i = 0; i < count; ++i) texts << QString::number(values[i], 'g', 17);

@@ -34,6 +34,7 @@ public:
     std::optional<double> bedZ;                     // the bed's top face
     std::vector<std::array<double, 6>> stockBoxes;  // x0, y0, z0, x1, y1, z1
     std::optional<std::array<double, 3>> sensor;    // top centre of the tool-length sensor
+    double toolLengthMm = 0;  // the tool's tip below the machine position
   };
 
   // The simulator's command-line arguments for these options.

@@ -56,6 +56,7 @@ Controller::Controller(const Profile& profile, std::string stateFile, Options op
       m_lastQueueReport(profile.plannerSize),
       m_random(options.seed) {
   if (options.publicFirmware) m_profile.serialBufferBytes = kPublicSerialBufferBytes;
+  m_machine.setToolLength(options.toolLengthMm);
   m_lastReport = statusReport();
 }
 

@@ -45,6 +45,7 @@ public:
     unsigned seed = 1;
     std::string loseReplyTo;  // the reply to the first line with this text is lost
     ProbeScene scene;         // empty: every probe touches at its target
+    double toolLengthMm = 0;  // the tool's tip below the machine position
   };
 
   Controller(const Profile& profile, std::string stateFile, Options options);

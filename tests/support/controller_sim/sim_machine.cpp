@@ -1,4 +1,5 @@
 #include "sim_machine.h"
+#include "sim_tool_tip.h"
 
 #include "sim_status.h"
 
@@ -225,7 +226,8 @@ Machine::Outcome Machine::interpret(const GCodeLine& line) {
       entry.cycle = Cycle::Probe;
       // A probe stops where it touches; without a scene it touches at its target.
       const std::optional<Axes> contact =
-          m_scene.empty() ? std::optional<Axes>(entry.target) : m_scene.firstContact(m_planned, entry.target);
+          m_scene.empty() ? std::optional<Axes>(entry.target)
+                          : machineAtFirstContact(m_scene, m_toolLengthMm, m_planned, entry.target);
       entry.probeTouched = contact.has_value();
       if (contact) entry.target = *contact;
     }

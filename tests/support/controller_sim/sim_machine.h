@@ -53,6 +53,8 @@ class Machine {
 public:
   // The scene decides where probes touch; it must outlive the machine.
   Machine(const Profile& profile, SettingsStore& settings, bool instant, const ProbeScene& scene);
+  // How far the tool's tip sits below the machine position (default 0).
+  void setToolLength(double mm) { m_toolLengthMm = mm; }
 
   struct Outcome {
     int status = 0;
@@ -139,6 +141,7 @@ private:
   SettingsStore& m_settings;
   bool m_instant;
   const ProbeScene& m_scene;
+  double m_toolLengthMm = 0;
   Modal m_modal;
   Axes m_planned{};   // machine position at the end of the queued motion
   Axes m_position{};  // machine position of the motion that has executed

@@ -62,6 +62,8 @@ constexpr const char* kUsage =
     "                       whose top face is centred on X, Y, Z\n"
     "                       (with any of these a probe that touches nothing fails;\n"
     "                       without them every probe touches at its target)\n"
+    "  --tool-length=L      the tool's tip sits L mm below the machine position\n"
+    "                       (probes stop where the tip touches; default 0)\n"
     "commands on standard input, one a line, answered \"ok <command>\":\n"
     "  estop pressed | estop released   the emergency stop (pressing kills the motion)\n"
     "  cover open | cover closed        the safety cover (opening holds the motion)\n"
@@ -133,6 +135,10 @@ bool parseOptions(int argc, char** argv, Options& options) {
       options.controller.loseReplyTo = value;
     } else if (optionValue(arg, "--seed", value)) {
       options.controller.seed = static_cast<unsigned>(sim::parseNumber(value).value_or(1));
+    } else if (optionValue(arg, "--tool-length", value)) {
+      const std::optional<double> length = sim::parseNumber(value);
+      if (!length) return false;
+      options.controller.toolLengthMm = *length;
     } else if (optionValue(arg, "--build", value)) {
       if (!sim::parseNumber(value)) return false;
       options.build = value;
