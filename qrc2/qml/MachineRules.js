@@ -111,3 +111,55 @@ function warningText(c, previous) {
     if (c.jobPaused) return "Job Paused"
     return previous
 }
+
+// The touch-off's stops in machine Z: slow at the lowest Z; medium at the
+// longest tool the collet holds firmly (32 mm on the circuit-board and small
+// models, else 50) plus 2 mm; fast 12.7 (else 50) mm above that. Null while
+// the limits or the collet offset are unknown.
+function touchOffStops(minZ, colletOffset, shortToolModel) {
+    var medium = colletOffset + (shortToolModel ? 32 : 50) + 2
+    var fast = medium + (shortToolModel ? 12.7 : 50)
+    if (!isNumber(minZ) || !isNumber(medium) || !isNumber(fast)) return null
+    return { slow: minZ, medium: medium, fast: fast }
+}
+
+// What the touch-off hands the machine as the tool's length: the contact
+// height less the height of the surface touched.
+function touchOffMpos(contactZ, fixturingZ, spoilboardZ) { return contactZ + fixturingZ - spoilboardZ }
+
+// What stops a job before anything is sent, as a sentence for the user;
+// empty when it can run. plans: { name, workplanCount, tools: [{ key,
+// display, tool, inLibrary }] } with tool null when unmapped.
+function jobProblem(plans) {
+    if (!plans || plans.length === 0) return "There is nothing to cut: no plan was chosen."
+    var workplans = 0
+    for (var i = 0; i < plans.length; ++i) {
+        var plan = plans[i]
+        workplans += plan.workplanCount
+        for (var j = 0; j < plan.tools.length; ++j) {
+            var row = plan.tools[j]
+            if (!row.tool)
+                return "The plan \u201c" + plan.name + "\u201d has no tool chosen for " + row.display
+                       + ". Choose one in its tool list, then start again."
+            if (!row.inLibrary)
+                return "The plan \u201c" + plan.name + "\u201d needs the tool \u201c" + row.tool.name
+                       + "\u201d, which is not in the tool library. Choose another tool, then start again."
+        }
+    }
+    if (workplans === 0) return "There is nothing to cut: the chosen plans hold no toolpaths."
+    return ""
+}
+
+// The job status dialog's progress: finished lines over all, 0 ... 1.
+function jobProgress(finishedLines, lineNumber, totalLines) {
+    if (!(totalLines > 0)) return 0
+    return Math.max(0, Math.min(1, (finishedLines + lineNumber) / totalLines))
+}
+
+// The override commands for a slider value: the feed rate also sets the
+// traverse rate, but never above 100 %.
+function feedOverrideLines(value) {
+    var v = value.toFixed(3)
+    return ["{\"fro\":" + v + "}", value > 1.0 ? "{\"tro\":1.0}" : "{\"tro\":" + v + "}"]
+}
+function spindleOverrideLines(value) { return ["{\"spo\":" + value.toFixed(3) + "}"] }

@@ -17,8 +17,9 @@ DSM.State {
     readonly property bool idle: idleState.active
     readonly property bool runningJob: runningJobState.active
     readonly property bool verifyingJob: runningJobState.verifyingJob
-    readonly property bool jobStarted: runningJobState.jobStarted
+    readonly property bool jobStarted: runningJobState.started
     readonly property bool cutting: runningJobState.cutting
+    readonly property bool paused: runningJobState.paused
     readonly property bool canJog: idleState.active || runningJobState.canJog || setupToolState.canJog || setupToolMultiState.canJog || probeMaterialState.canJog || setupFixturingCNCState.canJog || setupLPVState.canJog || setupLPVendstopState.canJog || probeCornerState.canJog || probeBossState.canJog || probeBoreState.canJog || probeRectState.canJog || probePocketState.canJog || setupAaxisState.canJog || probeMaterial4AlengthState.canJog || probeMaterial4AradiusState.canJog
     readonly property bool jogging: joggingState.active || runningJobState.jogging || setupToolState.jogging || setupToolMultiState.jogging || probeMaterialState.jogging || setupFixturingCNCState.jogging || setupLPVState.jogging || setupLPVendstopState.jogging || probeCornerState.jogging || probeBossState.jogging || probeBoreState.jogging || probeRectState.jogging || probePocketState.jogging || setupAaxisState.jogging || probeMaterial4AlengthState.jogging || probeMaterial4AradiusState.jogging
     readonly property bool changingTool: runningJobState.changingTool || setupToolState.active || setupToolMultiState.active
@@ -64,8 +65,26 @@ DSM.State {
     // The wizards' states; each returns to idle when it finishes.
     DSM.State {
         id: configuring
-        OWizardPlaceholderState { id: setupToolState; DSM.SignalTransition { signal: setupToolState.finished; targetState: idleState } }
-        OWizardPlaceholderState { id: setupToolMultiState; DSM.SignalTransition { signal: setupToolMultiState.finished; targetState: idleState } }
+        OToolChangeStateMachine {
+            id: setupToolState
+            objectName: "setupToolState"
+            machine: homed.machine
+            mainWizard: homed.machine.toolChangeUI
+            controlWizard: homed.machine.toolChangeUIcontrol
+            controlOpen: homed.machine.controlOpen
+            shortToolModel: homed.machine.hardwareIsPCB || homed.hardwareIsCompact
+            onEntered: tool = homed.machine._newTool
+            DSM.SignalTransition { signal: setupToolState.finished; targetState: idleState }
+        }
+        OToolMultiStateMachine {
+            id: setupToolMultiState
+            objectName: "setupToolMultiState"
+            machine: homed.machine
+            mainWizard: homed.machine.toolMultiUI
+            shortToolModel: homed.machine.hardwareIsPCB || homed.hardwareIsCompact
+            onEntered: tool = homed.machine._newTool
+            DSM.SignalTransition { signal: setupToolMultiState.finished; targetState: idleState }
+        }
         OWizardPlaceholderState { id: setupFixturingState; DSM.SignalTransition { signal: setupFixturingState.finished; targetState: idleState } }
         OWizardPlaceholderState { id: setupFixturingCNCState; DSM.SignalTransition { signal: setupFixturingCNCState.finished; targetState: idleState } }
         OWizardPlaceholderState { id: setupLPVState; DSM.SignalTransition { signal: setupLPVState.finished; targetState: idleState } }
@@ -117,6 +136,19 @@ DSM.State {
 
     ORunJobStateMachine {
         id: runningJobState
+        objectName: "runningJobState"
+        machine: homed.machine
+        controlOpen: homed.machine.controlOpen
+        shortToolModel: homed.machine.hardwareIsPCB || homed.hardwareIsCompact
+        confirmDialog: homed.machine.confirmDialog
+        jobStatusDialog: homed.machine.jobStatusDialog
+        queryCleanupDialog: homed.machine.queryCleanupDialog
+        controlQueryCleanupDialog: homed.machine.controlQueryCleanupDialog
+        queryAaxisResetDialog: homed.machine.queryAaxisResetDialog
+        toolWizard: homed.machine.toolChangeUI
+        controlToolWizard: homed.machine.toolChangeUIcontrol
+        confirmJobUI: homed.machine.confirmJobUI
+        confirmJobUIcontrol: homed.machine.confirmJobUIcontrol
         onEntered: plansToCut = homed.machine._plansToCut
         DSM.SignalTransition { signal: runningJobState.finished; targetState: idleState }
     }

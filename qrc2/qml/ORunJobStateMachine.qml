@@ -1,16 +1,243 @@
 import QtQuick 2.11
 import QtQml.StateMachine 1.0 as DSM
+import Zentraloq 1.0
+import "MachineRules.js" as MachineRules
 
-// Stands in for the job state, whose routine is not part of this build yet:
-// it finishes at once. It offers the flags the homed state reads.
+// Cutting a job: the user confirms, the timeline gets the plans, the job
+// status dialog follows pauses, tool changes and the confirmation of jobs
+// with warnings, and after real cutting clean-up (or a reset of the rotary
+// axis) is offered. A job the machine cannot run is refused before anything
+// is sent.
 DSM.State {
-    property var plansToCut: null
-    readonly property bool canJog: false
-    readonly property bool jogging: false
-    readonly property bool verifyingJob: false
-    readonly property bool jobStarted: false
-    readonly property bool cutting: false
-    readonly property bool changingTool: false
-    initialState: finishedAtOnce
-    DSM.FinalState { id: finishedAtOnce }
+    id: runJob
+    // The root state machine: its requests, its flags and its log.
+    property var machine: null
+    property var plansToCut: []
+    property bool controlOpen: false
+    property bool shortToolModel: false
+    property var confirmDialog: null
+    property var jobStatusDialog: null
+    property var queryCleanupDialog: null
+    property var controlQueryCleanupDialog: null
+    property var queryAaxisResetDialog: null
+    property var toolWizard: null
+    property var controlToolWizard: null
+    property var confirmJobUI: null
+    property var confirmJobUIcontrol: null
+
+    readonly property bool started: startedState.active && !startJobToolChange.active && !verifyingJobState.active
+    readonly property bool cutting: cuttingState.active
+    readonly property bool paused: pausedState.active
+    readonly property bool verifyingJob: verifyingJobState.active
+    readonly property bool jogging: startJobToolChange.jogging || firstToolChange.jogging
+    readonly property bool canJog: startJobToolChange.canJog || firstToolChange.canJog
+    readonly property bool changingTool: startJobToolChange.active || firstToolChange.active
+    readonly property bool queryCleanup: Timeline.elapsedTime > 0
+    // The job starts by installing its first tool: none is touched off.
+    property bool needsFirstTool: false
+    property var firstTool: null
+    property bool _ended: false
+
+    readonly property string startText: "Milling will pause and prompt you to change the tool when necessary."
+
+    signal autoConfirm()
+    signal refused()
+    // Stands in for a dialog's signal while the host has none.
+    signal noDialog()
+
+    function dialogSignal(dialog, name) { return dialog ? dialog[name] : runJob.noDialog }
+    function close(dialog) { if (dialog && typeof dialog.close === "function") dialog.close() }
+    function closeDialogs() {
+        close(confirmDialog)
+        close(jobStatusDialog)
+        close(confirmJobUI)
+        close(confirmJobUIcontrol)
+    }
+    // What the rules need of the plans: their tools as mapped now.
+    function describePlans(plans) {
+        return (plans || []).map(function(plan) {
+            var rows = []
+            var model = plan.tools
+            for (var i = 0; i < model.rowCount(); ++i) {
+                var index = model.index(i, 0)
+                var tool = model.data(index, 256)
+                rows.push({ display: model.data(index, 0), tool: tool,
+                            inLibrary: !!tool && OMillToolLibrary.indexForUuid(tool.uuid) >= 0 })
+            }
+            return { name: plan.name, workplanCount: plan.workplanCount, tools: rows }
+        })
+    }
+    function feedTimeline() {
+        Timeline.clear()
+        for (var i = 0; i < plansToCut.length; ++i) Timeline.addPlan(plansToCut[i])
+        Timeline.start()
+    }
+
+    onEntered: _ended = false
+    // Also when the machine took the homed state away (emergency stop,
+    // unplugged): the dialogs go and the user learns why.
+    onExited: {
+        closeDialogs()
+        if (_ended) return
+        if (!Mill.gcodeState.errorMessage)
+            Mill.gcodeState.errorMessage = ctx.machine.connected
+                ? "The job was stopped: the emergency stop was pressed."
+                : "The job was stopped: the machine was disconnected."
+        plansToCut = []
+    }
+
+    initialState: confirm
+
+    DSM.State {
+        id: confirm
+        onEntered: {
+            var problem = MachineRules.jobProblem(runJob.describePlans(runJob.plansToCut))
+            if (problem !== "") {
+                Mill.gcodeState.errorMessage = problem
+                runJob.refused()
+                return
+            }
+            runJob.needsFirstTool = !Mill.gcodeState.toolOffset.valid
+            var first = runJob.plansToCut[0].tools
+            runJob.firstTool = first.rowCount() > 0 ? first.data(first.index(0, 0), 256) : null
+            if (runJob.controlOpen) {
+                runJob.autoConfirm()
+            } else if (runJob.confirmDialog) {
+                runJob.confirmDialog.text = runJob.needsFirstTool
+                    ? "No tool is installed and touched off yet. Milling starts by installing the job's first tool, "
+                      + (runJob.firstTool ? runJob.firstTool.name : "") + ", and touching it off. " + runJob.startText
+                    : runJob.startText
+                runJob.confirmDialog.open()
+            }
+            Timeline.clear()
+        }
+        DSM.SignalTransition { signal: runJob.refused; targetState: refusedState }
+        DSM.SignalTransition { signal: runJob.dialogSignal(runJob.confirmDialog, "rejected"); targetState: doneState }
+        DSM.SignalTransition { signal: ctx.machine.interlockChanged; guard: interlock; targetState: doneState }
+        DSM.SignalTransition {
+            signal: runJob.dialogSignal(runJob.confirmDialog, "accepted")
+            guard: !runJob.needsFirstTool
+            targetState: startedState
+            onTriggered: runJob.feedTimeline()
+        }
+        DSM.SignalTransition {
+            signal: runJob.autoConfirm
+            guard: !runJob.needsFirstTool
+            targetState: startedState
+            onTriggered: runJob.feedTimeline()
+        }
+        DSM.SignalTransition {
+            signal: runJob.dialogSignal(runJob.confirmDialog, "accepted")
+            guard: runJob.needsFirstTool
+            targetState: firstToolChange
+        }
+        DSM.SignalTransition { signal: runJob.autoConfirm; guard: runJob.needsFirstTool; targetState: firstToolChange }
+    }
+
+    // No run starts without a tool length.
+    OToolChangeStateMachine {
+        id: firstToolChange
+        machine: runJob.machine
+        mainWizard: runJob.toolWizard
+        controlWizard: runJob.controlToolWizard
+        controlOpen: runJob.controlOpen
+        shortToolModel: runJob.shortToolModel
+        onEntered: tool = runJob.firstTool
+        DSM.SignalTransition { signal: firstToolChange.failed; targetState: doneState }
+        DSM.SignalTransition { signal: firstToolChange.finished; targetState: startedState; onTriggered: runJob.feedTimeline() }
+    }
+
+    DSM.State {
+        id: startedState
+        initialState: cuttingState
+        onEntered: if (runJob.jobStatusDialog) runJob.jobStatusDialog.open()
+        DSM.SignalTransition { signal: runJob.machine.cancel; targetState: doneState; onTriggered: Timeline.cancel() }
+
+        DSM.State {
+            id: cuttingState
+            onEntered: runJob.machine.log("cutting")
+            DSM.SignalTransition { signal: runJob.machine.startUserVerification; targetState: verifyingJobState }
+            DSM.SignalTransition { signal: runJob.machine.pause; targetState: pausedState; onTriggered: Timeline.pause() }
+            DSM.SignalTransition { signal: runJob.machine.setupTool; targetState: startJobToolChange }
+            // The timeline stops its own timer on the interlock.
+            DSM.SignalTransition { signal: ctx.machine.interlockChanged; guard: interlock; targetState: pausedState }
+            DSM.SignalTransition { signal: Timeline.done; targetState: doneState }
+            DSM.SignalTransition { signal: runJob.machine.forceCancel; targetState: doneState }
+        }
+        DSM.State {
+            id: verifyingJobState
+            DSM.SignalTransition {
+                signal: runJob.machine.provideUserVerification
+                targetState: cuttingState
+                onTriggered: Mill.confirmJob(runJob.machine.jobAwaitingUserVerification)
+            }
+            DSM.SignalTransition { signal: runJob.machine.setupTool; targetState: startJobToolChange }
+            DSM.SignalTransition { signal: runJob.machine.cancel; targetState: doneState; onTriggered: Timeline.cancel() }
+            DSM.SignalTransition { signal: runJob.machine.forceCancel; targetState: doneState }
+        }
+        OToolChangeStateMachine {
+            id: startJobToolChange
+            machine: runJob.machine
+            mainWizard: runJob.toolWizard
+            controlWizard: runJob.controlToolWizard
+            controlOpen: runJob.controlOpen
+            shortToolModel: runJob.shortToolModel
+            onEntered: tool = runJob.machine._newTool
+            // A cancelled change ends the job; the milled time is booked
+            // and the timeline ends once.
+            DSM.SignalTransition { signal: startJobToolChange.failed; targetState: doneState; onTriggered: Timeline.cancel() }
+            // After every tool change the machine holds until the user resumes.
+            DSM.SignalTransition { signal: startJobToolChange.finished; targetState: pausedState; onTriggered: Timeline.pause() }
+        }
+        DSM.State {
+            id: pausedState
+            onEntered: {
+                runJob.machine.log("pause")
+                var dialog = runJob.jobStatusDialog
+                if (dialog && typeof dialog.pauseEntered === "function") dialog.pauseEntered()
+            }
+            DSM.SignalTransition {
+                signal: runJob.machine.resume
+                guard: !runJob.machine.interlock
+                targetState: cuttingState
+                onTriggered: Timeline.resume()
+            }
+        }
+    }
+
+    DSM.FinalState {
+        id: doneState
+        onEntered: {
+            runJob.machine.log("cut finished")
+            runJob._ended = true
+            runJob.closeDialogs()
+            runJob.plansToCut = []
+            // Coordinate-setting lines of the job may have changed the offsets.
+            Mill.commandLog.sourceModel.requestSendLine("{\"g55\":n}")
+            if (runJob.queryCleanup) runJob.postJobTimer.start()
+        }
+    }
+    DSM.FinalState {
+        id: refusedState
+        onEntered: {
+            runJob.machine.log("cut refused")
+            runJob._ended = true
+            runJob.plansToCut = []
+        }
+    }
+
+    // Gives the end-of-job commands time to finish.
+    property Timer postJobTimer: Timer {
+        interval: 2000
+        repeat: false
+        onTriggered: {
+            var a = Mill.gcodeState.mpos.a
+            if (a > 100000 || a < -100000) {
+                if (runJob.queryAaxisResetDialog) runJob.queryAaxisResetDialog.open()
+            } else if (Settings.promptCleanup) {
+                var dialog = runJob.controlOpen ? runJob.controlQueryCleanupDialog : runJob.queryCleanupDialog
+                if (dialog) dialog.open()
+            }
+        }
+    }
 }

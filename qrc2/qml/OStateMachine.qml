@@ -29,6 +29,12 @@ DSM.StateMachine {
     property bool hardwareIsMk3: false
     property bool hardwareIsCNC: false
     property bool hardwareIsCompact: false
+    property bool hardwareIsPCB: false
+    property bool controlOpen: false
+    property var confirmDialog: null
+    property var queryCleanupDialog: null
+    property var controlQueryCleanupDialog: null
+    property var queryAaxisResetDialog: null
     property bool aaxison: false
     property var jobStatusDialog: null
     property var toolChangeUI: null
@@ -72,6 +78,7 @@ DSM.StateMachine {
     readonly property bool jogging: homedState.jogging
     readonly property bool verifyingJob: homedState.verifyingJob
     readonly property bool runningJob: homedState.runningJob
+    readonly property bool paused: homedState.paused
     readonly property bool jobStarted: homedState.jobStarted
     readonly property bool cutting: homedState.cutting
     readonly property bool changingTool: homedState.changingTool

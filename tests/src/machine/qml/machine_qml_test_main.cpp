@@ -19,6 +19,7 @@
 #include "link/LinkResources.h"
 #include "link/OTestPortEnumerator.h"
 #include "machine/mill/OQuarvelin.h"
+#include "machine/mill/OTimeline.h"
 #include "scene/ORenderContext.h"
 #include "shell/QmlTypes.h"
 #include "support/fake_usb_bus.h"
@@ -38,7 +39,8 @@ public:
 
   // Starts a simulator and plugs it in. Options: type (default 5), speed
   // (simulated seconds per second; instant when missing), scenario,
-  // scenarioAfter. It reads and answers as the public firmware does (JSON
+  // scenarioAfter, and what probes touch: bedZ, sensor ([x, y, z]) and
+  // toolLength (the tip below the machine position). It reads and answers as the public firmware does (JSON
   // requests are served while motion lines wait for planner room). False when
   // it did not start.
   Q_INVOKABLE bool start(const QVariantMap& options = {}) {
@@ -50,6 +52,12 @@ public:
     o.scenario = options.value("scenario").toString();
     o.scenarioAfter = options.value("scenarioAfter", 0).toInt();
     o.publicFirmware = true;
+    if (options.contains("bedZ")) o.bedZ = options.value("bedZ").toDouble();
+    if (options.contains("sensor")) {
+      const QVariantList c = options.value("sensor").toList();
+      if (c.size() == 3) o.sensor = std::array<double, 3>{c[0].toDouble(), c[1].toDouble(), c[2].toDouble()};
+    }
+    o.toolLengthMm = options.value("toolLength", 0).toDouble();
     m_simulator = std::make_unique<RecordingSimulator>(o);
     if (!m_simulator->start()) return false;
     m_bus.plug(simulatedUsbPort(o.type, m_simulator->primaryPort()));
@@ -86,6 +94,7 @@ public:
     OMillToolLibrary::instance()->loadTools(":/settings/default-tools.json", false);
     m_mill = std::make_unique<OQuarvelin>(m_power, nullptr, m_bus.factory());
     m_ctx = new ORenderContext(m_mill.get());
+    m_timeline = new OTimeline(m_mill.get());
     m_document = std::make_unique<ODocument>();
     m_ctx->setStock(m_document->stock());
     m_ctx->setCylindricalStock(m_document->cylindricalStock());
@@ -106,6 +115,7 @@ public slots:
     QQmlContext* root = engine->rootContext();
     root->setContextProperty("Mill", m_mill.get());
     root->setContextProperty("ctx", m_ctx);
+    root->setContextProperty("Timeline", m_timeline);
     root->setContextProperty("Document", m_document.get());
     root->setContextProperty("Settings", m_settings.get());
     root->setContextProperty("Sim", m_sim.get());
@@ -117,6 +127,7 @@ private:
   FakeUsbBus m_bus;
   std::unique_ptr<OQuarvelin> m_mill;
   ORenderContext* m_ctx = nullptr;  // owned by the machine object
+  OTimeline* m_timeline = nullptr;  // owned by the machine object
   std::unique_ptr<ODocument> m_document;
   std::unique_ptr<OSettings> m_settings;
   std::unique_ptr<Sim> m_sim;
