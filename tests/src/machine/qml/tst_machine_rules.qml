@@ -164,4 +164,60 @@ TestCase {
         Mill.gcodeState.errorMessage = ""
         compare(errorBanner.message, "")
     }
+
+    function test_touchOffStops_data() {
+        return [
+            { tag: "large model", minZ: -215, collet: -150, short: false, slow: -215, medium: -98, fast: -48 },
+            { tag: "circuit-board or small model", minZ: -60.5, collet: -150, short: true, slow: -60.5, medium: -116, fast: -103.3 },
+            { tag: "unknown collet offset", minZ: -60.5, collet: NaN, short: true, none: true },
+            { tag: "unknown limits", minZ: Infinity, collet: -150, short: false, none: true }
+        ]
+    }
+    function test_touchOffStops(data) {
+        var stops = MachineRules.touchOffStops(data.minZ, data.collet, data.short)
+        if (data.none) {
+            compare(stops, null)
+            return
+        }
+        compare(stops.slow, data.slow)
+        fuzzyCompare(stops.medium, data.medium, 1e-9)
+        fuzzyCompare(stops.fast, data.fast, 1e-9)
+        // From Z 0 the fast pass moves to its stop, the medium one between the stops.
+        fuzzyCompare(stops.medium - stops.fast, data.short ? -12.7 : -50, 1e-9)
+    }
+
+    function test_overrideLines_data() {
+        return [
+            { tag: "above 100 %", value: 1.5, lines: ["{\"fro\":1.500}", "{\"tro\":1.0}"] },
+            { tag: "below", value: 0.85, lines: ["{\"fro\":0.850}", "{\"tro\":0.850}"] },
+            { tag: "exactly 100 %", value: 1.0, lines: ["{\"fro\":1.000}", "{\"tro\":1.000}"] }
+        ]
+    }
+    function test_overrideLines(data) {
+        compare(MachineRules.feedOverrideLines(data.value), data.lines)
+        compare(MachineRules.spindleOverrideLines(data.value), ["{\"spo\":" + data.value.toFixed(3) + "}"])
+    }
+
+    function test_jobProgress() {
+        compare(MachineRules.jobProgress(0, 5, 0), 0)
+        compare(MachineRules.jobProgress(10, 15, 100), 0.25)
+        compare(MachineRules.jobProgress(90, 50, 100), 1)
+    }
+
+    function test_jobProblem_data() {
+        var tool = { name: "1/8in flat end mill" }
+        var plan = function(count, rows) { return { name: "board.nc", workplanCount: count, tools: rows } }
+        return [
+            { tag: "runs", plans: [plan(2, [{ display: "T1", tool: tool, inLibrary: true }])], text: "" },
+            { tag: "nothing chosen", plans: [], text: "There is nothing to cut: no plan was chosen." },
+            { tag: "no toolpaths", plans: [plan(0, [])], text: "There is nothing to cut: the chosen plans hold no toolpaths." },
+            { tag: "unmapped tool", plans: [plan(1, [{ display: "T2", tool: null, inLibrary: false }])],
+              text: "The plan \u201cboard.nc\u201d has no tool chosen for T2. Choose one in its tool list, then start again." },
+            { tag: "tool missing from the library", plans: [plan(1, [{ display: "T1", tool: tool, inLibrary: false }])],
+              text: "The plan \u201cboard.nc\u201d needs the tool \u201c1/8in flat end mill\u201d, which is not in the tool library. Choose another tool, then start again." }
+        ]
+    }
+    function test_jobProblem(data) {
+        compare(MachineRules.jobProblem(data.plans), data.text)
+    }
 }

@@ -1,0 +1,268 @@
+import QtQuick 2.11
+import QtTest 1.2
+import Zentraloq 1.0
+import "../../../../qrc2/qml"
+import "../../../../qrc2/qml/Components"
+
+// Tool installation and the changer slots through the real state machine and
+// wizards, against a simulator with a bed and a tool of known length: the
+// exact lines the controller receives, the wizard's pages and the stored
+// tool offset.
+TestCase {
+    id: testCase
+    name: "ToolChange"
+    when: windowShown
+
+    // The Elite model (type 6): collet offset -212, so the stops are -160
+    // and -110 above its lowest Z of -215; its bed and spoilboard are 23 high.
+    readonly property real toolLength: 20.25
+    readonly property real bedTop: -200
+
+    OTheme { id: theme }
+    OToolInstallWizard { id: wizard }
+    OToolMultiWizard { id: multiWizard }
+    OStateMachine {
+        id: sm
+        toolChangeUI: wizard
+        toolMultiUI: multiWizard
+    }
+    OJogAction { id: jogRight; stateMachine: sm; axis: "x"; direction: 1 }
+    SignalSpy { id: failedSpy; target: wizard.stateMachine; signalName: "failed" }
+    SignalSpy { id: finishedSpy; target: Mill; signalName: "toolChangeFinished" }
+    SignalSpy { id: cancelSpy; target: Mill; signalName: "canceled" }
+
+    property var pages: []
+    Connections {
+        target: wizard
+        function onCurrentIndexChanged() { testCase.recordPage(wizard.currentIndex) }
+        function onOpened() { testCase.recordPage(wizard.currentIndex) }
+    }
+    Connections {
+        target: multiWizard
+        function onCurrentIndexChanged() { testCase.recordPage(multiWizard.currentIndex) }
+    }
+    function recordPage(page) {
+        if (pages.length === 0 || pages[pages.length - 1] !== page) pages.push(page)
+    }
+
+    property int pausesFrom: 0
+
+    // One-off programs end with a program pause. The controller is resumed
+    // whenever it rests after one (a resume that overtook the pause is lost;
+    // one at rest changes nothing).
+    function resumePauses() {
+        if (Mill.machineState.idle && Sim.linesSince(pausesFrom).some(function(l) { return l === "M0" || l === "M00" }))
+            Mill.resume()
+    }
+    function startMachine(options) {
+        verify(Sim.start(options))
+        tryCompare(sm, "unhomed", true, 30000)
+        pausesFrom = Sim.mark()
+        sm.home()
+        waitFor(function() { return sm.idle })
+    }
+    function cleanup() {
+        Sim.stop()
+        tryCompare(sm, "connected", false, 10000)
+        Document.stepSize = ODocument.LargeStep
+    }
+
+    function waitFor(condition, timeout) {
+        tryVerify(function() { resumePauses(); return condition() }, timeout || 30000)
+    }
+    // The lines after `from` up to a fence sent now: whatever was sent
+    // before it has surely arrived once it has.
+    function linesUpToFence(from) {
+        var fence = "{\"sr\":\"\"}"
+        function fences() { return Sim.linesSince(from).filter(function(l) { return l === fence }).length }
+        var before = fences()
+        Mill.refreshStatus()
+        tryVerify(function() { return fences() > before }, 10000)
+        var lines = Sim.linesSince(from)
+        return lines.slice(0, lines.lastIndexOf(fence))
+    }
+    function motionLines(lines) {
+        return lines.filter(function(l) { return /^(G53|G38|\{"jog)/.test(l) })
+    }
+    function moveTo(x, y) {
+        Mill.commandLog.sourceModel.requestSendLine("G53 G0 X" + x + " Y" + y)
+        tryVerify(function() { return Math.abs(Mill.gcodeState.mpos.x - x) < 0.001
+                                       && Math.abs(Mill.gcodeState.mpos.y - y) < 0.001 }, 10000)
+    }
+    function near(a, b) { return Math.abs(a - b) < 0.001 }
+    function libraryTool(row) { return OMillToolLibrary.noNullModel.get(row) }
+    function chooseTool(w, row) {
+        w.toolPopUpSelection = libraryTool(row)
+        return w.toolPopUpSelection
+    }
+
+    // From idle with no tool named: to the change position, a tool chosen,
+    // jogged over the touch-off spot, touched off in three passes and back.
+    function test_installFromIdleTouchesOffAndReturns() {
+        startMachine({ type: 6, bedZ: bedTop, toolLength: toolLength })
+        moveTo(50, 60)
+        Mill.millSetup.lastProbePosition = Qt.vector2d(300, 100)
+        var limits = Mill.posLimits
+        pages = []
+        finishedSpy.clear()
+        var from = Sim.mark()
+        sm.setupTool(null)
+        tryCompare(wizard, "visible", true)
+        waitFor(function() { return wizard.currentIndex === 2 })
+        compare(sm.changingTool, true)
+        // Next is refused until a tool is chosen.
+        compare(wizard.shows(wizard.nextButton), false)
+        wizard.stateMachine.nextButtonPressed()
+        wait(0)
+        compare(wizard.currentIndex, 2)
+        var tool = chooseTool(wizard, 0)
+        verify(tool)
+        compare(wizard.shows(wizard.nextButton), true)
+        wizard.nextClicked()
+        waitFor(function() { return wizard.stateMachine.verifyPosition.active })
+        compare(wizard.currentIndex, 3)
+        compare(wizard.forceMachineControlOpen, true)
+        compare(Mill.gcodeState.toolOffset.valid, false)
+        // The user jogs the tool 1 mm to the right.
+        jogRight.trigger()
+        waitFor(function() { return near(Mill.gcodeState.mpos.x, 301) && !sm.jogging })
+        wizard.startClicked()
+        waitFor(function() { return sm.idle })
+        compare(finishedSpy.count, 1)
+
+        var contact = bedTop + toolLength
+        compare(motionLines(linesUpToFence(from)), [
+            "G53G00Z0", "G53G00X" + (limits.max.x / 2).toFixed(3),
+            "G53G00Z0", "G53G00X300.000Y100.000",
+            "{\"jogx\":301}",
+            "G38.3Z-110F1500", "G38.3Z-160F300", "G38.3Z-215F100",
+            "G53G00Z0", "G53G00X50.000Y60.000"])
+        compare(pages, [1, 2, 3, 4, 6])
+        compare(wizard.visible, false)
+        compare(wizard.forceMachineControlOpen, false)
+        // Stored through the machine: contact + fixturing z - spoilboard z.
+        var offset = Mill.gcodeState.toolOffset
+        verify(offset.valid)
+        verify(near(-offset.value, contact + Mill.millSetup.fixturingOffset.z - Mill.millSetup.spoilboard.size.z),
+               "offset " + offset.value)
+        compare(Mill.gcodeState.tool, tool)
+        verify(near(Mill.millSetup.lastProbePosition.x, 301) && near(Mill.millSetup.lastProbePosition.y, 100))
+        verify(near(Mill.gcodeState.mpos.x, 50) && near(Mill.gcodeState.mpos.y, 60))
+    }
+
+    // Nothing under the tool: "Touch-off failed!" and back to verification;
+    // a cancel there returns to where the spindle was and reports failure.
+    function test_touchOffWithoutContactGoesBackToVerifyThenCancelRestores() {
+        startMachine({ type: 6, bedZ: -400, toolLength: toolLength })
+        moveTo(40, 30)
+        Mill.millSetup.lastProbePosition = Qt.vector2d(200, 90)
+        failedSpy.clear()
+        finishedSpy.clear()
+        sm.setupTool(libraryTool(1))
+        waitFor(function() { return wizard.currentIndex === 7 })
+        verify(wizard.currentPage.children[0].text.indexOf(libraryTool(1).name) > 0)
+        wizard.nextClicked()
+        waitFor(function() { return wizard.stateMachine.verifyPosition.active })
+        var from = Sim.mark()
+        wizard.startClicked()
+        waitFor(function() { return wizard.stateMachine.touchoffFailed && wizard.stateMachine.verifyPosition.active })
+        compare(wizard.currentIndex, 3)
+        var text = findChild(wizard, "verifyText").text
+        verify(text.indexOf("Touch-off failed! The tool did not contact the bed.") === 0, text)
+        compare(motionLines(linesUpToFence(from)), [
+            "G38.3Z-110F1500", "G38.3Z-160F300", "G38.3Z-215F100",
+            "G53G00Z0", "G53G00X200.000Y90.000"])
+        compare(Mill.gcodeState.toolOffset.valid, false)
+
+        from = Sim.mark()
+        wizard.cancelClicked()
+        waitFor(function() { return sm.idle })
+        compare(failedSpy.count, 1)
+        compare(finishedSpy.count, 1)
+        var all = linesUpToFence(from)
+        compare(motionLines(all).slice(-2), ["G53G00Z0", "G53G00X40.000Y30.000"], all.join(" | "))
+    }
+
+    // A cancel while the tool moves down stops the machine and goes back to
+    // verification; a second cancel during the return skips the return.
+    function test_cancelDuringTouchOffThenTwiceWhileReturning() {
+        // Homing goes fast, the touch-off at the real pace.
+        startMachine({ type: 6, bedZ: bedTop, toolLength: toolLength, speed: 1000 })
+        Mill.millSetup.lastProbePosition = Qt.vector2d(20, 20)
+        failedSpy.clear()
+        sm.setupTool(libraryTool(0))
+        waitFor(function() { return wizard.currentIndex === 7 }, 60000)
+        wizard.nextClicked()
+        waitFor(function() { return wizard.stateMachine.verifyPosition.active }, 60000)
+        verify(Sim.command("speed 1"))
+        var from = Sim.mark()
+        cancelSpy.clear()
+        wizard.startClicked()
+        // The fast pass takes seconds at this pace.
+        waitFor(function() { return Sim.linesSince(from).some(function(l) { return l.indexOf("G38.3") === 0 }) })
+        compare(wizard.currentIndex, 4)
+        wizard.cancelClicked()
+        tryCompare(cancelSpy, "count", 1)
+        waitFor(function() { return wizard.stateMachine.verifyPosition.active }, 60000)
+        compare(wizard.currentIndex, 3)
+        compare(wizard.stateMachine.touchoffFailed, false)
+
+        // Back toward the start (0, 0) slowly, and a second cancel on the way.
+        verify(Sim.command("speed 0.05"))
+        from = Sim.mark()
+        wizard.cancelClicked()
+        waitFor(function() { return Sim.linesSince(from).indexOf("G53G00X0.000Y0.000") >= 0 })
+        compare(wizard.currentIndex, 5)
+        sm.cancel()
+        waitFor(function() { return sm.idle })
+        compare(failedSpy.count, 1)
+        linesUpToFence(from)
+        verify(Mill.gcodeState.mpos.x > 1 && Mill.gcodeState.mpos.y > 1, "stopped on the way back")
+    }
+
+    // The changer slots: the slot field takes 1 to 8 only, each touch-off
+    // fills its slot, and after slot 8 the sequence ends by itself.
+    function test_changerSlotsEndAfterSlotEight() {
+        startMachine({ type: 6, bedZ: bedTop, toolLength: toolLength })
+        pages = []
+        sm.setupToolMulti(null)
+        tryCompare(multiWizard, "visible", true)
+        waitFor(function() { return multiWizard.currentIndex === 2 })
+        compare(multiWizard.title, "ATC TOOL INSTALL")
+        var field = findChild(multiWizard, "slotField")
+        var table = [{ text: "0", ok: false }, { text: "9", ok: false }, { text: "8", ok: true },
+                     { text: "1", ok: true }, { text: "12", ok: false }]
+        table.forEach(function(row) {
+            field.text = row.text
+            compare(field.acceptableInput, row.ok, row.text)
+        })
+        // An entry the field refuses falls back to the slot when editing ends.
+        field.text = "9"
+        multiWizard.commitSlot()
+        compare(field.text, "1")
+        compare(multiWizard.stateMachine.whichSlot, 1)
+
+        // Slot 7 first, then slot 8 ends it.
+        field.text = "7"
+        var first = chooseTool(multiWizard, 0)
+        multiWizard.nextClicked()
+        compare(multiWizard.stateMachine.whichSlot, 7)
+        waitFor(function() { return multiWizard.stateMachine.verifyPosition.active })
+        multiWizard.startClicked()
+        waitFor(function() { return multiWizard.currentIndex === 8 })
+        compare(multiWizard.stateMachine.whichSlot, 8)
+        tryVerify(function() { return Mill.getAtcTool(7) === first }, 10000)
+        compare(multiWizard.shows(multiWizard.nextButton), true)
+        multiWizard.nextClicked()
+        waitFor(function() { return multiWizard.currentIndex === 2 })
+        compare(multiWizard.toolPopUpSelection, null)
+        var second = chooseTool(multiWizard, 1)
+        multiWizard.nextClicked()
+        waitFor(function() { return multiWizard.stateMachine.verifyPosition.active })
+        multiWizard.startClicked()
+        waitFor(function() { return sm.idle })
+        tryVerify(function() { return Mill.getAtcTool(8) === second }, 10000)
+        compare(pages.indexOf(6) > 0, true)
+        compare(pages.filter(function(p) { return p === 8 }).length, 1)
+    }
+}
