@@ -37,6 +37,8 @@ DSM.State {
     property bool needsFirstTool: false
     property var firstTool: null
     property bool _ended: false
+    // The next part asked for confirmation while the job was held.
+    property bool _verificationPending: false
 
     readonly property string startText: "Milling will pause and prompt you to change the tool when necessary."
 
@@ -73,7 +75,10 @@ DSM.State {
         Timeline.start()
     }
 
-    onEntered: _ended = false
+    onEntered: {
+        _ended = false
+        _verificationPending = false
+    }
     // Also when the machine took the homed state away (emergency stop,
     // unplugged): the dialogs go and the user learns why.
     onExited: {
@@ -182,12 +187,14 @@ DSM.State {
             controlWizard: runJob.controlToolWizard
             controlOpen: runJob.controlOpen
             shortToolModel: runJob.shortToolModel
+            holdJobAfterChange: true
             onEntered: tool = runJob.machine._newTool
             // A cancelled change ends the job; the milled time is booked
             // and the timeline ends once.
             DSM.SignalTransition { signal: startJobToolChange.failed; targetState: doneState; onTriggered: Timeline.cancel() }
-            // After every tool change the machine holds until the user resumes.
-            DSM.SignalTransition { signal: startJobToolChange.finished; targetState: pausedState; onTriggered: Timeline.pause() }
+            // After every tool change the machine holds until the user resumes
+            // (the change paused the timeline before letting the job go on).
+            DSM.SignalTransition { signal: startJobToolChange.finished; targetState: pausedState }
         }
         DSM.State {
             id: pausedState
@@ -196,11 +203,26 @@ DSM.State {
                 var dialog = runJob.jobStatusDialog
                 if (dialog && typeof dialog.pauseEntered === "function") dialog.pauseEntered()
             }
+            // After a tool change the driver asks about the next part at
+            // once; the question waits for the resume.
+            DSM.SignalTransition {
+                signal: runJob.machine.startUserVerification
+                onTriggered: runJob._verificationPending = true
+            }
             DSM.SignalTransition {
                 signal: runJob.machine.resume
-                guard: !runJob.machine.interlock
+                guard: !runJob.machine.interlock && !runJob._verificationPending
                 targetState: cuttingState
                 onTriggered: Timeline.resume()
+            }
+            DSM.SignalTransition {
+                signal: runJob.machine.resume
+                guard: !runJob.machine.interlock && runJob._verificationPending
+                targetState: verifyingJobState
+                onTriggered: {
+                    runJob._verificationPending = false
+                    Timeline.resume()
+                }
             }
         }
     }

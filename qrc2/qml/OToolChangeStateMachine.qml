@@ -30,6 +30,11 @@ DSM.State {
     readonly property string newToolName: !changerSlots && tool ? tool.name : "none"
     property bool _runInModalSandbox: false
     property int whichSlot: 1
+    // Inside a job: the machine holds before the job may go on, so that no
+    // line of the next tool runs before the user resumes.
+    property bool holdJobAfterChange: false
+    property bool _cancelled: false
+    property bool _completed: false
     property var wizard: null
     property bool _restoreTaken: false
 
@@ -70,6 +75,8 @@ DSM.State {
         }
         touchoffFailed = false
         _restoreTaken = false
+        _cancelled = false
+        _completed = false
         whichSlot = 1
         // The moves below assume millimetres and must never restore a running spindle.
         Mill.setDefaultControllerState()
@@ -79,6 +86,7 @@ DSM.State {
         }
     }
     onExited: {
+        if (holdJobAfterChange && _completed && !_cancelled) Timeline.pause()
         // Lets a job that waits for the change go on, however it ended.
         Mill.toolChangeFinished()
         machine.log("exited tool change state machine")
@@ -215,7 +223,10 @@ DSM.State {
             runInModalSandbox: toolChange._runInModalSandbox
             // Stops and flushes whatever runs before the return.
             onEntered: Mill.cancel()
-            onExited: toolChange.failed()
+            onExited: {
+                toolChange._cancelled = true
+                toolChange.failed()
+            }
             abortedTargetState: toolChangedFinished
             finishedTargetState: toolChangedFinished
         }
@@ -230,6 +241,9 @@ DSM.State {
     }
     DSM.FinalState {
         id: toolChangedFinished
-        onEntered: toolChange.machine.log("tool change finished")
+        onEntered: {
+            toolChange._completed = true
+            toolChange.machine.log("tool change finished")
+        }
     }
 }

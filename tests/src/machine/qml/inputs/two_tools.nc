@@ -1,0 +1,13 @@
+(two tools, a slot each)
+G21 G90
+T1 M6
+G0 Z5
+G0 X10 Y10
+G1 Z-0.5 F100
+G1 X20 F300
+G0 Z5
+T2 M6
+G0 X30 Y10
+G1 Z-0.5 F100
+G1 X40 F300
+G0 Z5
