@@ -203,6 +203,12 @@ DSM.State {
                 var dialog = runJob.jobStatusDialog
                 if (dialog && typeof dialog.pauseEntered === "function") dialog.pauseEntered()
             }
+            // Refused while the safety cover is open: the job stays paused.
+            DSM.SignalTransition {
+                signal: runJob.machine.resume
+                guard: runJob.machine.interlock
+                onTriggered: runJob.machine.log("resume refused: the safety cover is open")
+            }
             // After a tool change the driver asks about the next part at
             // once; the question waits for the resume.
             DSM.SignalTransition {

@@ -183,9 +183,17 @@ ApplicationWindow {
         hardwareIsMk3: mainWindow.hardwareIsMk3
         hardwareIsCNC: mainWindow.hardwareIsCNC
         hardwareIsCompact: mainWindow.hardwareIsCompact
+        hardwareIsPCB: mainWindow.hardwareIsPCB
         aaxison: mainWindow.aaxison
+        controlOpen: mainWindow.controlOpen
         jobStatusDialog: jobStatusDialog
+        confirmDialog: confirmDialog
+        queryCleanupDialog: queryCleanupDialog
+        controlQueryCleanupDialog: controlQueryCleanupDialog
+        queryAaxisResetDialog: queryAaxisReset
         toolChangeUI: toolInstallWizard
+        toolChangeUIcontrol: controlToolInstallWizard
+        confirmJobUIcontrol: controlJobConfirmationDialog
         toolMultiUI: toolMultiWizard
         locateBracketUI: locateBracketWizard
         confirmJobUI: jobConfirmationDialog
@@ -685,8 +693,28 @@ ApplicationWindow {
     // Pages, wizards and palettes of the machine, design and update work.
     Placeholder { id: maintenanceDialog; objectName: "maintenanceDialog"; visible: false; pageName: "Maintenance"
                   function open() { visible = true } }
-    Placeholder { id: jobStatusDialog; objectName: "jobStatusDialog"; visible: false; pageName: "Job status" }
-    Placeholder { id: jobConfirmationDialog; objectName: "jobConfirmationDialog"; visible: false; pageName: "Job confirmation" }
+    OMillingJobStatusDialog {
+        id: jobStatusDialog
+        parent: Overlay.overlay
+        x: navigation.width + 29
+        y: 29
+        stateMachine: mainWindow.stateMachine
+        smallModel: mainWindow.hardwareIsCompact
+        aaxison: mainWindow.aaxison
+        onPaused: if (mainWindow.stateMachine) mainWindow.stateMachine.pause()
+        onResumed: if (mainWindow.stateMachine) mainWindow.stateMachine.resume()
+        onStopped: if (mainWindow.stateMachine) mainWindow.stateMachine.cancel()
+        onHelpRequested: mainWindow.showHelp("Milling Control", fileUrl)
+    }
+    OJobConfirmationDialog {
+        id: jobConfirmationDialog
+        parent: Overlay.overlay
+        x: (mainWindow.width - width) / 2
+        y: (mainWindow.height - height) / 2
+        stateMachine: mainWindow.stateMachine
+        wanted: !!mainWindow.smFlags.verifyingJob && !mainWindow.controlOpen
+        onHelpRequested: mainWindow.showHelp(title, fileUrl)
+    }
     OHomingPrompt {
         id: homeMachine
         objectName: "homeMachine"
@@ -702,8 +730,21 @@ ApplicationWindow {
     Placeholder { id: probingDialog; objectName: "probingDialog"; visible: false; pageName: "Advanced probing" }
     Placeholder { id: materialPlacementDialog; objectName: "materialPlacementDialog"; visible: false; pageName: "Material placement" }
     OVersionUpdaterWindow { id: versionUpdaterWindow; visible: false }
-    Placeholder { id: toolInstallWizard; objectName: "toolInstallWizard"; visible: false; pageName: "Tool install" }
-    Placeholder { id: toolMultiWizard; objectName: "toolMultiWizard"; visible: false; pageName: "Multiple tools" }
+    OToolInstallWizard {
+        id: toolInstallWizard
+        parent: Overlay.overlay
+        x: navigation.width + 29
+        y: 29
+        aaxison: mainWindow.aaxison
+        onForceMachineControlOpenChanged: machineControlLoader.forceOpen = forceMachineControlOpen
+    }
+    OToolMultiWizard {
+        id: toolMultiWizard
+        parent: Overlay.overlay
+        x: navigation.width + 29
+        y: 29
+        onForceMachineControlOpenChanged: machineControlLoader.forceOpen = forceMachineControlOpen
+    }
     Placeholder { id: locateBracketWizard; objectName: "locateBracketWizard"; visible: false; pageName: "Locate bracket" }
     Placeholder { id: locateBracketCNCWizard; objectName: "locateBracketCNCWizard"; visible: false; pageName: "Locate bracket (CNC)" }
     Placeholder { id: locateLPVWizard; objectName: "locateLPVWizard"; visible: false; pageName: "Locate vise" }
@@ -759,6 +800,36 @@ ApplicationWindow {
         }
         Placeholder { id: controlMaintenanceDialog; objectName: "controlMaintenanceDialog"; visible: false; pageName: "Maintenance"
                       function open() { visible = true } }
+        OToolInstallWizard {
+            id: controlToolInstallWizard
+            objectName: "controlToolInstallWizard"
+            parent: controlWindow.contentItem
+            width: 680
+            x: 20
+            y: 20
+            onControlScreen: true
+            aaxison: mainWindow.aaxison
+        }
+        OJobConfirmationDialog {
+            id: controlJobConfirmationDialog
+            objectName: "controlJobConfirmationDialog"
+            parent: controlWindow.contentItem
+            width: 680
+            x: 20
+            y: 100
+            stateMachine: mainWindow.stateMachine
+            wanted: !!mainWindow.smFlags.verifyingJob && mainWindow.controlOpen
+        }
+        OMessageDialog {
+            id: controlQueryCleanupDialog
+            objectName: "controlQueryCleanupDialog"
+            parent: controlWindow.contentItem
+            width: 680
+            title: queryCleanupDialog.title
+            text: queryCleanupDialog.text
+            standardButtons: Dialog.Ok | Dialog.Cancel
+            onAccepted: if (mainWindow.stateMachine) mainWindow.stateMachine.runCleanup()
+        }
     }
     Window {
         id: networkManagerWindow

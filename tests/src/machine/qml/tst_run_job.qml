@@ -136,6 +136,7 @@ TestCase {
         confirmDialog.close()
         cleanupDialog.close()
         aaxisDialog.close()
+        sm.controlOpen = false
     }
 
     function test_twoToolJobRunsEveryLineOnceWithAToolChangeBetween() {
@@ -175,5 +176,243 @@ TestCase {
         compare(findChild(statusDialog, "jobLineCount").text,
                 (Mill.gcodeState.lineNumber + Timeline.finishedWorkplanLines) + "/" + Timeline.totalLines)
         verify(Timeline.totalLines > 0)
+    }
+
+    // No tool touched off: the prompt says so, and its OK installs the
+    // job's first tool before anything of the job is sent; a cancelled
+    // install ends the job with nothing sent.
+    function test_withoutAToolTheStartInstallsTheFirstTool() {
+        startMachine({ type: 5, bedZ: bedTop, toolLength: toolLength })
+        var t1 = libraryTool(0)
+        var plan = loadPlan("two_tools.nc", [t1, libraryTool(1)])
+        compare(Mill.gcodeState.toolOffset.valid, false)
+        var from = Sim.mark()
+        sm.cut([plan])
+        tryCompare(confirmDialog, "visible", true)
+        verify(confirmDialog.text.indexOf("No tool is installed and touched off yet.") === 0, confirmDialog.text)
+        verify(confirmDialog.text.indexOf(t1.name) > 0)
+        confirmDialog.accept()
+        waitFor(function() { return sm.changingTool && wizard.currentIndex === 7 })
+        compare(wizard.stateMachine.newToolName, t1.name)
+        compare(statusDialog.visible, false)
+        wizard.cancelClicked()
+        waitFor(function() { return sm.idle })
+        var lines = linesUpToFence(from)
+        compare(jobLines(lines), [])
+        compare(lines.filter(function(l) { return l.indexOf("nan") >= 0 || l.indexOf("G10") === 0 }), [])
+        compare(statusDialog.visible, false)
+
+        // Again, through the install: the job then runs with that tool.
+        sm.cut([plan])
+        tryCompare(confirmDialog, "visible", true)
+        confirmDialog.accept()
+        changeToolInJob()
+        waitFor(function() { return sm.cutting || sm.verifyingJob })
+        compare(Mill.gcodeState.tool, t1)
+        verify(Mill.gcodeState.toolOffset.valid)
+        tryCompare(statusDialog, "visible", true)
+        sm.cancel()
+        waitFor(function() { return sm.idle })
+    }
+
+    // A job the machine cannot run ends at once with a message, nothing sent.
+    function test_badJobsAreRefusedWithAMessage_data() {
+        return [
+            { tag: "nothing to cut", file: "empty.nc", tools: [], text: "There is nothing to cut" },
+            { tag: "unmapped tool", file: "two_tools.nc", tools: [0], text: "has no tool chosen for T2" },
+            { tag: "no plan", file: "", tools: [], text: "no plan was chosen" }
+        ]
+    }
+    function test_badJobsAreRefusedWithAMessage(data) {
+        if (!sm.idle) startMachine({ type: 5 })
+        var chosen = data.file === "" ? [] : [loadPlan(data.file, data.tools.map(libraryTool))]
+        var from = Sim.mark()
+        sm.cut(chosen)
+        waitFor(function() { return sm.idle })
+        verify(Mill.gcodeState.errorMessage.indexOf(data.text) >= 0, Mill.gcodeState.errorMessage)
+        compare(confirmDialog.visible, false)
+        compare(statusDialog.visible, false)
+        compare(linesUpToFence(from).filter(function(l) { return l.charAt(0) !== "{" && l.indexOf("real-time") < 0 }), [])
+    }
+
+    // With the control screen open the job starts without the prompt; STOP
+    // JOB ends it with one done and the G55 query.
+    function test_controlScreenStartsAtOnceAndStopEndsTheJob() {
+        startMachine({ type: 5, bedZ: bedTop, toolLength: toolLength, speed: 1000 })
+        var t1 = libraryTool(0)
+        installTool(t1)
+        verify(Sim.command("speed 0.2"))
+        var plan = loadPlan("two_tools.nc", [t1, libraryTool(1)])
+        sm.controlOpen = true
+        var from = Sim.mark()
+        sm.cut([plan])
+        waitFor(function() { return sm.verifyingJob })
+        compare(confirmDialog.visible, false)
+        // Confirmation of the warning goes to the control screen's copy.
+        sm.controlOpen = false
+        button(confirmation, "confirmationIgnore").clicked()
+        waitFor(function() { return jobLines(Sim.linesSince(from)).length > 0 })
+        findChild(statusDialog, "stopButton").clicked()
+        waitFor(function() { return sm.idle })
+        compare(doneSpy.count, 1)
+        compare(statusDialog.visible, false)
+        tryVerify(function() { return Sim.linesSince(from).indexOf("{\"g55\":n}") > 0 }, 10000)
+    }
+
+    // The safety cover: open before the start ends the job with nothing
+    // sent; opened while cutting it pauses, and resuming waits for it.
+    function test_safetyCoverBeforeStartAndWhileCutting() {
+        startMachine({ type: 5, bedZ: bedTop, toolLength: toolLength, speed: 1000 })
+        var t1 = libraryTool(0)
+        installTool(t1)
+        var plan = loadPlan("two_tools.nc", [t1, libraryTool(1)])
+        var from = Sim.mark()
+        sm.cut([plan])
+        tryCompare(confirmDialog, "visible", true)
+        verify(Sim.command("cover open"))
+        waitFor(function() { return sm.idle })
+        compare(confirmDialog.visible, false)
+        compare(jobLines(linesUpToFence(from)), [])
+        verify(Sim.command("cover closed"))
+        tryCompare(sm, "interlock", false, 10000)
+
+        verify(Sim.command("speed 0.05"))
+        sm.cut([plan])
+        tryCompare(confirmDialog, "visible", true)
+        confirmDialog.accept()
+        ignoreWarning()
+        waitFor(function() { return jobLines(Sim.linesSince(from)).length > 0 })
+        verify(Sim.command("cover open"))
+        waitFor(function() { return sm.paused })
+        compare(findChild(statusDialog, "pauseButton").enabled, false)
+        sm.resume()
+        wait(0)
+        compare(sm.paused, true)
+        compare(sm.error, false)
+        verify(Sim.command("cover closed"))
+        tryCompare(sm, "interlock", false, 10000)
+        sm.resume()
+        waitFor(function() { return sm.cutting })
+        sm.cancel()
+        waitFor(function() { return sm.idle })
+    }
+
+    // The emergency stop or the cable mid-job: a message, the job's states
+    // left, its dialogs closed and no further motion line.
+    function test_emergencyStopAndUnplugMidJob_data() {
+        return [
+            { tag: "emergency stop", command: "estop pressed", text: "emergency stop" },
+            { tag: "unplugged", command: "unplug", text: "" }
+        ]
+    }
+    function test_emergencyStopAndUnplugMidJob(data) {
+        startMachine({ type: 5, bedZ: bedTop, toolLength: toolLength, speed: 1000 })
+        var t1 = libraryTool(0)
+        installTool(t1)
+        verify(Sim.command("speed 0.05"))
+        var plan = loadPlan("two_tools.nc", [t1, libraryTool(1)])
+        var from = Sim.mark()
+        sm.cut([plan])
+        tryCompare(confirmDialog, "visible", true)
+        confirmDialog.accept()
+        ignoreWarning()
+        waitFor(function() { return jobLines(Sim.linesSince(from)).length > 0 })
+        Mill.gcodeState.errorMessage = ""
+        verify(Sim.command(data.command))
+        tryCompare(sm, "runningJob", false, 10000)
+        compare(statusDialog.visible, false)
+        compare(confirmation.visible, false)
+        verify(Mill.gcodeState.errorMessage !== "")
+        if (data.text) verify(Mill.gcodeState.errorMessage.indexOf(data.text) >= 0, Mill.gcodeState.errorMessage)
+        if (data.command === "unplug") return
+        var after = Sim.mark()
+        var lines = linesUpToFence(after)
+        compare(lines.filter(function(l) { return /^(N\d+ G0|G53|G38)/.test(l) }), [])
+    }
+
+    // After real cutting: clean-up 2000 ms later, or the rotary-axis reset
+    // when A is beyond 100000; nothing after a job without a cutting second.
+    function test_afterTheJob_data() {
+        return [
+            { tag: "clean-up", a: 0, cleanup: true, aaxis: false },
+            { tag: "A beyond 100000", a: 100000.5, cleanup: false, aaxis: true },
+            { tag: "A at 100000", a: 100000, cleanup: true, aaxis: false }
+        ]
+    }
+    function test_afterTheJob(data) {
+        startMachine({ type: 5, bedZ: bedTop, toolLength: toolLength })
+        Settings.promptCleanup = true
+        var t1 = libraryTool(0)
+        installTool(t1)
+        Mill.commandLog.sourceModel.requestSendLine("G28.3 A" + data.a)
+        tryVerify(function() { return Math.abs(Mill.gcodeState.mpos.a - data.a) < 0.001 }, 10000)
+        var plan = loadPlan("two_tools.nc", [t1, t1])
+        sm.cut([plan])
+        tryCompare(confirmDialog, "visible", true)
+        confirmDialog.accept()
+        ignoreWarning()
+        // A whole second of cutting, as the timeline's timer counts it.
+        Timeline.setElapsedTime(3)
+        ignoreWarning()
+        waitFor(function() { return sm.idle })
+        tryVerify(function() { return cleanupDialog.visible || aaxisDialog.visible }, 10000)
+        compare(cleanupDialog.visible, data.cleanup)
+        compare(aaxisDialog.visible, data.aaxis)
+    }
+
+    function test_stoppedBeforeCuttingOffersNothing() {
+        startMachine({ type: 5, bedZ: bedTop, toolLength: toolLength })
+        Settings.promptCleanup = true
+        var t1 = libraryTool(0)
+        installTool(t1)
+        var plan = loadPlan("two_tools.nc", [t1, t1])
+        sm.cut([plan])
+        tryCompare(confirmDialog, "visible", true)
+        confirmDialog.accept()
+        waitFor(function() { return sm.verifyingJob })
+        button(confirmation, "confirmationCancel").clicked()
+        waitFor(function() { return sm.idle })
+        compare(Timeline.elapsedTime, 0)
+        compare(sm.runningJob, false)
+        // The post-job timer was never started.
+        compare(cleanupDialog.visible, false)
+        compare(aaxisDialog.visible, false)
+    }
+
+    // The overrides: 1.5 and 0.85 sent as the controller reads them, the
+    // sliders back at 100 % on every opening, 200 ms button lockout, none
+    // with the rotary axis.
+    function test_overrides() {
+        startMachine({ type: 5 })
+        statusDialog.open()
+        tryCompare(statusDialog, "opened", true)
+        var feed = findChild(statusDialog, "feedSlider")
+        var spindle = findChild(statusDialog, "spindleSlider")
+        var from = Sim.mark()
+        feed.value = 1.5
+        feed.value = 0.85
+        spindle.value = 1.2
+        tryVerify(function() { return Sim.linesSince(from).indexOf("{\"spo\":1.200}") >= 0 }, 10000)
+        compare(Sim.linesSince(from).filter(function(l) { return /^\{"(fro|tro|spo)"/.test(l) }),
+                ["{\"fro\":1.500}", "{\"tro\":1.0}", "{\"fro\":0.850}", "{\"tro\":0.850}", "{\"spo\":1.200}"])
+        var plus = findChild(statusDialog, "feedPlus")
+        verify(plus.enabled)
+        plus.clicked()
+        compare(feed.value, 0.86)
+        compare(plus.enabled, false)
+        tryCompare(plus, "enabled", true, 5000)
+        statusDialog.close()
+        from = Sim.mark()
+        statusDialog.open()
+        compare(feed.value, 1.0)
+        compare(spindle.value, 1.0)
+        tryVerify(function() { return Sim.linesSince(from).indexOf("{\"spo\":1.000}") >= 0 }, 10000)
+        findChild(statusDialog, "overrideHeader").clicked()
+        statusDialog.aaxison = true
+        compare(feed.enabled, false)
+        compare(plus.enabled, false)
+        compare(findChild(statusDialog, "overridesUnavailable").visible, true)
+        statusDialog.aaxison = false
+        statusDialog.close()
     }
 }

@@ -1,1 +1,1 @@
-(comments only)
+
