@@ -94,12 +94,12 @@ OWizard {
     readonly property string touchOffSurface: aaxison && !changerSlots ? "the tool touch-off block" : "the bed"
 
     OWizardPage {
-        objectName: "toolPage0"
+        objectName: wizard.objectName + "Page0"
         buttons: wizard.startButton
         OText { width: 600; wrapMode: Text.WordWrap; text: "Move to start position\u2026" }
     }
     OWizardPage {
-        objectName: "toolPage1"
+        objectName: wizard.objectName + "Page1"
         buttons: wizard.cancelButton
         OText {
             width: 600; wrapMode: Text.WordWrap
@@ -107,7 +107,7 @@ OWizard {
         }
     }
     OWizardPage {
-        objectName: "toolPage2"
+        objectName: wizard.objectName + "Page2"
         buttons: wizard.backButton | (wizard.toolPopUpSelection ? wizard.nextButton : 0)
         OText {
             width: 600; wrapMode: Text.WordWrap
@@ -115,7 +115,7 @@ OWizard {
         }
         OComboBox {
             id: toolCombo
-            objectName: "toolCombo"
+            objectName: wizard.objectName + "ToolCombo"
             width: 400
             model: OMillToolLibrary.noNullModel
             textRole: "display"
@@ -152,7 +152,7 @@ OWizard {
         OText { visible: !wizard.onControlScreen; width: 600; wrapMode: Text.WordWrap; text: wizard.shortToolNote }
     }
     OWizardPage {
-        objectName: "toolPage3"
+        objectName: wizard.objectName + "Page3"
         buttons: wizard.startButton
         OText {
             objectName: "verifyText"
@@ -167,23 +167,23 @@ OWizard {
         }
     }
     OWizardPage {
-        objectName: "toolPage4"
+        objectName: wizard.objectName + "Page4"
         buttons: wizard.cancelButton
         OText { width: 600; wrapMode: Text.WordWrap; text: "Touch-off in progress..." }
     }
     OWizardPage {
-        objectName: "toolPage5"
+        objectName: wizard.objectName + "Page5"
         buttons: wizard.cancelButton
         OText { width: 600; wrapMode: Text.WordWrap; text: "Restoring previous position..." }
     }
     OWizardPage {
-        objectName: "toolPage6"
+        objectName: wizard.objectName + "Page6"
         buttons: wizard.okButton
         role: wizard.successRole
         OText { width: 600; wrapMode: Text.WordWrap; text: "Touch-off Successful. Saving tool offset and restoring previous position..." }
     }
     OWizardPage {
-        objectName: "toolPage7"
+        objectName: wizard.objectName + "Page7"
         buttons: wizard.nextButton | wizard.backButton
         OText {
             width: 600; wrapMode: Text.WordWrap
@@ -192,7 +192,7 @@ OWizard {
         OText { width: 600; wrapMode: Text.WordWrap; text: wizard.howToInsert }
     }
     OWizardPage {
-        objectName: "toolPage8"
+        objectName: wizard.objectName + "Page8"
         buttons: wizard.nextButton | wizard.cancelButton
         OText {
             width: 600; wrapMode: Text.WordWrap

@@ -14,10 +14,13 @@ ComboBox {
     }
 
     delegate: ItemDelegate {
+        // Reachable by name: "<combo>Row<index>".
+        objectName: control.objectName + "Row" + index
         width: control.width
         highlighted: control.highlightedIndex === index
         contentItem: Text {
-            text: control.rowText(modelData, model)
+            // Models with roles have no modelData: the role is read first.
+            text: control.textRole !== "" && model ? model[control.textRole] : control.rowText(modelData, model)
             font: theme.descriptionText
             color: theme.defaultTextColor
             elide: Text.ElideRight

@@ -282,6 +282,33 @@ TEST(ControllerSimTest, RuntimeCommandsChangeTheSwitchesInStatusReports) {
   EXPECT_FALSE(sim.primary->readLine(300).has_value());
 }
 
+// The cycle-start button ends a program stop and nothing else: a feedhold
+// stays held.
+TEST(ControllerSimTest, ContinueEndsAProgramStopButNotAFeedhold) {
+  Simulator sim(options(5, 1, true));
+  sim.primary->send("{\"sr\":{\"stat\":t,\"posx\":t}}\n");
+  ASSERT_FALSE(sim.primary->readUntil([](const QJsonObject& o) { return answers(o, "sr"); }).empty());
+  const auto reportWith = [&](const char* key, double value) {
+    return !sim.primary
+                ->readUntil([&](const QJsonObject& o) {
+                  const QJsonValue v = o.value("sr").toObject().value(key);
+                  return v.isDouble() && v.toDouble() == value;
+                })
+                .empty();
+  };
+  sim.primary->send("G0X5\nM0\nG0X10\n");
+  ASSERT_TRUE(reportWith("stat", 3));
+  ASSERT_TRUE(sim.controller.command("continue"));
+  EXPECT_TRUE(reportWith("posx", 10));
+  sim.primary->send("!");
+  sim.primary->send("G0X20\n");
+  ASSERT_TRUE(sim.controller.command("continue"));
+  sim.primary->send("{\"sr\":\"\"}\n");
+  auto report = sim.primary->readUntil([](const QJsonObject& o) { return answers(o, "sr"); });
+  ASSERT_FALSE(report.empty());
+  EXPECT_EQ(report.back()["r"].toObject()["sr"].toObject()["posx"].toDouble(), 10);
+}
+
 TEST(ControllerSimTest, StateFileKeepsUserDataOffsetsAndToolTablesAcrossRestart) {
   QTemporaryDir directory;
   auto withState = options(5, 1, true);

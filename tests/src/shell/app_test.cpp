@@ -6,12 +6,14 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "RecordingSimulator.h"
@@ -345,14 +347,22 @@ class MachineAppTest : public AppTest {
   // application starts, `during` now and then while it runs.
   AppRun runOnSimulator(const QByteArray& script, const std::function<void(RecordingSimulator&)>& before = {},
                         const std::function<void(RecordingSimulator&)>& during = {}) {
+    SimulatedController::Options options;
+    options.type = 5;
+    options.instant = true;
+    return runOnSimulator(options, script, before, during);
+  }
+  AppRun runOnSimulator(const SimulatedController::Options& options, const QByteArray& script,
+                        const std::function<void(RecordingSimulator&)>& before = {},
+                        const std::function<void(RecordingSimulator&)>& during = {}) {
     QDir().mkpath(TEST_BINARY_DIR "/screenshots");
-    RecordingSimulator simulator(5);
+    RecordingSimulator simulator(options);
     EXPECT_TRUE(simulator.start());
     if (before) before(simulator);
     writeText(home.path() + "/script.txt", script);
     QProcessEnvironment env = windowEnvironment();
     env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
-    env.insert("ZENTRALOQ_TEST_PORT", simulator.primaryPort() + ",5");
+    env.insert("ZENTRALOQ_TEST_PORT", simulator.primaryPort() + QStringLiteral(",%1").arg(options.type));
     std::function<void()> hook;
     if (during) hook = [&] { during(simulator); };
     return run({}, env, true, "1920x1080x24", hook);
@@ -415,6 +425,109 @@ TEST_F(MachineAppTest, ControllerErrorBannerOnTheSimulator) {
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_TRUE(result.log.contains("was unplugged")) << result.log.toStdString();
   expectPicture(picture("mill_error.png"));
+}
+
+namespace {
+
+// Presses the machine's cycle-start button at each program stop that one-off
+// programs end with, the n-th only once the picture named for it exists (the
+// page before it stays on screen until then).
+class ProgramStops {
+ public:
+  explicit ProgramStops(std::map<int, QByteArray> gates) : m_gates(std::move(gates)) {}
+  void operator()(RecordingSimulator& sim) {
+    const int stops = int(sim.received().filter(QRegularExpression("^M0+$")).size());
+    if (m_continued >= stops) return;
+    const auto gate = m_gates.find(m_continued);
+    if (gate != m_gates.end() && !QFileInfo::exists(QString::fromUtf8(gate->second))) return;
+    if (sim.command("continue")) ++m_continued;
+  }
+
+ private:
+  std::map<int, QByteArray> m_gates;
+  int m_continued = 0;
+};
+
+SimulatedController::Options touchOffScene(double bedZ) {
+  SimulatedController::Options options;
+  options.type = 5;
+  options.instant = true;
+  options.bedZ = bedZ;
+  options.toolLengthMm = 10;
+  return options;
+}
+
+}  // namespace
+
+// Tool installation on the circuit-board model through the real binary: the
+// start page, the tool choice, verification, a touch-off that finds nothing
+// (the bed far below) and the cancel.
+TEST_F(MachineAppTest, ToolInstallPagesAndAFailedTouchOffOnTheSimulator) {
+  for (const char* name : {"tool_install_1.png", "tool_install_2.png", "tool_install_3.png",
+                           "tool_install_3_failed.png"})
+    QFile::remove(QString::fromUtf8(picture(name)));
+  const QByteArray script = "wait homeMachine visible true\n"
+                            "click startHoming\n"
+                            "wait stateMachine idle true\n"
+                            "click jogButton\n"
+                            "click machineControlInstallTool\n"
+                            "wait toolInstallWizard currentIndex 1\n"
+                            "wait toolInstallWizard opened true\n"
+                            "screenshot " + picture("tool_install_1.png") + "\n"
+                            "wait toolInstallWizard currentIndex 2\n"
+                            "click toolInstallWizardToolCombo\n"
+                            "wait toolInstallWizardToolComboRow0 visible true\n"
+                            "click toolInstallWizardToolComboRow0\n"
+                                                        "screenshot " + picture("tool_install_2.png") + "\n"
+                            "call toolInstallWizard nextClicked\n"
+                            "wait toolInstallWizardPage3 visible true\n"
+                            "wait machineControl visible true\n"
+                            "screenshot " + picture("tool_install_3.png") + "\n"
+                            "call toolInstallWizard startClicked\n"
+                            "wait toolInstallWizard currentIndex 4\n"
+                            "wait toolInstallWizard currentIndex 3\n"
+                            "wait machineControl visible true\n"
+                            "screenshot " + picture("tool_install_3_failed.png") + "\n"
+                            "call toolInstallWizard cancelClicked\n"
+                            "wait toolInstallWizard visible false\n"
+                            "wait stateMachine idle true\n"
+                            "quit\n";
+  ProgramStops stops({{1, picture("tool_install_1.png")}});
+  const AppRun result = runOnSimulator(touchOffScene(-200), script, {}, std::ref(stops));
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  for (const char* name : {"tool_install_1.png", "tool_install_2.png", "tool_install_3.png",
+                           "tool_install_3_failed.png"})
+    expectPicture(picture(name));
+}
+
+// A touch-off that finds the bed: the success page while the spindle
+// returns.
+TEST_F(MachineAppTest, ToolInstallSuccessPageOnTheSimulator) {
+  QFile::remove(QString::fromUtf8(picture("tool_install_6.png")));
+  const QByteArray script = "wait homeMachine visible true\n"
+                            "click startHoming\n"
+                            "wait stateMachine idle true\n"
+                            "click jogButton\n"
+                            "click machineControlInstallTool\n"
+                            "wait toolInstallWizard currentIndex 2\n"
+                            "click toolInstallWizardToolCombo\n"
+                            "wait toolInstallWizardToolComboRow0 visible true\n"
+                            "click toolInstallWizardToolComboRow0\n"
+                            "call toolInstallWizard nextClicked\n"
+                            "wait toolInstallWizardPage3 visible true\n"
+                            "call toolInstallWizard startClicked\n"
+                            "wait toolInstallWizard currentIndex 6\n"
+                            "screenshot " + picture("tool_install_6.png") + "\n"
+                            "wait toolInstallWizard visible false\n"
+                            "wait stateMachine idle true\n"
+                            "quit\n";
+  // The fourth stop ends the return after the touch-off.
+  ProgramStops stops({{3, picture("tool_install_6.png")}});
+  const AppRun result = runOnSimulator(touchOffScene(-40), script, {}, std::ref(stops));
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  expectPicture(picture("tool_install_6.png"));
 }
 
 namespace {

@@ -359,6 +359,10 @@ void Machine::feedhold() {
 
 void Machine::resume() { m_hold = Hold::None; }
 
+void Machine::continueProgram() {
+  if (m_hold == Hold::ProgramStop) m_hold = Hold::None;
+}
+
 bool Machine::flushIfHeld() {
   if (m_hold == Hold::None) return false;
   m_position = position();

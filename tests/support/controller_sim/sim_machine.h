@@ -73,6 +73,8 @@ public:
 
   void feedhold();
   void resume();
+  // The cycle-start button: ends a program stop (M0), nothing else.
+  void continueProgram();
   bool flushIfHeld();  // "%": empty the planner while holding
   void kill();         // stop at once, empty the planner, end the program
   void powerCycle();

@@ -70,6 +70,7 @@ constexpr const char* kUsage =
     "  spindle fault | spindle ok       the spindle drive (a fault holds the motion)\n"
     "  unplug                           the device goes away now\n"
     "  stall                            stop answering (as --scenario=stall)\n"
+    "  continue                         the cycle-start button: ends a program stop (M0)\n"
     "  speed F                          simulated seconds per real second from now on\n";
 
 // What a confused controller might send: blank lines, control bytes, a NUL,
@@ -321,6 +322,7 @@ private:
     else if (command == "spindle ok") machine.setSpindleFault(false);
     else if (command == "unplug" && !m_unplugged) unplug();
     else if (command == "stall") m_stalled = true;
+    else if (command == "continue") machine.continueProgram();
     else if (command.rfind("speed ", 0) == 0 && sim::parseNumber(command.substr(6)).value_or(0) > 0)
       m_controller.setSpeed(*sim::parseNumber(command.substr(6)));
     else if (command != "unplug") {

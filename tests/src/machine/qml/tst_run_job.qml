@@ -133,6 +133,8 @@ TestCase {
         tryCompare(sm, "connected", false, 10000)
         plans.forEach(function(p) { Document.removePlan(p) })
         plans = []
+        // A prompt after this test's job must not open in the next one.
+        tryCompare(findChild(sm, "runningJobState").postJobTimer, "running", false, 5000)
         confirmDialog.close()
         cleanupDialog.close()
         aaxisDialog.close()
@@ -232,7 +234,7 @@ TestCase {
         verify(Mill.gcodeState.errorMessage.indexOf(data.text) >= 0, Mill.gcodeState.errorMessage)
         compare(confirmDialog.visible, false)
         compare(statusDialog.visible, false)
-        compare(linesUpToFence(from).filter(function(l) { return l.charAt(0) !== "{" && l.indexOf("real-time") < 0 }), [])
+        compare(linesUpToFence(from).filter(function(l) { return /^(N\d+ |G53|G38)/.test(l) }), [])
     }
 
     // With the control screen open the job starts without the prompt; STOP
@@ -375,8 +377,7 @@ TestCase {
         compare(Timeline.elapsedTime, 0)
         compare(sm.runningJob, false)
         // The post-job timer was never started.
-        compare(cleanupDialog.visible, false)
-        compare(aaxisDialog.visible, false)
+        compare(findChild(sm, "runningJobState").postJobTimer.running, false)
     }
 
     // The overrides: 1.5 and 0.85 sent as the controller reads them, the

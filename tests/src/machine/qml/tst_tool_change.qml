@@ -61,10 +61,14 @@ TestCase {
         sm.home()
         waitFor(function() { return sm.idle })
     }
+    // Steps of 1 mm, whatever tests before left.
+    function init() {
+        Settings.unitsInMM = true
+        Document.stepSize = ODocument.LargeStep
+    }
     function cleanup() {
         Sim.stop()
         tryCompare(sm, "connected", false, 10000)
-        Document.stepSize = ODocument.LargeStep
     }
 
     function waitFor(condition, timeout) {
@@ -264,5 +268,31 @@ TestCase {
         tryVerify(function() { return Mill.getAtcTool(8) === second }, 10000)
         compare(pages.indexOf(6) > 0, true)
         compare(pages.filter(function(p) { return p === 8 }).length, 1)
+    }
+
+    // The emergency stop or the cable while the tool moves down: the change
+    // is left, a waiting job is let go, and nothing moves afterwards.
+    function test_emergencyStopAndUnplugMidTouchOff_data() {
+        return [ { tag: "emergency stop", command: "estop pressed" }, { tag: "unplugged", command: "unplug" } ]
+    }
+    function test_emergencyStopAndUnplugMidTouchOff(data) {
+        startMachine({ type: 6, bedZ: bedTop, toolLength: toolLength, speed: 1000 })
+        sm.setupTool(libraryTool(0))
+        waitFor(function() { return wizard.currentIndex === 7 })
+        wizard.nextClicked()
+        waitFor(function() { return wizard.stateMachine.verifyPosition.active })
+        verify(Sim.command("speed 1"))
+        var from = Sim.mark()
+        finishedSpy.clear()
+        wizard.startClicked()
+        waitFor(function() { return Sim.linesSince(from).some(function(l) { return l.indexOf("G38.3") === 0 }) })
+        verify(Sim.command(data.command))
+        tryCompare(sm, "changingTool", false, 10000)
+        compare(finishedSpy.count, 1)
+        tryCompare(wizard, "visible", false)
+        compare(wizard.forceMachineControlOpen, false)
+        if (data.command === "unplug") return
+        var lines = linesUpToFence(Sim.mark())
+        compare(lines.filter(function(l) { return /^(G53|G38)/.test(l) }), [])
     }
 }
