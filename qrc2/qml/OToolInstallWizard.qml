@@ -51,7 +51,6 @@ OWizard {
     }
     onCancelClicked: forward("cancelButtonPressed")
     onBackClicked: forward("backButtonPressed")
-    onAccepted: {}
     onRejected: forward("cancelButtonPressed")
 
     readonly property var sm: stateMachine

@@ -165,7 +165,11 @@ TestCase {
         var held = Sim.mark()
         compare(jobLines(linesUpToFence(held)).length, 0)
         compare(sm.paused, true)
-        statusDialog.resumed()
+        verify(pauseButton.enabled)
+        pauseButton.clicked()
+        // The other look, locked for a while after the press.
+        compare(pauseButton.text, "PAUSE JOB")
+        compare(pauseButton.enabled, false)
         ignoreWarning()
         waitFor(function() { return sm.idle })
         compare(doneSpy.count, 1)
