@@ -219,6 +219,8 @@ TEST_F(AppTest, ShowsEachPageWithoutQmlWarnings) {
       {"settings", "settings", {}, mainSize},
       {"about", "aboutDialog", {}, mainSize},
       {"tool_library", "toolLibrary", {}, mainSize},
+      {"job_status", "jobStatusDialog", {}, mainSize},
+      {"job_confirmation", "jobConfirmationDialog", {}, mainSize},
       {"control_window", "controlWindow", {}, QSize(720, 720)},
   };
   for (const Case& c : kCases) {
