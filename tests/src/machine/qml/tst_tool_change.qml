@@ -57,6 +57,9 @@ TestCase {
     function startMachine(options) {
         verify(Sim.start(options))
         tryCompare(sm, "unhomed", true, 30000)
+        // These controllers get the second half of their set-up a moment
+        // after the first; it must not land among a test's own lines.
+        tryVerify(function() { return Sim.linesSince(0).indexOf("G10L20P1A0") >= 0 }, 30000)
         pausesFrom = Sim.mark()
         sm.home()
         waitFor(function() { return sm.idle })
