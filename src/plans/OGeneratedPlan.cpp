@@ -124,6 +124,14 @@ bool OGeneratedPlan::beginPlanRun() {
   return true;
 }
 
+void OGeneratedPlan::failPlanRun(const QString& sentence) {
+  m_planningFailure = sentence;
+  if (progress() == 100)
+    recalculateWarnings();
+  else
+    setProgress(100);
+}
+
 void OGeneratedPlan::onPlannerCanceled() {
   if (m_replanPending)
     startPlan();
@@ -133,12 +141,8 @@ void OGeneratedPlan::onPlannerFailed(const QString& message, quint64 run) {
   // A newer run is already on its way; its own outcome counts.
   if (run != m_runsRequested)
     return;
-  m_planningFailure = QStringLiteral("Planning failed: %1").arg(message);
   // Reaching 100 rebuilds the messages, the failure among them.
-  if (progress() == 100)
-    recalculateWarnings();
-  else
-    setProgress(100);
+  failPlanRun(QStringLiteral("Planning failed: %1").arg(message));
 }
 
 bool OGeneratedPlan::generateGcodeNow() {

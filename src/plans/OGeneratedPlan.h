@@ -110,9 +110,21 @@ class OGeneratedPlan : public OPlan {
   // follows the cancel), or true: the subclass builds the arguments and
   // emits readyToPlan.
   bool beginPlanRun();
+  // Ends a run that begun without reaching the planner: the sentence is
+  // the plan's Failure until the next run begins.
+  void failPlanRun(const QString& sentence);
   // The tool that a program's tool number names (key + 1, as
   // toolsForPlanning numbers them); null when no mapped key has it.
   OMillTool* toolForNumber(int number) const { return toolsByNumber().value(number); }
+  // The workplans of a generated program, marked generated, put in the side
+  // and given the tool their number names; those whose number names no
+  // mapped tool are deleted.
+  QList<OWorkplan*> toolWorkplansFromProgram(const std::vector<qvd::GCodeBlock>& program, int side);
+  // Takes the marker out of the plan's list (announced) and deletes it.
+  void deleteGeomMarker(OGeomMarker*& marker);
+  // Once planning is done on a stock of no known material: warns that the
+  // built-in tools' settings may not suit it, when one of them is mapped.
+  void addDefaultToolWarning();
 
  private:
   void onPlannerCanceled();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "libraries/OMillTool.h"
 #include "libraries/OMillingParameterLibrary.h"
 #include "machine/OMillStock.h"
 #include "motion/gcode_parser.h"
@@ -31,6 +32,32 @@ QMap<int, OMillTool*> OGeneratedPlan::toolsByNumber() const {
     if (entry.tool)
       numbered.insert(entry.key.toInt() + 1, entry.tool);
   return numbered;
+}
+
+QList<OWorkplan*> OGeneratedPlan::toolWorkplansFromProgram(const std::vector<qvd::GCodeBlock>& program, int side) {
+  QList<OWorkplan*> kept;
+  for (OWorkplan* workplan : workplansFromProgram(program)) {
+    OMillTool* tool = toolForNumber(workplan->toolNumber());
+    if (!tool) {
+      delete workplan;
+      continue;
+    }
+    workplan->setGenerated(true);
+    workplan->setSide(side);
+    workplan->setTool(tool->uuid());
+    kept << workplan;
+  }
+  return kept;
+}
+
+void OGeneratedPlan::deleteGeomMarker(OGeomMarker*& marker) {
+  if (!marker)
+    return;
+  const int row = geomMarkers()->indexOfItem(marker);
+  if (row >= 0)
+    geomMarkers()->remove(row);
+  delete marker;
+  marker = nullptr;
 }
 
 qvd::MachiningProperties OGeneratedPlan::machiningPropertiesFor(OMillTool* tool) const {
@@ -143,6 +170,16 @@ void OGeneratedPlan::recalculateWarnings() {
     messages()->addMessage(
         OPlanMessage(OPlanMessage::Warning, QStringLiteral("Marked areas need a smaller tool"), this, kUncuttableHelpUrl));
   }
+}
+
+void OGeneratedPlan::addDefaultToolWarning() {
+  OMillStock* stock = parentStock();
+  if (progress() != 100 || (stock && stock->laminate()))
+    return;
+  const QList<OMillTool*> mapped = tools()->mappedTools();
+  if (std::any_of(mapped.begin(), mapped.end(), [](OMillTool* tool) { return tool->source() == OMillTool::Default; }))
+    messages()->addMessage(
+        OPlanMessage(OPlanMessage::Warning, QStringLiteral("Default tools may break in some materials!"), this));
 }
 
 void OGeneratedPlan::adjustOffsetToAvoidFixturing() {

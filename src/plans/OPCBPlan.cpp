@@ -211,7 +211,7 @@ void OPCBPlan::startPlan() {
     workplan->deleteLater();
   for (auto& side : m_uncutMarkers)
     for (OGeomMarker*& marker : side)
-      deleteUncutMarker(marker);
+      deleteGeomMarker(marker);
 
   // A run in progress is stopped first, so that none of its results arrive
   // after this.
@@ -271,24 +271,14 @@ void OPCBPlan::finishPlan(OPCBPlanner::BoardSide sideId, OPCBPlanner::BoardSideP
   for (int section = 0; section < OPCBPlanner::kSectionCount; ++section) {
     const OPCBPlanner::SectionPlan& plan = side[section];
     OGeomMarker*& marker = m_uncutMarkers[sideId][section];
-    deleteUncutMarker(marker);
+    deleteGeomMarker(marker);
     if (!plan.uncut.empty()) {
       marker = new OGeomMarker(plan.uncut, 0);
       marker->setOrigin(origin());
     }
-    for (OWorkplan* workplan : workplansFromProgram(plan.program)) {
-      OMillTool* tool = toolForNumber(workplan->toolNumber());
-      if (!tool) {
-        delete workplan;
-        continue;
-      }
-      workplan->setGenerated(true);
-      // The cut-out comes last, after both sides' other work.
-      if (section == OPCBPlanner::Outline)
-        workplan->setSide(1);
-      workplan->setTool(tool->uuid());
+    // The cut-out comes last, after both sides' other work.
+    for (OWorkplan* workplan : toolWorkplansFromProgram(plan.program, section == OPCBPlanner::Outline ? 1 : 0))
       sections.insert(section, workplan);
-    }
   }
   setWorkplansForActiveSections();
   updateUncutWarnings();
@@ -323,14 +313,4 @@ void OPCBPlan::updateUncutWarnings() {
     }
   }
   setHasUncuttableGeometry(shown);
-}
-
-void OPCBPlan::deleteUncutMarker(OGeomMarker*& marker) {
-  if (!marker)
-    return;
-  const int row = geomMarkers()->indexOfItem(marker);
-  if (row >= 0)
-    geomMarkers()->remove(row);
-  delete marker;
-  marker = nullptr;
 }

@@ -133,8 +133,6 @@ class OPCBPlan : public OGeneratedPlan {
   void storeTraceDepth(double traceDepth);
   void storeTraceClearance(double traceClearance);
   void moveBoardToOrigin();
-  // Takes a marker out of the list (announced) and deletes it.
-  void deleteUncutMarker(OGeomMarker*& marker);
   void setWorkplansForActiveSections();
 
   BoardRegions m_board;

@@ -193,8 +193,8 @@ bool OSVGPlan::load() {
   } else {
     clearWorkplans();
     tools()->clear();
-    deleteMarker(m_pageBoxMarker);
-    deleteMarker(m_uncutMarker);
+    deleteGeomMarker(m_pageBoxMarker);
+    deleteGeomMarker(m_uncutMarker);
     rebuildMarkerList();
     setProgress(100);
   }
@@ -286,7 +286,7 @@ void OSVGPlan::recalculateG55FromLoaded() {
 }
 
 void OSVGPlan::rebuildPageBoxMarker() {
-  deleteMarker(m_pageBoxMarker);
+  deleteGeomMarker(m_pageBoxMarker);
   if (m_document && !m_document->bounds.empty()) {
     const geode::Vec2 size = m_document->bounds.sizes() * m_scale;
     if (size.x >= 0 && size.y >= 0) {
@@ -310,16 +310,6 @@ void OSVGPlan::rebuildMarkerList() {
     geomMarkers()->append(m_pageBoxMarker);
   if (m_uncutMarker)
     geomMarkers()->append(m_uncutMarker);
-}
-
-void OSVGPlan::deleteMarker(OGeomMarker*& marker) {
-  if (!marker)
-    return;
-  const int row = geomMarkers()->indexOfItem(marker);
-  if (row >= 0)
-    geomMarkers()->remove(row);
-  delete marker;
-  marker = nullptr;
 }
 
 OSVGPlannerGeometry OSVGPlan::plannerGeometry() {
@@ -376,7 +366,7 @@ OGeneratedPlanner* OSVGPlan::createPlanner() {
 }
 
 void OSVGPlan::startPlan() {
-  deleteMarker(m_uncutMarker);
+  deleteGeomMarker(m_uncutMarker);
   rebuildMarkerList();
   if (!beginPlanRun())
     return;
@@ -385,7 +375,7 @@ void OSVGPlan::startPlan() {
 
 void OSVGPlan::finishPlan(OSVGPlannerResult result) {
   setHasUncuttableGeometry(!result.uncutRegion.empty());
-  deleteMarker(m_uncutMarker);
+  deleteGeomMarker(m_uncutMarker);
   if (hasUncuttableGeometry()) {
     if (m_flags.enable4thAxisSupport()) {
       const geode::Box2 extent = scaledExtent();
@@ -411,24 +401,10 @@ void OSVGPlan::finishPlan(OSVGPlannerResult result) {
   rebuildMarkerList();
 
   QList<OWorkplan*> list;
-  for (auto it = result.programs.cbegin(); it != result.programs.cend(); ++it) {
-    QList<OWorkplan*> made;
+  for (auto it = result.programs.cbegin(); it != result.programs.cend(); ++it)
     for (const std::vector<qvd::GCodeBlock>& program : it.value())
-      made << workplansFromProgram(program);
-    for (OWorkplan* workplan : made) {
-      OMillTool* tool = toolForNumber(workplan->toolNumber());
-      if (!tool) {
-        delete workplan;
-        continue;
-      }
-      workplan->setGenerated(true);
       // The cut-out goes after everything else.
-      if (it.key() == 1)
-        workplan->setSide(1);
-      workplan->setTool(tool->uuid());
-      list << workplan;
-    }
-  }
+      list << toolWorkplansFromProgram(program, it.key() == 1 ? 1 : 0);
   sortAndSetWorkplans(list);
   recalculateWarnings();
 }
@@ -440,13 +416,7 @@ void OSVGPlan::recalculateWarnings() {
         OPlanMessage(OPlanMessage::Failure, QStringLiteral("The file is empty or cannot be read."), this));
   if (m_document && !m_document->error.empty())
     messages()->addMessage(OPlanMessage(OPlanMessage::Warning, documentError(), this));
-  OMillStock* stock = parentStock();
-  if (progress() != 100 || (stock && stock->laminate()))
-    return;
-  const QList<OMillTool*> mapped = tools()->mappedTools();
-  if (std::any_of(mapped.begin(), mapped.end(), [](OMillTool* tool) { return tool->source() == OMillTool::Default; }))
-    messages()->addMessage(
-        OPlanMessage(OPlanMessage::Warning, QStringLiteral("Default tools may break in some materials!"), this));
+  addDefaultToolWarning();
 }
 
 void OSVGPlan::onParentStockSizeChanged() {

@@ -153,8 +153,6 @@ class OSVGPlan : public OGeneratedPlan {
   void resetDesignCaches();
   void rebuildPageBoxMarker();
   void rebuildMarkerList();
-  // Takes the marker out of the list (announced) and deletes it.
-  void deleteMarker(OGeomMarker*& marker);
   // The reader's geometry queries may refuse a shape; its sentence is kept
   // as the document's error and the query gives nothing.
   template<class Query> auto queryDesign(Query query) const -> decltype(query());
