@@ -6,6 +6,7 @@
 #include "plans/OGCodePlan.h"
 #include "plans/OGerberPlan.h"
 #include "plans/OPlan.h"
+#include "plans/OSTLPlan.h"
 #include "plans/OSVGPlan.h"
 #include "plans/PlansLogging.h"
 
@@ -57,8 +58,8 @@ OPlan* OPlan::createFromUrl(const QUrl& url, QObject* parent) {
       plan = new OSVGPlan(parent);
       break;
     case 5:
-      qCWarning(lcPlans) << "No plan reads this design type yet:" << type;
-      return nullptr;
+      plan = new OSTLPlan(parent);
+      break;
     default:
       qCWarning(lcPlans) << "Cannot import unknown file type";
       return nullptr;

@@ -1,0 +1,251 @@
+#include "plans/OSTLPlan.h"
+
+#include <QCoreApplication>
+#include <QMatrix3x3>
+#include <QTextStream>
+#include <QUuid>
+#include <algorithm>
+#include <cmath>
+
+#include "libraries/OMillTool.h"
+#include "libraries/OMillToolLibrary.h"
+#include "machine/OMillStock.h"
+
+namespace {
+
+// The built-in 1/4" two-flute flat end mill and 1/8" ball mill.
+const QUuid kClearingToolUuid("706639E2-1ED3-48BE-A210-64EA9B6CCC90");
+const QUuid kContouringToolUuid("B15DB900-5F2D-4EFA-8B15-6D4960BC70A2");
+
+constexpr int kClearingKey = 0;
+constexpr int kContouringKey = 1;
+
+template<class T> bool changeValue(T& member, T value) {
+  if (member == value)
+    return false;
+  member = value;
+  return true;
+}
+
+OToolListModel::Entry toolKey(int key, const char* display) {
+  OToolListModel::Entry entry;
+  entry.key = key;
+  entry.display = QString::fromLatin1(display);
+  entry.optional = true;
+  return entry;
+}
+
+}  // namespace
+
+bool OSTLPlan::isDevelopmentBuild() {
+  return QCoreApplication::applicationVersion().contains(QLatin1String("dev"), Qt::CaseSensitive);
+}
+
+OSTLPlan::OSTLPlan(QObject* parent) : OGeneratedPlan(parent) {
+  OSTLPlanner::registerMetaTypes();
+  connect(this, &OGeneratedPlan::savedGCodeWasLoaded, this, &OSTLPlan::onSavedGCodeWasLoaded);
+  QList<OToolListModel::Entry> keys{toolKey(kClearingKey, "Clearing Tool")};
+  if (isDevelopmentBuild())
+    keys << toolKey(kContouringKey, "Contouring Tool");
+  else
+    m_doFinishing = false;
+  tools()->setKeys(keys);
+  // Each mapping takes the tool's steps (onToolChanged).
+  tools()->setMapping(kClearingKey, OMillToolLibrary::instance()->toolForUuid(kClearingToolUuid));
+  tools()->setMapping(kContouringKey, OMillToolLibrary::instance()->toolForUuid(kContouringToolUuid));
+}
+
+void OSTLPlan::setStepOver(double stepOver) {
+  if (changeValue(m_stepOver, stepOver)) {
+    emit stepOverChanged(stepOver);
+    setInputsChanged(true);
+  }
+}
+
+void OSTLPlan::setStepDown(double stepDown) {
+  if (changeValue(m_stepDown, stepDown)) {
+    emit stepDownChanged(stepDown);
+    setInputsChanged(true);
+  }
+}
+
+void OSTLPlan::setDoRoughing(bool doRoughing) {
+  if (changeValue(m_doRoughing, doRoughing)) {
+    emit doRoughingChanged(doRoughing);
+    setInputsChanged(true);
+  }
+}
+
+void OSTLPlan::setDoFinishing(bool doFinishing) {
+  if (changeValue(m_doFinishing, doFinishing)) {
+    emit doFinishingChanged(doFinishing);
+    setInputsChanged(true);
+  }
+}
+
+void OSTLPlan::setMillingType(bool millingType) {
+  if (changeValue(m_millingType, millingType)) {
+    emit millingTypeChanged(millingType);
+    setInputsChanged(true);
+  }
+}
+
+void OSTLPlan::setFinishingAlongX(bool finishingAlongX) {
+  if (changeValue(m_finishingAlongX, finishingAlongX)) {
+    emit finishingAlongXChanged(finishingAlongX);
+    setInputsChanged(true);
+  }
+}
+
+bool OSTLPlan::storeScale(double scale) {
+  return changeValue(m_scale, std::clamp(scale, kMinimumScale, kMaximumScale));
+}
+
+void OSTLPlan::setScale(double scale) {
+  m_scaleChosen = true;
+  if (!storeScale(scale))
+    return;
+  emit scaleChanged(m_scale);
+  emit OPlan::scaleChanged(this, m_scale);
+  setInputsChanged(true);
+}
+
+void OSTLPlan::setDefaultScale(double defaultScaleFactor) {
+  if (m_scaleChosen || !storeScale(defaultScaleFactor))
+    return;
+  emit scaleChanged(m_scale);
+  setInputsChanged(true);
+}
+
+void OSTLPlan::storeOffsets(const geode::Vec3& offsets) {
+  if (!changeValue(m_offsets, offsets))
+    return;
+  emit offsetsChanged(offsets);
+  emit modelOffsetChanged(this, offsets);
+  setInputsChanged(true);
+}
+
+void OSTLPlan::setOffsets(geode::Vec3 offsets) { storeOffsets(offsets); }
+
+void OSTLPlan::setRotations(geode::Vec3 rotations) {
+  if (!changeValue(m_rotations, rotations))
+    return;
+  calRotMatrix(true);
+  emit rotationsChanged(rotations);
+  setInputsChanged(true);
+}
+
+std::array<float, 9> OSTLPlan::calRotMatrix(bool signal) {
+  if (signal && m_rotation)
+    emit stlRotated(this, &*m_rotation, float(m_scale));
+  const float toRadians = float(M_PI) / 180.0f;
+  const float x = float(m_rotations.x) * toRadians;
+  const float y = float(m_rotations.y) * toRadians;
+  const float z = float(m_rotations.z) * toRadians;
+  const float cx = std::cos(x), sx = std::sin(x);
+  const float cy = std::cos(y), sy = std::sin(y);
+  const float cz = std::cos(z), sz = std::sin(z);
+  // Rz(z) Ry(y) Rx(x): about the fixed axes, X first.
+  m_rotationMatrix = {cz * cy, cz * sy * sx - sz * cx, cz * sy * cx + sz * sx,  //
+                      sz * cy, sz * sy * sx + cz * cx, sz * sy * cx - cz * sx,  //
+                      -sy,     cy * sx,                cy * cx};
+  m_rotation = QQuaternion::fromRotationMatrix(QMatrix3x3(m_rotationMatrix.data()));
+  if (signal)
+    emit stlRotated(this, &*m_rotation, float(m_scale));
+  return m_rotationMatrix;
+}
+
+bool OSTLPlan::load() {
+  // The model is read when planning starts.
+  setProgress(100);
+  setInputsChanged(true);
+  return true;
+}
+
+OGeneratedPlanner* OSTLPlan::createPlanner() {
+  auto* planner = new OSTLPlanner;
+  connect(this, &OSTLPlan::readyToPlan, planner, &OSTLPlanner::start);
+  connect(planner, &OSTLPlanner::finished, this, &OSTLPlan::finishPlan);
+  return planner;
+}
+
+void OSTLPlan::startPlan() {
+  m_modelWarning.clear();
+  if (!beginPlanRun())
+    return;
+  QTextStream(stdout) << "starting plan" << Qt::endl;
+  OSTLPlannerArgs args(*this);
+  args.rotationMatrix = calRotMatrix(false);
+  args.stockSize = m_stockSize;
+  args.scale = m_scale;
+  args.doRoughing = m_doRoughing && tools()->toolForKey(kClearingKey);
+  args.doFinishing = m_doFinishing && tools()->toolForKey(kContouringKey);
+  args.finishingAlongX = m_finishingAlongX;
+  args.millingType = m_millingType;
+
+  // The engine turns the model's points by the transpose of the matrix it
+  // is given; handing it the transpose turns the model by R, as the 3D view
+  // turns it with the quaternion of R.
+  const std::array<float, 9>& r = args.rotationMatrix;
+  const std::array<float, 9> transposed{r[0], r[3], r[6], r[1], r[4], r[7], r[2], r[5], r[8]};
+  // A new engine for every start: the planner's copy of the last one may
+  // still be at work.
+  qvd::ReliefEngine engine(args.stlPath);
+  const qvd::CT_Geometry::Status status = engine.loadModel(
+      m_stockSize.x, m_stockSize.y, m_stockSize.z, 2 * m_contouringProperties.reference_radius * m_stepOver,
+      m_stepDown, m_clearingProperties.reference_radius, m_contouringProperties.reference_radius, m_scale,
+      m_finishingAlongX ? 1.0 : 0.0, transposed, m_offsets.x, m_offsets.y, m_offsets.z);
+  if (!status.ok()) {
+    failPlanRun(QStringLiteral("The model file could not be read: ") + QString::fromStdString(status.message));
+    return;
+  }
+  m_modelWarning = QString::fromStdString(status.message);
+  args.engine = engine;
+  emit readyToPlan(args);
+  emit opacityChanged(this, true);
+}
+
+void OSTLPlan::finishPlan(OSTLPlannerResult result) {
+  QTextStream(stdout) << "finishing plan" << Qt::endl;
+  setHasUncuttableGeometry(!result.uncutRegion.empty());
+  QList<OWorkplan*> list;
+  for (auto it = result.programs.cbegin(); it != result.programs.cend(); ++it)
+    // The finishing goes after the roughing.
+    list << toolWorkplansFromProgram(it.value(), it.key() == 1 ? 1 : 0);
+  sortAndSetWorkplans(list);
+  recalculateWarnings();
+}
+
+void OSTLPlan::recalculateWarnings() {
+  OGeneratedPlan::recalculateWarnings();
+  if (!m_modelWarning.isEmpty())
+    messages()->addMessage(OPlanMessage(OPlanMessage::Warning, m_modelWarning, this));
+  addDefaultToolWarning();
+}
+
+void OSTLPlan::onParentStockSizeChanged() {
+  OMillStock* stock = parentStock();
+  m_stockSize = stock ? stock->size() : geode::Vec3();
+  emit materialChanged(this);
+  setInputsChanged(true);
+}
+
+void OSTLPlan::onToolChanged() {
+  const geode::Array<qvd::MachiningProperties> mapped =
+      toolsForPlanning(kToolDepth, [](OMillTool*) { return true; });
+  if (tools()->toolForKey(kContouringKey)) {
+    m_contouringProperties = mapped.back();
+    if (changeValue(m_stepOver, m_contouringProperties.stepover))
+      emit stepOverChanged(m_stepOver);
+  }
+  if (tools()->toolForKey(kClearingKey)) {
+    m_clearingProperties = mapped.front();
+    if (changeValue(m_stepDown, m_clearingProperties.pass_depth))
+      emit stepDownChanged(m_stepDown);
+    // A new clearing tool starts the model from the stock's corner again.
+    storeOffsets(geode::Vec3());
+  }
+  setInputsChanged(true);
+}
+
+void OSTLPlan::onSavedGCodeWasLoaded() { emit opacityChanged(this, true); }

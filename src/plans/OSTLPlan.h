@@ -1,0 +1,128 @@
+// The plan of an STL model carved as a relief into the top of the stock:
+// the model's placement (rotations, scale, offsets) and the cutting choices.
+// Planning reads and places the model on the GUI thread and hands the
+// prepared relief engine to the STL planner on the plan's worker thread.
+#pragma once
+
+#include <QQuaternion>
+#include <QString>
+#include <array>
+#include <optional>
+
+#include "geode/math/vector.h"
+#include "motion/machining_properties.h"
+#include "plans/OGeneratedPlan.h"
+#include "plans/OSTLPlanner.h"
+
+class OSTLPlan : public OGeneratedPlan {
+  Q_OBJECT
+  Q_PROPERTY(double stepOver READ stepOver WRITE setStepOver NOTIFY stepOverChanged)
+  Q_PROPERTY(double stepDown READ stepDown WRITE setStepDown NOTIFY stepDownChanged)
+  Q_PROPERTY(bool doRoughing READ doRoughing WRITE setDoRoughing NOTIFY doRoughingChanged)
+  Q_PROPERTY(bool doFinishing READ doFinishing WRITE setDoFinishing NOTIFY doFinishingChanged)
+  Q_PROPERTY(bool millingType READ millingType WRITE setMillingType NOTIFY millingTypeChanged)
+  Q_PROPERTY(bool finishingAlongX READ finishingAlongX WRITE setFinishingAlongX NOTIFY finishingAlongXChanged)
+  Q_PROPERTY(double scale READ scale WRITE setScale NOTIFY scaleChanged)
+  Q_PROPERTY(geode::Vec3 offsets READ offsets WRITE setOffsets NOTIFY offsetsChanged)
+  Q_PROPERTY(geode::Vec3 rotations READ rotations WRITE setRotations NOTIFY rotationsChanged)
+
+ public:
+  static constexpr double kMinimumScale = 0.01;
+  static constexpr double kMaximumScale = 10.0;
+  // The depth the tools' radii are taken at for the planner, mm.
+  static constexpr double kDepth = 0.15;
+  // The depth the tools' radii and steps are taken at for the relief, mm.
+  static constexpr double kToolDepth = 7.0;
+
+  explicit OSTLPlan(QObject* parent = nullptr);
+
+  double stepOver() const { return m_stepOver; }
+  double stepDown() const { return m_stepDown; }
+  bool doRoughing() const { return m_doRoughing; }
+  bool doFinishing() const { return m_doFinishing; }
+  bool millingType() const { return m_millingType; }
+  bool finishingAlongX() const { return m_finishingAlongX; }
+  double scale() const { return m_scale; }
+  geode::Vec3 offsets() const { return m_offsets; }
+  geode::Vec3 rotations() const { return m_rotations; }
+  // The parent stock's size when it last changed (x, y, thickness).
+  geode::Vec3 stockSize() const { return m_stockSize; }
+
+  // A development build offers the finishing (contouring) pass.
+  static bool isDevelopmentBuild();
+
+  geode::Box2 designBounds() const override { return geode::Box2::empty_box(); }
+  geode::Box2 scaledExtent() const override { return geode::Box2::empty_box(); }
+  bool nothingSelectedToCut() const override { return !m_doRoughing && !m_doFinishing; }
+
+ public slots:
+  void setStepOver(double stepOver);
+  void setStepDown(double stepDown);
+  void setDoRoughing(bool doRoughing);
+  void setDoFinishing(bool doFinishing);
+  void setMillingType(bool millingType);
+  void setFinishingAlongX(bool finishingAlongX);
+  // Clamped to kMinimumScale ... kMaximumScale; from then on the view's
+  // default scale no longer replaces it.
+  void setScale(double scale);
+  void setOffsets(geode::Vec3 offsets);
+  void setRotations(geode::Vec3 rotations);
+
+  bool load() override;
+  void startPlan() override;
+  // R = Rz Ry Rx of the rotations (X turned first), row by row. With
+  // signal, announces the previous rotation (when there is one) and then
+  // the new one, each with the scale.
+  std::array<float, 9> calRotMatrix(bool signal);
+  void finishPlan(OSTLPlannerResult result);
+  void recalculateWarnings() override;
+  void onParentStockSizeChanged() override;
+  void onToolChanged() override;
+  void onSavedGCodeWasLoaded();
+  // The 3D view's fit of the model to the stock; clamped like setScale and
+  // ignored once the scale was chosen through setScale.
+  void setDefaultScale(double defaultScaleFactor) override;
+
+ signals:
+  void readyToPlan(OSTLPlannerArgs args);
+  void stepOverChanged(double stepOver);
+  void stepDownChanged(double stepDown);
+  void doRoughingChanged(bool doRoughing);
+  void doFinishingChanged(bool doFinishing);
+  void millingTypeChanged(bool millingType);
+  void finishingAlongXChanged(bool finishingAlongX);
+  void scaleChanged(double scale);
+  void offsetsChanged(geode::Vec3 newOffs);
+  void rotationsChanged(geode::Vec3 newRots);
+
+ protected:
+  OGeneratedPlanner* createPlanner() override;
+
+ private:
+  void storeOffsets(const geode::Vec3& offsets);
+  // Stores a clamped scale that differs; false when it is the same.
+  bool storeScale(double scale);
+
+  double m_stepOver = 0;
+  double m_stepDown = 0;
+  bool m_doRoughing = true;
+  bool m_doFinishing = true;
+  bool m_millingType = true;
+  bool m_finishingAlongX = true;
+  double m_scale = 1.0;
+  // The scale came from the user or a saved job, not the view's fit.
+  bool m_scaleChosen = false;
+  geode::Vec3 m_offsets;
+  geode::Vec3 m_rotations;
+
+  geode::Vec3 m_stockSize;
+  std::array<float, 9> m_rotationMatrix{};
+  // Machining properties at kToolDepth; zero until a tool is mapped.
+  qvd::MachiningProperties m_contouringProperties;
+  qvd::MachiningProperties m_clearingProperties;
+  // The rotation that stlRotated hands out, none before the first
+  // calRotMatrix; the plan owns it, receivers copy it.
+  std::optional<QQuaternion> m_rotation;
+  // What the engine warned of while reading the model at the last start.
+  QString m_modelWarning;
+};

@@ -1,0 +1,348 @@
+// The STL relief plan: its properties and the 3D view's signals, the tool
+// keys of development and release builds, the arguments it hands over, and
+// planning an asymmetric model on its thread: progress, tools per stage,
+// relief files, a model that cannot be read, and the rotation the view shows
+// agreeing with the one the toolpaths take.
+#include <gtest/gtest.h>
+
+// First: it names ::testing from inside qvd, before qvd::testing exists.
+#include "plan/motion/linuxcnc_trace.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+#include "board_plan_support.h"
+#include "libraries/OMillTool.h"
+#include "machine/OMillStock.h"
+#include "plan/relief/stl_fixtures.h"
+#include "plans/OSTLPlan.h"
+#include "plans/OutputFolder.h"
+#include "plans_test_support.h"
+#include "support/event_loop_wait.h"
+#include "support/user_folders.h"
+
+namespace {
+
+constexpr double kStock[3] = {60, 40, 12};
+
+// A 30 x 10 x 4 block along +X with a 6 x 6 x 4 bump on its +X end.
+void writeBumpedBlock(const QString& path) {
+  using qvd::relief_test::boxFacets;
+  std::vector<qvd::relief_test::Facet> facets = boxFacets({0, 0, 0}, {30, 10, 4});
+  for (const qvd::relief_test::Facet& f : boxFacets({22, 2, 4}, {28, 8, 8}))
+    facets.push_back(f);
+  qvd::relief_test::writeBinaryStl(path.toStdString(), facets);
+}
+
+// Sets the application's version text for the test's lifetime.
+class VersionText {
+ public:
+  explicit VersionText(const QString& text) : m_previous(QCoreApplication::applicationVersion()) {
+    QCoreApplication::setApplicationVersion(text);
+  }
+  ~VersionText() { QCoreApplication::setApplicationVersion(m_previous); }
+
+ private:
+  QString m_previous;
+};
+
+class STLPlanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    loadBuiltInLibraries();
+    writeBumpedBlock(m_dir.filePath("bumped block.stl"));
+    m_stock.setSize(geode::Vec3(kStock[0], kStock[1], kStock[2]));
+  }
+
+  QUrl modelUrl() const { return QUrl::fromLocalFile(m_dir.filePath("bumped block.stl")); }
+  // A plan of the model on the stock, as the factory makes it.
+  std::unique_ptr<OSTLPlan> makePlan() {
+    std::unique_ptr<OPlan> plan(OPlan::createFromUrl(modelUrl(), nullptr));
+    auto* stl = qobject_cast<OSTLPlan*>(plan.get());
+    EXPECT_NE(stl, nullptr);
+    if (!stl)
+      return nullptr;
+    plan.release();
+    stl->setParentStock(&m_stock);
+    EXPECT_TRUE(stl->load());
+    return std::unique_ptr<OSTLPlan>(stl);
+  }
+  // Plans and waits for the planner's last report; the arguments handed over.
+  OSTLPlannerArgs plan(OSTLPlan& plan) {
+    OSTLPlannerArgs args;
+    const QMetaObject::Connection connection =
+        QObject::connect(&plan, &OSTLPlan::readyToPlan, [&args](const OSTLPlannerArgs& a) { args = a; });
+    plan.generateGcodeNow();
+    EXPECT_TRUE(runEventLoopUntil([&] { return plan.progress() == 100 && !plan.planner()->isPlanning(); }, 120000));
+    QObject::disconnect(connection);
+    return args;
+  }
+  QString outputFile(const char* name) const { return QDir(OutputFolder::path()).filePath(name); }
+
+  UserFolders m_folders;
+  VersionText m_version{"2.6.2-dev"};
+  QTemporaryDir m_dir;
+  OMillStock m_stock;
+};
+
+TEST_F(STLPlanTest, ScaleIsClampedAndTheViewsDefaultNeverReplacesAChosenScale) {
+  OSTLPlan plan;
+  QSignalSpy own(&plan, qOverload<double>(&OSTLPlan::scaleChanged));
+  QSignalSpy view(&plan, qOverload<OPlan*, double>(&OPlan::scaleChanged));
+  plan.setInputsChanged(false);
+  plan.setDefaultScale(20);
+  EXPECT_EQ(plan.scale(), 10.0);
+  EXPECT_TRUE(plan.needsGCodeRegenerated());
+  plan.setDefaultScale(0.001);
+  EXPECT_EQ(plan.scale(), 0.01);
+  EXPECT_EQ(own.count(), 2);
+  EXPECT_EQ(view.count(), 0);
+  plan.setInputsChanged(false);
+  plan.setDefaultScale(0.01);
+  EXPECT_FALSE(plan.needsGCodeRegenerated());
+
+  plan.setScale(20);
+  EXPECT_EQ(plan.scale(), 10.0);
+  ASSERT_EQ(view.count(), 1);
+  EXPECT_EQ(view[0][1].toDouble(), 10.0);
+  plan.setDefaultScale(2);
+  EXPECT_EQ(plan.scale(), 10.0);
+
+  // A restored scale equal to the current one is chosen all the same.
+  OSTLPlan restored;
+  restored.setScale(1.0);
+  restored.setDefaultScale(3);
+  EXPECT_EQ(restored.scale(), 1.0);
+}
+
+TEST_F(STLPlanTest, RotationMatrixAndTheViewsRotationSignals) {
+  OSTLPlan plan;
+  QList<QQuaternion> rotations;
+  QObject::connect(&plan, &OPlan::stlRotated, [&](OPlan* sender, QQuaternion* q, float scale) {
+    EXPECT_EQ(sender, &plan);
+    EXPECT_EQ(scale, 1.0f);
+    rotations << *q;
+  });
+  QSignalSpy rotationsChanged(&plan, &OSTLPlan::rotationsChanged);
+  plan.setRotations(geode::Vec3(0, 0, 90));
+  ASSERT_EQ(rotations.size(), 1);
+  EXPECT_EQ(rotationsChanged.count(), 1);
+  const std::array<float, 9> m = plan.calRotMatrix(false);
+  const float expected[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+  for (int i = 0; i < 9; ++i)
+    EXPECT_NEAR(m[i], expected[i], 1e-6) << i;
+  EXPECT_TRUE(qFuzzyCompare(rotations[0], QQuaternion::fromAxisAndAngle(0, 0, 1, 90)));
+
+  plan.setRotations(geode::Vec3(0, 0, 90));  // unchanged: nothing
+  EXPECT_EQ(rotations.size(), 1);
+  plan.setRotations(geode::Vec3(90, 0, 90));
+  ASSERT_EQ(rotations.size(), 3);
+  EXPECT_TRUE(qFuzzyCompare(rotations[1], rotations[0]));
+  // X is turned first, then Z: +Y goes to +Z, then stays.
+  EXPECT_TRUE(qFuzzyCompare(rotations[2].rotatedVector(QVector3D(0, 1, 0)), QVector3D(0, 0, 1)));
+  EXPECT_TRUE(qFuzzyCompare(rotations[2].rotatedVector(QVector3D(1, 0, 0)), QVector3D(0, 1, 0)));
+}
+
+TEST_F(STLPlanTest, ReleaseBuildHasOnlyTheClearingKey) {
+  const struct {
+    const char* version;
+    int keys;
+    bool finishing;
+  } cases[] = {{"Korvex Tools - 2.6.2", 1, false}, {"2.6.2-dev", 2, true}, {"2.6.2-DEV", 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    VersionText version(c.version);
+    OSTLPlan plan;
+    ASSERT_EQ(plan.tools()->rowCount(), c.keys);
+    EXPECT_EQ(plan.tools()->entries()[0].display.toString(), "Clearing Tool");
+    EXPECT_TRUE(plan.tools()->entries()[0].optional);
+    if (c.keys == 2) {
+      EXPECT_EQ(plan.tools()->entries()[1].display.toString(), "Contouring Tool");
+    }
+    EXPECT_EQ(plan.doFinishing(), c.finishing);
+    EXPECT_TRUE(plan.doRoughing());
+    // The mapped tools' steps were taken.
+    OMillTool* clearing = plan.tools()->toolForKey(0);
+    ASSERT_NE(clearing, nullptr);
+    EXPECT_EQ(clearing->uuid(), QUuid("706639E2-1ED3-48BE-A210-64EA9B6CCC90"));
+    EXPECT_GT(plan.stepDown(), 0);
+    EXPECT_EQ(plan.stepOver() > 0, c.finishing);
+  }
+}
+
+TEST_F(STLPlanTest, MappingAClearingToolResetsTheOffsetsAndTakesItsStepDown) {
+  OSTLPlan plan;
+  plan.setOffsets(geode::Vec3(3, 4, -1));
+  QSignalSpy offsets(&plan, &OSTLPlan::offsetsChanged);
+  QSignalSpy modelOffset(&plan, &OPlan::modelOffsetChanged);
+  OMillTool* other = builtInTool(QStringLiteral("1/8\" Flat End Mill"));
+  ASSERT_NE(other, nullptr);
+  ASSERT_TRUE(plan.tools()->setMapping(0, other));
+  EXPECT_EQ(plan.offsets(), geode::Vec3(0, 0, 0));
+  EXPECT_EQ(offsets.count(), 1);
+  EXPECT_EQ(modelOffset.count(), 1);
+  EXPECT_EQ(plan.stepDown(), plan.machiningPropertiesFor(other).pass_depth);
+  EXPECT_TRUE(plan.needsGCodeRegenerated());
+}
+
+TEST_F(STLPlanTest, AKeyWithoutAToolTurnsItsStageOffInTheArgumentsOnly) {
+  std::unique_ptr<OSTLPlan> stl = makePlan();
+  ASSERT_TRUE(stl);
+  stl->tools()->setMapping(0, nullptr);
+  const OSTLPlannerArgs args = plan(*stl);
+  EXPECT_FALSE(args.doRoughing);
+  EXPECT_TRUE(args.doFinishing);
+  EXPECT_TRUE(stl->doRoughing());
+  EXPECT_EQ(args.tools.size(), 1);
+  EXPECT_EQ(args.stlPath, modelUrl().toLocalFile().toStdString());
+  EXPECT_EQ(args.depth, 0.15);
+  EXPECT_EQ(args.stockSize, geode::Vec3(kStock[0], kStock[1], kStock[2]));
+  // Only the finishing ran, with the only tool.
+  ASSERT_FALSE(stl->workplans().isEmpty());
+  for (OWorkplan* workplan : stl->workplans()) {
+    EXPECT_EQ(workplan->side(), 1);
+    EXPECT_EQ(workplan->toolNumber(), 2);
+  }
+}
+
+TEST_F(STLPlanTest, PlanningRoughsWithTheFirstToolAndFinishesWithTheSecond) {
+  std::unique_ptr<OSTLPlan> stl = makePlan();
+  ASSERT_TRUE(stl);
+  QList<int> progress;
+  QObject::connect(stl->planner(), &OGeneratedPlanner::progressChanged, stl.get(),
+                   [&progress](int p) { progress << p; });
+  QSignalSpy opacity(stl.get(), &OPlan::opacityChanged);
+  QFile::remove(outputFile(OSTLPlanner::kRoughingFile));
+  QFile::remove(outputFile(OSTLPlanner::kFinishingFile));
+  plan(*stl);
+  EXPECT_EQ(progress, (QList<int>{1, 50, 95, 100}));
+  EXPECT_EQ(opacity.count(), 1);
+  QMap<int, QSet<int>> toolsBySide;
+  for (OWorkplan* workplan : stl->workplans()) {
+    toolsBySide[workplan->side()].insert(workplan->toolNumber());
+    EXPECT_TRUE(workplan->generated());
+    EXPECT_EQ(workplan->tool(), stl->tools()->toolForKey(workplan->toolNumber() - 1)->uuid());
+  }
+  EXPECT_EQ(toolsBySide.value(0), QSet<int>{1});
+  EXPECT_EQ(toolsBySide.value(1), QSet<int>{2});
+  // The roughing goes first.
+  ASSERT_FALSE(stl->workplans().isEmpty());
+  EXPECT_EQ(stl->workplans().first()->side(), 0);
+  EXPECT_TRUE(QFile::exists(outputFile(OSTLPlanner::kRoughingFile)));
+  EXPECT_TRUE(QFile::exists(outputFile(OSTLPlanner::kFinishingFile)));
+  EXPECT_FALSE(stl->hasUncuttableGeometry());
+}
+
+TEST_F(STLPlanTest, StagesThatAreOffWriteNothing) {
+  std::unique_ptr<OSTLPlan> stl = makePlan();
+  ASSERT_TRUE(stl);
+  QFile::remove(outputFile(OSTLPlanner::kRoughingFile));
+  QFile::remove(outputFile(OSTLPlanner::kFinishingFile));
+  stl->setDoFinishing(false);
+  plan(*stl);
+  EXPECT_TRUE(QFile::exists(outputFile(OSTLPlanner::kRoughingFile)));
+  EXPECT_FALSE(QFile::exists(outputFile(OSTLPlanner::kFinishingFile)));
+  for (OWorkplan* workplan : stl->workplans())
+    EXPECT_EQ(workplan->toolNumber(), 1);
+
+  stl->setDoRoughing(false);
+  OSTLPlanner planner;
+  QList<int> progress;
+  QObject::connect(&planner, &OGeneratedPlanner::progressChanged, [&progress](int p) { progress << p; });
+  QSignalSpy finished(&planner, &OSTLPlanner::finished);
+  planner.start(plan(*stl));
+  ASSERT_EQ(finished.count(), 1);
+  EXPECT_TRUE(finished[0][0].value<OSTLPlannerResult>().programs.isEmpty());
+  EXPECT_EQ(progress, (QList<int>{1, 50, 95, 100}));
+  EXPECT_TRUE(stl->workplans().isEmpty());
+}
+
+TEST_F(STLPlanTest, AModelThatCannotBeReadIsAFailureWithoutARun) {
+  std::unique_ptr<OSTLPlan> stl = makePlan();
+  ASSERT_TRUE(stl);
+  QFile::remove(modelUrl().toLocalFile());
+  QSignalSpy ready(stl.get(), &OSTLPlan::readyToPlan);
+  stl->generateGcodeNow();
+  EXPECT_EQ(stl->progress(), 100);
+  EXPECT_EQ(ready.count(), 0);
+  const QVariantList failures = stl->messages()->failures();
+  ASSERT_EQ(failures.size(), 1);
+  EXPECT_TRUE(failures[0].value<OPlanMessage>().message.startsWith("The model file could not be read: "))
+      << failures[0].value<OPlanMessage>().message.toStdString();
+}
+
+// The 3D view turns the model's points by the quaternion that the plan hands
+// out; the toolpaths must show the same turn.
+TEST_F(STLPlanTest, ToolpathsTurnAsTheViewTurnsTheModel) {
+  std::unique_ptr<OSTLPlan> stl = makePlan();
+  ASSERT_TRUE(stl);
+  std::optional<QQuaternion> shown;
+  QObject::connect(stl.get(), &OPlan::stlRotated, [&shown](OPlan*, QQuaternion* q, float) { shown = *q; });
+  stl->setRotations(geode::Vec3(0, 0, 90));
+  // Clear of the stock's edges, so that the model's outline is a hole in
+  // every level's region.
+  stl->setOffsets(geode::Vec3(10, 5, 0));
+  ASSERT_TRUE(shown);
+  const OSTLPlannerArgs args = plan(*stl);
+  ASSERT_EQ(QQuaternion::fromRotationMatrix(QMatrix3x3(args.rotationMatrix.data())), *shown);
+
+  qvd::ReliefEngine engine = args.engine;
+  auto levels = std::make_shared<qvd::ReliefRegions>();
+  ASSERT_TRUE(engine.computeRoughing(levels).ok());
+  ASSERT_GE(levels->size(), 2u);
+  // The model's outline at a level: the holes of the region to clear.
+  const auto holes = [](const geode::Nested<geode::CircleArc>& region) {
+    geode::Box2 box = geode::Box2::empty_box();
+    for (int c = 0; c < region.size(); ++c)
+      if (geode::circle_arc_area(region[c]) < 0)
+        for (const geode::CircleArc& arc : region[c])
+          box.enlarge(arc.x);
+    return box;
+  };
+  // The top level holds the bump, the deepest with holes the whole block.
+  const geode::Box2 bump = holes(levels->front());
+  geode::Box2 block = geode::Box2::empty_box();
+  for (const geode::Nested<geode::CircleArc>& level : *levels) {
+    if (!holes(level).empty())
+      block = holes(level);
+  }
+  ASSERT_FALSE(bump.empty());
+  ASSERT_FALSE(block.empty());
+  // From the block's centre to the bump's, in the model and as the view turns it.
+  const QVector3D turned = shown->rotatedVector(QVector3D(25 - 15, 5 - 5, 0)).normalized();
+  const geode::Vec2 along = geode::normalized(bump.center() - block.center());
+  EXPECT_GT(along.x * turned.x() + along.y * turned.y(), 0.99) << along;
+  EXPECT_NEAR(block.sizes().x, 10, 0.5);
+  EXPECT_NEAR(block.sizes().y, 30, 0.5);
+}
+
+// rs274 reads both relief programs; no cut goes below the stock's underside
+// and none leaves the stock grown by a tool diameter.
+TEST_F(STLPlanTest, ReliefProgramsReadInLinuxCNCAndStayInTheStock) {
+  std::unique_ptr<OSTLPlan> stl = makePlan();
+  ASSERT_TRUE(stl);
+  stl->setOffsets(geode::Vec3(10, 10, -1));
+  plan(*stl);
+  ASSERT_FALSE(stl->workplans().isEmpty());
+  for (OWorkplan* workplan : stl->workplans()) {
+    SCOPED_TRACE(workplan->toolNumber());
+    const std::string text = workplan->getAllBlocks().toStdString();
+    const qvd::test::Trace trace = qvd::test::our_trace(text);
+    const double diameter = stl->tools()->toolForKey(workplan->toolNumber() - 1)->diameter();
+    EXPECT_GE(trace.box.min.z, -kStock[2] - 1e-6);
+    EXPECT_LT(trace.box.min.z, 0);
+    EXPECT_GE(trace.box.min.x, -diameter);
+    EXPECT_GE(trace.box.min.y, -diameter);
+    EXPECT_LE(trace.box.max.x, kStock[0] + diameter);
+    EXPECT_LE(trace.box.max.y, kStock[1] + diameter);
+    if (qvd::test::has_rs274())
+      qvd::test::expect_agrees_with_rs274(text);
+  }
+}
+
+}  // namespace
