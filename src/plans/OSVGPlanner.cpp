@@ -13,6 +13,7 @@
 #include "plans/OSVGPlan.h"
 #include "plans/OutputFolder.h"
 #include "plans/PlansLogging.h"
+#include "plans/RectangleRegion.h"
 
 namespace {
 
@@ -31,15 +32,6 @@ template<class Operation> geode::Ref<Operation> makeOperation() {
 
 Region offsetRegion(const Region& region, double distance) {
   return distance == 0 ? region : geode::offset_arcs(region, distance);
-}
-
-Region stockRectangle(const geode::Box2& box) {
-  Region rectangle;
-  rectangle.append_empty();
-  for (const geode::Vec2& corner : {box.min, geode::Vec2(box.max.x, box.min.y), box.max,
-                                    geode::Vec2(box.min.x, box.max.y)})
-    rectangle.append_to_back(geode::CircleArc(corner, 0));
-  return rectangle;
 }
 
 // The contours of every region of the class, in order, unchanged.
@@ -152,7 +144,7 @@ bool OSVGPlanner::runBasic(const OSVGPlannerArgs& args, OSVGPlannerResult& resul
         break;
       case OSVGPlan::Everywhere:
         pocket.geometry->set(
-            qvd::subtract_arcs(qvd::transform_arcs(args.placementFrame.inverse(), stockRectangle(args.stockBox)),
+            qvd::subtract_arcs(qvd::transform_arcs(args.placementFrame.inverse(), rectangleRegion(args.stockBox)),
                                design));
         break;
       default:

@@ -41,6 +41,7 @@
 #include "machine/mill/ORunGCode.h"
 #include "machine/mill/OTimeline.h"
 #include "motion/gcode_block.h"
+#include "plans/OConversationalCAMPlan.h"
 #include "plans/OGerberFileListModel.h"
 #include "plans/OGerberPlan.h"
 #include "plans/OPCBPlanner.h"
@@ -105,6 +106,7 @@ void registerQmlTypes() {
   creatable<OPlan>("OPlan");
   creatable<OPlanListModel>("OPlanListModel");
   creatable<OGerberPlan>("OGerberPlan");
+  creatable<OConversationalCAMPlan>("OConversationalCAMPlan");
   qmlRegisterAnonymousType<OGerberFileListModel>(kModule, 1);
   creatable<OWorkplan>("OWorkplan");
   creatable<OToolListModel>("OToolListModel");

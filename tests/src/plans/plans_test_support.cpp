@@ -9,3 +9,16 @@ TempFile::TempFile(const QString& name, const QByteArray& bytes) {
     file.write(bytes);
   url = QUrl::fromLocalFile(path);
 }
+
+QStringList messageTexts(OPlan& plan, int priority) {
+  const QString joined = plan.messages()->joinedMessages(priority, '\n');
+  return joined.isEmpty() ? QStringList() : joined.split('\n');
+}
+
+geode::Box3 feedEndsBox(const std::vector<geode::Vec3>& ends, const std::string& kinds) {
+  geode::Box3 box = geode::Box3::empty_box();
+  for (size_t i = 0; i < ends.size() && i < kinds.size(); ++i)
+    if (kinds[i] != 'T')
+      box.enlarge(ends[i]);
+  return box;
+}

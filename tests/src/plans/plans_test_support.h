@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <string>
 #include <vector>
 
+#include "geode/math/vector.h"
+#include "geode/shapes/box.h"
 #include "support/event_loop_wait.h"
 #include "motion/gcode_parser.h"
 #include "plans/OPlan.h"
@@ -33,6 +36,14 @@ struct TempFile {
   QUrl url;
   TempFile(const QString& name, const QByteArray& bytes);
 };
+
+// The texts of the plan's messages of one priority, in order.
+QStringList messageTexts(OPlan& plan, int priority);
+
+// The box of the ends of a program's feed and arc moves, from an
+// interpreter trace's ends and kinds ('T' a traverse): the start and the
+// machine-coordinate retracts are no cuts.
+geode::Box3 feedEndsBox(const std::vector<geode::Vec3>& ends, const std::string& kinds);
 
 // How long the tests wait for a plan to settle.
 constexpr int kPlanWaitMs = 10000;

@@ -334,14 +334,18 @@ TEST_F(STLPlanTest, ReliefProgramsReadInLinuxCNCAndStayInTheStock) {
     const std::string text = workplan->getAllBlocks().toStdString();
     const qvd::test::Trace trace = qvd::test::our_trace(text);
     const double diameter = stl->tools()->toolForKey(workplan->toolNumber() - 1)->diameter();
+    // Arcs of the levels' rings stay within the stock grown by the margin.
+    const geode::Box3 cuts = feedEndsBox(trace.ends, trace.kinds);
+    EXPECT_GE(cuts.min.z, -kStock[2] - 1e-6);
+    EXPECT_LT(cuts.min.z, 0);
     EXPECT_GE(trace.box.min.z, -kStock[2] - 1e-6);
-    EXPECT_LT(trace.box.min.z, 0);
     EXPECT_GE(trace.box.min.x, -diameter);
     EXPECT_GE(trace.box.min.y, -diameter);
     EXPECT_LE(trace.box.max.x, kStock[0] + diameter);
     EXPECT_LE(trace.box.max.y, kStock[1] + diameter);
-    if (qvd::test::has_rs274())
+    if (qvd::test::has_rs274()) {
       qvd::test::expect_agrees_with_rs274(text);
+    }
   }
 }
 

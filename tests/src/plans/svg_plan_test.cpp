@@ -36,11 +36,6 @@ QByteArray filledRect(double size) {
   return drawing(size, size, QStringLiteral(R"(<rect x="0" y="0" width="%1" height="%1"/>)").arg(size));
 }
 
-QStringList messageTexts(OPlan& plan, int priority) {
-  const QString joined = plan.messages()->joinedMessages(priority, '\n');
-  return joined.isEmpty() ? QStringList() : joined.split('\n');
-}
-
 class SVGPlanTest : public ::testing::Test {
  protected:
   void SetUp() override { loadBuiltInLibraries(); }

@@ -1,0 +1,136 @@
+// The plan of one simple operation described by a few numbers instead of a
+// design: facing the whole stock, a helical hole, a rectangular pocket or a
+// slot. The conversational planner computes it on the plan's worker thread.
+#pragma once
+
+#include "geode/shapes/box.h"
+#include "operations/facing_operation.h"
+#include "plans/OConversationalCAMPlanner.h"
+#include "plans/OGeneratedPlan.h"
+
+class OGeomMarker;
+
+Q_DECLARE_METATYPE(qvd::FacingOperation::FacingType)
+
+class OConversationalCAMPlan : public OGeneratedPlan {
+  Q_OBJECT
+  Q_PROPERTY(ConversationalCAMType conversationalCAMType READ conversationalCAMType NOTIFY
+                 conversationalCAMTypeChanged)
+  Q_PROPERTY(double facingDepth READ facingDepth WRITE setFacingDepth NOTIFY facingDepthChanged)
+  Q_PROPERTY(qvd::FacingOperation::FacingType facingType READ facingType WRITE setFacingType NOTIFY
+                 facingTypeChanged)
+  Q_PROPERTY(uint facingTypeAsInt READ facingTypeAsInt WRITE setFacingTypeFromInt)
+  Q_PROPERTY(double facingLeadIn READ facingLeadIn WRITE setFacingLeadIn NOTIFY facingLeadInChanged)
+  Q_PROPERTY(double facingLeadOut READ facingLeadOut WRITE setFacingLeadOut NOTIFY facingLeadOutChanged)
+  Q_PROPERTY(double holeRadius READ holeRadius WRITE setHoleRadius NOTIFY holeRadiusChanged)
+  Q_PROPERTY(double holeDepth READ holeDepth WRITE setHoleDepth NOTIFY holeDepthChanged)
+  Q_PROPERTY(double pocketXDimension READ pocketXDimension WRITE setPocketXDimension NOTIFY
+                 pocketXDimensionChanged)
+  Q_PROPERTY(double pocketYDimension READ pocketYDimension WRITE setPocketYDimension NOTIFY
+                 pocketYDimensionChanged)
+  Q_PROPERTY(double pocketDepth READ pocketDepth WRITE setPocketDepth NOTIFY pocketDepthChanged)
+  Q_PROPERTY(bool generatePocketUndercuts READ generatePocketUndercuts WRITE setGeneratePocketUndercuts NOTIFY
+                 generatePocketUndercutsChanged)
+  Q_PROPERTY(double slotThickness READ slotThickness WRITE setSlotThickness NOTIFY slotThicknessChanged)
+  Q_PROPERTY(double slotDepth READ slotDepth WRITE setSlotDepth NOTIFY slotDepthChanged)
+
+ public:
+  enum ConversationalCAMType { FACING = 0, HOLE_USING_HELIXING = 1, RECTANGULAR_POCKET = 2, SLOT = 3, TEXT = 4 };
+  Q_ENUM(ConversationalCAMType)
+
+  // The type never changes. A plan made from QML faces the stock.
+  explicit OConversationalCAMPlan(ConversationalCAMType type = FACING, QObject* parent = nullptr);
+  ~OConversationalCAMPlan() override;
+
+  ConversationalCAMType conversationalCAMType() const { return m_type; }
+  double facingDepth() const { return m_facingDepth; }
+  qvd::FacingOperation::FacingType facingType() const { return m_facingType; }
+  uint facingTypeAsInt() const { return uint(m_facingType); }
+  double facingLeadIn() const { return m_facingLeadIn; }
+  double facingLeadOut() const { return m_facingLeadOut; }
+  double holeRadius() const { return m_holeRadius; }
+  double holeDepth() const { return m_holeDepth; }
+  double pocketXDimension() const { return m_pocketXDimension; }
+  double pocketYDimension() const { return m_pocketYDimension; }
+  double pocketDepth() const { return m_pocketDepth; }
+  bool generatePocketUndercuts() const { return m_generatePocketUndercuts; }
+  double slotThickness() const { return m_slotThickness; }
+  double slotDepth() const { return m_slotDepth; }
+
+  OConversationalCAMPlannerArgs buildPlannerArgs();
+  OGeomMarker* uncutMarker() const { return m_uncutMarker; }
+
+  // The fixed design box (0, 0) to (100, 100): the operations have no
+  // design of their own.
+  geode::Box2 designBounds() const override { return m_designBox; }
+  geode::Box2 scaledExtent() const override { return m_designBox; }
+  bool nothingSelectedToCut() const override { return false; }
+
+ public slots:
+  void setFacingDepth(double facingDepth);
+  void setFacingType(qvd::FacingOperation::FacingType facingType);
+  // 0 and 2 as they are, every other value 1.
+  void setFacingTypeFromInt(uint facingType);
+  void setFacingLeadIn(double facingLeadIn);
+  void setFacingLeadOut(double facingLeadOut);
+  void setHoleRadius(double holeRadius);
+  void setHoleDepth(double holeDepth);
+  void setPocketXDimension(double pocketXDimension);
+  void setPocketYDimension(double pocketYDimension);
+  void setPocketDepth(double pocketDepth);
+  void setGeneratePocketUndercuts(bool generatePocketUndercuts);
+  void setSlotThickness(double slotThickness);
+  void setSlotDepth(double slotDepth);
+
+  bool load() override;
+  void startPlan() override;
+  void finishPlan(OConversationalCAMPlannerResult result);
+  void recalculateWarnings() override;
+  void onParentStockSizeChanged() override;
+  void onParentStockLaminateChanged() override;
+  void onToolChanged() override;
+
+ signals:
+  void readyToPlan(OConversationalCAMPlannerArgs conversationalCAMPlannerArgs);
+  void conversationalCAMTypeChanged(ConversationalCAMType conversationalCAMType);
+  void facingDepthChanged(double facingDepth);
+  void facingTypeChanged(qvd::FacingOperation::FacingType facingType);
+  void facingLeadInChanged(double facingLeadIn);
+  void facingLeadOutChanged(double facingLeadOut);
+  void holeRadiusChanged(double holeRadius);
+  void holeDepthChanged(double holeDepth);
+  void pocketXDimensionChanged(double pocketXDimension);
+  void pocketYDimensionChanged(double pocketYDimension);
+  void pocketDepthChanged(double pocketDepth);
+  void generatePocketUndercutsChanged(bool generatePocketUndercuts);
+  void slotThicknessChanged(double slotThickness);
+  void slotDepthChanged(double slotDepth);
+
+ protected:
+  OGeneratedPlanner* createPlanner() override;
+
+ private:
+  // The depth the type cuts to; 0 for text.
+  double typeDepth() const;
+  // Stores a value that differs (a NaN always does), announces it and
+  // marks the plan for planning.
+  template<class T, class Signal> void change(T& member, T value, Signal signal);
+  void rebuildMarkerList();
+
+  const ConversationalCAMType m_type;
+  double m_facingDepth = 0.15;
+  qvd::FacingOperation::FacingType m_facingType = qvd::FacingOperation::SingleDirection;
+  double m_facingLeadIn = 5.0;
+  double m_facingLeadOut = 5.0;
+  double m_holeRadius = 15.0;
+  double m_holeDepth = 5.0;
+  double m_pocketXDimension = 40.0;
+  double m_pocketYDimension = 15.0;
+  double m_pocketDepth = 2.5;
+  bool m_generatePocketUndercuts = false;
+  double m_slotThickness = 25.0;
+  double m_slotDepth = 5.0;
+
+  const geode::Box2 m_designBox{geode::Vec2(0, 0), geode::Vec2(100, 100)};
+  OGeomMarker* m_uncutMarker = nullptr;
+};

@@ -1,0 +1,279 @@
+// The conversational plan: defaults, overrides and tools per type, its
+// setters, the arguments it builds, planning on its thread, the uncut
+// marker, tool numbers, the material warning, and the programs of every
+// type read in LinuxCNC's interpreter, within their shapes and depths.
+#include <gtest/gtest.h>
+
+// First: it names ::testing from inside qvd, before qvd::testing exists.
+#include "plan/motion/linuxcnc_trace.h"
+
+#include <QSignalSpy>
+#include <cmath>
+#include <limits>
+
+#include "board_plan_support.h"
+#include "geometry/arc_transforms.h"
+#include "libraries/OCustomTool.h"
+#include "libraries/OLaminateLibrary.h"
+#include "libraries/OMillTool.h"
+#include "machine/OMillStock.h"
+#include "plan/geometry/geometry_test_support.h"
+#include "plans/OConversationalCAMPlan.h"
+#include "plans_test_support.h"
+#include "support/event_loop_wait.h"
+
+namespace {
+
+using Type = OConversationalCAMPlan::ConversationalCAMType;
+using geode::Vec2;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+const char kSmallTool[] = "B5D88C4F-4FA2-4D0A-B6C2-1485F3CAB73B";
+const char kHoleTool[] = "706639E2-1ED3-48BE-A210-64EA9B6CCC90";
+
+class ConversationalCAMPlanTest : public ::testing::Test {
+ protected:
+  void SetUp() override { loadBuiltInLibraries(); }
+
+  // Plans and waits for the planner's last report.
+  static void plan(OConversationalCAMPlan& plan) {
+    plan.generateGcodeNow();
+    EXPECT_TRUE(runEventLoopUntil([&] { return plan.progress() == 100 && !plan.planner()->isPlanning(); },
+                                  kPlanWaitMs));
+  }
+};
+
+TEST_F(ConversationalCAMPlanTest, EachTypeKeepsItsOwnParametersAndToolKeys) {
+  // facingDepth, facingType, leadIn, leadOut, holeRadius, holeDepth, pocketX,
+  // pocketY, pocketDepth, slotThickness, slotDepth; keys; key 0's tool.
+  const struct {
+    Type type;
+    double values[11];
+    int keys;
+    const char* tool;
+  } cases[] = {
+      {OConversationalCAMPlan::FACING, {0.15, 1, 5, 5, -1, -1, -1, -1, -1, -1, -1}, 1, kSmallTool},
+      {OConversationalCAMPlan::HOLE_USING_HELIXING, {-1, 1, -1, -1, 15, 5, -1, -1, -1, -1, -1}, 1, kHoleTool},
+      {OConversationalCAMPlan::RECTANGULAR_POCKET, {-1, 1, -1, -1, -1, -1, 40, 15, 2.5, -1, -1}, 1, kSmallTool},
+      {OConversationalCAMPlan::SLOT, {-1, 1, -1, -1, -1, -1, -1, -1, -1, 25, 5}, 3, kSmallTool},
+      {OConversationalCAMPlan::TEXT, {0.15, 1, 5, 5, 15, 5, 40, 15, 2.5, 25, 5}, 3, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    OConversationalCAMPlan plan(c.type);
+    EXPECT_EQ(plan.conversationalCAMType(), c.type);
+    const double values[11] = {plan.facingDepth(),  double(plan.facingType()), plan.facingLeadIn(),
+                               plan.facingLeadOut(), plan.holeRadius(),         plan.holeDepth(),
+                               plan.pocketXDimension(), plan.pocketYDimension(), plan.pocketDepth(),
+                               plan.slotThickness(), plan.slotDepth()};
+    for (int i = 0; i < 11; ++i)
+      EXPECT_EQ(values[i], c.values[i]) << i;
+    EXPECT_FALSE(plan.generatePocketUndercuts());
+    const QList<OToolListModel::Entry> entries = plan.tools()->entries();
+    ASSERT_EQ(entries.size(), c.keys);
+    EXPECT_FALSE(entries[0].optional);
+    for (int key = 1; key < entries.size(); ++key)
+      EXPECT_TRUE(entries[key].optional);
+    OMillTool* tool = plan.tools()->toolForKey(0);
+    if (c.tool) {
+      ASSERT_NE(tool, nullptr);
+      EXPECT_EQ(tool->uuid(), QUuid(c.tool));
+    } else {
+      EXPECT_EQ(tool, nullptr);
+      EXPECT_EQ(plan.buildPlannerArgs().tools.size(), 0);
+    }
+    // The design box never follows the parameters.
+    plan.setPocketXDimension(500);
+    EXPECT_EQ(plan.designBounds().min, Vec2(0, 0));
+    EXPECT_EQ(plan.designBounds().max, Vec2(100, 100));
+    EXPECT_EQ(plan.scaledExtent().max, Vec2(100, 100));
+  }
+}
+
+TEST_F(ConversationalCAMPlanTest, SettersCompareFirstAndTheFacingKindFromANumber) {
+  OConversationalCAMPlan plan(OConversationalCAMPlan::FACING);
+  QSignalSpy facingType(&plan, &OConversationalCAMPlan::facingTypeChanged);
+  const struct {
+    uint given, stored;
+  } kinds[] = {{0, 0}, {2, 2}, {7, 1}};
+  for (const auto& k : kinds) {
+    plan.setFacingTypeFromInt(k.given);
+    EXPECT_EQ(plan.facingTypeAsInt(), k.stored);
+    EXPECT_EQ(plan.property("facingTypeAsInt").toUInt(), k.stored);
+  }
+  EXPECT_EQ(facingType.count(), 3);
+
+  plan.setInputsChanged(false);
+  QSignalSpy depth(&plan, &OConversationalCAMPlan::facingDepthChanged);
+  plan.setFacingDepth(0.15);
+  EXPECT_EQ(depth.count(), 0);
+  EXPECT_FALSE(plan.needsGCodeRegenerated());
+  plan.setFacingDepth(kNaN);
+  plan.setFacingDepth(kNaN);
+  EXPECT_EQ(depth.count(), 2);
+  EXPECT_TRUE(plan.needsGCodeRegenerated());
+}
+
+TEST_F(ConversationalCAMPlanTest, ArgumentsCarryTheStockBoxAndTheTypesTools) {
+  OConversationalCAMPlan plan(OConversationalCAMPlan::RECTANGULAR_POCKET);
+  OConversationalCAMPlannerArgs args = plan.buildPlannerArgs();
+  EXPECT_EQ(args.stockBox.min, Vec2(0, 0));
+  EXPECT_EQ(args.stockBox.max, Vec2(0, 0));
+  EXPECT_EQ(args.conversationalCAMType, int(OConversationalCAMPlan::RECTANGULAR_POCKET));
+  EXPECT_EQ(args.pocketXDimension, 40);
+  ASSERT_EQ(args.tools.size(), 1);
+  EXPECT_EQ(args.tools[0].tool_number, 1);
+  // The radius at half the pocket's depth.
+  EXPECT_DOUBLE_EQ(args.tools[0].reference_radius, plan.tools()->toolForKey(0)->radiusAtHeight(2.5 / 2));
+  EXPECT_EQ(args.spindleStartDwellTime, plan.versionFactor());
+
+  OMillStock stock;
+  stock.setSize(geode::Vec3(100, 80, 10));
+  plan.setParentStock(&stock);
+  args = plan.buildPlannerArgs();
+  EXPECT_EQ(args.stockBox.min, Vec2(0, 0));
+  EXPECT_EQ(args.stockBox.max, Vec2(100, 80));
+}
+
+TEST_F(ConversationalCAMPlanTest, PlanningReportsProgressAndMakesGeneratedWorkplans) {
+  OConversationalCAMPlan plan(OConversationalCAMPlan::FACING);
+  OMillStock stock;
+  stock.setSize(geode::Vec3(100, 80, 10));
+  plan.setParentStock(&stock);
+  ASSERT_TRUE(plan.load());
+  QList<int> progress;
+  QObject::connect(plan.planner(), &OGeneratedPlanner::progressChanged, &plan, [&progress](int p) { progress << p; });
+  ConversationalCAMPlanTest::plan(plan);
+  EXPECT_EQ(progress, (QList<int>{1, 95, 100}));
+  ASSERT_EQ(plan.workplanCount(), 1);
+  EXPECT_TRUE(plan.workplans()[0]->generated());
+  EXPECT_EQ(plan.workplans()[0]->tool(), QUuid(kSmallTool));
+  EXPECT_FALSE(plan.needsGCodeRegenerated());
+  EXPECT_FALSE(plan.hasUncuttableGeometry());
+}
+
+TEST_F(ConversationalCAMPlanTest, AStartDuringARunReplansWithTheNewValues) {
+  OConversationalCAMPlan plan(OConversationalCAMPlan::SLOT);
+  OMillStock stock;
+  stock.setSize(geode::Vec3(100, 80, 10));
+  plan.setParentStock(&stock);
+  QList<double> thicknesses;
+  QObject::connect(&plan, &OConversationalCAMPlan::readyToPlan,
+                   [&](const OConversationalCAMPlannerArgs& args) { thicknesses << args.slotThickness; });
+  plan.generateGcodeNow();
+  plan.setSlotThickness(10);
+  plan.generateGcodeNow();
+  ConversationalCAMPlanTest::plan(plan);
+  // The last arguments sent carry the new thickness, whether the first run
+  // was cancelled or had finished.
+  ASSERT_FALSE(thicknesses.isEmpty());
+  EXPECT_EQ(thicknesses.last(), 10);
+  ASSERT_EQ(plan.workplanCount(), 1);
+  const qvd::test::Trace trace = qvd::test::our_trace(plan.workplans()[0]->getAllBlocks().toStdString());
+  EXPECT_LE(trace.box.max.y, 10 + 1e-6);
+}
+
+TEST_F(ConversationalCAMPlanTest, UncutMarkerIsListedWhileThePlanIsVisible) {
+  OConversationalCAMPlan plan(OConversationalCAMPlan::HOLE_USING_HELIXING);
+  OConversationalCAMPlannerResult result;
+  result.uncutRegion = qvd::testing::nested({qvd::testing::square(0, 0, 2, 2)});
+  plan.finishPlan(result);
+  EXPECT_TRUE(plan.hasUncuttableGeometry());
+  ASSERT_NE(plan.uncutMarker(), nullptr);
+  EXPECT_EQ(plan.geomMarkers()->rowCount(), 1);
+  plan.setVisible(false);
+  EXPECT_EQ(plan.geomMarkers()->rowCount(), 0);
+  plan.setVisible(true);
+  EXPECT_EQ(plan.geomMarkers()->rowCount(), 1);
+
+  plan.finishPlan(OConversationalCAMPlannerResult());
+  EXPECT_FALSE(plan.hasUncuttableGeometry());
+  EXPECT_EQ(plan.uncutMarker(), nullptr);
+  EXPECT_EQ(plan.geomMarkers()->rowCount(), 0);
+}
+
+TEST_F(ConversationalCAMPlanTest, AToolNumberThatNamesNoMappedToolIsDropped) {
+  OConversationalCAMPlan plan(OConversationalCAMPlan::FACING);
+  OConversationalCAMPlannerResult result;
+  result.program = parseProgram("T1 M06\nG1 F100 X1\nT2 M06\nG1 F100 X2\n");
+  plan.finishPlan(result);
+  ASSERT_EQ(plan.workplanCount(), 1);
+  EXPECT_EQ(plan.workplans()[0]->toolNumber(), 1);
+}
+
+TEST_F(ConversationalCAMPlanTest, DefaultToolWarningOnlyWithoutAMaterialAndOnlyForBuiltInTools) {
+  const QString kWarning = QStringLiteral("Default tools may break in some materials!");
+  OConversationalCAMPlan plan(OConversationalCAMPlan::FACING);
+  OMillStock stock;
+  stock.setSize(geode::Vec3(100, 80, 10));
+  plan.setParentStock(&stock);
+  ASSERT_TRUE(plan.load());
+  ConversationalCAMPlanTest::plan(plan);
+  EXPECT_EQ(messageTexts(plan, OPlanMessage::Warning).count(kWarning), 1);
+
+  stock.setLaminate(OLaminateLibrary::instance()->items().first());
+  EXPECT_EQ(messageTexts(plan, OPlanMessage::Warning).count(kWarning), 0);
+  stock.setLaminate(nullptr);
+  EXPECT_EQ(messageTexts(plan, OPlanMessage::Warning).count(kWarning), 1);
+
+  OCustomTool custom(QUuid::createUuid(), plan.tools()->toolForKey(0), OMillTool::Custom);
+  plan.tools()->setMapping(0, &custom);
+  ConversationalCAMPlanTest::plan(plan);
+  EXPECT_EQ(messageTexts(plan, OPlanMessage::Warning).count(kWarning), 0);
+  plan.tools()->setMapping(0, nullptr);
+}
+
+// Every type's program reads alike in LinuxCNC's interpreter and stays
+// within its shape and above its depth.
+TEST_F(ConversationalCAMPlanTest, ProgramsReadInLinuxCNCAndStayInTheirShapes) {
+  const double kWidth = 100, kLength = 80;
+  const struct {
+    Type type;
+    double depth;
+    // Where the tool's centre may go, grown by the tool's radius (r) times
+    // the factor given.
+    geode::Box2 box;
+    double radiusFactor;
+  } cases[] = {
+      // The stock grown by a tool diameter, with the lead-in and lead-out
+      // along x outside it.
+      {OConversationalCAMPlan::FACING, 0.15, geode::Box2(Vec2(-5, 0), Vec2(kWidth + 5, kLength)), 2},
+      // Within the hole's radius less the tool's.
+      {OConversationalCAMPlan::HOLE_USING_HELIXING, 5, geode::Box2(Vec2(-15, -15), Vec2(15, 15)), -1},
+      {OConversationalCAMPlan::RECTANGULAR_POCKET, 2.5, geode::Box2(Vec2(0, 0), Vec2(40, 15)), -1},
+      {OConversationalCAMPlan::SLOT, 5, geode::Box2(Vec2(0, 0), Vec2(kWidth, 25)), -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    OConversationalCAMPlan plan(c.type);
+    OMillStock stock;
+    stock.setSize(geode::Vec3(kWidth, kLength, 10));
+    plan.setParentStock(&stock);
+    ConversationalCAMPlanTest::plan(plan);
+    ASSERT_EQ(plan.workplanCount(), 1);
+    const std::string text = plan.workplans()[0]->getAllBlocks().toStdString();
+    const qvd::test::Trace trace = qvd::test::our_trace(text);
+    // Arcs stay within their ends' box here.
+    const geode::Box3 cuts = feedEndsBox(trace.ends, trace.kinds);
+    const double r = plan.tools()->toolForKey(0)->diameter() / 2;
+    const double grow = c.radiusFactor * r + 1e-3;
+    EXPECT_GE(cuts.min.x, c.box.min.x - grow);
+    EXPECT_GE(cuts.min.y, c.box.min.y - grow);
+    EXPECT_LE(cuts.max.x, c.box.max.x + grow);
+    EXPECT_LE(cuts.max.y, c.box.max.y + grow);
+    EXPECT_GE(cuts.min.z, -c.depth - 1e-6);
+    EXPECT_NEAR(cuts.min.z, -c.depth, 1e-3);
+    if (c.type == OConversationalCAMPlan::HOLE_USING_HELIXING) {
+      for (size_t i = 0; i < trace.ends.size(); ++i) {
+        if (trace.kinds[i] != 'T') {
+          EXPECT_LE(std::hypot(trace.ends[i].x, trace.ends[i].y), 15 - r + 1e-3);
+        }
+      }
+    }
+    if (qvd::test::has_rs274()) {
+      qvd::test::expect_agrees_with_rs274(text);
+    }
+  }
+}
+
+}  // namespace
