@@ -24,6 +24,7 @@
 #include "plans/OutputFolder.h"
 #include "plans_test_support.h"
 #include "support/event_loop_wait.h"
+#include "support/log_capture.h"
 #include "support/user_folders.h"
 
 namespace {
@@ -243,8 +244,10 @@ TEST_F(STLPlanTest, StagesThatAreOffWriteNothing) {
   ASSERT_TRUE(stl);
   QFile::remove(outputFile(OSTLPlanner::kRoughingFile));
   QFile::remove(outputFile(OSTLPlanner::kFinishingFile));
-  stl->setDoFinishing(false);
+  // Only the clearing key has a tool.
+  stl->tools()->setMapping(1, nullptr);
   plan(*stl);
+  EXPECT_TRUE(stl->doFinishing());
   EXPECT_TRUE(QFile::exists(outputFile(OSTLPlanner::kRoughingFile)));
   EXPECT_FALSE(QFile::exists(outputFile(OSTLPlanner::kFinishingFile)));
   for (OWorkplan* workplan : stl->workplans())
@@ -260,6 +263,23 @@ TEST_F(STLPlanTest, StagesThatAreOffWriteNothing) {
   EXPECT_TRUE(finished[0][0].value<OSTLPlannerResult>().programs.isEmpty());
   EXPECT_EQ(progress, (QList<int>{1, 50, 95, 100}));
   EXPECT_TRUE(stl->workplans().isEmpty());
+}
+
+TEST_F(STLPlanTest, AReliefFileThatCannotBeWrittenIsLoggedAndThePlanGoesOn) {
+  std::unique_ptr<OSTLPlan> stl = makePlan();
+  ASSERT_TRUE(stl);
+  // A folder where the file should go: no one can write the file there.
+  QFile::remove(outputFile(OSTLPlanner::kRoughingFile));
+  ASSERT_TRUE(QDir().mkpath(outputFile(OSTLPlanner::kRoughingFile)));
+  LogCapture log;
+  plan(*stl);
+  EXPECT_FALSE(stl->workplans().isEmpty());
+  EXPECT_EQ(stl->workplans().first()->toolNumber(), 1);
+  bool logged = false;
+  for (const LogCapture::Message& message : log.inCategory("plans"))
+    logged = logged || message.text.contains(OSTLPlanner::kRoughingFile);
+  EXPECT_TRUE(logged);
+  QDir(outputFile(OSTLPlanner::kRoughingFile)).removeRecursively();
 }
 
 TEST_F(STLPlanTest, AModelThatCannotBeReadIsAFailureWithoutARun) {
