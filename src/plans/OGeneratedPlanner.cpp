@@ -47,6 +47,13 @@ bool OGeneratedPlanner::event(QEvent* event) {
   if (event->type() != QEvent::MetaCall)
     return QObject::event(event);
   const quint64 run = ++m_runs;
+  {
+    // Pairs with the plan's cancel request made after it built the run's
+    // arguments: ThreadSanitizer cannot see Qt's event queue, and sees the
+    // hand-off of what the arguments share with the plan (the STL plan's
+    // model) through this.
+    std::lock_guard<std::mutex> handOff(m_mutex);
+  }
   QString failure;
   try {
     QObject::event(event);

@@ -171,8 +171,6 @@ OGeneratedPlanner* OSTLPlan::createPlanner() {
 
 void OSTLPlan::startPlan() {
   m_modelWarning.clear();
-  if (!beginPlanRun())
-    return;
   QTextStream(stdout) << "starting plan" << Qt::endl;
   OSTLPlannerArgs args(*this);
   args.rotationMatrix = calRotMatrix(false);
@@ -190,17 +188,21 @@ void OSTLPlan::startPlan() {
   const std::array<float, 9> transposed{r[0], r[3], r[6], r[1], r[4], r[7], r[2], r[5], r[8]};
   // A new engine for every start: the planner's copy of the last one may
   // still be at work.
-  qvd::ReliefEngine engine(args.stlPath);
-  const qvd::CT_Geometry::Status status = engine.loadModel(
+  args.engine = qvd::ReliefEngine(args.stlPath);
+  const qvd::CT_Geometry::Status status = args.engine.loadModel(
       m_stockSize.x, m_stockSize.y, m_stockSize.z, 2 * m_contouringProperties.reference_radius * m_stepOver,
       m_stepDown, m_clearingProperties.reference_radius, m_contouringProperties.reference_radius, m_scale,
       m_finishingAlongX ? 1.0 : 0.0, transposed, m_offsets.x, m_offsets.y, m_offsets.z);
+  // After the model is read: the cancel request is what hands the model to
+  // the planner thread. A run in progress is cancelled; the replan reads the
+  // model again.
+  if (!beginPlanRun())
+    return;
   if (!status.ok()) {
     failPlanRun(QStringLiteral("The model file could not be read: ") + QString::fromStdString(status.message));
     return;
   }
   m_modelWarning = QString::fromStdString(status.message);
-  args.engine = engine;
   emit readyToPlan(args);
   emit opacityChanged(this, true);
 }

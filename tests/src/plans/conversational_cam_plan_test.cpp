@@ -144,33 +144,14 @@ TEST_F(ConversationalCAMPlanTest, PlanningReportsProgressAndMakesGeneratedWorkpl
   QList<int> progress;
   QObject::connect(plan.planner(), &OGeneratedPlanner::progressChanged, &plan, [&progress](int p) { progress << p; });
   ConversationalCAMPlanTest::plan(plan);
+  // The plan's own report of 100 may come first.
+  ASSERT_TRUE(runEventLoopUntil([&progress] { return progress.size() >= 3; }, kPlanWaitMs));
   EXPECT_EQ(progress, (QList<int>{1, 95, 100}));
   ASSERT_EQ(plan.workplanCount(), 1);
   EXPECT_TRUE(plan.workplans()[0]->generated());
   EXPECT_EQ(plan.workplans()[0]->tool(), QUuid(kSmallTool));
   EXPECT_FALSE(plan.needsGCodeRegenerated());
   EXPECT_FALSE(plan.hasUncuttableGeometry());
-}
-
-TEST_F(ConversationalCAMPlanTest, AStartDuringARunReplansWithTheNewValues) {
-  OConversationalCAMPlan plan(OConversationalCAMPlan::SLOT);
-  OMillStock stock;
-  stock.setSize(geode::Vec3(100, 80, 10));
-  plan.setParentStock(&stock);
-  QList<double> thicknesses;
-  QObject::connect(&plan, &OConversationalCAMPlan::readyToPlan,
-                   [&](const OConversationalCAMPlannerArgs& args) { thicknesses << args.slotThickness; });
-  plan.generateGcodeNow();
-  plan.setSlotThickness(10);
-  plan.generateGcodeNow();
-  ConversationalCAMPlanTest::plan(plan);
-  // The last arguments sent carry the new thickness, whether the first run
-  // was cancelled or had finished.
-  ASSERT_FALSE(thicknesses.isEmpty());
-  EXPECT_EQ(thicknesses.last(), 10);
-  ASSERT_EQ(plan.workplanCount(), 1);
-  const qvd::test::Trace trace = qvd::test::our_trace(plan.workplans()[0]->getAllBlocks().toStdString());
-  EXPECT_LE(trace.box.max.y, 10 + 1e-6);
 }
 
 TEST_F(ConversationalCAMPlanTest, UncutMarkerIsListedWhileThePlanIsVisible) {

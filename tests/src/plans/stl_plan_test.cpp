@@ -221,6 +221,8 @@ TEST_F(STLPlanTest, PlanningRoughsWithTheFirstToolAndFinishesWithTheSecond) {
   QFile::remove(outputFile(OSTLPlanner::kRoughingFile));
   QFile::remove(outputFile(OSTLPlanner::kFinishingFile));
   plan(*stl);
+  // The plan's own report of 100 may come first.
+  ASSERT_TRUE(runEventLoopUntil([&progress] { return progress.size() >= 4; }, kPlanWaitMs));
   EXPECT_EQ(progress, (QList<int>{1, 50, 95, 100}));
   EXPECT_EQ(opacity.count(), 1);
   QMap<int, QSet<int>> toolsBySide;
