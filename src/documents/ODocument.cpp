@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "documents/KorvexBundleLoader.h"
 #include "documents/ProjectBundle.h"
 #include "libraries/OLaminateLibrary.h"
 #include "libraries/OMillToolLibrary.h"
@@ -110,7 +111,7 @@ OPlan* ODocument::importFile(QUrl filePath) {
     const QString path = filePath.toLocalFile();
     if (!QFile::exists(path))
       qDebug() << "ERROR: project file not found: " << filePath;
-    if (!loadProjectBundle(this, path)) {
+    if (!loadBundle(path)) {
       clearWorkspace();
       reportLoadError(QStringLiteral("Korvex Tools could not load this file. It may be corrupt or from a "
                                              "newer version of Korvex Tools. (%1)")
@@ -120,6 +121,24 @@ OPlan* ODocument::importFile(QUrl filePath) {
   }
   reportLoadError(unrecognizedFileTypeText(shown));
   return nullptr;
+}
+
+OPlan* ODocument::importDesignFile(const QUrl& url, const std::function<void(OPlan*)>& beforeLoad) {
+  const int kind = OPlan::canImportUrl(url);
+  OPlan* plan = nullptr;
+  if (url.isLocalFile() && kind >= 1 && kind <= 5 && QFileInfo(url.toLocalFile()).isFile())
+    plan = OPlan::createFromUrl(url, this);
+  if (!plan) {
+    reportLoadError(unrecognizedFileTypeText(url.toString()));
+    return nullptr;
+  }
+  if (beforeLoad)
+    beforeLoad(plan);
+  if (!importPlan(plan, -1)) {
+    delete plan;
+    return nullptr;
+  }
+  return plan;
 }
 
 void ODocument::importFiles(const QList<QUrl>& filePaths) {
@@ -170,7 +189,7 @@ void ODocument::importProjectFromResource(const QString& rsrc) {
   if (m_plans.count() > 0)
     clearWorkspace();
   qDebug() << "Loading environment from internal resource " << rsrc;
-  if (!loadProjectBundle(this, rsrc)) {
+  if (!loadBundle(rsrc)) {
     clearWorkspace();
     reportLoadError(QStringLiteral("Korvex Tools could not load this resource. (%1)").arg(rsrc));
   }
@@ -288,6 +307,12 @@ void ODocument::dropMarkersOf(OPlan* plan) {
   const QList<OGeomMarker*> planMarkers = plan->geomMarkers()->items();
   for (OGeomMarker* marker : planMarkers)
     removeGeomMarker(marker);
+}
+
+bool ODocument::loadBundle(const QString& path) {
+  QFile file(path);
+  KorvexBundleLoader loader(&file);
+  return loader.load(this);
 }
 
 void ODocument::reportLoadError(const QString& description) {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QUrl>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -44,6 +45,12 @@ class ODocument : public QObject {
   StepSize stepSize() const { return m_stepSize; }
   // Whether the next project bundle also brings its stock and fixturing.
   bool useProjectStock() const { return m_useProjectStock; }
+  // Opens a file unpacked from a bundle as its plan: only a local design
+  // file (G-code, board, Gerber, SVG, STL) is taken, never a bundle, link or
+  // metadata, and a Gerber plan is listed without asking for its layers.
+  // beforeLoad may prepare the new plan (its layer files). Null, with the
+  // failure reported, otherwise.
+  OPlan* importDesignFile(const QUrl& url, const std::function<void(OPlan*)>& beforeLoad = {});
   // A loaded bundle's stocks; null changes nothing.
   void applyProjectStock(const OMillStock* stock);
   void applyProjectCylindricalStock(const OCylindricalStock* stock);
@@ -114,6 +121,8 @@ class ODocument : public QObject {
   void gatherMarkersOf(OPlan* plan);
   void dropMarkersOf(OPlan* plan);
   void reportLoadError(const QString& description);
+  // Reads the bundle at the path (a file or a resource) into the document.
+  bool loadBundle(const QString& path);
   // For plans that left the list or never entered it.
   void deleteLaterIfOwned(OPlan* plan);
 

@@ -1,14 +1,24 @@
-// Job and project bundles (".kxm", ".kxp"): the whole workspace in one file.
+// Writing job and project bundles (".kxm", ".kxp"): the whole workspace in
+// one zip file, its design files under "plan-files/" and its description in
+// "meta.json". KorvexBundleLoader reads them.
 #pragma once
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 
+class BundleEntryWriter;
 class ODocument;
+class OPlan;
 class QIODevice;
 
 // Opens the device (not yet open) for writing and writes the document's
-// plans, stock and fixtures onto it. True only when everything was written.
+// plans, tools, stocks and fixtures onto it. True only when every entry and
+// the archive itself were written; a design file that cannot be read fails
+// the save.
 bool writeProjectBundle(ODocument* document, QIODevice* device);
-// Imports the plans of the bundle at the path (a file or a resource) into the
-// document. False when the bundle cannot be read.
-bool loadProjectBundle(ODocument* document, const QString& path);
+// Writes the entries of one plan's files (design files, then the cached
+// G-code of a generated plan) and returns their names in entry order; a plan
+// without a design file has the empty name first. For a Gerber plan, layers
+// receives each layer kind's entry name.
+QJsonArray packPlanFiles(OPlan* plan, BundleEntryWriter& entries, QJsonObject* layers = nullptr);

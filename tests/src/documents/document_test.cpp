@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -126,14 +127,6 @@ TEST_F(DocumentTest, StepSizeStartsLargeAndSignalsOnlyChanges) {
   document.setStepSize(ODocument::TinyStep);
   EXPECT_EQ(changed.count(), 1);
   EXPECT_EQ(document.stepSize(), ODocument::TinyStep);
-}
-
-TEST_F(DocumentTest, SavingWithoutABundleWriterReportsThatNothingWasSaved) {
-  QSignalSpy failed(&document, &ODocument::planFatalSaveError);
-  document.save(QUrl::fromLocalFile(folder.filePath("job.kxp")));
-  ASSERT_EQ(failed.count(), 1);
-  EXPECT_EQ(failed.at(0).at(0).toString(), "Could not save " + folder.filePath("job.kxp") + ".");
-  EXPECT_FALSE(QFile::exists(folder.filePath("job.kxp")));
 }
 
 }  // namespace
@@ -277,10 +270,14 @@ TEST_F(DocumentTest, TheSavedStocksAreRestoredWithoutBeingWrittenBack) {
   EXPECT_EQ(cylinder, geode::Vec2(15, 70));
 }
 
-TEST_F(DocumentTest, AFailedSaveKeepsTheOldFile) {
+TEST_F(DocumentTest, ASaveIntoAReadOnlyFolderKeepsTheOldFile) {
   const QString target = folder.filePath("job.kxm");
   write("job.kxm", "old bundle");
   QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner);
+  if (QFileInfo(folder.path()).isWritable()) {
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    GTEST_SKIP() << "a read-only folder stays writable for this user; BundleTest covers failed saves";
+  }
   QSignalSpy failed(&document, &ODocument::planFatalSaveError);
   document.save(QUrl::fromLocalFile(target));
   QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -1,0 +1,3 @@
+#include "documents/BundleLogging.h"
+
+Q_LOGGING_CATEGORY(lcBundle, "kxm-bundle")

@@ -1,0 +1,324 @@
+#include "documents/KorvexBundleLoader.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QJsonDocument>
+#include <QMetaEnum>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <quazip5/quazip.h>
+#include <quazip5/quazipfile.h>
+
+#include "documents/BundleKeys.h"
+#include "documents/BundleLogging.h"
+#include "documents/ODocument.h"
+#include "frame/JsonProperties.h"
+#include "libraries/OLaminateLibrary.h"
+#include "libraries/OMillToolLibrary.h"
+#include "machine/OMillSetup.h"
+#include "plans/OGeneratedPlan.h"
+#include "plans/OGerberFileListModel.h"
+#include "plans/OGerberPlan.h"
+
+using namespace BundleKey;
+
+namespace {
+
+constexpr qint64 kBlockBytes = 2048;
+
+// One folder per process, removed when it ends; each bundle unpacks into a
+// numbered folder of its own inside.
+QString newBundleFolder() {
+  static const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  static const bool made = QDir().mkpath(cache);
+  static QTemporaryDir processFolder(cache + "/bundles-XXXXXX");
+  static int count = 0;
+  if (!made || !processFolder.isValid())
+    return {};
+  const QString folder = processFolder.filePath(QString::number(++count));
+  return QDir().mkpath(folder) ? folder : QString();
+}
+
+// A bare file name that stays inside the folder it is joined to.
+bool isBareFileName(const QString& name) {
+  if (name == QLatin1String(".") || name == QLatin1String(".."))
+    return false;
+  if (name.size() >= 2 && name.at(1) == QLatin1Char(':'))
+    return false;
+  for (const QChar c : name)
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7f)
+      return false;
+  return true;
+}
+
+geode::Vec3 vec3(const QJsonObject& object, const char* x, const char* y, const char* z) {
+  return geode::Vec3(object.value(QLatin1String(x)).toDouble(), object.value(QLatin1String(y)).toDouble(),
+                     object.value(QLatin1String(z)).toDouble());
+}
+
+bool endsWithAny(const QString& name, std::initializer_list<const char*> suffixes) {
+  for (const char* suffix : suffixes)
+    if (name.endsWith(QLatin1String(suffix)))
+      return true;
+  return false;
+}
+
+}  // namespace
+
+KorvexBundleLoader::KorvexBundleLoader(QIODevice* device, QObject* parent)
+    : QObject(parent), m_device(device), m_zip(std::make_unique<QuaZip>(device)), m_folder(newBundleFolder()) {}
+
+KorvexBundleLoader::~KorvexBundleLoader() = default;
+
+void KorvexBundleLoader::setLimits(qint64 maxMetaBytes, qint64 maxUnpackedBytes) {
+  m_maxMetaBytes = maxMetaBytes;
+  m_maxUnpackedBytes = maxUnpackedBytes;
+}
+
+bool KorvexBundleLoader::load(ODocument* document) {
+  if (!m_device->isOpen() && !m_device->open(QIODevice::ReadOnly))
+    qDebug() << "- - - - KorvexBundleLoader QIO (QFile) failed to open";
+  if (m_folder.isEmpty() || !m_zip->open(QuaZip::mdUnzip)) {
+    qDebug() << "- - - - KorvexBundleLoader zipper failed to open";
+    return false;
+  }
+  const QJsonObject meta = readMeta();
+  qCDebug(lcBundle) << "Loading environment:" << meta.keys();
+  const QJsonValue version = meta.value(kVersion);
+  if (!version.isDouble() || version.toDouble() != kFormatVersion)
+    return false;
+  if (meta.contains(kPlans) && !meta.value(kPlans).isArray())
+    return false;
+  if (document->useProjectStock())
+    applyStockAndFixtures(document, meta);
+  const bool loaded = loadPlans(document, meta);
+  m_zip->close();
+  if (!loaded)
+    QDir(m_folder).removeRecursively();
+  return loaded;
+}
+
+QJsonObject KorvexBundleLoader::readMeta() {
+  if (!m_zip->setCurrentFile(kMetaEntry))
+    return {};
+  QuaZipFile entry(m_zip.get());
+  if (!entry.open(QIODevice::ReadOnly) || entry.usize() > m_maxMetaBytes)
+    return {};
+  const QByteArray text = entry.read(m_maxMetaBytes + 1);
+  entry.close();
+  if (text.size() > m_maxMetaBytes)
+    return {};
+  return QJsonDocument::fromJson(text).object();
+}
+
+QList<QUrl> KorvexBundleLoader::unpack(const QJsonArray& files, const QString& subfolder) {
+  const QString target = QDir(m_folder).filePath(subfolder);
+  QList<QUrl> urls;
+  if (!QDir().mkpath(target)) {
+    m_failed = true;
+    return {};
+  }
+  for (const QJsonValue& file : files) {
+    const QString name = file.toString();
+    if (!file.isString() || !isBareFileName(name)) {
+      qCWarning(lcBundle) << "Refusing the plan file name" << file;
+      m_failed = true;
+      return {};
+    }
+    if (name.isEmpty()) {
+      urls << QUrl::fromLocalFile(target);
+      continue;
+    }
+    const QString path = QDir(target).filePath(name);
+    if (!extractEntry(kPlanFolder + name, path)) {
+      m_failed = true;
+      return {};
+    }
+    qCDebug(lcBundle) << "Unpacking" << name << "to" << path;
+    urls << QUrl::fromLocalFile(path);
+  }
+  return urls;
+}
+
+bool KorvexBundleLoader::extractEntry(const QString& entryName, const QString& target) {
+  if (!m_zip->setCurrentFile(entryName)) {
+    qCWarning(lcBundle) << "The bundle has no entry" << entryName;
+    return false;
+  }
+  QuaZipFile entry(m_zip.get());
+  QFile out(target);
+  if (!entry.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return false;
+  const qint64 declared = entry.usize();
+  qint64 copied = 0;
+  char block[kBlockBytes];
+  qint64 count = 0;
+  while ((count = entry.read(block, kBlockBytes)) > 0) {
+    copied += count;
+    m_unpackedBytes += count;
+    // A header that understates its entry, or a bundle that unpacks to more
+    // than any workspace needs, stops here.
+    if ((declared >= 0 && copied > declared) || m_unpackedBytes > m_maxUnpackedBytes) {
+      qCWarning(lcBundle) << "The entry" << entryName << "is larger than allowed";
+      return false;
+    }
+    if (out.write(block, count) != count)
+      return false;
+  }
+  entry.close();
+  return count == 0 && entry.getZipError() == UNZ_OK && out.flush();
+}
+
+void KorvexBundleLoader::applyStockAndFixtures(ODocument* document, const QJsonObject& meta) {
+  if (meta.contains(kStock)) {
+    const QJsonObject json = meta.value(kStock).toObject();
+    OMillStock stock;
+    stock.placement()->setOffset(vec3(json, "xOffset", "yOffset", "zOffset"));
+    stock.setSize(vec3(json, "xSize", "ySize", "zSize"));
+    stock.placement()->setAnchorRight(json.value(kAnchorRight).toBool());
+    stock.placement()->setAnchorBack(json.value(kAnchorBack).toBool());
+    stock.placement()->setAnchorCenterYZ(json.value(kAnchorCenterYZ).toBool());
+    stock.setZrotation(json.value("zrotation").toDouble());
+    stock.setLaminate(OLaminateLibrary::instance()->laminateForUuid(QUuid(json.value("laminate").toString())));
+    document->applyProjectStock(&stock);
+  }
+  if (meta.contains(kCylindricalStock)) {
+    const QJsonObject json = meta.value(kCylindricalStock).toObject();
+    OCylindricalStock cylinder;
+    cylinder.setSize(geode::Vec2(json.value("xSize").toDouble(), json.value("ySize").toDouble()));
+    document->applyProjectCylindricalStock(&cylinder);
+  }
+  OMillSetup* setup = document->setup;
+  if (!setup)
+    return;
+  if (meta.contains(kLpv)) {
+    const QJsonObject json = meta.value(kLpv).toObject();
+    OLPV lpv(this);
+    lpv.setAttached(json.value("attached").toBool());
+    if (lpv.attached()) {
+      lpv.updateOrigin(json.value("xOrigin").toDouble(), json.value("yOrigin").toDouble());
+      lpv.setHorizontal(json.value("horizontal").toBool());
+      OLPVGeometry geometry = lpv.geometry();
+      geometry.setEndstops(json.value("leftEndstop").toDouble(), json.value("rightEndstop").toDouble(),
+                           json.value("bottomEndstop").toDouble(), json.value("topEndstop").toDouble());
+      lpv.setLPVGeometry(geometry);
+      lpv.recalculateOffsets();
+      setup->adoptLPV(&lpv);
+    }
+  }
+  if (meta.contains(kAAxis)) {
+    const QJsonObject json = meta.value(kAAxis).toObject();
+    OAAxis aaxis(this);
+    aaxis.setAttached(json.value("attached").toBool());
+    if (aaxis.attached()) {
+      aaxis.updateDrawOrigin(json.value("xDrawOrigin").toDouble(), json.value("yDrawOrigin").toDouble(),
+                             json.value("zDrawOrigin").toDouble());
+      aaxis.updateCenterOrigin(json.value("xCenterOrigin").toDouble(), json.value("yCenterOrigin").toDouble(),
+                               json.value("zCenterOrigin").toDouble());
+      setup->adoptAAxis(&aaxis);
+    }
+  }
+}
+
+bool KorvexBundleLoader::loadPlans(ODocument* document, const QJsonObject& meta) {
+  // Every plan is unpacked before the first is made, each into a folder of
+  // its own: a board finds its own layer files there and no one else's.
+  QList<QPair<QJsonObject, QList<QUrl>>> unpacked;
+  const QJsonArray plans = meta.value(kPlans).toArray();
+  for (int i = 0; i < plans.size(); ++i) {
+    const QJsonObject element = plans.at(i).toObject();
+    qCDebug(lcBundle) << "Loading plan" << i;
+    const QJsonValue files = element.value(kFiles);
+    if (!plans.at(i).isObject() || (element.contains(kFiles) && !files.isArray()))
+      return false;
+    unpacked.append({element, unpack(files.toArray(), QString::number(i))});
+    if (m_failed)
+      return false;
+  }
+
+  const QJsonArray toolRecords = meta.value(kTools).toArray();
+  qCDebug(lcBundle) << "Loading tools" << toolRecords.size();
+  for (const QJsonValue& record : toolRecords) {
+    if (!record.isObject())
+      continue;
+    qCDebug(lcBundle) << "Importing " << record.toObject().value(kUuid);
+    OMillToolLibrary::instance()->addImportedTool(record.toObject());
+  }
+
+  for (const auto& [element, urls] : unpacked) {
+    qCDebug(lcBundle) << "unpacked plans" << urls;
+    if (urls.isEmpty()) {
+      qCWarning(lcBundle) << "could not find any plans to load!";
+      return false;
+    }
+    QJsonObject properties = element.value(kProperties).toObject();
+    properties.remove(kNeedsGCodeRegenerated);
+    OPlan* plan = nullptr;
+    bool isConversational = false;
+    if (properties.contains(kConversationalCAMType)) {
+      isConversational = true;
+      properties.remove(kConversationalCAMType);
+    } else {
+      const QJsonObject layers = element.value(kLayers).toObject();
+      const QString planFolder = QFileInfo(urls.first().toLocalFile()).absolutePath();
+      plan = document->importDesignFile(urls.first(), [&](OPlan* made) {
+        auto* gerber = qobject_cast<OGerberPlan*>(made);
+        if (!gerber || layers.isEmpty())
+          return;
+        for (int kind = OGerberPlan::Bottom; kind <= OGerberPlan::Holes; ++kind)
+          gerber->extraFileUrls()->clear(OGerberPlan::FileType(kind));
+        const QMetaEnum kinds = QMetaEnum::fromType<OGerberPlan::FileType>();
+        for (auto it = layers.begin(); it != layers.end(); ++it) {
+          bool known = false;
+          const int kind = kinds.keyToValue(it.key().toLatin1().constData(), &known);
+          const QString name = it.value().toString();
+          if (known && kind != OGerberPlan::Top && !name.isEmpty() && isBareFileName(name))
+            gerber->extraFileUrls()->set(OGerberPlan::FileType(kind), QUrl::fromLocalFile(QDir(planFolder).filePath(name)));
+        }
+      });
+    }
+    if (!plan)
+      continue;
+
+    qCDebug(lcBundle) << "Applying" << plan->name();
+    const QJsonObject placement = element.value(kPlacement).toObject();
+    plan->placement()->setOffset(vec3(placement, "x", "y", "z"));
+    plan->placement()->setAnchorRight(placement.value(kAnchorRight).toBool());
+
+    for (const OToolListModel::Entry& entry : plan->tools()->entries())
+      plan->tools()->setMapping(entry.key, nullptr);
+    const QJsonObject mappings = element.value(kTools).toObject();
+    for (auto it = mappings.begin(); it != mappings.end(); ++it) {
+      qCDebug(lcBundle) << "mapping tool" << it.key();
+      plan->tools()->setMapping(it.key(), OMillToolLibrary::instance()->toolForUuid(QUuid(it.value().toString())));
+    }
+
+    // The scale last: a fit to the viewport or a new text would replace it.
+    const QJsonValue scale = properties.take(QLatin1String("scale"));
+    if (!applyJsonToProperties(plan, properties))
+      return false;
+    if (!scale.isUndefined() && !applyJsonToProperties(plan, QJsonObject{{QLatin1String("scale"), scale}}))
+      return false;
+
+    for (const auto& [member, property] :
+         {std::pair{kStlOffsets, kOffsetsProperty}, std::pair{kStlRotations, kRotationsProperty}}) {
+      if (element.contains(member) && plan->metaObject()->indexOfProperty(property.data()) >= 0)
+        plan->setProperty(property.data(), QVariant::fromValue(vec3(element.value(member).toObject(), "x", "y", "z")));
+    }
+
+    const QString firstName = urls.first().fileName();
+    auto* generated = qobject_cast<OGeneratedPlan*>(plan);
+    if (generated && urls.size() >= 2 && (isConversational || endsWithAny(firstName, {".stl", ".svg", ".brd"}))) {
+      qDebug() << "Found second plan file that should be cached GCode";
+      if (urls.at(1).fileName().endsWith(QLatin1String(".gcode"))) {
+        const bool restored = generated->restoreGeneratedGcodeFromFile(urls.at(1));
+        qDebug() << (restored ? "Restore GCode reported success" : "Restore GCode reported failure");
+      }
+    }
+  }
+  return true;
+}

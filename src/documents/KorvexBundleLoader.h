@@ -1,0 +1,67 @@
+// Reads a job or project bundle into the document: the stock and fixtures
+// when the document asks for them, the tools, and every plan with its
+// placement, tool choices, settings and cached programs. Bundles come from
+// anywhere, so names, sizes and kinds of their files are checked: plan files
+// are opened only as local design files, never as bundles or links. Lives for
+// one load; GUI thread only.
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+class ODocument;
+class QIODevice;
+class QuaZip;
+
+class KorvexBundleLoader : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr qint64 kMaxMetaBytes = 16 << 20;
+  static constexpr qint64 kMaxUnpackedBytes = qint64(2) << 30;
+
+  // Unpacks below a folder of its own inside the process's bundle folder
+  // (below the cache location, removed when the process ends).
+  explicit KorvexBundleLoader(QIODevice* device, QObject* parent = nullptr);
+  ~KorvexBundleLoader() override;
+
+  // For tests of the limits.
+  void setLimits(qint64 maxMetaBytes, qint64 maxUnpackedBytes);
+
+  // True when every plan was handled (a plan the document cannot recreate
+  // is reported by it and skipped). False for an archive that cannot be
+  // read, a format version other than 1, a malformed description, an unsafe
+  // or oversized entry, or settings that cannot be applied; what was
+  // unpacked is then removed.
+  bool load(ODocument* document);
+  // "meta.json" as an object; empty when missing, too big or no object.
+  QJsonObject readMeta();
+  // Extracts "plan-files/" + name for each name into the subfolder and gives
+  // their local URLs in the same order (the subfolder itself for the empty
+  // name). Empty, with failed() set, for a name that is not a bare file name
+  // or not text, a missing entry, or data beyond the limits.
+  QList<QUrl> unpack(const QJsonArray& files, const QString& subfolder);
+  bool failed() const { return m_failed; }
+  // The folder this bundle unpacks into.
+  QString folder() const { return m_folder; }
+
+ private:
+  bool loadPlans(ODocument* document, const QJsonObject& meta);
+  void applyStockAndFixtures(ODocument* document, const QJsonObject& meta);
+  // Copies the open entry into the file; false beyond the entry's declared
+  // size or the bundle's remaining allowance.
+  bool extractEntry(const QString& entryName, const QString& target);
+
+  QIODevice* m_device;
+  std::unique_ptr<QuaZip> m_zip;
+  QString m_folder;
+  qint64 m_maxMetaBytes = kMaxMetaBytes;
+  qint64 m_maxUnpackedBytes = kMaxUnpackedBytes;
+  qint64 m_unpackedBytes = 0;
+  bool m_failed = false;
+};

@@ -1,0 +1,298 @@
+// Bundles written and read back, their zip layout as other programs read it,
+// and hostile bundles made by hand.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <utility>
+#include <vector>
+
+#include "documents/KorvexBundleLoader.h"
+#include "documents/ODocument.h"
+#include "libraries/LibraryResources.h"
+#include "libraries/OLaminateLibrary.h"
+#include "libraries/OMillToolLibrary.h"
+#include "machine/OMillSetup.h"
+#include "plans/OPlan.h"
+#include "support/http_test_server.h"
+#include "support/user_folders.h"
+
+namespace {
+
+const QUuid kEndMill("706639E2-1ED3-48BE-A210-64EA9B6CCC90");
+const QByteArray kProgram = "G21\nT1 M6\nG0 X1 Y1\nG1 X5 F100\n";
+const QByteArray kDrawing =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20mm\" height=\"10mm\" viewBox=\"0 0 20 10\">"
+    "<rect x=\"2\" y=\"2\" width=\"10\" height=\"5\"/></svg>";
+
+using Entries = std::vector<std::pair<QString, QByteArray>>;
+
+// Runs a Python script with the arguments; its standard output, or a failed
+// expectation.
+QByteArray python(const QString& script, const QStringList& arguments = {}) {
+  QProcess process;
+  process.start("python3", QStringList{"-c", script} + arguments);
+  EXPECT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  return process.readAllStandardOutput();
+}
+
+// A zip written by Python's zipfile, entries in order.
+void writeZip(const QString& path, const Entries& entries) {
+  QJsonArray list;
+  for (const auto& [name, bytes] : entries) list.append(QJsonArray{name, QString::fromLatin1(bytes.toBase64())});
+  python("import sys, json, zipfile, base64\n"
+         "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+         "  for name, data in json.loads(sys.argv[2]): z.writestr(name, base64.b64decode(data))\n",
+         {path, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))});
+}
+
+QByteArray meta(const QJsonObject& object) { return QJsonDocument(object).toJson(); }
+
+// "meta.json" of a bundle with the one plan element.
+QByteArray onePlan(const QJsonObject& element) {
+  return meta({{"version", 1}, {"plans", QJsonArray{element}}});
+}
+
+QJsonObject gcodeElement(const QString& file) {
+  return {{"properties", QJsonObject{{"name", file}}},
+          {"placement", QJsonObject{{"x", 0}, {"y", 0}, {"z", 0}, {"anchorRight", false}}},
+          {"tools", QJsonObject{}},
+          {"files", QJsonArray{file}}};
+}
+
+// Every file below the folder, relative to it.
+QStringList filesBelow(const QString& folder) {
+  QStringList found;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) found << QDir(folder).relativeFilePath(it.next());
+  found.sort();
+  return found;
+}
+
+class BundleTest : public ::testing::Test {
+ protected:
+  BundleTest() {
+    initLibraryResources();
+    OMillToolLibrary::instance()->loadTools(QStringLiteral(":/settings/default-tools.json"), false);
+    OLaminateLibrary::instance()->loadFromFile(QStringLiteral(":/settings/default-laminates.json"));
+    document.setup = &setup;
+  }
+
+  QString write(const QString& name, const QByteArray& content) {
+    QFile file(folder.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    return file.fileName();
+  }
+
+  // Opens the bundle in a fresh document; the sentences it reported.
+  QStringList reopen(ODocument& fresh, const QString& path) {
+    QSignalSpy errors(&fresh, &ODocument::planFatalLoadError);
+    fresh.importFile(QUrl::fromLocalFile(path));
+    QStringList texts;
+    for (const QList<QVariant>& error : errors) texts << error.at(0).toString();
+    return texts;
+  }
+
+  UserFolders userFolders;
+  QTemporaryDir folder;
+  OMillSetup setup;
+  ODocument document;
+};
+
+TEST_F(BundleTest, AGCodeAndAnSvgPlanComeBackWithTheirPlacesToolsAndSettings) {
+  OPlan* program = document.importFile(QUrl::fromLocalFile(write("part.gcode", kProgram)));
+  OPlan* drawing = document.importFile(QUrl::fromLocalFile(write("logo.svg", kDrawing)));
+  ASSERT_TRUE(program && drawing);
+  program->setName("Part one");
+  program->placement()->setOffset(geode::Vec3(3, 4, 0));
+  program->placement()->setAnchorRight(true);
+  OMillTool* endMill = OMillToolLibrary::instance()->toolForUuid(kEndMill);
+  ASSERT_TRUE(program->tools()->setMapping(1, endMill));
+  ASSERT_TRUE(drawing->setProperty("engravingDepth", 0.3));
+  ASSERT_TRUE(drawing->setProperty("scale", 1.5));
+  document.stock()->setSize(geode::Vec3(90, 60, 3));
+
+  const QString bundle = folder.filePath("job.kxp");
+  QSignalSpy failed(&document, &ODocument::planFatalSaveError);
+  document.save(QUrl::fromLocalFile(bundle));
+  ASSERT_EQ(failed.count(), 0);
+
+  const QByteArray layout = python(
+      "import sys, zipfile\n"
+      "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+      "  print(i.filename, oct(i.external_attr >> 16), i.compress_type, i.create_system)\n",
+      {bundle});
+  EXPECT_EQ(layout,
+            "plan-files/ 0o40700 8 3\n"
+            "plan-files/part.gcode 0o100600 8 3\n"
+            "plan-files/logo.svg 0o100600 8 3\n"
+            "meta.json 0o100600 8 3\n");
+
+  ODocument fresh;
+  fresh.setup = &setup;
+  fresh.setUseProjectStock(true);
+  EXPECT_TRUE(reopen(fresh, bundle).isEmpty());
+  ASSERT_EQ(fresh.plans()->count(), 2);
+  OPlan* program2 = fresh.plans()->items().at(0);
+  OPlan* drawing2 = fresh.plans()->items().at(1);
+  EXPECT_EQ(program2->name(), "Part one");
+  EXPECT_EQ(program2->placement()->offset(), geode::Vec3(3, 4, 0));
+  EXPECT_TRUE(program2->placement()->anchorRight());
+  EXPECT_EQ(program2->tools()->toolForKey(1), endMill);
+  EXPECT_EQ(drawing2->property("engravingDepth").toDouble(), 0.3);
+  EXPECT_EQ(drawing2->property("scale").toDouble(), 1.5);
+  EXPECT_EQ(fresh.stock()->size(), geode::Vec3(90, 60, 3));
+}
+
+TEST_F(BundleTest, TwoDesignsOfOneNameGetEntriesOfTheirOwn) {
+  QDir(folder.path()).mkpath("other");
+  ASSERT_TRUE(document.importFile(QUrl::fromLocalFile(write("part.gcode", kProgram))));
+  ASSERT_TRUE(document.importFile(QUrl::fromLocalFile(write("other/part.gcode", "G21\nG0 X9\n"))));
+  const QString bundle = folder.filePath("twins.kxm");
+  document.save(QUrl::fromLocalFile(bundle));
+  EXPECT_EQ(python("import sys, zipfile\nprint([i.filename for i in zipfile.ZipFile(sys.argv[1]).infolist()])\n",
+                   {bundle}),
+            "['plan-files/', 'plan-files/part.gcode', 'plan-files/part (2).gcode', 'meta.json']\n");
+  ODocument fresh;
+  EXPECT_TRUE(reopen(fresh, bundle).isEmpty());
+  ASSERT_EQ(fresh.plans()->count(), 2);
+  QFile second(fresh.plans()->items().at(1)->fileUrl().toLocalFile());
+  ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+  EXPECT_EQ(second.readAll(), "G21\nG0 X9\n");
+}
+
+TEST_F(BundleTest, AFailedSaveKeepsTheOldBundle) {
+  const QString target = write("job.kxm", "old bundle");
+  OPlan* plan = document.importFile(QUrl::fromLocalFile(write("gone.gcode", kProgram)));
+  ASSERT_NE(plan, nullptr);
+  // A design file that went away fails the save rather than leaving an empty entry.
+  QFile::remove(folder.filePath("gone.gcode"));
+  QSignalSpy failed(&document, &ODocument::planFatalSaveError);
+  document.save(QUrl::fromLocalFile(target));
+  ASSERT_EQ(failed.count(), 1);
+  EXPECT_EQ(failed.at(0).at(0).toString(), "Could not save " + target + ".");
+  QFile file(target);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), "old bundle");
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"job.kxm"});
+}
+
+TEST_F(BundleTest, HostileBundlesFailWithTheCorruptFileSentenceAndLeaveNothingBehind) {
+  const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  const QByteArray good = meta({{"version", 1}, {"plans", QJsonArray{gcodeElement("a.gcode")}}});
+  const auto withFile = [&](const QString& name) {
+    return Entries{{"plan-files/", ""}, {"plan-files/" + name, kProgram},
+                   {"meta.json", meta({{"version", 1}, {"plans", QJsonArray{gcodeElement(name)}}})}};
+  };
+  const struct {
+    const char* name;
+    Entries entries;
+  } kCases[] = {
+      {"climbing name", withFile("../x.gcode")},
+      {"folder in name", withFile("a/b.gcode")},
+      {"absolute name", withFile("/abs.gcode")},
+      {"drive name", withFile("C:x.gcode")},
+      {"backslash name", withFile("a\\b.gcode")},
+      {"version 2", {{"plan-files/a.gcode", kProgram}, {"meta.json", meta({{"version", 2}})}}},
+      {"version as text", {{"meta.json", meta({{"version", "1"}})}}},
+      {"no meta", {{"plan-files/a.gcode", kProgram}}},
+      {"meta not an object", {{"meta.json", "[1, 2]"}}},
+      {"plans not an array", {{"meta.json", meta({{"version", 1}, {"plans", "a.gcode"}})}}},
+      {"empty files", {{"meta.json", onePlan(QJsonObject{{"files", QJsonArray()}})}}},
+      {"number in files", {{"meta.json", onePlan(QJsonObject{{"files", QJsonArray{7}}})}}},
+      {"missing entry", {{"meta.json", good}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const QString bundle = folder.filePath(QStringLiteral("hostile.kxm"));
+    QFile::remove(bundle);
+    writeZip(bundle, c.entries);
+    ODocument fresh;
+    const QStringList errors = reopen(fresh, bundle);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.at(0), "Korvex Tools could not load this file. It may be corrupt or from a newer version of "
+                            "Korvex Tools. (" + QUrl::fromLocalFile(bundle).toString() + ")");
+    EXPECT_EQ(fresh.plans()->count(), 0);
+    EXPECT_EQ(filesBelow(cache), QStringList());
+    EXPECT_EQ(filesBelow(folder.path()), QStringList{"hostile.kxm"});
+  }
+}
+
+TEST_F(BundleTest, FilesThatAreNoDesignsAreRefusedAndNothingIsFetched) {
+  HttpTestServer server;
+  ASSERT_TRUE(server.isListening());
+  server.route("/part.gcode", {200, kProgram, {}, false});
+  const QByteArray link = "{\"file_url\": \"" + server.url("/part.gcode").toString().toUtf8() + "\"}";
+  const QString bundle = folder.filePath("nested.kxm");
+  writeZip(bundle, {{"plan-files/", ""},
+                    {"plan-files/inner.kxm", "PK"},
+                    {"plan-files/design.json", link},
+                    {"plan-files/a.gcode", kProgram},
+                    {"meta.json", meta({{"version", 1},
+                                        {"plans", QJsonArray{gcodeElement("inner.kxm"), gcodeElement("design.json"),
+                                                             gcodeElement("a.gcode")}}})}});
+  ODocument fresh;
+  const QStringList errors = reopen(fresh, bundle);
+  ASSERT_EQ(errors.size(), 2);
+  EXPECT_TRUE(errors.at(0).startsWith("Korvex Tools doesn't recognize the type of this file (")) << errors.at(0).toStdString();
+  EXPECT_TRUE(errors.at(0).endsWith("inner.kxm)"));
+  EXPECT_TRUE(errors.at(1).endsWith("design.json)"));
+  ASSERT_EQ(fresh.plans()->count(), 1);
+  EXPECT_EQ(fresh.plans()->items().at(0)->fileUrl().fileName(), "a.gcode");
+  EXPECT_EQ(server.requests(), 0);
+}
+
+TEST_F(BundleTest, AnUnknownToolLeavesItsKeyEmpty) {
+  QJsonObject element = gcodeElement("a.gcode");
+  element["tools"] = QJsonObject{{"1", "{00000000-1111-2222-3333-444444444444}"}};
+  const QString bundle = folder.filePath("tools.kxm");
+  writeZip(bundle, {{"plan-files/a.gcode", kProgram}, {"meta.json", meta({{"version", 1}, {"plans", QJsonArray{element}}})}});
+  ODocument fresh;
+  EXPECT_TRUE(reopen(fresh, bundle).isEmpty());
+  ASSERT_EQ(fresh.plans()->count(), 1);
+  EXPECT_TRUE(fresh.plans()->items().at(0)->tools()->mappedTools().isEmpty());
+}
+
+TEST_F(BundleTest, BrokenArchivesAreReportedAsCorrupt) {
+  writeZip(folder.filePath("full.kxm"), {{"plan-files/a.gcode", kProgram}, {"meta.json", meta({{"version", 1}})}});
+  QFile full(folder.filePath("full.kxm"));
+  ASSERT_TRUE(full.open(QIODevice::ReadOnly));
+  const QByteArray bytes = full.readAll();
+  const struct {
+    const char* name;
+    QByteArray content;
+  } kCases[] = {{"truncated.kxm", bytes.left(bytes.size() / 2)}, {"empty.kxm", ""}, {"text.kxm", "just some text\n"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ODocument fresh;
+    const QStringList errors = reopen(fresh, write(c.name, c.content));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.at(0).startsWith("Korvex Tools could not load this file.")) << errors.at(0).toStdString();
+  }
+}
+
+TEST_F(BundleTest, AnEntryBeyondTheLimitStopsTheLoadAndRemovesWhatWasUnpacked) {
+  const QString bundle = folder.filePath("big.kxm");
+  writeZip(bundle, {{"plan-files/a.gcode", kProgram},
+                    {"plan-files/zeros.gcode", QByteArray(64 * 1024, '\0')},
+                    {"meta.json", meta({{"version", 1},
+                                        {"plans", QJsonArray{gcodeElement("a.gcode"), gcodeElement("zeros.gcode")}}})}});
+  QFile file(bundle);
+  KorvexBundleLoader loader(&file);
+  loader.setLimits(KorvexBundleLoader::kMaxMetaBytes, 32 * 1024);
+  ODocument fresh;
+  EXPECT_FALSE(loader.load(&fresh));
+  EXPECT_EQ(fresh.plans()->count(), 0);
+  EXPECT_FALSE(QDir(loader.folder()).exists());
+}
+
+}  // namespace
