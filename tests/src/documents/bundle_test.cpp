@@ -22,6 +22,7 @@
 #include "machine/OMillSetup.h"
 #include "plans/OPlan.h"
 #include "support/http_test_server.h"
+#include "support/stl_writer.h"
 #include "support/user_folders.h"
 
 namespace {
@@ -151,6 +152,34 @@ TEST_F(BundleTest, AGCodeAndAnSvgPlanComeBackWithTheirPlacesToolsAndSettings) {
   EXPECT_EQ(drawing2->property("engravingDepth").toDouble(), 0.3);
   EXPECT_EQ(drawing2->property("scale").toDouble(), 1.5);
   EXPECT_EQ(fresh.stock()->size(), geode::Vec3(90, 60, 3));
+}
+
+TEST_F(BundleTest, AnStlPlanKeepsItsOffsetsAndRotationsInTheirOwnMembers) {
+  test_support::write_height_field_stl(folder.filePath("relief.stl").toStdString(), 20, 10);
+  OPlan* relief = document.importFile(QUrl::fromLocalFile(folder.filePath("relief.stl")));
+  ASSERT_NE(relief, nullptr);
+  ASSERT_TRUE(relief->setProperty("offsets", QVariant::fromValue(geode::Vec3(1, 2, 3))));
+  ASSERT_TRUE(relief->setProperty("rotations", QVariant::fromValue(geode::Vec3(0, 0, 90))));
+  const QString bundle = folder.filePath("relief.kxm");
+  document.save(QUrl::fromLocalFile(bundle));
+  const QJsonObject element = QJsonDocument::fromJson(python("import sys, zipfile\n"
+                                                             "sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('meta.json').decode())\n",
+                                                             {bundle}))
+                                  .object()
+                                  .value("plans")
+                                  .toArray()
+                                  .at(0)
+                                  .toObject();
+  EXPECT_EQ(element.value("stlOffsets").toObject(), (QJsonObject{{"x", 1}, {"y", 2}, {"z", 3}}));
+  EXPECT_EQ(element.value("stlRotations").toObject(), (QJsonObject{{"x", 0}, {"y", 0}, {"z", 90}}));
+  EXPECT_FALSE(element.value("properties").toObject().contains("offsets"));
+
+  ODocument fresh;
+  EXPECT_TRUE(reopen(fresh, bundle).isEmpty());
+  ASSERT_EQ(fresh.plans()->count(), 1);
+  OPlan* reopened = fresh.plans()->items().at(0);
+  EXPECT_EQ(reopened->property("offsets").value<geode::Vec3>(), geode::Vec3(1, 2, 3));
+  EXPECT_EQ(reopened->property("rotations").value<geode::Vec3>(), geode::Vec3(0, 0, 90));
 }
 
 TEST_F(BundleTest, TwoDesignsOfOneNameGetEntriesOfTheirOwn) {
