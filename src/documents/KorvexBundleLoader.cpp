@@ -20,6 +20,7 @@
 #include "libraries/OLaminateLibrary.h"
 #include "libraries/OMillToolLibrary.h"
 #include "machine/OMillSetup.h"
+#include "plans/OConversationalCAMPlan.h"
 #include "plans/OGeneratedPlan.h"
 #include "plans/OGerberFileListModel.h"
 #include "plans/OGerberPlan.h"
@@ -65,6 +66,16 @@ bool endsWithAny(const QString& name, std::initializer_list<const char*> suffixe
     if (name.endsWith(QLatin1String(suffix)))
       return true;
   return false;
+}
+
+// The operation a stored type names; any other text is facing.
+OConversationalCAMPlan::ConversationalCAMType conversationalTypeOf(const QJsonValue& text) {
+  const QString name = text.toString();
+  for (auto type : {OConversationalCAMPlan::HOLE_USING_HELIXING, OConversationalCAMPlan::RECTANGULAR_POCKET,
+                    OConversationalCAMPlan::SLOT})
+    if (name == QLatin1String(QMetaEnum::fromType<OConversationalCAMPlan::ConversationalCAMType>().valueToKey(type)))
+      return type;
+  return OConversationalCAMPlan::FACING;
 }
 
 }  // namespace
@@ -261,7 +272,11 @@ bool KorvexBundleLoader::loadPlans(ODocument* document, const QJsonObject& meta)
     bool isConversational = false;
     if (properties.contains(kConversationalCAMType)) {
       isConversational = true;
-      properties.remove(kConversationalCAMType);
+      plan = document->importConversationalCAMPlan(conversationalTypeOf(properties.take(kConversationalCAMType)));
+    } else if (urls.first().isLocalFile() && QFileInfo(urls.first().toLocalFile()).isDir() &&
+               properties.contains(QLatin1String("text")) && properties.contains(QLatin1String("fontFamily"))) {
+      // A text plan has no design file; its properties bring the text.
+      plan = document->importConversationalCAMPlan(OConversationalCAMPlan::TEXT);
     } else {
       const QJsonObject layers = element.value(kLayers).toObject();
       const QString planFolder = QFileInfo(urls.first().toLocalFile()).absolutePath();

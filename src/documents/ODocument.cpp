@@ -14,6 +14,7 @@
 #include "libraries/OSettings.h"
 #include "machine/OSavedSetupObjects.h"
 #include "plans/ODownloadingPlan.h"
+#include "plans/OGeneratedTextPlan.h"
 #include "plans/OGerberPlan.h"
 #include "plans/OPlan.h"
 #include "plans/OPlanMessage.h"
@@ -174,6 +175,53 @@ bool ODocument::importPlan(OPlan* plan, int index) {
   if (std::all_of(plans.begin(), plans.end(), [](OPlan* p) { return fileKindOf(p) == 1; }))
     m_stock.setLaminate(nullptr);
   return true;
+}
+
+OPlan* ODocument::importConversationalCAMPlan(OConversationalCAMPlan::ConversationalCAMType conversationalCAMType,
+                                              uint facingType) {
+  const geode::Vec3 size = m_stock.size();
+  const double smaller = std::min(size.x, size.y);
+  OPlan* plan = nullptr;
+  QString name;
+  if (conversationalCAMType == OConversationalCAMPlan::TEXT) {
+    plan = new OGeneratedTextPlan(this);
+    name = QStringLiteral("Text - Vovarazovizozu VIR");
+  } else {
+    auto* operation = new OConversationalCAMPlan(conversationalCAMType, this);
+    plan = operation;
+    switch (conversationalCAMType) {
+      case OConversationalCAMPlan::FACING:
+        operation->setFacingTypeFromInt(facingType);
+        name = QStringLiteral("Surface Facing - Vovarazovizozu VIR");
+        break;
+      case OConversationalCAMPlan::HOLE_USING_HELIXING:
+        if (operation->holeRadius() >= smaller)
+          operation->setHoleRadius(0.25 * smaller);
+        name = QStringLiteral("Hole - Vovarazovizozu VIR");
+        break;
+      case OConversationalCAMPlan::RECTANGULAR_POCKET:
+        if (operation->pocketXDimension() >= size.x || operation->pocketYDimension() >= size.y) {
+          operation->setPocketXDimension(0.25 * size.x);
+          operation->setPocketYDimension(0.25 * size.y);
+        }
+        name = QStringLiteral("Rectangular Pocket - Vovarazovizozu VIR");
+        break;
+      case OConversationalCAMPlan::SLOT:
+        if (operation->slotThickness() >= size.y)
+          operation->setSlotThickness(0.25 * size.y);
+        name = QStringLiteral("Slot - Vovarazovizozu VIR");
+        break;
+      default:
+        delete operation;
+        return nullptr;
+    }
+  }
+  plan->setName(name);
+  if (!importPlan(plan, -1)) {
+    delete plan;
+    return nullptr;
+  }
+  return plan;
 }
 
 void ODocument::importProjectFromResource(const QString& rsrc) {

@@ -13,6 +13,7 @@
 
 #include "machine/OCylindricalStock.h"
 #include "machine/OMillStock.h"
+#include "plans/OConversationalCAMPlan.h"
 #include "plans/OGeomMarker.h"
 #include "plans/OPlanListModel.h"
 
@@ -72,6 +73,12 @@ class ODocument : public QObject {
   // failure reported and the plan neither listed nor deleted, when it does
   // not load.
   bool importPlan(OPlan* plan, int index = -1);
+  // Makes, names and lists a plan of one simple operation, fitted to the
+  // stock: a hole, pocket or slot too big for it is shrunk to a quarter of
+  // the stock's size. TEXT makes a text plan. Null for another type or
+  // when the plan does not load.
+  OPlan* importConversationalCAMPlan(OConversationalCAMPlan::ConversationalCAMType conversationalCAMType,
+                                     uint facingType = 1);
   // Opens a bundle built into the application (":/projects/…"). Nothing
   // is cleared unless the resource exists.
   void importProjectFromResource(const QString& rsrc);

@@ -20,6 +20,7 @@
 #include "libraries/OLaminateLibrary.h"
 #include "libraries/OMillToolLibrary.h"
 #include "machine/OMillSetup.h"
+#include "plans/OConversationalCAMPlan.h"
 #include "plans/OPlan.h"
 #include "support/http_test_server.h"
 #include "support/stl_writer.h"
@@ -180,6 +181,27 @@ TEST_F(BundleTest, AnStlPlanKeepsItsOffsetsAndRotationsInTheirOwnMembers) {
   OPlan* reopened = fresh.plans()->items().at(0);
   EXPECT_EQ(reopened->property("offsets").value<geode::Vec3>(), geode::Vec3(1, 2, 3));
   EXPECT_EQ(reopened->property("rotations").value<geode::Vec3>(), geode::Vec3(0, 0, 90));
+}
+
+TEST_F(BundleTest, ConversationalAndTextPlansAreMadeAgainWithTheirSettings) {
+  OPlan* pocket = document.importConversationalCAMPlan(OConversationalCAMPlan::RECTANGULAR_POCKET);
+  OPlan* slot = document.importConversationalCAMPlan(OConversationalCAMPlan::SLOT);
+  OPlan* text = document.importConversationalCAMPlan(OConversationalCAMPlan::TEXT);
+  ASSERT_TRUE(pocket && slot && text);
+  ASSERT_TRUE(pocket->setProperty("pocketXDimension", 12.5));
+  ASSERT_TRUE(text->setProperty("text", "Bench"));
+  const QString bundle = folder.filePath("operations.kxm");
+  document.save(QUrl::fromLocalFile(bundle));
+
+  ODocument fresh;
+  EXPECT_TRUE(reopen(fresh, bundle).isEmpty());
+  ASSERT_EQ(fresh.plans()->count(), 3);
+  const QList<OPlan*>& plans = fresh.plans()->items();
+  EXPECT_EQ(plans.at(0)->property("conversationalCAMType").toInt(), int(OConversationalCAMPlan::RECTANGULAR_POCKET));
+  EXPECT_EQ(plans.at(0)->property("pocketXDimension").toDouble(), 12.5);
+  EXPECT_EQ(plans.at(1)->property("conversationalCAMType").toInt(), int(OConversationalCAMPlan::SLOT));
+  EXPECT_EQ(plans.at(1)->name(), "Slot - Vovarazovizozu VIR");
+  EXPECT_EQ(plans.at(2)->property("text").toString(), "Bench");
 }
 
 TEST_F(BundleTest, TwoDesignsOfOneNameGetEntriesOfTheirOwn) {

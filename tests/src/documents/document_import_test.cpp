@@ -14,6 +14,8 @@
 #include "libraries/OMillToolLibrary.h"
 #include "libraries/OSettings.h"
 #include "libraries/SettingsKeys.h"
+#include "plans/OConversationalCAMPlan.h"
+#include "plans/OGeneratedTextPlan.h"
 #include "plans/OGerberPlan.h"
 #include "plans/OPlan.h"
 #include "recording_plan.h"
@@ -259,6 +261,55 @@ TEST_F(DocumentImportTest, ADownloadTakesItsPlaceholdersRowWithTheToolsItsMetada
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(watched.isNull());
   OMillToolLibrary::instance()->removeCustomTool(tool);
+}
+
+TEST_F(DocumentImportTest, ConversationalPlansAreNamedAndFittedToTheStock) {
+  using Plan = OConversationalCAMPlan;
+  const struct {
+    Plan::ConversationalCAMType type;
+    geode::Vec3 stock;
+    const char* property;
+    double expected;
+    const char* name;
+  } kCases[] = {
+      {Plan::HOLE_USING_HELIXING, {20, 10, 5}, "holeRadius", 2.5, "Hole - Vovarazovizozu VIR"},
+      {Plan::HOLE_USING_HELIXING, {40, 30, 5}, "holeRadius", 15, "Hole - Vovarazovizozu VIR"},
+      {Plan::RECTANGULAR_POCKET, {100, 100, 5}, "pocketXDimension", 40, "Rectangular Pocket - Vovarazovizozu VIR"},
+      {Plan::RECTANGULAR_POCKET, {100, 100, 5}, "pocketYDimension", 15, "Rectangular Pocket - Vovarazovizozu VIR"},
+      {Plan::RECTANGULAR_POCKET, {30, 100, 5}, "pocketXDimension", 7.5, "Rectangular Pocket - Vovarazovizozu VIR"},
+      {Plan::RECTANGULAR_POCKET, {30, 100, 5}, "pocketYDimension", 25, "Rectangular Pocket - Vovarazovizozu VIR"},
+      {Plan::RECTANGULAR_POCKET, {100, 15, 5}, "pocketXDimension", 25, "Rectangular Pocket - Vovarazovizozu VIR"},
+      {Plan::SLOT, {100, 25, 5}, "slotThickness", 6.25, "Slot - Vovarazovizozu VIR"},
+      {Plan::SLOT, {100, 26, 5}, "slotThickness", 25, "Slot - Vovarazovizozu VIR"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.property);
+    document.stock()->setSize(c.stock);
+    OPlan* plan = document.importConversationalCAMPlan(c.type);
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(plan->name(), c.name);
+    EXPECT_EQ(plan->property(c.property).toDouble(), c.expected);
+    EXPECT_EQ(plan->parent(), &document);
+    EXPECT_EQ(document.plans()->indexOfItem(plan), document.plans()->count() - 1);
+  }
+}
+
+TEST_F(DocumentImportTest, FacingTakesItsKindTextMakesATextPlanAndOtherTypesNothing) {
+  OPlan* facing = document.importConversationalCAMPlan(OConversationalCAMPlan::FACING, 2);
+  ASSERT_NE(facing, nullptr);
+  EXPECT_EQ(facing->name(), "Surface Facing - Vovarazovizozu VIR");
+  EXPECT_EQ(facing->property("facingTypeAsInt").toUInt(), 2u);
+  OPlan* defaultFacing = document.importConversationalCAMPlan(OConversationalCAMPlan::FACING);
+  ASSERT_NE(defaultFacing, nullptr);
+  EXPECT_EQ(defaultFacing->property("facingTypeAsInt").toUInt(), 1u);
+
+  OPlan* text = document.importConversationalCAMPlan(OConversationalCAMPlan::TEXT);
+  ASSERT_NE(qobject_cast<OGeneratedTextPlan*>(text), nullptr);
+  EXPECT_EQ(text->name(), "Text - Vovarazovizozu VIR");
+
+  EXPECT_EQ(document.importConversationalCAMPlan(OConversationalCAMPlan::ConversationalCAMType(7)), nullptr);
+  EXPECT_EQ(document.plans()->count(), 3);
+  EXPECT_EQ(document.findChildren<OPlan*>().size(), 3);
 }
 
 TEST_F(DocumentImportTest, ABundleFromResourcesThatDoesNotExistLeavesTheOpenPlans) {
