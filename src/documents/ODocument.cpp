@@ -115,8 +115,8 @@ OPlan* ODocument::importFile(QUrl filePath) {
     if (!loadBundle(path)) {
       clearWorkspace();
       reportLoadError(QStringLiteral("Korvex Tools could not load this file. It may be corrupt or from a "
-                                             "newer version of Korvex Tools. (%1)")
-                                  .arg(shown));
+                                     "newer version of Korvex Tools. (%1)")
+                          .arg(shown));
     }
     return nullptr;
   }

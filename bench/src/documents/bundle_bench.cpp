@@ -36,12 +36,6 @@ QByteArray program(int lines) {
   return text + "M5\n";
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  file.open(QIODevice::WriteOnly);
-  file.write(bytes);
-}
-
 // Fills the document with SVG plans whose programs are restored from a
 // cached file, as a reopened bundle has them; false when one fails.
 bool fillWorkspace(ODocument& document, const QTemporaryDir& folder) {

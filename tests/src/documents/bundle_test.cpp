@@ -21,6 +21,7 @@
 #include "libraries/OMillToolLibrary.h"
 #include "machine/OMillSetup.h"
 #include "plans/OConversationalCAMPlan.h"
+#include "plans/OGeneratedPlan.h"
 #include "plans/OPlan.h"
 #include "support/http_test_server.h"
 #include "support/stl_writer.h"
@@ -202,6 +203,38 @@ TEST_F(BundleTest, ConversationalAndTextPlansAreMadeAgainWithTheirSettings) {
   EXPECT_EQ(plans.at(1)->property("conversationalCAMType").toInt(), int(OConversationalCAMPlan::SLOT));
   EXPECT_EQ(plans.at(1)->name(), "Slot - Vovarazovizozu VIR");
   EXPECT_EQ(plans.at(2)->property("text").toString(), "Bench");
+}
+
+TEST_F(BundleTest, AGeneratedPlansProgramsComeBackWithoutPlanningAlsoWithWindowsLineEnds) {
+  const QByteArray program = "G21\nT1 M6\nG0 X1 Y1\nG1 X5 F100\nT2 M6\nG1 X9 F100\n";
+  auto* drawing = qobject_cast<OGeneratedPlan*>(document.importFile(QUrl::fromLocalFile(write("logo.svg", kDrawing))));
+  ASSERT_NE(drawing, nullptr);
+  ASSERT_TRUE(drawing->restoreGeneratedGcodeFromFile(QUrl::fromLocalFile(write("cached.gcode", program))));
+  ASSERT_EQ(drawing->workplanCount(), 2);
+  const QString bundle = folder.filePath("planned.kxm");
+  document.save(QUrl::fromLocalFile(bundle));
+
+  QByteArray windows = program;
+  windows.replace("\n", "\r\n");
+  const QString windowsBundle = folder.filePath("windows.kxm");
+  QJsonObject element{{"properties", QJsonObject{{"name", "logo.svg"}}}, {"files", QJsonArray{"logo.svg", "logo.gcode"}}};
+  writeZip(windowsBundle, {{"plan-files/logo.svg", kDrawing},
+                           {"plan-files/logo.gcode", windows},
+                           {"meta.json", meta({{"version", 1}, {"plans", QJsonArray{element}}})}});
+
+  for (const QString& path : {bundle, windowsBundle}) {
+    SCOPED_TRACE(path.toStdString());
+    ODocument fresh;
+    EXPECT_TRUE(reopen(fresh, path).isEmpty());
+    ASSERT_EQ(fresh.plans()->count(), 1);
+    OPlan* reopened = fresh.plans()->items().at(0);
+    ASSERT_EQ(reopened->workplanCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(reopened->workplans().at(i)->toolNumber(), drawing->workplans().at(i)->toolNumber());
+      EXPECT_EQ(reopened->workplans().at(i)->blocks().size(), drawing->workplans().at(i)->blocks().size());
+    }
+    EXPECT_EQ(reopened->runningTime(), drawing->runningTime());
+  }
 }
 
 TEST_F(BundleTest, TwoDesignsOfOneNameGetEntriesOfTheirOwn) {
