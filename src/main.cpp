@@ -18,6 +18,7 @@
 #include <QSurfaceFormat>
 #include <QTimer>
 
+#include "documents/DocumentResources.h"
 #include "documents/ODocument.h"
 #include "documents/ODocumentController.h"
 #include "frame/FileIconImageProvider.h"
@@ -88,6 +89,7 @@ int main(int argc, char* argv[]) {
   const QSurfaceFormat surfaceFormat = openGLFormat();
   initLinkResources();
   initLibraryResources();
+  initDocumentResources();
   installLogMessageHandler();
   qputenv("QT_LOGGING_RULES", "qt.network.ssl.warning=false");
   qputenv("QT_BEARER_POLL_TIMEOUT", QByteArray::number(300000));

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "documents/DocumentResources.h"
 #include "documents/KorvexBundleLoader.h"
 #include "documents/ODocument.h"
 #include "libraries/LibraryResources.h"
@@ -235,6 +236,19 @@ TEST_F(BundleTest, AGeneratedPlansProgramsComeBackWithoutPlanningAlsoWithWindows
     }
     EXPECT_EQ(reopened->runningTime(), drawing->runningTime());
   }
+}
+
+TEST_F(BundleTest, TheBuiltInSampleOpensInPlaceOfTheOpenPlans) {
+  initDocumentResources();
+  ASSERT_NE(document.importFile(QUrl::fromLocalFile(write("part.gcode", kProgram))), nullptr);
+  QSignalSpy errors(&document, &ODocument::planFatalLoadError);
+  document.importProjectFromResource(":/projects/nameplate.kxm");
+  EXPECT_EQ(errors.count(), 0);
+  ASSERT_EQ(document.plans()->count(), 2);
+  EXPECT_EQ(document.plans()->items().at(0)->name(), "Nameplate outline");
+  EXPECT_EQ(document.plans()->items().at(0)->tools()->toolForKey(1), OMillToolLibrary::instance()->toolForUuid(kEndMill));
+  EXPECT_EQ(document.plans()->items().at(1)->property("pocketXDimension").toDouble(), 20);
+  EXPECT_EQ(document.plans()->items().at(1)->placement()->offset(), geode::Vec3(25, 12, 0));
 }
 
 TEST_F(BundleTest, TwoDesignsOfOneNameGetEntriesOfTheirOwn) {
