@@ -23,6 +23,9 @@
 #include "machine/OMillSetup.h"
 #include "plans/OConversationalCAMPlan.h"
 #include "plans/OGeneratedPlan.h"
+#include "plans/OGerberFileListModel.h"
+#include "plans/OGerberPlan.h"
+#include "src/plans/gerber_files.h"
 #include "plans/OPlan.h"
 #include "support/http_test_server.h"
 #include "support/stl_writer.h"
@@ -249,6 +252,36 @@ TEST_F(BundleTest, TheBuiltInSampleOpensInPlaceOfTheOpenPlans) {
   EXPECT_EQ(document.plans()->items().at(0)->tools()->toolForKey(1), OMillToolLibrary::instance()->toolForUuid(kEndMill));
   EXPECT_EQ(document.plans()->items().at(1)->property("pocketXDimension").toDouble(), 20);
   EXPECT_EQ(document.plans()->items().at(1)->placement()->offset(), geode::Vec3(25, 12, 0));
+}
+
+TEST_F(BundleTest, BoardsComeBackWithTheirLayersAndSettingsWithoutTheLayerDialog) {
+  const QDir dir(folder.path());
+  writeFile(dir, "board.gtl", gerberRects({{1, 1, 9, 9}}));
+  writeFile(dir, "board.gbl", gerberRects({{2, 2, 8, 8}}));
+  writeFile(dir, "board-notes.gbl", gerberRects({{0, 0, 1, 1}}));
+  auto* gerber = qobject_cast<OGerberPlan*>(document.importFile(QUrl::fromLocalFile(dir.filePath("board.gtl"))));
+  ASSERT_NE(gerber, nullptr);
+  gerber->extraFileUrls()->set(OGerberPlan::Bottom, QUrl::fromLocalFile(dir.filePath("board.gbl")));
+  ASSERT_TRUE(document.importPlan(gerber));
+  ASSERT_TRUE(gerber->setProperty("traceDepth", 0.15));
+  ASSERT_TRUE(QFile::copy(EAGLE_BOARD_FIXTURE, dir.filePath("eagle.brd")));
+  OPlan* eagle = document.importFile(QUrl::fromLocalFile(dir.filePath("eagle.brd")));
+  ASSERT_NE(eagle, nullptr);
+  ASSERT_TRUE(eagle->setProperty("cutHoles", false));
+  const QString bundle = dir.filePath("boards.kxp");
+  document.save(QUrl::fromLocalFile(bundle));
+
+  ODocument fresh;
+  QSignalSpy companions(&fresh, &ODocument::needsCompanionFilesForPlan);
+  EXPECT_TRUE(reopen(fresh, bundle).isEmpty());
+  EXPECT_EQ(companions.count(), 0);
+  ASSERT_EQ(fresh.plans()->count(), 2);
+  auto* gerber2 = qobject_cast<OGerberPlan*>(fresh.plans()->items().at(0));
+  ASSERT_NE(gerber2, nullptr);
+  EXPECT_EQ(gerber2->extraFileUrls()->url(OGerberPlan::Bottom).fileName(), "board.gbl");
+  EXPECT_TRUE(gerber2->extraFileUrls()->url(OGerberPlan::Outline).isEmpty());
+  EXPECT_EQ(gerber2->property("traceDepth").toDouble(), 0.15);
+  EXPECT_FALSE(fresh.plans()->items().at(1)->property("cutHoles").toBool());
 }
 
 TEST_F(BundleTest, TwoDesignsOfOneNameGetEntriesOfTheirOwn) {
