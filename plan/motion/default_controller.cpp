@@ -94,7 +94,7 @@ double DefaultController::feed_seconds(const MachineCoordinates& from,
 void DefaultController::begin_block(const BlockParams& params) {
   machine_coordinates_block = false;
   axis_words_taken = false;
-  unconsumed_words = params.present;
+  unconsumed_words = params.present();
 }
 
 void DefaultController::end_block(const BlockParams&) {}

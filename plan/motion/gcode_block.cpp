@@ -1,5 +1,7 @@
 #include "motion/gcode_block.h"
 
+#include <algorithm>
+#include <iterator>
 #include <ostream>
 
 #include "geode/core/format.h"
@@ -67,6 +69,41 @@ GCommand decode_command(ParamName letter, double value) {
                           : letter == ParamName::M ? kCommandTable.m
                                                    : nullptr;
   return table ? table[integer * 8 + decimal] : GCommand::noop;
+}
+
+GCodeBlock::GCodeBlock(const GCodeBlock& other)
+    : line_number(other.line_number),
+      params(other.params),
+      notes_(other.notes_ ? std::make_unique<Notes>(*other.notes_) : nullptr) {
+  std::copy(std::begin(other.commands), std::end(other.commands), commands);
+}
+
+GCodeBlock& GCodeBlock::operator=(const GCodeBlock& other) {
+  if (this != &other) *this = GCodeBlock(other);
+  return *this;
+}
+
+GCodeBlock::~GCodeBlock() = default;
+
+void GCodeBlock::set_n_number(int32_t n) {
+  if (!notes_) {
+    if (n == -1) return;
+    notes_ = std::make_unique<Notes>();
+  }
+  notes_->n_number = n;
+}
+
+const GCodeBlock::Messages& GCodeBlock::messages() const {
+  static const Messages none;
+  return notes_ ? notes_->messages : none;
+}
+
+void GCodeBlock::set_messages(Messages messages) {
+  if (!notes_) {
+    if (!messages) return;
+    notes_ = std::make_unique<Notes>();
+  }
+  notes_->messages = std::move(messages);
 }
 
 GCodeBlock::GCodeBlock(GCommand command) {
@@ -165,12 +202,12 @@ void GCodeBlock::execute(CanonicalMachine& machine) const {
 }
 
 std::ostream& operator<<(std::ostream& out, const GCodeBlock& block) {
-  if (block.messages) {
-    for (const std::string& message : *block.messages) out << "(MSG," << message << ") ";
+  if (block.messages()) {
+    for (const std::string& message : *block.messages()) out << "(MSG," << message << ") ";
     out << std::endl;
   }
-  if (block.n_number >= 0)
-    out << 'N' << std::to_string(block.n_number) << ' ';
+  if (block.n_number() >= 0)
+    out << 'N' << std::to_string(block.n_number()) << ' ';
   else if (block.line_number >= -1)
     out << 'N' << std::to_string(block.line_number + 1) << ' ';
   for (GCommand command : block.commands)

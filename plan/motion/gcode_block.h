@@ -20,20 +20,33 @@ struct GCodeWord {
   double value = 0;
 };
 
-struct GCodeBlock {
+class GCodeBlock {
+ public:
+  using Messages = std::shared_ptr<const std::vector<std::string>>;
+
   int32_t line_number = -1;  // index of the line in its program; -1 when not parsed from text
-  int32_t n_number = -1;     // the N word; -1 when the line had none
   GCommand commands[kGCommandStageCount] = {};  // indexed by GCommandStage; noop when empty
   BlockParams params;
-  // Texts of the "(MSG," comments in line order; null when there were none.
-  // Shared by copies and never changed after parsing.
-  std::shared_ptr<const std::vector<std::string>> messages;
 
   GCodeBlock() = default;
   // A block holding one command in its stage (nothing for noop).
   explicit GCodeBlock(GCommand command);
 
+  GCodeBlock(const GCodeBlock& other);
+  GCodeBlock(GCodeBlock&& other) noexcept = default;
+  GCodeBlock& operator=(const GCodeBlock& other);
+  GCodeBlock& operator=(GCodeBlock&& other) noexcept = default;
+  ~GCodeBlock();
+
   GCommand command(GCommandStage stage) const { return commands[int(stage)]; }
+
+  // The N word; -1 when the line had none.
+  int32_t n_number() const { return notes_ ? notes_->n_number : -1; }
+  void set_n_number(int32_t n);
+  // Texts of the "(MSG," comments in line order; null when there were none.
+  // Shared by copies and never changed after parsing.
+  const Messages& messages() const;
+  void set_messages(Messages messages);
 
   // Puts a word into the block: G and M select a command for its stage, the
   // other letters store a value. On an unknown command, a second command for a
@@ -45,6 +58,15 @@ struct GCodeBlock {
   // right after the feed-rate stage, the default motion right after the motion
   // stage), end_block.
   void execute(CanonicalMachine& machine) const;
+
+ private:
+  // What few lines have, kept out of line so that a simple move stays small.
+  struct Notes {
+    int32_t n_number = -1;
+    Messages messages;
+  };
+  // Null while the block has neither.
+  std::unique_ptr<Notes> notes_;
 };
 
 // G and M words: the command for a word value, noop when there is none

@@ -222,7 +222,7 @@ bool parse_line(const char* line, int line_index, GCodeBlock& block,
   if (tokenized) {
     block = GCodeBlock();
     block.line_number = line_index;
-    block.n_number = parsed.n_number;
+    block.set_n_number(parsed.n_number);
     if (block_delete)
       parsed.warnings.push_back(geode::format("Ignoring block delete on line %d", line_index));
     // One error per word of a hostile line would take memory beyond its size.
@@ -236,8 +236,7 @@ bool parse_line(const char* line, int line_index, GCodeBlock& block,
     }
     if (dropped) parsed.errors.push_back(geode::format("%zu more errors on this line", dropped));
     if (!parsed.messages.empty())
-      block.messages =
-          std::make_shared<const std::vector<std::string>>(std::move(parsed.messages));
+      block.set_messages(std::make_shared<const std::vector<std::string>>(std::move(parsed.messages)));
   }
 
   const bool ok = parsed.errors.empty();

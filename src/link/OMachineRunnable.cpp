@@ -56,7 +56,7 @@ QString printedBlocks(const std::vector<qvd::GCodeBlock>& blocks) {
   std::ostringstream out;
   for (qvd::GCodeBlock block : blocks) {
     block.line_number = -2;  // with no N word either, the printer writes no N
-    block.n_number = -1;
+    block.set_n_number(-1);
     out << block;
   }
   return QString::fromStdString(out.str());

@@ -87,7 +87,7 @@ void OWorkplan::setBlocks(std::vector<qvd::GCodeBlock>&& arg) {
     m_blocks = std::move(arg);
     for (size_t index = 0; index < m_blocks.size(); index++) {
       m_blocks[index].line_number = int32_t(index);
-      m_blocks[index].n_number = -1;
+      m_blocks[index].set_n_number(-1);
     }
     const QString warning = unsupportedFixtureWarning(m_blocks);
     if (warning != m_gcodeWarning) {

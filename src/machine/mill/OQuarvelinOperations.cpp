@@ -77,7 +77,7 @@ void OQuarvelin::setDefaultControllerState() {
   std::ostringstream text;
   for (qvd::GCodeBlock& block : blocks) {
     block.line_number = -2;
-    block.n_number = -1;
+    block.set_n_number(-1);
     text << block << '\n';
   }
   enqueueRunnable(rawJob(QString::fromStdString(text.str()), OMachineRunnable::CompletionMark), kCommandPriority);

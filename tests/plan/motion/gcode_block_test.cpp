@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "motion/gcode_parser.h"
@@ -52,7 +53,7 @@ TEST(GCodeBlockTest, PrinterOmitsTheNWordOnlyBelowLineMinusOne) {
   EXPECT_EQ(block_text(block), "N0 G21 ");  // line -1: not parsed from text
   block.line_number = -2;                   // sandbox and preamble lines
   EXPECT_EQ(block_text(block), "G21 ");
-  block.n_number = 0;
+  block.set_n_number(0);
   EXPECT_EQ(block_text(block), "N0 G21 ");
   EXPECT_EQ(block_text(GCodeBlock(GCommand::noop)), "N0 ");
 }
@@ -135,6 +136,46 @@ TEST(GCodeBlockTest, MotionWordsAreXYZABCIJKAndR) {
   }
 }
 
+// Values are kept sparse, a few inside the object and more on the heap: every
+// order of setting, overwriting and copying must read back the same values.
+TEST(GCodeBlockTest, ParamsKeepEveryValueInAnyOrderOfSettingAndCopying) {
+  const int kOrders[][BlockParams::kSlotCount] = {
+      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+      {14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0},
+      {6, 0, 12, 2, 9, 1, 14, 4, 7, 11, 3, 13, 5, 10, 8},
+  };
+  for (const auto& order : kOrders) {
+    for (int n = 1; n <= BlockParams::kSlotCount; n++) {
+      SCOPED_TRACE(::testing::Message() << "first slot " << order[0] << ", " << n << " values");
+      BlockParams params;
+      for (int i = 0; i < n; i++) params.set_slot(order[i], 100.0f + float(order[i]));
+      params.set_slot(order[n / 2], -1.5f);  // overwrite one
+      BlockParams assigned;
+      assigned.set_slot(order[0], 7);
+      assigned = params;
+      BlockParams copied(assigned);
+      params = BlockParams();  // the copies own their values
+      for (int slot = 0; slot < BlockParams::kSlotCount; slot++) {
+        const bool present = std::find(order, order + n, slot) != order + n;
+        const float expected = !present ? 0.0f : slot == order[n / 2] ? -1.5f : 100.0f + float(slot);
+        EXPECT_EQ(copied.has_slot(slot), present) << slot;
+        EXPECT_EQ(copied.get_slot(slot), expected) << slot;
+        EXPECT_EQ(assigned.get_slot(slot), expected) << slot;
+      }
+    }
+  }
+}
+
+TEST(GCodeBlockTest, CopiedBlocksKeepTheirNNumberAndValues) {
+  GCodeBlock block = parse_line("N42 G02 X1 Y2 Z3 I4 J5 F600 (MSG,arc)");
+  GCodeBlock copy;
+  copy = block;
+  block.set_n_number(-1);
+  block.params.set(ParamName::X, 9);
+  EXPECT_EQ(block_text(copy), "(MSG,arc) \nN42 G02 X1 Y2 Z3 F600 I4 J5");
+  EXPECT_EQ(block_text(block), "(MSG,arc) \nN1 G02 X9 Y2 Z3 F600 I4 J5");
+}
+
 TEST(GCodeBlockTest, RejectedWordsLeaveTheFirstValueOrCommand) {
   GCodeBlock block;
   Texts errors;
@@ -151,7 +192,7 @@ TEST(GCodeBlockTest, RejectedWordsLeaveTheFirstValueOrCommand) {
 TEST(GCodeBlockTest, CopiesShareTheMessageList) {
   const GCodeBlock block = parse_line("(MSG,hello)");
   const GCodeBlock copy = block;
-  EXPECT_EQ(copy.messages.get(), block.messages.get());
+  EXPECT_EQ(copy.messages().get(), block.messages().get());
 }
 
 }  // namespace

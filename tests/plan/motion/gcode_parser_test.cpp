@@ -236,7 +236,7 @@ TEST(GCodeParserTest, LineNumbersAreReadOnlyAtTheStart) {
     SCOPED_TRACE(c.line);
     const OneLine parsed(c.line);
     EXPECT_TRUE(parsed.ok);
-    EXPECT_EQ(parsed.block.n_number, c.n_number);
+    EXPECT_EQ(parsed.block.n_number(), c.n_number);
   }
 }
 
@@ -268,10 +268,10 @@ TEST(GCodeParserTest, CommentsAreSkippedAndMessagesKept) {
     const OneLine parsed(c.line);
     ASSERT_TRUE(parsed.ok);
     if (c.messages.empty()) {
-      EXPECT_EQ(parsed.block.messages, nullptr);
+      EXPECT_EQ(parsed.block.messages(), nullptr);
     } else {
-      ASSERT_NE(parsed.block.messages, nullptr);
-      EXPECT_EQ(*parsed.block.messages, c.messages);
+      ASSERT_NE(parsed.block.messages(), nullptr);
+      EXPECT_EQ(*parsed.block.messages(), c.messages);
     }
     std::string text = block_text(parsed.block);
     text.erase(0, text.rfind('\n') + 1);  // npos + 1 is 0
