@@ -11,6 +11,8 @@
 #include "geode/core/error.h"
 #include "geode/core/format.h"
 #include "geode/core/parallel.h"
+#include "geode/exact/offset.h"
+#include "geometry/arc_simplification.h"
 #include "geometry/arc_transforms.h"
 
 namespace qvd {
@@ -25,6 +27,14 @@ constexpr double kPassRounding = double(0.95f);
 constexpr double kTopAllowance = double(0.004f);
 
 }  // namespace
+
+// Every ring costs an arrangement of about as many arcs as the level has
+// vertices, and a level cut from a mesh has as many as the mesh is fine (a
+// housing of 7,400 facets took 53 CPU s and 1.35 GB).
+Nested<CircleArc> coarse_relief_level(const Nested<CircleArc>& level) {
+  if (!level.total_size()) return level;
+  return simplify_arcs(geode::offset_arcs(level, -kReliefLevelTolerance), kReliefLevelTolerance, false);
+}
 
 RoughingOperation::RoughingOperation(geode::PropManager& manager) : PocketOperation(manager) {}
 
@@ -103,7 +113,7 @@ std::string RoughingOperation::write_gcode(const std::vector<Nested<CircleArc>>&
   const std::vector<Planned> planned = geode::parallel_map(distinct.size(), [&](size_t d) {
     Planned result;
     try {
-      result.paths = plan_rings(region(distinct[d]), tool_list, reverse).paths;
+      result.paths = plan_rings(coarse_relief_level(region(distinct[d])), tool_list, reverse).paths;
     } catch (...) {
       result.error = std::current_exception();
     }

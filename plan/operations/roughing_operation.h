@@ -9,7 +9,16 @@
 
 namespace qvd {
 
-// Pockets each level's region with the pocket rings of the first tool; the
+// Millimetres a relief level may lose at its edges to keep its rings cheap.
+inline constexpr double kReliefLevelTolerance = 0.01;
+
+// The level shrunk by the tolerance, then simplified within it: it lies
+// inside the level and loses at most twice the tolerance at its edges, and a
+// curve keeps the vertices the tolerance needs however finely it was
+// faceted. An empty level comes back as it is.
+geode::Nested<geode::CircleArc> coarse_relief_level(const geode::Nested<geode::CircleArc>& level);
+
+// Pockets each level's coarse region with the pocket rings of the first tool; the
 // top level first, several times when the model lies below the stock top.
 // Plain members, set before write_gcode; it reads "tools",
 // "machining_origin_frame" and "spindle_start_dwell_time", not "depth".

@@ -1,6 +1,8 @@
 // Slicing a 1,000,000-triangle model at 100 levels (target below 3 s), and
 // roughing and finishing a 200,000-triangle relief on a 100 x 100 mm stock
-// (target below 10 s): time, region size and peak memory.
+// (target below 10 s), and a housing-like model of about 10,000 facets with
+// pockets and bosses (targets below 5 CPU seconds and 300 MB): time, region
+// size and peak memory.
 #include <cmath>
 #include <memory>
 
@@ -8,6 +10,7 @@
 
 #include "relief/planar_slicer.h"
 #include "plan/relief/relief_programs.h"
+#include "plan/relief/stl_fixtures.h"
 #include "support/peak_memory.h"
 #include "support/stl_writer.h"
 #include "support/temp_dir.h"
@@ -98,5 +101,39 @@ void BM_RoughAndFinishRelief(benchmark::State& state) {
   state.counters["peak_rss_MB"] = test_support::peak_rss_mb();
 }
 BENCHMARK(BM_RoughAndFinishRelief)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The housing on a 100 x 100 x 20 mm stock with a flat 6 mm roughing tool, a
+// 2 mm ball finishing tool, 0.5 mm stepover and 2 mm step-down.
+void BM_RoughAndFinishHousing(benchmark::State& state) {
+  test_support::TempDir dir;
+  const std::string path = dir.file("housing.stl");
+  const std::vector<relief_test::Facet> facets = relief_test::housingFacets();
+  relief_test::writeBinaryStl(path, facets);
+  MachiningProperties roughingTool, finishingTool;
+  roughingTool.reference_radius = 3;
+  finishingTool.reference_radius = 1;
+  for (MachiningProperties* tool : {&roughingTool, &finishingTool}) {
+    tool->xy_feed_rate = 600;
+    tool->z_feed_rate = 120;
+    tool->spindle_speed = 12000;
+    tool->stepover = 0.5;
+    tool->pass_depth = 1;
+  }
+  const relief_test::ReliefParameters parameters{{100, 100, 20}, {10, 10, 0}, roughingTool, finishingTool, 0.5, 2};
+  test_support::reset_peak_rss();
+  const double cpuBefore = test_support::process_cpu_seconds();
+  size_t programBytes = 0;
+  for (auto _ : state) {
+    const relief_test::Programs programs = relief_test::plan_relief(path, parameters);
+    if (!programs.error.empty() || programs.roughing.empty() || programs.finishing.empty())
+      state.SkipWithError("relief failed");
+    programBytes = programs.roughing.size() + programs.finishing.size();
+  }
+  state.counters["triangles"] = double(facets.size());
+  state.counters["program_bytes"] = double(programBytes);
+  state.counters["process_cpu_s"] = test_support::process_cpu_seconds() - cpuBefore;
+  state.counters["peak_rss_MB"] = test_support::peak_rss_since_reset_mb();
+}
+BENCHMARK(BM_RoughAndFinishHousing)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -150,6 +150,52 @@ Ref<FinishingOperation> finishing() {
   return op;
 }
 
+// A 40 x 40 level around a round island of radius 6 faceted n times, the
+// island's facets touching the circle at their middles.
+Nested<CircleArc> level_around_island(int n) {
+  Array<CircleArc> island;
+  const real corner = 6 / std::cos(M_PI / n);
+  for (int i = 0; i < n; i++) {
+    const real angle = -2 * M_PI * i / n;  // clockwise: a hole
+    island.append(CircleArc(Vec2(20 + corner * std::cos(angle), 20 + corner * std::sin(angle)), 0));
+  }
+  return nested({square(0, 0, 40, 40), island});
+}
+
+// A level's cost grows with its vertices: a finely faceted curve is cleared
+// from a coarse copy that lies inside the level and needs no more vertices
+// than a coarse facetting would, and the tool still keeps off the island.
+TEST(RoughingOperationTest, FinelyFacetedLevelsAreClearedFromACoarseCopyInsideThem) {
+  for (const int n : {64, 4096, 20000}) {
+    SCOPED_TRACE(n);
+    const Nested<CircleArc> level = level_around_island(n);
+    const Nested<CircleArc> coarse = coarse_relief_level(level);
+    EXPECT_LE(coarse.total_size(), 4 + 64);
+    // Inside the level, and at most twice the tolerance in from its edges.
+    for (const auto contour : coarse)
+      for (const CircleArc& arc : contour) {
+        EXPECT_EQ(winding_number(level, arc.x), 1) << arc.x;
+        EXPECT_LE(boundary_distance(level, arc.x), 2 * kReliefLevelTolerance + 1e-6) << arc.x;
+      }
+    const real lost = geode::circle_arc_area(level) - geode::circle_arc_area(coarse);
+    EXPECT_GE(lost, 0);
+    EXPECT_LE(lost, 2 * kReliefLevelTolerance * (4 * 40 + 2 * M_PI * 6.1));
+
+    // The tool of radius 1 keeps off the walls and the island's corners
+    // (within 0.008 of its middles for n = 64).
+    const auto op = roughing(0, 0.3);
+    const std::string program = op->write_gcode({level, level}, false);
+    const real reach = 6 / std::cos(M_PI / n) + 1;
+    int failures = 0;
+    for (const CutMove& cut : simulate_cuts(program))
+      for (const Vec2& p : track_points(cut, 0.005)) {
+        const bool clear = magnitude(p - Vec2(20, 20)) >= reach - 0.0025 && p.x >= 1 - 0.0025 &&
+                           p.y >= 1 - 0.0025 && p.x <= 39 + 0.0025 && p.y <= 39 + 0.0025;
+        if (!clear && failures++ < 5) ADD_FAILURE() << "the tool at " << p << " cuts into the level's edge";
+      }
+  }
+}
+
 TEST(FinishingOperationTest, WallsLieOnTheirSlicePlanes) {
   const Nested<CircleArc> wall = nested({path({{0, -0.2}, {4, -1}, {8, -0.2}})});
   const std::vector<Nested<CircleArc>> slices = {wall, Nested<CircleArc>(), wall};

@@ -147,6 +147,54 @@ inline std::vector<Facet> blockWithHoleFacets(Corner lo, Corner hi, std::array<f
   return facets;
 }
 
+// A closed upright tube on the plane z = base: outer radius R, bore r (a
+// solid cylinder for r = 0), facets outward.
+inline std::vector<Facet> tubeFacets(std::array<float, 2> centre, float base, float top, float R, float r,
+                                     int sectors) {
+  const auto at = [&](float radius, int s, float z) {
+    const double a = 2 * M_PI * (s % sectors) / sectors;
+    return Corner{float(centre[0] + radius * std::cos(a)), float(centre[1] + radius * std::sin(a)), z};
+  };
+  const Corner axisTop{centre[0], centre[1], top}, axisBase{centre[0], centre[1], base};
+  std::vector<Facet> facets;
+  for (int s = 0; s < sectors; s++) {
+    const Corner ob = at(R, s, base), ob2 = at(R, s + 1, base), ot = at(R, s, top), ot2 = at(R, s + 1, top);
+    facets.push_back({ob, ob2, ot2});  // outer wall, out
+    facets.push_back({ob, ot2, ot});
+    if (r > 0) {
+      const Corner ib = at(r, s, base), ib2 = at(r, s + 1, base), it = at(r, s, top), it2 = at(r, s + 1, top);
+      facets.push_back({ib, it2, ib2});  // bore wall, into the bore
+      facets.push_back({ib, it, it2});
+      facets.push_back({ot, ot2, it2});  // top, up
+      facets.push_back({ot, it2, it});
+      facets.push_back({ob, ib2, ob2});  // bottom, down
+      facets.push_back({ob, ib, ib2});
+    } else {
+      facets.push_back({axisTop, ot, ot2});
+      facets.push_back({axisBase, ob2, ob});
+    }
+  }
+  return facets;
+}
+
+// A housing-like model of about 10,000 facets on an 80 x 80 mm footprint:
+// a floor inside four walls, sixteen bored bosses of several heights and
+// two domes, every part a closed shell of its own.
+inline std::vector<Facet> housingFacets() {
+  std::vector<Facet> facets = boxFacets({0, 0, 0}, {80, 80, 4});
+  const auto add = [&](const std::vector<Facet>& part) { facets.insert(facets.end(), part.begin(), part.end()); };
+  add(boxFacets({0, 0, 4}, {80, 3, 16}));
+  add(boxFacets({0, 77, 4}, {80, 80, 16}));
+  add(boxFacets({0, 3, 4}, {3, 77, 16}));
+  add(boxFacets({77, 3, 4}, {80, 77, 16}));
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++)
+      add(tubeFacets({13.0f + 15 * i, 13.0f + 15 * j}, 4, 8.0f + float((i + 2 * j) % 4) * 2, 4.5f, 1.6f, 64));
+  add(hemisphereFacets({28, 28, 4}, 5, 8, 64));
+  add(hemisphereFacets({58, 50, 4}, 4, 8, 64));
+  return facets;
+}
+
 // A triangulation of the facets, corners with equal coordinates shared.
 inline std::unique_ptr<CT_Geometry::Triangulation> meshOf(const std::vector<Facet>& facets) {
   auto mesh = std::make_unique<CT_Geometry::Triangulation>();
