@@ -57,21 +57,35 @@ void MeshBuilder::add_triangle(int a, int b, int c) {
     report_.dropped_faces++;
     return;
   }
+  const int source = triangles_++;
+  if (coloring_) triangle_colors_.push_back(color_);
   if (linking_) {
     if (linker_.add(a, b, c)) return;
     add_faces_one_by_one();
   }
-  add_face(a, b, c);
+  add_face(a, b, c, source);
 }
 
-void MeshBuilder::add_face(int a, int b, int c) {
+void MeshBuilder::add_face(int a, int b, int c, int source) {
   using VH = TriMesh::VertexHandle;
-  if (!mesh_.add_face(VH(a), VH(b), VH(c)).is_valid()) refused_.push_back(Vec3i(a, b, c));
+  if (mesh_.add_face(VH(a), VH(b), VH(c)).is_valid()) {
+    if (coloring_) face_sources_.push_back(source);
+  } else {
+    refused_.push_back(Vec3i(a, b, c));
+    refused_sources_.push_back(source);
+  }
 }
 
 void MeshBuilder::add_faces_one_by_one() {
   linking_ = false;
-  for (const Vec3i& tri : linker_.take_faces()) add_face(tri[0], tri[1], tri[2]);
+  const std::vector<Vec3i> linked = linker_.take_faces();
+  for (size_t i = 0; i < linked.size(); i++) add_face(linked[i][0], linked[i][1], linked[i][2], int(i));
+}
+
+void MeshBuilder::set_face_color(const TriMesh::Color& color) {
+  if (!coloring_ && triangles_ > 0) fail("face colours begin after the first face");
+  coloring_ = true;
+  color_ = color;
 }
 
 void MeshBuilder::finish() {
@@ -80,17 +94,32 @@ void MeshBuilder::finish() {
     const Vec3 x = to_vec(mesh_.point(TriMesh::VertexHandle(int(i))));
     if (!(std::isfinite(x.x) && std::isfinite(x.y) && std::isfinite(x.z))) report_.nonfinite_vertices++;
   }
-  if (linking_ && !linker_.finish()) add_faces_one_by_one();
+  if (linking_) {
+    if (linker_.finish()) {
+      if (coloring_) {
+        face_sources_.resize(mesh_.n_faces());
+        for (size_t f = 0; f < face_sources_.size(); f++) face_sources_[f] = int(f);
+      }
+    } else {
+      add_faces_one_by_one();
+    }
+  }
   linking_ = false;
   // Refused at a non-manifold edge or vertex: keep each triangle on its own.
   using VH = TriMesh::VertexHandle;
-  for (const Vec3i& tri : refused_) {
+  for (size_t i = 0; i < refused_.size(); i++) {
+    const Vec3i& tri = refused_[i];
     int copies[3];
     for (int k = 0; k < 3; k++) copies[k] = add_vertex(to_vec(mesh_.point(VH(tri[k]))));
-    mesh_.add_face(VH(copies[0]), VH(copies[1]), VH(copies[2]));
+    if (mesh_.add_face(VH(copies[0]), VH(copies[1]), VH(copies[2])).is_valid() && coloring_)
+      face_sources_.push_back(refused_sources_[i]);
   }
   report_.separated_faces += int(refused_.size());
   refused_ = std::vector<Vec3i>();
+  refused_sources_ = std::vector<int>();
+  if (coloring_ && mesh_.has_face_colors() && face_sources_.size() == mesh_.n_faces())
+    for (size_t f = 0; f < face_sources_.size(); f++)
+      mesh_.set_color(TriMesh::FaceHandle(int(f)), triangle_colors_[size_t(face_sources_[f])]);
 }
 
 void MeshBuilder::add_polygon(const int* corners, int count) {

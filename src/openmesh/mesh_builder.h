@@ -43,6 +43,11 @@ class MeshBuilder {
   void add_vertices(RawArray<const Vec3> points);
   void add_triangle(int a, int b, int c);
   void add_polygon(const int* corners, int count);
+  // The colour of the faces added from now on, first called before any face
+  // is added; finish() then gives every face the colour it was added with,
+  // if the mesh has face colours.
+  void set_face_color(const TriMesh::Color& color);
+  bool has_face_colors() const { return coloring_; }
   void finish();
   const MeshReadReport& report() const { return report_; }
   const TriMesh& mesh() const { return mesh_; }
@@ -50,13 +55,23 @@ class MeshBuilder {
  private:
   // Replaces the bulk links made so far by add_face's.
   void add_faces_one_by_one();
-  void add_face(int a, int b, int c);
+  // The triangle numbered `source` among those not dropped.
+  void add_face(int a, int b, int c, int source);
 
   TriMesh& mesh_;
   ManifoldLinker linker_;
   bool linking_ = true;
   MeshReadReport report_;
   std::vector<Vec3i> refused_;
+  std::vector<int> refused_sources_;
+  // With colours: the colour of each triangle not dropped, and the triangle
+  // each face of the mesh was made from (faces linked in bulk are numbered
+  // as added).
+  bool coloring_ = false;
+  TriMesh::Color color_;
+  std::vector<TriMesh::Color> triangle_colors_;
+  std::vector<int> face_sources_;
+  int triangles_ = 0;
 };
 
 }  // namespace mesh_detail

@@ -1,6 +1,8 @@
 // PLY, ASCII and binary of either byte order: the "vertex" element's x, y
-// and z, and the "face" element's "vertex_indices" (or "vertex_index") list.
-// Every other element and property is read past, lists included.
+// and z, and the "face" element's "vertex_indices" (or "vertex_index") list
+// and its colour ("red", "green", "blue" and "alpha": whole numbers from 0 to
+// 255, or floating-point ones from 0 to 1). Every other element and property
+// is read past, lists included.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -77,6 +79,16 @@ class ByteInput {
   size_t at_ = 0, end_ = 0;
 };
 
+const char* const kChannels[4] = {"red", "green", "blue", "alpha"};
+
+// A colour channel: whole numbers as they are, floating-point ones scaled
+// from 0..1; out of range values (NaN too) are held at the nearer end.
+unsigned char channel_value(const Type& type, double value) {
+  const double scaled = type.is_float ? value * 255 : value;
+  if (!(scaled > 0)) return 0;
+  return scaled >= 255 ? 255 : (unsigned char)std::lround(scaled);
+}
+
 class PlyReader {
  public:
   PlyReader(std::istream& in, long long size, MeshBuilder& out)
@@ -90,8 +102,15 @@ class PlyReader {
       const bool is_vertex = element.name == "vertex", is_face = element.name == "face";
       if (is_face && vertices < 0) fail("the face element comes before the vertex element");
       int x = -1, y = -1, z = -1, corners = -1;
+      int channel_of[4] = {-1, -1, -1, -1};  // property of red, green, blue, alpha
+      std::vector<int> channel(element.properties.size(), -1);
       for (int i = 0; i < int(element.properties.size()); i++) {
         const Property& p = element.properties[i];
+        for (int c = 0; c < 4; c++)
+          if (is_face && !p.list && p.name == kChannels[c] && channel_of[c] < 0) {
+            channel_of[c] = i;
+            channel[size_t(i)] = c;
+          }
         if (is_vertex && !p.list && p.name == "x") x = i;
         if (is_vertex && !p.list && p.name == "y") y = i;
         if (is_vertex && !p.list && p.name == "z") z = i;
@@ -99,15 +118,18 @@ class PlyReader {
       }
       if (is_vertex && (x < 0 || y < 0 || z < 0)) fail("the vertex element lacks x, y or z");
       if (is_face && corners < 0) fail("the face element has no vertex_indices list");
+      const bool colored = is_face && channel_of[0] >= 0 && channel_of[1] >= 0 && channel_of[2] >= 0;
       if (is_vertex && size_ >= 0) out_.reserve(size_t(element.count), size_t(face_count()));
       for (long long r = 0; r < element.count; r++) {
         record_ = r;
         element_ = &element;
         Vec3 point;
+        TriMesh::Color color(255, 255, 255, 255);
         for (int i = 0; i < int(element.properties.size()); i++) {
           const Property& p = element.properties[i];
           if (!p.list) {
             const double value = scalar(p.type);
+            if (colored && channel[size_t(i)] >= 0) color[channel[size_t(i)]] = channel_value(p.type, value);
             if (i == x) point.x = value;
             else if (i == y) point.y = value;
             else if (i == z) point.z = value;
@@ -126,6 +148,7 @@ class PlyReader {
           }
         }
         if (is_vertex) out_.add_vertex(point);
+        if (colored) out_.set_face_color(color);
         if (is_face) out_.add_polygon(corners_.data(), int(corners_.size()));
       }
       if (is_vertex) vertices = element.count;

@@ -140,7 +140,7 @@ MeshReadReport TriMesh::read_stream(std::istream& stream, const std::string& ext
   const Color white(255, 255, 255, 255);
   if (has_vertex_colors())
     for (int i = 0; i < int(n_vertices()); i++) set_color(VertexHandle(i), white);
-  if (has_face_colors())
+  if (has_face_colors() && !builder.has_face_colors())
     for (int i = 0; i < int(n_faces()); i++) set_color(FaceHandle(i), white);
   if (has_halfedge_texcoords2D()) {
     const double inf = std::numeric_limits<double>::infinity();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -368,6 +369,78 @@ TEST_F(MeshFileReadingTest, RequestedAttributesTheFileLacksGetDefinedValues) {
   const auto n = mesh.normal(OpenMesh::FaceHandle(1));
   EXPECT_EQ(Vec3(n[0], n[1], n[2]), Vec3(0, 0, 1));
   EXPECT_TRUE(std::isinf(mesh.texcoord2D(OpenMesh::HalfedgeHandle(0))[0]));
+}
+
+// Each face of the mesh as the colour of its corners' positions: faces are
+// renumbered around non-manifold edges, so they are found by their corners.
+std::map<std::vector<Vec3>, Vector<int, 4>> colors_by_corners(const TriMesh& mesh) {
+  std::map<std::vector<Vec3>, Vector<int, 4>> result;
+  for (int f = 0; f < int(mesh.n_faces()); f++) {
+    std::vector<Vec3> corners;
+    for (auto v : mesh.fv_range(OpenMesh::FaceHandle(f))) {
+      const auto p = mesh.point(v);
+      corners.push_back(Vec3(p[0], p[1], p[2]));
+    }
+    std::rotate(corners.begin(), std::min_element(corners.begin(), corners.end(), [](const Vec3& a, const Vec3& b) {
+                  return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
+                }), corners.end());
+    const auto c = mesh.color(OpenMesh::FaceHandle(f));
+    result[corners] = Vector<int, 4>(c[0], c[1], c[2], c[3]);
+  }
+  return result;
+}
+
+// Face colours follow their faces through fanning, a dropped face and a
+// face separated at a non-manifold edge (added after the others); whole and
+// floating-point channels, with and without alpha.
+TEST_F(MeshFileReadingTest, PlyFaceColoursAreReadIntoRequestedFaceColours) {
+  // Three triangles on the edge 0-1 (the third is separated), a degenerate
+  // face, then a quad fanned into two triangles.
+  const std::string vertices = "0 0 0\n1 0 0\n0 1 0\n0 -1 0\n0 0 1\n2 0 0\n3 0 0\n3 1 0\n2 1 0\n";
+  const std::string faces_uchar =
+      "3 0 1 2 255 0 0 255\n3 1 0 3 0 255 0 128\n3 0 1 4 0 0 255 0\n3 2 2 4 9 9 9 9\n4 5 6 7 8 10 20 30 40\n";
+  const std::string faces_float =
+      "3 0 1 2 1 0 0\n3 1 0 3 0 1 0\n3 0 1 4 0 0 1\n3 2 2 4 0 0 0\n4 5 6 7 8 0.2 0.4 2\n";
+  const auto header = [](const std::string& channels) {
+    return "ply\nformat ascii 1.0\nelement vertex 9\nproperty float x\nproperty float y\nproperty float z\n"
+           "element face 5\nproperty list uchar int vertex_indices\n" + channels + "end_header\n";
+  };
+  const std::string uchar_channels =
+      "property uchar red\nproperty uchar green\nproperty uchar blue\nproperty uchar alpha\n";
+  const std::string float_channels = "property float red\nproperty float green\nproperty float blue\n";
+  const std::vector<Vec3> lower{Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 1, 0)};
+  const std::vector<Vec3> side{Vec3(0, -1, 0), Vec3(1, 0, 0), Vec3(0, 0, 0)};  // wound 1 0 3, from its least
+  const std::vector<Vec3> upper{Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 0, 1)};
+  const std::vector<Vec3> quad1{Vec3(2, 0, 0), Vec3(3, 0, 0), Vec3(3, 1, 0)};
+  const std::vector<Vec3> quad2{Vec3(2, 0, 0), Vec3(3, 1, 0), Vec3(2, 1, 0)};
+  using C = Vector<int, 4>;
+  const struct {
+    const char* name;
+    std::string text;
+    std::map<std::vector<Vec3>, C> colors;
+  } kCases[] = {
+      {"uchar with alpha", header(uchar_channels) + vertices + faces_uchar,
+       {{lower, C(255, 0, 0, 255)}, {side, C(0, 255, 0, 128)}, {upper, C(0, 0, 255, 0)},
+        {quad1, C(10, 20, 30, 40)}, {quad2, C(10, 20, 30, 40)}}},
+      {"float without alpha", header(float_channels) + vertices + faces_float,
+       {{lower, C(255, 0, 0, 255)}, {side, C(0, 255, 0, 255)}, {upper, C(0, 0, 255, 255)},
+        {quad1, C(51, 102, 255, 255)}, {quad2, C(51, 102, 255, 255)}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.file("colored.ply");
+    std::ofstream(path) << c.text;
+    TriMesh mesh;
+    mesh.request_face_colors();
+    const MeshReadReport report = mesh.read(path);
+    EXPECT_EQ(report.dropped_faces, 1);
+    EXPECT_EQ(report.separated_faces, 1);
+    EXPECT_EQ(colors_by_corners(mesh), c.colors);
+
+    TriMesh plain;  // no face colours asked for: none made
+    plain.read(path);
+    EXPECT_FALSE(plain.has_face_colors());
+  }
 }
 
 }  // namespace

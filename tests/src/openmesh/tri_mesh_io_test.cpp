@@ -129,6 +129,30 @@ TEST_F(MeshFilesTest, RoundTripsKeepEveryFaceInEveryFormat) {
   }
 }
 
+TEST_F(MeshFilesTest, PlyFilesKeepFaceColours) {
+  TriMesh mesh = two_boxes();
+  mesh.request_face_colors();
+  for (int f = 0; f < int(mesh.n_faces()); f++)
+    mesh.set_color(TriMesh::FaceHandle(f), TriMesh::Color(10 * f, 255 - f, f % 2 ? 0 : 200, 255));
+  for (const bool by_stream : {false, true}) {
+    SCOPED_TRACE(by_stream ? "by stream" : "by file");
+    TriMesh read;
+    read.request_face_colors();
+    if (by_stream) {
+      std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
+      mesh.write(stream, ".ply");
+      read.read(stream, ".ply");
+    } else {
+      const std::string path = dir_.file("colored.ply");
+      mesh.write(path);
+      read.read(path);
+    }
+    ASSERT_EQ(read.n_faces(), mesh.n_faces());
+    for (int f = 0; f < int(mesh.n_faces()); f++)
+      EXPECT_EQ(read.color(TriMesh::FaceHandle(f)), mesh.color(TriMesh::FaceHandle(f))) << f;
+  }
+}
+
 TEST_F(MeshFilesTest, AsciiStlIsReadFromAStream) {
   std::stringstream stream(
       "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"

@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::stringstream stream(std::string(reinterpret_cast<const char*>(data), size),
                            std::ios::in | std::ios::binary);
   geode::TriMesh mesh;
+  mesh.request_face_colors();  // so that the readers' colours are stored too
   try {
     mesh.read(stream, MESH_FORMAT);
   } catch (const geode::IOError&) {
