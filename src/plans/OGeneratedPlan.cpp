@@ -19,10 +19,12 @@ namespace {
 constexpr int kExitWaitMs = 5000;
 
 // Threads of the planners of destroyed plans that have not been deleted yet.
-// GUI thread only.
+// GUI thread only. Never destroyed: the wait at exit runs from the
+// application object's destructor, which for a static application object
+// (the benchmarks') comes after the destruction of statics made later.
 QSet<QThread*>& retiredThreads() {
-  static QSet<QThread*> threads;
-  return threads;
+  static QSet<QThread*>* const threads = new QSet<QThread*>;
+  return *threads;
 }
 
 void waitAtExit() { OGeneratedPlan::waitForPlannerThreads(kExitWaitMs); }
