@@ -4,10 +4,12 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "geode/core/constants.h"
 #include "geode/core/error.h"
 #include "geode/core/format.h"
+#include "geode/core/parallel.h"
 #include "geometry/candidate_heap.h"
 
 namespace qvd {
@@ -268,8 +270,12 @@ Array<CircleArc> fit_arcs(RawArray<const Vec2> points, real tolerance, bool clos
 }
 
 Nested<CircleArc> fit_arc_contours(const Nested<Vec2>& polylines, real tolerance, bool closed) {
+  // Threads pay from some thousands of points on (the outline of a line of text).
+  const std::vector<Array<CircleArc>> fitted = geode::parallel_map(
+      size_t(polylines.size()), [&](size_t i) { return fit_arcs(polylines[int(i)], tolerance, closed); },
+      polylines.total_size() >= 4096);
   Nested<CircleArc> contours;
-  for (const auto polyline : polylines) contours.append(fit_arcs(polyline, tolerance, closed));
+  for (const Array<CircleArc>& contour : fitted) contours.append(contour);
   return contours;
 }
 

@@ -104,6 +104,10 @@ class BaseShape : public Shape {
   // width, cap, join and miter limit.
   geode::Nested<geode::Vec2> stroke_polyline(geode::RawArray<const geode::Vec2> points, double tolerance,
                                              bool is_closed) const;
+  // The stroke outlines of every line, in order, appended to outline; the
+  // lines on several threads when they are many (a line of text).
+  void append_strokes(const geode::Nested<geode::Vec2>& lines, double tolerance, bool are_closed,
+                      geode::Nested<geode::Vec2>& outline) const;
   bool stroke_is_magenta() const;
   bool fill_is_magenta() const;
   // The polylines with each one's first point appended again at its end.

@@ -27,6 +27,8 @@ constexpr std::int32_t kMagenta = 0xFF00FF;
 // More points than this for one round shape means a shape far larger than
 // the tolerance (a metre-sized circle at 1 nm needs about 100,000).
 constexpr double kMaxShapePoints = 1e6;
+// Stroke lines with fewer points in all are outlined sooner on one thread.
+constexpr int kPointsWorthThreads = 256;
 
 // Points for an arc of the given turn on a circle of the radius, so that the
 // chords stay within the tolerance; 0 when the tolerance exceeds the
@@ -70,9 +72,19 @@ Nested<Vec2> BaseShape::stroke_polyline(geode::RawArray<const Vec2> points, doub
                         style.user_tolerance(tolerance));
 }
 
+void BaseShape::append_strokes(const Nested<Vec2>& lines, double tolerance, bool are_closed,
+                               Nested<Vec2>& outline) const {
+  // Each outline is an arrangement of its own; threads pay from a few
+  // hundred points on.
+  const std::vector<Nested<Vec2>> strokes = geode::parallel_map(
+      size_t(lines.size()), [&](size_t i) { return stroke_polyline(lines[int(i)], tolerance, are_closed); },
+      lines.total_size() >= kPointsWorthThreads);
+  for (const Nested<Vec2>& stroke : strokes) outline.extend(stroke);
+}
+
 Nested<Vec2> BaseShape::stroke_polygons(double tolerance) const {
   Nested<Vec2> outline;
-  for (const auto contour : fill_polygons(tolerance)) outline.extend(stroke_polyline(contour, tolerance, true));
+  append_strokes(fill_polygons(tolerance), tolerance, true, outline);
   style.transform_polygons(outline);
   return outline;
 }
@@ -240,8 +252,8 @@ Nested<Vec2> Path::fill_polygons(double tolerance) const {
 Nested<Vec2> Path::stroke_polygons(double tolerance) const {
   const Subpaths subpaths = parse_subpaths(tolerance);
   Nested<Vec2> outline;
-  for (const auto line : subpaths.closed) outline.extend(stroke_polyline(line, tolerance, true));
-  for (const auto line : subpaths.open) outline.extend(stroke_polyline(line, tolerance, false));
+  append_strokes(subpaths.closed, tolerance, true, outline);
+  append_strokes(subpaths.open, tolerance, false, outline);
   style.transform_polygons(outline);
   return outline;
 }
