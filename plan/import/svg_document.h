@@ -41,10 +41,11 @@ class Container {
 using Containers = std::vector<std::unique_ptr<Container>>;
 
 // A drawable element. Tolerances are lengths in millimetres. Regions are in
-// millimetres, empty unless the shape is displayed and painted that way
-// (stroked for the stroke operations, filled for the fill operations), with
-// its mask applied; they throw geode::ValueError for a shape too large for
-// the tolerance or with coordinates out of range.
+// millimetres, empty unless the shape is drawn (displayed, not under a
+// singular transform) and painted that way (stroked for the stroke
+// operations, filled for the fill operations), with its mask applied; they
+// throw geode::ValueError for a shape too large for the tolerance or with
+// coordinates out of range.
 class Shape : public Container {
  public:
   // A copy of the element's id attribute.

@@ -101,7 +101,7 @@ Nested<CircleArc> BaseShape::apply_mask_rules(Nested<CircleArc> region, std::int
 }
 
 Nested<CircleArc> BaseShape::stroke_region(double tolerance) const {
-  if (!style.stroked || !style.displayed) return {};
+  if (!style.stroked || !style.is_drawn()) return {};
   Nested<Vec2> outline = stroke_polygons(tolerance);
   require_finite(outline);
   return apply_mask_rules(geode::split_circle_arcs(fit_arc_contours(outline, tolerance, true), 0),
@@ -109,7 +109,7 @@ Nested<CircleArc> BaseShape::stroke_region(double tolerance) const {
 }
 
 Nested<CircleArc> BaseShape::fill_region(double tolerance) const {
-  if (!style.filled || !style.displayed) return {};
+  if (!style.filled || !style.is_drawn()) return {};
   Nested<Vec2> polygons = fill_polygons(tolerance);
   style.transform_polygons(polygons);
   require_finite(polygons);
@@ -117,12 +117,12 @@ Nested<CircleArc> BaseShape::fill_region(double tolerance) const {
 }
 
 ColorRegion BaseShape::stroke_line_region(double tolerance) const {
-  if (!style.stroked || !style.displayed) return ColorRegion();
+  if (!style.stroked || !style.is_drawn()) return ColorRegion();
   return line_region(stroke_lines(tolerance), style.stroke_color, tolerance);
 }
 
 ColorRegion BaseShape::fill_line_region(double tolerance) const {
-  if (!style.filled || !style.displayed) return ColorRegion();
+  if (!style.filled || !style.is_drawn()) return ColorRegion();
   return line_region(fill_lines(tolerance), style.fill_color, tolerance);
 }
 

@@ -139,9 +139,12 @@ void Style::apply_transform_list(const std::string& text) {
       const Matrix3 product = transform * m;
       if (is_usable_transform(m) && is_usable_transform(product)) {
         transform = product;
-      } else if (document) {
-        document->error = geode::format("The transform %s%s is singular or out of range and was ignored.", name,
-                                        text.substr(open, close + 1 - open));
+      } else {
+        collapsed = true;
+        if (document)
+          document->error = geode::format(
+              "The transform %s%s is singular or out of range: the shapes under it have no area and are not drawn.",
+              name, text.substr(open, close + 1 - open));
       }
     }
     place = close + 1;

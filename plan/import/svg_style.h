@@ -23,6 +23,9 @@ struct Style {
   bool filled = true;
   bool stroked = false;
   bool displayed = true;
+  // Under a singular (or out-of-range) transform: the element has no area,
+  // so neither it nor anything below it is drawn.
+  bool collapsed = false;
   bool has_mask = false;
   bool in_mask = false;
   std::int32_t stroke_color = 0;  // 0xRRGGBB
@@ -47,8 +50,11 @@ struct Style {
   void apply_property(const std::string& name, const std::string& value);
   // Multiplies the transforms of the list onto the right of `transform`, so
   // the first one acts last on points. Unknown or malformed entries are
-  // skipped; singular or non-finite ones too, with an error in the document.
+  // skipped; a singular or non-finite one leaves `transform` as it was,
+  // collapses the element and records an error in the document.
   void apply_transform_list(const std::string& text);
+  // Whether the element is drawn at all: displayed and not collapsed.
+  bool is_drawn() const { return displayed && !collapsed; }
 
   // The tolerance in millimetres as a length in user units: divided by the
   // larger singular value of the transform's linear part.

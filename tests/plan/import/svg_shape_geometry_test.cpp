@@ -182,6 +182,41 @@ TEST(SvgShapeGeometryTest, ShapesTooLargeForTheToleranceAreRefused) {
   EXPECT_THROW(shape(d, 1)->fill_region(kTolerance), geode::ValueError);
 }
 
+TEST(SvgShapeGeometryTest, ShapesUnderASingularTransformAreNotDrawn) {
+  struct Case {
+    const char* body;
+    bool drawn;
+    bool singular = true;
+  };
+  const Case kCases[] = {
+      {"<rect width='10' height='10' stroke='#000' transform='scale(1)'/>", true, false},
+      {"<rect width='10' height='10' stroke='#000' transform='scale(0)'/>", false},
+      {"<rect width='10' height='10' stroke='#000' transform='matrix(0 0 0 0 0 0)'/>", false},
+      {"<rect width='10' height='10' stroke='#000' transform='scale(1 0) translate(5)'/>", false},
+      {"<circle r='5' stroke='#000' transform='matrix(1 2 2 4 0 0)'/>", false},
+      // Collapsed by a group; a child's own transform or display cannot undo
+      // it, and what follows the group is drawn.
+      {"<g transform='scale(0)'><rect width='10' height='10' stroke='#000' transform='scale(2)' "
+       "display='inline'/></g>",
+       false},
+      {"<g transform='scale(0)'/><rect width='10' height='10'/>", true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.body);
+    const Document d = mm_document(c.body);
+    EXPECT_EQ(d.error.find("is singular or out of range: the shapes under it have no area and are not drawn.") !=
+                  std::string::npos,
+              c.singular)
+        << d.error;
+    EXPECT_EQ(qvd::Svg::document_arcs(d, kTolerance).empty(), !c.drawn);
+    if (!c.drawn) {
+      for (const auto& region : qvd::Svg::shape_regions(d, kTolerance)) EXPECT_TRUE(region.arcs().empty());
+      EXPECT_TRUE(shape(d)->stroke_line_region(kTolerance).arcs().empty());
+      EXPECT_TRUE(shape(d)->fill_line_region(kTolerance).arcs().empty());
+    }
+  }
+}
+
 // Enough shapes of every kind of paint to spread over threads.
 std::string many_shapes() {
   std::string body;

@@ -145,11 +145,16 @@ TEST(SvgStyleTest, TransformListsComposeFirstEntryLast) {
       {"skewY(45)", 1, 0, 1, 1, ""},
       {"spin(3) translate(1 1,)", 1, 1, 2, 2, ""},
       {"translate(1 1", 1, 1, 1, 1, ""},
-      // Singular entries are refused with a message; the others still apply.
-      {"scale(0) translate(5)", 1, 1, 6, 1, "The transform scale(0) is singular or out of range and was ignored."},
+      // Singular entries are not multiplied in (the shape is not drawn at
+      // all, see the shape geometry tests); the message names them.
+      {"scale(0) translate(5)", 1, 1, 6, 1,
+       "The transform scale(0) is singular or out of range: the shapes under it have no area and are not drawn."},
       {"translate(2) matrix(1 1 1 1 0 0)", 1, 1, 3, 1,
-       "The transform matrix(1 1 1 1 0 0) is singular or out of range and was ignored."},
-      {"scale(1e39)", 1, 1, 1, 1, "The transform scale(1e39) is singular or out of range and was ignored."},
+       "The transform matrix(1 1 1 1 0 0) is singular or out of range: the shapes under it have no area and are "
+       "not drawn."},
+      {"scale(1e39)", 1, 1, 1, 1,
+       "The transform scale(1e39) is singular or out of range: the shapes under it have no area and are not "
+       "drawn."},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.transform);
