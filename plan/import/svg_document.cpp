@@ -53,6 +53,7 @@ Document::Document(Document&& other) noexcept
       definitions(std::move(other.definitions)),
       elements(std::move(other.elements)),
       error(std::move(other.error)),
+      warnings(std::move(other.warnings)),
       mask_areas_(std::move(other.mask_areas_)),
       mask_tolerance_(other.mask_tolerance_) {
   attach_shapes();
@@ -68,6 +69,7 @@ Document& Document::operator=(Document&& other) noexcept {
   definitions = std::move(other.definitions);
   elements = std::move(other.elements);
   error = std::move(other.error);
+  warnings = std::move(other.warnings);
   mask_areas_ = std::move(other.mask_areas_);
   mask_tolerance_ = other.mask_tolerance_;
   attach_shapes();
@@ -97,6 +99,7 @@ double Document::to_user_units(const std::string& text, int base_kind) {
   } else if (unit_is(m.unit, "px") || m.unit.empty()) {
   } else if (m.unit[0] == '%') {
     const double base = base_kind == 1 ? width_base : base_kind == 2 ? height_base : base_kind == 3 ? diagonal_base : 0;
+    if (base_kind == 0 && value != 0) note(Deviation::kPercentWithoutBase);
     value *= 0.01 * base;
   } else {
     record_unit_error(m.unit);

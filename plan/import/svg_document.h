@@ -25,6 +25,26 @@ namespace Svg {
 class Shape;
 class Document;
 
+// Kinds of construct that the reader skips, or reads otherwise than the SVG
+// standard does, each of which changes what would be milled.
+enum class Deviation {
+  kSkippedReference,   // elements in or under use, symbol and a
+  kSkippedImage,       // image elements
+  kSkippedNestedSvg,   // elements in or under a nested svg
+  kStyleSheet,         // style elements
+  kClipPath,           // clip-path properties
+  kOpacity,            // opacity, fill-opacity and stroke-opacity below 1
+  kVisibility,         // visibility hidden or collapse
+  kMarker,             // marker properties
+  kDashArray,          // stroke-dasharray properties
+  kRootPresentation,   // presentation attributes of the root element
+  kStretchedViewBox,   // no preserveAspectRatio, unequal axis scales
+  kCommandAfterClose,  // a path command right after a closepath
+  kPercentWithoutBase, // percentages of positions, read as 0
+  kPixelSize,          // a root size in px or none: 72 (90) px per inch
+  kCount
+};
+
 // An element of the tree: a group or a shape.
 class Container {
  public:
@@ -158,6 +178,9 @@ class Document {
   Containers elements;
   // The last error met while reading; empty when there was none.
   std::string error;
+  // One sentence per kind of construct skipped or read otherwise than the
+  // SVG standard reads it, saying how often it occurs; set when reading ends.
+  std::vector<std::string> warnings;
 
   Document() = default;
   Document(Document&& other) noexcept;
@@ -172,6 +195,12 @@ class Document {
   double to_user_units(const std::string& text, int base_kind);
   // to_user_units of the attribute, 0 when it is absent or empty.
   double length_attribute(const xmlNode* element, const char* name, int base_kind);
+  // Counts one occurrence of a deviation while reading; a name (of a root
+  // attribute) is listed in the warning.
+  void note(Deviation kind, const std::string& name = std::string());
+  // Turns the counts into `warnings`, in the order of the kinds.
+  void write_warnings();
+
   // x, y, width and height of the root element in millimetres.
   void read_viewport(const xmlNode* root, double values[4]);
   // The alignments (0 none, 1 min, 2 mid, 3 max) and the mode (0 separate
@@ -185,6 +214,8 @@ class Document {
   const geode::Nested<geode::CircleArc>& mask_area(const std::string& id, double tolerance) const;
 
  private:
+  int deviations_[int(Deviation::kCount)] = {};
+  std::vector<std::string> deviation_names_[int(Deviation::kCount)];
   mutable std::map<std::string, geode::Nested<geode::CircleArc>> mask_areas_;
   mutable double mask_tolerance_ = 0;
 

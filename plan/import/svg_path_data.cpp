@@ -159,6 +159,22 @@ Vec2 ellipse_derivative(double cos_r, double sin_r, const Vec2& radii, double th
 
 }  // namespace
 
+int commands_after_closepath(const std::string& data) {
+  int count = 0;
+  bool after_close = false;
+  for (PathToken token = next_path_token(data.c_str()); token.kind != PathToken::kEnd;
+       token = next_path_token(token.next)) {
+    if (token.kind != PathToken::kCommand) {
+      if (after_close) break;  // a number no command takes ends the data
+      continue;
+    }
+    const char c = token.command;
+    if (after_close && c != 'M' && c != 'm' && c != 'Z' && c != 'z' && argument_count(c) > 0) count++;
+    after_close = c == 'Z' || c == 'z';
+  }
+  return count;
+}
+
 PathToken next_path_token(const char* text) {
   PathToken token;
   const char* p = text;

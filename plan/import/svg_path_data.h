@@ -25,6 +25,11 @@ struct Subpaths {
 // closepath or an unknown letter), keeping what was read before.
 Subpaths parse_path_data(const std::string& data, double user_tolerance);
 
+// How many drawing commands directly follow a closepath. Such a command
+// starts its subpath at its own end point, where the SVG standard starts it
+// at the first point of the subpath just closed.
+int commands_after_closepath(const std::string& data);
+
 // One token of path data from text on: a command letter, a number, or the end.
 struct PathToken {
   enum Kind { kEnd, kCommand, kNumber } kind = kEnd;

@@ -1,6 +1,8 @@
 // Reading an SVG file into a Document: the root's viewport, units and
 // transform, and the element tree with conditional processing.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -16,6 +18,65 @@ namespace qvd {
 namespace Svg {
 
 namespace {
+
+// The element nodes at and below the node.
+int element_count(const xmlNode* node) {
+  int count = 0;
+  std::vector<const xmlNode*> stack{node};
+  while (!stack.empty()) {
+    const xmlNode* n = stack.back();
+    stack.pop_back();
+    if (n->type != XML_ELEMENT_NODE) continue;
+    count++;
+    for (const xmlNode* child = n->children; child; child = child->next) stack.push_back(child);
+  }
+  return count;
+}
+
+// Counts what a skipped element would have drawn in a browser.
+void note_skipped(Document& document, const xmlNode* node) {
+  const auto note = [&](Deviation kind, int count) {
+    for (int k = 0; k < count; k++) document.note(kind);
+  };
+  if (is_element(node, "use") || is_element(node, "symbol") || is_element(node, "a"))
+    note(Deviation::kSkippedReference, element_count(node));
+  else if (is_element(node, "image"))
+    note(Deviation::kSkippedImage, 1);
+  else if (is_element(node, "svg"))
+    note(Deviation::kSkippedNestedSvg, element_count(node));
+  else if (is_element(node, "style"))
+    note(Deviation::kStyleSheet, 1);
+}
+
+// Presentation attributes, which the root element does not apply.
+bool is_presentation_attribute(const std::string& name) {
+  static const char* const kNames[] = {
+      "style", "transform", "fill", "fill-rule", "fill-opacity", "stroke", "stroke-width", "stroke-linecap",
+      "stroke-linejoin", "stroke-miterlimit", "stroke-dasharray", "stroke-opacity", "display", "visibility",
+      "opacity", "mask", "clip-path", "marker", "marker-start", "marker-mid", "marker-end"};
+  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+void note_root_presentation(Document& document, const xmlNode* root) {
+  for (const xmlAttr* attribute = root->properties; attribute; attribute = attribute->next) {
+    const std::string name = reinterpret_cast<const char*>(attribute->name);
+    if (!attribute->ns && is_presentation_attribute(name)) document.note(Deviation::kRootPresentation, name);
+  }
+}
+
+// Whether the root's size comes from px (given in px, or not given), which
+// this reader takes as 1/72 (1/90) inch where browsers take 1/96.
+bool size_in_px(const xmlNode* root) {
+  for (const char* name : {"width", "height"}) {
+    const std::string text = attribute_text(root, name);
+    if (text.empty()) return true;
+    const char* end = text.c_str();
+    read_c_number(text.c_str(), &end);
+    while (std::isspace(static_cast<unsigned char>(*end))) end++;
+    if (std::string(end).compare(0, 2, "px") == 0) return true;
+  }
+  return false;
+}
 
 // Builds the element of one child node into `into` (defs and masks into the
 // document's definitions). Returns whether the node is a known element.
@@ -50,6 +111,7 @@ bool read_child(const xmlNode* node, const Style& parent, Containers& into) {
       document.error =
           "The file contains embedded text, which is currently unsupported. Please use your SVG editor to "
           "convert text rendering into paths.";
+    else note_skipped(document, node);
     return false;
   }
   return true;
@@ -92,6 +154,10 @@ Style read_root(Document& document, const xmlNode* root) {
   bool use_view_box = !view_box_text.empty() && vw != 0 && vh != 0;
   if (use_view_box) {
     double sx = width / vw, sy = height / vh;
+    // Browsers meet unless told "none" or "slice".
+    const bool told_none = attribute_text(root, "preserveAspectRatio").find("none") != std::string::npos;
+    if (mode == 0 && !told_none && std::abs(sx - sy) > 1e-9 * std::max(std::abs(sx), std::abs(sy)))
+      document.note(Deviation::kStretchedViewBox);
     if (mode == 1) sx = sy = std::min(sx, sy);
     if (mode == 2) sx = sy = std::max(sx, sy);
     const auto shift = [](int align, double size) { return align == 2 ? size / 2 : align == 3 ? size : 0.0; };
@@ -188,8 +254,11 @@ Document read_svg_data(const char* bytes, std::size_t length) {
     return document;
   }
   document.units_per_inch = has_inkscape_version(root) ? 90 : 72;
+  if (size_in_px(root)) document.note(Deviation::kPixelSize);
+  note_root_presentation(document, root);
   const Style style = read_root(document, root);
   read_children(root, style, document.elements, false);
+  document.write_warnings();
   return document;
 }
 

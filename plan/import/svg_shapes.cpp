@@ -29,6 +29,7 @@ BaseShape::BaseShape(const xmlNode* element, const Style& parent)
 Path::Path(const xmlNode* element, const Style& parent)
     : BaseShape(element, parent), data(attribute_text(element, "d")) {
   closed = false;
+  for (int k = commands_after_closepath(data); k > 0; k--) style.document->note(Deviation::kCommandAfterClose);
 }
 
 Subpaths Path::parse_subpaths(double tolerance) const {

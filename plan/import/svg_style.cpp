@@ -1,5 +1,6 @@
 #include "import/svg_style.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <vector>
@@ -121,6 +122,28 @@ void Style::apply_property(const std::string& name, const std::string& value) {
     if (hash != std::string::npos) id = id.substr(hash + 1);
     mask_id = id;
     has_mask = true;
+  } else if (document) {
+    note_unapplied_property(name, value);
+  }
+}
+
+void Style::note_unapplied_property(const std::string& name, const std::string& value) const {
+  const bool set = !value.empty() && value != "none";
+  if (name == "clip-path" && set) {
+    document->note(Deviation::kClipPath);
+  } else if (name == "opacity" || name == "fill-opacity" || name == "stroke-opacity") {
+    const char* end = value.c_str();
+    double opacity = read_c_number(value.c_str(), &end);
+    if (end != value.c_str() && *end == '%') opacity /= 100;
+    if (end != value.c_str() && opacity < 1) document->note(Deviation::kOpacity);
+  } else if (name == "visibility" && (value == "hidden" || value == "collapse")) {
+    document->note(Deviation::kVisibility);
+  } else if ((name == "marker" || name == "marker-start" || name == "marker-mid" || name == "marker-end") && set) {
+    document->note(Deviation::kMarker);
+  } else if (name == "stroke-dasharray" && set) {
+    const std::vector<double> dashes = read_number_list(value);
+    if (std::any_of(dashes.begin(), dashes.end(), [](double dash) { return dash > 0; }))
+      document->note(Deviation::kDashArray);
   }
 }
 

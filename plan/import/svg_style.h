@@ -53,6 +53,9 @@ struct Style {
   // skipped; a singular or non-finite one leaves `transform` as it was,
   // collapses the element and records an error in the document.
   void apply_transform_list(const std::string& text);
+  // Counts a property that has no effect here but changes what the SVG
+  // standard draws (clip paths, opacity, visibility, markers, dashes).
+  void note_unapplied_property(const std::string& name, const std::string& value) const;
   // Whether the element is drawn at all: displayed and not collapsed.
   bool is_drawn() const { return displayed && !collapsed; }
 

@@ -416,6 +416,9 @@ void OSVGPlan::recalculateWarnings() {
         OPlanMessage(OPlanMessage::Failure, QStringLiteral("The file is empty or cannot be read."), this));
   if (m_document && !m_document->error.empty())
     messages()->addMessage(OPlanMessage(OPlanMessage::Warning, documentError(), this));
+  if (m_document)
+    for (const std::string& warning : m_document->warnings)
+      messages()->addMessage(OPlanMessage(OPlanMessage::Warning, QString::fromStdString(warning), this));
   addDefaultToolWarning();
 }
 

@@ -266,6 +266,20 @@ TEST_F(SVGPlanTest, BadDrawingsPlanToAMessageNeverACrash) {
   }
 }
 
+TEST_F(SVGPlanTest, WhatTheReaderSkipsShowsAsWarnings) {
+  TempFile file("skipped.svg", drawing(50, 50, QStringLiteral("<rect width='10' height='10' clip-path='url(#c)'/>"
+                                                              "<use href='#r'/><use href='#r'/>")));
+  OSVGPlan plan;
+  plan.setFileUrl(file.url);
+  ASSERT_TRUE(plan.load());
+  plan.generateGcodeNow();
+  ASSERT_TRUE(runEventLoopUntil([&] { return plan.progress() == 100; }, kPlanWaitMs));
+  const QStringList warnings = messageTexts(plan, OPlanMessage::Warning);
+  EXPECT_TRUE(warnings.contains("1 clip path was not applied: the whole shape will be milled"))
+      << warnings.join("|").toStdString();
+  EXPECT_TRUE(warnings.contains("2 elements inside <use>/<symbol>/<a> were skipped")) << warnings.join("|").toStdString();
+}
+
 TEST_F(SVGPlanTest, APlannedDrawingGivesGeneratedWorkplansOfTheMappedToolsAndOneDefaultToolWarning) {
   TempFile file("square.svg", filledRect(20));
   OSVGPlan plan;
