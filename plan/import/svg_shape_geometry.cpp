@@ -47,6 +47,23 @@ void require_finite(const Nested<Vec2>& polygons) {
     if (!geode::is_finite(p)) throw geode::ValueError("The drawing has coordinates out of range.");
 }
 
+// fit_arc_contours of closed polygons, runs of them on threads when there
+// are many (long strokes come in many pieces).
+Nested<CircleArc> fit_arc_contours_on_threads(const Nested<Vec2>& polygons, double tolerance) {
+  constexpr int kPointsPerRun = 16384;
+  const int runs = std::min(polygons.size(), polygons.flat.size() / kPointsPerRun + 1);
+  if (runs <= 1) return fit_arc_contours(polygons, tolerance, true);
+  const auto fitted = geode::parallel_map(size_t(runs), [&](size_t k) {
+    Nested<Vec2> run;
+    for (int i = int(k) * polygons.size() / runs; i < int(k + 1) * polygons.size() / runs; i++)
+      run.append(polygons[i]);
+    return fit_arc_contours(run, tolerance, true);
+  });
+  Nested<CircleArc> all;
+  for (const auto& run : fitted) all.extend(run);
+  return all;
+}
+
 Nested<Vec2> split_by_rule(const Nested<Vec2>& polygons, std::int32_t fill_rule) {
   if (fill_rule == 1) return geode::split_polygons_parity(polygons, 0);
   return geode::split_polygons_neq(polygons, 0);
@@ -68,7 +85,7 @@ Nested<Vec2> BaseShape::close_lines(const Nested<Vec2>& polylines) {
 Nested<Vec2> BaseShape::stroke_polyline(geode::RawArray<const Vec2> points, double tolerance, bool is_closed) const {
   const int cap = style.line_cap == 1 || style.line_cap == 2 ? style.line_cap : 0;
   const int join = style.line_join >= 0 && style.line_join <= 2 ? style.line_join : 0;
-  return stroke_outline(style.stroke_width, points, is_closed, cap, join, style.miter_limit,
+  return stroke_outline_pieces(style.stroke_width, points, is_closed, cap, join, style.miter_limit,
                         style.user_tolerance(tolerance));
 }
 
@@ -104,7 +121,7 @@ Nested<CircleArc> BaseShape::stroke_region(double tolerance) const {
   if (!style.stroked || !style.is_drawn()) return {};
   Nested<Vec2> outline = stroke_polygons(tolerance);
   require_finite(outline);
-  return apply_mask_rules(geode::split_circle_arcs(fit_arc_contours(outline, tolerance, true), 0),
+  return apply_mask_rules(geode::split_circle_arcs(fit_arc_contours_on_threads(outline, tolerance), 0),
                           style.stroke_color, tolerance);
 }
 

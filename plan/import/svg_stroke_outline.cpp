@@ -1,8 +1,12 @@
 #include "import/svg_stroke_outline.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "geode/shapes/circle_arc.h"
+#include "geode/core/parallel.h"
 #include "geode/exact/split.h"
 #include "geometry/arc_fitting.h"
 
@@ -72,45 +76,57 @@ struct StrokeJoin {
 
   bool has_miter() const { return !std::isnan(miter.x); }
 
-  // Closes the incoming segment's contour.
-  void append_end(Nested<CircleArc>& contours) const {
-    const auto add = [&](const Vec2& x, double q = 0) { contours.append_to_back(CircleArc(x, q)); };
-    if (join == kRoundJoin) {
-      if (left_turn) add(right_in, bulge), add(right_out), add(left_in);
-      else add(right_in), add(left_out, bulge), add(left_in);
-    } else if (join == kBevel) {
-      if (left_turn) add(right_in), add(right_out), add(left_in);
-      else add(right_in), add(left_out), add(left_in);
-    } else if (left_turn) {
-      if (has_miter()) add(miter);
-      else add(right_in), add(right_out);
-      add(left_in);
+  // The outline runs forward along the right side of the line and back
+  // along the left. On the outer side of a turn the join piece goes round
+  // the corner; on the inner side the outline runs in to the vertex and out
+  // again, so that it adds up the segment bands and corner wedges, each
+  // counter-clockwise: its winding number is positive exactly on the stroke.
+
+  // The right side from the incoming to the outgoing segment.
+  void append_right(Nested<CircleArc>& chain, const Vec2& p) const {
+    if (left_turn) append_outer(chain, right_in, right_out);
+    else append_inner(chain, right_in, p, right_out);
+  }
+  // The left side, walked backwards, from the outgoing to the incoming segment.
+  void append_left(Nested<CircleArc>& chain, const Vec2& p) const {
+    if (left_turn) append_inner(chain, left_out, p, left_in);
+    else append_outer(chain, left_out, left_in);
+  }
+  // Where a piece of the outline starts at this vertex: in from the left
+  // side of the outgoing segment, the whole corner wedge, out to its right
+  // side.
+  void append_start(Nested<CircleArc>& chain, const Vec2& p) const {
+    if (left_turn) {
+      add(chain, left_out);
+      add(chain, p);
+      if (has_miter()) add(chain, right_in);  // not on the way from p to the miter
+      append_outer(chain, right_in, right_out);
     } else {
-      add(right_in);
-      if (has_miter()) add(miter);
-      else add(left_out), add(left_in);
+      append_outer(chain, left_out, left_in);
+      if (has_miter()) add(chain, left_in);
+      add(chain, p);
+      add(chain, right_out);
     }
   }
+  // Where a piece ends at this vertex: straight across the incoming segment.
+  void append_end(Nested<CircleArc>& chain, const Vec2& p) const { append_inner(chain, right_in, p, left_in); }
 
-  // Opens the outgoing segment's contour.
-  void append_start(Nested<CircleArc>& contours) const {
-    contours.append_empty();
-    const auto add = [&](const Vec2& x, double q = 0) { contours.append_to_back(CircleArc(x, q)); };
-    if (join == kRoundJoin) {
-      if (left_turn) add(left_out), add(right_in, bulge), add(right_out);
-      else add(left_out, bulge), add(left_in), add(right_out);
-    } else if (join == kBevel) {
-      if (left_turn) add(left_out), add(right_in), add(right_out);
-      else add(left_out), add(left_in), add(right_out);
-    } else if (left_turn) {
-      add(left_out);
-      if (has_miter()) add(miter);
-      else add(right_in), add(right_out);
-    } else {
-      if (has_miter()) add(miter);
-      else add(left_out), add(left_in);
-      add(right_out);
+ private:
+  static void add(Nested<CircleArc>& chain, const Vec2& x, double q = 0) { chain.append_to_back(CircleArc(x, q)); }
+  // A miter replaces both ends, which lie on the offset lines on the way to
+  // and from it.
+  void append_outer(Nested<CircleArc>& chain, const Vec2& from, const Vec2& to) const {
+    if (has_miter()) {
+      add(chain, miter);
+      return;
     }
+    add(chain, from, join == kRoundJoin ? bulge : 0);
+    add(chain, to);
+  }
+  static void append_inner(Nested<CircleArc>& chain, const Vec2& from, const Vec2& p, const Vec2& to) {
+    add(chain, from);
+    add(chain, p);
+    add(chain, to);
   }
 };
 
@@ -144,41 +160,103 @@ geode::Array<Vec2> prepare_stroke_points(geode::RawArray<const Vec2> points, dou
   return kept;
 }
 
+namespace {
+
+// Segments of one piece of the outline: each piece is united on its own
+// (on threads), so crossings are looked for only among nearby segments.
+constexpr int kPieceSegments = 256;
+
+struct StrokeLine {
+  geode::Array<Vec2> p;
+  bool closed;
+  StrokeStyle style;
+
+  int size() const { return p.size(); }
+  const Vec2& at(int i) const { return p[(i % size() + size()) % size()]; }
+  int segment_count() const { return closed ? size() : size() - 1; }
+  StrokeJoin join_at(int v) const {
+    return StrokeJoin(at(v), direction(at(v - 1), at(v)), direction(at(v), at(v + 1)), style);
+  }
+  bool is_end(int v) const { return !closed && (v == 0 || v == size() - 1); }
+
+  // The outline of segments [first, last) as one contour (see StrokeJoin).
+  Nested<CircleArc> chain(int first, int last) const {
+    Nested<CircleArc> chain;
+    chain.append_empty();
+    if (size() == 1) {  // a lone point: the two caps of a segment of no length
+      append_cap(p[0], Vec2(0, 1), style, chain);
+      append_cap(p[0], Vec2(0, -1), style, chain);
+      return chain;
+    }
+    if (is_end(first)) append_cap(p[0], left(direction(p[0], p[1])), style, chain);
+    else join_at(first).append_start(chain, at(first));
+    for (int v = first + 1; v < last; v++) join_at(v).append_right(chain, at(v));
+    if (is_end(last)) append_cap(at(last), -left(direction(at(last - 1), at(last))), style, chain);
+    else join_at(last).append_end(chain, at(last));
+    for (int v = last - 1; v > first; v--) join_at(v).append_left(chain, at(v));
+    return chain;
+  }
+};
+
+// The outline of the line as pieces of about kPieceSegments segments, each
+// united, in order. Each piece but the first of an open line also covers the
+// last segments of the one before it, at least four tolerances long, so that
+// the pieces still overlap once their edges have been moved within the
+// tolerance (by arc fitting).
+std::vector<Nested<CircleArc>> united_pieces(const StrokeLine& line) {
+  const int segments = std::max(1, line.segment_count());
+  const int count = (segments + kPieceSegments - 1) / kPieceSegments;
+  return geode::parallel_map(
+      size_t(count),
+      [&](size_t k) {
+        int first = int(k) * segments / count;
+        const int last = int(k + 1) * segments / count;
+        if (count > 1 && (k > 0 || line.closed))
+          for (double length = 0; length < 4 * line.style.tolerance && first > int(k) * segments / count - 8;
+               first--)
+            length += geode::distance(line.at(first - 1), line.at(first));
+        const Nested<CircleArc> chain = line.chain(first, last);
+        if (line.style.as_arcs) return geode::split_circle_arcs(chain, 0);
+        return geode::straight_arcs(geode::split_polygons(geode::arc_vertices(chain), 0));
+      },
+      count > 1);
+}
+
+// The line and its style, or nothing to stroke.
+std::optional<StrokeLine> stroke_line(double width, geode::RawArray<const Vec2> points, bool closed, int cap,
+                                      int join, double miter_limit, double tolerance) {
+  if (points.empty() || !(width > 0) || !std::isfinite(width) || join < kMiter || join > kBevel) return {};
+  StrokeLine line{prepare_stroke_points(points, tolerance, closed), closed,
+                  StrokeStyle{width / 2, tolerance, miter_limit, cap, join, join == kRoundJoin}};
+  if (line.size() == 1 && cap == kButt) return {};
+  return line;
+}
+
+Nested<Vec2> as_polygons(const Nested<CircleArc>& region, const StrokeStyle& style) {
+  if (style.as_arcs) return arcs_to_polylines(region, true, style.tolerance);
+  return geode::arc_vertices(region);
+}
+
+}  // namespace
+
 Nested<Vec2> stroke_outline(double width, geode::RawArray<const Vec2> points, bool closed, int cap, int join,
                             double miter_limit, double tolerance) {
-  if (points.empty() || !(width > 0) || !std::isfinite(width) || join < kMiter || join > kBevel) return {};
-  const geode::Array<Vec2> p = prepare_stroke_points(points, tolerance, closed);
-  const int n = p.size();
-  if (n == 1 && cap == kButt) return {};
-  const StrokeStyle style{width / 2, tolerance, miter_limit, cap, join, join == kRoundJoin};
-  const auto at = [&](int i) { return p[(i % n + n) % n]; };
+  const auto line = stroke_line(width, points, closed, cap, join, miter_limit, tolerance);
+  if (!line) return {};
+  std::vector<Nested<CircleArc>> pieces = united_pieces(*line);
+  if (pieces.size() == 1) return as_polygons(pieces[0], line->style);
+  Nested<CircleArc> all;
+  for (const auto& piece : pieces) all.extend(piece);
+  return as_polygons(geode::split_circle_arcs(all, 0), line->style);
+}
 
-  Nested<CircleArc> contours;
-  if (closed) {
-    // Segment i runs from vertex i to vertex i + 1; every vertex has a join.
-    for (int i = 0; i < n; i++) {
-      StrokeJoin(at(i), direction(at(i - 1), at(i)), direction(at(i), at(i + 1)), style).append_start(contours);
-      StrokeJoin(at(i + 1), direction(at(i), at(i + 1)), direction(at(i + 1), at(i + 2)), style)
-          .append_end(contours);
-    }
-  } else {
-    const int segments = n == 1 ? 1 : n - 1;  // a lone point is a segment of no length
-    for (int i = 0; i < segments; i++) {
-      const Vec2 start = p[i], end = at(std::min(i + 1, n - 1));
-      const Vec2 d = direction(start, end);
-      if (i == 0) {
-        contours.append_empty();
-        append_cap(start, left(d), style, contours);
-      } else {
-        StrokeJoin(start, direction(p[i - 1], start), d, style).append_start(contours);
-      }
-      if (i == segments - 1) append_cap(end, -left(d), style, contours);
-      else StrokeJoin(end, d, direction(end, p[i + 2]), style).append_end(contours);
-    }
-  }
-
-  if (style.as_arcs) return arcs_to_polylines(geode::split_circle_arcs(contours, 0), true, tolerance);
-  return geode::split_polygons(geode::arc_vertices(contours), 0);
+Nested<Vec2> stroke_outline_pieces(double width, geode::RawArray<const Vec2> points, bool closed, int cap, int join,
+                                   double miter_limit, double tolerance) {
+  const auto line = stroke_line(width, points, closed, cap, join, miter_limit, tolerance);
+  if (!line) return {};
+  Nested<Vec2> result;
+  for (const auto& piece : united_pieces(*line)) result.extend(as_polygons(piece, line->style));
+  return result;
 }
 
 }  // namespace qvd

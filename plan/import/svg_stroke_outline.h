@@ -18,9 +18,16 @@ namespace qvd {
 // or above it is bevelled. An empty run, a width that is not positive and
 // finite, or an unknown join give nothing; a single point gives a dot for
 // round and square caps. With the round join every polygon ends with its
-// first point repeated. O(n log n) in the number of points.
+// first point repeated. O(n log n) in the number of points when no more than
+// a few segments overlap each one; the line is united in pieces on threads.
 geode::Nested<geode::Vec2> stroke_outline(double width, geode::RawArray<const geode::Vec2> points, bool closed,
                                           int cap, int join, double miter_limit, double tolerance);
+
+// Polygons whose union is stroke_outline's, without the last union across
+// the pieces of about 256 segments that the line is built in: for callers
+// that unite them with more anyway. The pieces are united on threads.
+geode::Nested<geode::Vec2> stroke_outline_pieces(double width, geode::RawArray<const geode::Vec2> points, bool closed,
+                                                 int cap, int join, double miter_limit, double tolerance);
 
 // The points that stroke_outline uses: each point at least `tolerance` from
 // the last kept one, and for a closed line the last kept point dropped when

@@ -1,10 +1,15 @@
 // SVG drawings into regions at the planners' tolerance, and long stroke
 // outlines. Targets: a 2,000-path drawing at 0.001 mm under 1 s; a
 // 10,000-segment stroke outline under 200 ms. Small drawings show what
-// starting threads costs.
+// starting threads costs. A stroked polyline of 10k, 40k and 160k segments
+// is read into regions beside rsvg-convert rendering the same file: ours at
+// most as long at every size, growing no faster than n^1.2.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +19,7 @@
 #include "import/svg_document.h"
 #include "import/svg_geometry.h"
 #include "import/svg_stroke_outline.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -75,5 +81,47 @@ void BM_StrokeOutline(benchmark::State& state) {
   state.SetLabel(join == 0 ? "miter" : join == 1 ? "round" : "bevel");
 }
 BENCHMARK(BM_StrokeOutline)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// One polyline of the given number of segments 0.1 mm long, waving along
+// rows 200 mm wide and 4 mm apart, stroked 0.3 mm wide with the default
+// miter joins.
+std::string stroked_polyline(int segments) {
+  const int per_row = 2000, rows = (segments + per_row - 1) / per_row;
+  std::string points;
+  for (int i = 0; i <= segments; i++) {
+    const int row = i / per_row, k = i % per_row;
+    const double x = row % 2 ? 200 - k * 0.1 : k * 0.1;
+    points += geode::format("%.4f,%.4f ", x, 2 + row * 4 + 1.5 * std::sin(i * 0.05));
+  }
+  return geode::format("<svg xmlns='http://www.w3.org/2000/svg' width='200mm' height='%dmm' viewBox='0 0 200 %d'>"
+                       "<polyline fill='none' stroke='#000' stroke-width='0.3' points='%s'/></svg>",
+                       rows * 4 + 4, rows * 4 + 4, points);
+}
+
+void BM_StrokedPolylineToRegions(benchmark::State& state) {
+  const qvd::Svg::Document document = qvd::Svg::read_svg_data(stroked_polyline(int(state.range(0))));
+  for (auto _ : state) benchmark::DoNotOptimize(qvd::Svg::document_arcs(document, 0.001));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_StrokedPolylineToRegions)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Complexity();
+
+// The same file rendered by rsvg-convert (librsvg2-bin) at its default
+// 96 dpi; skipped without it.
+void BM_StrokedPolylineRsvgConvert(benchmark::State& state) {
+  if (std::system("command -v rsvg-convert > /dev/null") != 0) {
+    state.SkipWithError("rsvg-convert is not installed");
+    return;
+  }
+  const test_support::TempDir dir;
+  const std::string path = dir.file("polyline.svg");
+  std::ofstream(path) << stroked_polyline(int(state.range(0)));
+  const std::string command = "rsvg-convert -o '" + dir.file("polyline.png") + "' '" + path + "'";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) state.SkipWithError("rsvg-convert failed");
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_StrokedPolylineRsvgConvert)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Complexity();
 
 }  // namespace

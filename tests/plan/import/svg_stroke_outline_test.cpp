@@ -5,6 +5,7 @@
 
 #include "geode/shapes/box.h"
 #include "geode/core/constants.h"
+#include "geode/exact/split.h"
 #include "geode/shapes/polygon.h"
 #include "import/svg_stroke_outline.h"
 
@@ -69,8 +70,48 @@ TEST(StrokeOutlineTest, AreasOfStrokesByCapJoinAndShape) {
     const Nested<Vec2> result = outline(c.points, c.closed, c.cap, c.join, c.miter_limit);
     EXPECT_EQ(result.size(), c.contours);
     EXPECT_NEAR(geode::polygon_area(result), c.area, c.area_tolerance);
-    for (const auto polygon : result)
+    for (const auto polygon : result) {
       if (c.join == kRoundJoin) EXPECT_EQ(polygon.front(), polygon.back());
+    }
+  }
+}
+
+// Lines of many segments are built in pieces: the pieces and their joints
+// must add up to the same area as a short line.
+TEST(StrokeOutlineTest, LongLinesAreBuiltInPiecesThatAddUpExactly) {
+  const int n = 2000;
+  std::vector<Vec2> straight, polygon;
+  for (int i = 0; i <= n; i++) straight.emplace_back(i * 0.5, 0);
+  const double radius = 50;
+  for (int i = 0; i < n; i++)
+    polygon.emplace_back(radius * std::cos(2 * geode::pi * i / n), radius * std::sin(2 * geode::pi * i / n));
+  const double apothem = radius * std::cos(geode::pi / n);
+  const double ring = n * std::tan(geode::pi / n) * 4 * apothem * 1;  // half width 1, miter joins
+  struct Case {
+    const char* name;
+    const std::vector<Vec2>& points;
+    bool closed;
+    int join;
+    double area, area_tolerance;
+    int contours;
+  };
+  const Case kCases[] = {
+      {"straight, miter", straight, false, kMiter, 2000, 1e-6, 1},
+      {"straight, round", straight, false, kRoundJoin, 2000, 1e-6, 1},
+      {"ring, miter", polygon, true, kMiter, ring, 1e-5, 2},
+      {"ring, bevel", polygon, true, kBevel, ring, 0.01, 2},
+      {"ring, round", polygon, true, kRoundJoin, ring, 0.01, 2},
+      {"polygon left open", polygon, false, kMiter, ring - 2 * 2 * radius * std::sin(geode::pi / n), 0.01, 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto points = geode::RawArray<const Vec2>(c.points.data(), int(c.points.size()));
+    const Nested<Vec2> result = qvd::stroke_outline(2, points, c.closed, kButt, c.join, 4, 0.001);
+    EXPECT_EQ(result.size(), c.contours);
+    EXPECT_NEAR(geode::polygon_area(result), c.area, c.area_tolerance);
+    const Nested<Vec2> pieces = qvd::stroke_outline_pieces(2, points, c.closed, kButt, c.join, 4, 0.001);
+    EXPECT_GT(pieces.size(), c.contours);
+    EXPECT_NEAR(geode::polygon_area(geode::split_polygons(pieces, 0)), c.area, c.area_tolerance);
   }
 }
 
