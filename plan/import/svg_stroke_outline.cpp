@@ -1,11 +1,15 @@
 #include "import/svg_stroke_outline.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cmath>
 #include <optional>
 #include <vector>
 
 #include "geode/shapes/circle_arc.h"
+#include "geode/core/error.h"
+#include "geode/core/format.h"
 #include "geode/core/parallel.h"
 #include "geode/exact/split.h"
 #include "geometry/arc_fitting.h"
@@ -198,6 +202,33 @@ struct StrokeLine {
   }
 };
 
+// Pairs of edges whose boxes meet, summed over the pieces of all strokes: a
+// region operation costs about that much, as edges that meet may cross.
+std::atomic<std::int64_t> meeting_pairs_counted{0};
+// Above this many pairs in one stroke (seconds of region operations) the
+// stroke is refused: its width dwarfs its segments, which
+// cross each other over and over.
+constexpr std::int64_t kMaxMeetingPairs = std::int64_t(1) << 24;
+
+// The pairs of edges of the contours whose bounding boxes meet, counted up
+// to `limit`.
+std::int64_t meeting_pairs(const Nested<CircleArc>& contours, std::int64_t limit) {
+  std::vector<geode::Box2> boxes;
+  for (const auto contour : contours)
+    for (int i = 0; i < contour.size(); i++) {
+      geode::Box2 box(contour[i].x, contour[i].x);
+      box.enlarge(contour[(i + 1) % contour.size()].x);
+      if (contour[i].q != 0) box = box.thickened(geode::distance(contour[i].x, contour[(i + 1) % contour.size()].x));
+      boxes.push_back(box);
+    }
+  std::sort(boxes.begin(), boxes.end(), [](const geode::Box2& a, const geode::Box2& b) { return a.min.x < b.min.x; });
+  std::int64_t pairs = 0;
+  for (size_t i = 0; i < boxes.size() && pairs < limit; i++)
+    for (size_t j = i + 1; j < boxes.size() && boxes[j].min.x <= boxes[i].max.x; j++)
+      if (boxes[j].min.y <= boxes[i].max.y && boxes[i].min.y <= boxes[j].max.y) pairs++;
+  return pairs;
+}
+
 // The outline of the line as pieces of about kPieceSegments segments, each
 // united, in order. Each piece but the first of an open line also covers the
 // last segments of the one before it, at least four tolerances long, so that
@@ -206,6 +237,7 @@ struct StrokeLine {
 std::vector<Nested<CircleArc>> united_pieces(const StrokeLine& line) {
   const int segments = std::max(1, line.segment_count());
   const int count = (segments + kPieceSegments - 1) / kPieceSegments;
+  std::atomic<std::int64_t> pairs{0};
   return geode::parallel_map(
       size_t(count),
       [&](size_t k) {
@@ -215,7 +247,17 @@ std::vector<Nested<CircleArc>> united_pieces(const StrokeLine& line) {
           for (double length = 0; length < 4 * line.style.tolerance && first > int(k) * segments / count - 8;
                first--)
             length += geode::distance(line.at(first - 1), line.at(first));
+        const auto refuse = [&] {
+          throw geode::ValueError(
+              geode::format("A stroke of the drawing is too wide for its line to be built (%g wide, %d segments): "
+                            "its segments cross each other too often.",
+                            2 * line.style.half_width, segments));
+        };
+        if (pairs > kMaxMeetingPairs) refuse();  // another piece found the stroke too large
         const Nested<CircleArc> chain = line.chain(first, last);
+        const std::int64_t counted = meeting_pairs(chain, kMaxMeetingPairs);
+        meeting_pairs_counted += counted;
+        if ((pairs += counted) > kMaxMeetingPairs) refuse();
         if (line.style.as_arcs) return geode::split_circle_arcs(chain, 0);
         return geode::straight_arcs(geode::split_polygons(geode::arc_vertices(chain), 0));
       },
@@ -238,6 +280,8 @@ Nested<Vec2> as_polygons(const Nested<CircleArc>& region, const StrokeStyle& sty
 }
 
 }  // namespace
+
+std::int64_t stroke_meeting_pairs_counted() { return meeting_pairs_counted; }
 
 Nested<Vec2> stroke_outline(double width, geode::RawArray<const Vec2> points, bool closed, int cap, int join,
                             double miter_limit, double tolerance) {

@@ -2,6 +2,8 @@
 // The area a stroked polyline paints: one small contour per segment with its
 // join or cap pieces at both ends, united.
 
+#include <cstdint>
+
 #include "geode/math/array.h"
 #include "geode/math/nested.h"
 #include "geode/math/vector.h"
@@ -18,10 +20,16 @@ namespace qvd {
 // or above it is bevelled. An empty run, a width that is not positive and
 // finite, or an unknown join give nothing; a single point gives a dot for
 // round and square caps. With the round join every polygon ends with its
-// first point repeated. O(n log n) in the number of points when no more than
+// first point repeated; a stroke far wider than its segments, which cross
+// each other over and over, throws geode::ValueError. O(n log n) in the number of points when no more than
 // a few segments overlap each one; the line is united in pieces on threads.
 geode::Nested<geode::Vec2> stroke_outline(double width, geode::RawArray<const geode::Vec2> points, bool closed,
                                           int cap, int join, double miter_limit, double tolerance);
+
+// The work of all stroke outlines so far: the pairs of outline edges whose
+// boxes meet, which the region operations may have to cross. A stroke of
+// more than 2^24 such pairs is refused with geode::ValueError.
+std::int64_t stroke_meeting_pairs_counted();
 
 // Polygons whose union is stroke_outline's, without the last union across
 // the pieces of about 256 segments that the line is built in: for callers

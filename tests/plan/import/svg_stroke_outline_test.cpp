@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "geode/shapes/box.h"
 #include "geode/core/constants.h"
+#include "geode/core/error.h"
 #include "geode/exact/split.h"
 #include "geode/shapes/polygon.h"
 #include "import/svg_stroke_outline.h"
@@ -112,6 +115,46 @@ TEST(StrokeOutlineTest, LongLinesAreBuiltInPiecesThatAddUpExactly) {
     const Nested<Vec2> pieces = qvd::stroke_outline_pieces(2, points, c.closed, kButt, c.join, 4, 0.001);
     EXPECT_GT(pieces.size(), c.contours);
     EXPECT_NEAR(geode::polygon_area(geode::split_polygons(pieces, 0)), c.area, c.area_tolerance);
+  }
+}
+
+// Strokes whose segments cross each other over and over end within a bounded
+// amount of work (pairs of outline edges that meet), with a result or with a
+// sentence, never with minutes of region operations.
+TEST(StrokeOutlineTest, HostileStrokesEndWithinABoundedWork) {
+  std::vector<Vec2> wide, zigzag, coincident;
+  for (int i = 0; i < 2000; i++) wide.emplace_back(i % 37, (i * 7) % 23);
+  for (int i = 0; i <= 500000; i++) zigzag.emplace_back(i * 0.01, i % 2 ? 10 : 0);
+  for (int i = 0; i <= 10000; i++) coincident.emplace_back(i % 2 ? 10 : 0, 0);
+  struct Case {
+    const char* name;
+    const std::vector<Vec2>& points;
+    double width;
+    bool refused;
+  };
+  const Case kCases[] = {
+      {"a million wide on 2,000 points", wide, 1e6, false},
+      {"500,000-segment zigzag", zigzag, 1, true},
+      {"10,000 coincident segments", coincident, 1, true},
+  };
+  const std::int64_t kBound = (std::int64_t(1) << 24) + (std::int64_t(1) << 22);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::int64_t before = qvd::stroke_meeting_pairs_counted();
+    const auto points = geode::RawArray<const Vec2>(c.points.data(), int(c.points.size()));
+    try {
+      const Nested<Vec2> result = qvd::stroke_outline(c.width, points, false, kButt, kMiter, 4, 0.001);
+      EXPECT_FALSE(c.refused);
+      // Everything within half the width of the points' box is covered.
+      const geode::Box2 box = geode::bounding_box(result.flat);
+      EXPECT_LE(box.min.x, 36 - c.width / 2 + 1);
+      EXPECT_GE(box.max.x, c.width / 2);
+    } catch (const geode::ValueError& error) {
+      EXPECT_TRUE(c.refused);
+      EXPECT_EQ(std::string(error.what()).find("A stroke of the drawing is too wide for its line to be built"), 0u)
+          << error.what();
+    }
+    EXPECT_LE(qvd::stroke_meeting_pairs_counted() - before, kBound);
   }
 }
 
