@@ -111,7 +111,10 @@ void Style::apply_property(const std::string& name, const std::string& value) {
     if (value == "round") line_join = 1;
     if (value == "bevel") line_join = 2;
   } else if (name == "stroke-miterlimit") {
-    miter_limit = document->to_user_units(value, 3);
+    // A ratio: a value with a unit (4mm, 50%) is bad and changes nothing.
+    const char* end = value.c_str();
+    const double limit = read_c_number(value.c_str(), &end);
+    if (end != value.c_str() && *end == '\0' && std::isfinite(limit)) miter_limit = limit;
   } else if (name == "transform") {
     apply_transform_list(value);
   } else if (name == "mask") {

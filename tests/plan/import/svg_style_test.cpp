@@ -85,6 +85,21 @@ TEST(SvgStyleTest, PropertiesAndTheirKeywords) {
   EXPECT_EQ(shape(d, 4)->style.fill_color, 0);
 }
 
+TEST(SvgStyleTest, MiterLimitIsARatioWithoutUnit) {
+  struct Case {
+    const char* limit;
+    double expected;
+  };
+  const Case kCases[] = {{"1.5", 1.5}, {"10", 10}, {"4mm", 2}, {"50%", 2}, {"1in", 2}, {"two", 2}, {"", 2}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.limit);
+    const Document d = mm_document(std::string("<g stroke-miterlimit='2'><rect stroke-miterlimit='") + c.limit +
+                                   "'/></g>");
+    EXPECT_EQ(shape(d)->style.miter_limit, c.expected);
+    EXPECT_EQ(d.error, "");
+  }
+}
+
 TEST(SvgStyleTest, LengthsInUserUnits) {
   struct Case {
     const char* text;
