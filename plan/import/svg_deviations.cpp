@@ -40,6 +40,8 @@ const Sentence kSentences[int(Deviation::kCount)] = {
     {"1 length in % was read as 0: positions have no percentage base",
      "%d lengths in %% were read as 0: positions have no percentage base"},
     {"", ""},  // worded with the units per inch below
+    {"the file declares external content (an external entity), which was not loaded: what it holds is missing",
+     "the file declares external content (an external entity), which was not loaded: what it holds is missing"},
 };
 
 }  // namespace

@@ -253,6 +253,7 @@ Document read_svg_data(const char* bytes, std::size_t length) {
     document.error = "No root SVG tag.";
     return document;
   }
+  if (xml_declares_external_entity(*xml)) document.note(Deviation::kExternalEntity);
   document.units_per_inch = has_inkscape_version(root) ? 90 : 72;
   if (size_in_px(root)) document.note(Deviation::kPixelSize);
   note_root_presentation(document, root);

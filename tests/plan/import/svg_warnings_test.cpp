@@ -83,6 +83,12 @@ TEST(SvgWarningsTest, EachSkippedOrNonStandardConstructIsNamedWithItsCount) {
        kRoot + "width='100mm' height='50mm' viewBox='0 0 100 100' preserveAspectRatio='none'>"
                "<rect width='10' height='10'/></svg>",
        50, 0, {}},
+      {"external entity",
+       "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY outside SYSTEM 'shapes.xml'>]>" + kMmRoot +
+           "<rect width='10' height='10'/>&outside;</svg>",
+       100, 0,
+       {"the file declares external content (an external entity), which was not loaded: what it holds is "
+        "missing"}},
       {"command after closepath",
        kMmRoot + "<path d='M0 0 h10 v10 h-10 z l 10 10 h 5 z M 50 50 z'/></svg>", 100, 0,
        {"1 path command after a closepath starts at its own end point (browsers start it where the closed subpath "
