@@ -42,9 +42,24 @@ int arc_point_count(double radius, double tolerance, double turn) {
   return static_cast<int>(n);
 }
 
+// Coordinates beyond a million kilometres (in millimetres) are out of range:
+// region operations need their differences to stay far from overflow.
+constexpr double kMaxCoordinate = 1e12;
+
+[[noreturn]] void throw_out_of_range() { throw geode::ValueError("The drawing has coordinates out of range."); }
+
 void require_finite(const Nested<Vec2>& polygons) {
   for (const Vec2& p : polygons.flat)
-    if (!geode::is_finite(p)) throw geode::ValueError("The drawing has coordinates out of range.");
+    if (!(std::abs(p.x) <= kMaxCoordinate && std::abs(p.y) <= kMaxCoordinate)) throw_out_of_range();
+}
+
+// The same for points in user units, before region operations on them.
+void require_in_range(const Style& style, geode::RawArray<const Vec2> points) {
+  const auto& m = style.transform;
+  for (const Vec2& p : points) {
+    const Vec2 mapped(m(0, 0) * p.x + m(0, 1) * p.y + m(0, 2), m(1, 0) * p.x + m(1, 1) * p.y + m(1, 2));
+    if (!(std::abs(mapped.x) <= kMaxCoordinate && std::abs(mapped.y) <= kMaxCoordinate)) throw_out_of_range();
+  }
 }
 
 // fit_arc_contours of closed polygons, runs of them on threads when there
@@ -85,6 +100,8 @@ Nested<Vec2> BaseShape::close_lines(const Nested<Vec2>& polylines) {
 Nested<Vec2> BaseShape::stroke_polyline(geode::RawArray<const Vec2> points, double tolerance, bool is_closed) const {
   const int cap = style.line_cap == 1 || style.line_cap == 2 ? style.line_cap : 0;
   const int join = style.line_join >= 0 && style.line_join <= 2 ? style.line_join : 0;
+  require_in_range(style, points);
+  if (!(style.stroke_width / style.user_tolerance(1) <= kMaxCoordinate)) throw_out_of_range();
   return stroke_outline_pieces(style.stroke_width, points, is_closed, cap, join, style.miter_limit,
                         style.user_tolerance(tolerance));
 }
@@ -243,6 +260,7 @@ Nested<Vec2> Line::stroke_lines(double) const { return {}; }
 
 Nested<Vec2> Polygon::fill_polygons(double) const {
   if (style.fill_rule != 0 && style.fill_rule != 1) return {};
+  require_in_range(style, points);
   Nested<Vec2> contour;
   contour.append(points);
   return split_by_rule(contour, style.fill_rule);
@@ -263,6 +281,8 @@ Nested<Vec2> Polygon::stroke_lines(double tolerance) const {
 
 Nested<Vec2> Path::fill_polygons(double tolerance) const {
   const Subpaths subpaths = parse_subpaths(tolerance);
+  require_in_range(style, subpaths.closed.flat);
+  require_in_range(style, subpaths.open.flat);
   return split_by_rule(geode::concatenate(subpaths.closed, subpaths.open), style.fill_rule);
 }
 

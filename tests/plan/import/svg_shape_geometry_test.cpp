@@ -217,6 +217,34 @@ TEST(SvgShapeGeometryTest, ShapesUnderASingularTransformAreNotDrawn) {
   }
 }
 
+TEST(SvgShapeGeometryTest, OutOfRangeGeometryGivesTheReadersSentence) {
+  const char* const kBodies[] = {
+      "<path d='M0 0 L1e308 0 L1e308 1e308 z'/>",
+      "<path d='M0 0 L1e200 0 L0 1 z'/>",
+      "<path d='M0 0 L1e308 0 L0 1' fill='none' stroke='#000'/>",
+      "<path d='M-1e308 -1e308 L1e308 -1e308 L1e308 1e308 z'/>",
+      "<polygon points='0,0 1e300,0 0,1e300'/>",
+      "<rect width='1e308' height='1e308' stroke='#000'/>",
+      "<line x2='1' stroke='#000' stroke-width='1e300'/>",
+      "<g transform='scale(1e30)'><path d='M0 0 L1e9 0 L0 1 z'/></g>",
+  };
+  for (const char* body : kBodies) {
+    SCOPED_TRACE(body);
+    const Document d = mm_document(body);
+    for (int query = 0; query < 2; query++) {
+      try {
+        if (query == 0) qvd::Svg::document_arcs(d, kTolerance);
+        else qvd::Svg::shape_regions(d, kTolerance);
+        ADD_FAILURE() << "no error";
+      } catch (const geode::ValueError& e) {
+        EXPECT_EQ(std::string(e.what()), "The drawing has coordinates out of range.");
+      }
+    }
+  }
+  // A drawing a kilometre wide is in range.
+  EXPECT_NEAR(area(qvd::Svg::document_arcs(mm_document("<path d='M0 0 L1e6 0 L0 1 z'/>"), kTolerance)), 5e5, 1);
+}
+
 // Enough shapes of every kind of paint to spread over threads.
 std::string many_shapes() {
   std::string body;
