@@ -19,6 +19,20 @@ namespace Svg {
 
 namespace {
 
+// Bounds of our own on what is read (libxml2's default limits refuse valid
+// drawings: one path of more than 10 MB, more than 256 levels).
+constexpr std::size_t kMaxFileBytes = std::size_t(256) << 20;
+constexpr int kMaxDepth = 10000;
+
+// A byte-order mark of UTF-16, or the first character followed or preceded
+// by a zero byte.
+bool is_utf16(const char* bytes, std::size_t length) {
+  if (length < 2) return false;
+  const auto b0 = static_cast<unsigned char>(bytes[0]), b1 = static_cast<unsigned char>(bytes[1]);
+  return (b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF) || (b0 == '<' && b1 == 0) ||
+         (b0 == 0 && b1 == '<');
+}
+
 // The element nodes at and below the node.
 int element_count(const xmlNode* node) {
   int count = 0;
@@ -243,9 +257,26 @@ Document read_svg_data(const char* bytes, std::size_t length) {
     document.error = "File too big";
     return document;
   }
-  const XmlDocPtr xml = parse_xml_memory(bytes, length);
+  if (length > kMaxFileBytes) {
+    document.error = "The file is larger than 256 MB, the largest drawing that can be read.";
+    return document;
+  }
+  if (is_utf16(bytes, length)) {
+    document.error = "The file is written in UTF-16; save it as UTF-8 to read it.";
+    return document;
+  }
+  std::string limit;
+  const XmlDocPtr xml = parse_xml_memory(bytes, length, &limit, true);
   if (!xml) {
-    document.error = "The file is not a well-formed XML document.";
+    document.error = limit.empty() ? "The file is not a well-formed XML document."
+                                   : geode::format("The file goes beyond a safety limit of the XML reader (%s), so "
+                                                   "it was not read.",
+                                                   limit);
+    return document;
+  }
+  // Levels below the root.
+  if (xml_element_depth(xmlDocGetRootElement(xml.get()), kMaxDepth + 1) - 1 > kMaxDepth) {
+    document.error = "The file's elements are nested deeper than 10,000 levels, so it was not read.";
     return document;
   }
   const xmlNode* root = xmlDocGetRootElement(xml.get());

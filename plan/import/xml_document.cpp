@@ -3,7 +3,10 @@
 #include <libxml/entities.h>
 #include <libxml/parser.h>
 
+#include <algorithm>
 #include <climits>
+#include <utility>
+#include <vector>
 
 namespace qvd {
 
@@ -32,7 +35,7 @@ std::mutex& xml_parse_mutex() {
   return mutex;
 }
 
-XmlDocPtr parse_xml_memory(const char* data, std::size_t size, std::string* limit) {
+XmlDocPtr parse_xml_memory(const char* data, std::size_t size, std::string* limit, bool allow_large) {
   if (size > static_cast<std::size_t>(INT_MAX)) return nullptr;
   std::lock_guard<std::mutex> lock(xml_parse_mutex());
   xmlSetGenericErrorFunc(nullptr, ignore_xml_message);
@@ -41,11 +44,32 @@ XmlDocPtr parse_xml_memory(const char* data, std::size_t size, std::string* limi
   // dropped, so that a refused limit can be named.
   std::string found;
   xmlSetStructuredErrorFunc(&found, note_limit);
-  XmlDocPtr doc(xmlReadMemory(data, static_cast<int>(size), "noname.xml", "UTF8",
-                              XML_PARSE_NONET | XML_PARSE_NOWARNING));
+  const int options = XML_PARSE_NONET | XML_PARSE_NOWARNING;
+  XmlDocPtr doc(xmlReadMemory(data, static_cast<int>(size), "noname.xml", "UTF8", options));
+  // Lifting the limits also lifts libxml2's guard against entity expansion,
+  // so only for bytes that declare no entity.
+  static const std::string kEntity = "<!ENTITY";
+  if (!doc && !found.empty() && allow_large &&
+      std::search(data, data + size, kEntity.begin(), kEntity.end()) == data + size) {
+    found.clear();
+    doc.reset(xmlReadMemory(data, static_cast<int>(size), "noname.xml", "UTF8", options | XML_PARSE_HUGE));
+  }
   xmlSetStructuredErrorFunc(nullptr, nullptr);
   if (!doc && limit) *limit = found;
   return doc;
+}
+
+int xml_element_depth(const xmlNode* node, int limit) {
+  int deepest = 0;
+  std::vector<std::pair<const xmlNode*, int>> stack{{node, 1}};
+  while (!stack.empty() && deepest <= limit) {
+    const auto [n, depth] = stack.back();
+    stack.pop_back();
+    if (n->type != XML_ELEMENT_NODE) continue;
+    deepest = std::max(deepest, depth);
+    for (const xmlNode* child = n->children; child; child = child->next) stack.emplace_back(child, depth + 1);
+  }
+  return deepest;
 }
 
 bool xml_declares_external_entity(const xmlDoc& doc) {

@@ -27,7 +27,15 @@ using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDocFree>;
 // on one of those safety limits (elements nested deeper than 256 levels, an
 // attribute value or text beyond 10,000,000 bytes) and `limit` is given, it
 // receives the limit in words, else it is left empty.
-XmlDocPtr parse_xml_memory(const char* data, std::size_t size, std::string* limit = nullptr);
+// With `allow_large`, a document that failed only on those limits is parsed
+// again without them when its bytes declare no entity at all (so nothing can
+// be expanded); the caller then bounds size and nesting itself.
+XmlDocPtr parse_xml_memory(const char* data, std::size_t size, std::string* limit = nullptr,
+                           bool allow_large = false);
+
+// The deepest nesting of elements below the node, the node's own level 1;
+// counting stops above `limit`. Without recursion.
+int xml_element_depth(const xmlNode* node, int limit);
 
 // Whether the document's internal subset declares an external entity
 // (general or parameter). The parse never loads one, but a reader that must

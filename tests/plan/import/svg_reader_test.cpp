@@ -120,6 +120,55 @@ TEST(SvgReaderTest, FailuresGiveTheirErrorText) {
   EXPECT_EQ(missing.bounds.min.x, DBL_MAX);
 }
 
+// Valid large drawings are read up to bounds of the reader's own; files
+// beyond them, and files the reader cannot decode, get their own sentence.
+TEST(SvgReaderTest, LargeDrawingsAreReadUpToTheReadersOwnBounds) {
+  const std::string root = "<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='100mm' viewBox='0 0 100 100'>";
+  std::string long_path = "M0 0";
+  while (long_path.size() < 12000000) long_path += " L10 0 L10 10 L0 10 L0 0";
+  const auto nested = [&](int depth) {
+    std::string svg = root;
+    for (int i = 0; i < depth; i++) svg += "<g>";
+    svg += "<rect width='10' height='10'/>";
+    for (int i = 0; i < depth; i++) svg += "</g>";
+    return svg + "</svg>";
+  };
+  std::string utf16;
+  for (const char c : root + "</svg>") utf16 += std::string{c, '\0'};
+  const std::string bomb = "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY a '" + std::string(1000, 'x') +
+                           "'><!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;'><!ENTITY c '&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;'>"
+                           "<!ENTITY d '&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;'><!ENTITY e '&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;'>]>" +
+                           root + "<path d='&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;'/></svg>";
+  struct Case {
+    const char* name;
+    std::string svg;
+    size_t shapes;
+    std::string error;
+  };
+  const Case kCases[] = {
+      {"a path of 12 MB", root + "<path d='" + long_path + "'/></svg>", 1, ""},
+      {"10,000 levels: groups with a shape inside", nested(9999), 1, ""},
+      {"10,001 levels", nested(10000), 0,
+       "The file's elements are nested deeper than 10,000 levels, so it was not read."},
+      {"100,000 nested groups", nested(100000), 0,
+       "The file's elements are nested deeper than 10,000 levels, so it was not read."},
+      {"UTF-16", utf16, 0, "The file is written in UTF-16; save it as UTF-8 to read it."},
+      {"UTF-16 with a byte-order mark", "\xFF\xFE" + utf16, 0,
+       "The file is written in UTF-16; save it as UTF-8 to read it."},
+      // Entities keep libxml2's guard against expansion.
+      {"entity expansion", bomb, 0, "The file is not a well-formed XML document."},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Document d = read_svg_data(c.svg);
+    EXPECT_EQ(d.error, c.error);
+    EXPECT_EQ(qvd::Svg::all_shapes(d.elements).size(), c.shapes);
+  }
+  const char byte = '<';
+  EXPECT_EQ(read_svg_data(&byte, (std::size_t(256) << 20) + 1).error,
+            "The file is larger than 256 MB, the largest drawing that can be read.");
+}
+
 TEST(SvgReaderTest, ReadsAFileFromDisk) {
   const Document d = qvd::Svg::read_svg_file(svg_test::input_path("two_shapes.svg"));
   EXPECT_EQ(d.error, "");
