@@ -40,6 +40,9 @@ const Sentence kSentences[int(Deviation::kCount)] = {
     {"1 length in % was read as 0: positions have no percentage base",
      "%d lengths in %% were read as 0: positions have no percentage base"},
     {"", ""},  // worded with the units per inch below
+    {"the width and height without a unit are read as millimetres (browsers read px, 1/96 inch): the drawing is "
+     "3.78 times the size a browser shows",
+     ""},
     {"the file declares external content (an external entity), which was not loaded: what it holds is missing",
      "the file declares external content (an external entity), which was not loaded: what it holds is missing"},
 };

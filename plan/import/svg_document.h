@@ -42,6 +42,7 @@ enum class Deviation {
   kCommandAfterClose,  // a path command right after a closepath
   kPercentWithoutBase, // percentages of positions, read as 0
   kPixelSize,          // a root size in px or none: 72 (90) px per inch
+  kUnitlessSize,       // a root size without a unit: millimetres
   kExternalEntity,     // a declared external entity, never loaded
   kCount
 };

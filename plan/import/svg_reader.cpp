@@ -78,18 +78,25 @@ void note_root_presentation(Document& document, const xmlNode* root) {
   }
 }
 
-// Whether the root's size comes from px (given in px, or not given), which
-// this reader takes as 1/72 (1/90) inch where browsers take 1/96.
-bool size_in_px(const xmlNode* root) {
+// The root's size where this reader and browsers differ: in px or not
+// given (px are 1/72 or 1/90 inch here, 1/96 in browsers), or given without
+// a unit (millimetres here, px in browsers).
+void note_root_size(Document& document, const xmlNode* root) {
+  bool px = false, unitless = false;
   for (const char* name : {"width", "height"}) {
     const std::string text = attribute_text(root, name);
-    if (text.empty()) return true;
     const char* end = text.c_str();
     read_c_number(text.c_str(), &end);
+    if (text.empty() || end == text.c_str()) {
+      px = true;
+      continue;
+    }
     while (std::isspace(static_cast<unsigned char>(*end))) end++;
-    if (std::string(end).compare(0, 2, "px") == 0) return true;
+    if (*end == '\0') unitless = true;
+    else if (std::string(end).compare(0, 2, "px") == 0) px = true;
   }
-  return false;
+  if (px) document.note(Deviation::kPixelSize);
+  if (unitless) document.note(Deviation::kUnitlessSize);
 }
 
 // Builds the element of one child node into `into` (defs and masks into the
@@ -286,7 +293,7 @@ Document read_svg_data(const char* bytes, std::size_t length) {
   }
   if (xml_declares_external_entity(*xml)) document.note(Deviation::kExternalEntity);
   document.units_per_inch = has_inkscape_version(root) ? 90 : 72;
-  if (size_in_px(root)) document.note(Deviation::kPixelSize);
+  note_root_size(document, root);
   note_root_presentation(document, root);
   const Style style = read_root(document, root);
   read_children(root, style, document.elements, false);

@@ -66,6 +66,10 @@ TEST(SvgWarningsTest, EachSkippedOrNonStandardConstructIsNamedWithItsCount) {
                "<rect width='90' height='90'/></svg>",
        25.4 * 25.4, 0,
        {"px are read as 1/90 inch (browsers read 1/96 inch): the drawing is 1.07 times the size a browser shows"}},
+      {"drawing without a unit",
+       kRoot + "width='100' height='50mm' viewBox='0 0 100 50'><rect width='10' height='10'/></svg>", 100, 0,
+       {"the width and height without a unit are read as millimetres (browsers read px, 1/96 inch): the drawing "
+        "is 3.78 times the size a browser shows"}},
       {"opacity", kMmRoot + "<rect width='10' height='10' opacity='0'/><rect width='1' height='1' fill-opacity='1'/>"
                             "<rect width='1' height='1' style='stroke-opacity:50%'/></svg>",
        102, 0, {"2 opacities below 1 have no effect: the shapes are milled as if opaque"}},
