@@ -206,8 +206,8 @@ struct StrokeLine {
 // region operation costs about that much, as edges that meet may cross.
 std::atomic<std::int64_t> meeting_pairs_counted{0};
 // Above this many pairs in one stroke (seconds of region operations) the
-// stroke is refused: its width dwarfs its segments, which
-// cross each other over and over.
+// stroke is refused: its width dwarfs its segments, which cross each other
+// over and over.
 constexpr std::int64_t kMaxMeetingPairs = std::int64_t(1) << 24;
 
 // The pairs of edges of the contours whose bounding boxes meet, counted up
@@ -270,7 +270,9 @@ std::optional<StrokeLine> stroke_line(double width, geode::RawArray<const Vec2> 
   if (points.empty() || !(width > 0) || !std::isfinite(width) || join < kMiter || join > kBevel) return {};
   StrokeLine line{prepare_stroke_points(points, tolerance, closed), closed,
                   StrokeStyle{width / 2, tolerance, miter_limit, cap, join, join == kRoundJoin}};
-  if (line.size() == 1 && cap == kButt) return {};
+  // A lone point is a dot of its caps; closed, its segment of no length has
+  // no area.
+  if (line.size() == 1 && (cap == kButt || closed)) return {};
   return line;
 }
 
