@@ -67,6 +67,7 @@ TEST(StrokeOutlineTest, AreasOfStrokesByCapJoinAndShape) {
       {"dot, round cap", {{3, 3}}, false, kRoundCap, kMiter, 4, geode::pi, 0.01, 1},
       {"dot, square cap", {{3, 3}}, false, kSquare, kBevel, 4, 4, 1e-9, 1},
       {"dot, butt cap", {{3, 3}}, false, kButt, kMiter, 4, 0, 0, 0},
+      {"closed dot", {{3, 3}, {3, 3}}, true, kRoundCap, kRoundJoin, 4, 0, 0, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
