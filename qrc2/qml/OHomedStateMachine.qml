@@ -91,14 +91,22 @@ DSM.State {
         OWizardPlaceholderState { id: setupLPVendstopState; DSM.SignalTransition { signal: setupLPVendstopState.finished; targetState: idleState } }
         OWizardPlaceholderState { id: setupDuvePCBState; DSM.SignalTransition { signal: setupDuvePCBState.finished; targetState: idleState } }
         OWizardPlaceholderState { id: setupAaxisState; DSM.SignalTransition { signal: setupAaxisState.finished; targetState: idleState } }
-        OWizardPlaceholderState { id: probeMaterialState; DSM.SignalTransition { signal: probeMaterialState.finished; targetState: idleState } }
-        OWizardPlaceholderState { id: probeMaterial4AlengthState; DSM.SignalTransition { signal: probeMaterial4AlengthState.finished; targetState: idleState } }
-        OWizardPlaceholderState { id: probeMaterial4AradiusState; DSM.SignalTransition { signal: probeMaterial4AradiusState.finished; targetState: idleState } }
-        OWizardPlaceholderState { id: probeCornerState; DSM.SignalTransition { signal: probeCornerState.finished; targetState: idleState } }
-        OWizardPlaceholderState { id: probeBossState; DSM.SignalTransition { signal: probeBossState.finished; targetState: idleState } }
-        OWizardPlaceholderState { id: probeBoreState; DSM.SignalTransition { signal: probeBoreState.finished; targetState: idleState } }
-        OWizardPlaceholderState { id: probeRectState; DSM.SignalTransition { signal: probeRectState.finished; targetState: idleState } }
-        OWizardPlaceholderState { id: probePocketState; DSM.SignalTransition { signal: probePocketState.finished; targetState: idleState } }
+        OProbeMaterialStateMachine { id: probeMaterialState; objectName: "probeMaterialState"; machine: homed.machine; toolDialog: homed.machine.cantProbeWithoutTool
+            finishedTargetState: idleState }
+        OProbeMaterial4AlengthStateMachine { id: probeMaterial4AlengthState; objectName: "probeMaterial4AlengthState"; machine: homed.machine; toolDialog: homed.machine.cantProbeWithoutTool
+            finishedTargetState: idleState }
+        OProbeMaterial4AradiusStateMachine { id: probeMaterial4AradiusState; objectName: "probeMaterial4AradiusState"; machine: homed.machine; toolDialog: homed.machine.cantProbeWithoutTool
+            finishedTargetState: idleState }
+        OProbeCornerStateMachine { id: probeCornerState; objectName: "probeCornerState"; machine: homed.machine; toolDialog: homed.machine.cantProbeWithoutTool
+            finishedTargetState: idleState }
+        OProbeBossStateMachine { id: probeBossState; objectName: "probeBossState"; machine: homed.machine; toolDialog: homed.machine.cantProbeWithoutTool
+            finishedTargetState: idleState }
+        OProbeBoreStateMachine { id: probeBoreState; objectName: "probeBoreState"; machine: homed.machine; toolDialog: homed.machine.cantProbeWithoutTool
+            finishedTargetState: idleState }
+        OProbeRectStateMachine { id: probeRectState; objectName: "probeRectState"; machine: homed.machine; toolDialog: homed.machine.cantProbeWithoutTool
+            finishedTargetState: idleState }
+        OProbePocketStateMachine { id: probePocketState; objectName: "probePocketState"; machine: homed.machine; toolDialog: homed.machine.cantProbeWithoutTool
+            finishedTargetState: idleState }
         OWizardPlaceholderState { id: warmupState; DSM.SignalTransition { signal: warmupState.finished; targetState: idleState } }
         OWizardPlaceholderState { id: cleanupState; DSM.SignalTransition { signal: cleanupState.finished; targetState: idleState } }
     }

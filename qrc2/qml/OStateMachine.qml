@@ -61,6 +61,9 @@ DSM.StateMachine {
     property var warmupUI: null
     property var cleanupUI: null
     property var cleanupUIcontrol: null
+    // The "Tool needed before probing" dialog, and whether the control screen is open.
+    property var cantProbeWithoutTool: null
+    property bool controlOpen: false
 
     readonly property bool connected: connection.onActive
     readonly property bool initializing: initializingState.onActive
@@ -121,7 +124,21 @@ DSM.StateMachine {
     onCut: _plansToCut = plans
     onSetupTool: _newTool = tool
     onSetupToolMulti: _newTool = tool
-    onProbeMaterial: _z_only = z_only
+    onProbeMaterial: { _z_only = z_only; refuseProbingUnlessIdle() }
+    // These handlers run before the request's transition is taken.
+    onProbeMaterial4Alength: refuseProbingUnlessIdle()
+    onProbeMaterial4Aradius: refuseProbingUnlessIdle()
+    onProbeCorner: refuseProbingUnlessIdle()
+    onProbeBoss: refuseProbingUnlessIdle()
+    onProbeBore: refuseProbingUnlessIdle()
+    onProbeRect: refuseProbingUnlessIdle()
+    onProbePocket: refuseProbingUnlessIdle()
+    function refuseProbingUnlessIdle() {
+        if (idle) return
+        Mill.gcodeState.errorMessage = !connected ? "The machine is not connected, so probing did not start."
+            : !homed ? "The machine is not homed, so probing did not start. Home it first."
+            : "The machine is busy, so probing did not start. Wait until it is idle."
+    }
 
     onJobAwaitingUserVerificationChanged: {
         var job = jobAwaitingUserVerification ? jobAwaitingUserVerification.getWorkplan() : null

@@ -210,6 +210,9 @@ ApplicationWindow {
         probeBoreUI: probeBoreWizard
         probeRectUI: probeRectWizard
         probePocketUI: probePocketWizard
+        probeMaterialUIcontrol: probeMaterialWizardControl
+        cantProbeWithoutTool: cantProbeWithoutTool
+        controlOpen: mainWindow.controlOpen
         warmupUI: warmupWizard
         cleanupUI: cleanupWizard
     }
@@ -578,6 +581,7 @@ ApplicationWindow {
     }
     OMessageDialog {
         id: cantProbeWithoutTool
+        objectName: "cantProbeWithoutTool"
         parent: Overlay.overlay
         title: "Tool needed before probing"
         text: "Please install and touch-off a tool before probing your material."
@@ -727,7 +731,15 @@ ApplicationWindow {
     Placeholder { id: advSVGHowtoDialog; objectName: "advSVGHowtoDialog"; visible: false; pageName: "Advanced SVG" }
     Placeholder { id: convCamDialog; objectName: "convCamDialog"; visible: false; pageName: "Conversational CAM"
                   function open() { visible = true } }
-    Placeholder { id: probingDialog; objectName: "probingDialog"; visible: false; pageName: "Advanced probing" }
+    OAdvancedProbingPalette {
+        id: probingDialog
+        parent: Overlay.overlay
+        x: navigation.width + 50
+        y: 29
+        stateMachine: mainWindow.stateMachine
+        wizards: ({ singleAxis: setOriginSingleaxisWizard, manual: setOriginWizard, corner: probeCornerWizard,
+                    boss: probeBossWizard, bore: probeBoreWizard, rect: probeRectWizard, pocket: probePocketWizard })
+    }
     Placeholder { id: materialPlacementDialog; objectName: "materialPlacementDialog"; visible: false; pageName: "Material placement" }
     OVersionUpdaterWindow { id: versionUpdaterWindow; visible: false }
     OToolInstallWizard {
@@ -751,14 +763,14 @@ ApplicationWindow {
     Placeholder { id: locateLPVendstopWizard; objectName: "locateLPVendstopWizard"; visible: false; pageName: "Locate vise end stop" }
     Placeholder { id: locateDuvePCBWizard; objectName: "locateDuvePCBWizard"; visible: false; pageName: "Locate board fixture" }
     Placeholder { id: locateAaxisWizard; objectName: "locateAaxisWizard"; visible: false; pageName: "Locate rotary axis" }
-    Placeholder { id: probeMaterialWizard; objectName: "probeMaterialWizard"; visible: false; pageName: "Probe material" }
-    Placeholder { id: probeMaterial4AlengthWizard; objectName: "probeMaterial4AlengthWizard"; visible: false; pageName: "Probe rotary stock length" }
-    Placeholder { id: probeMaterial4AradiusWizard; objectName: "probeMaterial4AradiusWizard"; visible: false; pageName: "Probe rotary stock radius" }
-    Placeholder { id: probeCornerWizard; objectName: "probeCornerWizard"; visible: false; pageName: "Probe corner" }
-    Placeholder { id: probeBossWizard; objectName: "probeBossWizard"; visible: false; pageName: "Probe boss" }
-    Placeholder { id: probeBoreWizard; objectName: "probeBoreWizard"; visible: false; pageName: "Probe bore" }
-    Placeholder { id: probeRectWizard; objectName: "probeRectWizard"; visible: false; pageName: "Probe rectangle" }
-    Placeholder { id: probePocketWizard; objectName: "probePocketWizard"; visible: false; pageName: "Probe pocket" }
+    OProbeMaterialWizard { id: probeMaterialWizard; parent: Overlay.overlay; x: navigation.width + 50; y: 29; machineControl: machineControlLoader }
+    OProbeMaterial4AlengthWizard { id: probeMaterial4AlengthWizard; parent: Overlay.overlay; x: navigation.width + 50; y: 29; machineControl: machineControlLoader }
+    OProbeMaterial4AradiusWizard { id: probeMaterial4AradiusWizard; parent: Overlay.overlay; x: navigation.width + 50; y: 29; machineControl: machineControlLoader }
+    OProbeCornerWizard { id: probeCornerWizard; parent: Overlay.overlay; x: navigation.width + 50; y: 29; machineControl: machineControlLoader }
+    OProbeBossWizard { id: probeBossWizard; parent: Overlay.overlay; x: navigation.width + 50; y: 29; machineControl: machineControlLoader }
+    OProbeBoreWizard { id: probeBoreWizard; parent: Overlay.overlay; x: navigation.width + 50; y: 29; machineControl: machineControlLoader }
+    OProbeRectWizard { id: probeRectWizard; parent: Overlay.overlay; x: navigation.width + 50; y: 29; machineControl: machineControlLoader }
+    OProbePocketWizard { id: probePocketWizard; parent: Overlay.overlay; x: navigation.width + 50; y: 29; machineControl: machineControlLoader }
     Placeholder { id: setOriginWizard; objectName: "setOriginWizard"; visible: false; pageName: "Set origin" }
     Placeholder { id: setOriginSingleaxisWizard; objectName: "setOriginSingleaxisWizard"; visible: false; pageName: "Set origin on one axis" }
     Placeholder { id: setMaterialOriginWizard; objectName: "setMaterialOriginWizard"; visible: false; pageName: "Set material origin" }
@@ -797,6 +809,14 @@ ApplicationWindow {
             objectName: "controlPage"
             title: "Korvex Tools Control"
             pageName: "The control screen"
+        }
+        // The stock probing wizard of the control screen.
+        OProbeMaterialWizard {
+            id: probeMaterialWizardControl
+            parent: controlWindow.contentItem
+            x: 10
+            y: 10
+            controlScreen: true
         }
         Placeholder { id: controlMaintenanceDialog; objectName: "controlMaintenanceDialog"; visible: false; pageName: "Maintenance"
                       function open() { visible = true } }

@@ -44,6 +44,8 @@ QStringList SimulatedController::arguments(const Options& options) {
   if (options.bedZ) arguments << QStringLiteral("--bed=") + list(&*options.bedZ, 1);
   for (const auto& box : options.stockBoxes) arguments << QStringLiteral("--stock=") + list(box.data(), 6);
   if (options.sensor) arguments << QStringLiteral("--sensor=") + list(options.sensor->data(), 3);
+  for (const QString& solid : options.solids) arguments << QStringLiteral("--solid=") + solid;
+  if (options.toolRadius > 0) arguments << QStringLiteral("--tool-radius=") + list(&options.toolRadius, 1);
   return arguments;
 }
 

@@ -35,6 +35,8 @@ public:
     std::vector<std::array<double, 6>> stockBoxes;  // x0, y0, z0, x1, y1, z1
     std::optional<std::array<double, 3>> sensor;    // top centre of the tool-length sensor
     double toolLengthMm = 0;  // the tool's tip below the machine position
+    QStringList solids;      // tinyg-sim's --solid texts ("boss:CX,CY,R,ZTOP", …)
+    double toolRadius = 0;   // the tool's shank radius as probes meet the scene
   };
 
   // The simulator's command-line arguments for these options.

@@ -1,7 +1,10 @@
 #include "sim_probe_scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+
+#include "sim_probe_solids.h"
 
 namespace sim {
 namespace {
@@ -38,7 +41,10 @@ void ProbeScene::addSensor(double x, double y, double z) {
                          {x + kSensorHalfWidth, y + kSensorHalfWidth, z}});
 }
 
+void ProbeScene::addSolid(std::shared_ptr<const Solid> solid) { m_solids.push_back(std::move(solid)); }
+
 std::optional<Axes> ProbeScene::firstContact(const Axes& from, const Axes& to) const {
+  if (!m_solids.empty() || m_toolRadius > 0) return firstSolidContact(from, to);
   double first = std::numeric_limits<double>::infinity();
   for (const Box3& box : m_boxes)
     if (auto t = entry(from, to, box)) first = std::min(first, *t);
@@ -46,6 +52,39 @@ std::optional<Axes> ProbeScene::firstContact(const Axes& from, const Axes& to) c
   Axes contact;
   for (int i = 0; i < kAxisCount; ++i) contact[i] = from[i] + first * (to[i] - from[i]);
   return contact;
+}
+
+std::optional<Axes> ProbeScene::firstSolidContact(const Axes& from, const Axes& to) const {
+  constexpr double kStepMm = 0.02;
+  std::vector<std::unique_ptr<Solid>> blocks;
+  for (const Box3& box : m_boxes) blocks.push_back(makeBlock(box));
+  const auto at = [&](double t) {
+    Axes p;
+    for (int i = 0; i < kAxisCount; ++i) p[i] = from[i] + t * (to[i] - from[i]);
+    return p;
+  };
+  const auto touching = [&](double t) {
+    const Axes p = at(t);
+    for (const auto& block : blocks)
+      if (block->touches(p, m_toolRadius)) return true;
+    for (const auto& solid : m_solids)
+      if (solid->touches(p, m_toolRadius)) return true;
+    return false;
+  };
+  if (touching(0)) return from;
+  const double length = std::hypot(to[0] - from[0], to[1] - from[1], to[2] - from[2]);
+  const int steps = std::max(1, static_cast<int>(std::ceil(length / kStepMm)));
+  for (int i = 1; i <= steps; ++i) {
+    double hi = double(i) / steps;
+    if (!touching(hi)) continue;
+    double lo = double(i - 1) / steps;
+    for (int k = 0; k < 60; ++k) {
+      const double mid = (lo + hi) / 2;
+      (touching(mid) ? hi : lo) = mid;
+    }
+    return at(hi);
+  }
+  return std::nullopt;
 }
 
 }  // namespace sim

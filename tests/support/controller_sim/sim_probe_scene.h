@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct Box3 {
   std::array<double, 3> low, high;
 };
 
+class Solid;
+
 class ProbeScene {
 public:
   // A slab under the bed's top face.
@@ -23,7 +26,11 @@ public:
   void addStock(const Box3& box);
   // A 10 x 10 mm post with its top face centred on (x, y, z).
   void addSensor(double x, double y, double z);
-  bool empty() const { return m_boxes.empty(); }
+  // Solids of the probing scenes (sim_probe_solids.h).
+  void addSolid(std::shared_ptr<const Solid> solid);
+  // The tool as a vertical cylinder of this radius standing on its tip.
+  void setToolRadius(double radius) { m_toolRadius = radius; }
+  bool empty() const { return m_boxes.empty() && m_solids.empty(); }
 
   // Where the tool tip moving in a straight line from `from` to `to` first
   // touches something, or nothing when the path is clear. A tip already
@@ -31,7 +38,12 @@ public:
   std::optional<Axes> firstContact(const Axes& from, const Axes& to) const;
 
 private:
+  // Marches along the path and bisects at the first overlap.
+  std::optional<Axes> firstSolidContact(const Axes& from, const Axes& to) const;
+
   std::vector<Box3> m_boxes;
+  std::vector<std::shared_ptr<const Solid>> m_solids;
+  double m_toolRadius = 0;
 };
 
 }  // namespace sim

@@ -8,6 +8,7 @@
 // input change the machine's switches while it runs (see kUsage).
 #include "sim_controller.h"
 #include "sim_json.h"
+#include "sim_probe_solids.h"
 #include "sim_profile.h"
 #include "sim_pty.h"
 
@@ -58,6 +59,10 @@ constexpr const char* kUsage =
     "  --bed=Z              probes touch the bed's top face at machine Z\n"
     "  --stock=X0,Y0,Z0,X1,Y1,Z1\n"
     "                       probes touch a stock box (machine coordinates, repeatable)\n"
+    "  --solid=KIND:VALUES  probes touch a solid (repeatable): box:X0,Y0,Z0,X1,Y1,Z1,\n"
+    "                       boss:CX,CY,R,ZTOP, bore:X0,Y0,Z0,X1,Y1,Z1,CX,CY,R,ZFLOOR,\n"
+    "                       pocket:X0,Y0,Z0,X1,Y1,Z1,PX0,PY0,PX1,PY1,ZFLOOR, rod:X0,X1,CY,CZ,R\n"
+    "  --tool-radius=R      the tool is a vertical cylinder of this shank radius\n"
     "  --sensor=X,Y,Z       probes touch the tool-length sensor, a 10 x 10 mm post\n"
     "                       whose top face is centred on X, Y, Z\n"
     "                       (with any of these a probe that touches nothing fails;\n"
@@ -162,6 +167,14 @@ bool parseOptions(int argc, char** argv, Options& options) {
       if (!numbers(value, 6, c)) return false;
       options.controller.scene.addStock(sim::Box3{{std::min(c[0], c[3]), std::min(c[1], c[4]), std::min(c[2], c[5])},
                                                   {std::max(c[0], c[3]), std::max(c[1], c[4]), std::max(c[2], c[5])}});
+    } else if (optionValue(arg, "--solid", value)) {
+      std::unique_ptr<sim::Solid> solid = sim::parseSolid(value);
+      if (!solid) return false;
+      options.controller.scene.addSolid(std::move(solid));
+    } else if (optionValue(arg, "--tool-radius", value)) {
+      const std::optional<double> radius = sim::parseNumber(value);
+      if (!radius || !(*radius >= 0)) return false;
+      options.controller.scene.setToolRadius(*radius);
     } else if (optionValue(arg, "--sensor", value)) {
       std::vector<double> c;
       if (!numbers(value, 3, c)) return false;

@@ -1,0 +1,39 @@
+import QtQuick 2.11
+import QtQml.StateMachine 1.0 as DSM
+import Zentraloq 1.0
+
+// One move of a probing routine, by kind: a touch-off (contact leads on, no
+// contact fails), a protected move or plunge (no contact leads on, contact
+// is an early touch; a plunge backs off upward first) or the back-off itself
+// (leads on either way). A step whose distance or start position is not a
+// finite number is never sent: it fails with a message.
+OProbeCycleState {
+    id: step
+    property var routine: null
+    property string kind: "touch"
+    property string axisName: "Z"
+    property real distance: 0
+    property real feed: 100
+    property real retractBy: 0
+    property var next: null
+
+    readonly property var _axes: ({ X: OProbeCycle.X, Y: OProbeCycle.Y, Z: OProbeCycle.Z, A: OProbeCycle.A })
+    function position() {
+        var mpos = ctx.gcode.mpos
+        return { X: mpos.x, Y: mpos.y, Z: mpos.z, A: mpos.a }[axisName]
+    }
+    readonly property var contact: probeCycle.coordinates
+
+    probeCycle.axis: _axes[axisName]
+    probeCycle.probeDistance: distance
+    probeCycle.probeSpeed: feed
+    probeCycle.retractDistance: retractBy
+    runCondition: isFinite(distance) && isFinite(position())
+
+    successState: kind === "touch" || kind === "backoff" ? next
+                  : (kind === "plunge" ? routine.probeTouchedOffEarlyRetractZ : routine.probeTouchedOffEarly)
+    failureState: kind === "touch" ? routine.probeTouchoffFailed : next
+    refusedState: kind === "backoff" ? next : routine.probeTouchoffFailed
+    onRefused: routine.failureMessage = "The move was not sent because the machine position or a probing distance "
+                                        + "is not known. Check the tool offset and the machine, then try again."
+}

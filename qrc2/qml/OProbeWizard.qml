@@ -1,0 +1,153 @@
+import QtQuick 2.11
+import QtQuick.Controls 2.4
+import QtQuick.Layouts 1.11
+import "Components"
+import "ProbingRules.js" as ProbingRules
+
+// The frame of every probing wizard: it follows its routine's states onto
+// the standard pages and turns its buttons into the routine's signals. The
+// wizards fill in texts and the contents of the jog, choice and
+// confirmation pages; the frame holds no logic of the routine.
+OWizard {
+    id: wizard
+    // The routine state it follows, set by the routine on entry.
+    property var stateMachine: null
+    // The plan whose placement the routine sets (plan-placing wizards).
+    property var wizplan: null
+    // The main window's machine control panel, opened for the jog prompt.
+    property var machineControl: null
+    // The second instance on the control screen.
+    property bool controlScreen: false
+
+    readonly property bool unitsInMM: Settings.unitsInMM
+    readonly property string unit: ProbingRules.unit(unitsInMM)
+    function displayValue(mm) { return ProbingRules.displayValue(mm, unitsInMM) }
+    function rawConverter(input) { return ProbingRules.rawConverter(input, unitsInMM) }
+    function shown(mm) { return displayValue(mm) + unit }
+    readonly property string toolSentence: ProbingRules.toolSentence(ctx.tool, unitsInMM)
+    readonly property string conductivityText: "Make sure your stock is making direct contact with the T-slot bed or spoilboard and is also electrically conductive. "
+                                                + "Aluminum, brass, copper, and most steels are conductive."
+
+    property string introText: ""
+    property Component introExtra: null
+    property string jogText: ""
+    property Component jogContent: null
+    property Component choiceContent: null
+    property string confirmText: ""
+    property Component confirmContent: null
+    property string thicknessFailedText: "The tool did not find a material with sufficient thickness to probe. Try again?"
+    // Why the last step was not sent, from the routine.
+    readonly property string failureMessage: stateMachine ? stateMachine.failureMessage : ""
+
+    modal: false
+    closeButtonVisible: true
+    width: controlScreen ? 700 : 514
+
+    readonly property bool shouldShow: !!stateMachine && stateMachine.active
+    onShouldShowChanged: shouldShow ? open() : close()
+
+    // Entering a followed state selects its page.
+    property var _followed: []
+    onStateMachineChanged: {
+        _followed.forEach(function(entry) { entry.state.entered.disconnect(entry.handler) })
+        _followed = []
+        if (!stateMachine) return
+        var states = stateMachine.followedStates()
+        for (var name in states) {
+            var page = ProbingRules.pageForState(name)
+            if (page < 0) continue
+            var handler = followPage.bind(null, page)
+            states[name].entered.connect(handler)
+            _followed.push({ state: states[name], handler: handler })
+        }
+    }
+    function followPage(page) {
+        gotoPage(page)
+        if (!machineControl) return
+        if (page === ProbingRules.kJogPage) machineControl.forceOpen = true
+        else if (page === ProbingRules.kProbingPage || page === ProbingRules.kDonePage) machineControl.forceOpen = false
+    }
+
+    // Inputs of the showing page are written to the routine before it moves on.
+    function pushInputs() {
+        var loaders = [jogLoader, choiceLoader]
+        for (var i = 0; i < loaders.length; ++i) {
+            var item = loaders[i].item
+            if (item && typeof item.push === "function" && !item.push()) return false
+        }
+        return true
+    }
+    function forwardNext() { if (stateMachine && pushInputs()) stateMachine.nextButtonPressed() }
+    onStartClicked: forwardNext()
+    onNextClicked: forwardNext()
+    onAcceptClicked: if (stateMachine) stateMachine.nextButtonPressed()
+    onBackClicked: if (stateMachine) stateMachine.backButtonPressed()
+    onCancelClicked: if (stateMachine) stateMachine.cancelButtonPressed()
+    onRejected: if (stateMachine && stateMachine.active) stateMachine.cancelButtonPressed()
+
+    component PageText: OText {
+        Layout.fillWidth: true
+        width: parent ? parent.width : 0
+        wrapMode: Text.WordWrap
+        font: theme.descriptionText
+    }
+
+    OWizardPage {
+        objectName: "introPage"
+        buttons: wizard.nextButton | wizard.cancelButton
+        PageText { objectName: "introText"; text: wizard.introText }
+        Loader { sourceComponent: wizard.introExtra; active: !!wizard.introExtra }
+    }
+    OWizardPage {
+        objectName: "jogPage"
+        buttons: wizard.startButton | wizard.cancelButton
+        PageText { objectName: "jogText"; text: wizard.jogText }
+        Loader { id: jogLoader; sourceComponent: wizard.jogContent; active: !!wizard.jogContent }
+    }
+    OWizardPage {
+        objectName: "probingPage"
+        buttons: wizard.cancelButton
+        PageText { text: "The mill is probing the material. Hit the escape key or cancel if anything looks wrong." }
+    }
+    OWizardPage {
+        objectName: "movingPage"
+        buttons: wizard.cancelButton
+        PageText { text: "The mill is moving to the next position. Hit the escape key or cancel if anything looks wrong." }
+    }
+    OWizardPage {
+        objectName: "confirmPage"
+        buttons: wizard.backButton | wizard.acceptButton
+        PageText {
+            objectName: "confirmText"
+            text: wizard.stateMachine ? wizard.confirmText : "Error: No probe results"
+        }
+        Loader { sourceComponent: wizard.confirmContent; active: !!wizard.confirmContent && !!wizard.stateMachine }
+    }
+    OWizardPage {
+        objectName: "touchoffFailedPage"
+        buttons: wizard.nextButton | wizard.cancelButton
+        PageText { text: "The tool did not detect your material when probing. Try again?" }
+        PageText { objectName: "failureMessage"; text: wizard.failureMessage; visible: text !== ""; color: theme.ourRed }
+    }
+    OWizardPage {
+        objectName: "earlyContactPage"
+        buttons: wizard.nextButton | wizard.cancelButton
+        PageText { text: "The tool unexpectedly ran into the material while moving to the next position. Try again?" }
+    }
+    OWizardPage {
+        objectName: "thicknessFailedPage"
+        buttons: wizard.nextButton | wizard.cancelButton
+        PageText { text: wizard.thicknessFailedText }
+    }
+    OWizardPage {
+        objectName: "donePage"
+        buttons: wizard.okButton
+        role: wizard.successRole
+        PageText { text: "Probing finished" }
+    }
+    OWizardPage {
+        objectName: "choicePage"
+        buttons: wizard.nextButton | wizard.cancelButton
+        Loader { id: choiceLoader; sourceComponent: wizard.choiceContent; active: !!wizard.choiceContent }
+    }
+}

@@ -1,0 +1,84 @@
+.pragma library
+
+// Pure helpers of the probing routines and their wizards: page choice,
+// unit conversion of typed inputs and the formulas the routines share.
+
+// Standard page indices of the probing wizards.
+var kIntroPage = 0, kJogPage = 1, kProbingPage = 2, kMovingPage = 3, kConfirmPage = 4,
+    kTouchoffFailedPage = 5, kEarlyContactPage = 6, kThicknessPage = 7, kDonePage = 8, kChoicePage = 9
+
+// The page a routine state selects on entry, or -1 to keep the page showing.
+function pageForState(name) {
+    if (name === "conductivityPrompt") return kIntroPage
+    if (/^(choose|input).*Prompt$/.test(name)) return kChoicePage
+    if (/^jog.*Prompt$/.test(name)) return kJogPage
+    if (/^probing/.test(name)) return kProbingPage
+    if (/^finish.*moveto/.test(name) || name === "movetoZ") return kMovingPage
+    if (name === "retractZandEnd") return kConfirmPage
+    if (name === "probeTouchoffFailed") return kTouchoffFailedPage
+    if (name === "probeTouchedOffEarly" || name === "probeTouchedOffEarlyZ") return kEarlyContactPage
+    if (name === "zCheckFailed") return kThicknessPage
+    if (name === "done" || name === "cancelled") return kDonePage
+    return -1
+}
+
+function unit(unitsInMM) { return unitsInMM ? " mm" : " in" }
+
+// Millimetres shown with 2 decimals, or inches with 3.
+function displayValue(mm, unitsInMM) {
+    return unitsInMM ? Number(mm).toFixed(2) : (mm / 25.4).toFixed(3)
+}
+
+// A typed number in the user's unit to millimetres (inches rounded to 2 decimals).
+function rawConverter(input, unitsInMM) {
+    return unitsInMM ? input : Math.round(input * 25.4 * 100) / 100
+}
+
+// The accepted range of a typed length in the user's unit.
+function inputBottom() { return 0.001 }
+function inputTop(unitsInMM) { return unitsInMM ? 999.99 : 99.999 }
+
+// A typed length: { value: millimetres } or { error: sentence }. Text that
+// is not a number, or lies outside the range, leaves the value as it was.
+function parseLength(text, unitsInMM) {
+    var trimmed = String(text).trim()
+    var number = /^[+-]?(\d+\.?\d*|\.\d+)$/.test(trimmed) ? Number(trimmed) : NaN
+    if (!isFinite(number))
+        return { error: "\"" + trimmed + "\" is not a number; the previous value was kept." }
+    if (number < inputBottom() || number > inputTop(unitsInMM))
+        return { error: "Enter a value from " + inputBottom() + " to " + inputTop(unitsInMM) + unit(unitsInMM)
+                        + "; the previous value was kept." }
+    return { value: rawConverter(number, unitsInMM) }
+}
+
+function clamp(value, low, high) { return Math.max(Math.min(value, high), low) }
+// Overshoot beyond a web's edges for the distance from the start to each edge.
+function webOvershoot(insideDistance) { return clamp(insideDistance / 4, 3.2, 12.7) }
+// Overshoot outside a boss of the given diameter.
+function bossOvershoot(diameter) { return clamp(diameter / 8, 3.2, 12.7) }
+// Back-off inside a bore of the given diameter.
+function boreRetract(diameter) { return clamp(diameter / 16, 0.8, 3.2) }
+// Back-off inside a pocket for the distance from the start to each wall.
+function pocketRetract(distance) { return clamp(distance / 8, 0.8, 3.2) }
+
+// The stock's left (or front) edge relative to the fixturing origin, for a
+// placement offset on that axis, its anchor at the far side, the fixturing
+// span and the stock's size on the axis.
+function materialOrigin(offset, anchoredFar, span, size) {
+    return anchoredFar ? span - offset - size : offset
+}
+
+// The rotary stock's diameter: the Y chord counts twice.
+function diameterAvg(diameterFromY, diameterFromZ) { return (2 * diameterFromY + diameterFromZ) / 3 }
+
+function allFinite(values) {
+    return values.every(function(v) { return typeof v === "number" && isFinite(v) })
+}
+
+// The tool sentence of the introductions and jog pages.
+function toolSentence(tool, unitsInMM) {
+    var name = tool ? tool.name : "Unknown"
+    var diameter = tool ? "; diameter: " + displayValue(2 * tool.shankRadius, unitsInMM) + unit(unitsInMM) : ""
+    return "This process relies on the shaft diameter of the currently installed tool " + "(" + name + diameter + ")"
+           + ". If you wish to probe with a different tool, please install that tool first."
+}
