@@ -54,6 +54,7 @@ TestCase {
     }
     function init() {
         pages = []
+        scene.fix = { x: 4.69, y: 3.67 }
         Mill.clearError()
         Mill.millSetup.aaxis.attached = false
     }
@@ -69,7 +70,7 @@ TestCase {
     // moves to `start` (relative to the fixturing origin); the stock gets
     // the given placement and size.
     function prepare(options) {
-        var start = { bed: scene.mz(0), solids: options.solids, toolRadius: s }
+        var start = { bed: scene.mz(options.bed || 0), solids: options.solids, toolRadius: s }
         if (options.noBed) delete start.bed
         if (options.speed) start.speed = options.speed
         verify(Sim.start(start))
@@ -92,8 +93,13 @@ TestCase {
         // The 1/8" probe: shank radius 1.5875 mm.
         log.requestSendLine('{"uda":{"0":"0x4F159146","1":"0x00284E45","2":"0xA0F80C2C","3":"0x34ED2C48"}}')
         log.requestSendLine('{"g55":{"c":' + (noOffset ? 0 : storedToolOffset) + '}}')
+        if (noOffset) {
+            // A tool recorded without its length counts as no tool.
+            fence()
+            verify(!ctx.gcode.toolOffset.valid)
+            return
+        }
         tryVerify(function() { return !!Mill.gcodeState.tool }, 10000)
-        if (noOffset) return
         tryVerify(function() { return ctx.gcode.toolOffset.valid }, 10000)
         fuzzyCompare(ctx.gcode.toolOffset.value, scene.toolOffset, 1e-9)
         fuzzyCompare(ctx.tool.shankRadius, s, 1e-9)
@@ -135,6 +141,8 @@ TestCase {
     function click(wizard, name) {
         var b = button(wizard, name)
         tryCompare(b, "visible", true)
+        // The footer row places its buttons on the next polish.
+        b.parent.forceLayout()
         mouseClick(b)
     }
     function pick(wizard, name) {
@@ -313,5 +321,294 @@ TestCase {
         })
         compare(pages, data.pages)
         compare(ctx.gcode.errorMessage, "")
+    }
+
+    // Stock in the rotary axis: a rod of radius 20 on the axis, 80 long from
+    // the jaws; the fixturing origin is then the rotary axis mount's.
+    function test_rotary_stock_to_accept_data() {
+        return [
+            { tag: "length", request: function() { sm.probeMaterial4Alength() }, wizard: lengthWizard,
+              start: { x: 100, y: 0, z: 0 },
+              path: function(P, start, S) { return P.move("X", -38, 100, 3.16, S.mx(80) + s) },
+              pages: [0, 1, 2, 4, 8],
+              written: [["cylinder length", function() { return Document.cylindricalStock.size.y }, 80],
+                        ["stock width", function() { return Document.stock.size.x }, 80],
+                        ["stock offset X", function() { return Document.stock.placement.offset.x }, 0],
+                        ["cylinder radius", function() { return Document.cylindricalStock.size.x }, 7]] },
+            { tag: "diameter, concentric", request: function() { sm.probeMaterial4Aradius() }, wizard: radiusWizard,
+              start: { x: 40, y: 10, z: 35 },
+              path: function(P, start, S) {
+                  var side = 20 + 12.7
+                  return P.move("Y", -10, 2500).move("Z", -120, 100, 6.35, S.mz(20))
+                      .move("Y", side, 2500).move("Z", -side, 400).move("Y", -side, 100, 6.35, S.my(20) + s)
+                      .move("Z", side, 2500).move("Y", -(40 + 6.35 + 12.7), 2500).move("Z", -side, 400)
+                      .move("Y", side, 100, 6.35, S.my(-20) - s)
+                      .move("Z", side, 2500).to("Y", S.my(0) - s, 2500)
+              },
+              pages: [0, 1, 3, 2, 3, 2, 3, 2, 3, 4, 8],
+              written: [["diameter", function() { return sm.probeMaterial4AradiusUI.stateMachine.diameterAvg }, 40],
+                        ["cylinder radius", function() { return Document.cylindricalStock.size.x }, 20],
+                        ["cylinder length", function() { return Document.cylindricalStock.size.y }, 50]] }
+        ]
+    }
+    function test_rotary_stock_to_accept(data) {
+        attachRotaryAxis()
+        var cylinder = Document.cylindricalStock.size
+        cylinder.x = 7
+        cylinder.y = 50
+        Document.cylindricalStock.size = cylinder
+        prepare({ solids: [scene.rod(0, 80, 0, 0, 20)], noBed: true, start: data.start })
+        var start = scene.machine(data.start)
+        var from = Sim.mark()
+        data.request()
+        startThrough(data.wizard)
+        tryCompare(data.wizard, "currentIndex", 4, 30000)
+        compareMoves(from, data.path(new ProbePath.Path(start, Mill.posLimits), start, scene))
+        click(data.wizard, "acceptButton")
+        tryCompare(data.wizard, "opened", false)
+        tryCompare(sm, "idle", true)
+        data.written.forEach(function(w) { near(w[1](), w[2], w[0]) })
+        compare(pages, data.pages)
+    }
+    function attachRotaryAxis() {
+        Mill.millSetup.aaxis.attached = true
+        // As located mid-bed, so that both sides of the stock are in reach.
+        Mill.millSetup.aaxis.updateCenterOrigin(33, 60, 65)
+        var fix = Mill.millSetup.fixturingOffset
+        scene.fix = { x: fix.x, y: fix.y }
+    }
+
+    function fence() {
+        var from = Sim.mark()
+        Mill.refreshStatus()
+        tryVerify(function() { return Sim.linesSince(from).indexOf("{\"sr\":\"\"}") >= 0 }, 10000)
+    }
+    function probeLines(from) {
+        return Sim.linesSince(from).filter(function(l) { return /^G38/.test(l) })
+    }
+    function stockState() {
+        var st = Document.stock
+        return JSON.stringify([st.size, st.placement.offset, Document.cylindricalStock.size])
+    }
+    function planState() { return plan ? JSON.stringify(plan.placement.offset) : "" }
+
+    // Failures show their page, retry from the jog prompt on Next and write
+    // nothing.
+    function test_failure_pages_data() {
+        var S = scene
+        var o = 38.1
+        return [
+            { tag: "no contact (nonconductive stock)", request: function() { sm.probeMaterial(false) }, wizard: materialWizard,
+              bed: -50, solids: [], start: { x: 45.4, y: 40.4, z: 35 }, page: 5,
+              path: function(P) { return P.move("Z", -120, 100, 6.35) } },
+            { tag: "contact on a protected move", request: function() { sm.probeCorner() }, wizard: cornerWizard,
+              choice: "corner1", solids: [S.box(30, 20, 0, 90, 80, 25), S.box(14, 40, 0, 16, 60, 40)],
+              start: { x: 55.4, y: 45.4, z: 45 }, page: 6, usesPlan: true,
+              path: function(P) { return P.move("Z", -120, 100, 6.35, S.mz(25)).move("X", -o, 2500, 0, S.mx(16) + s) } },
+            { tag: "contact on a plunge backs off first", request: function() { sm.probeMaterial(false) }, wizard: materialWizard,
+              solids: [S.box(20, 15, 0, 100, 75, 20), S.box(0, 30, 0, 10, 50, 18.5)], start: { x: 45.4, y: 40.4, z: 35 }, page: 6,
+              path: function(P) {
+                  return P.move("Z", -120, 100, 6.35, S.mz(20)).move("X", -o, 2500).move("Z", -9.35, 200, 0, S.mz(18.5))
+                      .move("Z", 6.35, 2500)
+              } },
+            { tag: "stock 3.0 thick", request: function() { sm.probeMaterial(false) }, wizard: materialWizard,
+              solids: [S.box(20, 15, 0, 100, 75, 3)], start: { x: 45.4, y: 40.4, z: 35 }, page: 7,
+              path: function(P) { return P.move("Z", -120, 100, 6.35, S.mz(3)) } },
+            { tag: "web top 2.0", request: function() { sm.probeRect() }, wizard: rectWizard, choice: "axisX",
+              solids: [S.box(40, 30, 0, 70, 90, 2)], start: { x: 56, y: 60, z: 35 }, page: 7, usesPlan: true,
+              path: function(P) { return P.move("Z", -120, 100, 3.2, S.mz(2)) } },
+            { tag: "boss top 2.0", request: function() { sm.probeBoss() }, wizard: bossWizard, choice: "",
+              solids: [S.boss(60, 60, 20, 2)], start: { x: 62, y: 57, z: 35 }, page: 7, usesPlan: true,
+              path: function(P) { return P.move("Z", -120, 100, 3.2, S.mz(2)) } },
+            { tag: "rotary top on the centre line", request: function() { sm.probeMaterial4Aradius() }, wizard: radiusWizard,
+              rotary: true, start: { x: 40, y: 0, z: 35 }, page: 7,
+              path: function(P) { return P.move("Y", 0, 2500).move("Z", -120, 100, 6.35, S.mz(0)) } }
+        ]
+    }
+    function test_failure_pages(data) {
+        if (data.rotary) attachRotaryAxis()
+        var solids = data.rotary ? [scene.rod(0, 80, 0, -10, 10)] : data.solids
+        prepare({ solids: solids, start: data.start, bed: data.bed, noBed: !!data.rotary })
+        if (data.usesPlan) data.wizard.wizplan = importPlan()
+        var before = stockState() + planState()
+        var start = scene.machine(data.start)
+        var from = Sim.mark()
+        data.request()
+        startThrough(data.wizard, data.choice)
+        tryCompare(data.wizard, "currentIndex", data.page, 30000)
+        compareMoves(from, data.path(new ProbePath.Path(start, Mill.posLimits), start))
+        var shown = findChild(data.wizard.contentItem, ["", "", "", "", "", "touchoffFailedPage", "earlyContactPage",
+                                                        "thicknessFailedPage"][data.page])
+        verify(shown.visible)
+        click(data.wizard, "nextButton")
+        tryCompare(data.wizard, "currentIndex", 1)
+        compare(controlPanel.forceOpen, true)
+        click(data.wizard, "cancelButton")
+        tryCompare(data.wizard, "opened", false)
+        tryCompare(sm, "idle", true)
+        compare(stockState() + planState(), before)
+    }
+
+    function test_back_on_the_confirmation_writes_nothing_and_prompts_again() {
+        prepare({ solids: [scene.box(20, 15, 0, 100, 75, 20)], start: { x: 45.4, y: 40.4, z: 35 } })
+        var before = stockState()
+        sm.probeMaterial(false)
+        startThrough(materialWizard)
+        tryCompare(materialWizard, "currentIndex", 4, 30000)
+        click(materialWizard, "backButton")
+        tryCompare(materialWizard, "currentIndex", 1)
+        compare(stockState(), before)
+        // A second attempt from there runs through.
+        click(materialWizard, "startButton")
+        tryCompare(materialWizard, "currentIndex", 4, 30000)
+        click(materialWizard, "acceptButton")
+        tryCompare(sm, "idle", true)
+        near(Document.stock.placement.offset.x, 20, "offset X")
+    }
+
+    // The left face 4 mm from the travel limit: the back-off after the X
+    // touch-off is cut short, and the return still reaches the start.
+    function test_retract_cut_short_by_the_travel_limit_still_returns_to_the_start() {
+        var S = scene
+        var left = 4 - S.fix.x
+        var relStart = { x: left + 25.4, y: 40.4, z: 35 }
+        prepare({ solids: [S.box(left, 15, 0, 100, 75, 20)], start: relStart })
+        var start = S.machine(relStart)
+        var from = Sim.mark()
+        sm.probeMaterial(false)
+        startThrough(materialWizard)
+        tryCompare(materialWizard, "currentIndex", 4, 30000)
+        var P = new ProbePath.Path(start, Mill.posLimits)
+        P.move("Z", -120, 100, 6.35, S.mz(20)).move("X", -38.1, 2500).move("Z", -9.35, 200)
+            .move("X", 38.1, 100, 6.35, 4 - s)
+        verify(Math.abs(P.moves[3].retract + 2.3125) < 1e-9, "the retract is cut short")
+        P.move("Z", 9.35, 2500).to("X", start.x, 2500)
+            .move("Y", -38.1, 2500).move("Z", -9.35, 200).move("Y", 38.1, 100, 6.35, S.my(15) - s)
+            .move("Z", 9.35, 2500).to("Y", start.y, 2500)
+        compareMoves(from, P)
+        near(ctx.gcode.mpos.x, start.x, "X back at the start")
+        near(ctx.gcode.mpos.y, start.y, "Y back at the start")
+        click(materialWizard, "acceptButton")
+        tryCompare(sm, "idle", true)
+        near(Document.stock.placement.offset.x, left, "offset X")
+    }
+
+    // Cancel mid-touch-off, five ways: the queue is flushed, Z lifts as
+    // the machine's cancel does, the wizard closes with a message, nothing
+    // is written and no probe move follows.
+    function test_cancel_mid_touchoff_data() {
+        return [
+            { tag: "cancel button", act: function() { click(materialWizard, "cancelButton") }, retracts: true },
+            { tag: "escape key", act: function() { sm.cancel() }, retracts: true },
+            { tag: "title-bar close", act: function() { mouseClick(button(materialWizard, "closeButton")) }, retracts: true },
+            { tag: "emergency stop", act: function() { verify(Sim.command("estop pressed")) }, retracts: false },
+            { tag: "unplugged", act: function() { verify(Sim.command("unplug")) }, retracts: false, gone: true }
+        ]
+    }
+    function test_cancel_mid_touchoff(data) {
+        prepare({ solids: [scene.box(20, 15, 0, 100, 75, 20)], start: { x: 45.4, y: 40.4, z: 35 }, speed: 1000 })
+        var before = stockState()
+        var from = Sim.mark()
+        sm.probeMaterial(false)
+        startThrough(materialWizard)
+        tryCompare(materialWizard, "currentIndex", 2)
+        tryVerify(function() { return probeLines(from).length === 1 }, 10000)
+        data.act()
+        tryCompare(materialWizard, "opened", false, 10000)
+        verify(ctx.gcode.errorMessage !== "", "a message for the user")
+        compare(stockState(), before)
+        if (data.gone) {
+            tryCompare(sm, "connected", false)
+            return
+        }
+        if (data.retracts) {
+            tryCompare(sm, "idle", true)
+            tryVerify(function() { return Sim.linesSince(from).indexOf("G53G0Z0") >= 0 }, 10000)
+            tryCompare(ctx.gcode.mpos, "z", 0, 30000)
+        }
+        fence()
+        compare(probeLines(from).length, 1)
+        compare(ctx.gcode.errorMessage.indexOf("nothing was changed") >= 0, true, ctx.gcode.errorMessage)
+    }
+
+    // Without a known tool or a valid offset: the dialog, and nothing sent.
+    function test_no_tool_or_no_offset_opens_the_dialog_and_sends_nothing_data() {
+        return [{ tag: "no tool", noTool: true }, { tag: "no valid offset", noOffset: true }]
+    }
+    function test_no_tool_or_no_offset_opens_the_dialog_and_sends_nothing(data) {
+        prepare({ solids: [scene.box(20, 15, 0, 100, 75, 20)], start: { x: 45.4, y: 40.4, z: 35 },
+                  noTool: data.noTool, noOffset: data.noOffset })
+        fence()
+        var from = Sim.mark()
+        sm.probeCorner()
+        tryCompare(toolDialog, "opened", true)
+        compare(cornerWizard.opened, false)
+        tryCompare(sm, "idle", true)
+        fence()
+        compare(Sim.linesSince(from).filter(function(l) { return l.charAt(0) !== "{" }), [])
+    }
+
+    function test_start_unhomed_or_busy_is_refused_with_a_message() {
+        verify(Sim.start({ solids: [], toolRadius: s }))
+        tryCompare(sm, "unhomed", true, 30000)
+        var from = Sim.mark()
+        sm.probeBoss()
+        verify(ctx.gcode.errorMessage.indexOf("not homed") >= 0, ctx.gcode.errorMessage)
+        compare(bossWizard.opened, false)
+        Mill.clearError()
+        sm.home()
+        tryVerify(function() { return Sim.linesSince(from).indexOf("M00") >= 0 }, 30000)
+        Mill.resume()
+        tryCompare(sm, "idle", true, 30000)
+        installTool()
+        sm.probeMaterial(false)
+        tryCompare(materialWizard, "opened", true)
+        sm.probeBoss()
+        verify(ctx.gcode.errorMessage.indexOf("busy") >= 0, ctx.gcode.errorMessage)
+        compare(bossWizard.opened, false)
+        compare(materialWizard.opened, true)
+        click(materialWizard, "cancelButton")
+        tryCompare(sm, "idle", true)
+        compare(probeLines(from), [])
+    }
+
+    // Typed lengths: out of range or zero is refused with a message and
+    // leaves the routine's value; inches convert.
+    function typeInto(field, text) {
+        field.forceActiveFocus()
+        field.selectAll()
+        for (var i = 0; i < text.length; ++i) keyClick(text.charAt(i))
+    }
+    function test_typed_inputs() {
+        prepare({ solids: [scene.boss(60, 60, 20, 25)], start: { x: 62, y: 57, z: 45 } })
+        bossWizard.wizplan = importPlan()
+        var from = Sim.mark()
+        sm.probeBoss()
+        tryCompare(bossWizard, "opened", true)
+        click(bossWizard, "nextButton")
+        tryCompare(bossWizard, "currentIndex", 9)
+        var routine = bossWizard.stateMachine
+        var field = findChild(bossWizard.contentItem, "probeInputField")
+        typeInto(field, "0")
+        click(bossWizard, "nextButton")
+        compare(bossWizard.currentIndex, 9)
+        var error = findChild(bossWizard.contentItem, "probeInputError")
+        verify(error.visible && error.text.indexOf("0.001") >= 0, error.text)
+        compare(routine.inputBossDiameter, 50.8)
+        Settings.unitsInMM = false
+        typeInto(field, "0.031")
+        click(bossWizard, "nextButton")
+        tryCompare(bossWizard, "currentIndex", 1)
+        compare(routine.inputBossDiameter, 0.79)
+        Settings.unitsInMM = true
+        click(bossWizard, "cancelButton")
+        tryCompare(sm, "idle", true)
+        compare(probeLines(from), [])
+        // The value typed stays for the next run.
+        sm.probeBoss()
+        tryCompare(bossWizard, "opened", true)
+        compare(bossWizard.stateMachine.inputBossDiameter, 0.79)
+        click(bossWizard, "cancelButton")
+        tryCompare(sm, "idle", true)
     }
 }
