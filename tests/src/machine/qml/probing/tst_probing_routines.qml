@@ -611,4 +611,27 @@ TestCase {
         click(bossWizard, "cancelButton")
         tryCompare(sm, "idle", true)
     }
+
+    // A step whose distance is not a number is never sent: the failure
+    // page says why, and Next tries again.
+    function test_step_with_an_unknown_distance_is_not_sent() {
+        prepare({ solids: [scene.box(30, 20, 0, 90, 80, 25)], start: { x: 55.4, y: 45.4, z: 45 } })
+        cornerWizard.wizplan = importPlan()
+        var from = Sim.mark()
+        sm.probeCorner()
+        tryCompare(cornerWizard, "opened", true)
+        cornerWizard.stateMachine.inputInsideDistance = NaN
+        startThrough(cornerWizard, "corner1")
+        tryCompare(cornerWizard, "currentIndex", 5, 30000)
+        var message = findChild(cornerWizard.contentItem, "failureMessage")
+        verify(message.visible && message.text.indexOf("was not sent") >= 0, message.text)
+        compare(probeLines(from).length, 1)
+        cornerWizard.stateMachine.inputInsideDistance = 25.4
+        click(cornerWizard, "nextButton")
+        tryCompare(cornerWizard, "currentIndex", 1)
+        compare(message.visible, false)
+        click(cornerWizard, "cancelButton")
+        tryCompare(sm, "idle", true)
+        compare(plan.placement.offset.x, 1)
+    }
 }
