@@ -154,6 +154,7 @@ QtObject {
         onTriggered: mainWindow.toggleDebugConsole()
     }
     property Action probeMaterial: Action {
+        objectName: "probeMaterial"
         text: "Probe Material..."
         enabled: smFlag("idle")
         onTriggered: actions.sm.probeMaterial(false)

@@ -661,3 +661,99 @@ TEST_F(AppTest, PanelComputerShowsTheNetworkAndDownloadWindows) {
 }
 
 }  // namespace
+
+// The probing palette and wizards through the real binary on the simulator,
+// with a 1/8" probe installed (kept in the controller's storage) and a block
+// of stock: the palette, the corner choice, a failure page, and the stock
+// probing pages from the introduction to the confirmation in mm and inches.
+class ProbingAppTest : public MachineAppTest {
+ protected:
+  AppRun runProbing(const QByteArray& script, bool unitsInMM) {
+    QDir().mkpath(TEST_BINARY_DIR "/screenshots");
+    // Tool length 40 over the bed at machine Z -40: 40 - 127 kept for type 5.
+    writeText(home.path() + "/controller.json",
+              "{\"uda\":{\"0\":\"0x4F159146\",\"1\":\"0x00284E45\",\"2\":\"0xA0F80C2C\",\"3\":\"0x34ED2C48\"},"
+              "\"g55\":{\"c\":-87}}\n");
+    SimulatedController::Options options;
+    options.type = 5;
+    options.stateFile = home.path() + "/controller.json";
+    options.bedZ = -40;
+    options.solids << "box:19.6,19.6,-40,140,110,-20";
+    options.toolRadius = 1.5875;
+    options.speed = 50;
+    RecordingSimulator simulator(options);
+    EXPECT_TRUE(simulator.start());
+    // Homed at the origin from the start: the pictures are of probing.
+    EXPECT_TRUE(simulator.command("homed"));
+    QSettings settings(home.path() + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
+                       QSettings::IniFormat);
+    settings.setValue("v0/view/unitsIsInMM", unitsInMM);
+    settings.sync();
+    writeText(home.path() + "/script.txt", script);
+    QProcessEnvironment env = windowEnvironment();
+    env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+    env.insert("ZENTRALOQ_TEST_PORT", simulator.primaryPort() + ",5");
+    return run({}, env, true, "1920x1080x24");
+  }
+  static QByteArray homeMachine() { return "wait stateMachine idle true\n"; }
+  // Jogs X and Y in the largest steps from the homed origin to about 25 mm
+  // inside the stock's front left corner: 45 steps of 1 mm, or 18 of 0.1 in.
+  static QByteArray jogOverTheStock(int steps = 45) {
+    QByteArray script = "click jogButton\n"
+                        "wait machineControl visible true\n"
+                        "click machineControlStep0\n";
+    for (const char* button : {"jogButtonPlusX", "jogButtonPlusY"})
+      for (int i = 0; i < steps; ++i) script += QByteArray("click ") + button + "\nwait stateMachine idle true\n";
+    return script + "click machineControlClose\n";
+  }
+  static QByteArray stockPages(const char* suffix) {
+    const QByteArray s(suffix);
+    return "call probeMaterial trigger\n"
+           "wait probeMaterialWizard opened true\n"
+           "screenshot " + picture("probe_stock_0_") + s + ".png\n"
+           "call probeMaterialWizard nextClicked\n"
+           "wait probeMaterialWizard currentIndex 1\n"
+           "screenshot " + picture("probe_stock_1_") + s + ".png\n"
+           "call probeMaterialWizard startClicked\n"
+           "wait probeMaterialWizard currentIndex 4\n"
+           "screenshot " + picture("probe_stock_4_") + s + ".png\n";
+  }
+};
+
+TEST_F(ProbingAppTest, PaletteCornerChoiceFailureAndStockPagesInMillimetres) {
+  const QByteArray script = homeMachine() +
+                            // At the origin the tool comes down on the bed: too thin to probe.
+                            "call probeMaterial trigger\n"
+                            "wait probeMaterialWizard opened true\n"
+                            "call probeMaterialWizard nextClicked\n"
+                            "call probeMaterialWizard startClicked\n"
+                            "wait probeMaterialWizard currentIndex 7\n"
+                            "screenshot " + picture("probe_failure_thickness.png") + "\n"
+                            "call probeMaterialWizard cancelClicked\n"
+                            "wait stateMachine idle true\n" +
+                            jogOverTheStock() +
+                            "show probingDialog\n"
+                            "screenshot " + picture("probing_palette.png") + "\n"
+                            "click rectangularOuterCorner\n"
+                            "wait probeCornerWizard opened true\n"
+                            "call probeCornerWizard nextClicked\n"
+                            "wait probeCornerWizard currentIndex 9\n"
+                            "screenshot " + picture("probe_corner_choice.png") + "\n"
+                            "call probeCornerWizard cancelClicked\n"
+                            "wait stateMachine idle true\n" +
+                            stockPages("mm") + "quit\n";
+  const AppRun result = runProbing(script, true);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  for (const char* name : {"probe_failure_thickness.png", "probing_palette.png", "probe_corner_choice.png",
+                           "probe_stock_0_mm.png", "probe_stock_1_mm.png", "probe_stock_4_mm.png"})
+    expectPicture(picture(name));
+}
+
+TEST_F(ProbingAppTest, StockPagesInInches) {
+  const AppRun result = runProbing(homeMachine() + jogOverTheStock(18) + stockPages("in") + "quit\n", false);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  for (const char* name : {"probe_stock_0_in.png", "probe_stock_1_in.png", "probe_stock_4_in.png"})
+    expectPicture(picture(name));
+}

@@ -78,6 +78,8 @@ public:
   bool flushIfHeld();  // "%": empty the planner while holding
   void kill();         // stop at once, empty the planner, end the program
   void powerCycle();
+  // The axes count as homed where they stand (a test that needs no homing).
+  void markHomed() { m_homed.fill(true); }
   // Switch inputs changed at run time. Pressing the emergency stop kills
   // the motion; opening the safety cover or a spindle drive fault holds a
   // running one.

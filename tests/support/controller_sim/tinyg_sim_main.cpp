@@ -76,6 +76,7 @@ constexpr const char* kUsage =
     "  unplug                           the device goes away now\n"
     "  stall                            stop answering (as --scenario=stall)\n"
     "  continue                         the cycle-start button: ends a program stop (M0)\n"
+    "  homed                            the axes count as homed where they stand\n"
     "  speed F                          simulated seconds per real second from now on\n";
 
 // What a confused controller might send: blank lines, control bytes, a NUL,
@@ -336,6 +337,7 @@ private:
     else if (command == "unplug" && !m_unplugged) unplug();
     else if (command == "stall") m_stalled = true;
     else if (command == "continue") machine.continueProgram();
+    else if (command == "homed") machine.markHomed();
     else if (command.rfind("speed ", 0) == 0 && sim::parseNumber(command.substr(6)).value_or(0) > 0)
       m_controller.setSpeed(*sim::parseNumber(command.substr(6)));
     else if (command != "unplug") {
