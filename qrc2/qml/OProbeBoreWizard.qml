@@ -6,6 +6,7 @@ OProbeWizard {
     id: wizard
     objectName: "probeBoreWizard"
     readonly property var sm: stateMachine
+    selectableResults: true
     title: "BORE CENTERPOINT"
     introText: "The bore routine locates the centerpoint of the inner diameter of a cylinder. " + conductivityText + "\n\n" + toolSentence
     choiceContent: Column {

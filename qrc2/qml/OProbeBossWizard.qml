@@ -6,6 +6,7 @@ OProbeWizard {
     id: wizard
     objectName: "probeBossWizard"
     readonly property var sm: stateMachine
+    selectableResults: true
     title: "BOSS CENTERPOINT"
     introText: "The boss routine locates the centerpoint of a protruding cylindrical feature on your part. " + conductivityText + "\n\n" + toolSentence
     choiceContent: Column {

@@ -7,6 +7,7 @@ OProbeWizard {
     id: wizard
     objectName: "probeCornerWizard"
     readonly property var sm: stateMachine
+    selectableResults: true
     title: "RECTANGULAR OUTER CORNER"
     introText: "The rectangular outer corner routine allows you to align your plan to one of four corners of your stock or part. "
                + "This is useful when your G-code coordinate system is configured to a location other than your front left corner."

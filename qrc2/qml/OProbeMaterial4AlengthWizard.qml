@@ -14,6 +14,7 @@ OProbeWizard {
              + " within 1\" of its end, with clear space to probe toward the right edge of the stock. "
              + "If the Tailstock is in the way, you may need to temporarily retract it. "
              + "When you're ready, click Start to begin the probing process."
+    earlyContactText: ""
     thicknessFailedText: ""
     confirmText: !sm ? "" : "Probing finished."
         + "\nYour material length will be set to " + shown(sm.probedX)

@@ -6,6 +6,7 @@ OProbeWizard {
     id: wizard
     objectName: "probePocketWizard"
     readonly property var sm: stateMachine
+    selectableResults: true
     readonly property string axisText: !sm || sm.useXaxis ? "X" : "Y"
     title: "POCKET CENTERLINE"
     introText: "This probing routine locates the X or Y centerline of a pocket feature. " + conductivityText + "\n\n" + toolSentence

@@ -6,6 +6,7 @@ OProbeWizard {
     id: wizard
     objectName: "probeRectWizard"
     readonly property var sm: stateMachine
+    selectableResults: true
     readonly property string axisText: !sm || sm.useXaxis ? "X" : "Y"
     title: "WEB CENTERLINE"
     introText: "This probing routine locates the X or Y centerline of a web, or protruding rectilinear feature. " + conductivityText + "\n\n" + toolSentence

@@ -35,6 +35,9 @@ OWizard {
     property Component choiceContent: null
     property string confirmText: ""
     property Component confirmContent: null
+    // Plan-placing wizards let the results be selected for copying.
+    property bool selectableResults: false
+    property string earlyContactText: "The tool unexpectedly ran into the material while moving to the next position. Try again?"
     property string thicknessFailedText: "The tool did not find a material with sufficient thickness to probe. Try again?"
     // Why the last step was not sent, from the routine.
     readonly property string failureMessage: stateMachine ? stateMachine.failureMessage : ""
@@ -117,9 +120,16 @@ OWizard {
     OWizardPage {
         objectName: "confirmPage"
         buttons: wizard.backButton | wizard.acceptButton
-        PageText {
+        TextEdit {
             objectName: "confirmText"
+            width: parent ? parent.width : 0
             text: wizard.stateMachine ? wizard.confirmText : "Error: No probe results"
+            readOnly: true
+            selectByMouse: wizard.selectableResults
+            wrapMode: Text.WordWrap
+            font: theme.descriptionText
+            color: theme.defaultTextColor
+            selectionColor: theme.toneDarkBlue
         }
         Loader { sourceComponent: wizard.confirmContent; active: !!wizard.confirmContent && !!wizard.stateMachine }
     }
@@ -132,7 +142,7 @@ OWizard {
     OWizardPage {
         objectName: "earlyContactPage"
         buttons: wizard.nextButton | wizard.cancelButton
-        PageText { text: "The tool unexpectedly ran into the material while moving to the next position. Try again?" }
+        PageText { text: wizard.earlyContactText }
     }
     OWizardPage {
         objectName: "thicknessFailedPage"

@@ -1,180 +1,14 @@
 import QtQuick 2.11
 import QtTest 1.2
-import "../../../../../qrc2/qml"
-import "../../../../../qrc2/qml/Components"
 import "ProbePath.js" as ProbePath
 
 // The probing routines against the simulator, each with a scene of its own
 // and a tool of shank radius 1.5875 mm: driven from the start request
 // through the wizard's buttons to Accept, checking the probe moves the
 // controller received, the values written and the pages shown.
-TestCase {
+ProbingTestCase {
     id: testCase
     name: "ProbingRoutines"
-    when: windowShown
-    width: 1400
-    height: 1000
-
-    OTheme { id: theme }
-    OStateMachine {
-        id: sm
-        probeMaterialUI: materialWizard
-        probeCornerUI: cornerWizard
-        probeRectUI: rectWizard
-        probePocketUI: pocketWizard
-        probeBossUI: bossWizard
-        probeBoreUI: boreWizard
-        probeMaterial4AlengthUI: lengthWizard
-        probeMaterial4AradiusUI: radiusWizard
-        cantProbeWithoutTool: toolDialog
-    }
-    QtObject { id: controlPanel; property bool forceOpen: false }
-    OProbeMaterialWizard { id: materialWizard; machineControl: controlPanel }
-    OProbeCornerWizard { id: cornerWizard; machineControl: controlPanel }
-    OProbeRectWizard { id: rectWizard; machineControl: controlPanel }
-    OProbePocketWizard { id: pocketWizard; machineControl: controlPanel }
-    OProbeBossWizard { id: bossWizard; machineControl: controlPanel }
-    OProbeBoreWizard { id: boreWizard; machineControl: controlPanel }
-    OProbeMaterial4AlengthWizard { id: lengthWizard; machineControl: controlPanel }
-    OProbeMaterial4AradiusWizard { id: radiusWizard; machineControl: controlPanel }
-    OMessageDialog { id: toolDialog; title: "Tool needed before probing" }
-    ProbingScene { id: scene }
-
-    readonly property real s: scene.shank
-    // The controller of type 5 keeps a tool length relative to 127 mm.
-    readonly property real storedToolOffset: scene.toolOffset - 127
-    property var plan: null
-    property var pages: []
-
-    function recordPage(index) { if (pages[pages.length - 1] !== index) pages.push(index) }
-    readonly property var wizards: [materialWizard, cornerWizard, rectWizard, pocketWizard, bossWizard, boreWizard,
-                                    lengthWizard, radiusWizard]
-    function initTestCase() {
-        wizards.forEach(function(w) { w.currentIndexChanged.connect(function() { testCase.recordPage(w.currentIndex) }) })
-    }
-    function init() {
-        pages = []
-        scene.fix = { x: 4.69, y: 3.67 }
-        Mill.clearError()
-        Mill.millSetup.aaxis.attached = false
-    }
-    function cleanup() {
-        Sim.stop()
-        tryCompare(sm, "connected", false)
-        if (plan) Document.removePlan(plan)
-        plan = null
-        toolDialog.close()
-    }
-
-    // Connects to a simulator with the scene, homes, installs the tool and
-    // moves to `start` (relative to the fixturing origin); the stock gets
-    // the given placement and size.
-    function prepare(options) {
-        var start = { bed: scene.mz(options.bed || 0), solids: options.solids, toolRadius: s }
-        if (options.noBed) delete start.bed
-        if (options.speed) start.speed = options.speed
-        verify(Sim.start(start))
-        tryCompare(sm, "unhomed", true, 30000)
-        var from = Sim.mark()
-        sm.home()
-        tryVerify(function() { return Sim.linesSince(from).indexOf("M00") >= 0 }, 30000)
-        Mill.resume()
-        tryCompare(sm, "idle", true, 30000)
-        if (options.speed) verify(Sim.command("speed 1"))
-        if (!options.noTool) installTool(options.noOffset)
-        var fix = Mill.millSetup.fixturingOffset
-        fuzzyCompare(fix.x, scene.fix.x, 1e-9)
-        fuzzyCompare(fix.y, scene.fix.y, 1e-9)
-        setStock(options.stock || {})
-        if (options.start) moveTo(scene.machine(options.start))
-    }
-    function installTool(noOffset) {
-        var log = Mill.commandLog.sourceModel
-        // The 1/8" probe: shank radius 1.5875 mm.
-        log.requestSendLine('{"uda":{"0":"0x4F159146","1":"0x00284E45","2":"0xA0F80C2C","3":"0x34ED2C48"}}')
-        log.requestSendLine('{"g55":{"c":' + (noOffset ? 0 : storedToolOffset) + '}}')
-        if (noOffset) {
-            // A tool recorded without its length counts as no tool.
-            fence()
-            verify(!ctx.gcode.toolOffset.valid)
-            return
-        }
-        tryVerify(function() { return !!Mill.gcodeState.tool }, 10000)
-        tryVerify(function() { return ctx.gcode.toolOffset.valid }, 10000)
-        fuzzyCompare(ctx.gcode.toolOffset.value, scene.toolOffset, 1e-9)
-        fuzzyCompare(ctx.tool.shankRadius, s, 1e-9)
-    }
-    function setStock(stock) {
-        var placement = Document.stock.placement
-        placement.anchorRight = !!stock.anchorRight
-        placement.anchorBack = !!stock.anchorBack
-        setVec(placement, "offset", stock.offset || { x: 10, y: 10, z: 0 })
-        setVec(Document.stock, "size", stock.size || { x: 100, y: 90, z: 20 })
-    }
-    // Vectors are values: read, change, write back.
-    function setVec(object, name, value) {
-        var v = object[name]
-        v.x = value.x
-        v.y = value.y
-        v.z = value.z
-        object[name] = v
-    }
-    function moveTo(p) {
-        Mill.commandLog.sourceModel.requestSendLine("G53 G0 X" + p.x.toFixed(4) + " Y" + p.y.toFixed(4) + " Z" + p.z.toFixed(4))
-        tryVerify(function() {
-            var m = ctx.gcode.mpos
-            return Math.abs(m.x - p.x) < 0.001 && Math.abs(m.y - p.y) < 0.001 && Math.abs(m.z - p.z) < 0.001
-        }, 10000)
-    }
-    function importPlan() {
-        plan = Document.importFile(Qt.resolvedUrl("probe_plan.gcode"))
-        verify(plan)
-        setVec(plan.placement, "offset", { x: 1, y: 2, z: 3 })
-        return plan
-    }
-
-    function button(wizard, name) {
-        var found = findChild(wizard.footer, name) || findChild(wizard.header, name)
-        verify(found, name)
-        return found
-    }
-    function click(wizard, name) {
-        var b = button(wizard, name)
-        tryCompare(b, "visible", true)
-        // The footer row places its buttons on the next polish.
-        b.parent.forceLayout()
-        mouseClick(b)
-    }
-    function pick(wizard, name) {
-        var choice = findChild(wizard.contentItem, name)
-        verify(choice, name)
-        tryCompare(choice, "visible", true)
-        mouseClick(choice)
-    }
-    // From the introduction through the choice page (when there is one)
-    // and the jog prompt's Start.
-    function startThrough(wizard, choice) {
-        tryCompare(wizard, "opened", true)
-        compare(wizard.currentIndex, 0)
-        recordPage(0)
-        click(wizard, "nextButton")
-        if (choice !== undefined) {
-            tryCompare(wizard, "currentIndex", 9)
-            if (choice) pick(wizard, choice)
-            click(wizard, "nextButton")
-        }
-        tryCompare(wizard, "currentIndex", 1)
-        compare(controlPanel.forceOpen, true)
-        click(wizard, "startButton")
-    }
-    function compareMoves(from, path) {
-        var sent = ProbePath.sentMoves(Sim.linesSince(from))
-        verify(ProbePath.sameMoves(sent, path.moves, 0.002),
-               "sent:\n" + ProbePath.describe(sent) + "\nexpected:\n" + ProbePath.describe(path.moves))
-    }
-    function near(actual, expected, what) {
-        verify(Math.abs(actual - expected) <= 0.001, what + ": " + actual + " instead of " + expected)
-    }
 
     // One row per routine and variant. `path` builds the expected moves from
     // the start (machine coordinates); `written` lists [what, read, value].
@@ -193,6 +27,8 @@ TestCase {
             { tag: "stock, left and front anchored", request: function() { sm.probeMaterial(false) }, wizard: materialWizard,
               solids: stockBox, start: { x: 45.4, y: 40.4, z: 35 }, stock: { offset: { x: 0, y: 0, z: 0 }, size: { x: 90, y: 70, z: 10 } },
               path: materialPath, pages: [0, 1, 2, 3, 2, 3, 2, 3, 4, 8],
+              confirm: ["Your material X offset will be set to 20.00 mm", "Your material Y offset will be set to 15.00 mm",
+                        "Your material thickness will be set to 20.00 mm (calculated from a touch-off point of 20.00 mm minus your Z offset of 0.00 mm)"],
               written: [["offset X", function() { return Document.stock.placement.offset.x }, 20],
                         ["offset Y", function() { return Document.stock.placement.offset.y }, 15],
                         ["thickness", function() { return Document.stock.size.z }, 20],
@@ -210,6 +46,7 @@ TestCase {
             { tag: "stock thickness only", request: function() { sm.probeMaterial(true) }, wizard: materialWizard,
               solids: stockBox, start: { x: 45.4, y: 40.4, z: 35 }, stock: { offset: { x: 3, y: 4, z: 0 } },
               path: function(P) { return P.move("Z", -120, 100, 6.35, S.mz(20)) }, pages: [0, 1, 2, 4, 8],
+              confirm: ["Probing finished.\nYour material thickness will be set to 20.00 mm"],
               written: [["offset X", function() { return Document.stock.placement.offset.x }, 3],
                         ["offset Y", function() { return Document.stock.placement.offset.y }, 4],
                         ["thickness", function() { return Document.stock.size.z }, 20]] }
@@ -284,6 +121,8 @@ TestCase {
                     .move("Z", 5.2, 2500).to("Y", S.my(60), 2500)
             },
             pages: [0, 9, 1, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 4, 8],
+            confirm: ["Your boss X center offset (relative to the material origin) is 50.00 mm",
+                      "Your boss radius is 20.00 mm\nHit Accept to use the X and Y values as your Plan origin, or Back to start over."],
             written: [["plan X", function() { return testCase.plan.placement.offset.x }, 50],
                       ["plan Y", function() { return testCase.plan.placement.offset.y }, 50],
                       ["radius", function() { return sm.probeBossUI.stateMachine.finalRadius }, 20]] })
@@ -312,7 +151,8 @@ TestCase {
         startThrough(data.wizard, data.choice)
         tryCompare(data.wizard, "currentIndex", 4, 30000)
         compareMoves(from, data.path(new ProbePath.Path(start, Mill.posLimits), start))
-        // The last move brought the tool back along measured positions.
+        var confirmation = findChild(data.wizard.contentItem, "confirmText").text
+        ;(data.confirm || []).forEach(function(text) { verify(confirmation.indexOf(text) >= 0, confirmation) })
         click(data.wizard, "acceptButton")
         tryCompare(data.wizard, "opened", false)
         tryCompare(sm, "idle", true)
@@ -322,75 +162,6 @@ TestCase {
         compare(pages, data.pages)
         compare(ctx.gcode.errorMessage, "")
     }
-
-    // Stock in the rotary axis: a rod of radius 20 on the axis, 80 long from
-    // the jaws; the fixturing origin is then the rotary axis mount's.
-    function test_rotary_stock_to_accept_data() {
-        return [
-            { tag: "length", request: function() { sm.probeMaterial4Alength() }, wizard: lengthWizard,
-              start: { x: 100, y: 0, z: 0 },
-              path: function(P, start, S) { return P.move("X", -38, 100, 3.16, S.mx(80) + s) },
-              pages: [0, 1, 2, 4, 8],
-              written: [["cylinder length", function() { return Document.cylindricalStock.size.y }, 80],
-                        ["stock width", function() { return Document.stock.size.x }, 80],
-                        ["stock offset X", function() { return Document.stock.placement.offset.x }, 0],
-                        ["cylinder radius", function() { return Document.cylindricalStock.size.x }, 7]] },
-            { tag: "diameter, concentric", request: function() { sm.probeMaterial4Aradius() }, wizard: radiusWizard,
-              start: { x: 40, y: 10, z: 35 },
-              path: function(P, start, S) {
-                  var side = 20 + 12.7
-                  return P.move("Y", -10, 2500).move("Z", -120, 100, 6.35, S.mz(20))
-                      .move("Y", side, 2500).move("Z", -side, 400).move("Y", -side, 100, 6.35, S.my(20) + s)
-                      .move("Z", side, 2500).move("Y", -(40 + 6.35 + 12.7), 2500).move("Z", -side, 400)
-                      .move("Y", side, 100, 6.35, S.my(-20) - s)
-                      .move("Z", side, 2500).to("Y", S.my(0) - s, 2500)
-              },
-              pages: [0, 1, 3, 2, 3, 2, 3, 2, 3, 4, 8],
-              written: [["diameter", function() { return sm.probeMaterial4AradiusUI.stateMachine.diameterAvg }, 40],
-                        ["cylinder radius", function() { return Document.cylindricalStock.size.x }, 20],
-                        ["cylinder length", function() { return Document.cylindricalStock.size.y }, 50]] }
-        ]
-    }
-    function test_rotary_stock_to_accept(data) {
-        attachRotaryAxis()
-        var cylinder = Document.cylindricalStock.size
-        cylinder.x = 7
-        cylinder.y = 50
-        Document.cylindricalStock.size = cylinder
-        prepare({ solids: [scene.rod(0, 80, 0, 0, 20)], noBed: true, start: data.start })
-        var start = scene.machine(data.start)
-        var from = Sim.mark()
-        data.request()
-        startThrough(data.wizard)
-        tryCompare(data.wizard, "currentIndex", 4, 30000)
-        compareMoves(from, data.path(new ProbePath.Path(start, Mill.posLimits), start, scene))
-        click(data.wizard, "acceptButton")
-        tryCompare(data.wizard, "opened", false)
-        tryCompare(sm, "idle", true)
-        data.written.forEach(function(w) { near(w[1](), w[2], w[0]) })
-        compare(pages, data.pages)
-    }
-    function attachRotaryAxis() {
-        Mill.millSetup.aaxis.attached = true
-        // As located mid-bed, so that both sides of the stock are in reach.
-        Mill.millSetup.aaxis.updateCenterOrigin(33, 60, 65)
-        var fix = Mill.millSetup.fixturingOffset
-        scene.fix = { x: fix.x, y: fix.y }
-    }
-
-    function fence() {
-        var from = Sim.mark()
-        Mill.refreshStatus()
-        tryVerify(function() { return Sim.linesSince(from).indexOf("{\"sr\":\"\"}") >= 0 }, 10000)
-    }
-    function probeLines(from) {
-        return Sim.linesSince(from).filter(function(l) { return /^G38/.test(l) })
-    }
-    function stockState() {
-        var st = Document.stock
-        return JSON.stringify([st.size, st.placement.offset, Document.cylindricalStock.size])
-    }
-    function planState() { return plan ? JSON.stringify(plan.placement.offset) : "" }
 
     // Failures show their page, retry from the jog prompt on Next and write
     // nothing.
@@ -419,16 +190,11 @@ TestCase {
               path: function(P) { return P.move("Z", -120, 100, 3.2, S.mz(2)) } },
             { tag: "boss top 2.0", request: function() { sm.probeBoss() }, wizard: bossWizard, choice: "",
               solids: [S.boss(60, 60, 20, 2)], start: { x: 62, y: 57, z: 35 }, page: 7, usesPlan: true,
-              path: function(P) { return P.move("Z", -120, 100, 3.2, S.mz(2)) } },
-            { tag: "rotary top on the centre line", request: function() { sm.probeMaterial4Aradius() }, wizard: radiusWizard,
-              rotary: true, start: { x: 40, y: 0, z: 35 }, page: 7,
-              path: function(P) { return P.move("Y", 0, 2500).move("Z", -120, 100, 6.35, S.mz(0)) } }
+              path: function(P) { return P.move("Z", -120, 100, 3.2, S.mz(2)) } }
         ]
     }
     function test_failure_pages(data) {
-        if (data.rotary) attachRotaryAxis()
-        var solids = data.rotary ? [scene.rod(0, 80, 0, -10, 10)] : data.solids
-        prepare({ solids: solids, start: data.start, bed: data.bed, noBed: !!data.rotary })
+        prepare({ solids: data.solids, start: data.start, bed: data.bed })
         if (data.usesPlan) data.wizard.wizplan = importPlan()
         var before = stockState() + planState()
         var start = scene.machine(data.start)
@@ -574,11 +340,6 @@ TestCase {
 
     // Typed lengths: out of range or zero is refused with a message and
     // leaves the routine's value; inches convert.
-    function typeInto(field, text) {
-        field.forceActiveFocus()
-        field.selectAll()
-        for (var i = 0; i < text.length; ++i) keyClick(text.charAt(i))
-    }
     function test_typed_inputs() {
         prepare({ solids: [scene.boss(60, 60, 20, 25)], start: { x: 62, y: 57, z: 45 } })
         bossWizard.wizplan = importPlan()

@@ -1,0 +1,217 @@
+import QtQuick 2.11
+import QtTest 1.2
+import "../../../../qrc2/qml"
+import "../../../../qrc2/qml/Components"
+import "ProbePath.js" as ProbePath
+
+// What the probing tests share: the machine state machine with every
+// probing wizard, the scene, and the steps of a run (connect with a scene,
+// install the tool, place the stock, drive the wizard, compare the moves).
+TestCase {
+    id: testCase
+    when: windowShown
+    width: 1400
+    height: 1000
+
+    OTheme { id: theme }
+    OStateMachine {
+        id: sm
+        probeMaterialUI: materialWizard
+        probeCornerUI: cornerWizard
+        probeRectUI: rectWizard
+        probePocketUI: pocketWizard
+        probeBossUI: bossWizard
+        probeBoreUI: boreWizard
+        probeMaterial4AlengthUI: lengthWizard
+        probeMaterial4AradiusUI: radiusWizard
+        cantProbeWithoutTool: toolDialog
+    }
+    QtObject { id: controlPanel; property bool forceOpen: false }
+    OProbeMaterialWizard { id: materialWizard; machineControl: controlPanel }
+    OProbeCornerWizard { id: cornerWizard; machineControl: controlPanel }
+    OProbeRectWizard { id: rectWizard; machineControl: controlPanel }
+    OProbePocketWizard { id: pocketWizard; machineControl: controlPanel }
+    OProbeBossWizard { id: bossWizard; machineControl: controlPanel }
+    OProbeBoreWizard { id: boreWizard; machineControl: controlPanel }
+    OProbeMaterial4AlengthWizard { id: lengthWizard; machineControl: controlPanel }
+    OProbeMaterial4AradiusWizard { id: radiusWizard; machineControl: controlPanel }
+    OMessageDialog { id: toolDialog; title: "Tool needed before probing" }
+    ProbingScene { id: scene }
+
+    // For the test files built on this one.
+    readonly property alias sm: sm
+    readonly property alias scene: scene
+    readonly property alias toolDialog: toolDialog
+    readonly property alias controlPanel: controlPanel
+    readonly property alias materialWizard: materialWizard
+    readonly property alias cornerWizard: cornerWizard
+    readonly property alias rectWizard: rectWizard
+    readonly property alias pocketWizard: pocketWizard
+    readonly property alias bossWizard: bossWizard
+    readonly property alias boreWizard: boreWizard
+    readonly property alias lengthWizard: lengthWizard
+    readonly property alias radiusWizard: radiusWizard
+    readonly property real s: scene.shank
+    // The controller of type 5 keeps a tool length relative to 127 mm.
+    readonly property real storedToolOffset: scene.toolOffset - 127
+    property var plan: null
+    property var pages: []
+
+    function recordPage(index) { if (pages[pages.length - 1] !== index) pages.push(index) }
+    readonly property var wizards: [materialWizard, cornerWizard, rectWizard, pocketWizard, bossWizard, boreWizard,
+                                    lengthWizard, radiusWizard]
+    function initTestCase() {
+        wizards.forEach(function(w) { w.currentIndexChanged.connect(function() { testCase.recordPage(w.currentIndex) }) })
+    }
+    function init() {
+        pages = []
+        scene.fix = { x: 4.69, y: 3.67 }
+        Mill.clearError()
+        Mill.millSetup.aaxis.attached = false
+    }
+    function cleanup() {
+        Sim.stop()
+        tryCompare(sm, "connected", false)
+        if (plan) Document.removePlan(plan)
+        plan = null
+        toolDialog.close()
+    }
+
+    // Connects to a simulator with the scene, homes, installs the tool and
+    // moves to `start` (relative to the fixturing origin); the stock gets
+    // the given placement and size.
+    function prepare(options) {
+        var start = { bed: scene.mz(options.bed || 0), solids: options.solids, toolRadius: s }
+        if (options.noBed) delete start.bed
+        if (options.speed) start.speed = options.speed
+        verify(Sim.start(start))
+        tryCompare(sm, "unhomed", true, 30000)
+        var from = Sim.mark()
+        sm.home()
+        tryVerify(function() { return Sim.linesSince(from).indexOf("M00") >= 0 }, 30000)
+        Mill.resume()
+        tryCompare(sm, "idle", true, 30000)
+        if (options.speed) verify(Sim.command("speed 1"))
+        if (!options.noTool) installTool(options.noOffset)
+        var fix = Mill.millSetup.fixturingOffset
+        fuzzyCompare(fix.x, scene.fix.x, 1e-9)
+        fuzzyCompare(fix.y, scene.fix.y, 1e-9)
+        setStock(options.stock || {})
+        if (options.start) moveTo(scene.machine(options.start))
+    }
+    function installTool(noOffset) {
+        var log = Mill.commandLog.sourceModel
+        // The 1/8" probe: shank radius 1.5875 mm.
+        log.requestSendLine('{"uda":{"0":"0x4F159146","1":"0x00284E45","2":"0xA0F80C2C","3":"0x34ED2C48"}}')
+        log.requestSendLine('{"g55":{"c":' + (noOffset ? 0 : storedToolOffset) + '}}')
+        if (noOffset) {
+            // A tool recorded without its length counts as no tool.
+            fence()
+            verify(!ctx.gcode.toolOffset.valid)
+            return
+        }
+        tryVerify(function() { return !!Mill.gcodeState.tool }, 10000)
+        tryVerify(function() { return ctx.gcode.toolOffset.valid }, 10000)
+        fuzzyCompare(ctx.gcode.toolOffset.value, scene.toolOffset, 1e-9)
+        fuzzyCompare(ctx.tool.shankRadius, s, 1e-9)
+    }
+    function setStock(stock) {
+        var placement = Document.stock.placement
+        placement.anchorRight = !!stock.anchorRight
+        placement.anchorBack = !!stock.anchorBack
+        setVec(placement, "offset", stock.offset || { x: 10, y: 10, z: 0 })
+        setVec(Document.stock, "size", stock.size || { x: 100, y: 90, z: 20 })
+    }
+    // Vectors are values: read, change, write back.
+    function setVec(object, name, value) {
+        var v = object[name]
+        v.x = value.x
+        v.y = value.y
+        v.z = value.z
+        object[name] = v
+    }
+    function moveTo(p) {
+        Mill.commandLog.sourceModel.requestSendLine("G53 G0 X" + p.x.toFixed(4) + " Y" + p.y.toFixed(4) + " Z" + p.z.toFixed(4))
+        tryVerify(function() {
+            var m = ctx.gcode.mpos
+            return Math.abs(m.x - p.x) < 0.001 && Math.abs(m.y - p.y) < 0.001 && Math.abs(m.z - p.z) < 0.001
+        }, 10000)
+    }
+    function importPlan() {
+        plan = Document.importFile(Qt.resolvedUrl("probe_plan.gcode"))
+        verify(plan)
+        setVec(plan.placement, "offset", { x: 1, y: 2, z: 3 })
+        return plan
+    }
+
+    function button(wizard, name) {
+        var found = findChild(wizard.footer, name) || findChild(wizard.header, name)
+        verify(found, name)
+        return found
+    }
+    function click(wizard, name) {
+        var b = button(wizard, name)
+        tryCompare(b, "visible", true)
+        // The footer row places its buttons on the next polish.
+        b.parent.forceLayout()
+        mouseClick(b)
+    }
+    function pick(wizard, name) {
+        var choice = findChild(wizard.contentItem, name)
+        verify(choice, name)
+        tryCompare(choice, "visible", true)
+        mouseClick(choice)
+    }
+    // From the introduction through the choice page (when there is one)
+    // and the jog prompt's Start.
+    function startThrough(wizard, choice) {
+        tryCompare(wizard, "opened", true)
+        compare(wizard.currentIndex, 0)
+        recordPage(0)
+        click(wizard, "nextButton")
+        if (choice !== undefined) {
+            tryCompare(wizard, "currentIndex", 9)
+            if (choice) pick(wizard, choice)
+            click(wizard, "nextButton")
+        }
+        tryCompare(wizard, "currentIndex", 1)
+        compare(controlPanel.forceOpen, true)
+        click(wizard, "startButton")
+    }
+    function compareMoves(from, path) {
+        var sent = ProbePath.sentMoves(Sim.linesSince(from))
+        verify(ProbePath.sameMoves(sent, path.moves, 0.002),
+               "sent:\n" + ProbePath.describe(sent) + "\nexpected:\n" + ProbePath.describe(path.moves))
+    }
+    function near(actual, expected, what) {
+        verify(Math.abs(actual - expected) <= 0.001, what + ": " + actual + " instead of " + expected)
+    }
+
+    function fence() {
+        var from = Sim.mark()
+        Mill.refreshStatus()
+        tryVerify(function() { return Sim.linesSince(from).indexOf("{\"sr\":\"\"}") >= 0 }, 10000)
+    }
+    function probeLines(from) {
+        return Sim.linesSince(from).filter(function(l) { return /^G38/.test(l) })
+    }
+    function stockState() {
+        var st = Document.stock
+        return JSON.stringify([st.size, st.placement.offset, Document.cylindricalStock.size])
+    }
+    function planState() { return plan ? JSON.stringify(plan.placement.offset) : "" }
+
+    function attachRotaryAxis() {
+        Mill.millSetup.aaxis.attached = true
+        // As located mid-bed, so that both sides of the stock are in reach.
+        Mill.millSetup.aaxis.updateCenterOrigin(33, 60, 65)
+        var fix = Mill.millSetup.fixturingOffset
+        scene.fix = { x: fix.x, y: fix.y }
+    }
+
+    function typeInto(field, text) {
+        field.forceActiveFocus()
+        field.selectAll()
+        for (var i = 0; i < text.length; ++i) keyClick(text.charAt(i))
+    }
+}
