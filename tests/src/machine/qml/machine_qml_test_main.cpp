@@ -39,7 +39,7 @@ public:
 
   // Starts a simulator and plugs it in. Options: type (default 5), speed
   // (simulated seconds per second; instant when missing), scenario,
-  // scenarioAfter, and what probes touch: bedZ (or bed), sensor ([x, y, z]),
+  // scenarioAfter, and what probes touch: bedZ, sensor ([x, y, z]),
   // toolLength (the tip below the machine position), solids (tinyg-sim's
   // --solid texts) and toolRadius. It reads and answers as the public firmware does (JSON
   // requests are served while motion lines wait for planner room). False when
@@ -59,7 +59,6 @@ public:
       if (c.size() == 3) o.sensor = std::array<double, 3>{c[0].toDouble(), c[1].toDouble(), c[2].toDouble()};
     }
     o.toolLengthMm = options.value("toolLength", 0).toDouble();
-    if (options.contains("bed")) o.bedZ = options.value("bed").toDouble();
     o.solids = options.value("solids").toStringList();
     o.toolRadius = options.value("toolRadius", 0).toDouble();
     m_simulator = std::make_unique<RecordingSimulator>(o);

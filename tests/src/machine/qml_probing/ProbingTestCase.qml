@@ -81,7 +81,7 @@ TestCase {
     // moves to `start` (relative to the fixturing origin); the stock gets
     // the given placement and size.
     function prepare(options) {
-        var start = { bed: scene.mz(options.bed || 0), solids: options.solids, toolRadius: s }
+        var start = { bedZ: scene.mz(options.bed || 0), solids: options.solids, toolRadius: s }
         if (options.noBed) delete start.bed
         if (options.speed) start.speed = options.speed
         verify(Sim.start(start))
