@@ -61,9 +61,8 @@ DSM.StateMachine {
     property var warmupUI: null
     property var cleanupUI: null
     property var cleanupUIcontrol: null
-    // The "Tool needed before probing" dialog, and whether the control screen is open.
+    // The "Tool needed before probing" dialog.
     property var cantProbeWithoutTool: null
-    property bool controlOpen: false
 
     readonly property bool connected: connection.onActive
     readonly property bool initializing: initializingState.onActive

@@ -212,7 +212,6 @@ ApplicationWindow {
         probePocketUI: probePocketWizard
         probeMaterialUIcontrol: probeMaterialWizardControl
         cantProbeWithoutTool: cantProbeWithoutTool
-        controlOpen: mainWindow.controlOpen
         warmupUI: warmupWizard
         cleanupUI: cleanupWizard
     }

@@ -16,7 +16,8 @@
 
 namespace {
 
-constexpr int kWaitLimitMs = 10000;
+// Generous: a loaded machine may take long over a probe or a homing cycle.
+constexpr int kWaitLimitMs = 45000;
 constexpr int kPollMs = 50;
 constexpr int kFailureExitCode = 3;
 

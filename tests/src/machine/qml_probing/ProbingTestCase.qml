@@ -82,7 +82,7 @@ TestCase {
     // the given placement and size.
     function prepare(options) {
         var start = { bedZ: scene.mz(options.bed || 0), solids: options.solids, toolRadius: s }
-        if (options.noBed) delete start.bed
+        if (options.noBed) delete start.bedZ
         if (options.speed) start.speed = options.speed
         verify(Sim.start(start))
         tryCompare(sm, "unhomed", true, 30000)
