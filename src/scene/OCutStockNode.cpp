@@ -100,10 +100,12 @@ void OCutStockNode::createFramebuffer() {
   format.setTextureTarget(GL_TEXTURE_2D);
   format.setInternalTextureFormat(isCurrentContextOpenGLES() ? GL_RGBA : GL_R32F);
   m_framebuffer.reset();
+  // Making one binds it; the frame goes on in whatever framebuffer was bound.
+  GLint previousFramebuffer = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
   auto framebuffer = std::make_unique<QOpenGLFramebufferObject>(heightmapSize(), format);
-  if (!framebuffer->isValid()) return;
-  framebuffer->release();
-  m_framebuffer = std::move(framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previousFramebuffer));
+  if (framebuffer->isValid()) m_framebuffer = std::move(framebuffer);
 }
 
 void OCutStockNode::buildHeightmapGrid() {
