@@ -60,6 +60,8 @@ private:
   OShaderProgramSlot m_program;
   OVertexStateOverride<HeightmapGridVertex> m_grid;
   int m_gridResolution = 0;
+  // The material kind the height-map program was last built for.
+  int m_programMaterialKind = -1;
   bool m_isGCodeOnly = false;
   bool m_isHighResolution = false;
   bool m_isCutChanged = true;

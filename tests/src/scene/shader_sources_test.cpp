@@ -179,6 +179,10 @@ TEST(ShaderSourcesTest, EveryShaderPassesGlslang) {
   add("phong", shaderSourceFile("phong_material.fsh"), false);
   add("gradient", shaderSourceFile("gradient.vsh"), true);
   add("gradient", shaderSourceFile("gradient.fsh"), false);
+  for (const char* lines : {"geom_marker", "tool_reticle", "fixture_indicator"}) {
+    add(lines, shaderSourceFile((std::string(lines) + ".vsh").c_str()), true);
+    add(lines, shaderSourceFile((std::string(lines) + ".fsh").c_str()), false);
+  }
   add("gcode_path", shaderSourceFile("gcode_path.vsh"), true);
   add("gcode_path", shaderSourceFile("gcode_path.fsh"), false);
   add("stock_cut_depth", shaderSourceFile("stock_cut_depth.vsh"), true);
