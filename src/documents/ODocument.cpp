@@ -72,18 +72,18 @@ OPlan* ODocument::importFile(QUrl filePath) {
     filePath = QUrl::fromLocalFile(QDir::current().absoluteFilePath(filePath.path()));
   const QString shown = filePath.toString();
   if (!filePath.isValid()) {
-    emit planFatalLoadError(QStringLiteral("The file path (%1) was not valid").arg(shown));
+    reportLoadError(QStringLiteral("The file path (%1) was not valid").arg(shown));
     return nullptr;
   }
   if (filePath.isLocalFile()) {
     const QFileInfo file(filePath.toLocalFile());
     if (!file.exists()) {
-      emit planFatalLoadError(QStringLiteral("The file (%1) does not exist").arg(shown));
+      reportLoadError(QStringLiteral("The file (%1) does not exist").arg(shown));
       return nullptr;
     }
     // A folder named like a design would reach a plan that reads nothing.
     if (file.isDir()) {
-      emit planFatalLoadError(unrecognizedFileTypeText(shown));
+      reportLoadError(unrecognizedFileTypeText(shown));
       return nullptr;
     }
   }
@@ -112,13 +112,13 @@ OPlan* ODocument::importFile(QUrl filePath) {
       qDebug() << "ERROR: project file not found: " << filePath;
     if (!loadProjectBundle(this, path)) {
       clearWorkspace();
-      emit planFatalLoadError(QStringLiteral("Korvex Tools could not load this file. It may be corrupt or from a "
+      reportLoadError(QStringLiteral("Korvex Tools could not load this file. It may be corrupt or from a "
                                              "newer version of Korvex Tools. (%1)")
                                   .arg(shown));
     }
     return nullptr;
   }
-  emit planFatalLoadError(unrecognizedFileTypeText(shown));
+  reportLoadError(unrecognizedFileTypeText(shown));
   return nullptr;
 }
 
@@ -134,12 +134,15 @@ bool ODocument::importPlan(OPlan* plan, int index) {
     QString reason = plan->messages()->joinedMessages(OPlanMessage::Failure, '\n');
     if (reason.isEmpty())
       reason = QStringLiteral("We aren't sure what went wrong! Please contact %1.").arg(QLatin1String(kSupportEmailAddress));
-    emit planFatalLoadError(reason);
+    reportLoadError(reason);
     return false;
   }
   if (OMillStock* suggested = plan->suggestedStock()) {
     // A stock the user has set up keeps its size; only the material follows.
-    if (m_stock.laminate() || m_stock.hasCustomSize())
+    // The stock counts any size without laminate as custom, so that test
+    // alone would keep a board from ever bringing its size: a stock without
+    // laminate takes the suggested one whole.
+    if (m_stock.laminate())
       m_stock.setLaminate(suggested->laminate());
     else
       m_stock.assign(suggested);
@@ -169,7 +172,7 @@ void ODocument::importProjectFromResource(const QString& rsrc) {
   qDebug() << "Loading environment from internal resource " << rsrc;
   if (!loadProjectBundle(this, rsrc)) {
     clearWorkspace();
-    emit planFatalLoadError(QStringLiteral("Korvex Tools could not load this resource. (%1)").arg(rsrc));
+    reportLoadError(QStringLiteral("Korvex Tools could not load this resource. (%1)").arg(rsrc));
   }
 }
 
@@ -285,6 +288,12 @@ void ODocument::dropMarkersOf(OPlan* plan) {
   const QList<OGeomMarker*> planMarkers = plan->geomMarkers()->items();
   for (OGeomMarker* marker : planMarkers)
     removeGeomMarker(marker);
+}
+
+void ODocument::reportLoadError(const QString& description) {
+  // Also in the log, for reports from users and for tests of the whole application.
+  qWarning().noquote() << description;
+  emit planFatalLoadError(description);
 }
 
 void ODocument::deleteLaterIfOwned(OPlan* plan) {

@@ -113,6 +113,7 @@ class ODocument : public QObject {
   void onCylindricalStockPropertiesChanged();
   void gatherMarkersOf(OPlan* plan);
   void dropMarkersOf(OPlan* plan);
+  void reportLoadError(const QString& description);
   // For plans that left the list or never entered it.
   void deleteLaterIfOwned(OPlan* plan);
 

@@ -189,6 +189,16 @@ TEST_F(DocumentImportTest, OnlyGCodeLeavesTheStockWithoutLaminate) {
   EXPECT_EQ(document.stock()->laminate(), suggested);
 }
 
+TEST_F(DocumentImportTest, AStockWithoutLaminateTakesTheBoardsSuggestedStockWhole) {
+  document.stock()->setSize(geode::Vec3(123, 45, 6));
+  OPlan* eagle = document.importFile(board());
+  ASSERT_NE(eagle, nullptr);
+  const OMillStock* suggested = eagle->suggestedStock();
+  EXPECT_EQ(document.stock()->laminate(), suggested->laminate());
+  EXPECT_EQ(document.stock()->size(), suggested->size());
+  EXPECT_FALSE(document.stock()->hasCustomSize());
+}
+
 TEST_F(DocumentImportTest, AStockTheUserHasSetUpKeepsItsSizeAndTakesTheBoardsLaminate) {
   document.stock()->setLaminate(someLaminate());
   document.stock()->setSize(geode::Vec3(123, 45, 6));
