@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include "documents/ODocument.h"
+#include "documents/ODocumentController.h"
 #include "frame/FileIconImageProvider.h"
 #include "frame/ODir.h"
 #include "frame/OHelpWindowController.h"
@@ -135,6 +136,9 @@ int main(int argc, char* argv[]) {
   // The machine object owns it.
   OTimeline* timeline = new OTimeline(&mill);
   ODocument document;
+  // Built after the document and the machine, destroyed before them.
+  ODocumentController documentController(mill.millSetup(), &document, mill.configuration());
+  document.setup = mill.millSetup();
   // The machine object owns it.
   ORenderContext* ctx = new ORenderContext(&mill);
   ctx->setStock(document.stock());

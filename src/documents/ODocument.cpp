@@ -1,82 +1,198 @@
 #include "documents/ODocument.h"
 
 #include <QDebug>
+#include <algorithm>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
+#include "documents/ProjectBundle.h"
+#include "libraries/OLaminateLibrary.h"
+#include "libraries/OMillToolLibrary.h"
+#include "libraries/OSettings.h"
+#include "machine/OSavedSetupObjects.h"
+#include "plans/ODownloadingPlan.h"
+#include "plans/OGerberPlan.h"
 #include "plans/OPlan.h"
 #include "plans/OPlanMessage.h"
 
 namespace {
 
-constexpr int kFailurePriority = 3;
-
-bool isBundleName(const QUrl& url) {
-  const QString name = url.fileName(QUrl::FullyDecoded);
+bool isBundleName(const QString& name) {
   // Exact case: "x.KXP" is not taken for a bundle.
   return name.endsWith(QLatin1String(".kxm")) || name.endsWith(QLatin1String(".kxp"));
 }
 
+int fileKindOf(OPlan* plan) { return OPlan::canImportUrl(plan->fileUrl()); }
+
 }  // namespace
+
+ODocument::MarkerConnections::~MarkerConnections() {
+  QObject::disconnect(added);
+  QObject::disconnect(removed);
+}
 
 ODocument::ODocument(QObject* parent) : QObject(parent) {
   qRegisterMetaType<ODocument::StepSize>("ODocument::StepSize");
   connect(&m_plans, &OListModelQt::itemsInserted, this, &ODocument::onRowsInserted);
   connect(&m_plans, &OListModelQt::itemsAboutToBeRemoved, this, &ODocument::onRowsAboutToBeRemoved);
+
+  // Restored before the watches below, so restoring writes nothing back.
+  const OSettings settings;
+  restoreSavedStock(settings, m_stock, *OLaminateLibrary::instance());
+  geode::Vec2 cylinder = m_cylindricalStock.size();
+  if (settings.savedCylindricalStock(cylinder))
+    m_cylindricalStock.setSize(cylinder);
+
+  connect(&m_stock, &OMillStock::laminateChanged, this, &ODocument::onStockPropertiesChanged);
+  connect(&m_stock, &OMillStock::sizeChanged, this, &ODocument::onStockPropertiesChanged);
+  OLocatablePlacement* placement = m_stock.placement();
+  connect(placement, &OLocatablePlacement::offsetChanged, this, &ODocument::onStockPropertiesChanged);
+  connect(placement, &OLocatablePlacement::anchorRightChanged, this, &ODocument::onStockPropertiesChanged);
+  connect(placement, &OLocatablePlacement::anchorBackChanged, this, &ODocument::onStockPropertiesChanged);
+  connect(placement, &OLocatablePlacement::anchorCenterYZChanged, this,
+          &ODocument::onStockPropertiesChanged);
+  connect(&m_cylindricalStock, &OCylindricalStock::sizeChanged, this,
+          &ODocument::onCylindricalStockPropertiesChanged);
+
+  connect(this, &ODocument::planAdded, this, &ODocument::gatherMarkersOf);
+  connect(this, &ODocument::planAboutToBeRemoved, this, &ODocument::dropMarkersOf);
 }
 
-// The plans the document owns go with the QObject base, after the list.
-ODocument::~ODocument() = default;
+// The connection map goes first (member order); the plans the document owns
+// go with the QObject base, after the lists.
+ODocument::~ODocument() { m_markerConnections.clear(); }
 
 OPlan* ODocument::importFile(QUrl filePath) {
+  // Open requests can arrive empty; the working folder is no design.
+  if (filePath.isEmpty())
+    return nullptr;
   if (filePath.isRelative())
     filePath = QUrl::fromLocalFile(QDir::current().absoluteFilePath(filePath.path()));
   const QString shown = filePath.toString();
   if (!filePath.isValid()) {
-    emit planFatalLoadError(QStringLiteral("The file path (%1) was not valid").arg(shown));
+    reportLoadError(QStringLiteral("The file path (%1) was not valid").arg(shown));
     return nullptr;
   }
-  if (filePath.isLocalFile() && !QFileInfo::exists(filePath.toLocalFile())) {
-    emit planFatalLoadError(QStringLiteral("The file (%1) does not exist").arg(shown));
-    return nullptr;
+  if (filePath.isLocalFile()) {
+    const QFileInfo file(filePath.toLocalFile());
+    if (!file.exists()) {
+      reportLoadError(QStringLiteral("The file (%1) does not exist").arg(shown));
+      return nullptr;
+    }
+    // A folder named like a design would reach a plan that reads nothing.
+    if (file.isDir()) {
+      reportLoadError(unrecognizedFileTypeText(shown));
+      return nullptr;
+    }
   }
   if (OPlan* plan = OPlan::createFromUrl(filePath, this)) {
+    if (filePath.isLocalFile() && OGerberPlan::isGerberTopFile(filePath)) {
+      emit needsCompanionFilesForPlan(plan);
+      return plan;
+    }
     if (!importPlan(plan, -1)) {
       delete plan;
       return nullptr;
     }
+    if (plan->fileUrl().isEmpty())
+      connect(plan, &OPlan::fileUrlChanged, this, &ODocument::remoteFileDownloaded);
     return plan;
   }
-  if (isBundleName(filePath)) {
+  if (isBundleName(filePath.fileName(QUrl::FullyDecoded))) {
     if (m_plans.count() > 0) {
       qDebug() << "Asking to clear workspace";
       emit needsWorkspaceResetConfirmed(filePath);
       return nullptr;
     }
-    // No bundle reader in this build: say so rather than load nothing silently.
-    emit planFatalLoadError(
-        QStringLiteral("Korvex Tools cannot open project files in this version (%1)").arg(shown));
+    qDebug() << "Loading environment from" << filePath;
+    const QString path = filePath.toLocalFile();
+    if (!QFile::exists(path))
+      qDebug() << "ERROR: project file not found: " << filePath;
+    if (!loadProjectBundle(this, path)) {
+      clearWorkspace();
+      reportLoadError(QStringLiteral("Korvex Tools could not load this file. It may be corrupt or from a "
+                                             "newer version of Korvex Tools. (%1)")
+                                  .arg(shown));
+    }
     return nullptr;
   }
-  emit planFatalLoadError(
-      QStringLiteral("Korvex Tools doesn't recognize the type of this file (%1)").arg(shown));
+  reportLoadError(unrecognizedFileTypeText(shown));
   return nullptr;
+}
+
+void ODocument::importFiles(const QList<QUrl>& filePaths) {
+  for (const QUrl& url : filePaths)
+    importFile(url);
 }
 
 bool ODocument::importPlan(OPlan* plan, int index) {
   if (!plan)
     return false;
   if (!plan->load()) {
-    QString reason = plan->messages()->joinedMessages(kFailurePriority, '\n');
+    QString reason = plan->messages()->joinedMessages(OPlanMessage::Failure, '\n');
     if (reason.isEmpty())
-      reason = QStringLiteral("We aren't sure what went wrong! Please contact support@korvex.tools.");
-    emit planFatalLoadError(reason);
+      reason = QStringLiteral("We aren't sure what went wrong! Please contact %1.").arg(QLatin1String(kSupportEmailAddress));
+    reportLoadError(reason);
     return false;
+  }
+  if (OMillStock* suggested = plan->suggestedStock()) {
+    // A stock the user has set up keeps its size; only the material follows.
+    // The stock counts any size without laminate as custom, so that test
+    // alone would keep a board from ever bringing its size: a stock without
+    // laminate takes the suggested one whole.
+    if (m_stock.laminate())
+      m_stock.setLaminate(suggested->laminate());
+    else
+      m_stock.assign(suggested);
   }
   plan->setParentStock(&m_stock);
   plan->setCylindricalStock(&m_cylindricalStock);
   m_plans.insert(index >= 0 && index < m_plans.count() ? index : m_plans.count(), plan);
+
+  const QList<OPlan*>& plans = m_plans.items();
+  if (std::all_of(plans.begin(), plans.end(), [](OPlan* p) { return fileKindOf(p) == 1; }))
+    m_stock.setLaminate(nullptr);
   return true;
+}
+
+void ODocument::importProjectFromResource(const QString& rsrc) {
+  if (!isBundleName(rsrc)) {
+    qDebug() << "ERROR: attempt to load resource that's not a project file: " << rsrc;
+    return;
+  }
+  // Checked before clearing: a wrong name must not cost the open plans.
+  if (!QFile::exists(rsrc)) {
+    qDebug() << "ERROR: project resource not found: " << rsrc;
+    return;
+  }
+  if (m_plans.count() > 0)
+    clearWorkspace();
+  qDebug() << "Loading environment from internal resource " << rsrc;
+  if (!loadProjectBundle(this, rsrc)) {
+    clearWorkspace();
+    reportLoadError(QStringLiteral("Korvex Tools could not load this resource. (%1)").arg(rsrc));
+  }
+}
+
+void ODocument::remoteFileDownloaded() {
+  auto* placeholder = qobject_cast<ODownloadingPlan*>(sender());
+  if (!placeholder || placeholder->fileUrl().isEmpty())
+    return;
+  const int row = m_plans.indexOfItem(placeholder);
+  OPlan* plan = OPlan::createFromUrl(placeholder->fileUrl(), this);
+  if (plan) {
+    plan->setSourceUrl(placeholder->sourceUrl());
+    if (importPlan(plan, row)) {
+      const std::vector<OMillTool*>& tools = placeholder->metadataTools();
+      if (!tools.empty())
+        plan->tools()->applyMappings(QList<OMillTool*>(tools.begin(), tools.end()));
+    } else {
+      deleteLaterIfOwned(plan);
+    }
+  }
+  removePlan(placeholder);
 }
 
 void ODocument::removePlan(OPlan* plan) {
@@ -85,14 +201,40 @@ void ODocument::removePlan(OPlan* plan) {
   const int row = m_plans.indexOfItem(plan);
   if (row >= 0)
     m_plans.remove(row);
-  if (plan->parent() == this)
-    plan->deleteLater();
+  deleteLaterIfOwned(plan);
+
+  const QList<OPlan*>& plans = m_plans.items();
+  if (std::none_of(plans.begin(), plans.end(), [](OPlan* p) {
+        const int kind = fileKindOf(p);
+        return kind == 2 || kind == 3;
+      }))
+    m_stock.setLaminate(nullptr);
+}
+
+void ODocument::clearWorkspace() {
+  const QList<OPlan*> leaving = m_plans.items();
+  m_plans.clear();
+  for (OPlan* plan : leaving)
+    deleteLaterIfOwned(plan);
+  OMillToolLibrary::instance()->clearImportedTools();
 }
 
 void ODocument::save(const QUrl& filePath) {
   qDebug() << "Saving to" << filePath;
-  // No bundle writer in this build: the user learns that nothing was saved.
-  emit planFatalSaveError(QStringLiteral("Could not save %1.").arg(filePath.toLocalFile()));
+  const QString path = filePath.toLocalFile();
+  QSaveFile file(path);
+  // Nothing replaces the target unless the whole bundle was written.
+  if (!writeProjectBundle(this, &file) || !file.commit())
+    emit planFatalSaveError(QStringLiteral("Could not save %1.").arg(path));
+}
+
+bool ODocument::canImportFile(const QUrl& fileUrl) const { return OPlan::canImportUrl(fileUrl) != 0; }
+
+void ODocument::setDirty(bool arg) {
+  if (m_dirty == arg)
+    return;
+  m_dirty = arg;
+  emit dirtyChanged(arg);
 }
 
 void ODocument::setStepSize(StepSize stepSize) {
@@ -102,12 +244,59 @@ void ODocument::setStepSize(StepSize stepSize) {
   emit stepSizeChanged(stepSize);
 }
 
+void ODocument::applyProjectStock(const OMillStock* stock) { m_stock.assign(stock); }
+
+void ODocument::applyProjectCylindricalStock(const OCylindricalStock* stock) { m_cylindricalStock.assign(stock); }
+
+void ODocument::addGeomMarker(OGeomMarker* marker) { m_markers.append(marker); }
+
+void ODocument::removeGeomMarker(OGeomMarker* marker) { m_markers.remove(m_markers.indexOfItem(marker)); }
+
 void ODocument::onRowsInserted(const QModelIndex&, int first, int last) {
   for (int row = first; row <= last; ++row)
     emit planAdded(m_plans.items().at(row));
 }
 
 void ODocument::onRowsAboutToBeRemoved(const QModelIndex&, int first, int last) {
-  for (int row = first; row <= last; ++row)
-    emit planAboutToBeRemoved(m_plans.items().at(row));
+  // Copied: a listener may change the list.
+  const QList<OPlan*> plans = m_plans.items().mid(first, last - first + 1);
+  for (OPlan* plan : plans)
+    emit planAboutToBeRemoved(plan);
+}
+
+void ODocument::onStockPropertiesChanged() {
+  OSettings settings;
+  saveStock(settings, m_stock);
+}
+
+void ODocument::onCylindricalStockPropertiesChanged() { OSettings().setSavedCylindricalStock(m_cylindricalStock.size()); }
+
+void ODocument::gatherMarkersOf(OPlan* plan) {
+  MarkerConnections& connections = m_markerConnections[plan];
+  disconnect(connections.added);
+  disconnect(connections.removed);
+  OGeomMarkerListModel* planMarkers = plan->geomMarkers();
+  connections.added = connect(planMarkers, &OGeomMarkerListModel::markerAdded, this, &ODocument::addGeomMarker);
+  connections.removed =
+      connect(planMarkers, &OGeomMarkerListModel::markerAboutToBeRemoved, this, &ODocument::removeGeomMarker);
+  for (OGeomMarker* marker : planMarkers->items())
+    addGeomMarker(marker);
+}
+
+void ODocument::dropMarkersOf(OPlan* plan) {
+  m_markerConnections.erase(plan);
+  const QList<OGeomMarker*> planMarkers = plan->geomMarkers()->items();
+  for (OGeomMarker* marker : planMarkers)
+    removeGeomMarker(marker);
+}
+
+void ODocument::reportLoadError(const QString& description) {
+  // Also in the log, for reports from users and for tests of the whole application.
+  qWarning().noquote() << description;
+  emit planFatalLoadError(description);
+}
+
+void ODocument::deleteLaterIfOwned(OPlan* plan) {
+  if (plan->parent() == this)
+    plan->deleteLater();
 }

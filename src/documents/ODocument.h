@@ -1,20 +1,28 @@
 // The open workspace: the plans the user has opened, in display order, the
-// rectangular and the cylindrical stock they are placed on, and the jog step.
-// One instance lives for the whole process (QML: "Document"). GUI thread only.
+// geometry markers of all of them, the rectangular and the cylindrical stock
+// they are placed on, the jog step and the dirty flag. One instance lives for
+// the whole process (QML: "Document"). GUI thread only.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QUrl>
+#include <map>
+#include <utility>
 
 #include "machine/OCylindricalStock.h"
 #include "machine/OMillStock.h"
+#include "plans/OGeomMarker.h"
 #include "plans/OPlanListModel.h"
 
+class OMillSetup;
 class OPlan;
 
 class ODocument : public QObject {
   Q_OBJECT
+  Q_PROPERTY(bool dirty READ dirty WRITE setDirty NOTIFY dirtyChanged)
   Q_PROPERTY(OPlanListModel* plans READ plans CONSTANT)
+  Q_PROPERTY(OGeomMarkerListModel* markers READ markers CONSTANT)
   Q_PROPERTY(OMillStock* stock READ stock CONSTANT)
   Q_PROPERTY(OCylindricalStock* cylindricalStock READ cylindricalStock CONSTANT)
   Q_PROPERTY(StepSize stepSize READ stepSize WRITE setStepSize NOTIFY stepSizeChanged)
@@ -24,50 +32,97 @@ class ODocument : public QObject {
   enum StepSize { TinyStep = 0, MediumStep = 1, LargeStep = 2 };
   Q_ENUM(StepSize)
 
+  // Reads the saved stocks from the settings (without writing them back).
   explicit ODocument(QObject* parent = nullptr);
   ~ODocument() override;
 
+  bool dirty() const { return m_dirty; }
   OPlanListModel* plans() { return &m_plans; }
+  OGeomMarkerListModel* markers() { return &m_markers; }
   OMillStock* stock() { return &m_stock; }
   OCylindricalStock* cylindricalStock() { return &m_cylindricalStock; }
   StepSize stepSize() const { return m_stepSize; }
   // Whether the next project bundle also brings its stock and fixturing.
   bool useProjectStock() const { return m_useProjectStock; }
+  // A loaded bundle's stocks; null changes nothing.
+  void applyProjectStock(const OMillStock* stock);
+  void applyProjectCylindricalStock(const OCylindricalStock* stock);
+
+  // The machine's bed setup, whose fixtures bundles save and restore; set by
+  // the start-up, not owned, not used by the document itself.
+  OMillSetup* setup = nullptr;
 
  public slots:
-  // Opens a design file as a new, loaded and listed plan (the document is
-  // its parent). Null on failure, reported through planFatalLoadError; a
-  // project bundle opened while plans are listed only asks for the
-  // workspace to be cleared (needsWorkspaceResetConfirmed).
+  // Opens a design file, link or bundle. A new plan is loaded and listed
+  // (the document is its parent) and returned; a Gerber top layer is only
+  // made and announced through needsCompanionFilesForPlan. Null on failure,
+  // reported through planFatalLoadError, and for bundles. An empty URL is
+  // ignored; a relative one is taken from the working folder.
   OPlan* importFile(QUrl filePath);
+  void importFiles(const QList<QUrl>& filePaths);
   // Loads the plan, gives it the document's stocks and inserts it at index
   // (appends for an index outside 0 .. count - 1). False, with the plan's
   // failure reported and the plan neither listed nor deleted, when it does
   // not load.
   bool importPlan(OPlan* plan, int index = -1);
+  // Opens a bundle built into the application (":/projects/…"). Nothing
+  // is cleared unless the resource exists.
+  void importProjectFromResource(const QString& rsrc);
+  // Replaces the downloading placeholder that sent fileUrlChanged by the
+  // plan of its downloaded file, in the placeholder's row.
+  void remoteFileDownloaded();
   // Takes the plan out of the list at once; a plan the document owns is
   // deleted later. Null is ignored.
   void removePlan(OPlan* plan);
-  // Writes the workspace as a project bundle.
+  // Takes every plan out of the list (the document's own are deleted later)
+  // and forgets the tools that bundles brought.
+  void clearWorkspace();
+  // Writes the workspace as a bundle, replacing the target in one step; a
+  // failure leaves any old file as it was and emits planFatalSaveError.
   void save(const QUrl& filePath);
+  // The URL names something importFile opens ("kxp" and "json" answer false).
+  bool canImportFile(const QUrl& fileUrl) const;
+  void setDirty(bool arg);
   void setStepSize(StepSize stepSize);
   void setUseProjectStock(bool useProjectStock) { m_useProjectStock = useProjectStock; }
+  // Lists a marker (no duplicate check); removal takes its first row only.
+  void addGeomMarker(OGeomMarker* marker);
+  void removeGeomMarker(OGeomMarker* marker);
 
  signals:
+  void dirtyChanged(bool arg);
   void stepSizeChanged(ODocument::StepSize arg);
   void planAdded(OPlan* plan);
   void planAboutToBeRemoved(OPlan* plan);
+  void needsCompanionFilesForPlan(OPlan* plan);
   void needsWorkspaceResetConfirmed(QUrl planUrl);
   void planFatalLoadError(QString description);
   void planFatalSaveError(QString description);
 
  private:
+  // Disconnects both on destruction.
+  struct MarkerConnections {
+    QMetaObject::Connection added;
+    QMetaObject::Connection removed;
+    ~MarkerConnections();
+  };
+
   void onRowsInserted(const QModelIndex& parent, int first, int last);
   void onRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
+  void onStockPropertiesChanged();
+  void onCylindricalStockPropertiesChanged();
+  void gatherMarkersOf(OPlan* plan);
+  void dropMarkersOf(OPlan* plan);
+  void reportLoadError(const QString& description);
+  // For plans that left the list or never entered it.
+  void deleteLaterIfOwned(OPlan* plan);
 
   OMillStock m_stock;
   OCylindricalStock m_cylindricalStock;
   OPlanListModel m_plans;
+  OGeomMarkerListModel m_markers;
+  std::map<OPlan*, MarkerConnections> m_markerConnections;
   StepSize m_stepSize = LargeStep;
+  bool m_dirty = false;
   bool m_useProjectStock = false;
 };

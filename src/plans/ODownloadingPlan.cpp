@@ -21,8 +21,7 @@ void ODownloadingPlan::setDownloadUrl(const QUrl& url) {
   else if (isImportableType(type) != 0)
     m_downloadUrl = url;
   else
-    addDownloadMessage(QStringLiteral("Korvex Tools doesn't recognize the type of this file (%1)").arg(url.toString()),
-                       OPlanMessage::Failure);
+    addDownloadMessage(unrecognizedFileTypeText(url.toString()), OPlanMessage::Failure);
 }
 
 bool ODownloadingPlan::parseMetadata(const QByteArray& bytes) {

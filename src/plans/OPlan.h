@@ -74,6 +74,12 @@ class OPlan : public QObject {
   // Done, with at least one workplan and no Failure.
   bool readyToCut() const;
   const geode::Box<qvd::MachineCoordinates>& allowedBounds() const { return m_allowedBounds; }
+  // What setExpectedStartInfo stored last.
+  const qvd::MachineCoordinates& expectedStartPosition() const { return m_expectedStartPosition; }
+  OTouchoffRelativePoint previewOrigin() const { return m_previewOrigin; }
+  QUuid loadedTool() const { return m_loadedTool; }
+  OToolOffset loadedToolOffset() const { return m_loadedToolOffset; }
+  OToolOffset defaultToolOffset() const { return m_defaultToolOffset; }
 
   virtual OMillStock* suggestedStock() { return nullptr; }
 

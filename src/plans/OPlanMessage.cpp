@@ -4,6 +4,10 @@ QUrl supportArticleUrl(const char* path) {
   return QUrl(QStringLiteral("https://support.korvex-tools.com") + QLatin1String(path));
 }
 
+QString unrecognizedFileTypeText(const QString& urlText) {
+  return QStringLiteral("Korvex Tools doesn't recognize the type of this file (%1)").arg(urlText);
+}
+
 void OPlanMessageMap::addMessage(const OPlanMessage& message) {
   m_messages[message.priority].append(message);
   switch (message.priority) {

@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
@@ -333,6 +334,35 @@ TEST_F(AppTest, AnUnsupportedFileOnTheCommandLineIsReportedToTheUser) {
   const AppRun result = run({home.path() + "/notes.txt", home.path() + "/gone.nc"}, env, true);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_TRUE(result.log.contains("Cannot import unknown file type")) << result.log.toStdString();
+}
+
+// Files named on the command line reach the document: a program and a board
+// are listed (pictured), a missing file is reported in the document's words.
+TEST_F(AppTest, FilesOnTheCommandLineAreListedOrReported) {
+  const QString picture = QStringLiteral(TEST_BINARY_DIR "/screenshots/command_line_files.png");
+  QDir().mkpath(TEST_BINARY_DIR "/screenshots");
+  QFile::remove(picture);
+  writeText(home.path() + "/part.gcode", "G21\nT1 M6\nG0 X1 Y1\nG1 X20 Y10 F300\n");
+  ASSERT_TRUE(QFile::copy(EAGLE_BOARD_FIXTURE, home.path() + "/board.brd"));
+  writeText(home.path() + "/script.txt",
+            "wait planCard_0\n"
+            "wait planCard_1\n"
+            "wait fileErrorDialog visible true\n"
+            "call fileErrorDialog close\n"
+            "show estimate\n"
+            "screenshot " + picture.toUtf8() + "\n"
+            "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result =
+      run({home.path() + "/part.gcode", home.path() + "/board.brd", home.path() + "/gone.nc"}, env, true);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  const QString missing = QUrl::fromLocalFile(home.path() + "/gone.nc").toString();
+  EXPECT_TRUE(result.log.contains("The file (" + missing + ") does not exist")) << result.log.toStdString();
+  EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
+  const QImage image(picture);
+  ASSERT_FALSE(image.isNull()) << "no screenshot";
+  EXPECT_GT(colourCount(image), 50);
 }
 
 // The machine pages on the simulated controller, found through the
