@@ -16,6 +16,8 @@ OCylindricalStockNode::OCylindricalStockNode(OMillScene* scene, const QString& n
 }
 
 void OCylindricalStockNode::setCylindricalStock(OCylindricalStock* stock) {
+  // The scene renderer hands the stock over at every synchronisation.
+  if (stock == m_stock) return;
   m_stock = stock;
   disconnect(m_sizeConnection);
   // Queued onto the node's thread when the stock's signal comes from the GUI thread.

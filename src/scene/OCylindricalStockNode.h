@@ -16,8 +16,9 @@ class OCylindricalStockNode : public OFunctionalRenderingSceneNode {
 public:
   OCylindricalStockNode(OMillScene* scene, const QString& name);
 
-  // Follows the stock (null for none) and invalidates; its size signal
-  // invalidates the node on the node's own thread.
+  // Nothing for the current stock; otherwise follows the new one (null for
+  // none) and invalidates. Its size signal invalidates the node on the
+  // node's own thread.
   void setCylindricalStock(OCylindricalStock* stock);
 
   // Radius, length; NaN in both without a stock.

@@ -58,6 +58,11 @@ void OGeomMarkerNode::updateFromMarker(const OGeomMarker& marker, const OLocatab
   applyColour();
 }
 
+void OGeomMarkerNode::invalidate() {
+  m_linesDirty = true;
+  OSceneNode::invalidate();
+}
+
 void OGeomMarkerNode::applyColour() {
   if (m_material) m_material->uniforms["color"] = OUniformValue::vec3(m_colour[0], m_colour[1], m_colour[2]);
 }
@@ -98,6 +103,11 @@ void OGeomMarkerNode::updateRenderNode(std::shared_ptr<ORenderNode>& renderNode,
     renderNode = made;
     node = made.get();
   }
-  if (!node->geometry()) node->setGeometry(std::make_shared<ORenderGeometry<OGeomMarkerNodeVertex>>());
+  if (!node->geometry()) {
+    node->setGeometry(std::make_shared<ORenderGeometry<OGeomMarkerNodeVertex>>());
+    m_linesDirty = true;
+  }
+  if (!m_linesDirty) return;
+  m_linesDirty = false;
   static_cast<ORenderGeometry<OGeomMarkerNodeVertex>&>(*node->geometry()).setVertices(lineVertices());
 }

@@ -41,6 +41,10 @@ public:
   // loop, every one closed; two vertices per line.
   OPositionVertices lineVertices() const;
 
+  // Marks the lines for a rebuild.
+  void invalidate() override;
+  // Builds the render node once and the lines after each invalidation (a
+  // move of the bed queries the node too, and rebuilds nothing).
   void updateRenderNode(std::shared_ptr<ORenderNode>& renderNode, const OSceneOptions& options) override;
 
 private:
@@ -50,4 +54,5 @@ private:
   geode::Nested<geode::Vec3> m_loops;
   std::shared_ptr<ORenderMaterial> m_material;
   std::array<float, 3> m_colour{0, 0, 0};
+  bool m_linesDirty = true;
 };

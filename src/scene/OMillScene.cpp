@@ -256,9 +256,9 @@ void OMillScene::unlockCameraCenter() { m_lockedCenter = geode::Vec3(kNaN, kNaN,
 
 // --- machine position and tool ---
 
-double OMillScene::effectiveToolLength(const OToolOffset& offset) const {
-  if (!m_renderCtx) return 0;
-  OMillSetup* setup = m_renderCtx->millSetup();
+double OMillScene::effectiveToolLength(const ORenderContext* ctx, const OToolOffset& offset) {
+  if (!ctx) return 0;
+  OMillSetup* setup = ctx->millSetup();
   const OToolOffset used = offset.valid() ? offset : setup->optimisticToolOffset();
   if (!used.valid()) return kNaN;
   return used.value() + setup->fixturingOffset().z;

@@ -92,7 +92,9 @@ public:
   static int frameInterval(qint64 elapsedMs);
   // Tool length offset + fixturing z for an offset; 0 without render
   // context, NaN when neither the offset nor the optimistic one is valid.
-  double effectiveToolLength(const OToolOffset& offset) const;
+  double effectiveToolLength(const OToolOffset& offset) const { return effectiveToolLength(m_renderCtx, offset); }
+  // The same for a render context.
+  static double effectiveToolLength(const ORenderContext* ctx, const OToolOffset& offset);
 
   // Read by the scene renderer during the synchronisation and by tests.
   const OSceneOptions& sceneOptions() const { return m_options; }

@@ -2,14 +2,23 @@
 
 #include <QOpenGLContext>
 #include <QQuickWindow>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "machine/OAAxis.h"
+#include "machine/OBracket.h"
+#include "machine/OLPV.h"
 #include "machine/OMillSetup.h"
 #include "machine/OSpoilboard.h"
+#include "scene/OAccessoryNodes.h"
 #include "scene/OBackgroundNode.h"
+#include "scene/OCylindricalStockNode.h"
+#include "scene/OFixtureOffsetIndicatorNode.h"
 #include "scene/OMeshNode.h"
+#include "scene/OStockNode.h"
+#include "scene/OToolNode.h"
+#include "scene/OToolReticleNode.h"
 #include "scene/OMillScene.h"
 #include "scene/ORenderContext.h"
 
@@ -79,6 +88,7 @@ std::vector<OMillSceneRenderer::MachinePart> OMillSceneRenderer::machineParts(in
 OMillSceneRenderer::OMillSceneRenderer(OMillScene* view)
     : m_millVersion(view->renderCtx() ? view->renderCtx()->millSetup()->millVersion() : 0) {
   connect(&m_renderer, &ORenderer::syncRequested, this, &OMillSceneRenderer::forwardSyncRequest);
+  connect(view, &OMillScene::toolInvalidated, this, &OMillSceneRenderer::onToolInvalidated);
 
   m_root = std::make_shared<OBackgroundNode>();
   const double distance = view->sceneOptions().camera->distance();
@@ -104,9 +114,20 @@ OMillSceneRenderer::OMillSceneRenderer(OMillScene* view)
   m_pallet = m_parts.back();
   m_zCarriage = named("Z-Carriage");
 
+  m_bracket = std::make_shared<OBracketNode>(view, tr("Bracket"));
+  m_aAxisMount = std::make_shared<OAAxisNode>(view, tr("A-AxisMount"));
+  m_lowProfileVise = std::make_shared<OLPVNode>(view, tr("LowProfileVise"));
+  m_pcbPins = std::make_shared<ODuvePCBNode>(view, tr("PCB Pins"));
+  m_stock = std::make_shared<OStockNode>(view, tr("Stock"));
+
   const QOpenGLContext* context = QOpenGLContext::currentContext();
   qWarning() << "QOpenGLContext isValid returns " << (context && context->isValid() ? "true" : "false");
   qWarning() << "isOpenGLES returns " << (isCurrentContextOpenGLES() ? "true" : "false");
+
+  m_tool = std::make_shared<OToolNode>(view, 7, tr("Tool"));
+  m_toolReticle = std::make_shared<OToolReticleNode>(view, tr("ToolReticle"));
+  m_fixtureOffsetIndicator = std::make_shared<OFixtureOffsetIndicatorNode>(view);
+  m_cylindricalStock = std::make_shared<OCylindricalStockNode>(view, tr("CylindricalStock"));
 
   m_root->addChild(m_frame);
   m_frame->addChild(named("E-Stop"));
@@ -115,8 +136,17 @@ OMillSceneRenderer::OMillSceneRenderer(OMillScene* view)
   m_yBed->addChild(m_spoilboard);
   m_yBed->addChild(m_fixturingPlate);
   m_yBed->addChild(m_pallet);
+  m_yBed->addChild(m_stock);
+  m_yBed->addChild(m_bracket);
+  m_yBed->addChild(m_aAxisMount);
+  m_yBed->addChild(m_lowProfileVise);
+  m_yBed->addChild(m_pcbPins);
+  m_yBed->addChild(m_toolReticle);
+  m_yBed->addChild(m_fixtureOffsetIndicator);
+  m_yBed->addChild(m_cylindricalStock);
   m_frame->addChild(m_xCarriage);
   m_xCarriage->addChild(m_zCarriage);
+  m_zCarriage->addChild(m_tool);
   m_bedBox = m_yBed->worldBoundingBox();
   m_renderer.setRootNode(m_root);
 }
@@ -124,9 +154,38 @@ OMillSceneRenderer::OMillSceneRenderer(OMillScene* view)
 OMillSceneRenderer::~OMillSceneRenderer() = default;
 
 std::shared_ptr<OSceneNode> OMillSceneRenderer::node(const QString& name) const {
+  // The machine parts first: the constructor looks them up before the tree is built.
   for (const auto& part : m_parts)
     if (part->name() == name) return part;
+  std::vector<std::shared_ptr<OSceneNode>> stack{m_root};
+  while (!stack.empty()) {
+    std::shared_ptr<OSceneNode> next = std::move(stack.back());
+    stack.pop_back();
+    if (next->name() == name) return next;
+    const auto& children = next->children();
+    for (auto child = children.rbegin(); child != children.rend(); ++child) stack.push_back(*child);
+  }
   return nullptr;
+}
+
+void OMillSceneRenderer::onToolInvalidated() {
+  m_tool->invalidate();
+  m_toolReticle->invalidate();
+}
+
+void OMillSceneRenderer::invalidateReticleOnChange() {
+  const OSceneOptions& o = m_options;
+  std::vector<double> inputs{o.machinePosition.x, o.machinePosition.y, o.machinePosition.z, o.toolLengthOffset,
+                             o.tool ? o.tool->maxCuttingRadius() : -1.0, o.camera->isStraightDown() ? 1.0 : 0.0};
+  for (const geode::Frame3* frame : {&o.stockFrame, &o.spoilboardFrame}) {
+    const auto q = frame->r.quaternion();
+    inputs.insert(inputs.end(), {frame->t.x, frame->t.y, frame->t.z, q[0], q[1], q[2], q[3]});
+  }
+  for (const geode::Vec3* size : {&o.stockSize, &o.spoilboardSize}) inputs.insert(inputs.end(), {size->x, size->y, size->z});
+  const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+  if (std::equal(inputs.begin(), inputs.end(), m_reticleInputs.begin(), m_reticleInputs.end(), same)) return;
+  m_reticleInputs = std::move(inputs);
+  m_toolReticle->invalidate();
 }
 
 void OMillSceneRenderer::forwardSyncRequest() {
@@ -146,6 +205,10 @@ void OMillSceneRenderer::sync(OMillScene* view) {
   m_options.camera = camera;
   m_options.hideToolpaths = view->previewMode() == OMillScene::PreviewMode::CutsOnly;
 
+  ORelativeOrigin* viewOrigin = view->origin();
+  m_bracket->setLocalFrame(viewOrigin->frameFrom(setup->bracket()->origin()));
+  m_aAxisMount->setLocalFrame(viewOrigin->frameFrom(setup->aaxis()->modelOrigin()));
+
   const bool aAxis = setup->aaxis()->attached();
   const bool plate = !aAxis && setup->fixturingPlateAttached();
   const bool pallet = !aAxis && !plate && setup->thirdPalletAttached();
@@ -154,7 +217,23 @@ void OMillSceneRenderer::sync(OMillScene* view) {
   setHiddenAndInvalidate(*m_fixturingPlate, !plate);
   setHiddenAndInvalidate(*m_pallet, !pallet);
 
-  if (OMillStock* stock = ctx->stock()) {
+  geode::Frame3 viseFrame = viewOrigin->frameFrom(setup->lpv()->origin());
+  // A detached vise lies turned by 90 degrees about z.
+  if (!setup->lpv()->attached())
+    viseFrame.r = geode::Rotation<geode::Vec3>::from_quaternion(geode::Vector<double, 4>(std::sqrt(0.5), 0, 0, std::sqrt(0.5)));
+  m_lowProfileVise->setLocalFrame(viseFrame);
+  m_pcbPins->setLocalFrame(viewOrigin->frameFrom(setup->spoilboard()->minOrigin()));
+
+  OMillStock* stock = ctx->stock();
+  m_stock->setStock(stock);
+  m_stock->setLocalFrame(stock ? ctx->origin()->frameFrom(stock->minOrigin()) : geode::Frame3());
+  m_cylindricalStock->setCylindricalStock(ctx->cylindricalStock());
+  m_cylindricalStock->setLocalFrame(ctx->origin()->frameFrom(setup->aaxis()->axisOrigin()));
+  const bool cylinder = setup->isUsingCylindricalStock();
+  setHiddenAndInvalidate(*m_stock, cylinder);
+  setHiddenAndInvalidate(*m_cylindricalStock, !cylinder);
+
+  if (stock) {
     m_options.stockFrame = view->origin()->frameFrom(stock->minOrigin());
     m_options.stockSize = stock->size();
   } else {
@@ -176,6 +255,7 @@ void OMillSceneRenderer::sync(OMillScene* view) {
   m_options.spoilboardFrame = boardFrame;
   m_options.spoilboardSize = board->size();
 
+  invalidateReticleOnChange();
   m_window = view->window();
   m_renderer.sync(m_options);
 }
@@ -186,6 +266,9 @@ void OMillSceneRenderer::render() {
   m_xCarriage->setLocalTranslation(geode::Vec3(p.x, 0, 0));
   m_yCarriage->setLocalTranslation(geode::Vec3(0, -p.y, 0));
   m_zCarriage->setLocalTranslation(geode::Vec3(0, 0, p.z));
+  // Without a valid tool length the tool stays where it was last drawn.
+  if (std::isfinite(m_options.toolLengthOffset))
+    m_tool->setLocalTranslation(geode::Vec3(0, 0, m_options.toolLengthOffset));
   if (m_renderEnabled) m_renderer.render(m_options);
   m_rendering = false;
   if (m_window) m_window->resetOpenGLState();
@@ -197,7 +280,8 @@ void OMillSceneRenderer::releaseGL() { m_renderer.releaseGL(); }
 
 geode::Vec3 OMillSceneRenderer::pickPoint(const OCamera& camera, const geode::Vec2& point) const {
   const geode::Ray<geode::Vec3> ray = camera.screenRay(point.x, point.y);
-  for (const auto& target : {m_spoilboard, m_yBed}) {
+  const std::shared_ptr<OSceneNode> stockNode = m_stock, cylinderNode = m_cylindricalStock;
+  for (const auto& target : {stockNode, cylinderNode, m_spoilboard, m_yBed}) {
     const geode::Vec3 hit = target->intersectRay(ray);
     if (isPoint(hit)) return hit;
   }

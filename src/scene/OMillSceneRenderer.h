@@ -17,8 +17,17 @@
 #include "scene/ORenderer.h"
 #include "scene/OSceneOptions.h"
 
+class OAAxisNode;
+class OBracketNode;
+class OCylindricalStockNode;
+class ODuvePCBNode;
+class OFixtureOffsetIndicatorNode;
+class OLPVNode;
 class OMillScene;
 class OSceneNode;
+class OStockNode;
+class OToolNode;
+class OToolReticleNode;
 class QQuickWindow;
 
 class OMillSceneRenderer : public QObject {
@@ -44,7 +53,8 @@ public:
   // With the context current, before the scene graph goes.
   void releaseGL();
   // The world point under a screen point in device pixels: the first hit
-  // of stock, spoilboard and bed; else the stock centre, else the bed centre.
+  // of stock, cylindrical stock, spoilboard and bed; else the stock centre,
+  // else the bed centre.
   geode::Vec3 pickPoint(const OCamera& camera, const geode::Vec2& point) const;
   // The bed's box in the Y carriage's frame, fixed at construction.
   const geode::Box3& bedBox() const { return m_bedBox; }
@@ -53,12 +63,21 @@ public:
   const OSceneOptions& sceneOptions() const { return m_options; }
   bool isRenderEnabled() const { return m_renderEnabled; }
   const std::shared_ptr<OSceneNode>& rootNode() const { return m_root; }
-  // Null when no node has the name.
+  // The machine part with the name, else the first node of the tree with
+  // it; null when none has it.
   std::shared_ptr<OSceneNode> node(const QString& name) const;
+  const std::shared_ptr<OStockNode>& stockNode() const { return m_stock; }
+  const std::shared_ptr<OToolNode>& toolNode() const { return m_tool; }
+  const std::shared_ptr<OToolReticleNode>& toolReticleNode() const { return m_toolReticle; }
+  const std::shared_ptr<OFixtureOffsetIndicatorNode>& fixtureOffsetIndicatorNode() const {
+    return m_fixtureOffsetIndicator;
+  }
 
 public slots:
   // Draws one frame; direct from the window's beforeRendering.
   void render();
+  // The installed tool or its profile changed: tool and reticle again.
+  void onToolInvalidated();
 
 signals:
   // A sync and a frame are needed.
@@ -66,6 +85,8 @@ signals:
 
 private:
   void forwardSyncRequest();
+  // Invalidates the reticle when what places it changed since the last sync.
+  void invalidateReticleOnChange();
 
   ORenderer m_renderer;
   OSceneOptions m_options;
@@ -84,5 +105,16 @@ private:
   std::shared_ptr<OSceneNode> m_pallet;
   std::shared_ptr<OSceneNode> m_zCarriage;
   std::vector<std::shared_ptr<OSceneNode>> m_parts;
+  std::shared_ptr<OBracketNode> m_bracket;
+  std::shared_ptr<OAAxisNode> m_aAxisMount;
+  std::shared_ptr<OLPVNode> m_lowProfileVise;
+  std::shared_ptr<ODuvePCBNode> m_pcbPins;
+  std::shared_ptr<OStockNode> m_stock;
+  std::shared_ptr<OToolNode> m_tool;
+  std::shared_ptr<OToolReticleNode> m_toolReticle;
+  std::shared_ptr<OFixtureOffsetIndicatorNode> m_fixtureOffsetIndicator;
+  std::shared_ptr<OCylindricalStockNode> m_cylindricalStock;
+  // What placed the reticle at the last sync; NaN matches NaN.
+  std::vector<double> m_reticleInputs;
   geode::Box3 m_bedBox;
 };

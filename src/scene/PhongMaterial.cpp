@@ -21,17 +21,19 @@ OPhongPreset materialPreset(int kind) {
   return {{1.0f, 1.0f, 1.0f, 1.0f}, 0.25f, 0.1f, 2.0f};
 }
 
+std::shared_ptr<ORenderMaterial> makePhongMaterial(int kind) {
+  auto material = std::make_shared<ORenderMaterial>();
+  material->setShaders(":shaders/phong_material.vsh", ":shaders/phong_material.fsh",
+                       qvd::OVertexWithNormal::attributes());
+  const OPhongPreset preset = materialPreset(kind);
+  const auto& c = preset.color;
+  material->uniforms["matColor"] = OUniformValue::vec4(c[0], c[1], c[2], c[3]);
+  material->uniforms["matDiffuseBase"] = OUniformValue::scalar(preset.diffuseBase);
+  material->uniforms["matSpecBase"] = OUniformValue::scalar(preset.specularBase);
+  material->uniforms["matSpecExp"] = OUniformValue::scalar(preset.specularExponent);
+  return material;
+}
+
 std::shared_ptr<ORenderMaterial> phongMaterial(int kind) {
-  return ContextCache::phongMaterial(kind, [kind] {
-    auto material = std::make_shared<ORenderMaterial>();
-    material->setShaders(":shaders/phong_material.vsh", ":shaders/phong_material.fsh",
-                         qvd::OVertexWithNormal::attributes());
-    const OPhongPreset preset = materialPreset(kind);
-    const auto& c = preset.color;
-    material->uniforms["matColor"] = OUniformValue::vec4(c[0], c[1], c[2], c[3]);
-    material->uniforms["matDiffuseBase"] = OUniformValue::scalar(preset.diffuseBase);
-    material->uniforms["matSpecBase"] = OUniformValue::scalar(preset.specularBase);
-    material->uniforms["matSpecExp"] = OUniformValue::scalar(preset.specularExponent);
-    return material;
-  });
+  return ContextCache::phongMaterial(kind, [kind] { return makePhongMaterial(kind); });
 }
