@@ -250,12 +250,14 @@ void OPlanPreviews::rebuildPreviews(OMillScene* view) {
   ORenderContext* ctx = view->renderCtx();
   for (OWorkplan* workplan : rebuild) {
     std::vector<qvd::GCodeBlock> blocks;
-    PreviewSnapshot start;
+    SimulationInput start;
     OToolOffset toolOffset;
     {
       QMutexLocker blocksLock(&workplan->mutex());
       blocks = workplan->blocks();
-      start = workplan->previewStart();
+      // The workplan's start snapshot as its own simulation took it, with the
+      // tool offset applied: the preview then runs as long as the workplan.
+      start = workplan->simulationInput();
       toolOffset = workplan->simulationToolOffset();
     }
     if (blocks.empty()) continue;
@@ -265,7 +267,6 @@ void OPlanPreviews::rebuildPreviews(OMillScene* view) {
     node->setLocalTranslation(geode::Vec3(0, 0, std::isfinite(toolLength) ? toolLength : 0));
     OPlan* plan = workplan->plan();
     node->setHidden(!(plan && plan->visible() && ctx && ctx->stock()));
-    // The workplan's own start, so the preview takes as long as its running time.
     node->setStartPosition(start.position);
     node->setStartState(start.state);
     node->setRates(start.traverseRates, start.feedRates);
