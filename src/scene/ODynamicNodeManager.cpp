@@ -1,6 +1,5 @@
 #include "scene/ODynamicNodeManager.h"
 
-#include <QMutexLocker>
 #include <algorithm>
 
 #include "scene/OGeomMarkerNode.h"
@@ -23,29 +22,29 @@ ODynamicNodeManager::~ODynamicNodeManager() {
 }
 
 void ODynamicNodeManager::addMarker(OGeomMarker* marker) {
-  QMutexLocker lock(&m_mutex);
+  std::lock_guard<std::mutex> lock(m_mutex);
   m_references.emplace(marker, std::make_unique<ManagedModelReference<OGeomMarker>>(marker));
 }
 
 void ODynamicNodeManager::removeMarker(OGeomMarker* marker) {
-  QMutexLocker lock(&m_mutex);
+  std::lock_guard<std::mutex> lock(m_mutex);
   m_references.erase(marker);
 }
 
 void ODynamicNodeManager::clear() {
-  QMutexLocker lock(&m_mutex);
+  std::lock_guard<std::mutex> lock(m_mutex);
   m_references.clear();
 }
 
 int ODynamicNodeManager::referenceCount() const {
-  QMutexLocker lock(&m_mutex);
+  std::lock_guard<std::mutex> lock(m_mutex);
   return int(m_references.size());
 }
 
 void ODynamicNodeManager::update(const OLocatableOrigin* reference) {
   std::vector<std::shared_ptr<OSceneNode>> fresh;
   {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     fresh.reserve(m_references.size());
     for (auto& entry : m_references) fresh.push_back(entry.second->node(reference));
   }

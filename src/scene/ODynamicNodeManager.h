@@ -5,7 +5,7 @@
 // and detaches them below the parent node.
 #pragma once
 
-#include <QMutex>
+#include <mutex>
 #include <map>
 #include <memory>
 #include <vector>
@@ -52,7 +52,7 @@ public:
   const std::vector<std::shared_ptr<OSceneNode>>& nodes() const { return m_nodes; }
 
 private:
-  mutable QMutex m_mutex;  // guards m_references
+  mutable std::mutex m_mutex;  // guards m_references
   std::shared_ptr<OSceneNode> m_parentNode;
   std::multimap<const void*, std::unique_ptr<ManagedModelReferenceBase>> m_references;
   std::vector<std::shared_ptr<OSceneNode>> m_nodes;  // sorted by pointer

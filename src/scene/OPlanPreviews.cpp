@@ -1,6 +1,7 @@
 #include "scene/OPlanPreviews.h"
 
 #include <QMutexLocker>
+#include <QQuickWindow>
 #include <QSet>
 #include <QUrl>
 #include <cmath>
@@ -37,6 +38,7 @@ OPlanPreviews::OPlanPreviews(std::shared_ptr<OSceneNode> yBed) : m_yBed(std::mov
 }
 
 OPlanPreviews::~OPlanPreviews() {
+  disconnect(m_windowConnection);
   disconnectAll(m_documentConnections);
   disconnectAll(m_markerConnections);
   for (auto& connections : m_planConnections) disconnectAll(connections);
@@ -51,29 +53,56 @@ void OPlanPreviews::setSTLhasCustomScale(bool custom) {
 }
 
 void OPlanPreviews::queueWorkplan(OWorkplan* workplan) {
-  QMutexLocker lock(&m_rebuildMutex);
+  std::lock_guard<std::mutex> lock(m_rebuildMutex);
   if (!m_rebuildList.contains(workplan)) m_rebuildList.append(workplan);
   emit syncRequested();
 }
 
 void OPlanPreviews::enqueue(std::function<void()> work) {
-  QMutexLocker lock(&m_rebuildMutex);
+  std::lock_guard<std::mutex> lock(m_rebuildMutex);
   m_queued.push_back(std::move(work));
   emit syncRequested();
 }
 
 void OPlanPreviews::sync(OMillScene* view) {
+  followWindow(view->window());
+  {
+    // Pairs with the GUI thread's pass just before this synchronisation.
+    std::lock_guard<std::mutex> lock(m_rebuildMutex);
+  }
   ODocument* document = view->document();
   if (document != m_document || (m_hasDocument && !m_document)) onDocumentChanged(document);
   std::vector<std::function<void()>> work;
   {
-    QMutexLocker lock(&m_rebuildMutex);
+    std::lock_guard<std::mutex> lock(m_rebuildMutex);
     work.swap(m_queued);
   }
   // Outside the lock: the work may queue workplans.
   for (const auto& step : work) step();
   rebuildPreviews(view);
   m_markerNodes.update(view->origin());
+  ORenderContext* ctx = view->renderCtx();
+  OMillStock* stock = ctx ? ctx->stock() : nullptr;
+  m_markerNodes.setHidden(!stock);
+  // The model sits in the stock, moved by its offset.
+  if (stock && m_currentStlPreview) {
+    geode::Frame3 frame = ctx->origin()->frameFrom(stock->minOrigin());
+    frame.t += m_modelOffset;
+    m_currentStlPreview->setLocalFrame(frame);
+  }
+}
+
+void OPlanPreviews::followWindow(QQuickWindow* window) {
+  if (window == m_window) return;
+  disconnect(m_windowConnection);
+  m_window = window;
+  if (!window) return;
+  // Emitted on the GUI thread right before it waits for each synchronisation.
+  // Passing through the mutex there makes the hand-off of everything the GUI
+  // thread wrote visible to ThreadSanitizer, which cannot see Qt's own.
+  m_windowConnection = connect(
+      window, &QQuickWindow::afterAnimating, this, [this] { std::lock_guard<std::mutex> lock(m_rebuildMutex); },
+      Qt::DirectConnection);
 }
 
 void OPlanPreviews::onDocumentChanged(ODocument* document) {
@@ -160,7 +189,9 @@ void OPlanPreviews::onPlanAdded(OPlan* plan) {
               },
               Qt::DirectConnection),
       // Queued: the plan may answer with signals of its own.
-      connect(this, &OPlanPreviews::defaultScaleRequested, plan, &OPlan::setDefaultScale, Qt::QueuedConnection)};
+      connect(this, &OPlanPreviews::defaultScaleRequested, plan, &OPlan::setDefaultScale, Qt::QueuedConnection),
+      // A plan deleted without its announcement (with its document) is forgotten too.
+      connect(plan, &QObject::destroyed, this, [this, plan] { m_planConnections.remove(plan); }, Qt::DirectConnection)};
 
   m_modelOffset = geode::Vec3(0, 0, 0);
   loadStlPreview(plan);
@@ -226,7 +257,7 @@ void OPlanPreviews::invalidateCutPreviewHeightmap() {
 }
 
 void OPlanPreviews::rebuildPreviews(OMillScene* view) {
-  QMutexLocker lock(&m_rebuildMutex);
+  std::lock_guard<std::mutex> lock(m_rebuildMutex);
   // Without a document the list waits for one.
   if (!m_document) return;
   QSet<const OWorkplan*> all;

@@ -14,7 +14,7 @@
 
 #include <QHash>
 #include <QList>
-#include <QMutex>
+#include <mutex>
 #include <QObject>
 #include <QPointer>
 #include <QQuaternion>
@@ -33,6 +33,7 @@ class OSceneNode;
 class OSTLNode;
 class OStockNode;
 class OWorkplan;
+class QQuickWindow;
 
 class OPlanPreviews : public QObject {
   Q_OBJECT
@@ -78,6 +79,7 @@ private:
 
   // Any thread: runs the work at the next sync.
   void enqueue(std::function<void()> work);
+  void followWindow(QQuickWindow* window);
   void onDocumentChanged(ODocument* document);
   void onPlanAdded(OPlan* plan);
   void onPlanAboutToBeRemoved(OPlan* plan);
@@ -104,11 +106,14 @@ private:
   std::shared_ptr<OSceneNode> m_yBed;
   std::shared_ptr<OStockNode> m_stock;
 
-  // Guards the queued work and the workplans to rebuild.
-  QMutex m_rebuildMutex;
+  // Guards the queued work and the workplans to rebuild. A standard mutex:
+  // ThreadSanitizer cannot see the hand-off through Debian's QMutex.
+  std::mutex m_rebuildMutex;
   std::vector<std::function<void()>> m_queued;
   QList<OWorkplan*> m_rebuildList;
 
+  QPointer<QQuickWindow> m_window;
+  QMetaObject::Connection m_windowConnection;
   QPointer<ODocument> m_document;
   bool m_hasDocument = false;
   Connections m_documentConnections;
