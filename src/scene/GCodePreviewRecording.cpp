@@ -112,6 +112,9 @@ void gcodePathColour(std::int32_t kind, std::uint8_t rgb[3]) {
 GCodePreviewRecording recordGCodePreview(const std::vector<qvd::GCodeBlock>& blocks,
                                          const GCodePreviewInput& input) {
   GCodePreviewRecording out;
+  // Most blocks make one straight motion; arcs grow the vectors further.
+  out.path.reserve(2 * blocks.size());
+  out.cuts.reserve(6 * blocks.size());
   CombinedGCodeHistory history(out, input.toolRadius);
   qvd::RecordingMotors motors(input.startPosition, input.traverseRates, input.feedRates, history);
   qvd::DefaultController controller(motors, input.startState);
