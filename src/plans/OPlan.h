@@ -96,6 +96,10 @@ class OPlan : public QObject {
   // All bytes of a local file; empty when it cannot be read.
   static QByteArray readFileBytes(const QUrl& url);
 
+  // Whether the 3D view took this plan's STL preview out of the scene for an
+  // opacity change; the view alone reads and writes it.
+  bool stlPreviewDetached = false;
+
  public slots:
   virtual void setDefaultScale(double defaultScaleFactor) {}
   virtual void setIsUsingCylindricalStock(bool b) {}
@@ -141,7 +145,8 @@ class OPlan : public QObject {
   void readyToCutChanged();
   void workplanAdded(OPlan* parent, OWorkplan* workplan);
   void workplanAboutToBeRemoved(OPlan* parent, OWorkplan* workplan);
-  void stlRotated(OPlan* plan, QQuaternion* qRotation, float scalingFactor);
+  // The rotation travels by value, so a receiver on another thread owns its copy.
+  void stlRotated(OPlan* plan, QQuaternion rotation, float scalingFactor);
   void scaleChanged(OPlan* plan, double scaleFactor);
   void modelOffsetChanged(OPlan* plan, geode::Vec3 mOffset);
   void materialChanged(OPlan* plan);

@@ -13,6 +13,7 @@
 #include "machine/OSpoilboard.h"
 #include "scene/OAccessoryNodes.h"
 #include "scene/OBackgroundNode.h"
+#include "scene/OCutStockNode.h"
 #include "scene/OCylindricalStockNode.h"
 #include "scene/OFixtureOffsetIndicatorNode.h"
 #include "scene/OMeshNode.h"
@@ -20,6 +21,7 @@
 #include "scene/OToolNode.h"
 #include "scene/OToolReticleNode.h"
 #include "scene/OMillScene.h"
+#include "scene/OPlanPreviews.h"
 #include "scene/ORenderContext.h"
 
 namespace {
@@ -136,7 +138,12 @@ OMillSceneRenderer::OMillSceneRenderer(OMillScene* view)
   m_aAxisMount = std::make_shared<OAAxisNode>(view, tr("A-AxisMount"));
   m_lowProfileVise = std::make_shared<OLPVNode>(view, tr("LowProfileVise"));
   m_pcbPins = std::make_shared<ODuvePCBNode>(view, tr("PCB Pins"));
-  m_stock = std::make_shared<OStockNode>(view, tr("Stock"));
+  if (OCutStockNode::hasRequiredExtensions()) {
+    m_stock = std::make_shared<OCutStockNode>(view, tr("Stock"));
+  } else {
+    qWarning() << "OCutStockNode::hasRequiredExtensions says we should disable cut preview. Sorry.";
+    m_stock = std::make_shared<OStockNode>(view, tr("Stock"));
+  }
 
   const QOpenGLContext* context = QOpenGLContext::currentContext();
   qWarning() << "QOpenGLContext isValid returns " << (context && context->isValid() ? "true" : "false");
@@ -167,6 +174,13 @@ OMillSceneRenderer::OMillSceneRenderer(OMillScene* view)
   m_zCarriage->addChild(m_tool);
   m_bedBox = m_yBed->worldBoundingBox();
   m_renderer.setRootNode(m_root);
+
+  m_planPreviews = std::make_unique<OPlanPreviews>(m_yBed);
+  m_planPreviews->setStockNode(m_stock);
+  // Both may come from the GUI thread: the previews follow at the next sync.
+  connect(m_planPreviews.get(), &OPlanPreviews::syncRequested, this, &OMillSceneRenderer::syncRequested,
+          Qt::DirectConnection);
+  connect(view, &OMillScene::documentChanged, this, &OMillSceneRenderer::syncRequested, Qt::DirectConnection);
 }
 
 OMillSceneRenderer::~OMillSceneRenderer() = default;
@@ -273,6 +287,8 @@ void OMillSceneRenderer::sync(OMillScene* view) {
   m_options.spoilboardSize = board->size();
 
   invalidateReticleOnChange();
+  m_planPreviews->sync(view);
+  m_options.gcodePreviews = m_planPreviews->gcodePreviews();
   m_window = view->window();
   m_renderer.sync(m_options);
 }

@@ -24,6 +24,7 @@ class ODuvePCBNode;
 class OFixtureOffsetIndicatorNode;
 class OLPVNode;
 class OMillScene;
+class OPlanPreviews;
 class OSceneNode;
 class OStockNode;
 class OToolNode;
@@ -67,6 +68,8 @@ public:
   // it; null when none has it.
   std::shared_ptr<OSceneNode> node(const QString& name) const;
   const std::shared_ptr<OStockNode>& stockNode() const { return m_stock; }
+  // The document's plans, workplans and markers in the scene.
+  OPlanPreviews& planPreviews() { return *m_planPreviews; }
   const std::shared_ptr<OToolNode>& toolNode() const { return m_tool; }
   const std::shared_ptr<OToolReticleNode>& toolReticleNode() const { return m_toolReticle; }
   const std::shared_ptr<OFixtureOffsetIndicatorNode>& fixtureOffsetIndicatorNode() const {
@@ -117,4 +120,5 @@ private:
   // What placed the reticle at the last sync; NaN matches NaN.
   std::vector<double> m_reticleInputs;
   geode::Box3 m_bedBox;
+  std::unique_ptr<OPlanPreviews> m_planPreviews;
 };

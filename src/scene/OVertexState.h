@@ -71,6 +71,7 @@ public:
   void release() override { m_buffers.destroy(); }
 
   OVertexBuffers& buffers() { return m_buffers; }
+  const OVertexBuffers& buffers() const { return m_buffers; }
 
 private:
   void enableAttributes() {

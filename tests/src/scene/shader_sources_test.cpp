@@ -183,6 +183,19 @@ TEST(ShaderSourcesTest, EveryShaderPassesGlslang) {
     add(lines, shaderSourceFile((std::string(lines) + ".vsh").c_str()), true);
     add(lines, shaderSourceFile((std::string(lines) + ".fsh").c_str()), false);
   }
+  add("gcode_path", shaderSourceFile("gcode_path.vsh"), true);
+  add("gcode_path", shaderSourceFile("gcode_path.fsh"), false);
+  add("stock_cut_depth", shaderSourceFile("stock_cut_depth.vsh"), true);
+  add("stock_cut_depth", shaderSourceFile("stock_cut_depth.fsh"), false);
+  // The cut stock's surface is composed with all three options on.
+  for (int kind = 0; kind <= 11; kind++) {
+    const auto sources = composeStockMaterialSources(kind, shaderSourceFile("stock_heightmap.vsh"),
+                                                     shaderSourceFile("stock_heightmap.fsh"), 7);
+    ASSERT_TRUE(sources);
+    const std::string name = "stock_heightmap_" + std::to_string(kind);
+    if (kind == 0) add(name, sources.value().first, true);
+    add(name, sources.value().second, false);
+  }
   for (int kind = 0; kind <= 11; kind++) {
     for (int bits = 0; bits < 8; bits++) {
       const auto sources = composeStockMaterialSources(kind, stockTestVertexTemplate(),

@@ -1,0 +1,71 @@
+// One workplan's program in the 3D view: its tool path as coloured lines
+// with a pulse that travels along it at the simulated machine's speed, and
+// the material the tool sweeps away, drawn into the cut-stock node's height
+// map. Both come from one simulated run, repeated only when an input changed.
+// Render thread only; the setters run during the synchronisation.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "scene/GCodePreviewRecording.h"
+#include "scene/OFunctionalRenderingSceneNode.h"
+#include "scene/OVertexState.h"
+#include "scene/ShaderProgram.h"
+
+class OStockNode;
+
+class OGCodePreviewNode : public OFunctionalRenderingSceneNode {
+  Q_OBJECT
+public:
+  // Named "GCode Preview".
+  OGCodePreviewNode();
+  ~OGCodePreviewNode() override;
+
+  // Always invalidates.
+  void setBlocks(std::vector<qvd::GCodeBlock> blocks);
+  // Invalidates when the state differs from the stored one.
+  void setStartState(const qvd::CanonicalMachineState& state);
+  // Only x, y and z are compared (NaN equal to NaN): a change of a, b or c
+  // alone is ignored.
+  void setStartPosition(const qvd::MachineCoordinates& position);
+  // Per-axis traverse and feed rates of the simulated machine; compared by
+  // x, y and z like the start position.
+  void setRates(const qvd::MachineCoordinates& traverseRates, const qvd::MachineCoordinates& feedRates);
+  void setToolShape(const PreviewToolShape& shape);
+  // Told after every rebuild; no invalidation.
+  void setStockNode(std::weak_ptr<OStockNode> stock);
+
+  // Simulated running time in seconds from the last rebuild.
+  double totalTime() const { return m_totalTime; }
+  int pathVertexCount() const { return m_path.buffers().vertexCount; }
+  int cutVertexCount() const { return m_cuts.buffers().vertexCount; }
+  const PreviewToolShape& toolShape() const { return m_toolShape; }
+
+  // Draws the swept cuts into the bound height-map framebuffer. The stock
+  // frame and size place the stock's lower corner and extent in this node's
+  // parent's coordinates; cuts whose start time is after animationTime are
+  // left out, and one under way is drawn up to it.
+  void drawCuts(const geode::Frame3& stockFrame, const geode::Vec3& stockSize, float animationTime);
+
+protected:
+  void initializeGL(const OSceneOptions& options) override;
+  void releaseGL() override;
+  void updateGL(const OSceneOptions& options) override;
+  void renderOpacityPass(const OSceneOptions& options) override;
+  void renderTransparencyDepthPass(const OSceneOptions&) override {}
+  void renderTransparencyColorPass(const OSceneOptions&) override {}
+
+private:
+  void drawPaths(bool hiddenParts);
+
+  GCodePreviewInput m_input;
+  double m_totalTime = 0;
+  PreviewToolShape m_toolShape;
+  std::vector<qvd::GCodeBlock> m_blocks;
+  OShaderProgramSlot m_pathProgram;
+  OVertexStateOverride<GCodePathVertex> m_path;
+  OShaderProgramSlot m_cutProgram;
+  OVertexStateOverride<StockCutVertex> m_cuts;
+  std::weak_ptr<OStockNode> m_stockNode;
+};

@@ -1,0 +1,437 @@
+#include "scene/OPlanPreviews.h"
+
+#include <QMutexLocker>
+#include <QQuickWindow>
+#include <QSet>
+#include <QUrl>
+#include <cmath>
+
+#include "documents/ODocument.h"
+#include "libraries/CutterShape.h"
+#include "libraries/OMillToolLibrary.h"
+#include "plans/OPlan.h"
+#include "plans/OWorkplan.h"
+#include "scene/OGCodePreviewNode.h"
+#include "scene/OMeshNode.h"
+#include "scene/OMillScene.h"
+#include "scene/ORenderContext.h"
+#include "scene/OStockNode.h"
+#include "scene/SceneLogging.h"
+
+namespace {
+
+constexpr int kStlMaterial = 10;
+// The stock shows through while an STL model sits in it.
+constexpr float kTranslucentStock = 0.66f;
+
+QString stlPreviewName() { return OPlanPreviews::tr("STL-Preview"); }
+
+void disconnectAll(QList<QMetaObject::Connection>& connections) {
+  for (const auto& connection : connections) QObject::disconnect(connection);
+  connections.clear();
+}
+
+}  // namespace
+
+OPlanPreviews::OPlanPreviews(std::shared_ptr<OSceneNode> yBed) : m_yBed(std::move(yBed)) {
+  m_markerNodes.setParentNode(m_yBed);
+}
+
+OPlanPreviews::~OPlanPreviews() {
+  disconnect(m_windowConnection);
+  disconnectAll(m_documentConnections);
+  disconnectAll(m_markerConnections);
+  for (auto& connections : m_planConnections) disconnectAll(connections);
+  for (auto& connections : m_workplanConnections) disconnectAll(connections);
+  m_markerNodes.clear();
+}
+
+void OPlanPreviews::setSTLhasCustomScale(bool custom) {
+  if (custom == m_STLhasCustomScale) return;
+  m_STLhasCustomScale = custom;
+  emit STLhasCustomScaleChanged(custom);
+}
+
+void OPlanPreviews::queueWorkplan(OWorkplan* workplan) {
+  std::lock_guard<std::mutex> lock(m_rebuildMutex);
+  if (!m_rebuildList.contains(workplan)) m_rebuildList.append(workplan);
+  emit syncRequested();
+}
+
+void OPlanPreviews::enqueue(std::function<void()> work) {
+  std::lock_guard<std::mutex> lock(m_rebuildMutex);
+  m_queued.push_back(std::move(work));
+  emit syncRequested();
+}
+
+void OPlanPreviews::sync(OMillScene* view) {
+  followWindow(view->window());
+  {
+    // Pairs with the GUI thread's pass just before this synchronisation.
+    std::lock_guard<std::mutex> lock(m_rebuildMutex);
+  }
+  ODocument* document = view->document();
+  if (document != m_document || (m_hasDocument && !m_document)) onDocumentChanged(document);
+  std::vector<std::function<void()>> work;
+  {
+    std::lock_guard<std::mutex> lock(m_rebuildMutex);
+    work.swap(m_queued);
+  }
+  // Outside the lock: the work may queue workplans.
+  for (const auto& step : work) step();
+  rebuildPreviews(view);
+  m_markerNodes.update(view->origin());
+  ORenderContext* ctx = view->renderCtx();
+  OMillStock* stock = ctx ? ctx->stock() : nullptr;
+  m_markerNodes.setHidden(!stock);
+  // The model sits in the stock, moved by its offset.
+  if (stock && m_currentStlPreview) {
+    geode::Frame3 frame = ctx->origin()->frameFrom(stock->minOrigin());
+    frame.t += m_modelOffset;
+    m_currentStlPreview->setLocalFrame(frame);
+  }
+}
+
+void OPlanPreviews::followWindow(QQuickWindow* window) {
+  if (window == m_window) return;
+  disconnect(m_windowConnection);
+  m_window = window;
+  if (!window) return;
+  // Emitted on the GUI thread right before it waits for each synchronisation.
+  // Passing through the mutex there makes the hand-off of everything the GUI
+  // thread wrote visible to ThreadSanitizer, which cannot see Qt's own.
+  m_windowConnection = connect(
+      window, &QQuickWindow::afterAnimating, this, [this] { std::lock_guard<std::mutex> lock(m_rebuildMutex); },
+      Qt::DirectConnection);
+}
+
+void OPlanPreviews::onDocumentChanged(ODocument* document) {
+  disconnectAll(m_documentConnections);
+  disconnectAll(m_markerConnections);
+  m_markerNodes.clear();
+  m_document = document;
+  m_hasDocument = document != nullptr;
+  if (!document) return;
+  m_documentConnections = {
+      connect(document, &ODocument::planAdded, this,
+              [this](OPlan* plan) {
+                const QPointer<OPlan> guarded(plan);
+                enqueue([this, guarded] {
+                  if (guarded) onPlanAdded(guarded);
+                });
+              },
+              Qt::DirectConnection),
+      connect(document, &ODocument::planAboutToBeRemoved, this, &OPlanPreviews::onPlanAboutToBeRemoved,
+              Qt::DirectConnection)};
+  for (OPlan* plan : document->plans()->items()) onPlanAdded(plan);
+  OGeomMarkerListModel* markers = document->markers();
+  m_markerConnections = {connect(markers, &OGeomMarkerListModel::markerAdded, markers,
+                                 [this](OGeomMarker* marker) {
+                                   m_markerNodes.addMarker(marker);
+                                   emit syncRequested();
+                                 },
+                                 Qt::DirectConnection),
+                         connect(markers, &OGeomMarkerListModel::markerAboutToBeRemoved, markers,
+                                 [this](OGeomMarker* marker) {
+                                   m_markerNodes.removeMarker(marker);
+                                   emit syncRequested();
+                                 },
+                                 Qt::DirectConnection)};
+  for (OGeomMarker* marker : markers->items()) m_markerNodes.addMarker(marker);
+}
+
+void OPlanPreviews::onPlanAdded(OPlan* plan) {
+  // Added and taken out again before this ran: nothing to follow.
+  if (!m_document || !m_document->plans()->items().contains(plan) || m_planConnections.contains(plan)) return;
+  const QPointer<OPlan> guarded(plan);
+  const auto later = [this, guarded](std::function<void(OPlan*)> step) {
+    return [this, guarded, step] {
+      enqueue([guarded, step] {
+        if (guarded) step(guarded);
+      });
+    };
+  };
+  Connections& connections = m_planConnections[plan];
+  connections = {
+      connect(plan, &OPlan::visibleChanged, this, later([this](OPlan*) { invalidateCutPreviewHeightmap(); }),
+              Qt::DirectConnection),
+      connect(plan->origin(), &OLocatableOrigin::referenceFromLocalChanged, this,
+              later([this](OPlan*) { invalidateCutPreviewHeightmap(); }), Qt::DirectConnection),
+      connect(plan, &OPlan::workplanAdded, this,
+              [this](OPlan*, OWorkplan* workplan) {
+                connectWorkplan(workplan);
+                qCDebug(lcSceneRender) << "workplan added";
+                queueWorkplan(workplan);
+              },
+              Qt::DirectConnection),
+      connect(plan, &OPlan::workplanAboutToBeRemoved, this,
+              [this](OPlan*, OWorkplan* workplan) {
+                disconnectWorkplan(workplan);
+                qCDebug(lcSceneRender) << "workplan removed";
+                queueWorkplan(workplan);
+              },
+              Qt::DirectConnection),
+      connect(plan, &OPlan::scaleChanged, this,
+              [later, this](OPlan*, double scale) { later([this, scale](OPlan* p) { onScaleChanged(p, scale); })(); },
+              Qt::DirectConnection),
+      connect(plan, &OPlan::modelOffsetChanged, this,
+              [later, this](OPlan*, geode::Vec3 offset) {
+                later([this, offset](OPlan* p) { onModelOffsetChanged(p, offset); })();
+              },
+              Qt::DirectConnection),
+      connect(plan, &OPlan::materialChanged, this, later([this](OPlan* p) { onMaterialChanged(p); }),
+              Qt::DirectConnection),
+      connect(plan, &OPlan::opacityChanged, this, later([this](OPlan* p) { onOpacityChanged(p); }),
+              Qt::DirectConnection),
+      connect(plan, &OPlan::stlRotated, this,
+              [later, this](OPlan*, QQuaternion rotation, float) {
+                later([this, rotation](OPlan* p) { onStlRotated(p, rotation); })();
+              },
+              Qt::DirectConnection),
+      // Queued: the plan may answer with signals of its own.
+      connect(this, &OPlanPreviews::defaultScaleRequested, plan, &OPlan::setDefaultScale, Qt::QueuedConnection),
+      // A plan deleted without its announcement (with its document) is forgotten too.
+      connect(plan, &QObject::destroyed, this, [this, plan] { m_planConnections.remove(plan); }, Qt::DirectConnection)};
+
+  m_modelOffset = geode::Vec3(0, 0, 0);
+  loadStlPreview(plan);
+  for (OWorkplan* workplan : plan->workplans()) {
+    connectWorkplan(workplan);
+    qCDebug(lcSceneRender) << "workplan added";
+    queueWorkplan(workplan);
+  }
+  emit defaultScaleRequested(m_lastFitScale);
+}
+
+void OPlanPreviews::onPlanAboutToBeRemoved(OPlan* plan) {
+  if (auto connections = m_planConnections.find(plan); connections != m_planConnections.end()) {
+    disconnectAll(*connections);
+    m_planConnections.erase(connections);
+  }
+  disconnect(this, nullptr, plan, nullptr);
+  for (OWorkplan* workplan : plan->workplans()) {
+    disconnectWorkplan(workplan);
+    qCDebug(lcSceneRender) << "workplan removed";
+    queueWorkplan(workplan);
+  }
+  const QPointer<OPlan> guarded(plan);
+  enqueue([this, plan, guarded] { removePlanEntry(plan, guarded); });
+}
+
+void OPlanPreviews::removePlanEntry(OPlan* key, const QPointer<OPlan>& plan) {
+  const auto entry = m_stlPreviews.find(key);
+  if (entry == m_stlPreviews.end()) return;
+  if (plan && plan->stlPreviewDetached) plan->stlPreviewDetached = false;
+  else m_yBed->removeChild(entry.value());
+  m_stlPreviews.erase(entry);
+  if (m_stlPreviews.isEmpty()) setStockTranslucent(false);
+}
+
+void OPlanPreviews::connectWorkplan(OWorkplan* workplan) {
+  const auto queue = [this, workplan] { queueWorkplan(workplan); };
+  Connections& connections = m_workplanConnections[workplan];
+  disconnectAll(connections);
+  connections = {
+      connect(workplan, &OWorkplan::toolChanged, this, queue, Qt::DirectConnection),
+      connect(workplan, &OWorkplan::blocksChanged, this, queue, Qt::DirectConnection),
+      connect(workplan, &OWorkplan::previewStartChanged, this, queue, Qt::DirectConnection),
+      connect(OMillToolLibrary::instance(), &OMillToolLibrary::toolProfileChanged, workplan,
+              [this, workplan](OMillTool* tool) {
+                if (tool && tool->uuid() == workplan->tool()) queueWorkplan(workplan);
+              },
+              Qt::DirectConnection),
+      // A workplan deleted without its announcement is forgotten too.
+      connect(workplan, &QObject::destroyed, this, [this, workplan] { m_workplanConnections.remove(workplan); },
+              Qt::DirectConnection)};
+}
+
+void OPlanPreviews::disconnectWorkplan(OWorkplan* workplan) {
+  if (auto connections = m_workplanConnections.find(workplan); connections != m_workplanConnections.end()) {
+    disconnectAll(*connections);
+    m_workplanConnections.erase(connections);
+  }
+}
+
+void OPlanPreviews::invalidateCutPreviewHeightmap() {
+  if (m_stock) m_stock->markCutChanged();
+}
+
+void OPlanPreviews::rebuildPreviews(OMillScene* view) {
+  std::lock_guard<std::mutex> lock(m_rebuildMutex);
+  // Without a document the list waits for one.
+  if (!m_document) return;
+  QSet<const OWorkplan*> all;
+  for (OPlan* plan : m_document->plans()->items())
+    for (OWorkplan* workplan : plan->workplans()) all.insert(workplan);
+  if (!m_rebuildList.isEmpty()) invalidateCutPreviewHeightmap();
+
+  QList<OWorkplan*> rebuild;
+  for (OWorkplan* workplan : m_rebuildList) {
+    if (const auto old = m_gcodePreviews.find(workplan); old != m_gcodePreviews.end()) {
+      m_yBed->removeChild(old.value());
+      m_gcodePreviews.erase(old);
+      if (!all.contains(workplan))
+        qCDebug(lcSceneRender) << "removing gcode preview node for: " << static_cast<const void*>(workplan);
+    }
+    // Workplans that left the document are never touched: they may be gone.
+    if (all.contains(workplan)) rebuild.append(workplan);
+  }
+  m_rebuildList.clear();
+
+  ORenderContext* ctx = view->renderCtx();
+  for (OWorkplan* workplan : rebuild) {
+    std::vector<qvd::GCodeBlock> blocks;
+    SimulationInput start;
+    OToolOffset toolOffset;
+    {
+      QMutexLocker blocksLock(&workplan->mutex());
+      blocks = workplan->blocks();
+      // The workplan's start snapshot as its own simulation took it, with the
+      // tool offset applied: the preview then runs as long as the workplan.
+      start = workplan->simulationInput();
+      toolOffset = workplan->simulationToolOffset();
+    }
+    if (blocks.empty()) continue;
+    auto node = std::make_shared<OGCodePreviewNode>();
+    node->setStockNode(m_stock);
+    const double toolLength = view->effectiveToolLength(toolOffset);
+    node->setLocalTranslation(geode::Vec3(0, 0, std::isfinite(toolLength) ? toolLength : 0));
+    OPlan* plan = workplan->plan();
+    node->setHidden(!(plan && plan->visible() && ctx && ctx->stock()));
+    node->setStartPosition(start.position);
+    node->setStartState(start.state);
+    node->setRates(start.traverseRates, start.feedRates);
+    node->setBlocks(std::move(blocks));
+    m_gcodePreviews.insert(workplan, node);
+    m_yBed->addChild(node);
+    const OMillTool* tool = OMillToolLibrary::instance()->toolForUuid(workplan->tool());
+    node->setToolShape(tool ? cutterShapeOf(*tool) : PreviewToolShape{CutterShape::Other, 0, 0, 0});
+    m_previewsBuilt++;
+    qCDebug(lcSceneRender) << "adding gcode preview node for T" << workplan->toolNumber();
+  }
+}
+
+// --- STL previews ---
+
+void OPlanPreviews::setStockTranslucent(bool translucent) {
+  if (!m_stock) return;
+  m_stock->setStockOpacity(translucent ? double(kTranslucentStock) : 1.0);
+  m_stock->setStockOpaque(!translucent);
+}
+
+geode::Vec3 OPlanPreviews::stockRoom(OPlan* plan) const {
+  const OMillStock* stock = plan->parentStock();
+  const geode::Vec3 size = stock ? stock->size() : geode::Vec3();
+  return geode::Vec3(size.x - m_modelOffset.x, size.y - m_modelOffset.y, size.z);
+}
+
+double OPlanPreviews::fitFactor() const {
+  const geode::Vec3& model = m_currentStlPreview->modelSize();
+  // Each quotient in single precision, as the plans compare them.
+  return double(std::min({float(m_stlAvailable.z / model.z), float(m_stlAvailable.y / model.y),
+                          float(m_stlAvailable.x / model.x)}));
+}
+
+void OPlanPreviews::loadStlPreview(OPlan* plan) {
+  const QUrl url = plan->fileUrl();
+  const QString text = url.toString();
+  if (text.isEmpty() || !(text.endsWith(QLatin1String("stl")) || text.endsWith(QLatin1String("STL")))) return;
+  auto model = std::make_unique<OMeshModel>(url.toLocalFile());
+  if (!model->errorText().isEmpty() || model->sizeZ() <= 0) {
+    // Told on the plan's own thread; the view goes on without the model.
+    const QString message = tr("The model \"%1\" cannot be shown: %2").arg(url.toLocalFile(), model->errorText());
+    const QPointer<OPlan> guarded(plan);
+    QMetaObject::invokeMethod(
+        plan,
+        [guarded, message] {
+          if (guarded) guarded->messages()->addMessage(OPlanMessage(OPlanMessage::Warning, message, guarded));
+        },
+        Qt::QueuedConnection);
+    return;
+  }
+  m_currentStlPreview = std::make_shared<OSTLNode>(std::move(model), kStlMaterial, stlPreviewName());
+  m_currentStlPreview->updateModelSize();
+  m_stlAvailable = stockRoom(plan);
+  m_lastFitScale = m_stlScale = fitFactor();
+  m_currentStlPreview->scaleModel(m_lastFitScale);
+  m_currentStlPreview->updateModelSize();
+  m_currentStlPreview->moveModelTo(geode::Vec3(0, 0, m_stlAvailable.z - m_currentStlPreview->modelSize().z));
+  m_stlPreviews.insert(plan, m_currentStlPreview);
+  m_yBed->addChild(m_currentStlPreview);
+  setStockTranslucent(true);
+}
+
+bool OPlanPreviews::rebuildStlEntry(OPlan* plan, const std::function<void(OSTLNode&)>& change) {
+  const auto entry = m_stlPreviews.find(plan);
+  if (entry == m_stlPreviews.end()) return false;
+  if (plan->stlPreviewDetached) plan->stlPreviewDetached = false;
+  else m_yBed->removeChild(entry.value());
+  auto node = std::make_shared<OSTLNode>(entry.value()->takeModel(), kStlMaterial, stlPreviewName());
+  node->updateModelSize();
+  m_currentStlPreview = node;
+  if (change) change(*node);
+  entry.value() = node;
+  m_yBed->addChild(node);
+  return true;
+}
+
+void OPlanPreviews::onScaleChanged(OPlan* plan, double scale) {
+  setStockTranslucent(true);
+  const double ratio = scale / m_stlScale;
+  const double stockHeight = plan->parentStock() ? plan->parentStock()->size().z : 0;
+  if (!rebuildStlEntry(plan, [ratio, stockHeight](OSTLNode& node) {
+        node.scaleModel(ratio);
+        node.updateModelSize();
+        node.moveModelTo(geode::Vec3(0, 0, stockHeight - node.modelSize().z));
+      }))
+    return;
+  m_stlScale = scale;
+}
+
+void OPlanPreviews::onModelOffsetChanged(OPlan* plan, const geode::Vec3& offset) {
+  setStockTranslucent(true);
+  m_modelOffset = offset;
+  rebuildStlEntry(plan);
+}
+
+void OPlanPreviews::onMaterialChanged(OPlan* plan) {
+  setStockTranslucent(true);
+  if (!m_stlPreviews.contains(plan) || m_STLhasCustomScale || !m_currentStlPreview) return;
+  m_stlAvailable = stockRoom(plan);
+  const double fit = fitFactor();
+  onScaleChanged(plan, fit);
+  emit defaultScaleRequested(fit);
+  // Set without the signal: the fit is not the user's choice.
+  m_STLhasCustomScale = true;
+}
+
+void OPlanPreviews::onOpacityChanged(OPlan* plan) {
+  setStockTranslucent(false);
+  for (auto entry = m_stlPreviews.begin(); entry != m_stlPreviews.end(); ++entry) {
+    OPlan* owner = entry.key();
+    // Every plan with an entry is still connected, so still alive.
+    if (owner->stlPreviewDetached) owner->stlPreviewDetached = false;
+    else m_yBed->removeChild(entry.value());
+  }
+  plan->stlPreviewDetached = true;
+}
+
+void OPlanPreviews::onStlRotated(OPlan* plan, const QQuaternion& rotation) {
+  setStockTranslucent(true);
+  rebuildStlEntry(plan, [&rotation](OSTLNode& node) {
+    node.rotateModel(rotation.scalar(), rotation.x(), rotation.y(), rotation.z());
+  });
+  if (!m_currentStlPreview) return;
+  m_currentStlPreview->updateModelSize();
+  m_stlAvailable = stockRoom(plan);
+  if (m_STLhasCustomScale) return;
+  const double fit = fitFactor();
+  m_lastFitScale = fit;
+  if (fit < 1) {
+    m_lastFitScale = m_stlScale * fit;
+    onScaleChanged(plan, m_stlScale * fit);
+    emit defaultScaleRequested(m_lastFitScale);
+  } else {
+    onScaleChanged(plan, m_stlScale);
+  }
+}

@@ -1,0 +1,134 @@
+// The open document's plans in the 3D view: one toolpath preview per
+// workplan with blocks, one model preview per STL plan and one node per
+// geometry marker, all below the bed node. Owned by the scene renderer and
+// living on the render thread.
+//
+// Threads: the document, plans and workplans belong to the GUI thread (and
+// workplans get new blocks from planner threads). Their signals reach this
+// object directly on the thread that emits them, where the handlers only
+// connect, disconnect and queue work under one mutex; the queued work and
+// the rebuild of the previews run in sync, on the render thread while the
+// GUI thread waits. Plans are held as QPointer and checked again there, so
+// a plan that went before its queued work runs is skipped.
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <mutex>
+#include <QObject>
+#include <QPointer>
+#include <QQuaternion>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "geode/math/vector.h"
+#include "scene/ODynamicNodeManager.h"
+
+class ODocument;
+class OGCodePreviewNode;
+class OMillScene;
+class OPlan;
+class OSceneNode;
+class OSTLNode;
+class OStockNode;
+class OWorkplan;
+class QQuickWindow;
+
+class OPlanPreviews : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool STLhasCustomScale READ STLhasCustomScale WRITE setSTLhasCustomScale NOTIFY
+                 STLhasCustomScaleChanged)
+public:
+  // Previews and marker nodes hang below the bed node.
+  explicit OPlanPreviews(std::shared_ptr<OSceneNode> yBed);
+  ~OPlanPreviews() override;
+
+  // Told when the cuts change; its opacity follows the STL previews.
+  void setStockNode(std::shared_ptr<OStockNode> stock) { m_stock = std::move(stock); }
+
+  // Any thread: the workplan's preview is rebuilt at the next sync.
+  void queueWorkplan(OWorkplan* workplan);
+
+  // Render thread, while the GUI thread waits: follows a new document, runs
+  // the queued work, rebuilds the queued previews and the marker nodes.
+  void sync(OMillScene* view);
+
+  const QHash<const OWorkplan*, std::shared_ptr<OGCodePreviewNode>>& gcodePreviews() const { return m_gcodePreviews; }
+  const QHash<OPlan*, std::shared_ptr<OSTLNode>>& stlPreviews() const { return m_stlPreviews; }
+  const std::shared_ptr<OSTLNode>& currentStlPreview() const { return m_currentStlPreview; }
+  double lastFitScale() const { return m_lastFitScale; }
+  double stlScale() const { return m_stlScale; }
+  ODynamicNodeManager& markerNodes() { return m_markerNodes; }
+  // Toolpath previews built so far, for inspection.
+  int previewsBuilt() const { return m_previewsBuilt; }
+
+  bool STLhasCustomScale() const { return m_STLhasCustomScale; }
+  // Emits the change signal, with the new value, on every change.
+  void setSTLhasCustomScale(bool custom);
+
+signals:
+  // A sync and a frame are needed; emitted on any thread.
+  void syncRequested();
+  // Reaches every plan's setDefaultScale, queued on the plan's thread.
+  void defaultScaleRequested(double scale);
+  void STLhasCustomScaleChanged(bool custom);
+
+private:
+  using Connections = QList<QMetaObject::Connection>;
+
+  // Any thread: runs the work at the next sync.
+  void enqueue(std::function<void()> work);
+  void followWindow(QQuickWindow* window);
+  void onDocumentChanged(ODocument* document);
+  void onPlanAdded(OPlan* plan);
+  void onPlanAboutToBeRemoved(OPlan* plan);
+  void removePlanEntry(OPlan* key, const QPointer<OPlan>& plan);
+  void connectWorkplan(OWorkplan* workplan);
+  void disconnectWorkplan(OWorkplan* workplan);
+  void rebuildPreviews(OMillScene* view);
+  void invalidateCutPreviewHeightmap();
+
+  // STL previews, run at sync.
+  void onScaleChanged(OPlan* plan, double scale);
+  void onModelOffsetChanged(OPlan* plan, const geode::Vec3& offset);
+  void onMaterialChanged(OPlan* plan);
+  void onOpacityChanged(OPlan* plan);
+  void onStlRotated(OPlan* plan, const QQuaternion& rotation);
+  void loadStlPreview(OPlan* plan);
+  // Replaces the plan's entry by a new node over the old node's model; the
+  // change runs before the new node is attached. False without an entry.
+  bool rebuildStlEntry(OPlan* plan, const std::function<void(OSTLNode&)>& change = {});
+  geode::Vec3 stockRoom(OPlan* plan) const;
+  double fitFactor() const;
+  void setStockTranslucent(bool translucent);
+
+  std::shared_ptr<OSceneNode> m_yBed;
+  std::shared_ptr<OStockNode> m_stock;
+
+  // Guards the queued work and the workplans to rebuild. A standard mutex:
+  // ThreadSanitizer cannot see the hand-off through Debian's QMutex.
+  std::mutex m_rebuildMutex;
+  std::vector<std::function<void()>> m_queued;
+  QList<OWorkplan*> m_rebuildList;
+
+  QPointer<QQuickWindow> m_window;
+  QMetaObject::Connection m_windowConnection;
+  QPointer<ODocument> m_document;
+  bool m_hasDocument = false;
+  Connections m_documentConnections;
+  Connections m_markerConnections;
+  QHash<OPlan*, Connections> m_planConnections;
+  QHash<OWorkplan*, Connections> m_workplanConnections;
+
+  QHash<const OWorkplan*, std::shared_ptr<OGCodePreviewNode>> m_gcodePreviews;
+  QHash<OPlan*, std::shared_ptr<OSTLNode>> m_stlPreviews;
+  std::shared_ptr<OSTLNode> m_currentStlPreview;
+  geode::Vec3 m_stlAvailable;
+  double m_stlScale = 1;
+  double m_lastFitScale = 0;
+  geode::Vec3 m_modelOffset;
+  bool m_STLhasCustomScale = false;
+  int m_previewsBuilt = 0;
+  ODynamicNodeManager m_markerNodes;
+};

@@ -1,0 +1,269 @@
+// The document's plans, workplans, STL models and markers in a real view,
+// with the basic and the threaded render loop: what each change leaves in
+// the scene after the next frame. The plans are plain plans put into the
+// document's list, so that the tests control every signal.
+#include <QQuickWindow>
+#include <QTest>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "documents/ODocument.h"
+#include "motion/gcode_parser.h"
+#include "plans/OGeomMarker.h"
+#include "plans/OPlan.h"
+#include "plans/OWorkplan.h"
+#include "plans/WorkplanSimulation.h"
+#include "scene/OGCodePreviewNode.h"
+#include "scene/OMeshNode.h"
+#include "scene/OMillScene.h"
+#include "scene/OMillSceneRenderer.h"
+#include "scene/OPlanPreviews.h"
+#include "scene/OStockNode.h"
+#include "scene_test_machine.h"
+#include "support/stl_writer.h"
+
+namespace {
+
+using geode::Vec3;
+
+// Counts the default scales the view asks for.
+class ScaleRecordingPlan : public OPlan {
+public:
+  using OPlan::OPlan;
+  void setDefaultScale(double scale) override { scales.push_back(scale); }
+  std::vector<double> scales;
+};
+
+// An axis-aligned box as a binary STL file.
+void writeBox(const std::string& path, const Vec3& size) {
+  test_support::BinaryStlWriter stl(path);
+  const auto corner = [&](int i) {
+    return std::array<float, 3>{float(i & 1 ? size.x : 0), float(i & 2 ? size.y : 0), float(i & 4 ? size.z : 0)};
+  };
+  const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  for (const auto& f : faces) {
+    const auto a = corner(f[0]), b = corner(f[1]), c = corner(f[2]), d = corner(f[3]);
+    const float pa[3] = {a[0], a[1], a[2]}, pb[3] = {b[0], b[1], b[2]}, pc[3] = {c[0], c[1], c[2]},
+                pd[3] = {d[0], d[1], d[2]};
+    stl.facet(pa, pb, pc);
+    stl.facet(pa, pc, pd);
+  }
+}
+
+class PlanPreviewsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    window.resize(200, 150);
+    scene = new OMillScene(window.contentItem());
+    scene->setSize(QSizeF(200, 150));
+    scene->setRenderCtx(machine.ctx);
+    scene->setDocument(&document);
+    document.stock()->setSize(Vec3(100, 80, 10));
+    machine.ctx->setStock(document.stock());
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [this] { ++frames; });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return scene->sceneRenderer() && frames > 0; }, 10000));
+  }
+  void TearDown() override {
+    // The plans go before the view stops following them.
+    document.clearWorkspace();
+    ASSERT_TRUE(nextFrame());
+  }
+
+  // Waits for a frame that began after this call; the scene is only read
+  // between frames, while the render thread leaves it alone.
+  bool nextFrame() {
+    const int before = frames;
+    window.update();
+    return QTest::qWaitFor([&] { return frames > before + 1; }, 10000);
+  }
+  OPlanPreviews& previews() { return scene->sceneRenderer()->planPreviews(); }
+  OSceneNode* bed() { return scene->sceneRenderer()->node("Y-Bed").get(); }
+  OStockNode& stockNode() { return *scene->sceneRenderer()->stockNode(); }
+  int bedChildren(const char* name) {
+    int count = 0;
+    for (const auto& child : bed()->children()) count += child->name() == QLatin1String(name);
+    return count;
+  }
+
+  // A plan of the document's, with one workplan per program (empty: no blocks).
+  OPlan* addPlan(const std::vector<std::string>& programs, OPlan* plan = nullptr) {
+    if (!plan) plan = new OPlan(&document);
+    plan->setParentStock(document.stock());
+    for (const std::string& program : programs) {
+      auto* workplan = new OWorkplan(plan);
+      workplan->setBlocks(qvd::parse_gcode(program));
+      plan->addWorkplan(workplan);
+    }
+    document.plans()->append(plan);
+    return plan;
+  }
+  OPlan* addStlPlan(const QString& file, OPlan* plan = nullptr) {
+    if (!plan) plan = new OPlan(&document);
+    plan->setFileUrl(QUrl::fromLocalFile(file));
+    return addPlan({}, plan);
+  }
+  QString stlFile(const char* name, const Vec3& size) {
+    const QString path = files.filePath(QString::fromLatin1(name));
+    writeBox(path.toStdString(), size);
+    return path;
+  }
+
+  SceneTestMachine machine;
+  ODocument document;
+  QQuickWindow window;
+  OMillScene* scene = nullptr;
+  QTemporaryDir files;
+  int frames = 0;
+};
+
+const char kSquare[] = "G0 X10 Y10 Z2\nG1 Z-1 F300\nG1 X20 F600\nG1 Y20\nG0 Z5\n";
+
+TEST_F(PlanPreviewsTest, EachWorkplanWithBlocksGetsOneNodeAndThreeChangesRebuildOnce) {
+  OPlan* plan = addPlan({kSquare, "", kSquare});
+  ASSERT_TRUE(nextFrame());
+  EXPECT_EQ(previews().gcodePreviews().size(), 2);
+  EXPECT_EQ(bedChildren("GCode Preview"), 2);
+  // The last workplan: no other one starts where it ends.
+  const int built = previews().previewsBuilt();
+  OWorkplan* last = plan->workplans().at(2);
+  // Raw pointers: a node must die on the render thread, never here.
+  const OGCodePreviewNode* before = previews().gcodePreviews().value(last).get();
+  for (int i = 0; i < 3; i++) last->setBlocks(qvd::parse_gcode(kSquare));
+  ASSERT_TRUE(nextFrame());
+  ASSERT_TRUE(nextFrame());
+  EXPECT_EQ(previews().previewsBuilt(), built + 1);
+  EXPECT_NE(previews().gcodePreviews().value(last).get(), before);
+  EXPECT_EQ(bedChildren("GCode Preview"), 2);
+  // The preview simulates from the workplan's own start and rates.
+  const OGCodePreviewNode* preview = previews().gcodePreviews().value(last).get();
+  EXPECT_FALSE(preview->isHidden());
+  EXPECT_GT(last->runningTime(), 1);
+  EXPECT_EQ(std::ceil(runningTimeEstimate(preview->totalTime())), last->runningTime());
+  OWorkplan* first = plan->workplans().at(0);
+  // Emptied blocks take the preview away.
+  first->setBlocks(std::vector<qvd::GCodeBlock>());
+  ASSERT_TRUE(nextFrame());
+  EXPECT_EQ(previews().gcodePreviews().size(), 1);
+  EXPECT_EQ(bedChildren("GCode Preview"), 1);
+}
+
+TEST_F(PlanPreviewsTest, WorkplansRemovedBeforeTheNextFrameLeaveNothing) {
+  OPlan* plan = addPlan({kSquare});
+  ASSERT_TRUE(nextFrame());
+  ASSERT_EQ(previews().gcodePreviews().size(), 1);
+  // A new workplan is queued and goes again before any frame.
+  auto* late = new OWorkplan(plan);
+  late->setBlocks(qvd::parse_gcode(kSquare));
+  plan->addWorkplan(late);
+  plan->clearWorkplans();
+  ASSERT_TRUE(nextFrame());
+  EXPECT_TRUE(previews().gcodePreviews().isEmpty());
+  EXPECT_EQ(bedChildren("GCode Preview"), 0);
+}
+
+TEST_F(PlanPreviewsTest, PlanAddedAndRemovedBeforeItsQueuedWorkIsClean) {
+  // Not the document's, so it outlives its removal.
+  const auto owned = std::make_unique<ScaleRecordingPlan>();
+  ScaleRecordingPlan* plan = owned.get();
+  addPlan({kSquare}, plan);
+  document.removePlan(plan);
+  ASSERT_TRUE(nextFrame());
+  EXPECT_TRUE(previews().gcodePreviews().isEmpty());
+  EXPECT_EQ(bedChildren("GCode Preview"), 0);
+  // Nothing follows it: a change of its workplan queues nothing.
+  const int built = previews().previewsBuilt();
+  plan->workplans().at(0)->setBlocks(qvd::parse_gcode(kSquare));
+  ASSERT_TRUE(nextFrame());
+  EXPECT_EQ(previews().previewsBuilt(), built);
+  EXPECT_TRUE(plan->scales.empty());
+}
+
+TEST_F(PlanPreviewsTest, ModelTwiceTheStockHeightIsHalvedWithItsTopAtTheStockTop) {
+  addStlPlan(stlFile("tall.stl", Vec3(40, 30, 20)));
+  ASSERT_TRUE(nextFrame());
+  ASSERT_EQ(previews().stlPreviews().size(), 1);
+  EXPECT_DOUBLE_EQ(previews().lastFitScale(), 0.5);
+  const OSTLNode* node = previews().currentStlPreview().get();
+  EXPECT_EQ(node->parentNode().get(), bed());
+  EXPECT_NEAR(node->modelSize().z, 10, 1e-9);
+  EXPECT_NEAR(node->pickMesh()->bounds().max.z, 10, 1e-9);
+  EXPECT_FLOAT_EQ(float(stockNode().stockOpacity()), 0.66f);
+  EXPECT_FALSE(stockNode().isStockOpaque());
+}
+
+TEST_F(PlanPreviewsTest, OnlyTheLowerAndUpperCaseSuffixesAreModels) {
+  struct Case {
+    const char* name;
+    int previews;
+  };
+  const Case kCases[] = {{"a.stl", 1}, {"b.STL", 1}, {"c.Stl", 0}, {"d.obj", 0}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    OPlan* plan = addStlPlan(stlFile(c.name, Vec3(10, 10, 5)));
+    ASSERT_TRUE(nextFrame());
+    EXPECT_EQ(previews().stlPreviews().size(), c.previews);
+    document.removePlan(plan);
+    ASSERT_TRUE(nextFrame());
+    EXPECT_TRUE(previews().stlPreviews().isEmpty());
+  }
+  EXPECT_TRUE(stockNode().isStockOpaque());
+  EXPECT_EQ(bedChildren("STL-Preview"), 0);
+}
+
+TEST_F(PlanPreviewsTest, UnreadableModelGivesNoPreviewAndAPlanMessage) {
+  const QString missing = files.filePath("missing.stl");
+  OPlan* plan = addStlPlan(missing);
+  ASSERT_TRUE(nextFrame());
+  EXPECT_TRUE(previews().stlPreviews().isEmpty());
+  ASSERT_TRUE(QTest::qWaitFor([plan] { return !plan->messages()->isEmpty(); }, 10000));
+  EXPECT_NE(plan->messages()->warnings().value(0).value<OPlanMessage>().message.indexOf(missing), -1);
+}
+
+TEST_F(PlanPreviewsTest, AnOpacityChangeTakesEveryModelOutAndShowsTheStockOpaque) {
+  OPlan* first = addStlPlan(stlFile("first.stl", Vec3(10, 10, 5)));
+  addStlPlan(stlFile("second.stl", Vec3(20, 10, 5)));
+  ASSERT_TRUE(nextFrame());
+  ASSERT_EQ(bedChildren("STL-Preview"), 2);
+  emit first->opacityChanged(first, false);
+  ASSERT_TRUE(nextFrame());
+  EXPECT_EQ(bedChildren("STL-Preview"), 0);
+  EXPECT_TRUE(stockNode().isStockOpaque());
+  EXPECT_EQ(stockNode().stockOpacity(), 1.0);
+  EXPECT_TRUE(first->stlPreviewDetached);
+  // A scale change puts the model back.
+  emit first->scaleChanged(first, previews().stlScale());
+  ASSERT_TRUE(nextFrame());
+  EXPECT_EQ(bedChildren("STL-Preview"), 1);
+  EXPECT_FALSE(first->stlPreviewDetached);
+  EXPECT_FALSE(stockNode().isStockOpaque());
+}
+
+TEST_F(PlanPreviewsTest, ASecondPlanAsksBothPlansForTheirDefaultScale) {
+  auto* first = new ScaleRecordingPlan(&document);
+  addStlPlan(stlFile("model.stl", Vec3(40, 30, 20)), first);
+  ASSERT_TRUE(QTest::qWaitFor([first] { return first->scales.size() == 1; }, 10000));
+  EXPECT_DOUBLE_EQ(first->scales[0], 0.5);
+  auto* second = new ScaleRecordingPlan(&document);
+  addPlan({kSquare}, second);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first->scales.size() == 2 && second->scales.size() == 1; }, 10000));
+  EXPECT_DOUBLE_EQ(second->scales[0], 0.5);
+}
+
+TEST_F(PlanPreviewsTest, BothReferencesOfAMarkerGoWhenItIsRemoved) {
+  OGeomMarker marker(geode::Nested<Vec3>({{Vec3(0, 0, 0), Vec3(10, 0, 0), Vec3(10, 10, 0)}}), 1);
+  document.addGeomMarker(&marker);
+  document.addGeomMarker(&marker);
+  EXPECT_EQ(previews().markerNodes().referenceCount(), 2);
+  ASSERT_TRUE(nextFrame());
+  EXPECT_EQ(bedChildren("GenericMarkerNode"), 2);
+  document.removeGeomMarker(&marker);
+  EXPECT_EQ(previews().markerNodes().referenceCount(), 0);
+  ASSERT_TRUE(nextFrame());
+  EXPECT_EQ(bedChildren("GenericMarkerNode"), 0);
+  EXPECT_TRUE(previews().markerNodes().nodes().empty());
+  document.removeGeomMarker(&marker);
+}
+
+}  // namespace
