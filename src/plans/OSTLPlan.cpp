@@ -137,7 +137,7 @@ void OSTLPlan::setRotations(geode::Vec3 rotations) {
 
 std::array<float, 9> OSTLPlan::calRotMatrix(bool signal) {
   if (signal && m_rotation)
-    emit stlRotated(this, &*m_rotation, float(m_scale));
+    emit stlRotated(this, *m_rotation, float(m_scale));
   const float toRadians = float(M_PI) / 180.0f;
   const float x = float(m_rotations.x) * toRadians;
   const float y = float(m_rotations.y) * toRadians;
@@ -151,7 +151,7 @@ std::array<float, 9> OSTLPlan::calRotMatrix(bool signal) {
                       -sy,     cy * sx,                cy * cx};
   m_rotation = QQuaternion::fromRotationMatrix(QMatrix3x3(m_rotationMatrix.data()));
   if (signal)
-    emit stlRotated(this, &*m_rotation, float(m_scale));
+    emit stlRotated(this, *m_rotation, float(m_scale));
   return m_rotationMatrix;
 }
 

@@ -124,10 +124,10 @@ TEST_F(STLPlanTest, ScaleIsClampedAndTheViewsDefaultNeverReplacesAChosenScale) {
 TEST_F(STLPlanTest, RotationMatrixAndTheViewsRotationSignals) {
   OSTLPlan plan;
   QList<QQuaternion> rotations;
-  QObject::connect(&plan, &OPlan::stlRotated, [&](OPlan* sender, QQuaternion* q, float scale) {
+  QObject::connect(&plan, &OPlan::stlRotated, [&](OPlan* sender, QQuaternion q, float scale) {
     EXPECT_EQ(sender, &plan);
     EXPECT_EQ(scale, 1.0f);
-    rotations << *q;
+    rotations << q;
   });
   QSignalSpy rotationsChanged(&plan, &OSTLPlan::rotationsChanged);
   plan.setRotations(geode::Vec3(0, 0, 90));
@@ -304,7 +304,7 @@ TEST_F(STLPlanTest, ToolpathsTurnAsTheViewTurnsTheModel) {
   std::unique_ptr<OSTLPlan> stl = makePlan();
   ASSERT_TRUE(stl);
   std::optional<QQuaternion> shown;
-  QObject::connect(stl.get(), &OPlan::stlRotated, [&shown](OPlan*, QQuaternion* q, float) { shown = *q; });
+  QObject::connect(stl.get(), &OPlan::stlRotated, [&shown](OPlan*, QQuaternion q, float) { shown = q; });
   stl->setRotations(geode::Vec3(0, 0, 90));
   // Clear of the stock's edges, so that the model's outline is a hole in
   // every level's region.
