@@ -77,16 +77,21 @@ void OCutStockNode::markCutChanged() {
   invalidate();
 }
 
-void OCutStockNode::initializeGL(const OSceneOptions&) { loadHeightmapProgram(true); }
+void OCutStockNode::initializeGL(const OSceneOptions& options) {
+  OStockNode::initializeGL(options);
+  loadHeightmapProgram(true);
+}
 
 void OCutStockNode::releaseGL() {
+  OStockNode::releaseGL();
   m_grid.release();
   m_program.reset();
   m_framebuffer.reset();
   m_gridResolution = 0;
 }
 
-void OCutStockNode::updateGL(const OSceneOptions&) {
+void OCutStockNode::updateGL(const OSceneOptions& options) {
+  OStockNode::updateGL(options);
   createFramebuffer();
   buildHeightmapGrid();
   m_isCutChanged = true;
@@ -151,6 +156,9 @@ void OCutStockNode::renderCutDepth(const OSceneOptions& options) {
     glDepthFunc(GL_LESS);
     for (const auto& preview : shown) preview->drawCuts(localFrame(), stockSize(), totalTime);
     if (blend) glEnable(GL_BLEND);
+    m_hasCuts = !shown.isEmpty();
+  } else {
+    m_hasCuts = false;
   }
   m_isCutChanged = false;
   glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previousFramebuffer));
@@ -173,6 +181,12 @@ void OCutStockNode::loadHeightmapProgram(bool firstTime) {
 
 void OCutStockNode::renderOpacityPass(const OSceneOptions& options) {
   renderCutDepth(options);
+  // Uncut, the stock is its box: the million-vertex grid would cost a
+  // software renderer most of a second per frame for the same picture.
+  if (!m_hasCuts) {
+    OStockNode::renderOpacityPass(options);
+    return;
+  }
   loadHeightmapProgram(false);
   if (!hasValidSize()) return;
   if (!isStockOpaque()) {

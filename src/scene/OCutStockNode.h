@@ -65,4 +65,6 @@ private:
   bool m_isGCodeOnly = false;
   bool m_isHighResolution = false;
   bool m_isCutChanged = true;
+  // Whether the height map holds any cut; without one the box is drawn.
+  bool m_hasCuts = false;
 };

@@ -302,7 +302,7 @@ TEST(ControllerSimTest, ContinueEndsAProgramStopButNotAFeedhold) {
   EXPECT_TRUE(reportWith("posx", 10));
   sim.primary->send("!");
   sim.primary->send("G0X20\n");
-  ASSERT_TRUE(sim.controller.command("continue"));
+  EXPECT_FALSE(sim.controller.command("continue"));
   sim.primary->send("{\"sr\":\"\"}\n");
   auto report = sim.primary->readUntil([](const QJsonObject& o) { return answers(o, "sr"); });
   ASSERT_FALSE(report.empty());

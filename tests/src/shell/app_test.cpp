@@ -397,7 +397,10 @@ class MachineAppTest : public AppTest {
     env.insert("ZENTRALOQ_TEST_PORT", simulator.primaryPort() + QStringLiteral(",%1").arg(options.type));
     std::function<void()> hook;
     if (during) hook = [&] { during(simulator); };
-    return run({}, env, true, "1920x1080x24", hook);
+    AppRun result = run({}, env, true, "1920x1080x24", hook);
+    // What the controller got tells where a failed run stood.
+    if (result.exitCode != 0) result.log += "\nThe simulator received:\n" + simulator.received().join('\n');
+    return result;
   }
 
   static QByteArray picture(const char* name) { return QByteArray(TEST_BINARY_DIR "/screenshots/") + name; }
@@ -462,21 +465,43 @@ TEST_F(MachineAppTest, ControllerErrorBannerOnTheSimulator) {
 namespace {
 
 // Presses the machine's cycle-start button at each program stop that one-off
-// programs end with, the n-th only once the picture named for it exists (the
-// page before it stays on screen until then).
+// programs end with. A gate holds a stop until the picture named for it
+// exists (the page before it stays on screen until then): the n-th stop, or,
+// with a pattern, the first stop after the first line that matches it. The
+// simulator refuses a press before the machine is held at the stop, so only
+// stops surely ended are counted.
 class ProgramStops {
  public:
-  explicit ProgramStops(std::map<int, QByteArray> gates) : m_gates(std::move(gates)) {}
+  struct Gate {
+    QByteArray picture;
+    QString after;  // empty: the gate's key counts the stops
+  };
+  explicit ProgramStops(std::map<int, Gate> gates) : m_gates(std::move(gates)) {}
   void operator()(RecordingSimulator& sim) {
-    const int stops = int(sim.received().filter(QRegularExpression("^M0+$")).size());
-    if (m_continued >= stops) return;
-    const auto gate = m_gates.find(m_continued);
-    if (gate != m_gates.end() && !QFileInfo::exists(QString::fromUtf8(gate->second))) return;
+    const QStringList lines = sim.received();
+    const QRegularExpression stop("^M0+$");
+    QList<int> stops;
+    for (int i = 0; i < lines.size(); ++i)
+      if (stop.match(lines[i]).hasMatch()) stops << i;
+    if (m_continued >= stops.size()) return;
+    for (const auto& [index, gate] : m_gates) {
+      if (QFileInfo::exists(QString::fromUtf8(gate.picture))) continue;
+      if (gate.after.isEmpty() ? index == m_continued : isFirstStopAfter(lines, stops, gate.after)) return;
+    }
     if (sim.command("continue")) ++m_continued;
   }
 
  private:
-  std::map<int, QByteArray> m_gates;
+  // Whether the next stop to end is the first after a line matching `pattern`.
+  bool isFirstStopAfter(const QStringList& lines, const QList<int>& stops, const QString& pattern) const {
+    const int matched = int(lines.indexOf(QRegularExpression(pattern)));
+    if (matched < 0) return false;
+    for (int i = 0; i < stops.size(); ++i)
+      if (stops[i] > matched) return i == m_continued;
+    return false;
+  }
+
+  std::map<int, Gate> m_gates;
   int m_continued = 0;
 };
 
@@ -513,6 +538,8 @@ TEST_F(MachineAppTest, ToolInstallPagesAndAFailedTouchOffOnTheSimulator) {
                                                         "screenshot " + picture("tool_install_2.png") + "\n"
                             "call toolInstallWizard nextClicked\n"
                             "wait toolInstallWizardPage3 visible true\n"
+                            // The page shows during the move there; Start counts once it ends.
+                            "wait toolInstallWizard forceMachineControlOpen true\n"
                             "wait machineControl visible true\n"
                             "screenshot " + picture("tool_install_3.png") + "\n"
                             "call toolInstallWizard startClicked\n"
@@ -524,7 +551,7 @@ TEST_F(MachineAppTest, ToolInstallPagesAndAFailedTouchOffOnTheSimulator) {
                             "wait toolInstallWizard visible false\n"
                             "wait stateMachine idle true\n"
                             "quit\n";
-  ProgramStops stops({{1, picture("tool_install_1.png")}});
+  ProgramStops stops({{1, {picture("tool_install_1.png"), {}}}});
   const AppRun result = runOnSimulator(touchOffScene(-200), script, {}, std::ref(stops));
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
@@ -548,14 +575,16 @@ TEST_F(MachineAppTest, ToolInstallSuccessPageOnTheSimulator) {
                             "click toolInstallWizardToolComboRow0\n"
                             "call toolInstallWizard nextClicked\n"
                             "wait toolInstallWizardPage3 visible true\n"
+                            // The page shows during the move there; Start counts once it ends.
+                            "wait toolInstallWizard forceMachineControlOpen true\n"
                             "call toolInstallWizard startClicked\n"
                             "wait toolInstallWizard currentIndex 6\n"
                             "screenshot " + picture("tool_install_6.png") + "\n"
                             "wait toolInstallWizard visible false\n"
                             "wait stateMachine idle true\n"
                             "quit\n";
-  // The fourth stop ends the return after the touch-off.
-  ProgramStops stops({{3, picture("tool_install_6.png")}});
+  // The stop that ends the return after the touch-off waits for the picture.
+  ProgramStops stops({{0, {picture("tool_install_6.png"), QStringLiteral("^G38")}}});
   const AppRun result = runOnSimulator(touchOffScene(-40), script, {}, std::ref(stops));
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();

@@ -52,10 +52,13 @@ bool RecordingSimulator::command(const QString& command) {
   m_process.write((command + QLatin1Char('\n')).toUtf8());
   QDeadlineTimer deadline(kStartTimeoutMs);
   const QString answer = QStringLiteral("ok ") + command;
+  const QString refusal = QStringLiteral("refused ") + command;
   while (!deadline.hasExpired()) {
     if (!m_process.canReadLine() && !m_process.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
       continue;
-    if (QString::fromUtf8(m_process.readLine()).trimmed() == answer) return true;
+    const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+    if (line == answer) return true;
+    if (line == refusal) return false;
   }
   return false;
 }

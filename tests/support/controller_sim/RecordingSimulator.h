@@ -27,7 +27,8 @@ public:
   // each real-time character as "real-time 0xNN", in arrival order.
   QStringList received() const;
   // Sends a runtime command ("estop pressed", "cover open", "unplug", …) and
-  // waits until the simulator has taken it.
+  // waits until the simulator has taken it; false when it refused it (a
+  // `continue` while not held at a program stop).
   bool command(const QString& command);
   // The same without the lines ended by a carriage return: the line
   // writer's own queries, whose number depends on how fast replies come.

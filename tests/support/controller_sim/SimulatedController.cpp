@@ -96,7 +96,13 @@ bool SimulatedController::command(const QString& command, int timeoutMs) {
   if (!m_process) return false;
   m_process->write((command + QLatin1Char('\n')).toUtf8());
   m_process->waitForBytesWritten(timeoutMs);
-  return waitForEvent(QStringLiteral("ok ") + command, timeoutMs);
+  QDeadlineTimer deadline(timeoutMs);
+  QString line;
+  while (readLine(line, static_cast<int>(deadline.remainingTime()))) {
+    if (line == QStringLiteral("ok ") + command) return true;
+    if (line == QStringLiteral("refused ") + command) return false;
+  }
+  return false;
 }
 
 void SimulatedController::stop() {

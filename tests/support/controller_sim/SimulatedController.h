@@ -64,7 +64,8 @@ public:
   static QString programPath();
 
   // Sends a runtime command ("estop pressed", "cover open", "unplug", …) and
-  // waits until the simulator has taken it.
+  // waits until the simulator has taken it; false when it refused it (a
+  // `continue` while not held at a program stop).
   bool command(const QString& command, int timeoutMs = 5000);
 
 private:

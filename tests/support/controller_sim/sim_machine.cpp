@@ -359,8 +359,10 @@ void Machine::feedhold() {
 
 void Machine::resume() { m_hold = Hold::None; }
 
-void Machine::continueProgram() {
-  if (m_hold == Hold::ProgramStop) m_hold = Hold::None;
+bool Machine::continueProgram() {
+  if (m_hold != Hold::ProgramStop) return false;
+  m_hold = Hold::None;
+  return true;
 }
 
 bool Machine::flushIfHeld() {

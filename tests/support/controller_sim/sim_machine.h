@@ -73,8 +73,9 @@ public:
 
   void feedhold();
   void resume();
-  // The cycle-start button: ends a program stop (M0), nothing else.
-  void continueProgram();
+  // The cycle-start button: ends a program stop (M0), nothing else; false
+  // when the machine was not held at one.
+  bool continueProgram();
   bool flushIfHeld();  // "%": empty the planner while holding
   void kill();         // stop at once, empty the planner, end the program
   void powerCycle();

@@ -336,7 +336,13 @@ private:
     else if (command == "spindle ok") machine.setSpindleFault(false);
     else if (command == "unplug" && !m_unplugged) unplug();
     else if (command == "stall") m_stalled = true;
-    else if (command == "continue") machine.continueProgram();
+    else if (command == "continue") {
+      // Refused unless held at a stop, so a test counts only stops it ended.
+      if (!machine.continueProgram()) {
+        announce("refused " + command);
+        return;
+      }
+    }
     else if (command == "homed") machine.markHomed();
     else if (command.rfind("speed ", 0) == 0 && sim::parseNumber(command.substr(6)).value_or(0) > 0)
       m_controller.setSpeed(*sim::parseNumber(command.substr(6)));
