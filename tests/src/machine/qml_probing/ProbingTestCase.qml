@@ -89,8 +89,9 @@ TestCase {
         var from = Sim.mark()
         sm.home()
         tryVerify(function() { return Sim.linesSince(from).indexOf("M00") >= 0 }, 30000)
-        Mill.resume()
-        tryCompare(sm, "idle", true, 30000)
+        // The stop may not be held yet when its line has arrived: press
+        // cycle start until the machine is idle.
+        tryVerify(function() { if (!sm.idle) Mill.resume(); return sm.idle }, 30000)
         if (options.speed) verify(Sim.command("speed 1"))
         if (!options.noTool) installTool(options.noOffset)
         var fix = Mill.millSetup.fixturingOffset
