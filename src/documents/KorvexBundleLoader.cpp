@@ -91,6 +91,14 @@ void KorvexBundleLoader::setLimits(qint64 maxMetaBytes, qint64 maxUnpackedBytes)
 }
 
 bool KorvexBundleLoader::load(ODocument* document) {
+  // Whatever stops the load, nothing of it stays on disk.
+  const bool loaded = loadBundle(document);
+  if (!loaded && !m_folder.isEmpty())
+    QDir(m_folder).removeRecursively();
+  return loaded;
+}
+
+bool KorvexBundleLoader::loadBundle(ODocument* document) {
   if (!m_device->isOpen() && !m_device->open(QIODevice::ReadOnly))
     qDebug() << "- - - - KorvexBundleLoader QIO (QFile) failed to open";
   if (m_folder.isEmpty() || !m_zip->open(QuaZip::mdUnzip)) {
@@ -108,8 +116,6 @@ bool KorvexBundleLoader::load(ODocument* document) {
     applyStockAndFixtures(document, meta);
   const bool loaded = loadPlans(document, meta);
   m_zip->close();
-  if (!loaded)
-    QDir(m_folder).removeRecursively();
   return loaded;
 }
 

@@ -51,6 +51,7 @@ class KorvexBundleLoader : public QObject {
   QString folder() const { return m_folder; }
 
  private:
+  bool loadBundle(ODocument* document);
   bool loadPlans(ODocument* document, const QJsonObject& meta);
   void applyStockAndFixtures(ODocument* document, const QJsonObject& meta);
   // Copies the open entry into the file; false beyond the entry's declared

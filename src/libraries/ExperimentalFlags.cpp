@@ -5,18 +5,20 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "frame/Latin1.h"
+
 namespace {
 
-constexpr QLatin1String kSvgOptions("svg_options");
-constexpr QLatin1String kUseNewSvgHandlingLogic("use_new_svg_handling_logic");
-constexpr QLatin1String kGenerateDebugOutput("generate_debug_output");
-constexpr QLatin1String kEnableSingleLineMilling("enable_single_line_milling");
-constexpr QLatin1String kFourthAxisOptions("4th-axis_support_options");
-constexpr QLatin1String kEnable4thAxisSupport("enable_4th_axis_support");
-constexpr QLatin1String kRadius("radius");
-constexpr QLatin1String kHeight("height");
-constexpr QLatin1String kCenterlineZ("4th_axis_centerline_z");
-constexpr QLatin1String kWrappedGcodeOutputFile("wrapped_gcode_output_file");
+constexpr QLatin1String kSvgOptions = latin1("svg_options");
+constexpr QLatin1String kUseNewSvgHandlingLogic = latin1("use_new_svg_handling_logic");
+constexpr QLatin1String kGenerateDebugOutput = latin1("generate_debug_output");
+constexpr QLatin1String kEnableSingleLineMilling = latin1("enable_single_line_milling");
+constexpr QLatin1String kFourthAxisOptions = latin1("4th-axis_support_options");
+constexpr QLatin1String kEnable4thAxisSupport = latin1("enable_4th_axis_support");
+constexpr QLatin1String kRadius = latin1("radius");
+constexpr QLatin1String kHeight = latin1("height");
+constexpr QLatin1String kCenterlineZ = latin1("4th_axis_centerline_z");
+constexpr QLatin1String kWrappedGcodeOutputFile = latin1("wrapped_gcode_output_file");
 
 }  // namespace
 

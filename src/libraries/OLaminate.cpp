@@ -7,13 +7,13 @@
 namespace {
 
 // Keys of the materials file beyond those it shares with the tool files.
-constexpr QLatin1String kLayers("layers");
-constexpr QLatin1String kSizes("sizes");
-constexpr QLatin1String kWidth("width");
-constexpr QLatin1String kHeight("height");
-constexpr QLatin1String kDepth("depth");
-constexpr QLatin1String kFixed("fixed");
-constexpr QLatin1String kFloat("float");
+constexpr QLatin1String kLayers = latin1("layers");
+constexpr QLatin1String kSizes = latin1("sizes");
+constexpr QLatin1String kWidth = latin1("width");
+constexpr QLatin1String kHeight = latin1("height");
+constexpr QLatin1String kDepth = latin1("depth");
+constexpr QLatin1String kFixed = latin1("fixed");
+constexpr QLatin1String kFloat = latin1("float");
 
 template <class T, class Signal>
 void updateValue(T& field, T value, OLaminate* laminate, Signal signal) {

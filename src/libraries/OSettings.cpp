@@ -8,9 +8,9 @@ using namespace SettingsKey;
 
 namespace {
 
-constexpr QLatin1String kX("x");
-constexpr QLatin1String kY("y");
-constexpr QLatin1String kZ("z");
+constexpr QLatin1String kX = latin1("x");
+constexpr QLatin1String kY = latin1("y");
+constexpr QLatin1String kZ = latin1("z");
 
 QString prefixed(QLatin1String path) { return QString(kPrefix) + path; }
 

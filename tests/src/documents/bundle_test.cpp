@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -143,6 +144,31 @@ TEST_F(BundleTest, AGCodeAndAnSvgPlanComeBackWithTheirPlacesToolsAndSettings) {
             "plan-files/part.gcode 0o100600 8 3\n"
             "plan-files/logo.svg 0o100600 8 3\n"
             "meta.json 0o100600 8 3\n");
+  // Info-ZIP reads the same layout (it notes the data descriptors as bytes
+  // before the next entry); "meta.json" survives a strict JSON tool.
+  QProcess zipinfo;
+  zipinfo.start("zipinfo", {"-v", bundle});
+  ASSERT_TRUE(zipinfo.waitForFinished(30000));
+  const QString details = QString::fromUtf8(zipinfo.readAllStandardOutput());
+  const QRegularExpression entry(
+      "Central directory entry #\\d+:\\s+-+(?:\\s+There are [^\\n]*)?\\s+(\\S+)(?:.|\\n)*?operating system of origin:\\s+(\\S+)"
+      "(?:.|\\n)*?compression method:\\s+(\\S+)(?:.|\\n)*?Unix file attributes \\((\\d+) octal\\)");
+  QStringList entries;
+  for (auto it = entry.globalMatch(details); it.hasNext();) {
+    const auto m = it.next();
+    entries << m.capturedTexts().mid(1).join(' ');
+  }
+  EXPECT_EQ(entries, QStringList({"plan-files/ Unix deflated 040700", "plan-files/part.gcode Unix deflated 100600",
+                                  "plan-files/logo.svg Unix deflated 100600", "meta.json Unix deflated 100600"}))
+      << details.toStdString();
+  const QByteArray metaText = python("import sys, zipfile\nsys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('meta.json').decode())\n",
+                                     {bundle});
+  const QByteArray sorted = python("import sys, subprocess\n"
+                                   "sys.stdout.write(subprocess.run([sys.executable, '-m', 'json.tool', '--sort-keys'],"
+                                   " input=sys.argv[1], capture_output=True, text=True, check=True).stdout)\n",
+                                   {QString::fromUtf8(metaText)});
+  EXPECT_EQ(QJsonDocument::fromJson(sorted), QJsonDocument::fromJson(metaText));
+  EXPECT_FALSE(QJsonDocument::fromJson(metaText).isNull());
 
   ODocument fresh;
   fresh.setup = &setup;
@@ -424,6 +450,20 @@ TEST_F(BundleTest, AnEntryBeyondTheLimitStopsTheLoadAndRemovesWhatWasUnpacked) {
   EXPECT_FALSE(loader.load(&fresh));
   EXPECT_EQ(fresh.plans()->count(), 0);
   EXPECT_FALSE(QDir(loader.folder()).exists());
+}
+
+TEST_F(BundleTest, EveryFailedLoadLeavesNoFolderBehind) {
+  writeZip(folder.filePath("v2.kxm"), {{"plan-files/a.gcode", kProgram}, {"meta.json", meta({{"version", 2}})}});
+  writeZip(folder.filePath("plans.kxm"), {{"meta.json", meta({{"version", 1}, {"plans", "a.gcode"}})}});
+  for (const QString& path : {write("empty.kxm", ""), write("text.kxm", "just some text\n"),
+                              folder.filePath("v2.kxm"), folder.filePath("plans.kxm")}) {
+    SCOPED_TRACE(path.toStdString());
+    QFile file(path);
+    KorvexBundleLoader loader(&file);
+    ODocument fresh;
+    EXPECT_FALSE(loader.load(&fresh));
+    EXPECT_FALSE(QDir(loader.folder()).exists());
+  }
 }
 
 }  // namespace
