@@ -262,6 +262,7 @@ ApplicationWindow {
             Layout.fillHeight: true
             machineControlVisible: machineControlLoader.shown
             estimateComplete: estimatePanel.complete
+            millingJobSetupComplete: millingJobSetupPanel.complete
             onCurrentPageChanged: if (currentPage !== null) mainWindow.showPage(currentPage)
             onTabClicked: mainWindow.stackCollapsed = false
             onJogClicked: {
@@ -304,19 +305,18 @@ ApplicationWindow {
                     pageName: "Material setup"
                     collapsed: mainWindow.stackCollapsed
                 }
-                Placeholder {
+                OMillingJobSetup {
                     id: millingJobSetupPanel
-                    objectName: "millingJobSetup"
-                    title: "PLAN SETUP"
-                    pageName: "Plan setup"
                     collapsed: mainWindow.stackCollapsed
+                    onNextClicked: navigation.setCurrentPage(navigation.summaryRunPage)
+                    onBackClicked: navigation.setCurrentPage(navigation.estimatePage)
+                    onHelpRequested: mainWindow.showHelp(title, fileUrl)
                 }
-                Placeholder {
+                OSummaryRun {
                     id: summaryRunPanel
-                    objectName: "summaryRun"
-                    title: "SUMMARY"
-                    pageName: "Summary and run"
                     collapsed: mainWindow.stackCollapsed
+                    onBackClicked: navigation.setCurrentPage(navigation.millingJobSetupPage)
+                    onHelpRequested: mainWindow.showHelp(title, fileUrl)
                 }
                 OSettings {
                     id: settingsPanel

@@ -122,6 +122,7 @@ public slots:
     root->setContextProperty("Document", m_document.get());
     root->setContextProperty("Settings", m_settings.get());
     root->setContextProperty("Sim", m_sim.get());
+    root->setContextProperty("Q_OS_LINUX", true);
   }
 
 private:

@@ -1,0 +1,105 @@
+import QtQuick 2.11
+import QtQuick.Layouts 1.11
+import "Components"
+import "JobSetupRules.js" as Rules
+
+// MATERIAL SIZE: the document's stock, as a box or as a cylinder in the
+// rotary axis. Sizes are positive; a text that is not one is refused and
+// the stored size stays.
+OCardView {
+    id: card
+    objectName: "estimateMaterial"
+    title: qsTr("MATERIAL SIZE")
+    summary: qsTr("Size:") + " " + Rules.axesText([sizeX.value, sizeY.value, sizeZ.value], sizeX.unitText)
+
+    readonly property var stock: Document.stock
+    readonly property var cylinder: Document.cylindricalStock
+    readonly property bool cylindrical: Mill.millSetup.isUsingCylindricalStock
+    readonly property var shownFields: cylindrical ? [diameter, cylinderLength] : [sizeX, sizeY, sizeZ]
+    readonly property bool sizesValid: Rules.allNonZero(shownFields.map(function(f) { return f.value }), Qt.locale())
+    // The box's three sizes, which the next step needs.
+    readonly property bool nextEnabled: Rules.allNonZero([sizeX.value, sizeY.value, sizeZ.value], Qt.locale())
+
+    OVectorComponent { id: stockX; owner: card.stock; vectorName: "size"; axis: "x" }
+    OVectorComponent { id: stockY; owner: card.stock; vectorName: "size"; axis: "y" }
+    OVectorComponent { id: stockZ; owner: card.stock; vectorName: "size"; axis: "z" }
+    OVectorComponent { id: cylinderRadius; owner: card.cylinder; vectorName: "size"; axis: "x" }
+    OVectorComponent { id: cylinderY; owner: card.cylinder; vectorName: "size"; axis: "y" }
+
+    // The box stock spans the cylinder's length from the chuck side.
+    function takeCylinderLength() {
+        if (!stock || !cylinder) return
+        var size = stock.size
+        size.x = cylinder.size.y
+        stock.size = size
+        var offset = stock.placement.offset
+        offset.x = 0
+        stock.placement.offset = offset
+    }
+
+    OText {
+        text: qsTr("Enter the exact size of your material. Be sure to use calipers to get an accurate measurement.")
+        font: theme.descriptionText
+        color: theme.descriptionTextColor
+        wrapMode: Text.WordWrap
+        Layout.fillWidth: true
+    }
+    RowLayout {
+        visible: !card.cylindrical
+        spacing: 12
+        Layout.fillWidth: true
+        OSizeField { id: sizeX; objectName: "stockSizeX"; title: "X"; target: stockX; propertyName: "length"; positiveOnly: true; hasError: !Rules.allNonZero([value], Qt.locale()) }
+        OSizeField { id: sizeY; objectName: "stockSizeY"; title: "Y"; target: stockY; propertyName: "length"; positiveOnly: true; hasError: !Rules.allNonZero([value], Qt.locale()) }
+        OSizeField { id: sizeZ; objectName: "stockSizeZ"; title: "Z"; target: stockZ; propertyName: "length"; positiveOnly: true; hasError: !Rules.allNonZero([value], Qt.locale()) }
+    }
+    ColumnLayout {
+        visible: card.cylindrical
+        spacing: 8
+        Layout.fillWidth: true
+        OSizeField {
+            id: diameter
+            objectName: "cylinderDiameter"
+            title: qsTr("Diameter")
+            target: cylinderRadius
+            propertyName: "length"
+            positiveOnly: true
+            // The cylinder keeps its radius.
+            extraDisplayMultiplier: 2
+            hasError: !Rules.allNonZero([value], Qt.locale())
+        }
+        OSizeField {
+            id: cylinderLength
+            objectName: "cylinderLength"
+            title: qsTr("Length")
+            target: cylinderY
+            propertyName: "length"
+            positiveOnly: true
+            hasError: !Rules.allNonZero([value], Qt.locale())
+            onEditingFinished: card.takeCylinderLength()
+        }
+    }
+    OText {
+        objectName: "materialSizeError"
+        visible: !card.sizesValid
+        text: qsTr("Each size must be a number greater than zero; the last valid size is kept.")
+        color: theme.warningColor
+        font: theme.descriptionText
+        wrapMode: Text.WordWrap
+        Layout.fillWidth: true
+    }
+    ODialogButton {
+        objectName: "materialSizeProbingButton"
+        visible: aaxison
+        text: qsTr("MATERIAL SIZE PROBING ROUTINES")
+        enabled: !!stateMachine && stateMachine.idle && card.cylindrical
+        Layout.fillWidth: true
+        onClicked: if (typeof materialPlacementDialog.open === "function") materialPlacementDialog.open()
+    }
+    ONextRightButton {
+        objectName: "materialSizeNext"
+        visible: !aaxison
+        enabled: card.nextEnabled
+        Layout.alignment: Qt.AlignRight
+        onClicked: card.nextClicked()
+    }
+}

@@ -1,0 +1,83 @@
+import QtQuick 2.11
+import QtQuick.Controls 2.4
+import QtQuick.Layouts 1.11
+import "Components"
+
+// PLAN SETUP: every open plan with its placement on the stock.
+OTabPanel {
+    id: panel
+    objectName: "millingJobSetupPanel"
+    title: qsTr("PLAN SETUP")
+    helpPage: "../help/MillingJobSetupHelpPage.html"
+    comment: openFiles.count > 0
+             ? qsTr("Now that you've set up the stock material, place the toolpath at your desired location. Use the preview to confirm the toolpath placement.")
+             : qsTr("No plans have been loaded. Navigate to File Setup to open a file.")
+
+    property var openFiles: Document.plans
+    // Bumped when a card comes or goes, so that completeness is re-read.
+    property int cardRevision: 0
+    readonly property bool complete: {
+        cardRevision
+        for (var i = 0; i < planCards.count; ++i) {
+            var c = planCards.itemAt(i)
+            if (c && c.isValid) return true
+        }
+        return false
+    }
+
+    ONextButton {
+        objectName: "planSetupFileSetupButton"
+        visible: panel.openFiles.count === 0
+        text: qsTr("FILE SETUP")
+        width: parent.width
+        onClicked: navigation.setCurrentPage(navigation.estimatePage)
+    }
+
+    Image {
+        objectName: "planOffsetIllustration"
+        visible: panel.openFiles.count > 0 && !aaxison
+        source: "../images/PlanOffset_illustration.png"
+        width: parent.width
+        fillMode: Image.PreserveAspectFit
+    }
+    Row {
+        visible: panel.openFiles.count > 0 && aaxison
+        width: parent.width
+        spacing: 8
+        Image {
+            source: "../images/4A_Plan_Origin.png"
+            width: (parent.width - parent.spacing) / 2
+            fillMode: Image.PreserveAspectFit
+        }
+        Image {
+            source: "../images/4A_Plan_Offset.png"
+            width: (parent.width - parent.spacing) / 2
+            fillMode: Image.PreserveAspectFit
+        }
+    }
+
+    ButtonGroup { id: planCardGroup; exclusive: true }
+    Repeater {
+        id: planCards
+        model: panel.openFiles.count
+        delegate: OMillingJobSetupFile {
+            objectName: "planSetupCard_" + index
+            width: panel.width - 32
+            plan: panel.openFiles.get(index)
+            ButtonGroup.group: planCardGroup
+        }
+        onItemAdded: panel.cardRevision++
+        onItemRemoved: panel.cardRevision++
+    }
+
+    RowLayout {
+        width: parent.width
+        OBackLeftButton { objectName: "planSetupBack"; onClicked: panel.backClicked() }
+        Item { Layout.fillWidth: true }
+        ONextRightButton {
+            objectName: "planSetupNext"
+            enabled: panel.complete
+            onClicked: panel.nextClicked()
+        }
+    }
+}
