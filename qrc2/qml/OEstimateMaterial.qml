@@ -44,9 +44,9 @@ OCardView {
         wrapMode: Text.WordWrap
         Layout.fillWidth: true
     }
-    RowLayout {
+    ColumnLayout {
         visible: !card.cylindrical
-        spacing: 12
+        spacing: 8
         Layout.fillWidth: true
         OSizeField { id: sizeX; objectName: "stockSizeX"; title: "X"; target: stockX; propertyName: "length"; positiveOnly: true; hasError: !Rules.allNonZero([value], Qt.locale()) }
         OSizeField { id: sizeY; objectName: "stockSizeY"; title: "Y"; target: stockY; propertyName: "length"; positiveOnly: true; hasError: !Rules.allNonZero([value], Qt.locale()) }

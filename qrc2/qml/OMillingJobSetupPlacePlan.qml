@@ -77,8 +77,8 @@ OCardView {
         wrapMode: Text.WordWrap
         Layout.fillWidth: true
     }
-    RowLayout {
-        spacing: 12
+    ColumnLayout {
+        spacing: 8
         Layout.fillWidth: true
         OSizeField { id: offsetXField; objectName: "planOffsetX"; title: "X"; target: offsetX; propertyName: "length"; mainColor: theme.offsetGreenLight }
         OSizeField { id: offsetYField; objectName: "planOffsetY"; title: "Y"; target: offsetY; propertyName: "length"; mainColor: theme.offsetGreenLight }

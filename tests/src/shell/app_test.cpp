@@ -217,6 +217,9 @@ TEST_F(AppTest, ShowsEachPageWithoutQmlWarnings) {
   const Case kCases[] = {
       {"home", "", {}, mainSize},
       {"file_setup_two_plans", "estimate", {home.path() + "/bracket.nc", home.path() + "/face.gcode"}, mainSize},
+      {"plan_setup_empty", "millingJobSetup", {}, mainSize},
+      {"plan_setup_two_plans", "millingJobSetup", {home.path() + "/bracket.nc", home.path() + "/face.gcode"}, mainSize},
+      {"summary_run_two_plans", "summaryRun", {home.path() + "/bracket.nc", home.path() + "/face.gcode"}, mainSize},
       {"settings", "settings", {}, mainSize},
       {"about", "aboutDialog", {}, mainSize},
       {"tool_library", "toolLibrary", {}, mainSize},
