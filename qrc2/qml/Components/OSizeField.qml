@@ -16,6 +16,8 @@ FocusScope {
     property string isCustomPropertyName: ""
     property real defaultValue: 0
     property bool positiveOnly: false
+    // A field left empty stores zero; otherwise it shows the stored value again.
+    property bool emptyIsZero: true
     property bool noConversion: false
     property bool invertSign: false
     property real extraDisplayMultiplier: 1.0
@@ -115,7 +117,7 @@ FocusScope {
                 if (activeFocus) {
                     selectAll()
                 } else if (!acceptableInput) {
-                    if (text === "" && !root.positiveOnly) {
+                    if (text === "" && !root.positiveOnly && root.emptyIsZero) {
                         text = root.zeroText()
                         root.writeValue()
                     } else {

@@ -196,6 +196,21 @@ Item {
             compare(plan.placement.offset.y, 5)
         }
 
+        // Leaving a field whose text is no number keeps the stored offset.
+        function test_anOffsetThatIsNoNumberKeepsTheStoredOffset_data() {
+            return [ { tag: "cleared", typed: "" }, { tag: "a lone minus", typed: "-" }, { tag: "a lone point", typed: "." } ]
+        }
+        function test_anOffsetThatIsNoNumberKeepsTheStoredOffset(data) {
+            var plan = loadPlan("../qml/inputs/two_tools.nc", [])
+            setOffset(plan, 3, 5, -1)
+            show(placePlanComponent, { plan: plan })
+            var field = find("planOffsetY")
+            typeInto(field, data.typed, true)
+            compare(offsetOf(plan), [3, 5, -1])
+            compare(field.value, "5")
+            compare(page.isValid, true)
+        }
+
         function test_placePlanProbingHandsThePlanToThePalette() {
             var plan = loadPlan("../qml/inputs/two_tools.nc", [])
             show(placePlanComponent, { plan: plan })
