@@ -48,9 +48,9 @@ OCardView {
         visible: !card.cylindrical
         spacing: 8
         Layout.fillWidth: true
-        OSizeField { id: sizeX; objectName: "stockSizeX"; title: "X"; target: stockX; propertyName: "length"; positiveOnly: true; hasError: !Rules.allNonZero([value], Qt.locale()) }
-        OSizeField { id: sizeY; objectName: "stockSizeY"; title: "Y"; target: stockY; propertyName: "length"; positiveOnly: true; hasError: !Rules.allNonZero([value], Qt.locale()) }
-        OSizeField { id: sizeZ; objectName: "stockSizeZ"; title: "Z"; target: stockZ; propertyName: "length"; positiveOnly: true; hasError: !Rules.allNonZero([value], Qt.locale()) }
+        OSizeField { id: sizeX; objectName: "stockSizeX"; title: qsTr("X"); target: stockX; propertyName: "length"; positiveOnly: true; hasError: !Rules.allNonZero([value], Qt.locale()) }
+        OSizeField { id: sizeY; objectName: "stockSizeY"; title: qsTr("Y"); target: stockY; propertyName: "length"; positiveOnly: true; hasError: !Rules.allNonZero([value], Qt.locale()) }
+        OSizeField { id: sizeZ; objectName: "stockSizeZ"; title: qsTr("Z"); target: stockZ; propertyName: "length"; positiveOnly: true; hasError: !Rules.allNonZero([value], Qt.locale()) }
     }
     ColumnLayout {
         visible: card.cylindrical

@@ -80,9 +80,9 @@ OCardView {
     ColumnLayout {
         spacing: 8
         Layout.fillWidth: true
-        OSizeField { id: offsetXField; objectName: "planOffsetX"; title: "X"; target: offsetX; propertyName: "length"; emptyIsZero: false; mainColor: theme.offsetGreenLight }
-        OSizeField { id: offsetYField; objectName: "planOffsetY"; title: "Y"; target: offsetY; propertyName: "length"; emptyIsZero: false; mainColor: theme.offsetGreenLight }
-        OSizeField { id: offsetZField; objectName: "planOffsetZ"; title: "Z"; target: offsetZ; propertyName: "length"; emptyIsZero: false; mainColor: theme.offsetGreenLight }
+        OSizeField { id: offsetXField; objectName: "planOffsetX"; title: qsTr("X"); target: offsetX; propertyName: "length"; emptyIsZero: false; mainColor: theme.offsetGreenLight }
+        OSizeField { id: offsetYField; objectName: "planOffsetY"; title: qsTr("Y"); target: offsetY; propertyName: "length"; emptyIsZero: false; mainColor: theme.offsetGreenLight }
+        OSizeField { id: offsetZField; objectName: "planOffsetZ"; title: qsTr("Z"); target: offsetZ; propertyName: "length"; emptyIsZero: false; mainColor: theme.offsetGreenLight }
     }
     ODialogButton {
         objectName: "applyOffsetToAll"

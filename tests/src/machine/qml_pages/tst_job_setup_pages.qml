@@ -543,6 +543,21 @@ Item {
 
         // --- Summary tab
 
+        // Field texts are read in the field's locale.
+        function test_fieldTextsParseInTheirLocale_data() {
+            return [
+                { tag: "point", locale: "C", texts: ["12.5", "-3", "0.25"], parse: true, nonZero: true },
+                { tag: "comma", locale: "de_DE", texts: ["12,5", "-3", "0,25"], parse: true, nonZero: true },
+                { tag: "a zero", locale: "C", texts: ["12.5", "0", "1"], parse: true, nonZero: false },
+                { tag: "empty", locale: "C", texts: ["12.5", "", "1"], parse: false, nonZero: false },
+                { tag: "a lone minus", locale: "de_DE", texts: ["-", "1", "1"], parse: false, nonZero: false },
+            ]
+        }
+        function test_fieldTextsParseInTheirLocale(data) {
+            compare(Rules.allParse(data.texts, Qt.locale(data.locale)), data.parse)
+            compare(Rules.allNonZero(data.texts, Qt.locale(data.locale)), data.nonZero)
+        }
+
         function test_lengthsInTheSummary_data() {
             return [
                 { tag: "25.4 mm", mm: 25.4, unitsInMM: true, text: "25.40 mm" },
