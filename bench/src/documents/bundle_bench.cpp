@@ -10,8 +10,10 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "bench_program.h"
 #include "documents/ODocument.h"
 #include "plans/OGeneratedPlan.h"
+#include "support/bench_application.h"
 #include "support/user_folders.h"
 
 namespace {
@@ -19,22 +21,7 @@ namespace {
 constexpr int kPlans = 20;
 constexpr int kLines = 1000000;
 
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "bundle_bench";
-  static char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
-}
-
-QByteArray program(int lines) {
-  QByteArray text = "G21\nG90\nT1 M6\nS10000 M3\n";
-  for (int i = 5; i < lines; ++i)
-    text += "G1 X" + QByteArray::number(10 + (i % 50) * 0.5, 'f', 3) + " Y" +
-            QByteArray::number(5 + (i % 37) * 0.25, 'f', 3) + " Z-0.1 F600\n";
-  return text + "M5\n";
-}
+QApplication& application() { return test_support::benchApplication<QApplication>("bundle_bench"); }
 
 // Fills the document with SVG plans whose programs are restored from a
 // cached file, as a reopened bundle has them; false when one fails.
@@ -42,7 +29,7 @@ bool fillWorkspace(ODocument& document, const QTemporaryDir& folder) {
   const QByteArray drawing =
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20mm\" height=\"10mm\" viewBox=\"0 0 20 10\">"
       "<rect x=\"2\" y=\"2\" width=\"10\" height=\"5\"/></svg>";
-  writeFile(folder.filePath("program.gcode"), program(kLines / kPlans));
+  writeFile(folder.filePath("program.gcode"), benchProgram(kLines / kPlans));
   for (int i = 0; i < kPlans; ++i) {
     const QString svg = folder.filePath(QStringLiteral("drawing%1.svg").arg(i));
     writeFile(svg, drawing);

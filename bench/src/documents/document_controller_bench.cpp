@@ -9,12 +9,14 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "bench_program.h"
 #include "documents/ODocument.h"
 #include "documents/ODocumentController.h"
 #include "libraries/OMillConfigurationManager.h"
 #include "link/OTinyG.h"
 #include "machine/OMillSetup.h"
 #include "plans/OPlan.h"
+#include "support/bench_application.h"
 #include "support/user_folders.h"
 
 namespace {
@@ -22,22 +24,7 @@ namespace {
 constexpr int kPlans = 20;
 constexpr int kLinesPerPlan = 10000;
 
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "document_controller_bench";
-  static char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
-}
-
-QByteArray program(int lines) {
-  QByteArray text = "G21\nG90\nT1 M6\nS10000 M3\n";
-  for (int i = 4; i < lines - 1; ++i)
-    text += "G1 X" + QByteArray::number(10 + (i % 50) * 0.5, 'f', 3) + " Y" + QByteArray::number(5 + (i % 37) * 0.25, 'f', 3) +
-            " Z-0.1 F600\n";
-  return text + "M5\n";
-}
+QApplication& application() { return test_support::benchApplication<QApplication>("document_controller_bench"); }
 
 void BM_RootOriginMoveReinformsEveryPlan(benchmark::State& state) {
   application();
@@ -49,7 +36,7 @@ void BM_RootOriginMoveReinformsEveryPlan(benchmark::State& state) {
   ODocument document;
   ODocumentController controller(&setup, &document, configuration);
 
-  const QByteArray text = program(kLinesPerPlan);
+  const QByteArray text = benchProgram(kLinesPerPlan);
   QElapsedTimer loading;
   loading.start();
   for (int i = 0; i < kPlans; ++i) {

@@ -7,13 +7,12 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "support/bench_application.h"
+
 namespace {
 
 void BM_AddLinesWithTrim(benchmark::State& state) {
-  static int argc = 1;
-  static char name[] = "command_log_bench";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
+  test_support::benchApplication<QCoreApplication>("command_log_bench");
 
   QTemporaryDir home;
   qputenv("HOME", home.path().toUtf8());

@@ -17,16 +17,11 @@
 #include "import/gerber_reader.h"
 #include "plans/OGerberFileListModel.h"
 #include "plans/OGerberPlan.h"
+#include "support/bench_application.h"
 
 namespace {
 
-QCoreApplication& application() {
-  static int argc = 1;
-  static char name[] = "gerber_plan_bench";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  return app;
-}
+QCoreApplication& application() { return test_support::benchApplication<QCoreApplication>("gerber_plan_bench"); }
 
 QByteArray mm(double v) { return QByteArray::number(qRound64(v * 1e6)); }
 QByteArray point(double x, double y) { return "X" + mm(x) + "Y" + mm(y); }

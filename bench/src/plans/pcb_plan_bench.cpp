@@ -10,17 +10,12 @@
 
 #include "libraries/OCustomTool.h"
 #include "plans/OPCBPlan.h"
+#include "support/bench_application.h"
 #include "support/generated_board.h"
 
 namespace {
 
-QCoreApplication& application() {
-  static int argc = 1;
-  static char name[] = "pcb_plan_bench";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  return app;
-}
+QCoreApplication& application() { return test_support::benchApplication<QCoreApplication>("pcb_plan_bench"); }
 
 // The same copper on both sides.
 class GeneratedBoardPlan : public OPCBPlan {

@@ -10,18 +10,13 @@
 #include <chrono>
 
 #include "src/plans/test_planner.h"
+#include "support/bench_application.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-QCoreApplication& application() {
-  static int argc = 1;
-  static char name[] = "planner_latency_bench";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  return app;
-}
+QCoreApplication& application() { return test_support::benchApplication<QCoreApplication>("planner_latency_bench"); }
 
 template<class Predicate> void spinUntil(Predicate done) {
   while (!done()) {

@@ -16,6 +16,7 @@
 #include "machine/OMillStock.h"
 #include "plans/OSTLPlan.h"
 #include "relief/relief_engine.h"
+#include "support/bench_application.h"
 #include "support/stl_writer.h"
 
 namespace {
@@ -25,11 +26,7 @@ constexpr double kScale = 0.1;
 constexpr double kStock[3] = {110, 60, 10};
 
 QApplication& application() {
-  static int argc = 1;
-  static char name[] = "stl_plan_bench";
-  static char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
+  QApplication& app = test_support::benchApplication<QApplication>("stl_plan_bench");
   // The relief files go below Qt's test folders, not the user's.
   QStandardPaths::setTestModeEnabled(true);
   static const bool libraries = [] {

@@ -11,17 +11,11 @@
 #include "libraries/OCustomTool.h"
 #include "plans/OGeneratedTextPlan.h"
 #include "plans/OSVGPlan.h"
+#include "support/bench_application.h"
 
 namespace {
 
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "svg_plan_bench";
-  static char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
-}
+QApplication& application() { return test_support::benchApplication<QApplication>("svg_plan_bench"); }
 
 // 2,000 small filled triangles and diamonds on a 200 x 200 mm page.
 QByteArray generatedDrawing() {

@@ -11,6 +11,7 @@
 
 #include "documents/KorvexBundleLoader.h"
 #include "documents/ODocument.h"
+#include "support/bench_application.h"
 
 namespace {
 
@@ -20,12 +21,7 @@ QApplication& application() {
   qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
   qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
   qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "bundle_fuzzer";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  return test_support::benchApplication<QApplication>("bundle_fuzzer");
 }
 
 }  // namespace
