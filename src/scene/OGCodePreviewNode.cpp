@@ -1,5 +1,6 @@
 #include "scene/OGCodePreviewNode.h"
 
+#include <QThreadPool>
 #include <QTime>
 #include <algorithm>
 #include <cmath>
@@ -49,19 +50,19 @@ OGCodePreviewNode::~OGCodePreviewNode() = default;
 
 void OGCodePreviewNode::setBlocks(std::vector<qvd::GCodeBlock> blocks) {
   m_blocks = std::move(blocks);
-  invalidate();
+  invalidateInputs();
 }
 
 void OGCodePreviewNode::setStartState(const qvd::CanonicalMachineState& state) {
   if (sameSnapshotState(state, m_input.startState)) return;
   m_input.startState = state;
-  invalidate();
+  invalidateInputs();
 }
 
 void OGCodePreviewNode::setStartPosition(const qvd::MachineCoordinates& position) {
   if (sameXYZ(position, m_input.startPosition)) return;
   m_input.startPosition = position;
-  invalidate();
+  invalidateInputs();
 }
 
 void OGCodePreviewNode::setRates(const qvd::MachineCoordinates& traverseRates,
@@ -69,16 +70,56 @@ void OGCodePreviewNode::setRates(const qvd::MachineCoordinates& traverseRates,
   if (sameXYZ(traverseRates, m_input.traverseRates) && sameXYZ(feedRates, m_input.feedRates)) return;
   m_input.traverseRates = traverseRates;
   m_input.feedRates = feedRates;
-  invalidate();
+  invalidateInputs();
 }
 
 void OGCodePreviewNode::setToolShape(const PreviewToolShape& shape) {
   if (shape == m_toolShape) return;
   m_toolShape = shape;
-  invalidate();
+  invalidateInputs();
 }
 
 void OGCodePreviewNode::setStockNode(std::weak_ptr<OStockNode> stock) { m_stockNode = std::move(stock); }
+
+void OGCodePreviewNode::setSimulationPool(QThreadPool* pool, std::function<void()> finished) {
+  m_pool = pool;
+  m_runFinished = std::move(finished);
+}
+
+void OGCodePreviewNode::invalidateInputs() {
+  m_inputsChanged = true;
+  invalidate();
+}
+
+void OGCodePreviewNode::startRun() {
+  m_input.toolRadius = m_toolShape.radius;
+  if (!m_pool) {
+    m_recorded = recordGCodePreview(m_blocks, m_input);
+    return;
+  }
+  auto run = std::make_shared<PendingRun>();
+  m_pending = run;
+  m_pool->start([run, blocks = m_blocks, input = m_input, finished = m_runFinished] {
+    GCodePreviewRecording recording = recordGCodePreview(blocks, input);
+    {
+      std::lock_guard<std::mutex> lock(run->mutex);
+      run->recording = std::move(recording);
+    }
+    if (finished) finished();
+  });
+}
+
+bool OGCodePreviewNode::takeFinishedRun() {
+  if (!m_pending) return false;
+  {
+    std::lock_guard<std::mutex> lock(m_pending->mutex);
+    if (!m_pending->recording) return false;
+    m_recorded = std::move(m_pending->recording);
+  }
+  m_pending.reset();
+  invalidate();
+  return true;
+}
 
 void OGCodePreviewNode::initializeGL(const OSceneOptions&) {
   loadShaderProgram(m_pathProgram, ":/shaders/gcode_path.vsh", ":/shaders/gcode_path.fsh",
@@ -90,6 +131,8 @@ void OGCodePreviewNode::initializeGL(const OSceneOptions&) {
 }
 
 void OGCodePreviewNode::releaseGL() {
+  // The uploads go with the buffers: the next update records again.
+  m_inputsChanged = true;
   m_path.release();
   m_cuts.release();
   m_pathProgram.reset();
@@ -97,8 +140,13 @@ void OGCodePreviewNode::releaseGL() {
 }
 
 void OGCodePreviewNode::updateGL(const OSceneOptions&) {
-  m_input.toolRadius = m_toolShape.radius;
-  GCodePreviewRecording recording = recordGCodePreview(m_blocks, m_input);
+  if (m_inputsChanged) {
+    m_inputsChanged = false;
+    startRun();
+  }
+  if (!m_recorded) return;
+  GCodePreviewRecording recording = std::move(*m_recorded);
+  m_recorded.reset();
   if (!recording.failure.empty())
     qCWarning(lcSceneRender) << "Toolpath preview stops early:" << recording.failure.c_str();
   upload(m_path, recording.path);

@@ -2,10 +2,15 @@
 // with a pulse that travels along it at the simulated machine's speed, and
 // the material the tool sweeps away, drawn into the cut-stock node's height
 // map. Both come from one simulated run, repeated only when an input changed.
-// Render thread only; the setters run during the synchronisation.
+// Render thread only; the setters run during the synchronisation. Given a
+// thread pool, the run happens there and only the upload stays on the
+// render thread: the finished recording is taken at a later synchronisation.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "scene/GCodePreviewRecording.h"
@@ -14,6 +19,7 @@
 #include "scene/ShaderProgram.h"
 
 class OStockNode;
+class QThreadPool;
 
 class OGCodePreviewNode : public OFunctionalRenderingSceneNode {
   Q_OBJECT
@@ -35,6 +41,14 @@ public:
   void setToolShape(const PreviewToolShape& shape);
   // Told after every rebuild; no invalidation.
   void setStockNode(std::weak_ptr<OStockNode> stock);
+  // Runs the simulation on the pool and calls finished there when a run
+  // ends. Without a pool the run happens in updateGL.
+  void setSimulationPool(QThreadPool* pool, std::function<void()> finished);
+  // During the synchronisation: takes a finished run for the next update.
+  // True when one was taken.
+  bool takeFinishedRun();
+  // A run was started and its recording is not uploaded yet.
+  bool simulationPending() const { return m_pending != nullptr || m_recorded.has_value(); }
 
   // Simulated running time in seconds from the last rebuild.
   double totalTime() const { return m_totalTime; }
@@ -57,8 +71,22 @@ protected:
   void renderTransparencyColorPass(const OSceneOptions&) override {}
 
 private:
+  // One run's result, shared with the worker that fills it.
+  struct PendingRun {
+    std::mutex mutex;
+    std::optional<GCodePreviewRecording> recording;
+  };
+
+  void invalidateInputs();
+  void startRun();
   void drawPaths(bool hiddenParts);
 
+  QThreadPool* m_pool = nullptr;
+  std::function<void()> m_runFinished;
+  bool m_inputsChanged = true;
+  // The latest run: an older one still under way fills a slot no one reads.
+  std::shared_ptr<PendingRun> m_pending;
+  std::optional<GCodePreviewRecording> m_recorded;
   GCodePreviewInput m_input;
   double m_totalTime = 0;
   PreviewToolShape m_toolShape;

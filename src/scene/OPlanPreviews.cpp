@@ -38,6 +38,9 @@ OPlanPreviews::OPlanPreviews(std::shared_ptr<OSceneNode> yBed) : m_yBed(std::mov
 }
 
 OPlanPreviews::~OPlanPreviews() {
+  // Finished runs ask this object for a sync.
+  m_simulations.clear();
+  m_simulations.waitForDone();
   disconnect(m_windowConnection);
   disconnectAll(m_documentConnections);
   disconnectAll(m_markerConnections);
@@ -80,6 +83,7 @@ void OPlanPreviews::sync(OMillScene* view) {
   // Outside the lock: the work may queue workplans.
   for (const auto& step : work) step();
   rebuildPreviews(view);
+  refreshPreviews(view);
   m_markerNodes.update(view->origin());
   ORenderContext* ctx = view->renderCtx();
   OMillStock* stock = ctx ? ctx->stock() : nullptr;
@@ -278,7 +282,6 @@ void OPlanPreviews::rebuildPreviews(OMillScene* view) {
   }
   m_rebuildList.clear();
 
-  ORenderContext* ctx = view->renderCtx();
   for (OWorkplan* workplan : rebuild) {
     std::vector<qvd::GCodeBlock> blocks;
     SimulationInput start;
@@ -296,8 +299,7 @@ void OPlanPreviews::rebuildPreviews(OMillScene* view) {
     node->setStockNode(m_stock);
     const double toolLength = view->effectiveToolLength(toolOffset);
     node->setLocalTranslation(geode::Vec3(0, 0, std::isfinite(toolLength) ? toolLength : 0));
-    OPlan* plan = workplan->plan();
-    node->setHidden(!(plan && plan->visible() && ctx && ctx->stock()));
+    node->setSimulationPool(&m_simulations, [this] { emit syncRequested(); });
     node->setStartPosition(start.position);
     node->setStartState(start.state);
     node->setRates(start.traverseRates, start.feedRates);
@@ -308,6 +310,25 @@ void OPlanPreviews::rebuildPreviews(OMillScene* view) {
     node->setToolShape(tool ? cutterShapeOf(*tool) : PreviewToolShape{CutterShape::Other, 0, 0, 0});
     m_previewsBuilt++;
     qCDebug(lcSceneRender) << "adding gcode preview node for T" << workplan->toolNumber();
+  }
+}
+
+void OPlanPreviews::refreshPreviews(OMillScene* view) {
+  if (!m_document) return;
+  ORenderContext* ctx = view->renderCtx();
+  const bool haveStock = ctx && ctx->stock();
+  // Every listed workplan is the document's still: the rebuild dropped the rest.
+  for (OPlan* plan : m_document->plans()->items()) {
+    for (OWorkplan* workplan : plan->workplans()) {
+      const auto node = m_gcodePreviews.value(workplan);
+      if (!node) continue;
+      const bool hidden = !(plan->visible() && haveStock);
+      if (node->isHidden() != hidden) {
+        node->setHidden(hidden);
+        node->invalidate();
+      }
+      node->takeFinishedRun();
+    }
   }
 }
 

@@ -9,7 +9,9 @@
 // connect, disconnect and queue work under one mutex; the queued work and
 // the rebuild of the previews run in sync, on the render thread while the
 // GUI thread waits. Plans are held as QPointer and checked again there, so
-// a plan that went before its queued work runs is skipped.
+// a plan that went before its queued work runs is skipped. The previews'
+// simulations run on a pool of their own; a finished one is taken at the
+// next sync, which it asks for.
 #pragma once
 
 #include <QHash>
@@ -18,6 +20,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuaternion>
+#include <QThreadPool>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -87,6 +90,9 @@ private:
   void connectWorkplan(OWorkplan* workplan);
   void disconnectWorkplan(OWorkplan* workplan);
   void rebuildPreviews(OMillScene* view);
+  // Hides the previews of hidden plans (all without a stock) and takes the
+  // finished simulations.
+  void refreshPreviews(OMillScene* view);
   void invalidateCutPreviewHeightmap();
 
   // STL previews, run at sync.
@@ -131,4 +137,5 @@ private:
   bool m_STLhasCustomScale = false;
   int m_previewsBuilt = 0;
   ODynamicNodeManager m_markerNodes;
+  QThreadPool m_simulations;
 };

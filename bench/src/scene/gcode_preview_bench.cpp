@@ -1,5 +1,6 @@
 // The toolpath and cut-stock previews: recording a program of 10k, 100k
-// and 1M straight segments, its rebuild and upload, the frame with a 1M
+// and 1M straight segments, its rebuild and upload (in the frame, and with
+// the simulation on a worker as the view runs it), the frame with a 1M
 // segment preview, the height-map redraw for 100k segments at 1024 and
 // 2048 samples (and so how often the cut preview can follow a change), the
 // cut stock's draw, and the grid build. Each prints the peak resident
@@ -7,6 +8,7 @@
 // 1024 on llvmpipe; stock draw < 60 ms at 1024; grid < 100 ms / < 400 ms.
 // Needs a display: xvfb-run -a -s "-screen 0 1920x1080x24" gcode_preview_bench
 #include <QElapsedTimer>
+#include <QThreadPool>
 #include <benchmark/benchmark.h>
 #include <string>
 
@@ -120,6 +122,34 @@ void BM_PreviewRebuild(benchmark::State& state) {
   state.counters["peak_rss_mb"] = test_support::peak_rss_mb();
 }
 BENCHMARK(BM_PreviewRebuild)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// As the view runs it: the simulation on a worker, so the render thread only
+// starts the run and, at a later frame, uploads. Timed: those two frames.
+void BM_PreviewRebuildOnWorker(benchmark::State& state) {
+  PreviewScene scene(QSize(640, 480));
+  QThreadPool pool;
+  const auto blocks = rasterProgram(int(state.range(0)));
+  const auto preview = scene.addPreview(blocks);
+  preview->setSimulationPool(&pool, {});
+  QElapsedTimer timer;
+  double renderThreadMs = 0, readyMs = 0;
+  for (auto _ : state) {
+    preview->setBlocks(blocks);
+    timer.start();
+    scene.frame();
+    renderThreadMs += timer.nsecsElapsed() / 1e6;
+    pool.waitForDone();
+    readyMs += timer.nsecsElapsed() / 1e6;
+    preview->takeFinishedRun();
+    timer.restart();
+    scene.frame();
+    renderThreadMs += timer.nsecsElapsed() / 1e6;
+  }
+  state.counters["render_thread_ms"] = renderThreadMs / double(state.iterations());
+  state.counters["until_ready_ms"] = readyMs / double(state.iterations());
+  state.counters["peak_rss_mb"] = test_support::peak_rss_mb();
+}
+BENCHMARK(BM_PreviewRebuildOnWorker)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 60 fps is the target on real hardware; llvmpipe is measured only.
 void BM_PreviewFrame(benchmark::State& state) {

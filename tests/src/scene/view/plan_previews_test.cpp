@@ -78,6 +78,16 @@ protected:
     window.update();
     return QTest::qWaitFor([&] { return frames > before + 1; }, 10000);
   }
+  // Frames until every preview's simulation, run on a worker, is uploaded.
+  bool simulated() {
+    for (int frame = 0; frame < 1000; frame++) {
+      if (!nextFrame()) return false;
+      bool pending = false;
+      for (const auto& node : previews().gcodePreviews()) pending = pending || node->simulationPending();
+      if (!pending) return true;
+    }
+    return false;
+  }
   OPlanPreviews& previews() { return scene->sceneRenderer()->planPreviews(); }
   OSceneNode* bed() { return scene->sceneRenderer()->node("Y-Bed").get(); }
   OStockNode& stockNode() { return *scene->sceneRenderer()->stockNode(); }
@@ -132,7 +142,7 @@ TEST_F(PlanPreviewsTest, EachWorkplanWithBlocksGetsOneNodeAndThreeChangesRebuild
   const OGCodePreviewNode* before = previews().gcodePreviews().value(last).get();
   for (int i = 0; i < 3; i++) last->setBlocks(qvd::parse_gcode(kSquare));
   ASSERT_TRUE(nextFrame());
-  ASSERT_TRUE(nextFrame());
+  ASSERT_TRUE(simulated());
   EXPECT_EQ(previews().previewsBuilt(), built + 1);
   EXPECT_NE(previews().gcodePreviews().value(last).get(), before);
   EXPECT_EQ(bedChildren("GCode Preview"), 2);
@@ -147,6 +157,43 @@ TEST_F(PlanPreviewsTest, EachWorkplanWithBlocksGetsOneNodeAndThreeChangesRebuild
   ASSERT_TRUE(nextFrame());
   EXPECT_EQ(previews().gcodePreviews().size(), 1);
   EXPECT_EQ(bedChildren("GCode Preview"), 1);
+}
+
+TEST_F(PlanPreviewsTest, AHiddenPlansPreviewIsHiddenAtTheNextFrameWithItsPathAndCuts) {
+  OPlan* plan = addPlan({kSquare});
+  ASSERT_TRUE(simulated());
+  const OGCodePreviewNode* preview = previews().gcodePreviews().value(plan->workplans().at(0)).get();
+  ASSERT_TRUE(preview);
+  EXPECT_FALSE(preview->isHidden());
+  EXPECT_GT(preview->pathVertexCount(), 0);
+  const int built = previews().previewsBuilt();
+  plan->setVisible(false);
+  ASSERT_TRUE(nextFrame());
+  EXPECT_TRUE(preview->isHidden());
+  plan->setVisible(true);
+  ASSERT_TRUE(nextFrame());
+  EXPECT_FALSE(preview->isHidden());
+  // Shown and hidden again without a new simulation.
+  EXPECT_EQ(previews().previewsBuilt(), built);
+  EXPECT_EQ(previews().gcodePreviews().value(plan->workplans().at(0)).get(), preview);
+}
+
+TEST_F(PlanPreviewsTest, OnlyTheLatestOfQuickChangesEndsInThePreview) {
+  OPlan* plan = addPlan({kSquare});
+  ASSERT_TRUE(simulated());
+  OWorkplan* workplan = plan->workplans().at(0);
+  // A long program still being simulated when a short one replaces it.
+  std::string longProgram = "G0 X0 Y0 Z1\nG1 Z-1 F300\n";
+  for (int i = 0; i < 20000; i++) longProgram += i % 2 ? "G1 X10\n" : "G1 X0\n";
+  workplan->setBlocks(qvd::parse_gcode(longProgram));
+  ASSERT_TRUE(nextFrame());
+  workplan->setBlocks(qvd::parse_gcode(kSquare));
+  ASSERT_TRUE(simulated());
+  const OGCodePreviewNode* preview = previews().gcodePreviews().value(workplan).get();
+  ASSERT_TRUE(preview);
+  // The square's five motions: two vertices each.
+  EXPECT_EQ(preview->pathVertexCount(), 10);
+  EXPECT_EQ(std::ceil(runningTimeEstimate(preview->totalTime())), workplan->runningTime());
 }
 
 TEST_F(PlanPreviewsTest, WorkplansRemovedBeforeTheNextFrameLeaveNothing) {
