@@ -13,6 +13,8 @@ OTabPanel {
     icon: "../images/Estimate_Icon.svg"
     helpPage: "../help/InitialSetupPage.html"
 
+    signal planSetupRequested()
+
     property var openFiles: Document.plans
     // Bumped when a card comes or goes, so that completeness is re-read.
     property int cardRevision: 0
@@ -110,6 +112,7 @@ OTabPanel {
             plan: panel.openFiles.get(index)
             ButtonGroup.group: planCardGroup
             onHelpRequested: panel.helpRequested(fileUrl)
+            onPlanSetupRequested: panel.planSetupRequested()
         }
         onItemAdded: panel.cardRevision++
         onItemRemoved: panel.cardRevision++

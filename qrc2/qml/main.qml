@@ -295,6 +295,7 @@ ApplicationWindow {
                     id: estimatePanel
                     collapsed: mainWindow.stackCollapsed
                     onNextClicked: navigation.setCurrentPage(navigation.millingJobSetupPage)
+                    onPlanSetupRequested: navigation.setCurrentPage(navigation.millingJobSetupPage)
                     onBackClicked: navigation.setCurrentPage(navigation.materialSetupPage)
                     onHelpRequested: mainWindow.showHelp(title, fileUrl)
                 }
@@ -727,9 +728,24 @@ ApplicationWindow {
         onWantedChanged: wanted ? open() : close()
         onHelpRequested: mainWindow.showHelp(title, fileUrl)
     }
-    Placeholder { id: advSVGHowtoDialog; objectName: "advSVGHowtoDialog"; visible: false; pageName: "Advanced SVG" }
-    Placeholder { id: convCamDialog; objectName: "convCamDialog"; visible: false; pageName: "Conversational CAM"
-                  function open() { visible = true } }
+    OAdvSVGHowtoDialog {
+        id: advSVGHowtoDialog
+        parent: Overlay.overlay
+        x: (mainWindow.width - width) / 2
+        y: (mainWindow.height - height) / 2
+    }
+    OConversationalCamPalette {
+        id: convCamDialog
+        parent: Overlay.overlay
+        x: navigation.width + workArea.width + 30
+        y: 29
+    }
+    OGerberFilePicker {
+        id: gerberFilePicker
+        parent: Overlay.overlay
+        x: (mainWindow.width - width) / 2
+        y: (mainWindow.height - height) / 2
+    }
     OAdvancedProbingPalette {
         id: probingDialog
         parent: Overlay.overlay

@@ -30,6 +30,10 @@ FocusScope {
 
     readonly property bool inches: !noConversion && typeof Settings !== "undefined" && !Settings.unitsInMM
     property int decimals: (inches || noConversion) ? 3 : 2
+    // What the field accepts while typing.
+    property real validatorMin: positiveOnly ? 0.001 : -99.999
+    property real validatorMax: inches ? 99.999 : 999.99
+    property int validatorDecimals: decimals
     readonly property real sign: invertSign ? -1 : 1
     readonly property var locale: Qt.locale()
 
@@ -58,6 +62,11 @@ FocusScope {
         var plain = String(roundTo(shown, decimals))
         return plain.replace(".", locale.decimalPoint)
     }
+    // The stored value (0 without one).
+    readonly property real rawValue: {
+        var v = watchedValue
+        return (v === undefined || v === null || isNaN(v)) ? 0 : v
+    }
     function displayedText() { return formatShown(displayConverter(targetValue())) }
     function refresh() { field.text = displayedText() }
     function parseShown(text) {
@@ -76,6 +85,9 @@ FocusScope {
         target[propertyName] = rawConverter(parseShown(field.text))
         refresh()
     }
+
+    // Pushes an edit still being typed into the target.
+    function updateTarget() { writeValue() }
 
     function zeroText() {
         return "0" + locale.decimalPoint + (decimals === 2 ? "00" : "000")
@@ -108,9 +120,9 @@ FocusScope {
             borderColor: root.hasError ? theme.warningColor : root.mainColor
             validator: DoubleValidator {
                 notation: DoubleValidator.StandardNotation
-                decimals: root.decimals
-                bottom: root.positiveOnly ? 0.001 : -99.999
-                top: root.inches ? 99.999 : 999.99
+                decimals: root.validatorDecimals
+                bottom: root.validatorMin
+                top: root.validatorMax
                 locale: root.locale.name
             }
             onActiveFocusChanged: {

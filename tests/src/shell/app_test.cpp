@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 
+#include "../plans/gerber_files.h"
 #include "RecordingSimulator.h"
 #include "support/http_test_server.h"
 #include "support/test_certificate.h"
@@ -370,6 +371,41 @@ TEST_F(AppTest, FilesOnTheCommandLineAreListedOrReported) {
   const QImage image(picture);
   ASSERT_FALSE(image.isNull()) << "no screenshot";
   EXPECT_GT(colourCount(image), 50);
+}
+
+// A Gerber top layer named on the command line waits in the layer dialog
+// with its guessed companions (pictured); OK lists the plan.
+TEST_F(AppTest, AGerberTopLayerOnTheCommandLineAsksForItsLayersFirst) {
+  const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
+  QDir().mkpath(folder);
+  const QString picker = folder + "/command_line_gerber_picker.png";
+  const QString listed = folder + "/command_line_gerber_listed.png";
+  QFile::remove(picker);
+  QFile::remove(listed);
+  const QDir dir(home.path());
+  writeFile(dir, "board.gtl", gerberRects({{10, 10, 30, 12}, {10, 20, 30, 22}}));
+  writeFile(dir, "board.gbl", gerberRects({{12, 14, 28, 16}}));
+  writeFile(dir, "board.drl", excellonHits(0.8, {{11, 11}, {29, 21}}));
+  writeText(home.path() + "/script.txt",
+            "wait gerberFilePicker opened true\n"
+            "wait gerberLayerPath_1 text board.gbl\n"
+            "screenshot " + picker.toUtf8() + "\n"
+            "click gerberPickerOk\n"
+            "wait planCard_0\n"
+            "wait gerberFilePicker visible false\n"
+            "show estimate\n"
+            "screenshot " + listed.toUtf8() + "\n"
+            "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({home.path() + "/board.gtl"}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
+  for (const QString& path : {picker, listed}) {
+    const QImage image(path);
+    ASSERT_FALSE(image.isNull()) << path.toStdString();
+    EXPECT_GT(colourCount(image), 8);
+  }
 }
 
 // The machine pages on the simulated controller, found through the

@@ -3,11 +3,14 @@
 // libraries and command log, and small QML stand-ins for the machine object,
 // the document and the render context (tests/src/shell/qml_support), which
 // tests set freely.
+#include <QQmlAbstractUrlInterceptor>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +25,13 @@
 #include "libraries/OMillToolLibrary.h"
 #include "libraries/OSettings.h"
 #include "link/OCommandLog.h"
+#include "machine/OMillStock.h"
+#include "plans/OConversationalCAMPlan.h"
+#include "plans/OEaglePlan.h"
+#include "plans/OGeneratedTextPlan.h"
+#include "plans/OGerberPlan.h"
+#include "plans/OSTLPlan.h"
+#include "plans/OSVGPlan.h"
 #include "shell/QmlTypes.h"
 #include "shell/TestDriver.h"
 
@@ -43,9 +53,47 @@ class TestSupport : public QObject {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
   }
+  // A picture's path in the build's screenshot folder, kept for people to look at.
+  Q_INVOKABLE QString screenshotPath(const QString& name) const {
+    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    return QStringLiteral(SCREENSHOT_DIR "/") + name;
+  }
+  // A real plan of the class named ("OSVGPlan", "OGeneratedTextPlan",
+  // "OSTLPlan", "OGerberPlan", "OEaglePlan", "OConversationalCAMPlan" with
+  // the type), owned here until discarded; null for another name.
+  Q_INVOKABLE QObject* newPlan(const QString& className, int type = 0) {
+    OPlan* plan = nullptr;
+    if (className == "OSVGPlan") plan = new OSVGPlan(this);
+    else if (className == "OGeneratedTextPlan") plan = new OGeneratedTextPlan(this);
+    else if (className == "OSTLPlan") plan = new OSTLPlan(this);
+    else if (className == "OGerberPlan") plan = new OGerberPlan(this);
+    else if (className == "OEaglePlan") plan = new OEaglePlan(this);
+    else if (className == "OConversationalCAMPlan")
+      plan = new OConversationalCAMPlan(OConversationalCAMPlan::ConversationalCAMType(type), this);
+    return plan;
+  }
+  // A stock of real size and placement, owned here.
+  Q_INVOKABLE QObject* newStock() { return new OMillStock(this); }
+  Q_INVOKABLE void discard(QObject* object) const {
+    if (object) object->deleteLater();
+  }
 
  private:
   QTemporaryDir m_folder;
+};
+
+// The pictures drawn at build time live in the build tree, not beside the
+// QML sources the tests load: their URLs are sent there.
+class DrawnImagesInterceptor : public QQmlAbstractUrlInterceptor {
+ public:
+  QUrl intercept(const QUrl& url, DataType type) override {
+    if (type != UrlString || !url.isLocalFile()) return url;
+    const QFileInfo file(url.toLocalFile());
+    if (file.exists() || QDir::cleanPath(file.absolutePath()) != QDir::cleanPath(QStringLiteral(SOURCE_IMAGES_DIR)))
+      return url;
+    const QString drawn = QStringLiteral(DRAWN_IMAGES_DIR "/") + file.fileName();
+    return QFileInfo::exists(drawn) ? QUrl::fromLocalFile(drawn) : url;
+  }
 };
 
 class Setup : public QObject {
@@ -83,6 +131,7 @@ class Setup : public QObject {
     root->setContextProperty("HelpWindowController", &m_helpWindowController);
     root->setContextProperty("TestSupport", &m_testSupport);
     engine->addImageProvider("fileIcon", new FileIconImageProvider);
+    engine->setUrlInterceptor(&m_drawnImages);
     QObject* mill = create(engine, "TestMill.qml");
     mill->setProperty("commandLog", QVariant::fromValue<QObject*>(m_commandLogProxy));
     root->setContextProperty("Mill", mill);
@@ -104,6 +153,7 @@ class Setup : public QObject {
   ODir m_dir;
   OHelpWindowController m_helpWindowController;
   TestSupport m_testSupport;
+  DrawnImagesInterceptor m_drawnImages;
   OCommandLog* m_commandLog = nullptr;
   QSortFilterProxyModel* m_commandLogProxy = nullptr;
 };

@@ -12,12 +12,32 @@ QtObject {
     property var imported: []
     property var useProjectStockCalls: []
     property var saved: []
+    // The stock the pages read (a real one where a test sets it).
+    property var stock: null
+    // What the layer dialog and the palette asked for, in order: "import",
+    // "remove" with the plan, and the conversational calls; importPlan's
+    // answer is importSucceeds.
+    property var planCalls: []
+    property bool importSucceeds: true
+    signal needsCompanionFilesForPlan(var plan)
     signal needsWorkspaceResetConfirmed(url planUrl)
     signal planFatalLoadError(string description)
     signal planFatalSaveError(string description)
 
     function importFile(url) { imported = imported.concat([String(url)]); return null }
-    function removePlan(plan) { plans.items = plans.items.filter(function(p) { return p !== plan }) }
+    function removePlan(plan) {
+        planCalls = planCalls.concat([{ call: "remove", plan: plan }])
+        plans.items = plans.items.filter(function(p) { return p !== plan })
+    }
+    function importPlan(plan) {
+        planCalls = planCalls.concat([{ call: "import", plan: plan }])
+        if (importSucceeds) plans.items = plans.items.concat([plan])
+        return importSucceeds
+    }
+    function importConversationalCAMPlan(type, facingType) {
+        planCalls = planCalls.concat([{ call: "conversational", type: type, facingType: facingType }])
+        return null
+    }
     function setUseProjectStock(use) { useProjectStockCalls = useProjectStockCalls.concat([use]) }
     function save(url) { saved = saved.concat([String(url)]) }
     function reset() {
@@ -25,6 +45,8 @@ QtObject {
         imported = []
         useProjectStockCalls = []
         saved = []
+        planCalls = []
+        importSucceeds = true
         stepSize = 2
     }
 }

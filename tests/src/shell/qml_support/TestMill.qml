@@ -28,6 +28,7 @@ QtObject {
     property QtObject millSetup: QtObject {
         property string millVersionString: "Korvex Tools Bench CNC Milling Machine"
         property int millVersion: 6
+        property bool isUsingCylindricalStock: false
         property var millVersionCalls: []
         property QtObject aaxis: QtObject { property bool attached: false }
         property QtObject bracket: QtObject { property bool attached: false }
@@ -40,6 +41,10 @@ QtObject {
     property int cancelCount: 0
     function cancel() { cancelCount++ }
     function refreshStatus() {}
+    // The tool changer: slot → tool, for development builds.
+    property var atcTools: ({})
+    function isAtcToolValid(slot) { return !!atcTools[slot] }
+    function getAtcTool(slot) { return atcTools[slot] || null }
     function rotateLeftMount() {}
     function rotateRightMount() {}
     function rotateTopMount() {}

@@ -1,0 +1,209 @@
+import QtQuick 2.11
+import QtTest 1.2
+import Zentraloq 1.0
+import "../qml_support"
+
+// The conversational palette, the Advanced SVG dialog and the Gerber layer
+// dialog of the real main.qml, with real Gerber plans and the document
+// test double.
+TestCase {
+    id: testCase
+    name: "PlanDialogs"
+    when: windowShown
+
+    property var win: null
+    property var plans: []
+
+    function initTestCase() {
+        var component = Qt.createComponent("../../../../qrc2/qml/main.qml")
+        verify(component.status === Component.Ready, component.errorString())
+        win = component.createObject(null)
+        tryCompare(win, "visible", true)
+        // A board's layer files: top, bottom and drill; no outline.
+        ;["board.gtl", "board.gbl", "board.drl"].forEach(function(name) {
+            verify(TestSupport.writeFile(TestSupport.tempPath(name), "%FSLAX46Y46*%\n%MOMM*%\nM02*\n"))
+        })
+    }
+    function cleanupTestCase() { win.destroy() }
+    function init() {
+        Document.reset()
+        win.navigation.setCurrentPage("estimate")
+    }
+    function cleanup() {
+        var picker = find("gerberFilePicker")
+        picker.waitingPlans = []
+        if (picker.visible) picker.reject()
+        tryCompare(picker, "plan", null)
+        tryVerify(function() { return find("gerberLayer_0") === null }, 5000, "the rows of the plan are gone")
+        ;["convCamDialog", "advSVGHowtoDialog", "gerberFilePicker"].forEach(function(name) {
+            find(name).close()
+            tryCompare(find(name), "visible", false)
+        })
+        plans.forEach(function(p) { TestSupport.discard(p) })
+        plans = []
+    }
+
+    function find(name) { return TestSupport.find(win, name) }
+    function click(name) {
+        var item = find(name)
+        verify(item, name)
+        tryVerify(function() { return item.visible && item.width > 0 }, 2000, name + " shown")
+        // Once laid out and drawn where it now is.
+        waitForRendering(win.contentItem)
+        mouseClick(item)
+    }
+    function picture(item, name) {
+        var saved = false
+        verify(item.grabToImage(function(result) { saved = result.saveToFile(TestSupport.screenshotPath(name)) }))
+        tryVerify(function() { return saved }, 5000, name + " saved")
+    }
+    function windowPicture(name) {
+        waitForRendering(win.contentItem)
+        grabImage(win.contentItem).save(TestSupport.screenshotPath(name))
+    }
+    function newBoard() {
+        var plan = TestSupport.newPlan("OGerberPlan")
+        plan.fileUrl = "file://" + TestSupport.tempPath("board.gtl")
+        plans = plans.concat([plan])
+        return plan
+    }
+    function calls() { return Document.planCalls.map(function(c) { return c.call }) }
+
+    // Palette.
+    function test_palette_offers_five_operations() {
+        click("newCamButton")
+        var palette = find("convCamDialog")
+        tryCompare(palette, "opened", true)
+        compare(palette.title, "NEW VOVARAZOVIZOZU VIR")
+        var names = ["facingSpiral", "facingSingleDirection", "facingBackAndForth", "holeUsingHelixing",
+                     "rectangularPocket", "slot", "text"]
+        var shown = names.filter(function(n) { return find("convCam_" + n).visible })
+        compare(shown, ["facingSpiral", "facingSingleDirection", "holeUsingHelixing", "rectangularPocket", "text"])
+        compare(find("convCam_facingBackAndForth").text, "Surface Facing (back and forth)")
+        compare(find("convCam_slot").text, "Slot")
+        compare(find("convCam_slot").descText, "Make a slot from a side of your material")
+        windowPicture("palette.png")
+    }
+    function test_palette_entries_ask_the_document_data() {
+        return [
+            { tag: "spiral facing", entry: "facingSpiral", type: OConversationalCAMPlan.FACING, facingType: 0 },
+            { tag: "single-direction facing", entry: "facingSingleDirection", type: OConversationalCAMPlan.FACING,
+              facingType: 1 },
+            { tag: "hole", entry: "holeUsingHelixing", type: OConversationalCAMPlan.HOLE_USING_HELIXING },
+            { tag: "pocket", entry: "rectangularPocket", type: OConversationalCAMPlan.RECTANGULAR_POCKET },
+            { tag: "text", entry: "text", type: OConversationalCAMPlan.TEXT }
+        ]
+    }
+    function test_palette_entries_ask_the_document(data) {
+        click("newCamButton")
+        var palette = find("convCamDialog")
+        tryCompare(palette, "opened", true)
+        click("convCam_" + data.entry)
+        compare(Document.planCalls.length, 1)
+        compare(Document.planCalls[0].call, "conversational")
+        compare(Document.planCalls[0].type, data.type)
+        if (data.facingType !== undefined) compare(Document.planCalls[0].facingType, data.facingType)
+        tryCompare(palette, "visible", false)
+    }
+
+    // Advanced SVG dialog.
+    function test_advanced_svg_dialog() {
+        var dialog = find("advSVGHowtoDialog")
+        dialog.open()
+        tryCompare(dialog, "opened", true)
+        compare(dialog.title, "Advanced SVG Support")
+        compare(dialog.width, 670)
+        compare(dialog.height, 610)
+        waitForRendering(dialog.contentItem)
+        picture(dialog.contentItem.parent, "advanced_svg_dialog.png")
+        windowPicture("advanced_svg_dialog_window.png")
+    }
+
+    // Gerber layer dialog.
+    function test_picker_shows_the_guessed_layers() {
+        var plan = newBoard()
+        Document.needsCompanionFilesForPlan(plan)
+        var picker = find("gerberFilePicker")
+        tryCompare(picker, "opened", true)
+        compare(picker.title, "Choose Gerber Files")
+        compare(picker.plan, plan)
+        compare(find("gerberLayerPath_0").text, "board.gtl")
+        compare(find("gerberLayerPath_1").text, "board.gbl")
+        compare(find("gerberLayerPath_2").text, "<None>")
+        compare(find("gerberLayerPath_3").text, "board.drl")
+        verify(!find("gerberLayerChange_0").visible, "the top layer is the plan's own file")
+        verify(find("gerberLayerChange_2").visible)
+        windowPicture("gerber_file_picker.png")
+    }
+    function test_change_and_clear_a_layer() {
+        var plan = newBoard()
+        Document.needsCompanionFilesForPlan(plan)
+        var picker = find("gerberFilePicker")
+        tryCompare(picker, "opened", true)
+        click("gerberLayerClear_3")
+        compare(find("gerberLayerPath_3").text, "<None>")
+        click("gerberLayerChange_2")
+        var chooser = find("gerberChooser")
+        tryCompare(chooser, "visible", true)
+        compare(chooser.title, "Choose Gerber")
+        compare(chooser.nameFilters, ["All Files (*)"])
+        chooser.currentFile = "file://" + TestSupport.tempPath("board.gbl")
+        chooser.accept()
+        compare(find("gerberLayerPath_2").text, "board.gbl")
+        compare(Document.planCalls, [])
+    }
+    function test_ok_imports_at_once_and_closes() {
+        var plan = newBoard()
+        Document.needsCompanionFilesForPlan(plan)
+        var picker = find("gerberFilePicker")
+        tryCompare(picker, "opened", true)
+        click("gerberPickerOk")
+        compare(calls(), ["import"])
+        compare(Document.planCalls[0].plan, plan)
+        compare(picker.plan, plan, "kept while the dialog closes")
+        tryCompare(picker, "plan", null)
+        compare(calls(), ["import"])
+        compare(Document.plans.items, [plan])
+    }
+    function test_cancel_removes_the_plan_after_the_dialog_closed() {
+        var plan = newBoard()
+        Document.needsCompanionFilesForPlan(plan)
+        var picker = find("gerberFilePicker")
+        tryCompare(picker, "opened", true)
+        click("gerberPickerCancel")
+        compare(calls(), [], "not at once")
+        tryCompare(picker, "plan", null)
+        compare(calls(), ["remove"])
+        compare(Document.planCalls[0].plan, plan)
+    }
+    function test_a_plan_that_fails_to_import_is_removed_like_a_cancelled_one() {
+        Document.importSucceeds = false
+        var plan = newBoard()
+        Document.needsCompanionFilesForPlan(plan)
+        var picker = find("gerberFilePicker")
+        tryCompare(picker, "opened", true)
+        click("gerberPickerOk")
+        compare(calls(), ["import"])
+        tryCompare(picker, "plan", null)
+        compare(calls(), ["import", "remove"])
+    }
+    function test_plans_announced_back_to_back_are_shown_one_after_the_other() {
+        var first = newBoard()
+        var second = newBoard()
+        Document.needsCompanionFilesForPlan(first)
+        Document.needsCompanionFilesForPlan(second)
+        var picker = find("gerberFilePicker")
+        tryCompare(picker, "opened", true)
+        compare(picker.plan, first)
+        compare(picker.waitingPlans, [second])
+        click("gerberPickerOk")
+        compare(picker.plan, first)
+        tryCompare(picker, "plan", second)
+        tryCompare(picker, "opened", true)
+        compare(picker.waitingPlans, [])
+        click("gerberPickerCancel")
+        tryCompare(picker, "plan", null)
+        compare(calls(), ["import", "remove"])
+        compare(Document.planCalls[1].plan, second)
+    }
+}

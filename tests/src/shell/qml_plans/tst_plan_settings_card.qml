@@ -1,0 +1,380 @@
+import QtQuick 2.11
+import QtTest 1.2
+import Zentraloq 1.0
+import "../qml_support"
+import "../../../../qrc2/qml/PlanSettingsRules.js" as Rules
+
+// The MILLING TOOLS card of the file setup page, driven through the real
+// main.qml with real plans: fields, warnings, tool choice, generation.
+TestCase {
+    id: testCase
+    name: "PlanSettingsCard"
+    when: windowShown
+
+    property var win: null
+    property var stock: null
+    property var plan: null
+    property var card: null
+    // The value the plan held when generation started.
+    property var valueAtGeneration: undefined
+    property string generationProperty: ""
+
+    SignalSpy { id: comboActivated; signalName: "activated" }
+    Connections {
+        target: testCase.plan
+        ignoreUnknownSignals: true
+        function onNeedsGCodeRegeneratedChanged() {
+            if (testCase.generationProperty !== "" && !testCase.plan.needsGCodeRegenerated)
+                testCase.valueAtGeneration = testCase.plan[testCase.generationProperty]
+        }
+    }
+
+    function initTestCase() {
+        var component = Qt.createComponent("../../../../qrc2/qml/main.qml")
+        verify(component.status === Component.Ready, component.errorString())
+        win = component.createObject(null)
+        tryCompare(win, "visible", true)
+        stock = TestSupport.newStock()
+    }
+    function cleanupTestCase() {
+        Document.reset()
+        win.destroy()
+    }
+    function init() {
+        Settings.unitsInMM = true
+        Mill.millSetup.isUsingCylindricalStock = false
+        stock.size = OGadgetFactory.newVec3(100, 80, 10)
+        stock.placement.offset = OGadgetFactory.newVec3(0, 0, 0)
+        Document.stock = stock
+        generationProperty = ""
+        valueAtGeneration = undefined
+        win.navigation.setCurrentPage("estimate")
+    }
+    function cleanup() {
+        Document.plans.items = []
+        tryVerify(function() { return find("planCard_0") === null }, 5000, "the card of the plan is gone")
+        if (plan) TestSupport.discard(plan)
+        plan = null
+        card = null
+    }
+
+    function find(name) { return TestSupport.find(win, name) }
+    // Shows a new real plan alone on the file setup page; returns its card.
+    function showPlan(className, type) {
+        plan = TestSupport.newPlan(className, type === undefined ? 0 : type)
+        verify(plan, className)
+        Document.plans.items = [plan]
+        tryVerify(function() {
+            var planCard = find("planCard_0")
+            card = planCard ? TestSupport.find(planCard, "estimateMillingTools") : null
+            return card && card.plan === plan && card.height > 0
+        })
+        return card
+    }
+    // A control of the card shown (cards of earlier plans may not be gone yet).
+    function field(name) {
+        var f = TestSupport.find(card, name)
+        verify(f, name)
+        tryVerify(function() { return f.visible }, 2000, name + " shown")
+        return f
+    }
+    // Scrolls the page so that the item is in view, as a person would.
+    function reveal(item) {
+        for (var p = item.parent; p; p = p.parent) {
+            if (p.contentY === undefined || p.contentItem === undefined) continue
+            var top = item.mapToItem(p.contentItem, 0, 0).y
+            p.contentY = Math.max(0, Math.min(top - 100, p.contentHeight - p.height))
+            return
+        }
+    }
+    // Clicks once the page is laid out and drawn where the item now is.
+    function clickOn(name) {
+        var item = field(name)
+        reveal(item)
+        waitForRendering(win.contentItem)
+        mouseClick(item)
+    }
+    // Keys go to the focused window.
+    function typeInto(f, text) {
+        win.requestActivate()
+        tryCompare(win, "active", true)
+        f.textField.forceActiveFocus()
+        f.textField.selectAll()
+        keyClick(Qt.Key_Backspace)
+        for (var i = 0; i < text.length; ++i) keyClick(text[i])
+    }
+    function enter(f, text) {
+        typeInto(f, text)
+        keyClick(Qt.Key_Return)
+    }
+    function shown(name) {
+        var item = TestSupport.find(card, name)
+        return !!item && item.visible
+    }
+    function picture(name) {
+        var saved = false
+        verify(card.grabToImage(function(result) { saved = result.saveToFile(TestSupport.screenshotPath(name)) }))
+        tryVerify(function() { return saved }, 5000, name + " saved")
+    }
+
+    // Fields.
+    function test_fields_store_what_the_plan_holds_data() {
+        return [
+            { tag: "scale 150 %", plan: "OSVGPlan", field: "scale", typed: "150", property: "scale", stored: 1.5, shown: "150" },
+            { tag: "scale beyond the plan's limit", plan: "OSVGPlan", field: "scale", typed: "2000", property: "scale",
+              stored: 10, shown: "1000" },
+            { tag: "X rotation turns clockwise", plan: "OSTLPlan", field: "xRotation", typed: "10",
+              read: function(p) { return p.rotations.x }, stored: -10, shown: "10" },
+            { tag: "hole diameter is twice the radius", plan: "OConversationalCAMPlan",
+              type: OConversationalCAMPlan.HOLE_USING_HELIXING, field: "holeDiameter", typed: "30",
+              property: "holeRadius", stored: 15, shown: "30" },
+            { tag: "step-over in percent", plan: "OSTLPlan", dev: true, contouring: true, field: "stepOver",
+              typed: "12.5", property: "stepOver", stored: 0.125, unit: "%  " }
+        ]
+    }
+    function test_fields_store_what_the_plan_holds(data) {
+        showPlan(data.plan, data.type)
+        if (data.dev) card.developmentBuild = true
+        if (data.contouring) plan.doFinishing = true
+        var f = field(data.field)
+        enter(f, data.typed)
+        var stored = data.read ? data.read(plan) : plan[data.property]
+        compare(stored, data.stored)
+        if (data.shown !== undefined) compare(f.value, data.shown)
+        if (data.unit !== undefined) compare(f.unitText, data.unit)
+    }
+
+    // Warnings.
+    function test_depth_beyond_the_stock_is_an_error_but_stored_data() {
+        return [
+            { tag: "trace depth", plan: "OGerberPlan", field: "traceDepth", error: "traceDepthError",
+              property: "traceDepth" },
+            { tag: "facing depth", plan: "OConversationalCAMPlan", type: OConversationalCAMPlan.FACING,
+              field: "facingDepth", error: "facingDepthError", property: "facingDepth" }
+        ]
+    }
+    function test_depth_beyond_the_stock_is_an_error_but_stored(data) {
+        stock.size = OGadgetFactory.newVec3(100, 80, 1.6)
+        showPlan(data.plan, data.type)
+        var f = field(data.field)
+        enter(f, "2")
+        compare(plan[data.property], 2)
+        verify(shown(data.error))
+        verify(f.hasError)
+        compare(field(data.error).text, data.field === "traceDepth"
+                ? "Trace Depth must be less than Material thickness."
+                : "Facing Depth must be less than Material thickness.")
+        enter(f, "0.1")
+        compare(plan[data.property], 0.1)
+        verify(!shown(data.error))
+    }
+    function test_small_steps_warn_but_zero_does_not_data() {
+        return [
+            { tag: "step-down below 0.1", property: "stepDown", value: 0.09, warning: "stepDownWarning", warns: true },
+            { tag: "step-down 0.1", property: "stepDown", value: 0.1, warning: "stepDownWarning", warns: false },
+            { tag: "step-down 0", property: "stepDown", value: 0, warning: "stepDownWarning", warns: false },
+            { tag: "step-over below 0.05", property: "stepOver", value: 0.04, warning: "stepOverWarning", warns: true },
+            { tag: "step-over 0.05", property: "stepOver", value: 0.05, warning: "stepOverWarning", warns: false },
+            { tag: "step-over 0", property: "stepOver", value: 0, warning: "stepOverWarning", warns: false }
+        ]
+    }
+    function test_small_steps_warn_but_zero_does_not(data) {
+        showPlan("OSTLPlan")
+        card.developmentBuild = true
+        plan[data.property] = data.value
+        compare(shown(data.warning), data.warns)
+    }
+    function test_hole_and_pocket_warnings_data() {
+        // The hole plan's tool is the 1/4" end mill: radius 3.175, so the
+        // warning starts below 3.305. Stock 10 thick, lifted 2.
+        return [
+            { tag: "hole smaller than the tool", type: OConversationalCAMPlan.HOLE_USING_HELIXING,
+              property: "holeRadius", value: 3.3, warning: "holeDiameterWarning", warns: true },
+            { tag: "hole wide enough", type: OConversationalCAMPlan.HOLE_USING_HELIXING,
+              property: "holeRadius", value: 3.31, warning: "holeDiameterWarning", warns: false },
+            { tag: "hole to the bed", type: OConversationalCAMPlan.HOLE_USING_HELIXING,
+              property: "holeDepth", value: 12, warning: "holeDepthWarning", warns: false },
+            { tag: "hole into the bed", type: OConversationalCAMPlan.HOLE_USING_HELIXING,
+              property: "holeDepth", value: 12.01, warning: "holeDepthWarning", warns: true },
+            { tag: "pocket to the bed", type: OConversationalCAMPlan.RECTANGULAR_POCKET,
+              property: "pocketDepth", value: 12, warning: "pocketDepthWarning", warns: false },
+            { tag: "pocket into the bed", type: OConversationalCAMPlan.RECTANGULAR_POCKET,
+              property: "pocketDepth", value: 12.01, warning: "pocketDepthWarning", warns: true }
+        ]
+    }
+    function test_hole_and_pocket_warnings(data) {
+        stock.placement.offset = OGadgetFactory.newVec3(0, 0, 2)
+        showPlan("OConversationalCAMPlan", data.type)
+        plan[data.property] = data.value
+        compare(shown(data.warning), data.warns)
+    }
+    function test_set_depth_to_stock_thickness() {
+        showPlan("OConversationalCAMPlan", OConversationalCAMPlan.RECTANGULAR_POCKET)
+        clickOn("pocketDepthToStock")
+        compare(plan.pocketDepth, 10)
+    }
+
+    // Generation.
+    function test_generate_button_is_red_while_out_of_date_and_flushes_edits() {
+        showPlan("OConversationalCAMPlan", OConversationalCAMPlan.FACING)
+        var button = field("generateGcodeNow")
+        reveal(button)
+        waitForRendering(win.contentItem)
+        verify(plan.needsGCodeRegenerated)
+        compare(String(button.buttonBackgroundColor), "#993333")
+        verify(!shown("generationProgress"))
+        generationProperty = "facingDepth"
+        typeInto(field("facingDepth"), "0.4")
+        compare(plan.facingDepth, 0.15, "still being typed")
+        mouseClick(button)
+        compare(valueAtGeneration, 0.4)
+        verify(!plan.needsGCodeRegenerated)
+        verify(String(button.buttonBackgroundColor) !== "#993333")
+        verify(shown("generationProgress"))
+        tryCompare(field("generationProgress"), "text", "GCode Generating progress: 100%", 20000)
+    }
+
+    // Tool choice.
+    function test_tool_choice_is_written_later_and_shows_the_sorted_mapping() {
+        showPlan("OGerberPlan")
+        var small = OMillToolLibrary.toolForName("1/32\" Flat End Mill")
+        var big = OMillToolLibrary.toolForName("1/4\" 2 Flute Flat End Mill")
+        compare(plan.tools.toolForKey(0), small)
+        var combo = field("toolCombo_1")
+        var index = OMillToolLibrary.indexOf(big)
+        combo.currentIndex = index
+        combo.activated(index)
+        compare(plan.tools.toolForKey(1), null, "written after a zero-delay timer")
+        tryVerify(function() { return plan.tools.toolForKey(0) === big })
+        compare(plan.tools.toolForKey(1), small, "re-sorted: the largest tool first")
+        tryCompare(field("toolCombo_0"), "currentText", big.name)
+        tryCompare(field("toolCombo_1"), "currentText", small.name)
+        compare(field("toolCombo_2").currentText, "None")
+        compare(card.summary, big.name)
+        // The trash button empties the row.
+        clickOn("toolRemoveButton_1")
+        tryVerify(function() { return plan.tools.toolForKey(1) === null })
+        tryCompare(field("toolCombo_1"), "currentText", "None")
+    }
+    // Only "T" and a number names a tool changer slot; generated plans
+    // label their rows with words, which name none.
+    function test_tool_changer_slot_of_a_row_label_data() {
+        return [
+            { tag: "T1", label: "T1", slot: 1 },
+            { tag: "T12", label: "T12", slot: 12 },
+            { tag: "word", label: "Clearing Tool", slot: -1 },
+            { tag: "T and a word", label: "Tool", slot: -1 },
+            { tag: "T alone", label: "T", slot: -1 },
+            { tag: "empty", label: "", slot: -1 }
+        ]
+    }
+    function test_tool_changer_slot_of_a_row_label(data) {
+        compare(Rules.atcSlotOfLabel(data.label), data.slot)
+    }
+    function test_tool_changer_leaves_rows_labelled_with_words() {
+        showPlan("OSTLPlan")
+        card.developmentBuild = true
+        comboActivated.target = field("toolCombo_0")
+        comboActivated.clear()
+        Mill.atcTools = { 0: OMillToolLibrary.toolForName("1/16\" Flat End Mill") }
+        clickOn("setToolsFromAtc")
+        Mill.atcTools = ({})
+        // A pick activates the row's combo box at once.
+        compare(comboActivated.count, 0)
+    }
+
+    // SVG plans on cylindrical stock and with the advanced handling.
+    function test_svg_cutout_choices_data() {
+        return [
+            { tag: "flat, basic", cylinder: false, advanced: false, cutoutChecked: true, cutoutEnabled: true,
+              basicShown: true, placementsEnabled: false },
+            { tag: "flat, advanced", cylinder: false, advanced: true, cutoutChecked: true, cutoutEnabled: true,
+              basicShown: false, placementsEnabled: true },
+            { tag: "cylinder, basic", cylinder: true, advanced: false, cutoutChecked: false, cutoutEnabled: false,
+              basicShown: true, placementsEnabled: false },
+            { tag: "cylinder, advanced", cylinder: true, advanced: true, cutoutChecked: false, cutoutEnabled: false,
+              basicShown: false, placementsEnabled: false }
+        ]
+    }
+    function test_svg_cutout_choices(data) {
+        Mill.millSetup.isUsingCylindricalStock = data.cylinder
+        showPlan("OSVGPlan")
+        plan.cutCutout = true
+        plan.useAdvancedSVGHandlingRoutine = data.advanced
+        var cutout = field("cutCutout")
+        compare(cutout.checked, data.cutoutChecked)
+        compare(cutout.enabled, data.cutoutEnabled)
+        compare(shown("invertMode"), data.basicShown)
+        compare(shown("cutoutPlacement"), data.basicShown)
+        compare(field("outerCutoutPlacement").enabled, data.placementsEnabled)
+        compare(field("innerCutoutPlacement").enabled, data.placementsEnabled)
+        if (data.basicShown) compare(field("cutoutPlacement").enabled, !data.cylinder)
+    }
+    function test_advanced_svg_switch_and_how_to() {
+        showPlan("OSVGPlan")
+        verify(!plan.useAdvancedSVGHandlingRoutine)
+        clickOn("useAdvancedSvg")
+        verify(plan.useAdvancedSVGHandlingRoutine)
+        clickOn("advancedSvgHowTo")
+        var dialog = find("advSVGHowtoDialog")
+        tryCompare(dialog, "opened", true)
+        dialog.close()
+        tryCompare(dialog, "visible", false)
+    }
+
+    // STL plans by build kind.
+    function test_stl_contouring_controls_only_in_development_builds_data() {
+        return [{ tag: "release", dev: false }, { tag: "development", dev: true }]
+    }
+    function test_stl_contouring_controls_only_in_development_builds(data) {
+        showPlan("OSTLPlan")
+        card.developmentBuild = data.dev
+        ;["stepDown", "climbMilling", "conventionalMilling", "xOffset", "yOffset", "zOffset", "xRotation",
+          "yRotation", "zRotation", "scale", "stlNotice"].forEach(function(name) {
+            verify(shown(name), name)
+        })
+        ;["doRoughing", "doFinishing", "stepOver", "contouringDirection", "setToolsFromAtc",
+          "outputPlanGcode"].forEach(function(name) {
+            compare(shown(name), data.dev, name)
+        })
+        verify(!shown("rotationDegrees"), "STL plans turn by their three rotations")
+    }
+
+    function test_plan_setup_link_opens_the_job_setup_page() {
+        showPlan("OGeneratedTextPlan")
+        var link = field("planSetupLink")
+        link.linkActivated("fake_link")
+        compare(win.navigation.currentPage, "millingJobSetup")
+    }
+    function test_facing_has_no_plan_setup_link() {
+        showPlan("OConversationalCAMPlan", OConversationalCAMPlan.FACING)
+        field("facingDepth")
+        verify(!shown("planSetupLink"))
+    }
+
+    // Pictures of the card for each kind of plan.
+    function test_pictures_data() {
+        return [
+            { tag: "board", plan: "OGerberPlan", picture: "card_board.png" },
+            { tag: "svg", plan: "OSVGPlan", picture: "card_svg.png" },
+            { tag: "svg advanced", plan: "OSVGPlan", advanced: true, picture: "card_svg_advanced.png" },
+            { tag: "text", plan: "OGeneratedTextPlan", picture: "card_text.png" },
+            { tag: "facing", plan: "OConversationalCAMPlan", type: OConversationalCAMPlan.FACING,
+              picture: "card_facing.png" },
+            { tag: "hole", plan: "OConversationalCAMPlan", type: OConversationalCAMPlan.HOLE_USING_HELIXING,
+              picture: "card_hole.png" },
+            { tag: "pocket", plan: "OConversationalCAMPlan", type: OConversationalCAMPlan.RECTANGULAR_POCKET,
+              picture: "card_pocket.png" },
+            { tag: "stl release", plan: "OSTLPlan", dev: false, picture: "card_stl_release.png" },
+            { tag: "stl development", plan: "OSTLPlan", dev: true, picture: "card_stl_development.png" }
+        ]
+    }
+    function test_pictures(data) {
+        showPlan(data.plan, data.type)
+        if (data.dev !== undefined) card.developmentBuild = data.dev
+        if (data.advanced) plan.useAdvancedSVGHandlingRoutine = true
+        if (data.type === OConversationalCAMPlan.FACING) compare(plan.facingTypeAsInt, 1)
+        waitForRendering(card)
+        picture(data.picture)
+    }
+}
