@@ -317,7 +317,7 @@ OCardView {
         visible: card.isSVG
         Layout.fillWidth: true
         spacing: 8
-        readonly property bool advanced: card.isSVG && card.plan.useAdvancedSVGHandlingRoutine
+        readonly property bool advanced: !!(card.isSVG && card.plan.useAdvancedSVGHandlingRoutine)
         readonly property bool placementsUsable: advanced && !card.cylindricalStock
         PlanSwitch {
             switchObjectName: "cutEngraving"
@@ -339,7 +339,7 @@ OCardView {
             target: card.isSVG ? card.plan : null
             propertyName: "engravingDepth"
             positiveOnly: true
-            enabled: card.isSVG && card.plan.cutEngraving
+            enabled: !!(card.isSVG && card.plan.cutEngraving)
         }
         RowLayout {
             visible: !svgSettings.advanced
@@ -688,7 +688,7 @@ OCardView {
             target: card.isSTL ? card.plan : null
             propertyName: "stepDown"
             positiveOnly: true
-            enabled: card.isSTL && card.plan.doRoughing
+            enabled: !!(card.isSTL && card.plan.doRoughing)
         }
         OText {
             objectName: "stepDownWarning"
@@ -715,7 +715,7 @@ OCardView {
             validatorMax: 100
             displayConverter: function(raw) { return Rules.percentShown(raw, 0) }
             rawConverter: function(shown) { return Rules.percentStored(shown) }
-            enabled: card.isSTL && card.plan.doFinishing
+            enabled: !!(card.isSTL && card.plan.doFinishing)
         }
         OText {
             objectName: "stepOverWarning"

@@ -60,9 +60,10 @@ TestCase {
 
     function find(name) { return TestSupport.find(win, name) }
     // Shows a new real plan alone on the file setup page; returns its card.
-    function showPlan(className, type) {
+    function showPlan(className, type, prepare) {
         plan = TestSupport.newPlan(className, type === undefined ? 0 : type)
         verify(plan, className)
+        if (prepare) prepare(plan)
         Document.plans.items = [plan]
         tryVerify(function() {
             var planCard = find("planCard_0")
@@ -350,6 +351,20 @@ TestCase {
         showPlan("OConversationalCAMPlan", OConversationalCAMPlan.FACING)
         field("facingDepth")
         verify(!shown("planSetupLink"))
+    }
+
+    function test_a_stored_font_this_system_lacks_stays_as_typed_text() {
+        showPlan("OGeneratedTextPlan", 0, function(p) { p.fontFamily = "No Such Family" })
+        var combo = field("fontFamily")
+        compare(combo.currentIndex, -1)
+        compare(combo.editText, "No Such Family")
+        compare(plan.fontFamily, "No Such Family")
+        var family = Qt.fontFamilies()[0]
+        var index = combo.find(family)
+        verify(index >= 0)
+        combo.currentIndex = index
+        combo.activated(index)
+        compare(plan.fontFamily, family)
     }
 
     // Pictures of the card for each kind of plan.
