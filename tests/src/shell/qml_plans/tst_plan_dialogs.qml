@@ -13,6 +13,19 @@ TestCase {
 
     property var win: null
     property var plans: []
+    // What the dialog had done when it was answered (its own handler runs
+    // first), before any timer could fire.
+    property var atAnswer: null
+
+    Connections {
+        target: testCase.win ? testCase.find("gerberFilePicker") : null
+        function onAccepted() { testCase.noteAnswer() }
+        function onRejected() { testCase.noteAnswer() }
+    }
+    function noteAnswer() {
+        var picker = find("gerberFilePicker")
+        atAnswer = { calls: calls(), plan: picker.plan }
+    }
 
     function initTestCase() {
         var component = Qt.createComponent("../../../../qrc2/qml/main.qml")
@@ -26,6 +39,7 @@ TestCase {
     }
     function cleanupTestCase() { win.destroy() }
     function init() {
+        atAnswer = null
         Document.reset()
         win.navigation.setCurrentPage("estimate")
     }
@@ -158,9 +172,9 @@ TestCase {
         var picker = find("gerberFilePicker")
         tryCompare(picker, "opened", true)
         click("gerberPickerOk")
-        compare(calls(), ["import"])
+        compare(atAnswer.calls, ["import"], "imported at once")
+        compare(atAnswer.plan, plan, "kept while the dialog closes")
         compare(Document.planCalls[0].plan, plan)
-        compare(picker.plan, plan, "kept while the dialog closes")
         tryCompare(picker, "plan", null)
         compare(calls(), ["import"])
         compare(Document.plans.items, [plan])
@@ -171,7 +185,8 @@ TestCase {
         var picker = find("gerberFilePicker")
         tryCompare(picker, "opened", true)
         click("gerberPickerCancel")
-        compare(calls(), [], "not at once")
+        compare(atAnswer.calls, [], "not at once")
+        compare(atAnswer.plan, plan)
         tryCompare(picker, "plan", null)
         compare(calls(), ["remove"])
         compare(Document.planCalls[0].plan, plan)
@@ -183,7 +198,7 @@ TestCase {
         var picker = find("gerberFilePicker")
         tryCompare(picker, "opened", true)
         click("gerberPickerOk")
-        compare(calls(), ["import"])
+        compare(atAnswer.calls, ["import"])
         tryCompare(picker, "plan", null)
         compare(calls(), ["import", "remove"])
     }
@@ -197,7 +212,7 @@ TestCase {
         compare(picker.plan, first)
         compare(picker.waitingPlans, [second])
         click("gerberPickerOk")
-        compare(picker.plan, first)
+        compare(atAnswer.plan, first)
         tryCompare(picker, "plan", second)
         tryCompare(picker, "opened", true)
         compare(picker.waitingPlans, [])
