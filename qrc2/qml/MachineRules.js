@@ -28,11 +28,17 @@ function rapidNeeded(target, mpos) {
 // The whole turn toward zero: 725 gives 720, -725 gives -720.
 function aAxisHomeTarget(a) { return a - (a % 360) }
 
+// The pallet's rearmost Y for the user to reach: the larger CNC models keep
+// it further back from the user's hands.
+function palletBackY(limits, isMk3, isCNC, isCompact) {
+    return isCNC && !isMk3 && !isCompact ? limits.max.y - 42 : limits.max.y - 5
+}
+
 // Where the loading position lies for the connected model.
 function loadingTarget(limits, mpos, isMk3, isCNC, isCompact) {
     return {
         x: isMk3 ? limits.max.x / 2 : mpos.x,
-        y: isCNC && !isMk3 && !isCompact ? limits.max.y - 42 : limits.max.y - 5
+        y: palletBackY(limits, isMk3, isCNC, isCompact)
     }
 }
 

@@ -394,7 +394,9 @@ QtObject {
         text: "Cancel Job"
         property string buttonText: "STOP JOB"
         shortcut: "Esc"
+        // The spindle warm-up has no cancel button while the spindle runs: Esc stops it.
         enabled: (smFlag("runningJob") && !smFlag("interlock")) || smFlag("changingTool") || smFlag("probingSomething")
+                 || smFlag("warmingUp")
         onTriggered: actions.sm.cancel()
     }
     property Action pauseJob: Action {

@@ -107,8 +107,25 @@ DSM.State {
             finishedTargetState: idleState }
         OProbePocketStateMachine { id: probePocketState; objectName: "probePocketState"; machine: homed.machine; toolDialog: homed.machine.cantProbeWithoutTool
             finishedTargetState: idleState }
-        OWizardPlaceholderState { id: warmupState; DSM.SignalTransition { signal: warmupState.finished; targetState: idleState } }
-        OWizardPlaceholderState { id: cleanupState; DSM.SignalTransition { signal: cleanupState.finished; targetState: idleState } }
+        OWarmupStateMachine {
+            id: warmupState
+            objectName: "warmupState"
+            machine: homed.machine
+            wizard: homed.machine.warmupUI
+            DSM.SignalTransition { signal: warmupState.finished; targetState: idleState }
+        }
+        OCleanupStateMachine {
+            id: cleanupState
+            objectName: "cleanupState"
+            machine: homed.machine
+            mainWizard: homed.machine.cleanupUI
+            controlWizard: homed.machine.cleanupUIcontrol
+            controlOpen: homed.machine.controlOpen
+            hardwareIsMk3: homed.hardwareIsMk3
+            hardwareIsCNC: homed.hardwareIsCNC
+            hardwareIsCompact: homed.hardwareIsCompact
+            DSM.SignalTransition { signal: cleanupState.finished; targetState: idleState }
+        }
     }
 
     OJogStateMachine {

@@ -214,6 +214,7 @@ ApplicationWindow {
         cantProbeWithoutTool: cantProbeWithoutTool
         warmupUI: warmupWizard
         cleanupUI: cleanupWizard
+        cleanupUIcontrol: controlCleanupWizard
     }
 
     // The 3D view fills the window behind everything.
@@ -554,6 +555,7 @@ ApplicationWindow {
 
     // Opened once per crossing: not again while it is shown.
     function checkMaintenance() {
+        console.log("==checkTotalMilledTime, total " + Mill.totalMilledTime + " lastMaint " + lastMaintenanceTime)
         if (!Rules.maintenanceDue(Mill.totalMilledTime, lastMaintenanceTime, Settings.promptMaintenance)) return
         var dialog = controlOpen ? controlMaintenanceDialog : maintenanceDialog
         if (!dialog.visible) dialog.open()
@@ -695,8 +697,7 @@ ApplicationWindow {
     }
 
     // Pages, wizards and palettes of the machine, design and update work.
-    Placeholder { id: maintenanceDialog; objectName: "maintenanceDialog"; visible: false; pageName: "Maintenance"
-                  function open() { visible = true } }
+    OMaintenanceDialog { id: maintenanceDialog; parent: Overlay.overlay }
     OMillingJobStatusDialog {
         id: jobStatusDialog
         parent: Overlay.overlay
@@ -790,8 +791,8 @@ ApplicationWindow {
     Placeholder { id: setOriginSingleaxisWizard; objectName: "setOriginSingleaxisWizard"; visible: false; pageName: "Set origin on one axis" }
     Placeholder { id: setMaterialOriginWizard; objectName: "setMaterialOriginWizard"; visible: false; pageName: "Set material origin" }
     Placeholder { id: setMaterialOriginSingleaxisWizard; objectName: "setMaterialOriginSingleaxisWizard"; visible: false; pageName: "Set material origin on one axis" }
-    Placeholder { id: warmupWizard; objectName: "warmupWizard"; visible: false; pageName: "Warm-up" }
-    Placeholder { id: cleanupWizard; objectName: "cleanupWizard"; visible: false; pageName: "Clean-up" }
+    OWarmupWizard { id: warmupWizard; parent: Overlay.overlay; x: navigation.width + 29; y: 29 }
+    OCleanupWizard { id: cleanupWizard; parent: Overlay.overlay; x: navigation.width + 29; y: 29; aaxison: mainWindow.aaxison }
     Placeholder { id: plateSwapWizard; objectName: "plateSwapWizard"; visible: false; pageName: "Plate swap" }
 
     // Opens by itself for a controller in its boot loader or with old firmware.
@@ -833,8 +834,12 @@ ApplicationWindow {
             y: 10
             controlScreen: true
         }
-        Placeholder { id: controlMaintenanceDialog; objectName: "controlMaintenanceDialog"; visible: false; pageName: "Maintenance"
-                      function open() { visible = true } }
+        OMaintenanceDialog {
+            id: controlMaintenanceDialog
+            objectName: "controlMaintenanceDialog"
+            parent: controlWindow.contentItem
+            width: 680
+        }
         OToolInstallWizard {
             id: controlToolInstallWizard
             objectName: "controlToolInstallWizard"
@@ -843,6 +848,15 @@ ApplicationWindow {
             x: 20
             y: 20
             onControlScreen: true
+            aaxison: mainWindow.aaxison
+        }
+        OCleanupWizard {
+            id: controlCleanupWizard
+            objectName: "controlCleanupWizard"
+            parent: controlWindow.contentItem
+            width: 680
+            x: 20
+            y: 20
             aaxison: mainWindow.aaxison
         }
         OJobConfirmationDialog {

@@ -61,6 +61,13 @@ QString OSettings::imageServerPassword() const {
   return value(prefixed(kImageServerPassword)).toString();
 }
 
+QString OSettings::supportHost() const {
+  return value(prefixed(kSupportHost), QStringLiteral("support.korvex-tools.com")).toString();
+}
+QUrl OSettings::supportArticleUrl(const QString& path) const {
+  return QUrl(QStringLiteral("https://") + supportHost() + path);
+}
+
 QString OSettings::rotateScriptFolder() const {
   return value(prefixed(kRotateScriptFolder), QStringLiteral("/bin")).toString();
 }

@@ -70,6 +70,10 @@ class OSettings : public QSettings {
   QString imageHost() const;
   QString imageServerUser() const;
   QString imageServerPassword() const;
+  // The support site's host (a name, optionally with ":port") and an https
+  // link to one of its articles; `path` starts with "/".
+  QString supportHost() const;
+  Q_INVOKABLE QUrl supportArticleUrl(const QString& path) const;
 
   // The saved setup. Each reader fills its record from the store and returns
   // true; values the store lacks keep what the record holds, so callers pass

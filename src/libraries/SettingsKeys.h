@@ -64,6 +64,9 @@ constexpr QLatin1String kImageHost = latin1("updates/imageHost");
 constexpr QLatin1String kImageServerUser = latin1("updates/imageServerUser");
 constexpr QLatin1String kImageServerPassword = latin1("updates/imageServerPassword");
 
+// The host of the maker's support site, whose articles the wizards link to.
+constexpr QLatin1String kSupportHost("support/host");
+
 // Unprefixed.
 constexpr QLatin1String kMillVersion = latin1("millVersion");
 constexpr QLatin1String kOldUnitsInMM = latin1("view/unitsIsInMM");

@@ -178,6 +178,15 @@ TestCase {
         TestSupport.keyClick(win, Qt.Key_Space)
         compare(sm.calls, ["pause", "resume"])
     }
+    // The warm-up offers no cancel button while the spindle runs; Esc stops it.
+    function test_escape_cancels_the_warm_up() {
+        compare(win.actions.cancelJob.enabled, false)
+        sm.warmingUp = true
+        win.requestActivate()
+        tryCompare(win, "active", true)
+        TestSupport.keyClick(win, Qt.Key_Escape)
+        compare(sm.calls, ["cancel"])
+    }
     function test_camera_rule_data() {
         return [
             { tag: "current and moved: reset", current: 0, moved: true, expected: ["reset 0"] },
@@ -246,6 +255,41 @@ TestCase {
         Mill.totalMilledTime = 80001
         dialog.visibleChanged.disconnect(onShown)
         compare(shown, 1)
+        Mill.totalMilledTime = 0
+    }
+    function test_maintenance_prompt_goes_to_the_control_screen_when_it_is_open() {
+        find("controlWindow").visible = true
+        Mill.configuration.lastMaintenanceTime = 0
+        Mill.totalMilledTime = 72001
+        compare(find("controlMaintenanceDialog").visible, true)
+        compare(find("maintenanceDialog").visible, false)
+        find("controlMaintenanceDialog").close()
+        Mill.totalMilledTime = 0
+    }
+    // SKIP and DOING IT NOW! record the maintenance, REMIND ME does not.
+    function test_maintenance_dialog_buttons_data() {
+        return [
+            { tag: "SKIP", button: "maintenanceSkip", done: 1 },
+            { tag: "REMIND ME", button: "maintenanceRemindMe", done: 0 },
+            { tag: "DOING IT NOW!", button: "maintenanceDoingItNow", done: 1 }
+        ]
+    }
+    function test_maintenance_dialog_buttons(data) {
+        var dialog = find("maintenanceDialog")
+        Mill.configuration.maintenanceDoneCount = 0
+        Mill.configuration.lastMaintenanceTime = 0
+        // 25 h 3 min 4.9 s.
+        Mill.totalMilledTime = 25 * 3600 + 3 * 60 + 4.9
+        tryCompare(dialog, "opened", true)
+        compare(dialog.title, "Mill Maintenance Suggested")
+        compare(dialog.width, 800)
+        compare(find("maintenanceTotalText").text.indexOf("25:03:04") > 0, true)
+        var link = find("maintenanceArticleLink").text
+        verify(link.indexOf("\"https://support.korvex-tools.com/hc/en-us/articles/360059977333-Belt-Tensioning\"") > 0, link)
+        verify(link.indexOf("Click this link too see how use your belt retensioning tool.") > 0, link)
+        click(data.button)
+        tryCompare(dialog, "visible", false)
+        compare(Mill.configuration.maintenanceDoneCount, data.done)
         Mill.totalMilledTime = 0
     }
     function test_a_axis_reset_data() {

@@ -24,7 +24,11 @@ QtObject {
             property real a: 0
         }
     }
-    property QtObject configuration: QtObject { property real lastMaintenanceTime: -1 }
+    property QtObject configuration: QtObject {
+        property real lastMaintenanceTime: -1
+        property int maintenanceDoneCount: 0
+        function setMaintenanceDone() { maintenanceDoneCount++ }
+    }
     property QtObject millSetup: QtObject {
         property string millVersionString: "Korvex Tools Bench CNC Milling Machine"
         property int millVersion: 6

@@ -11,6 +11,7 @@ QtObject {
     property bool cutting: false
     property bool changingTool: false
     property bool probingSomething: false
+    property bool warmingUp: false
     property bool canJog: true
     property bool canRapidToHome: false
     property bool canRapidToLoading: false
