@@ -11,6 +11,8 @@ OWizard {
     title: qsTr("CLEANUP WIZARD")
     modal: true
     width: 660
+    // The page stack does not follow its pages' sizes: the page shown sets the height.
+    contentHeight: currentPage ? currentPage.implicitHeight : 0
     closeButtonVisible: true
     acceptButtonText: qsTr("FINISH")
 

@@ -12,6 +12,8 @@ OWizard {
     title: qsTr("WARMUP CYCLE")
     modal: true
     width: 660
+    // The page stack does not follow its pages' sizes: the page shown sets the height.
+    contentHeight: currentPage ? currentPage.implicitHeight : 0
 
     property var stateMachine: null
     readonly property var sm: stateMachine

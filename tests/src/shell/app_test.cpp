@@ -227,6 +227,7 @@ TEST_F(AppTest, ShowsEachPageWithoutQmlWarnings) {
       {"job_status", "jobStatusDialog", {}, mainSize},
       {"job_confirmation", "jobConfirmationDialog", {}, mainSize},
       {"control_window", "controlWindow", {}, QSize(720, 720)},
+      {"maintenance_dialog", "maintenanceDialog", {}, mainSize},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.picture);
@@ -628,6 +629,45 @@ TEST_F(MachineAppTest, ToolInstallSuccessPageOnTheSimulator) {
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   expectPicture(picture("tool_install_6.png"));
+}
+
+// The warm-up and clean-up wizards through the real binary: the warm-up's
+// start page and its page while the spindle runs (held at the program's end
+// until pictured), then the clean-up's start page, its first cleaning
+// prompt and the prompt with FINISH, which ends it.
+TEST_F(MachineAppTest, WarmupAndCleanupWizardsOnTheSimulator) {
+  const char* const names[] = {"warmup_0.png", "warmup_2.png", "cleanup_0.png", "cleanup_2.png", "cleanup_3.png"};
+  for (const char* name : names) QFile::remove(QString::fromUtf8(picture(name)));
+  const QByteArray script = "wait homeMachine visible true\n"
+                            "click startHoming\n"
+                            "wait stateMachine idle true\n"
+                            "call stateMachine runWarmup\n"
+                            "wait warmupWizard opened true\n"
+                            "screenshot " + picture("warmup_0.png") + "\n"
+                            "call warmupWizard startClicked\n"
+                            "wait warmupWizard currentIndex 2\n"
+                            "screenshot " + picture("warmup_2.png") + "\n"
+                            "wait warmupWizard visible false\n"
+                            "wait stateMachine idle true\n"
+                            "call stateMachine runCleanup\n"
+                            "wait cleanupWizard opened true\n"
+                            "screenshot " + picture("cleanup_0.png") + "\n"
+                            "call cleanupWizard startClicked\n"
+                            "wait cleanupWizard currentIndex 2\n"
+                            "screenshot " + picture("cleanup_2.png") + "\n"
+                            "call cleanupWizard nextClicked\n"
+                            "wait cleanupWizard currentIndex 3\n"
+                            "screenshot " + picture("cleanup_3.png") + "\n"
+                            "call cleanupWizard acceptClicked\n"
+                            "wait cleanupWizard visible false\n"
+                            "wait stateMachine idle true\n"
+                            "quit\n";
+  // The stop that ends the warm-up program waits for its picture.
+  ProgramStops stops({{0, {picture("warmup_2.png"), QStringLiteral("^M3S10000$")}}});
+  const AppRun result = runOnSimulator(script, {}, std::ref(stops));
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  for (const char* name : names) expectPicture(picture(name));
 }
 
 namespace {
