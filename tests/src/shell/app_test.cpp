@@ -631,7 +631,8 @@ TEST_F(MachineAppTest, ToolInstallSuccessPageOnTheSimulator) {
   expectPicture(picture("tool_install_6.png"));
 }
 
-// The warm-up and clean-up wizards through the real binary: the warm-up's
+// The warm-up and clean-up wizards through the real binary, started from the
+// settings page's buttons: the warm-up's
 // start page and its page while the spindle runs (held at the program's end
 // until pictured), then the clean-up's start page, its first cleaning
 // prompt and the prompt with FINISH, which ends it.
@@ -641,7 +642,9 @@ TEST_F(MachineAppTest, WarmupAndCleanupWizardsOnTheSimulator) {
   const QByteArray script = "wait homeMachine visible true\n"
                             "click startHoming\n"
                             "wait stateMachine idle true\n"
-                            "call stateMachine runWarmup\n"
+                            "click settings\n"
+                            "wait warmupButton enabled true\n"
+                            "click warmupButton\n"
                             "wait warmupWizard opened true\n"
                             "screenshot " + picture("warmup_0.png") + "\n"
                             "call warmupWizard startClicked\n"
@@ -649,7 +652,10 @@ TEST_F(MachineAppTest, WarmupAndCleanupWizardsOnTheSimulator) {
                             "screenshot " + picture("warmup_2.png") + "\n"
                             "wait warmupWizard visible false\n"
                             "wait stateMachine idle true\n"
-                            "call stateMachine runCleanup\n"
+                            // The settings page unfolds again once the wizard is gone.
+                            "wait panelStack width 498\n"
+                            "wait cleanupButton enabled true\n"
+                            "click cleanupButton\n"
                             "wait cleanupWizard opened true\n"
                             "screenshot " + picture("cleanup_0.png") + "\n"
                             "call cleanupWizard startClicked\n"
