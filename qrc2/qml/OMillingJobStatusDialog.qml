@@ -20,31 +20,23 @@ ODialog {
     property bool smallModel: false
     property bool aaxison: false
     readonly property var workplan: Timeline.currentWorkplan
-    readonly property int totalLines: Timeline.totalLines
-    readonly property int finishedLines: Timeline.finishedWorkplanLines
-    readonly property int lineNumber: Mill.gcodeState.lineNumber
-    readonly property bool jobRunning: !!stateMachine && stateMachine.runningJob
-    readonly property bool interlockClosed: !!stateMachine && !stateMachine.interlock
-    readonly property bool cutting: !!stateMachine && stateMachine.cutting
-    property bool showsResume: false
-    readonly property bool pauseLockedOut: pauseLockout.running
+    readonly property alias showsResume: runControls.showsResume
     readonly property bool overridesLockedOut: overrideLockout.running
 
     signal paused()
     signal resumed()
     signal stopped()
 
-    function pauseEntered() { showsResume = true }
+    function pauseEntered() { runControls.pauseEntered() }
     function sendLines(lines) { lines.forEach(function(line) { Mill.commandLog.sourceModel.requestSendLine(line) }) }
     function lockOverrides() { overrideLockout.restart() }
 
     onAboutToShow: {
-        showsResume = false
+        runControls.showsResume = false
         feedRow.value = 1.0
         spindleRow.value = 1.0
     }
 
-    Timer { id: pauseLockout; interval: 4000 }
     Timer { id: overrideLockout; interval: 200 }
 
     contentItem: ColumnLayout {
@@ -55,66 +47,15 @@ ODialog {
             elide: Text.ElideMiddle
             text: dialog.workplan && dialog.workplan.plan ? dialog.workplan.plan.name : "Unknown"
         }
-        RowLayout {
+        OJobRunControls {
+            id: runControls
             Layout.fillWidth: true
-            spacing: 12
-            ProgressBar {
-                id: progress
-                objectName: "jobProgress"
-                Layout.fillWidth: true
-                value: MachineRules.jobProgress(dialog.finishedLines, dialog.lineNumber, dialog.totalLines)
-                background: Rectangle { implicitHeight: 24; color: theme.toneDarkGray; radius: 2 }
-                contentItem: Item {
-                    implicitHeight: 24
-                    Rectangle {
-                        width: progress.visualPosition * parent.width
-                        height: parent.height
-                        radius: 2
-                        color: dialog.showsResume ? "#898989" : theme.toneLightBlue
-                    }
-                    OText {
-                        objectName: "jobLineText"
-                        anchors.centerIn: parent
-                        text: "Line " + dialog.lineNumber
-                    }
-                }
-            }
-            OText {
-                objectName: "jobLineCount"
-                text: (dialog.lineNumber + dialog.finishedLines) + "/" + dialog.totalLines
-            }
-        }
-        RowLayout {
-            spacing: 8
-            ODialogButton {
-                objectName: "pauseButton"
-                implicitWidth: 200
-                implicitHeight: 48
-                text: dialog.showsResume ? "RESUME JOB" : (dialog.smallModel ? "PAUSE & RETRACT" : "PAUSE JOB")
-                enabled: dialog.jobRunning && dialog.interlockClosed && !dialog.pauseLockedOut
-                         && (dialog.showsResume ? !dialog.cutting : dialog.cutting)
-                onClicked: {
-                    if (dialog.showsResume) {
-                        dialog.showsResume = false
-                        dialog.resumed()
-                    } else {
-                        dialog.showsResume = true
-                        dialog.paused()
-                    }
-                    pauseLockout.restart()
-                }
-            }
-            ODialogButton {
-                objectName: "stopButton"
-                implicitWidth: 160
-                implicitHeight: 48
-                text: "STOP JOB"
-                onClicked: {
-                    dialog.showsResume = false
-                    if (dialog.jobRunning) dialog.stopped()
-                    else dialog.close()
-                }
-            }
+            stateMachine: dialog.stateMachine
+            smallModel: dialog.smallModel
+            onPaused: dialog.paused()
+            onResumed: dialog.resumed()
+            onStopped: dialog.stopped()
+            onStoppedOutsideJob: dialog.close()
         }
         ODialogButton {
             id: overrideHeader

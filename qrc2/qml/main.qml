@@ -819,13 +819,44 @@ ApplicationWindow {
         color: theme.toneDarkerGray
         Component.onCompleted: mainWindow.placeOnScreen(controlWindow, ControlWindowIndex, 0, 0)
         Shortcut { sequence: "Ctrl+I"; onActivated: controlWindow.hide() }
-        Placeholder {
-            id: controlPage
-            anchors.fill: parent
-            objectName: "controlPage"
-            title: "Korvex Tools Control"
-            pageName: "The control screen"
+        // Each pause of the job, the interlock's too, turns the page's pause button to resume.
+        function pauseEntered() { controlPage.pauseEntered() }
+        Connections {
+            target: mainWindow.stateMachine
+            ignoreUnknownSignals: true
+            function onPausedChanged() { if (mainWindow.stateMachine.paused) controlWindow.pauseEntered() }
         }
+        OIMTSControl {
+            id: controlPage
+            parent: controlWindow.contentItem
+            width: 720
+            height: 720
+            visible: true
+            actions: actions
+            stateMachine: mainWindow.stateMachine
+            aaxison: mainWindow.aaxison
+            smallModel: mainWindow.hardwareIsCompact
+            hardwareIsMk3: mainWindow.hardwareIsMk3
+            someGeneratedPlans: mainWindow.somePlansAreGenType
+            extraButtonVisible: SingleMonitorControl || mainWindow.experimentalFeaturesOn
+            onPaused: if (mainWindow.stateMachine) mainWindow.stateMachine.pause()
+            onResumed: if (mainWindow.stateMachine) mainWindow.stateMachine.resume()
+            onStopped: if (mainWindow.stateMachine) mainWindow.stateMachine.cancel()
+            onCloseClicked: controlWindow.hide()
+            onOpenFileRequested: {
+                fileDialog.selectExisting = true
+                fileDialog.open()
+            }
+            onMaterialProbingRequested: controlMaterialPlacementDialog.open()
+            onNetworkManagerRequested: {
+                networkManagerPage.gotoPage(0)
+                networkManagerPage.title = "Network Manager"
+                networkManagerWindow.showFullScreen()
+            }
+            onSoftwareUpdateRequested: downloadManagerWindow.showFullScreen()
+        }
+        Placeholder { id: controlMaterialPlacementDialog; objectName: "controlMaterialPlacementDialog"; visible: false
+                      pageName: "Material placement"; function open() { visible = true } }
         // The stock probing wizard of the control screen.
         OProbeMaterialWizard {
             id: probeMaterialWizardControl
