@@ -1,8 +1,8 @@
 // Runs the QML tests with the application's types and the context the main
 // window expects: the real settings, recent lists, folders, help pages, tool
 // libraries and command log, and small QML stand-ins for the machine object,
-// the document and the render context (tests/src/shell/qml_support), which
-// tests set freely.
+// the document, the render context and the job timeline
+// (tests/src/shell/qml_support), which tests set freely.
 #include <QQmlAbstractUrlInterceptor>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -137,6 +137,7 @@ class Setup : public QObject {
     root->setContextProperty("Mill", mill);
     root->setContextProperty("Document", create(engine, "TestDocument.qml"));
     root->setContextProperty("ctx", create(engine, "TestCtx.qml"));
+    root->setContextProperty("Timeline", create(engine, "TestTimeline.qml"));
   }
 
  private:

@@ -17,6 +17,7 @@ QtObject {
     property var posLimits: ({ min: { x: 0, y: 0, z: -90 }, max: { x: 200, y: 150, z: 0 } })
     property QtObject machineState: QtObject { property bool connected: false }
     property QtObject gcodeState: QtObject {
+        property int lineNumber: 0
         property QtObject mpos: QtObject {
             property real x: 100
             property real y: 75
@@ -36,7 +37,7 @@ QtObject {
         property var millVersionCalls: []
         property QtObject aaxis: QtObject { property bool attached: false }
         property QtObject bracket: QtObject { property bool attached: false }
-        property QtObject lpv: QtObject { property int surface: 0 }
+        property QtObject lpv: QtObject { property int surface: 0; property bool attached: false }
         function setMillVersionInt(n) { millVersionCalls = millVersionCalls.concat([n]) }
     }
     signal requestUserVerification(var jobUuid)

@@ -8,6 +8,8 @@ QtObject {
     property bool homed: false
     property bool unhomed: false
     property bool runningJob: false
+    property bool paused: false
+    property bool jogging: false
     property bool cutting: false
     property bool changingTool: false
     property bool probingSomething: false
@@ -21,7 +23,12 @@ QtObject {
     function cut(plans) { cutPlans = plans; record("cut") }
     function pause() { record("pause"); cutting = false }
     function resume() { record("resume"); cutting = true }
-    function cancel() { record("cancel") }
+    function cancel() { record("cancel"); jogging = false }
+    function startJogging(action) {
+        record("jog " + action.axis + (action.direction > 0 ? "+" : "-") + (action.incremental ? " step" : " hold"))
+        jogging = !action.incremental
+    }
+    function setupFixturingCNC() { record("setupFixturingCNC") }
     function runCleanup() { record("runCleanup") }
     function runWarmup() { record("runWarmup") }
     function setupTool(tool) { record("setupTool") }
