@@ -556,6 +556,42 @@ SimulatedController::Options touchOffScene(double bedZ) {
 
 }  // namespace
 
+// The control window's four pages on a homed machine, each pictured at the
+// window's fixed 720 x 720.
+TEST_F(MachineAppTest, ControlWindowPagesOnTheSimulator) {
+  const char* names[] = {"control_page_0.png", "control_page_1.png", "control_page_2.png", "control_page_3.png"};
+  for (const char* name : names) QFile::remove(QString::fromUtf8(picture(name)));
+  const QByteArray script = "wait homeMachine visible true\n"
+                            "click startHoming\n"
+                            "wait stateMachine idle true\n"
+                            "show controlWindow\n"
+                            "wait controlPage opened true\n"
+                            "screenshot " + picture(names[0]) + " controlWindow\n"
+                            "click controlOpenFile\n"
+                            "wait controlPage currentIndex 1\n"
+                            "call fileDialog close\n"
+                            "wait controlHome text RE-HOME\n"
+                            "screenshot " + picture(names[1]) + " controlWindow\n"
+                            "click controlContinue\n"
+                            "wait controlPage title RUNNING JOB\n"
+                            "screenshot " + picture(names[2]) + " controlWindow\n"
+                            "call controlPage settingsClicked\n"
+                            "wait controlPage title SETTINGS\n"
+                            "screenshot " + picture(names[3]) + " controlWindow\n"
+                            "click controlReturn\n"
+                            "wait controlPage title RUNNING JOB\n"
+                            "quit\n";
+  ProgramStops stops({});
+  const AppRun result = runOnSimulator(script, {}, std::ref(stops));
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    expectPicture(picture(name));
+    EXPECT_EQ(QImage(QString::fromUtf8(picture(name))).size(), QSize(720, 720));
+  }
+}
+
 // Tool installation on the circuit-board model through the real binary: the
 // start page, the tool choice, verification, a touch-off that finds nothing
 // (the bed far below) and the cancel.
