@@ -22,6 +22,8 @@ OMillScene {
     property int planProgressPercent: 100
     readonly property int contentViewMargin: 30
     readonly property int contentViewSpacing: 16
+    // The SAVE button and the view buttons below it keep this much of the right edge free.
+    readonly property real rightColumnWidth: contentViewMargin + saveButton.width
 
     function plans() { return mainWindow.documentPlans() }
 

@@ -223,9 +223,13 @@ ApplicationWindow {
         anchors.fill: parent
         anchors.leftMargin: SingleMonitorControl ? 0 : navigation.width + (workArea.visible ? workArea.width : 0)
         // Over the 3D view: the condition and error banners, and the position.
+        // The banners keep to the part of the view that shows: right of the
+        // home screen and left of the view's SAVE button.
         Column {
             id: banners
             anchors { left: parent.left; right: parent.right; top: parent.top }
+            anchors.leftMargin: homeScreen.visible ? homeScreen.width : 0
+            anchors.rightMargin: viewArea.rightColumnWidth + 8
             OMachineWarning {
                 objectName: "machineWarning"
                 width: parent.width

@@ -907,3 +907,36 @@ TEST_F(ProbingAppTest, StockPagesInInches) {
   for (const char* name : {"probe_stock_0_in.png", "probe_stock_1_in.png", "probe_stock_4_in.png"})
     expectPicture(picture(name));
 }
+
+// A probe cancelled while it runs leaves its message in the controller
+// error banner, on the main window and on the control window: the message
+// stays readable and the banner leaves the view's SAVE button free.
+TEST_F(ProbingAppTest, CancelledProbeErrorBanner) {
+  for (const char* name : {"mill_error_cancelled_probe.png", "mill_error_cancelled_probe_settings.png",
+                           "control_error_cancelled_probe.png"})
+    QFile::remove(QString::fromUtf8(picture(name)));
+  const QByteArray script = homeMachine() +
+                            "call probeMaterial trigger\n"
+                            "wait probeMaterialWizard opened true\n"
+                            "call probeMaterialWizard nextClicked\n"
+                            "call probeMaterialWizard startClicked\n"
+                            "wait probeMaterialWizard currentIndex 2\n"
+                            "call probeMaterialWizard cancelClicked\n"
+                            "wait stateMachine idle true\n"
+                            "wait machineError visible true\n"
+                            "screenshot " + picture("mill_error_cancelled_probe.png") + "\n"
+                            "click settings\n"
+                            "screenshot " + picture("mill_error_cancelled_probe_settings.png") + "\n"
+                            "show controlWindow\n"
+                            "click controlOpenFile\n"
+                            "call fileDialog close\n"
+                            "wait controlMachineError1 visible true\n"
+                            "screenshot " + picture("control_error_cancelled_probe.png") + " controlWindow\n"
+                            "quit\n";
+  const AppRun result = runProbing(script, true);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  for (const char* name : {"mill_error_cancelled_probe.png", "mill_error_cancelled_probe_settings.png",
+                           "control_error_cancelled_probe.png"})
+    expectPicture(picture(name));
+}

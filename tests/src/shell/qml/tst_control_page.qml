@@ -175,6 +175,22 @@ TestCase {
         compare([find("controlMaterialProbing").enabled, find("controlInstallTool").enabled], [false, false])
     }
 
+    // A long controller message wraps on the narrow screen instead of being cut.
+    function test_error_banners_show_the_whole_message() {
+        ctx.gcode.errorMessage = "The machine's travel limits or collet offset are not known, so the tool cannot be touched off."
+        ;[[1, "controlMachineError1"], [2, "controlMachineError2"]].forEach(function(shown) {
+            page.showPage(shown[0], "", false)
+            var banner = find(shown[1])
+            tryCompare(banner, "visible", true)
+            var text = TestSupport.find(banner, "machineErrorText")
+            // Laid out once its page shows.
+            tryVerify(function() { return text.width > 0 })
+            verify(text.lineCount > 1, text.lineCount + " lines")
+            verify(!text.truncated, text.text)
+            verify(text.height <= banner.height)
+        })
+        ctx.gcode.errorMessage = ""
+    }
     function test_step_mode_steps_and_jog_mode_holds() {
         page.showPage(1, "PROBE MATERIAL", true)
         compare(page.longJog, false)

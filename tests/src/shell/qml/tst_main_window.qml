@@ -292,6 +292,25 @@ TestCase {
         compare(Mill.configuration.maintenanceDoneCount, data.done)
         Mill.totalMilledTime = 0
     }
+    // The error banner keeps to the visible part of the 3D view.
+    function test_error_banner_leaves_the_home_screen_and_save_button_free() {
+        ctx.gcode.errorMessage = "Probing was cancelled; nothing was changed."
+        var banner = find("machineError")
+        tryCompare(banner, "visible", true)
+        var text = TestSupport.find(banner, "machineErrorText")
+        var at = banner.mapToItem(null, 0, 0)
+        var save = find("saveButton")
+        verify(save.visible)
+        verify(at.x + banner.width <= save.mapToItem(null, 0, 0).x, "the SAVE button is free")
+        var home = find("homeScreen")
+        verify(home.visible)
+        verify(at.x >= home.mapToItem(null, 0, 0).x + home.width, "the home screen hides none of it")
+        verify(!text.truncated, text.text)
+        click("settings")
+        verify(!text.truncated, text.text)
+        ctx.gcode.errorMessage = ""
+        verify(!banner.visible)
+    }
     function test_a_axis_reset_data() {
         var tail = ["G28.3 A0", "G10 L20 P2 A0", "G10 L20 P1 A0", "{\"g55\":n}"]
         return [
