@@ -13,7 +13,7 @@ Rectangle {
 
     Text {
         id: messageText
-        objectName: "machineErrorText"
+        objectName: banner.objectName + "Text"
         anchors { left: parent.left; leftMargin: 16; right: clearButton.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
         text: "Mill Error: \"" + banner.message + "\""
         textFormat: Text.PlainText
@@ -26,7 +26,7 @@ Rectangle {
     }
     ODialogButton {
         id: clearButton
-        objectName: "machineErrorClear"
+        objectName: banner.objectName + "Clear"
         anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
         text: "clear"
         onClicked: Mill.clearError()

@@ -159,8 +159,6 @@ ApplicationWindow {
     onOriginWizardOpenChanged: machineControlLoader.forceOpen = originWizardOpen
 
     Component.onCompleted: {
-        // Only the machine's own panel computer opens the control screen at start.
-        if (PanelComputer) controlWindow.showFullScreen()
         navigation.setCurrentPage(navigation.homePage)
         versionBeforeConnect = Mill.millSetup.millVersionString
         console.log("==got MainWindowIndex " + MainWindowIndex + " ControlWindowIndex " + ControlWindowIndex
@@ -819,7 +817,11 @@ ApplicationWindow {
         maximumWidth: 720
         minimumHeight: 720
         maximumHeight: 720
-        visible: false
+        // Hidden at first, full screen at start on the machine's own panel
+        // computer only. Declared: the window applies it once the main window
+        // shows, which would undo an earlier show().
+        visible: PanelComputer
+        visibility: PanelComputer ? Window.FullScreen : Window.AutomaticVisibility
         color: theme.toneDarkerGray
         Component.onCompleted: mainWindow.placeOnScreen(controlWindow, ControlWindowIndex, 0, 0)
         Shortcut { sequence: "Ctrl+I"; onActivated: controlWindow.hide() }

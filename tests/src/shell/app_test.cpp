@@ -564,6 +564,8 @@ TEST_F(MachineAppTest, ControlWindowPagesOnTheSimulator) {
   const QByteArray script = "wait homeMachine visible true\n"
                             "click startHoming\n"
                             "wait stateMachine idle true\n"
+                            // A desktop keeps the control screen hidden until asked.
+                            "wait controlWindow visible false\n"
                             "show controlWindow\n"
                             "wait controlPage opened true\n"
                             "screenshot " + picture(names[0]) + " controlWindow\n"
@@ -787,6 +789,8 @@ TEST_F(AppTest, PanelComputerShowsTheNetworkAndDownloadWindows) {
   QDir().mkpath(pictures);
   for (const char* name : {"network_manager.png", "download_manager.png"}) QFile::remove(pictures + name);
   writeText(home.path() + "/script.txt",
+            // The panel computer's control screen opens by itself.
+            "wait controlWindow visible true\n"
             "show networkManagerWindow\n"
             "wait networkManagerPage visible true\n"
             "screenshot " + pictures.toUtf8() + "network_manager.png networkManagerWindow\n"

@@ -87,6 +87,10 @@ TestCase {
         compareView(0, "KORVEX TOOLS CONTROL")
         settingsAndReturn(0, "KORVEX TOOLS CONTROL")
     }
+    function test_the_header_eye_hides_the_window() {
+        page.closeClicked()
+        verify(!find("controlWindow").visible)
+    }
     function test_page_and_title_persist_while_the_window_is_hidden() {
         click("controlOpenFile")
         find("fileDialog").close()
@@ -182,7 +186,7 @@ TestCase {
             page.showPage(shown[0], "", false)
             var banner = find(shown[1])
             tryCompare(banner, "visible", true)
-            var text = TestSupport.find(banner, "machineErrorText")
+            var text = TestSupport.find(banner, shown[1] + "Text")
             // Laid out once its page shows.
             tryVerify(function() { return text.width > 0 })
             verify(text.lineCount > 1, text.lineCount + " lines")
