@@ -9,7 +9,7 @@ import "Components"
 OWizard {
     id: page
     objectName: "controlPage"
-    title: "KORVEX TOOLS CONTROL DEMO"
+    title: startTitle
     modal: false
     dim: false
     settingsButtonVisible: true
@@ -25,9 +25,10 @@ OWizard {
     property bool longJog: false
     readonly property bool anyLongJogWait: [jogLeftButton, jogRightButton, jogForwardButton, jogBackwardButton,
         jogUpButton, jogDownButton].some(function(b) { return b.jogAction && b.jogAction.explicitDisable })
+    readonly property string startTitle: "KORVEX TOOLS CONTROL DEMO"
     // Where the settings page's RETURN goes.
     property int prevPage: 0
-    property string prevTitle: title
+    property string prevTitle: startTitle
 
     readonly property bool smIdle: !!stateMachine && !!stateMachine.idle
     readonly property bool jobRunning: !!stateMachine && !!stateMachine.runningJob
