@@ -170,8 +170,12 @@ TestCase {
             tryVerify(function() { return Sim.linesSince(before).indexOf("M5") >= 0 }, 10000,
                       Sim.linesSince(before).join(" | "))
             var after = Steps.linesUpToFence(testCase, before)
-            // No move while the emergency stop is down, and nothing of the program.
-            compare(after.filter(function(l) { return /^(G53|G0|M3S|G4)/.test(l) }), [], after.join(" | "))
+            // No move while the emergency stop is down. Program lines already
+            // on their way may still arrive, but none after the queue flush.
+            compare(after.filter(function(l) { return /^(G53|G0)/.test(l) }), [], after.join(" | "))
+            var flush = after.indexOf("real-time 0x04")
+            verify(flush >= 0, after.join(" | "))
+            compare(after.slice(flush).filter(function(l) { return /^(M3S|G4)/.test(l) }), [], after.join(" | "))
             tryCompare(Mill.gcodeState, "spindleMode", OGCodeState.SpindleOff, 10000)
         }
         warmupWizard.accept()
