@@ -85,11 +85,15 @@ DSM.State {
             onEntered: tool = homed.machine._newTool
             DSM.SignalTransition { signal: setupToolMultiState.finished; targetState: idleState }
         }
-        OWizardPlaceholderState { id: setupFixturingState; DSM.SignalTransition { signal: setupFixturingState.finished; targetState: idleState } }
-        OWizardPlaceholderState { id: setupFixturingCNCState; DSM.SignalTransition { signal: setupFixturingCNCState.finished; targetState: idleState } }
+        OLocateBracketStateMachine { id: setupFixturingState; objectName: "setupFixturingState"; machine: homed.machine
+            shortToolModel: homed.machine.hardwareIsPCB || homed.hardwareIsCompact
+            DSM.SignalTransition { signal: setupFixturingState.finished; targetState: idleState } }
+        OLocateBracketCNCStateMachine { id: setupFixturingCNCState; objectName: "setupFixturingCNCState"; machine: homed.machine; toolDialog: homed.machine.cantProbeWithoutTool
+            finishedTargetState: idleState }
         OWizardPlaceholderState { id: setupLPVState; DSM.SignalTransition { signal: setupLPVState.finished; targetState: idleState } }
         OWizardPlaceholderState { id: setupLPVendstopState; DSM.SignalTransition { signal: setupLPVendstopState.finished; targetState: idleState } }
-        OWizardPlaceholderState { id: setupDuvePCBState; DSM.SignalTransition { signal: setupDuvePCBState.finished; targetState: idleState } }
+        OLocateDuvePCBStateMachine { id: setupDuvePCBState; objectName: "setupDuvePCBState"; machine: homed.machine; toolDialog: homed.machine.cantProbeWithoutTool
+            finishedTargetState: idleState }
         OWizardPlaceholderState { id: setupAaxisState; DSM.SignalTransition { signal: setupAaxisState.finished; targetState: idleState } }
         OProbeMaterialStateMachine { id: probeMaterialState; objectName: "probeMaterialState"; machine: homed.machine; toolDialog: homed.machine.cantProbeWithoutTool
             finishedTargetState: idleState }

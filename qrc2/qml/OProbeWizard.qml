@@ -37,6 +37,8 @@ OWizard {
     property Component confirmContent: null
     // Plan-placing wizards let the results be selected for copying.
     property bool selectableResults: false
+    property string probingText: "The mill is probing the material. Hit the escape key or cancel if anything looks wrong."
+    property string touchoffFailedText: "The tool did not detect your material when probing. Try again?"
     property string earlyContactText: "The tool unexpectedly ran into the material while moving to the next position. Try again?"
     property string thicknessFailedText: "The tool did not find a material with sufficient thickness to probe. Try again?"
     // Why the last step was not sent, from the routine.
@@ -98,7 +100,7 @@ OWizard {
     OWizardPage {
         objectName: "introPage"
         buttons: wizard.nextButton | wizard.cancelButton
-        PageText { objectName: "introText"; text: wizard.introText }
+        PageText { objectName: "introText"; text: wizard.introText; onLinkActivated: Qt.openUrlExternally(link) }
         Loader { sourceComponent: wizard.introExtra; active: !!wizard.introExtra }
     }
     OWizardPage {
@@ -110,7 +112,7 @@ OWizard {
     OWizardPage {
         objectName: "probingPage"
         buttons: wizard.cancelButton
-        PageText { text: "The mill is probing the material. Hit the escape key or cancel if anything looks wrong." }
+        PageText { text: wizard.probingText }
     }
     OWizardPage {
         objectName: "movingPage"
@@ -136,7 +138,7 @@ OWizard {
     OWizardPage {
         objectName: "touchoffFailedPage"
         buttons: wizard.nextButton | wizard.cancelButton
-        PageText { text: "The tool did not detect your material when probing. Try again?" }
+        PageText { text: wizard.touchoffFailedText }
         PageText { objectName: "failureMessage"; text: wizard.failureMessage; visible: text !== ""; color: theme.ourRed }
     }
     OWizardPage {

@@ -49,6 +49,8 @@ DSM.StateMachine {
     property var probeMaterial4AradiusUI: null
     property var locateBracketCNCUI: null
     property var locateBracketCNCUIcontrol: null
+    // Keeps the L-bracket's cncBracketInUse, cncBracketX and cncBracketY.
+    property var cncBracketHolder: null
     property var locateLPVUI: null
     property var locateLPVendstopUI: null
     property var locateDuvePCBUI: null

@@ -11,7 +11,7 @@ var kIntroPage = 0, kJogPage = 1, kProbingPage = 2, kMovingPage = 3, kConfirmPag
 function pageForState(name) {
     if (name === "conductivityPrompt") return kIntroPage
     if (/^(choose|input).*Prompt$/.test(name)) return kChoicePage
-    if (/^jog.*Prompt$/.test(name)) return kJogPage
+    if (/^jog.*Prompt$/.test(name) || name === "installationPosition2") return kJogPage
     if (/^probing/.test(name)) return kProbingPage
     if (/^finish.*moveto/.test(name) || name === "movetoZ") return kMovingPage
     if (name === "retractZandEnd") return kConfirmPage
@@ -81,4 +81,15 @@ function toolSentence(tool, unitsInMM) {
     var diameter = tool ? "; diameter: " + displayValue(2 * tool.shankRadius, unitsInMM) + unit(unitsInMM) : ""
     return "This process relies on the shaft diameter of the currently installed tool " + "(" + name + diameter + ")"
            + ". If you wish to probe with a different tool, please install that tool first."
+}
+
+// The pin board's angle on the bed in degrees: the mean of the left and
+// front edges' angles (radians), with pi taken as 3.1415926.
+function pinBoardAngleDegrees(a1, a2) { return (a1 + a2) / 2 * 180 / 3.1415926 }
+
+// The support centre's article on installing fixturing, as a "Click here"
+// link for rich text on the given host.
+var kFixturingArticlePath = "/hc/en-us/articles/4403558953107-Installing-Fixturing-with-the-Bench-CNC-Low-Profile-Vise"
+function fixturingArticleLink(host) {
+    return "<a href=\"https://" + host + kFixturingArticlePath + "\" style=\"color: #bbf\">Click here</a>"
 }

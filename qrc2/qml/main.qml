@@ -199,6 +199,8 @@ ApplicationWindow {
         probeMaterial4AlengthUI: probeMaterial4AlengthWizard
         probeMaterial4AradiusUI: probeMaterial4AradiusWizard
         locateBracketCNCUI: locateBracketCNCWizard
+        locateBracketCNCUIcontrol: locateBracketCNCWizardControl
+        cncBracketHolder: mainWindow
         locateLPVUI: locateLPVWizard
         locateLPVendstopUI: locateLPVendstopWizard
         locateDuvePCBUI: locateDuvePCBWizard
@@ -775,11 +777,11 @@ ApplicationWindow {
         y: 29
         onForceMachineControlOpenChanged: machineControlLoader.forceOpen = forceMachineControlOpen
     }
-    Placeholder { id: locateBracketWizard; objectName: "locateBracketWizard"; visible: false; pageName: "Locate bracket" }
-    Placeholder { id: locateBracketCNCWizard; objectName: "locateBracketCNCWizard"; visible: false; pageName: "Locate bracket (CNC)" }
+    OLocateBracketWizard { id: locateBracketWizard; parent: Overlay.overlay; x: navigation.width + 50; y: 29 }
+    OLocateBracketCNCWizard { id: locateBracketCNCWizard; parent: Overlay.overlay; x: navigation.width + 50; y: 29; machineControl: machineControlLoader }
     Placeholder { id: locateLPVWizard; objectName: "locateLPVWizard"; visible: false; pageName: "Locate vise" }
     Placeholder { id: locateLPVendstopWizard; objectName: "locateLPVendstopWizard"; visible: false; pageName: "Locate vise end stop" }
-    Placeholder { id: locateDuvePCBWizard; objectName: "locateDuvePCBWizard"; visible: false; pageName: "Locate board fixture" }
+    OLocateDuvePCBWizard { id: locateDuvePCBWizard; parent: Overlay.overlay; x: navigation.width + 50; y: 29; machineControl: machineControlLoader }
     Placeholder { id: locateAaxisWizard; objectName: "locateAaxisWizard"; visible: false; pageName: "Locate rotary axis" }
     OProbeMaterialWizard { id: probeMaterialWizard; parent: Overlay.overlay; x: navigation.width + 50; y: 29; machineControl: machineControlLoader }
     OProbeMaterial4AlengthWizard { id: probeMaterial4AlengthWizard; parent: Overlay.overlay; x: navigation.width + 50; y: 29; machineControl: machineControlLoader }
@@ -876,6 +878,14 @@ ApplicationWindow {
             objectName: "controlMaintenanceDialog"
             parent: controlWindow.contentItem
             width: 680
+        }
+        // The L-bracket wizard of the control screen.
+        OLocateBracketCNCWizard {
+            id: locateBracketCNCWizardControl
+            parent: controlWindow.contentItem
+            x: 10
+            y: 10
+            controlScreen: true
         }
         OToolInstallWizard {
             id: controlToolInstallWizard

@@ -39,6 +39,8 @@ class OSettings : public QSettings {
   // Read by the update pages when they hand a download to the network manager.
   Q_PROPERTY(QString imageServerUser READ imageServerUser CONSTANT)
   Q_PROPERTY(QString imageServerPassword READ imageServerPassword CONSTANT)
+  // The wizards' links to the support centre.
+  Q_PROPERTY(QString supportHost READ supportHost CONSTANT)
 
  public:
   // Opens the store and copies the units key of the earliest versions

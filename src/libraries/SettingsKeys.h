@@ -65,7 +65,7 @@ constexpr QLatin1String kImageServerUser = latin1("updates/imageServerUser");
 constexpr QLatin1String kImageServerPassword = latin1("updates/imageServerPassword");
 
 // The host of the maker's support site, whose articles the wizards link to.
-constexpr QLatin1String kSupportHost("support/host");
+constexpr QLatin1String kSupportHost = latin1("support/host");
 
 // Unprefixed.
 constexpr QLatin1String kMillVersion = latin1("millVersion");

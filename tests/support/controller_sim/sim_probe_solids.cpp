@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim_json.h"
+#include "sim_probe_prism.h"
 
 namespace sim {
 namespace {
@@ -134,6 +135,7 @@ std::unique_ptr<Solid> parseSolid(std::string_view text) {
     return std::make_unique<Pocket>(boxOf(c), std::min(c[6], c[8]), std::min(c[7], c[9]), std::max(c[6], c[8]),
                                     std::max(c[7], c[9]), c[10]);
   if (kind == "rod" && c.size() == 5 && c[4] > 0) return std::make_unique<Rod>(c[0], c[1], c[2], c[3], c[4]);
+  if (kind == "prism") return makePrism(c);
   return nullptr;
 }
 

@@ -24,6 +24,7 @@ public:
 //   bore:X0,Y0,Z0,X1,Y1,Z1,CX,CY,R,ZFLOOR       a block with a round hole down to ZFLOOR
 //   pocket:X0,Y0,Z0,X1,Y1,Z1,PX0,PY0,PX1,PY1,ZFLOOR  a block with a rectangular pocket
 //   rod:X0,X1,CY,CZ,R                           a horizontal cylinder along X (rotary stock)
+//   prism:X,Y,DEG,Z0,Z1,PX1,PY1,PX2,PY2,…        an upright polygon placed and turned (sim_probe_prism.h)
 std::unique_ptr<Solid> parseSolid(std::string_view text);
 
 // A block as a tool meets it (the scene's boxes once the tool has a radius).

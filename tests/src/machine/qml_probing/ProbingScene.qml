@@ -23,5 +23,13 @@ QtObject {
     }
     // Along X from x0 to x1, its axis at relative Y cy and height cz.
     function rod(x0, x1, cy, cz, r) { return text("rod", [mx(x0), mx(x1), my(cy), mz(cz), r]) }
+    // An upright polygon: corners [[x, y], …] in its own frame, turned by
+    // `degrees` about that frame's origin, which lands on (x, y); from
+    // height z0 to z1.
+    function prism(x, y, degrees, z0, z1, corners) {
+        var values = [mx(x), my(y), degrees, mz(z0), mz(z1)]
+        corners.forEach(function(c) { values.push(c[0], c[1]) })
+        return text("prism", values)
+    }
     function machine(rel) { return { x: mx(rel.x), y: my(rel.y), z: mz(rel.z) } }
 }

@@ -1,0 +1,124 @@
+import QtQuick 2.11
+import QtQml.StateMachine 1.0 as DSM
+
+// The L-bracket: from inside its corner one touch-off toward each wall; on
+// Accept the main window's bracket position and the stock placement against
+// it (front-left, or back-right anchored to the far walls).
+OProbeRoutine {
+    id: routine
+    // Keeps cncBracketInUse, cncBracketX and cncBracketY (the main window).
+    readonly property var bracketHolder: machine ? machine.cncBracketHolder : null
+    property bool installBack: true
+    readonly property real insideDistanceXY: 25.4
+    retract: 3.17
+    readonly property real probeSpeed: 100
+    moveSpeed: 2500
+    readonly property var posLimits: Mill.posLimits
+    readonly property real loadingPositionY: posLimits.max.y - 42
+    readonly property var spoilboardSize: Mill.millSetup.spoilboard.size
+    readonly property var fixturingOffset: Mill.millSetup.fixturingOffset
+    // Toward the bracket's right and back walls, or its left and front ones.
+    readonly property real towardWalls: installBack ? 1 : -1
+
+    property real startX: NaN
+    property real startY: NaN
+    property real startZ: NaN
+    property real actualXretract: NaN
+    property real actualYretract: NaN
+    property real probedX: NaN
+    property real probedY: NaN
+    property real toolRadius: NaN
+
+    firstState: conductivityPrompt
+    jogPrompt: jogInsidePrompt
+    exposedStates: ({
+        conductivityPrompt: conductivityPrompt, chooseOrientationPrompt: chooseOrientationPrompt,
+        chooseOrientationPrompt2: chooseOrientationPrompt2, jogInsidePrompt: jogInsidePrompt,
+        probingX: probingX, probingY: probingY, finishXmovetoY: finishXmovetoY, finishYmovetoEnd: finishYmovetoEnd
+    })
+
+    onBindWizard: {
+        var control = !!machine && machine.controlOpen && !!machine.locateBracketCNCUIcontrol
+        ui = machine ? (control ? machine.locateBracketCNCUIcontrol : machine.locateBracketCNCUI) : null
+        var other = machine ? (control ? machine.locateBracketCNCUI : machine.locateBracketCNCUIcontrol) : null
+        if (other) other.stateMachine = null
+    }
+
+    onWriteResults: {
+        var x = installBack ? spoilboardSize.x - probedX : probedX
+        var y = installBack ? spoilboardSize.y - probedY : probedY
+        if (bracketHolder) {
+            bracketHolder.cncBracketInUse = true
+            bracketHolder.cncBracketX = x
+            bracketHolder.cncBracketY = y
+        }
+        var placement = Document.stock.placement
+        var offset = placement.offset
+        offset.x = x
+        offset.y = y
+        placement.offset = offset
+        placement.anchorRight = installBack
+        placement.anchorBack = installBack
+    }
+
+    OProbePrompt { id: conductivityPrompt; routine: routine; next: chooseOrientationPrompt }
+    // The page of the choice shows from the start of the move; Next acts
+    // once the move has ended.
+    ORapidStateMachine {
+        id: chooseOrientationPrompt
+        name: "rapidToStartPosition"
+        xpos: routine.posLimits.max.x / 2
+        ypos: routine.loadingPositionY
+        abortedTargetState: routine.cancelled
+        finishedTargetState: chooseOrientationPrompt2
+    }
+    OProbePrompt { id: chooseOrientationPrompt2; routine: routine; next: jogInsidePrompt }
+    OProbeJogPrompt { id: jogInsidePrompt; routine: routine; next: probingX }
+    OProbeStep {
+        id: probingX
+        routine: routine; axisName: "X"; distance: routine.towardWalls * routine.insideDistanceXY
+        feed: routine.probeSpeed; retractBy: routine.retract
+        next: finishXcheck
+        onEntered: {
+            var mpos = ctx.gcode.mpos
+            routine.startX = mpos.x
+            routine.startY = mpos.y
+            routine.startZ = mpos.z
+        }
+    }
+    OProbeCheck {
+        id: finishXcheck
+        passState: finishXmovetoY
+        onEntered: {
+            routine.toolRadius = -routine.towardWalls * ctx.tool.shankRadius
+            routine.probedX = probingX.contact.x - routine.fixturingOffset.x - routine.toolRadius
+            routine.actualXretract = ctx.gcode.mpos.x
+            decide(true)
+        }
+    }
+    OProbeStep {
+        id: finishXmovetoY
+        routine: routine; kind: "protected"; axisName: "X"; distance: routine.startX - routine.actualXretract
+        feed: routine.moveSpeed; next: probingY
+    }
+    OProbeStep {
+        id: probingY
+        routine: routine; axisName: "Y"; distance: routine.towardWalls * routine.insideDistanceXY
+        feed: routine.probeSpeed; retractBy: routine.retract
+        next: finishYcheck
+    }
+    OProbeCheck {
+        id: finishYcheck
+        passState: finishYmovetoEnd
+        onEntered: {
+            routine.probedY = probingY.contact.y - routine.fixturingOffset.y - routine.toolRadius
+            routine.actualYretract = ctx.gcode.mpos.y
+            decide(true)
+        }
+    }
+    OProbeStep {
+        id: finishYmovetoEnd
+        routine: routine; kind: "protected"; axisName: "Y"; distance: routine.startY - routine.actualYretract
+        feed: routine.moveSpeed; next: routine.retractZandEnd
+    }
+}

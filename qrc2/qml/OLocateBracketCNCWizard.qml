@@ -1,0 +1,85 @@
+import QtQuick 2.11
+import QtQuick.Layouts 1.11
+import "Components"
+
+// The L-bracket: orientation, the jog prompt inside its corner, and the
+// bracket's offsets that the stock is placed against.
+OProbeWizard {
+    id: wizard
+    objectName: controlScreen ? "locateBracketCNCWizardControl" : "locateBracketCNCWizard"
+    readonly property var sm: stateMachine
+    readonly property bool installBack: !!sm && sm.installBack
+    title: qsTr("PROBE L-BRACKET")
+    introText: qsTr("Probing the L-bracket allows you to reliably locate your stock in the machine and configure the material placement offset. ")
+               + qsTr("This is especially helpful for working with nonconductive stock materials.  ")
+               + qsTr("To locate conductive material we recommend using our Automatic Stock Probing tool. ")
+               + qsTr("Hit NEXT to move the bed forward for access to install your L-bracket.")
+    choiceContent: Column {
+        spacing: 12
+        OText {
+            width: wizard.availableWidth
+            wrapMode: Text.WordWrap
+            font: theme.descriptionText
+            text: qsTr("Choose whether you are installing the L-Bracket in a front-left or back-right orientation.")
+                  + qsTr(" Mount your bracket on the bed and then hit NEXT.")
+        }
+        Row {
+            spacing: 24
+            Repeater {
+                model: [{ name: "Front", label: qsTr("Front"), back: false }, { name: "Back", label: qsTr("Back"), back: true }]
+                Column {
+                    spacing: 8
+                    ORadioButton {
+                        objectName: "orientation" + modelData.name
+                        text: modelData.label
+                        checked: wizard.installBack === modelData.back
+                        onClicked: if (wizard.sm) wizard.sm.installBack = modelData.back
+                    }
+                    Loader {
+                        active: !wizard.controlScreen
+                        sourceComponent: picture
+                        onLoaded: item.back = modelData.back
+                    }
+                }
+            }
+        }
+    }
+    // The control screen leaves out the advice to install another tool.
+    jogText: (controlScreen ? toolSentence.replace(" If you wish to probe with a different tool, please install that tool first.", "")
+                            : toolSentence)
+             + "\n\n" + qsTr("To begin, jog the probe inside the inner corner of the bracket, below the top edge of the bracket, using the jog menu on the right.")
+    jogContent: Loader {
+        sourceComponent: picture
+        onLoaded: item.back = Qt.binding(function() { return wizard.installBack })
+    }
+    probingText: qsTr("The mill is probing the bracket. Hit the escape key or cancel if anything looks wrong.")
+    touchoffFailedText: qsTr("The tool did not detect the bracket when probing. Try again?")
+    earlyContactText: qsTr("The tool unexpectedly ran into something while moving to the next position. Try again?")
+    confirmText: !sm ? "" : qsTr("Probing finished!")
+        + qsTr("\nYour bracket's X offset is ") + displayValue(sm.probedX)
+        + qsTr("\nYour bracket's Y offset is ") + displayValue(sm.probedY)
+        + qsTr("\n\nYour material origin will be aligned to these values")
+        + (sm.installBack ? qsTr(" and be set to BACK/RIGHT alignment. ") : ". ")
+        + qsTr("To accept these values click ACCEPT, or click back to start over.")
+
+    // The bed seen from above with the bracket in its corner.
+    Component {
+        id: picture
+        Rectangle {
+            property bool back: false
+            width: 150
+            height: 100
+            color: theme.toneLighterGray
+            Rectangle {
+                x: parent.back ? parent.width - 60 : 6
+                y: parent.back ? 6 : parent.height - 12
+                width: 54; height: 6; color: theme.toneLightBlue
+            }
+            Rectangle {
+                x: parent.back ? parent.width - 12 : 6
+                y: parent.back ? 6 : parent.height - 60
+                width: 6; height: 54; color: theme.toneLightBlue
+            }
+        }
+    }
+}
