@@ -61,7 +61,7 @@ DSM.State {
             ui = machine.locateBracketUI
             ui.stateMachine = routine
         }
-        _previousGeometry = bracket.geometry
+        _previousGeometry = bracket.geometrySnapshot()
         _running = true
         // The 3D view hides the stock while the bracket is located.
         ctx.stock = null
@@ -117,7 +117,7 @@ DSM.State {
                 signal: probingState.fittingFailure
                 targetState: fittingFailedState
                 onTriggered: {
-                    routine._fittedGeometry = routine.bracket.geometry
+                    routine._fittedGeometry = routine.bracket.geometrySnapshot()
                     routine.restoreBracket()
                 }
             }

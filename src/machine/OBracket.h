@@ -68,6 +68,9 @@ class OBracket : public QObject {
   bool attached() const { return m_geometry.isSet(); }
   double poorestFit() const { return m_poorestFit; }
   OBracketGeometry geometry() const { return m_geometry; }
+  // The geometry as a value QML can keep: a read of the property in QML
+  // follows the bracket as it changes.
+  Q_INVOKABLE OBracketGeometry geometrySnapshot() const { return m_geometry; }
   // Degrees while attached, NaN otherwise.
   double rotationDegrees() const;
   // Target (number of probes) modulo 9, shifted by the expected offsets.

@@ -227,7 +227,9 @@ ProbingTestCase {
 
     // Without the probe installed the user is asked to insert one first.
     function test_bracket_without_the_probe_asks_for_it() {
-        prepare({ solids: [bracketSolid(bracketOrigin, 0)], start: { x: 45.4, y: 40.4, z: 35 } })
+        // Faces where contacts fall on whole thousandths.
+        var origin = { x: bracketOrigin.x + 0.0005, y: bracketOrigin.y + 0.0005 }
+        prepare({ solids: [bracketSolid(origin, 0)], start: { x: 45.4, y: 40.4, z: 35 } })
         Mill.setTool(null, 0)
         tryVerify(function() { return !Mill.gcodeState.tool })
         sm.setupFixturing()
@@ -240,7 +242,7 @@ ProbingTestCase {
         click(bracketWizard, "startButton")
         resumeUntil(function() { return !bracketWizard.opened })
         tryCompare(sm, "idle", true)
-        bracketGeometryNear(bracketOrigin, 0, bracketLength)
+        bracketGeometryNear(origin, 0, bracketLength)
         compare(Mill.gcodeState.tool.name, "1/8\" Diameter Probe")
     }
 
