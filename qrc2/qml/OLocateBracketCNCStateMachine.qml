@@ -72,7 +72,7 @@ OProbeRoutine {
         abortedTargetState: routine.cancelled
         finishedTargetState: chooseOrientationPrompt2
     }
-    OProbePrompt { id: chooseOrientationPrompt2; routine: routine; next: jogInsidePrompt }
+    OProbePrompt { id: chooseOrientationPrompt2; objectName: "chooseOrientationPrompt2"; routine: routine; next: jogInsidePrompt }
     OProbeJogPrompt { id: jogInsidePrompt; routine: routine; next: probingX }
     OProbeStep {
         id: probingX

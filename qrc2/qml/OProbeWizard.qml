@@ -18,6 +18,9 @@ OWizard {
     property var machineControl: null
     // The second instance on the control screen.
     property bool controlScreen: false
+    // Whether page 1 opens the machine control panel (routines without a
+    // jog prompt keep it as it is).
+    property bool jogPageOpensControl: true
 
     readonly property bool unitsInMM: Settings.unitsInMM
     readonly property string unit: ProbingRules.unit(unitsInMM)
@@ -69,7 +72,7 @@ OWizard {
     function followPage(page) {
         gotoPage(page)
         if (!machineControl) return
-        if (page === ProbingRules.kJogPage) machineControl.forceOpen = true
+        if (page === ProbingRules.kJogPage) machineControl.forceOpen = jogPageOpensControl
         else if (page === ProbingRules.kProbingPage || page === ProbingRules.kDonePage) machineControl.forceOpen = false
     }
 
@@ -100,7 +103,12 @@ OWizard {
     OWizardPage {
         objectName: "introPage"
         buttons: wizard.nextButton | wizard.cancelButton
-        PageText { objectName: "introText"; text: wizard.introText; onLinkActivated: Qt.openUrlExternally(link) }
+        PageText {
+            objectName: "introText"
+            text: wizard.introText
+            linkColor: "#bbf"
+            onLinkActivated: Qt.openUrlExternally(link)
+        }
         Loader { sourceComponent: wizard.introExtra; active: !!wizard.introExtra }
     }
     OWizardPage {

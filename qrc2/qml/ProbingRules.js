@@ -88,8 +88,8 @@ function toolSentence(tool, unitsInMM) {
 function pinBoardAngleDegrees(a1, a2) { return (a1 + a2) / 2 * 180 / 3.1415926 }
 
 // The support centre's article on installing fixturing, as a "Click here"
-// link for rich text on the given host.
+// link for rich text on the given host (the intro page colours links).
 var kFixturingArticlePath = "/hc/en-us/articles/4403558953107-Installing-Fixturing-with-the-Bench-CNC-Low-Profile-Vise"
 function fixturingArticleLink(host) {
-    return "<a href=\"https://" + host + kFixturingArticlePath + "\" style=\"color: #bbf\">Click here</a>"
+    return "<a href=\"https://" + host + kFixturingArticlePath + "\">Click here</a>"
 }

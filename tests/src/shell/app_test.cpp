@@ -948,3 +948,109 @@ TEST_F(ProbingAppTest, CancelledProbeErrorBanner) {
                            "control_error_cancelled_probe.png"})
     expectPicture(picture(name));
 }
+
+// The bracket, L-bracket and pin-board wizards through the real binary on
+// the simulator, from their first page to the confirmation. Each program
+// stop is ended by the simulator's cycle start, except where a page shows
+// only while the machine holds: there the stop waits for its picture.
+class LocatingAppTest : public MachineAppTest {
+ protected:
+  AppRun runLocating(const QStringList& solids, double bedZ, const QByteArray& script,
+                     const std::function<bool(const QStringList& received)>& mayContinue) {
+    QDir().mkpath(TEST_BINARY_DIR "/screenshots");
+    writeText(home.path() + "/controller.json",
+              "{\"uda\":{\"0\":\"0x4F159146\",\"1\":\"0x00284E45\",\"2\":\"0xA0F80C2C\",\"3\":\"0x34ED2C48\"},"
+              "\"g55\":{\"c\":-87}}\n");
+    SimulatedController::Options options;
+    options.type = 5;
+    options.stateFile = home.path() + "/controller.json";
+    options.bedZ = bedZ;
+    options.solids = solids;
+    options.toolRadius = 1.5875;
+    options.speed = 50;
+    RecordingSimulator simulator(options);
+    EXPECT_TRUE(simulator.start());
+    EXPECT_TRUE(simulator.command("homed"));
+    writeText(home.path() + "/script.txt", script);
+    QProcessEnvironment env = windowEnvironment();
+    env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+    env.insert("ZENTRALOQ_TEST_PORT", simulator.primaryPort() + ",5");
+    AppRun result = run({}, env, true, "1920x1080x24", [&] {
+      if (mayContinue(simulator.received())) simulator.command("continue");
+    });
+    if (result.exitCode != 0) result.log += "\nThe simulator received:\n" + simulator.received().join('\n');
+    return result;
+  }
+  static bool pictured(const char* name) { return QFile::exists(QString::fromUtf8(picture(name))); }
+};
+
+TEST_F(LocatingAppTest, BracketAndLBracketWizardsFirstAndConfirmationPages) {
+  const QStringList names = {"locate_bracket_first.png", "locate_bracket_attach.png", "locate_bracket_done.png",
+                             "locate_l_bracket_first.png", "locate_l_bracket_confirm.png"};
+  for (const QString& name : names) QFile::remove(QString::fromUtf8(picture(name.toUtf8().constData())));
+  // The bracket where it is attached by default; an L-bracket as tall as
+  // the tool's reach with its inner corner 12 mm behind and left of the
+  // loading position, so that Start probes it where the machine stands.
+  const QStringList solids = {
+      "prism:7.969,11.877,0,-41,-34,-5,-5,132.762,-5,132.762,20,127.762,20,127.762,0,0,0,0,20,-5,20",
+      "prism:61,65.5,0,-41,0,-5,-5,100,-5,100,0,0,0,0,100,-5,100"};
+  const QByteArray script = "wait stateMachine idle true\n"
+                            "call stateMachine setupFixturing\n"
+                            "wait locateBracketWizard opened true\n"
+                            "screenshot " + picture("locate_bracket_first.png") + "\n"
+                            "wait locateBracketWizard pageNumber 2\n"
+                            "screenshot " + picture("locate_bracket_attach.png") + "\n"
+                            "call locateBracketWizard nextClicked\n"
+                            "wait locateBracketWizard pageNumber 5\n"
+                            "screenshot " + picture("locate_bracket_done.png") + "\n"
+                            "wait stateMachine idle true\n"
+                            "call stateMachine setupFixturingCNC\n"
+                            "wait locateBracketCNCWizard opened true\n"
+                            "screenshot " + picture("locate_l_bracket_first.png") + "\n"
+                            "call locateBracketCNCWizard nextClicked\n"
+                            "wait orientationFront visible true\n"
+                            "click orientationFront\n"
+                            "wait chooseOrientationPrompt2 active true\n"
+                            "call locateBracketCNCWizard nextClicked\n"
+                            "wait locateBracketCNCWizard currentIndex 1\n"
+                            "call locateBracketCNCWizard startClicked\n"
+                            "wait locateBracketCNCWizard currentIndex 4\n"
+                            "screenshot " + picture("locate_l_bracket_confirm.png") + "\n"
+                            "call locateBracketCNCWizard acceptClicked\n"
+                            "wait stateMachine idle true\n"
+                            "quit\n";
+  const AppRun result = runLocating(solids, -40, script, [](const QStringList& received) {
+    // The first move holds until its page is pictured, the last until the
+    // success page is.
+    if (!pictured("locate_bracket_first.png")) return false;
+    return !received.contains("G53G00Y114.500") || pictured("locate_bracket_done.png");
+  });
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  for (const QString& name : names) expectPicture(picture(name.toUtf8().constData()));
+}
+
+TEST_F(LocatingAppTest, PinBoardWizardFirstAndConfirmationPages) {
+  const QStringList names = {"locate_pins_first.png", "locate_pins_start.png", "locate_pins_confirm.png"};
+  for (const QString& name : names) QFile::remove(QString::fromUtf8(picture(name.toUtf8().constData())));
+  // The raised spoilboard turned by atan(0.3 / 30), its top at the surface
+  // the tool was measured on, over a lower bed.
+  const QStringList solids = {"prism:10,9,0.572938698,-50,-40,0,0,125,0,125,71,0,71"};
+  const QByteArray script = "wait stateMachine idle true\n"
+                            "call stateMachine setupDuvePCB\n"
+                            "wait locateDuvePCBWizard opened true\n"
+                            "screenshot " + picture("locate_pins_first.png") + "\n"
+                            "call locateDuvePCBWizard nextClicked\n"
+                            "wait locateDuvePCBWizard currentIndex 1\n"
+                            "screenshot " + picture("locate_pins_start.png") + "\n"
+                            "call locateDuvePCBWizard startClicked\n"
+                            "wait locateDuvePCBWizard currentIndex 4\n"
+                            "screenshot " + picture("locate_pins_confirm.png") + "\n"
+                            "call locateDuvePCBWizard acceptClicked\n"
+                            "wait stateMachine idle true\n"
+                            "quit\n";
+  const AppRun result = runLocating(solids, -60, script, [](const QStringList&) { return true; });
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  for (const QString& name : names) expectPicture(picture(name.toUtf8().constData()));
+}

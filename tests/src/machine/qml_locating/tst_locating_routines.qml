@@ -16,6 +16,7 @@ ProbingTestCase {
     OLocateBracketWizard { id: bracketWizard }
     OLocateBracketCNCWizard { id: lBracketWizard; machineControl: controlPanel }
     OLocateDuvePCBWizard { id: pinsWizard; machineControl: controlPanel }
+    OLocateBracketCNCWizard { id: lBracketWizardControl; controlScreen: true }
     QtObject {
         id: holder
         property bool cncBracketInUse: false
@@ -46,6 +47,7 @@ ProbingTestCase {
     function initTestCase() {
         sm.locateBracketUI = bracketWizard
         sm.locateBracketCNCUI = lBracketWizard
+        sm.locateBracketCNCUIcontrol = lBracketWizardControl
         sm.locateDuvePCBUI = pinsWizard
         sm.cncBracketHolder = holder
         ;[lBracketWizard, pinsWizard].forEach(function(w) {
@@ -341,6 +343,7 @@ ProbingTestCase {
         verify(intro.indexOf("https://" + Settings.supportHost + "/hc/en-us/articles/4403558953107-Installing-Fixturing-with-the-Bench-CNC-Low-Profile-Vise") >= 0, intro)
         click(pinsWizard, "nextButton")
         resumeUntil(function() { return pinsWizard.currentIndex === 1 })
+        compare(controlPanel.forceOpen, false)
         var probesFrom = Sim.mark()
         click(pinsWizard, "startButton")
         resumeUntil(function() { return pinsWizard.currentIndex === 4 })
@@ -387,6 +390,74 @@ ProbingTestCase {
         tryCompare(sm, "idle", true)
         fence()
         compare(Sim.linesSince(from).filter(function(l) { return l.charAt(0) !== "{" }), [])
+        compare(setupState(), before)
+    }
+
+    // With the control screen open the L-bracket runs in its wizard there,
+    // whose jog page leaves out the advice to install another tool.
+    function test_l_bracket_on_the_control_screen() {
+        prepare({ solids: [], start: { x: 45.4, y: 40.4, z: 35 } })
+        sm.controlOpen = true
+        sm.setupFixturingCNC()
+        tryCompare(lBracketWizardControl, "opened", true)
+        compare(lBracketWizard.opened, false)
+        click(lBracketWizardControl, "nextButton")
+        resumeUntil(function() { return lBracketWizardControl.stateMachine.exposedStates.chooseOrientationPrompt2.active })
+        click(lBracketWizardControl, "nextButton")
+        tryCompare(lBracketWizardControl, "currentIndex", 1)
+        var text = findChild(lBracketWizardControl.contentItem, "jogText").text
+        verify(text.indexOf("diameter: 3.17 mm).\n\nTo begin, jog the probe inside the inner corner") >= 0, text)
+        click(lBracketWizardControl, "cancelButton")
+        tryCompare(lBracketWizardControl, "opened", false)
+        tryCompare(sm, "idle", true)
+        sm.controlOpen = false
+        compare(holder.cncBracketInUse, false)
+    }
+
+    // The L-bracket or the pin board not where the probe looks: the failure
+    // page, Next retries (the pins from the loading position), nothing stored.
+    function test_l_bracket_and_pins_failures_data() {
+        return [
+            { tag: "L-bracket not touched", wizard: lBracketWizard, solids: [], page: 5, retryPage: 1,
+              start: function() {
+                  sm.setupFixturingCNC()
+                  tryCompare(lBracketWizard, "opened", true)
+                  click(lBracketWizard, "nextButton")
+                  resumeUntil(function() { return lBracketWizard.stateMachine.exposedStates.chooseOrientationPrompt2.active })
+                  click(lBracketWizard, "nextButton")
+                  tryCompare(lBracketWizard, "currentIndex", 1)
+                  click(lBracketWizard, "startButton")
+              } },
+            { tag: "a pin under the start: early contact", wizard: pinsWizard, bed: -20, page: 6, retryPage: 1,
+              solids: [pinBoard(0), machinePrism(-2, 42, 0, -10, 2, [[0, 0], [4, 0], [4, 4], [0, 4]])],
+              start: function() {
+                  sm.setupDuvePCB()
+                  tryCompare(pinsWizard, "opened", true)
+                  click(pinsWizard, "nextButton")
+                  resumeUntil(function() { return pinsWizard.currentIndex === 1 })
+                  click(pinsWizard, "startButton")
+              } },
+            { tag: "pin board missing: edge not found", wizard: pinsWizard, bed: -20, page: 5, retryPage: 1, solids: [],
+              start: function() {
+                  sm.setupDuvePCB()
+                  tryCompare(pinsWizard, "opened", true)
+                  click(pinsWizard, "nextButton")
+                  resumeUntil(function() { return pinsWizard.currentIndex === 1 })
+                  click(pinsWizard, "startButton")
+              } }
+        ]
+    }
+    function test_l_bracket_and_pins_failures(data) {
+        prepare({ solids: data.solids, bed: data.bed, start: { x: 45.4, y: 40.4, z: 35 } })
+        var before = setupState()
+        data.start()
+        resumeUntil(function() { return data.wizard.currentIndex === data.page })
+        compare(setupState(), before)
+        click(data.wizard, "nextButton")
+        resumeUntil(function() { return data.wizard.currentIndex === data.retryPage })
+        click(data.wizard, "cancelButton")
+        tryCompare(data.wizard, "opened", false)
+        tryCompare(sm, "idle", true)
         compare(setupState(), before)
     }
 
