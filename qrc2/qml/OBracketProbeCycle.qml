@@ -25,9 +25,6 @@ DSM.State {
     // Why a move was not sent.
     readonly property alias failureMessage: outcomes.failureMessage
 
-    readonly property alias probeBedBottom: probeBedBottomState
-    readonly property alias startNextEdgeProbe: startNextEdgeProbeState
-
     signal success()
     signal fittingFailure()
     signal probeFailure()

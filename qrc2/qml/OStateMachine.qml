@@ -134,6 +134,9 @@ DSM.StateMachine {
     onProbeBore: refuseProbingUnlessIdle()
     onProbeRect: refuseProbingUnlessIdle()
     onProbePocket: refuseProbingUnlessIdle()
+    onSetupFixturing: refuseProbingUnlessIdle()
+    onSetupFixturingCNC: refuseProbingUnlessIdle()
+    onSetupDuvePCB: refuseProbingUnlessIdle()
     function refuseProbingUnlessIdle() {
         if (idle) return
         Mill.gcodeState.errorMessage = !connected ? "The machine is not connected, so probing did not start."

@@ -461,6 +461,25 @@ ProbingTestCase {
         compare(setupState(), before)
     }
 
+    // Asked for while the machine is not homed: a message, nothing opens.
+    function test_locating_unhomed_is_refused_with_a_message_data() {
+        return [{ tag: "bracket", request: function() { sm.setupFixturing() }, wizard: bracketWizard },
+                { tag: "L-bracket", request: function() { sm.setupFixturingCNC() }, wizard: lBracketWizard },
+                { tag: "pins", request: function() { sm.setupDuvePCB() }, wizard: pinsWizard }]
+    }
+    function test_locating_unhomed_is_refused_with_a_message(data) {
+        verify(Sim.start({ solids: [], toolRadius: scene.shank }))
+        tryCompare(sm, "unhomed", true, 30000)
+        var before = setupState()
+        var from = Sim.mark()
+        data.request()
+        verify(ctx.gcode.errorMessage.indexOf("not homed") >= 0, ctx.gcode.errorMessage)
+        compare(data.wizard.opened, false)
+        fence()
+        compare(linesMatching(from, /^G/), [])
+        compare(setupState(), before)
+    }
+
     // ---- Cancel, emergency stop, unplug mid-probe ---------------------------
 
     function test_stopped_mid_probe_data() {
