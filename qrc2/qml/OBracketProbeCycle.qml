@@ -47,10 +47,12 @@ DSM.State {
     }
 
     // The first probe of the touch-off is preceded by the move over the
-    // first target, from a safe height.
+    // first target, from a safe height. The loop's moves end without a
+    // program pause: the loop goes on by itself.
     ORunGCode {
         id: moveOverFirstTarget
         gcode: "G53 G0 Z0\nG53 G0 X{{targetX}} Y{{targetY}}"
+        suffix: ""
         runInModalSandbox: cycle.runInModalSandbox
     }
     OToolProbeCycleState {
@@ -98,6 +100,7 @@ DSM.State {
         ORunGCodeStateMachine {
             id: traverseAbove
             gcode: "G53 G0 Z{{moveHeight}}\nG53 G0 X{{targetX}} Y{{targetY}}"
+            suffix: ""
             vars: {
                 var v = cycle.target ? cycle.xy(cycle.target.start) : {}
                 v.moveHeight = cycle.moveHeight.toFixed(3)
@@ -125,6 +128,7 @@ DSM.State {
             id: edgeHeight
             gcode: cycle.target && cycle.target.longTraverseTo ? "G53 G0 Z{{probeHeight}}"
                                                                : "G53 G0 Z{{probeHeight}}\nG53 G0 X{{targetX}} Y{{targetY}}"
+            suffix: ""
             vars: {
                 var v = cycle.target ? cycle.xy(cycle.target.start) : {}
                 v.probeHeight = cycle.probeHeight.toFixed(3)

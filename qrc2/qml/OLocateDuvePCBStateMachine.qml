@@ -105,10 +105,12 @@ OProbeRoutine {
         abortedTargetState: routine.cancelled
         finishedTargetState: movingToStart2
     }
-    // The tip 10 mm above the bed surface.
+    // The tip 10 mm above the bed surface; no program pause, the path
+    // goes on from there.
     ORunGCodeStateMachine {
         id: movingToStart2
         gcode: "G53 G00 {{zpos}}"
+        suffix: ""
         vars: ({ zpos: MachineRules.axisWord("Z", -ctx.gcode.toolOffset.value + routine.zupDist + routine.zoffset) })
         abortedTargetState: routine.cancelled
         finishedTargetState: movingToStart3

@@ -163,6 +163,8 @@ ProbingTestCase {
         resumeUntil(function() { return !bracketWizard.opened })
         tryCompare(sm, "idle", true)
         compare(linesMatching(from, /^G53/), bracketG53Lines(shift, scene.mz(0), Mill.posLimits.max.y - 5))
+        // Only the two named rapids stop for cycle start; the loop runs on.
+        compare(linesMatching(from, /^M0$/).length, 2)
         // The bed touch-off (its fast pass finds nothing above the bed),
         // the edge probes at 100 along their axes and the protected
         // descents of the two long traverses at 300.
@@ -357,6 +359,7 @@ ProbingTestCase {
         compareMoves(probesFrom, P)
         compare(linesMatching(from, /^G53/), ["G53G00Z0", "G53G00X" + f3(Mill.posLimits.min.x) + "Y" + f3(Mill.posLimits.max.y - 5),
                                              "G53G00Z0", "G53G00X0.000Y44.000", "G53G00Z" + f3(-scene.toolOffset + 10)])
+        compare(linesMatching(from, /^M0$/).length, 2)
         var sm2 = pinsWizard.stateMachine
         near(sm2.finalX, x2 - 1.5, "finalX")
         near(sm2.finalY, y1 - 1.5, "finalY")
