@@ -100,10 +100,23 @@ TestCase {
             { tag: "retractZandEnd", page: 4 }, { tag: "probeTouchoffFailed", page: 5 },
             { tag: "probeTouchedOffEarly", page: 6 }, { tag: "probeTouchedOffEarlyZ", page: 6 },
             { tag: "zCheckFailed", page: 7 }, { tag: "done", page: 8 }, { tag: "cancelled", page: 8 },
-            { tag: "finishZcheck", page: -1 }, { tag: "moveBackX", page: -1 }
+            { tag: "finishZcheck", page: -1 }, { tag: "moveBackX", page: -1 },
+            { tag: "installationPosition2", page: 1 }, { tag: "chooseOrientationPrompt", page: 9 },
+            { tag: "chooseOrientationPrompt2", page: -1 }, { tag: "movetoX2b", page: -1 }
         ]
     }
     function test_pages_of_states(data) { compare(ProbingRules.pageForState(data.tag), data.page) }
+
+    function test_pin_board_angle_averages_both_edges_data() {
+        return [
+            { tag: "square", a1: 0, a2: 0, degrees: 0 },
+            { tag: "left edge 0.3 over 30, front square", a1: Math.atan(0.3 / 30), a2: 0, degrees: 0.2864694 },
+            { tag: "both turned alike", a1: Math.atan(0.01), a2: Math.atan(0.01), degrees: 0.5729387 }
+        ]
+    }
+    function test_pin_board_angle_averages_both_edges(data) {
+        fuzzyCompare(ProbingRules.pinBoardAngleDegrees(data.a1, data.a2), data.degrees, 1e-6)
+    }
 
     function test_tool_sentence() {
         compare(ProbingRules.toolSentence(null, true),
