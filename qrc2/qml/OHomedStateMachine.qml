@@ -90,11 +90,14 @@ DSM.State {
             DSM.SignalTransition { signal: setupFixturingState.finished; targetState: idleState } }
         OLocateBracketCNCStateMachine { id: setupFixturingCNCState; objectName: "setupFixturingCNCState"; machine: homed.machine; toolDialog: homed.machine.cantProbeWithoutTool
             finishedTargetState: idleState }
-        OWizardPlaceholderState { id: setupLPVState; DSM.SignalTransition { signal: setupLPVState.finished; targetState: idleState } }
-        OWizardPlaceholderState { id: setupLPVendstopState; DSM.SignalTransition { signal: setupLPVendstopState.finished; targetState: idleState } }
+        OLocateLPVStateMachine { id: setupLPVState; objectName: "setupLPVState"; machine: homed.machine; toolDialog: homed.machine.cantProbeWithoutTool
+            finishedTargetState: idleState }
+        OLocateLPVendstopStateMachine { id: setupLPVendstopState; objectName: "setupLPVendstopState"; machine: homed.machine; toolDialog: homed.machine.cantProbeWithoutTool
+            finishedTargetState: idleState }
         OLocateDuvePCBStateMachine { id: setupDuvePCBState; objectName: "setupDuvePCBState"; machine: homed.machine; toolDialog: homed.machine.cantProbeWithoutTool
             finishedTargetState: idleState }
-        OWizardPlaceholderState { id: setupAaxisState; DSM.SignalTransition { signal: setupAaxisState.finished; targetState: idleState } }
+        OLocateAaxisStateMachine { id: setupAaxisState; objectName: "setupAaxisState"; machine: homed.machine; toolDialog: homed.machine.cantProbeWithoutTool
+            finishedTargetState: idleState }
         OProbeMaterialStateMachine { id: probeMaterialState; objectName: "probeMaterialState"; machine: homed.machine; toolDialog: homed.machine.cantProbeWithoutTool
             finishedTargetState: idleState }
         OProbeMaterial4AlengthStateMachine { id: probeMaterial4AlengthState; objectName: "probeMaterial4AlengthState"; machine: homed.machine; toolDialog: homed.machine.cantProbeWithoutTool

@@ -21,6 +21,11 @@ DSM.State {
     // The routine's first prompt and the jog prompt that retries go back to.
     property alias firstState: cancelableGroup.initialState
     property var jogPrompt: null
+    // Where Back on the confirmation and Next on a failure page lead; the
+    // fixture routines first return to the loading position.
+    property var retryState: jogPrompt
+    // Accept is taken only while this holds (results that can be stored).
+    property bool canAccept: true
     // Name to state of everything the wizard follows.
     property var exposedStates: ({})
     // Why the last step was not sent, shown on the failure page.
@@ -114,16 +119,16 @@ DSM.State {
 
         DSM.State {
             id: confirmationState
-            DSM.SignalTransition { signal: routine.nextButtonPressed; targetState: probingFinishedState }
-            DSM.SignalTransition { signal: routine.backButtonPressed; targetState: routine.jogPrompt }
+            DSM.SignalTransition { signal: routine.nextButtonPressed; guard: routine.canAccept; targetState: probingFinishedState }
+            DSM.SignalTransition { signal: routine.backButtonPressed; targetState: routine.retryState }
         }
         DSM.State {
             id: touchoffFailedState
-            DSM.SignalTransition { signal: routine.nextButtonPressed; targetState: routine.jogPrompt }
+            DSM.SignalTransition { signal: routine.nextButtonPressed; targetState: routine.retryState }
         }
         DSM.State {
             id: touchedOffEarlyState
-            DSM.SignalTransition { signal: routine.nextButtonPressed; targetState: routine.jogPrompt }
+            DSM.SignalTransition { signal: routine.nextButtonPressed; targetState: routine.retryState }
         }
         // A plunge met something: back off upward before the failure page.
         OProbeStep {
@@ -137,11 +142,11 @@ DSM.State {
         }
         DSM.State {
             id: touchedOffEarlyZState
-            DSM.SignalTransition { signal: routine.nextButtonPressed; targetState: routine.jogPrompt }
+            DSM.SignalTransition { signal: routine.nextButtonPressed; targetState: routine.retryState }
         }
         DSM.State {
             id: zCheckFailedState
-            DSM.SignalTransition { signal: routine.nextButtonPressed; targetState: routine.jogPrompt }
+            DSM.SignalTransition { signal: routine.nextButtonPressed; targetState: routine.retryState }
         }
     }
 

@@ -42,6 +42,10 @@ OWizard {
     property bool selectableResults: false
     property string probingText: "The mill is probing the material. Hit the escape key or cancel if anything looks wrong."
     property string touchoffFailedText: "The tool did not detect your material when probing. Try again?"
+    // Pages of routine states the standard naming does not place (name to index).
+    property var statePages: ({})
+    // Pages that open the machine control panel for jogging.
+    property var jogPages: [ProbingRules.kJogPage]
     property string earlyContactText: "The tool unexpectedly ran into the material while moving to the next position. Try again?"
     property string thicknessFailedText: "The tool did not find a material with sufficient thickness to probe. Try again?"
     // Why the last step was not sent, from the routine.
@@ -62,7 +66,7 @@ OWizard {
         if (!stateMachine) return
         var states = stateMachine.followedStates()
         for (var name in states) {
-            var page = ProbingRules.pageForState(name)
+            var page = statePages.hasOwnProperty(name) ? statePages[name] : ProbingRules.pageForState(name)
             if (page < 0) continue
             var handler = followPage.bind(null, page)
             states[name].entered.connect(handler)
@@ -72,7 +76,7 @@ OWizard {
     function followPage(page) {
         gotoPage(page)
         if (!machineControl) return
-        if (page === ProbingRules.kJogPage) machineControl.forceOpen = jogPageOpensControl
+        if (jogPages.indexOf(page) >= 0) machineControl.forceOpen = jogPageOpensControl
         else if (page === ProbingRules.kProbingPage || page === ProbingRules.kDonePage) machineControl.forceOpen = false
     }
 
@@ -88,7 +92,8 @@ OWizard {
     function forwardNext() { if (stateMachine && pushInputs()) stateMachine.nextButtonPressed() }
     onStartClicked: forwardNext()
     onNextClicked: forwardNext()
-    onAcceptClicked: if (stateMachine) stateMachine.nextButtonPressed()
+    onAcceptClicked: if (stateMachine && stateMachine.canAccept) stateMachine.nextButtonPressed()
+    acceptEnabled: !stateMachine || stateMachine.canAccept
     onBackClicked: if (stateMachine) stateMachine.backButtonPressed()
     onCancelClicked: if (stateMachine) stateMachine.cancelButtonPressed()
     onRejected: if (stateMachine && stateMachine.active) stateMachine.cancelButtonPressed()
@@ -146,7 +151,7 @@ OWizard {
     OWizardPage {
         objectName: "touchoffFailedPage"
         buttons: wizard.nextButton | wizard.cancelButton
-        PageText { text: wizard.touchoffFailedText }
+        PageText { objectName: "touchoffFailedText"; text: wizard.touchoffFailedText }
         PageText { objectName: "failureMessage"; text: wizard.failureMessage; visible: text !== ""; color: theme.ourRed }
     }
     OWizardPage {

@@ -75,12 +75,13 @@ function allFinite(values) {
     return values.every(function(v) { return typeof v === "number" && isFinite(v) })
 }
 
-// The tool sentence of the introductions and jog pages.
-function toolSentence(tool, unitsInMM) {
+// The tool sentence of the introductions and jog pages; `ending` replaces
+// its usual last sentence.
+function toolSentence(tool, unitsInMM, ending) {
     var name = tool ? tool.name : "Unknown"
     var diameter = tool ? "; diameter: " + displayValue(2 * tool.shankRadius, unitsInMM) + unit(unitsInMM) : ""
     return "This process relies on the shaft diameter of the currently installed tool " + "(" + name + diameter + ")"
-           + ". If you wish to probe with a different tool, please install that tool first."
+           + (ending !== undefined ? ending : ". If you wish to probe with a different tool, please install that tool first.")
 }
 
 // The pin board's angle on the bed in degrees: the mean of the left and

@@ -779,10 +779,10 @@ ApplicationWindow {
     }
     OLocateBracketWizard { id: locateBracketWizard; parent: Overlay.overlay; x: navigation.width + 50; y: 29 }
     OLocateBracketCNCWizard { id: locateBracketCNCWizard; parent: Overlay.overlay; x: navigation.width + 50; y: 29; machineControl: machineControlLoader }
-    Placeholder { id: locateLPVWizard; objectName: "locateLPVWizard"; visible: false; pageName: "Locate vise" }
-    Placeholder { id: locateLPVendstopWizard; objectName: "locateLPVendstopWizard"; visible: false; pageName: "Locate vise end stop" }
+    OLocateLPVWizard { id: locateLPVWizard; parent: Overlay.overlay; x: navigation.width + 50; y: 29; machineControl: machineControlLoader }
+    OLocateLPVendstopWizard { id: locateLPVendstopWizard; parent: Overlay.overlay; x: navigation.width + 50; y: 29; machineControl: machineControlLoader }
     OLocateDuvePCBWizard { id: locateDuvePCBWizard; parent: Overlay.overlay; x: navigation.width + 50; y: 29; machineControl: machineControlLoader }
-    Placeholder { id: locateAaxisWizard; objectName: "locateAaxisWizard"; visible: false; pageName: "Locate rotary axis" }
+    OLocateAaxisWizard { id: locateAaxisWizard; parent: Overlay.overlay; x: navigation.width + 50; y: 29; machineControl: machineControlLoader }
     OProbeMaterialWizard { id: probeMaterialWizard; parent: Overlay.overlay; x: navigation.width + 50; y: 29; machineControl: machineControlLoader }
     OProbeMaterial4AlengthWizard { id: probeMaterial4AlengthWizard; parent: Overlay.overlay; x: navigation.width + 50; y: 29; machineControl: machineControlLoader }
     OProbeMaterial4AradiusWizard { id: probeMaterial4AradiusWizard; parent: Overlay.overlay; x: navigation.width + 50; y: 29; machineControl: machineControlLoader }

@@ -46,10 +46,19 @@ void OLPV::recalculateOffsets() {
 
 void OLPV::setLPVGeometry(const OLPVGeometry& newGeometry) {
   if (newGeometry == m_geometry) return;
-  const bool wasAttached = attached();
+  const bool wasAttached = attached(), wasHorizontal = horizontal();
+  const int oldSurface = surface();
+  const double oldZoffset = zoffset();
   m_geometry = newGeometry;
   recalculateOffsets();
+  announceRecordChange(wasHorizontal, oldSurface, oldZoffset);
   announceGeometryChange(this, wasAttached);
+}
+
+void OLPV::announceRecordChange(bool wasHorizontal, int oldSurface, double oldZoffset) {
+  if (horizontal() != wasHorizontal) emit horizontalChanged(horizontal());
+  if (surface() != oldSurface) emit surfaceChanged(surface());
+  if (zoffset() != oldZoffset) emit zoffsetChanged(zoffset());
 }
 
 void OLPV::setAttached(bool newAttached) {
@@ -92,9 +101,12 @@ void OLPV::updateEndstop(bool first, double coord) {
 bool OLPV::assign(const OLPV* other) { return other && assign(other->m_geometry); }
 
 bool OLPV::assign(const OLPVGeometry& other) {
-  const bool wasAttached = attached();
+  const bool wasAttached = attached(), wasHorizontal = horizontal();
+  const int oldSurface = surface();
+  const double oldZoffset = zoffset();
   m_geometry.copyFrom(&other);
   recalculateOffsets();
+  announceRecordChange(wasHorizontal, oldSurface, oldZoffset);
   announceGeometryChange(this, wasAttached);
   return true;
 }

@@ -75,4 +75,8 @@ class OLPV : public QObject {
   OOffsetOrigin m_frontRightOrigin;
   OOffsetOrigin m_backLeftOrigin;
   OLPVGeometry m_geometry;
+
+  // After the whole record was replaced: the orientation, surface and
+  // height signals of what changed, so that bindings on them follow.
+  void announceRecordChange(bool wasHorizontal, int oldSurface, double oldZoffset);
 };

@@ -25,6 +25,7 @@ ODialog {
     readonly property Item currentPage: pageStack.currentIndex >= 0 && pageStack.currentIndex < pageStack.children.length
                                         ? pageStack.children[pageStack.currentIndex] : null
     property string acceptButtonText: "ACCEPT"
+    property bool acceptEnabled: true
     property bool complete: false
     default property alias pages: pageStack.data
 
@@ -132,6 +133,7 @@ ODialog {
                 objectName: "acceptButton"
                 text: wizard.acceptButtonText
                 visible: wizard.shows(wizard.acceptButton)
+                enabled: wizard.acceptEnabled
                 onClicked: wizard.acceptClicked()
             }
         }

@@ -309,3 +309,13 @@ TEST_F(SettingsTest, CustomFilesLiveInTheApplicationDataFolder) {
 }
 
 }  // namespace
+
+TEST_F(SettingsTest, SupportArticlesLinkToTheHostOfTheSetting) {
+  OSettings settings;
+  const QString path = QStringLiteral("/hc/en-us/articles/1-An-Article");
+  EXPECT_EQ(settings.supportArticleUrl(path),
+            QUrl(QStringLiteral("https://support.korvex-tools.com/hc/en-us/articles/1-An-Article")));
+  settings.setValue(QStringLiteral("v0/support/host"), QStringLiteral("127.0.0.1:8443"));
+  EXPECT_EQ(settings.supportArticleUrl(path),
+            QUrl(QStringLiteral("https://127.0.0.1:8443/hc/en-us/articles/1-An-Article")));
+}

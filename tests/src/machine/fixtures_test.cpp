@@ -141,6 +141,25 @@ TEST(LPVTest, SurfaceChangeSignalsInOrder) {
   EXPECT_EQ(recorder.names.size(), 3);
 }
 
+// Bindings on the orientation and the surface follow a replaced record:
+// detaching a horizontal vise on a step makes it vertical on the bed.
+TEST(LPVTest, ReplacedRecordAnnouncesTheOrientationAndSurfaceItChanged) {
+  OLPV vise, other;
+  vise.setAttached(true);
+  vise.setHorizontal(true);
+  vise.setSurface(2);
+  SignalRecorder recorder(&vise);
+  vise.setAttached(false);
+  EXPECT_EQ(recorder.names, (QStringList{"horizontalChanged", "surfaceChanged", "zoffsetChanged", "attachedChanged",
+                                         "geometryChanged"}));
+  other.setAttached(true);
+  other.setHorizontal(true);
+  recorder.names.clear();
+  vise.assign(&other);
+  EXPECT_EQ(recorder.names, (QStringList{"horizontalChanged", "attachedChanged", "geometryChanged"}));
+  EXPECT_TRUE(vise.horizontal());
+}
+
 TEST(LPVTest, DetachedViseKeepsItsOrigins) {
   OLPV vise;
   vise.setAttached(true);

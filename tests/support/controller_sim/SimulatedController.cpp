@@ -45,6 +45,8 @@ QStringList SimulatedController::arguments(const Options& options) {
   for (const auto& box : options.stockBoxes) arguments << QStringLiteral("--stock=") + list(box.data(), 6);
   if (options.sensor) arguments << QStringLiteral("--sensor=") + list(options.sensor->data(), 3);
   for (const QString& solid : options.solids) arguments << QStringLiteral("--solid=") + solid;
+  for (auto input = options.switchInputs.cbegin(); input != options.switchInputs.cend(); ++input)
+    arguments << QStringLiteral("--input=%1:%2").arg(input.key()).arg(input.value());
   if (options.toolRadius > 0) arguments << QStringLiteral("--tool-radius=") + list(&options.toolRadius, 1);
   return arguments;
 }

@@ -2,6 +2,7 @@
 // its pseudo-terminals and stops it again (also on destruction).
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -37,6 +38,7 @@ public:
     double toolLengthMm = 0;  // the tool's tip below the machine position
     QStringList solids;      // tinyg-sim's --solid texts ("boss:CX,CY,R,ZTOP", …)
     double toolRadius = 0;   // the tool's shank radius as probes meet the scene
+    QMap<int, int> switchInputs;  // switch input (1 to 9) to its value; others read 0
   };
 
   // The simulator's command-line arguments for these options.

@@ -57,6 +57,7 @@ Controller::Controller(const Profile& profile, std::string stateFile, Options op
       m_random(options.seed) {
   if (options.publicFirmware) m_profile.serialBufferBytes = kPublicSerialBufferBytes;
   m_machine.setToolLength(options.toolLengthMm);
+  for (const auto& [input, value] : options.switchInputs) m_settings.setNumber("in", std::to_string(input), value);
   m_lastReport = statusReport();
 }
 

@@ -23,6 +23,7 @@
 #include "sim_settings.h"
 
 #include <cstdint>
+#include <utility>
 #include <deque>
 #include <random>
 #include <string>
@@ -46,6 +47,9 @@ public:
     std::string loseReplyTo;  // the reply to the first line with this text is lost
     ProbeScene scene;         // empty: every probe touches at its target
     double toolLengthMm = 0;  // the tool's tip below the machine position
+    // Switch inputs ("in" group) that read other than 0 (the model's
+    // straps), input number to value.
+    std::vector<std::pair<int, int>> switchInputs;
   };
 
   Controller(const Profile& profile, std::string stateFile, Options options);

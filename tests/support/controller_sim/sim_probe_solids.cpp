@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim_json.h"
+#include "sim_probe_pin.h"
 #include "sim_probe_prism.h"
 
 namespace sim {
@@ -82,19 +83,12 @@ private:
   double m_x0, m_y0, m_x1, m_y1;
 };
 
-// The tool's footprint at the X slice nearest its axis reaches w to each
-// side in Y; the rod's highest point under that span decides.
 class Rod : public Solid {
 public:
   Rod(double x0, double x1, double cy, double cz, double radius)
       : m_x0(std::min(x0, x1)), m_x1(std::max(x0, x1)), m_cy(cy), m_cz(cz), m_radius(radius) {}
   bool touches(const Axes& tip, double r) const override {
-    const double dx = std::max({m_x0 - tip[0], 0.0, tip[0] - m_x1});
-    if (dx > r) return false;
-    const double w = std::sqrt(r * r - dx * dx);
-    const double dy = std::max(0.0, std::abs(tip[1] - m_cy) - w);
-    if (dy > m_radius) return false;
-    return tip[2] <= m_cz + std::sqrt(m_radius * m_radius - dy * dy);
+    return rodTouches(tip, r, m_x0, m_x1, m_cy, m_cz, m_radius);
   }
 
 private:
@@ -121,6 +115,17 @@ Box3 boxOf(const std::vector<double>& c) {
 
 }  // namespace
 
+// The tool's footprint at the X slice nearest its axis reaches w to each
+// side in Y; the rod's highest point under that span decides.
+bool rodTouches(const Axes& tip, double r, double x0, double x1, double cy, double cz, double radius) {
+  const double dx = std::max({x0 - tip[0], 0.0, tip[0] - x1});
+  if (dx > r) return false;
+  const double w = std::sqrt(r * r - dx * dx);
+  const double dy = std::max(0.0, std::abs(tip[1] - cy) - w);
+  if (dy > radius) return false;
+  return tip[2] <= cz + std::sqrt(radius * radius - dy * dy);
+}
+
 std::unique_ptr<Solid> makeBlock(const Box3& box) { return std::make_unique<Block>(box); }
 
 std::unique_ptr<Solid> parseSolid(std::string_view text) {
@@ -135,6 +140,7 @@ std::unique_ptr<Solid> parseSolid(std::string_view text) {
     return std::make_unique<Pocket>(boxOf(c), std::min(c[6], c[8]), std::min(c[7], c[9]), std::max(c[6], c[8]),
                                     std::max(c[7], c[9]), c[10]);
   if (kind == "rod" && c.size() == 5 && c[4] > 0) return std::make_unique<Rod>(c[0], c[1], c[2], c[3], c[4]);
+  if (kind == "pin") return makeGaugePin(c);
   if (kind == "prism") return makePrism(c);
   return nullptr;
 }

@@ -24,8 +24,13 @@ public:
 //   bore:X0,Y0,Z0,X1,Y1,Z1,CX,CY,R,ZFLOOR       a block with a round hole down to ZFLOOR
 //   pocket:X0,Y0,Z0,X1,Y1,Z1,PX0,PY0,PX1,PY1,ZFLOOR  a block with a rectangular pocket
 //   rod:X0,X1,CY,CZ,R                           a horizontal cylinder along X (rotary stock)
+//   pin:X0,X1,CY,CZ,R,E,PHASE                   a rod turning with A about (CY, CZ), run-out E
 //   prism:X,Y,DEG,Z0,Z1,PX1,PY1,PX2,PY2,…        an upright polygon placed and turned (sim_probe_prism.h)
 std::unique_ptr<Solid> parseSolid(std::string_view text);
+
+// Whether a tool with its tip at `tip` overlaps a cylinder along X from x0
+// to x1 with its axis at (cy, cz).
+bool rodTouches(const Axes& tip, double shankRadius, double x0, double x1, double cy, double cz, double radius);
 
 // A block as a tool meets it (the scene's boxes once the tool has a radius).
 std::unique_ptr<Solid> makeBlock(const Box3& box);

@@ -63,8 +63,10 @@ constexpr const char* kUsage =
     "                       boss:CX,CY,R,ZTOP, bore:X0,Y0,Z0,X1,Y1,Z1,CX,CY,R,ZFLOOR,\n"
     "                       pocket:X0,Y0,Z0,X1,Y1,Z1,PX0,PY0,PX1,PY1,ZFLOOR, rod:X0,X1,CY,CZ,R,\n"
     "                       prism:X,Y,DEG,Z0,Z1,PX1,PY1,PX2,PY2,... (a polygon turned\n"
-    "                       by DEG about its own origin, placed at X, Y)\n"
+    "                       by DEG about its own origin, placed at X, Y),\n"
+    "                       pin:X0,X1,CY,CZ,R,E,PHASE (a rod turning with A, run-out E)\n"
     "  --tool-radius=R      the tool is a vertical cylinder of this shank radius\n"
+    "  --input=N:V          switch input N (1 to 9) reads V (repeatable; default 0)\n"
     "  --sensor=X,Y,Z       probes touch the tool-length sensor, a 10 x 10 mm post\n"
     "                       whose top face is centred on X, Y, Z\n"
     "                       (with any of these a probe that touches nothing fails;\n"
@@ -174,6 +176,13 @@ bool parseOptions(int argc, char** argv, Options& options) {
       std::unique_ptr<sim::Solid> solid = sim::parseSolid(value);
       if (!solid) return false;
       options.controller.scene.addSolid(std::move(solid));
+    } else if (optionValue(arg, "--input", value)) {
+      const size_t colon = value.find(':');
+      const std::optional<double> input = sim::parseNumber(value.substr(0, colon));
+      const std::optional<double> level =
+          colon == std::string::npos ? std::nullopt : sim::parseNumber(value.substr(colon + 1));
+      if (!input || !level || *input < 1 || *input > 9) return false;
+      options.controller.switchInputs.emplace_back(static_cast<int>(*input), static_cast<int>(*level));
     } else if (optionValue(arg, "--tool-radius", value)) {
       const std::optional<double> radius = sim::parseNumber(value);
       if (!radius || !(*radius >= 0)) return false;

@@ -41,7 +41,8 @@ public:
   // (simulated seconds per second; instant when missing), scenario,
   // scenarioAfter, and what probes touch: bedZ, sensor ([x, y, z]),
   // toolLength (the tip below the machine position), solids (tinyg-sim's
-  // --solid texts) and toolRadius. It reads and answers as the public firmware does (JSON
+  // --solid texts) and toolRadius; inputs ({"9": 1}: switch inputs, the
+  // model's straps). It reads and answers as the public firmware does (JSON
   // requests are served while motion lines wait for planner room). False when
   // it did not start.
   Q_INVOKABLE bool start(const QVariantMap& options = {}) {
@@ -61,6 +62,9 @@ public:
     o.toolLengthMm = options.value("toolLength", 0).toDouble();
     o.solids = options.value("solids").toStringList();
     o.toolRadius = options.value("toolRadius", 0).toDouble();
+    const QVariantMap inputs = options.value("inputs").toMap();
+    for (auto input = inputs.cbegin(); input != inputs.cend(); ++input)
+      o.switchInputs.insert(input.key().toInt(), input.value().toInt());
     m_simulator = std::make_unique<RecordingSimulator>(o);
     if (!m_simulator->start()) return false;
     m_bus.plug(simulatedUsbPort(o.type, m_simulator->primaryPort()));

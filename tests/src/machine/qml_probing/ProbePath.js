@@ -7,12 +7,14 @@
 var kLimitMargin = 0.1
 
 function Path(start, limits) {
-    this.pos = { X: start.x, Y: start.y, Z: start.z }
+    this.pos = { X: start.x, Y: start.y, Z: start.z, A: start.a || 0 }
     this.limits = limits
     this.moves = []
 }
 Path.prototype.bounds = function(axis) {
+    // The travel box holds X, Y and Z; the rotary axis turns freely.
     var key = axis.toLowerCase()
+    if (this.limits.min[key] === undefined) return { low: -Infinity, high: Infinity }
     return { low: this.limits.min[key], high: this.limits.max[key] }
 }
 // A move by `distance` at `feed`; `contact` is the machine coordinate on the

@@ -31,5 +31,11 @@ QtObject {
         corners.forEach(function(c) { values.push(c[0], c[1]) })
         return text("prism", values)
     }
+    // A box given in machine X and Y, heights above the bed.
+    function machineBox(x0, y0, z0, x1, y1, z1) { return text("box", [x0, y0, mz(z0), x1, y1, mz(z1)]) }
+    // The gauge pin in the rotary jaws (relative X from x0 to x1, its
+    // rotation axis at relative Y cy and height cz), run-out e at `phase`
+    // degrees from +Y toward +Z when A is 0.
+    function pin(x0, x1, cy, cz, r, e, phase) { return text("pin", [mx(x0), mx(x1), my(cy), mz(cz), r, e, phase]) }
     function machine(rel) { return { x: mx(rel.x), y: my(rel.y), z: mz(rel.z) } }
 }

@@ -68,6 +68,9 @@ TestCase {
         scene.fix = { x: 4.69, y: 3.67 }
         Mill.clearError()
         Mill.millSetup.aaxis.attached = false
+        Mill.millSetup.lpv.attached = false
+        Mill.millSetup.isUsingCylindricalStock = false
+        Document.stock.placement.anchorCenterYZ = false
     }
     function cleanup() {
         Sim.stop()
@@ -84,14 +87,13 @@ TestCase {
         var start = { bedZ: scene.mz(options.bed || 0), solids: options.solids, toolRadius: s }
         if (options.noBed) delete start.bedZ
         if (options.speed) start.speed = options.speed
+        if (options.inputs) start.inputs = options.inputs
         verify(Sim.start(start))
         tryCompare(sm, "unhomed", true, 30000)
         var from = Sim.mark()
         sm.home()
         tryVerify(function() { return Sim.linesSince(from).indexOf("M00") >= 0 }, 30000)
-        // The stop may not be held yet when its line has arrived: press
-        // cycle start until the machine is idle.
-        tryVerify(function() { if (!sm.idle) Mill.resume(); return sm.idle }, 30000)
+        resumeUntil(function() { return sm.idle })
         if (options.speed) verify(Sim.command("speed 1"))
         if (!options.noTool) installTool(options.noOffset)
         var fix = Mill.millSetup.fixturingOffset
@@ -99,6 +101,12 @@ TestCase {
         fuzzyCompare(fix.y, scene.fix.y, 1e-9)
         setStock(options.stock || {})
         if (options.start) moveTo(scene.machine(options.start))
+    }
+    // One-off programs end with a program stop held until cycle start, which
+    // may not be held yet when its line has arrived: press cycle start until
+    // the condition holds.
+    function resumeUntil(condition, timeout) {
+        tryVerify(function() { if (!condition()) Mill.resume(); return condition() }, timeout || 30000)
     }
     function installTool(noOffset) {
         var log = Mill.commandLog.sourceModel

@@ -324,7 +324,7 @@ ProbingTestCase {
         Mill.clearError()
         sm.home()
         tryVerify(function() { return Sim.linesSince(from).indexOf("M00") >= 0 }, 30000)
-        tryVerify(function() { if (!sm.idle) Mill.resume(); return sm.idle }, 30000)
+        resumeUntil(function() { return sm.idle })
         installTool()
         sm.probeMaterial(false)
         tryCompare(materialWizard, "opened", true)

@@ -1,0 +1,30 @@
+import QtQuick 2.11
+import "Components"
+
+// A paragraph with one link to an article of the maker's support site, opened
+// in the system browser; the site's host comes from the settings.
+OText {
+    id: paragraph
+    property string before: ""
+    property string linkText: qsTr("Click here")
+    property string articlePath: ""
+    property string after: ""
+
+    function escaped(text) {
+        return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/\n/g, "<br>")
+    }
+    readonly property url articleUrl: Settings.supportArticleUrl(articlePath)
+
+    width: parent ? parent.width : 0
+    wrapMode: Text.WordWrap
+    font: theme.descriptionText
+    textFormat: Text.StyledText
+    text: escaped(before) + "<a href=\"" + articleUrl + "\">" + escaped(linkText) + "</a>" + escaped(after)
+    linkColor: theme.toneDarkBlue
+    onLinkActivated: Qt.openUrlExternally(link)
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.NoButton
+        cursorShape: paragraph.hoveredLink ? Qt.PointingHandCursor : Qt.ArrowCursor
+    }
+}
