@@ -221,10 +221,7 @@ ProbingTestCase {
     }
     function test_vise_endstop_to_accept(data) {
         var lpv = Mill.millSetup.lpv
-        lpv.attached = true
-        lpv.horizontal = data.horizontal
-        var fix = Mill.millSetup.fixturingOffset
-        scene.fix = { x: fix.x, y: fix.y }
+        attachVise(data.horizontal)
         prepare({ inputs: benchCNC, solids: [scene.machineBox(80, 100, 0, 140, 150, 15)], stock: { offset: { x: 7, y: 8, z: 0 } } })
         var limits = Mill.posLimits
         sm.setupLPVendstop()
@@ -252,5 +249,166 @@ ProbingTestCase {
         compare([placement.anchorRight, placement.anchorBack], data.anchors)
         compare([placement.offset.x, placement.offset.y], [0, 0])
         compare(pages, [0, 9, 1, 2, 4, 8])
+    }
+
+    // Each routine up to its first touch-off, moving at the speed of a real
+    // machine so that the touch-off is still under way when the test acts.
+    readonly property var routines: ({
+        rotary: {
+            wizard: aaxisWizard, probesBefore: 2,
+            prepare: function() { prepare({ inputs: benchCNC, solids: rotaryScene(), noBed: true, start: { x: 60, y: -20, z: 35 }, speed: 1000 }) },
+            start: function() { startRotary() }
+        },
+        vise: {
+            wizard: lpvWizard, probesBefore: 1,
+            prepare: function() { prepare({ inputs: benchCNC, solids: viseScene("X"), speed: 1000 }) },
+            start: function() { startVise("configurationX", { x: 40, y: 160 }) }
+        },
+        endstop: {
+            wizard: endstopWizard, probesBefore: 1,
+            prepare: function() {
+                attachVise(true)
+                prepare({ inputs: benchCNC, solids: [scene.machineBox(80, 100, 0, 140, 150, 15)], speed: 1000 })
+            },
+            start: function() { startEndstop("firstStop", { x: 70, y: 120 }) }
+        }
+    })
+    function attachVise(horizontal) {
+        var lpv = Mill.millSetup.lpv
+        lpv.attached = true
+        lpv.horizontal = horizontal
+        var fix = Mill.millSetup.fixturingOffset
+        scene.fix = { x: fix.x, y: fix.y }
+    }
+    // From the introduction through the rapid and the choice to Start at `at`
+    // (machine X and Y, 10 above the bed).
+    function startVise(choice, at) { startWithChoice(lpvWizard, sm.setupLPV, "chooseOrientationPrompt", choice, at) }
+    function startEndstop(choice, at) { startWithChoice(endstopWizard, sm.setupLPVendstop, "chooseWhichStopPrompt", choice, at) }
+    function startWithChoice(wizard, request, rapidState, choice, at) {
+        request()
+        tryCompare(wizard, "opened", true)
+        recordPage(0)
+        click(wizard, "nextButton")
+        tryCompare(wizard, "currentIndex", 9)
+        resumeUntil(function() { return !exposed(wizard, rapidState).active })
+        pick(wizard, choice)
+        click(wizard, "nextButton")
+        tryCompare(wizard, "currentIndex", 1)
+        moveTo({ x: at.x, y: at.y, z: scene.mz(10) })
+        click(wizard, "startButton")
+    }
+    function motionLinesSince(from) {
+        return Sim.linesSince(from).filter(function(l) { return /^(G38|G53G00|G91|G0|G1)/.test(l) })
+    }
+
+    // Cancel, the emergency stop and the cable mid-touch-off: a message,
+    // no further motion than the machine's own lift, nothing changed.
+    function test_stopped_mid_touchoff_data() {
+        var rows = []
+        ;["rotary", "vise", "endstop"].forEach(function(name) {
+            rows.push({ tag: name + ", cancel button", routine: name, act: "cancel", retracts: true })
+            rows.push({ tag: name + ", emergency stop", routine: name, act: "estop" })
+            rows.push({ tag: name + ", unplugged", routine: name, act: "unplug", gone: true })
+        })
+        return rows
+    }
+    function test_stopped_mid_touchoff(data) {
+        var routine = routines[data.routine]
+        routine.prepare()
+        var before = setupState()
+        var from = Sim.mark()
+        routine.start()
+        tryVerify(function() { return probeLines(from).length === routine.probesBefore }, 30000)
+        tryCompare(routine.wizard, "currentIndex", 2)
+        var acted = Sim.mark()
+        if (data.act === "cancel") click(routine.wizard, "cancelButton")
+        else verify(Sim.command(data.act === "estop" ? "estop pressed" : "unplug"))
+        tryCompare(routine.wizard, "opened", false, 10000)
+        compare(setupState(), before)
+        if (data.gone) {
+            // The lost connection is what the user is told.
+            verify(ctx.gcode.errorMessage.indexOf("no longer reachable") >= 0, ctx.gcode.errorMessage)
+            tryCompare(sm, "connected", false)
+            return
+        }
+        verify(ctx.gcode.errorMessage.indexOf("nothing was changed") >= 0, ctx.gcode.errorMessage)
+        if (data.retracts) {
+            tryCompare(sm, "idle", true)
+            tryVerify(function() { return Sim.linesSince(acted).indexOf("G53G0Z0") >= 0 }, 10000)
+        }
+        fence()
+        compare(probeLines(from).length, routine.probesBefore)
+        compare(motionLinesSince(acted).filter(function(l) { return l !== "G53G0Z0" }), [])
+    }
+
+    // Without a tool the dialog opens and nothing moves.
+    function test_no_tool_opens_the_dialog_and_sends_nothing_data() {
+        return [{ tag: "rotary", request: function() { sm.setupAaxis() }, wizard: aaxisWizard },
+                { tag: "vise", request: function() { sm.setupLPV() }, wizard: lpvWizard },
+                { tag: "endstop", request: function() { sm.setupLPVendstop() }, wizard: endstopWizard }]
+    }
+    function test_no_tool_opens_the_dialog_and_sends_nothing(data) {
+        attachVise(true)
+        prepare({ inputs: benchCNC, solids: [], noTool: true })
+        var before = setupState()
+        fence()
+        var from = Sim.mark()
+        data.request()
+        tryCompare(toolDialog, "opened", true)
+        compare(data.wizard.opened, false)
+        tryCompare(sm, "idle", true)
+        fence()
+        compare(Sim.linesSince(from).filter(function(l) { return l.charAt(0) !== "{" }), [])
+        compare(setupState(), before)
+    }
+
+    // No pin in the jaws: the failure page, and Next returns through the
+    // loading position to the installation check; nothing is stored.
+    function test_rotary_pin_not_touched_retries_from_the_loading_position() {
+        prepare({ inputs: benchCNC, solids: rotaryScene({ noPin: true }), noBed: true, start: { x: 60, y: -20, z: 35 } })
+        var limits = Mill.posLimits
+        var before = setupState()
+        startRotary()
+        tryCompare(aaxisWizard, "currentIndex", 5, 30000)
+        var text = findChild(aaxisWizard.contentItem, "touchoffFailedText")
+        verify(text.visible && text.text.indexOf("did not detect the 4th axis hardware") >= 0, text.text)
+        var from = Sim.mark()
+        click(aaxisWizard, "nextButton")
+        resumeUntil(function() { return aaxisWizard.currentIndex === 1 })
+        compare(rapidLines(from), ["G53G00Z0", "G53G00X" + (limits.max.x / 2).toFixed(3) + "Y" + (limits.max.y - 42).toFixed(3)])
+        click(aaxisWizard, "cancelButton")
+        tryCompare(sm, "idle", true)
+        compare(setupState(), before)
+    }
+
+    // Results that cannot be stored keep Accept refused; Back starts over
+    // through the loading position.
+    function test_rotary_accept_refused_for_results_that_cannot_be_stored() {
+        prepare({ inputs: benchCNC, solids: rotaryScene(), noBed: true, start: { x: 60, y: -20, z: 35 } })
+        var before = setupState()
+        startRotary()
+        tryCompare(aaxisWizard, "currentIndex", 7, 60000)
+        click(aaxisWizard, "nextButton")
+        tryCompare(aaxisWizard, "currentIndex", 4, 30000)
+        var routine = aaxisWizard.stateMachine
+        var accept = button(aaxisWizard, "acceptButton")
+        compare(accept.enabled, true)
+        ;[["pinRadius", 0], ["pinRadius", -1], ["pinZcenter", NaN], ["pinXleft", Infinity]].forEach(function(bad) {
+            var kept = routine[bad[0]]
+            routine[bad[0]] = bad[1]
+            compare(accept.enabled, false, bad[0] + " " + bad[1])
+            routine.nextButtonPressed()
+            compare(aaxisWizard.currentIndex, 4)
+            verify(findChild(aaxisWizard.contentItem, "confirmText").text.indexOf("cannot be used") >= 0)
+            routine[bad[0]] = kept
+        })
+        routine.pinRadius = -1
+        var from = Sim.mark()
+        click(aaxisWizard, "backButton")
+        resumeUntil(function() { return aaxisWizard.currentIndex === 1 })
+        compare(rapidLines(from).length, 2)
+        click(aaxisWizard, "cancelButton")
+        tryCompare(sm, "idle", true)
+        compare(setupState(), before)
     }
 }
