@@ -1,49 +1,50 @@
 import QtQuick 2.11
 import "Components"
 
-// Sketches of a fixture seen from above, for the locating wizards' prompts:
-// "aaxis" (the rotary axis with the gauge pin in its jaws), "viseX" and
-// "viseY" (the vise's fixed clamp at the back or on the left, the probe at
-// its end), "stopFirst" and "stopSecond" (stock against the clamp and an
-// end-stop, the probe beside the stock).
+// Sketches of a fixture seen from above, drawn to the item's size, for the
+// locating wizards' prompts: "aaxis" (the rotary axis with the gauge pin in
+// its jaws), "viseX" and "viseY" (the vise's fixed clamp at the back or on
+// the left, the probe at its end), "stopFirst" and "stopSecond" (stock
+// against the clamp and an end-stop, the probe beside the stock).
 Item {
     id: diagram
     property string kind: "aaxis"
     readonly property color metal: theme.toneLighterGray
     readonly property color probe: theme.toneLightBlue
     readonly property color stock: theme.toneDarkBlue
+    readonly property real u: Math.min(width / 24, height / 13)
     width: 240
     height: 130
+
+    component Probe: Rectangle { width: 1.2 * diagram.u; height: width; radius: width / 2; color: diagram.probe }
 
     Item {
         visible: diagram.kind === "aaxis"
         anchors.fill: parent
-        Rectangle { x: 10; y: 25; width: 60; height: 80; color: diagram.metal }
-        Rectangle { x: 70; y: 35; width: 14; height: 60; color: diagram.metal; opacity: 0.7 }
-        Rectangle { objectName: "pin"; x: 84; y: 58; width: 120; height: 14; radius: 7; color: diagram.stock }
-        Rectangle { x: 150; y: 22; width: 12; height: 12; radius: 6; color: diagram.probe }
+        Rectangle { x: diagram.u; y: 2.5 * diagram.u; width: 6 * diagram.u; height: 8 * diagram.u; color: diagram.metal }
+        Rectangle { x: 7 * diagram.u; y: 3.5 * diagram.u; width: 1.4 * diagram.u; height: 6 * diagram.u; color: diagram.metal; opacity: 0.7 }
+        Rectangle { x: 8.4 * diagram.u; y: 5.8 * diagram.u; width: 12 * diagram.u; height: 1.4 * diagram.u; radius: 0.7 * diagram.u; color: diagram.stock }
+        Probe { x: 15 * diagram.u; y: 2.2 * diagram.u }
     }
     Item {
-        visible: diagram.kind === "viseX" || diagram.kind === "viseY"
+        visible: diagram.kind === "viseX"
         anchors.fill: parent
-        readonly property bool alongX: diagram.kind === "viseX"
-        Rectangle {
-            x: parent.alongX ? 40 : 20; y: parent.alongX ? 10 : 10
-            width: parent.alongX ? 180 : 30; height: parent.alongX ? 30 : 110
-            color: diagram.metal
-        }
-        Rectangle {
-            x: parent.alongX ? 22 : 56; y: parent.alongX ? 26 : 112
-            width: 12; height: 12; radius: 6; color: diagram.probe
-        }
+        Rectangle { x: 4 * diagram.u; y: diagram.u; width: 18 * diagram.u; height: 3 * diagram.u; color: diagram.metal }
+        Probe { x: 2.2 * diagram.u; y: 2 * diagram.u }
+    }
+    Item {
+        visible: diagram.kind === "viseY"
+        anchors.fill: parent
+        Rectangle { x: 2 * diagram.u; y: diagram.u; width: 3 * diagram.u; height: 10 * diagram.u; color: diagram.metal }
+        Probe { x: 2.9 * diagram.u; y: 11.3 * diagram.u }
     }
     Item {
         visible: diagram.kind === "stopFirst" || diagram.kind === "stopSecond"
         anchors.fill: parent
         readonly property bool first: diagram.kind === "stopFirst"
-        Rectangle { x: 20; y: 10; width: 200; height: 24; color: diagram.metal }
-        Rectangle { x: parent.first ? 40 : 188; y: 34; width: 12; height: 60; color: diagram.metal }
-        Rectangle { x: parent.first ? 52 : 88; y: 34; width: 100; height: 60; color: diagram.stock }
-        Rectangle { x: parent.first ? 156 : 70; y: 38; width: 12; height: 12; radius: 6; color: diagram.probe }
+        Rectangle { x: 2 * diagram.u; y: diagram.u; width: 20 * diagram.u; height: 2.4 * diagram.u; color: diagram.metal }
+        Rectangle { x: (parent.first ? 4 : 18.8) * diagram.u; y: 3.4 * diagram.u; width: 1.2 * diagram.u; height: 6 * diagram.u; color: diagram.metal }
+        Rectangle { x: (parent.first ? 5.2 : 8.8) * diagram.u; y: 3.4 * diagram.u; width: 10 * diagram.u; height: 6 * diagram.u; color: diagram.stock }
+        Probe { x: (parent.first ? 15.6 : 7.2) * diagram.u; y: 3.8 * diagram.u }
     }
 }

@@ -82,6 +82,7 @@ OProbeRoutine {
     OProbePrompt { id: conductivityPrompt; routine: routine; next: chooseOrientationPrompt }
     ORapidStateMachine {
         id: chooseOrientationPrompt
+        objectName: "viseRapidToLoading"
         name: "rapidToStartPosition"
         xpos: routine.loadingPositionX
         ypos: routine.loadingPositionY

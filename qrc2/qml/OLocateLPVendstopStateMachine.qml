@@ -52,6 +52,7 @@ OProbeRoutine {
     OProbePrompt { id: conductivityPrompt; routine: routine; next: chooseWhichStopPrompt }
     ORapidStateMachine {
         id: chooseWhichStopPrompt
+        objectName: "endstopRapidToLoading"
         name: "rapidToStartPosition"
         xpos: routine.loadingPositionX
         ypos: routine.loadingPositionY

@@ -111,6 +111,7 @@ OWizard {
         PageText {
             objectName: "introText"
             text: wizard.introText
+            visible: text !== ""
             linkColor: "#bbf"
             onLinkActivated: Qt.openUrlExternally(link)
         }

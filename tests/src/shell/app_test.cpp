@@ -827,16 +827,22 @@ TEST_F(AppTest, PanelComputerShowsTheNetworkAndDownloadWindows) {
 class ProbingAppTest : public MachineAppTest {
  protected:
   AppRun runProbing(const QByteArray& script, bool unitsInMM) {
+    SimulatedController::Options options;
+    options.bedZ = -40;
+    options.solids << "box:19.6,19.6,-40,140,110,-20";
+    return runProbing(options, script, unitsInMM);
+  }
+  // The scene of `options` (machine coordinates), with the probe installed;
+  // `during` runs now and then while the application runs.
+  AppRun runProbing(SimulatedController::Options options, const QByteArray& script, bool unitsInMM,
+                    const std::function<void(RecordingSimulator&)>& during = {}) {
     QDir().mkpath(TEST_BINARY_DIR "/screenshots");
     // Tool length 40 over the bed at machine Z -40: 40 - 127 kept for type 5.
     writeText(home.path() + "/controller.json",
               "{\"uda\":{\"0\":\"0x4F159146\",\"1\":\"0x00284E45\",\"2\":\"0xA0F80C2C\",\"3\":\"0x34ED2C48\"},"
               "\"g55\":{\"c\":-87}}\n");
-    SimulatedController::Options options;
     options.type = 5;
     options.stateFile = home.path() + "/controller.json";
-    options.bedZ = -40;
-    options.solids << "box:19.6,19.6,-40,140,110,-20";
     options.toolRadius = 1.5875;
     options.speed = 50;
     RecordingSimulator simulator(options);
@@ -851,7 +857,9 @@ class ProbingAppTest : public MachineAppTest {
     QProcessEnvironment env = windowEnvironment();
     env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
     env.insert("ZENTRALOQ_TEST_PORT", simulator.primaryPort() + ",5");
-    return run({}, env, true, "1920x1080x24");
+    std::function<void()> hook;
+    if (during) hook = [&] { during(simulator); };
+    return run({}, env, true, "1920x1080x24", hook);
   }
   static QByteArray homeMachine() { return "wait stateMachine idle true\n"; }
   // Jogs X and Y in the largest steps from the homed origin to about 25 mm
@@ -1053,4 +1061,61 @@ TEST_F(LocatingAppTest, PinBoardWizardFirstAndConfirmationPages) {
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   for (const QString& name : names) expectPicture(picture(name.toUtf8().constData()));
+}
+
+// The fixture locating wizards through the real binary on a Bench CNC (its
+// model straps), each from its introduction to its confirmation and then
+// cancelled: the gauge pin in the rotary jaws with the axis face, the vise's
+// fixed clamp beside the loading position and stock against an end-stop.
+TEST_F(ProbingAppTest, FixtureLocatingIntroductionsAndConfirmations) {
+  const char* const names[] = {"locate_aaxis_0.png", "locate_aaxis_7.png", "locate_aaxis_4.png", "locate_lpv_0.png",
+                               "locate_lpv_9.png", "locate_lpv_4.png", "locate_lpv_endstop_0.png",
+                               "locate_lpv_endstop_4.png"};
+  for (const char* name : names) QFile::remove(QString::fromUtf8(picture(name)));
+  SimulatedController::Options options;
+  options.switchInputs.insert(9, 1);
+  options.solids << "pin:20,120,119,-50,3.175,0.2,30" << "rod:-20,20,119,-50,30" << "box:105,185,-60,255,210,10"
+                 << "box:80,205,-60,100,230,10";
+  auto wizard = [](const char* name, const char* picturePrefix, const QByteArray& choice) {
+    const QByteArray w(name), p(picturePrefix);
+    return "wait " + w + " opened true\n"
+           "screenshot " + picture((p + "_0.png").constData()) + "\n"
+           "call " + w + " nextClicked\n" + choice +
+           "wait " + w + " currentIndex 4\n"
+           "screenshot " + picture((p + "_4.png").constData()) + "\n"
+           "call " + w + " cancelClicked\n"
+           "wait " + w + " visible false\n"
+           "wait stateMachine idle true\n";
+  };
+  const QByteArray script = homeMachine() +
+                            "call stateMachine setupAaxis\n" +
+                            wizard("locateAaxisWizard", "locate_aaxis",
+                                   "wait locateAaxisWizard currentIndex 1\n"
+                                   "call locateAaxisWizard startClicked\n"
+                                   "wait locateAaxisWizard currentIndex 7\n"
+                                   "wait machineControl visible true\n"
+                                   "screenshot " + picture("locate_aaxis_7.png") + "\n"
+                                   "call locateAaxisWizard nextClicked\n") +
+                            "call stateMachine setupLPV\n" +
+                            wizard("locateLPVWizard", "locate_lpv",
+                                   "wait locateLPVWizard currentIndex 9\n"
+                                   "wait viseRapidToLoading active false\n"
+                                   "click configurationX\n"
+                                   "screenshot " + picture("locate_lpv_9.png") + "\n"
+                                   "call locateLPVWizard nextClicked\n"
+                                   "wait locateLPVWizard currentIndex 1\n"
+                                   "call locateLPVWizard startClicked\n") +
+                            "call stateMachine setupLPVendstop\n" +
+                            wizard("locateLPVendstopWizard", "locate_lpv_endstop",
+                                   "wait locateLPVendstopWizard currentIndex 9\n"
+                                   "wait endstopRapidToLoading active false\n"
+                                   "call locateLPVendstopWizard nextClicked\n"
+                                   "wait locateLPVendstopWizard currentIndex 1\n"
+                                   "call locateLPVendstopWizard startClicked\n") +
+                            "quit\n";
+  ProgramStops stops({});
+  const AppRun result = runProbing(options, script, true, std::ref(stops));
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  for (const char* name : names) expectPicture(picture(name));
 }
