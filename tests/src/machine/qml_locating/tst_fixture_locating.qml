@@ -67,6 +67,8 @@ ProbingTestCase {
         sm.setupAaxis()
         tryCompare(aaxisWizard, "opened", true)
         compare(aaxisWizard.currentIndex, 0)
+        compare(String(findChild(aaxisWizard.contentItem, "introLink").articleUrl), "https://support.korvex-tools.com"
+                + "/hc/en-us/articles/4417183670163-Installing-the-Korvex-Tools-Bench-CNC-4th-Axis-Accessory")
         recordPage(0)
         click(aaxisWizard, "nextButton")
         resumeUntil(function() { return aaxisWizard.currentIndex === 1 })
@@ -167,6 +169,8 @@ ProbingTestCase {
         var from = Sim.mark()
         sm.setupLPV()
         tryCompare(lpvWizard, "opened", true)
+        compare(String(findChild(lpvWizard.contentItem, "introLink").articleUrl), "https://support.korvex-tools.com"
+                + "/hc/en-us/articles/4403558953107-Installing-Fixturing-with-the-Bench-CNC-Low-Profile-Vise")
         recordPage(0)
         click(lpvWizard, "nextButton")
         tryCompare(lpvWizard, "currentIndex", 9)
