@@ -67,9 +67,6 @@ constexpr QLatin1String kImageServerPassword = latin1("updates/imageServerPasswo
 // The host of the maker's support site, whose articles the wizards link to.
 constexpr QLatin1String kSupportHost = latin1("support/host");
 
-// The host of the maker's support site, whose articles the wizards link to.
-constexpr QLatin1String kSupportHost("support/host");
-
 // Unprefixed.
 constexpr QLatin1String kMillVersion = latin1("millVersion");
 constexpr QLatin1String kOldUnitsInMM = latin1("view/unitsIsInMM");
