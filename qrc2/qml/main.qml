@@ -304,12 +304,32 @@ ApplicationWindow {
                     onBackClicked: navigation.setCurrentPage(navigation.materialSetupPage)
                     onHelpRequested: mainWindow.showHelp(title, fileUrl)
                 }
-                Placeholder {
+                OMaterialSetup {
                     id: materialSetupPanel
-                    objectName: "materialSetup"
-                    title: "MATERIAL SETUP"
-                    pageName: "Material setup"
                     collapsed: mainWindow.stackCollapsed
+                    stateMachine: mainWindow.stateMachine
+                    aaxison: mainWindow.aaxison
+                    setupIsCNC: mainWindow.setupIsCNC
+                    setupIsCompact: mainWindow.setupIsCompact
+                    experimentalFeaturesOn: mainWindow.experimentalFeaturesOn
+                    cncBracketInUse: mainWindow.cncBracketInUse
+                    cncBracketX: mainWindow.cncBracketX
+                    cncBracketY: mainWindow.cncBracketY
+                    stepChangeDialog: lpvStepChangeDialog
+                    probingPalette: materialPlacementDialog
+                    onBedSwapRequested: {
+                        plateSwapWizard.toFixturing = toFixturing
+                        plateSwapWizard.toPCB = toPCB
+                        plateSwapWizard.open()
+                    }
+                    onLBracketRemoved: {
+                        mainWindow.cncBracketInUse = false
+                        mainWindow.cncBracketX = 0
+                        mainWindow.cncBracketY = 0
+                    }
+                    onNextClicked: navigation.setCurrentPage(navigation.estimatePage)
+                    onBackClicked: navigation.setCurrentPage(navigation.homePage)
+                    onHelpRequested: mainWindow.showHelp(title, fileUrl)
                 }
                 OMillingJobSetup {
                     id: millingJobSetupPanel
@@ -760,7 +780,17 @@ ApplicationWindow {
         wizards: ({ singleAxis: setOriginSingleaxisWizard, manual: setOriginWizard, corner: probeCornerWizard,
                     boss: probeBossWizard, bore: probeBoreWizard, rect: probeRectWizard, pocket: probePocketWizard })
     }
-    Placeholder { id: materialPlacementDialog; objectName: "materialPlacementDialog"; visible: false; pageName: "Material placement" }
+    OMaterialPlacementPalette {
+        id: materialPlacementDialog
+        parent: Overlay.overlay
+        x: navigation.width + 50
+        y: 29
+        stateMachine: mainWindow.stateMachine
+        aaxison: mainWindow.aaxison
+        controlOpen: mainWindow.controlOpen
+        wizards: ({ singleAxis: setMaterialOriginSingleaxisWizard,
+                    manual: mainWindow.controlOpen ? controlSetMaterialOriginWizard : setMaterialOriginWizard })
+    }
     OVersionUpdaterWindow { id: versionUpdaterWindow; visible: false }
     OToolInstallWizard {
         id: toolInstallWizard
@@ -791,13 +821,20 @@ ApplicationWindow {
     OProbeBoreWizard { id: probeBoreWizard; parent: Overlay.overlay; x: navigation.width + 50; y: 29; machineControl: machineControlLoader }
     OProbeRectWizard { id: probeRectWizard; parent: Overlay.overlay; x: navigation.width + 50; y: 29; machineControl: machineControlLoader }
     OProbePocketWizard { id: probePocketWizard; parent: Overlay.overlay; x: navigation.width + 50; y: 29; machineControl: machineControlLoader }
-    Placeholder { id: setOriginWizard; objectName: "setOriginWizard"; visible: false; pageName: "Set origin" }
-    Placeholder { id: setOriginSingleaxisWizard; objectName: "setOriginSingleaxisWizard"; visible: false; pageName: "Set origin on one axis" }
-    Placeholder { id: setMaterialOriginWizard; objectName: "setMaterialOriginWizard"; visible: false; pageName: "Set material origin" }
-    Placeholder { id: setMaterialOriginSingleaxisWizard; objectName: "setMaterialOriginSingleaxisWizard"; visible: false; pageName: "Set material origin on one axis" }
+    OSetOriginWizard { id: setOriginWizard; parent: Overlay.overlay; x: navigation.width + 50; y: 29 }
+    OSetOriginSingleaxisWizard { id: setOriginSingleaxisWizard; parent: Overlay.overlay; x: navigation.width + 50; y: 29 }
+    OSetMaterialOriginWizard { id: setMaterialOriginWizard; parent: Overlay.overlay; x: navigation.width + 50; y: 29 }
+    OSetMaterialOriginSingleaxisWizard { id: setMaterialOriginSingleaxisWizard; parent: Overlay.overlay; x: navigation.width + 50; y: 29 }
     OWarmupWizard { id: warmupWizard; parent: Overlay.overlay; x: navigation.width + 29; y: 29 }
     OCleanupWizard { id: cleanupWizard; parent: Overlay.overlay; x: navigation.width + 29; y: 29; aaxison: mainWindow.aaxison }
-    Placeholder { id: plateSwapWizard; objectName: "plateSwapWizard"; visible: false; pageName: "Plate swap" }
+    OPlateSwapWizard {
+        id: plateSwapWizard
+        parent: Overlay.overlay
+        x: navigation.width + 50
+        y: 29
+        smallMachine: mainWindow.setupIsCompact
+        stateMachine: mainWindow.stateMachine
+    }
 
     // Opens by itself for a controller in its boot loader or with old firmware.
     OFirmwareUpdateWizard {
@@ -863,8 +900,6 @@ ApplicationWindow {
             }
             onSoftwareUpdateRequested: downloadManagerWindow.showFullScreen()
         }
-        Placeholder { id: controlMaterialPlacementDialog; objectName: "controlMaterialPlacementDialog"; visible: false
-                      pageName: "Material placement"; function open() { visible = true } }
         // The stock probing wizard of the control screen.
         OProbeMaterialWizard {
             id: probeMaterialWizardControl
@@ -882,6 +917,25 @@ ApplicationWindow {
         // The L-bracket wizard of the control screen.
         OLocateBracketCNCWizard {
             id: locateBracketCNCWizardControl
+            parent: controlWindow.contentItem
+            x: 10
+            y: 10
+            controlScreen: true
+        }
+        // The stock probing palette and manual stock wizard of the control screen.
+        OMaterialPlacementPalette {
+            id: controlMaterialPlacementDialog
+            parent: controlWindow.contentItem
+            x: 10
+            y: 10
+            controlScreen: true
+            stateMachine: mainWindow.stateMachine
+            aaxison: mainWindow.aaxison
+            controlOpen: mainWindow.controlOpen
+            wizards: ({ manual: controlSetMaterialOriginWizard })
+        }
+        OSetMaterialOriginWizard {
+            id: controlSetMaterialOriginWizard
             parent: controlWindow.contentItem
             x: 10
             y: 10

@@ -1,0 +1,151 @@
+.pragma library
+
+// Pure helpers of the material pages and the plan and stock location
+// wizards: probe distances and texts, edge corrections and what a Set
+// button writes. Lengths are millimetres.
+
+var kMaxProbeDistance = 38
+// Below this there is no room to probe.
+var kNoRoom = 0.001
+
+function isNumber(v) { return typeof v === "number" && isFinite(v) }
+
+// The single-axis probe distance toward the travel limit: min(38, room),
+// or null when the position or the limit is unknown or no room is left.
+// Cut down to 0.0001 mm so that it never reaches past the limit.
+function probeDistance(position, low, high, positive) {
+    if (!isNumber(position) || !isNumber(positive ? high : low)) return null
+    var room = positive ? high - position : position - low
+    var d = Math.min(kMaxProbeDistance, room)
+    if (!(d > kNoRoom)) return null
+    return Math.floor(d * 10000 + 1e-6) / 10000
+}
+
+// The shortest fixed-notation text of a probe distance.
+function distanceText(d) {
+    var text = String(d)
+    return /e/i.test(text) ? d.toFixed(4).replace(/\.?0+$/, "") : text
+}
+
+// The one-off program of a single-axis touch-off.
+function probeProgram(axis, positive, d) {
+    return "{prbin:5}\nG54 G91 G38.3 " + axis + (positive ? "" : "-") + distanceText(d) + " F100\n"
+}
+var kProbeZProgram = "{prbin:5}\nG54 G91 G38.3 Z-100 F100\n"
+
+// The edge lies at the tool centre plus the shank radius on the side that
+// touched: +1, -1 or 0 (the centre).
+function corrected(centre, side, radius) { return centre + side * radius }
+
+// The side of the last single-axis probe on an axis: X+ or Y+ touched with
+// the tool's far side (+1), X- or Y- with its near side (-1), none 0.
+function probeSide(flags, axis) {
+    if (axis === "X") return flags.xplus ? 1 : flags.xminus ? -1 : 0
+    return flags.yplus ? 1 : flags.yminus ? -1 : 0
+}
+
+// Validated writes: { writes: [{ what, value }], shown } or { error }.
+// `what` names the value written: "offsetX", "offsetY", "width", "depth",
+// "thickness", "length" (cylinder and stock width), "radius".
+function sizeError(name, value) {
+    return { error: "That would make the stock " + name + " " + value.toFixed(2)
+                    + " mm, which is not a size; nothing was set." }
+}
+function result(writes, shown) {
+    for (var i = 0; i < writes.length; ++i)
+        if (!isNumber(writes[i].value)) return { error: "The result is not a number; nothing was set." }
+    return { writes: writes, shown: shown }
+}
+
+// Manual stock wizard, "Set X Zero" / "Set Length". s: { probed, rotary,
+// anchored, span, offset, size }.
+function manualStockX(s) {
+    if (s.rotary) {
+        if (!(s.probed > 0)) return sizeError("length", s.probed)
+        return result([{ what: "length", value: s.probed }, { what: "offsetX", value: 0 }], s.probed)
+    }
+    if (s.anchored) {
+        var width = s.span - s.offset - s.probed
+        if (!(width > 0)) return sizeError("width", width)
+        return result([{ what: "width", value: width }], s.probed)
+    }
+    return result([{ what: "offsetX", value: s.probed }], s.probed)
+}
+
+// Manual stock wizard, "Set Y Zero".
+function manualStockY(s) {
+    if (s.anchored) {
+        var depth = s.span - s.offset - s.probed
+        if (!(depth > 0)) return sizeError("depth", depth)
+        return result([{ what: "depth", value: depth }], s.probed)
+    }
+    return result([{ what: "offsetY", value: s.probed }], s.probed)
+}
+
+// Both stock wizards, "Set Z Height" / "Set Diameter": z is the tip's
+// height (machine Z plus the tool offset).
+function stockZ(z, zOffset, rotary) {
+    var thickness = z - zOffset
+    if (rotary && !(z > 0)) return sizeError("radius", z)
+    if (!(thickness > 0)) return sizeError("thickness", thickness)
+    var writes = [{ what: "thickness", value: thickness }]
+    if (rotary) writes.unshift({ what: "radius", value: z })
+    return result(writes, rotary ? z : thickness)
+}
+
+// Single-axis stock wizard, "Set X Edge" / "Set Length": the left edge after
+// an X+ probe, else the length (rotary axis) or the right edge.
+function singleAxisStockX(s, leftEdge) {
+    var width
+    if (leftEdge) {
+        if (s.anchored) {
+            width = s.span - s.offset - s.probed
+            if (!(width > 0)) return sizeError("width", width)
+            return result([{ what: "width", value: width }], s.probed)
+        }
+        return result([{ what: "offsetX", value: s.probed }], s.probed)
+    }
+    if (s.rotary) return manualStockX(s)
+    if (s.anchored) return result([{ what: "offsetX", value: s.span - s.probed }], s.probed)
+    width = s.probed - s.offset
+    if (!(width > 0)) return sizeError("width", width)
+    return result([{ what: "width", value: width }], s.probed)
+}
+
+// Single-axis stock wizard, "Set Y Edge": the front edge after a Y+ probe,
+// else the back edge.
+function singleAxisStockY(s, frontEdge) {
+    var depth
+    if (frontEdge) {
+        if (s.anchored) {
+            depth = s.span - s.offset - s.probed
+            if (!(depth > 0)) return sizeError("depth", depth)
+            return result([{ what: "depth", value: depth }], s.probed)
+        }
+        return result([{ what: "offsetY", value: s.probed }], s.probed)
+    }
+    if (s.anchored) return result([{ what: "offsetY", value: s.span - s.probed }], s.probed)
+    depth = s.probed - s.offset
+    if (!(depth > 0)) return sizeError("depth", depth)
+    return result([{ what: "depth", value: depth }], s.probed)
+}
+
+// The bed swap texts.
+function swapTarget(toFixturing, toPCB) {
+    return toPCB ? "PCB Pallet" : toFixturing ? "Fixturing Pallet" : "T-slot Bed"
+}
+function screwCount(smallMachine) { return smallMachine ? "four" : "six" }
+var kPalletArticle = "https://support.korvex-tools.com/hc/en-us/articles/4403387072403-Installing-the-Bench-CNC-Fixturing-Pallet"
+
+// The fixtures card's summary lines.
+function fixturingSummary(f, lengthText) {
+    var installed = f.lBracket || f.pcbBracket || f.rotary || f.vise || f.pins
+    var text = "Probe a fixturing bracket to set a material offset if it is not practical to probe the material directly, "
+               + "or attach and align other accessories.\n" + "Fixturing: " + (installed ? "Installed" : "Not Installed")
+    if (f.lBracket) text += "\n x " + lengthText(f.lBracketX) + ", y " + lengthText(f.lBracketY)
+    if (f.pcbBracket) text += "\n• PCB bracket in use"
+    if (f.rotary) text += "\n• A-axis accessory in use"
+    if (f.vise) text += "\n• Low-Profile Vise accessory in use"
+    if (f.pins) text += "\n• Ardentyl™ PCB alignment pins in use"
+    return text
+}

@@ -1,0 +1,142 @@
+import QtQuick 2.11
+import QtQuick.Controls 2.4
+import QtQuick.Layouts 1.11
+import "Components"
+import "ProbingRules.js" as ProbingRules
+
+// Where the stock sits: its offsets from the fixturing origin, which corner
+// it is aligned to, and the vise surface it rests on.
+OCardView {
+    id: card
+    objectName: "materialPlacementCard"
+    title: qsTr("MATERIAL PLACEMENT")
+    readonly property var stock: Document.stock
+    property var stateMachine: null
+    property bool aaxison: false
+    // The dialogs it opens: the probing palette and the vise step change.
+    property var probingPalette: null
+    property var stepChangeDialog: null
+
+    readonly property bool unitsInMM: Settings.unitsInMM
+    readonly property string unit: unitsInMM ? "mm" : "in"
+    readonly property var setup: Mill.millSetup
+    readonly property bool viseAttached: !!setup.lpv && setup.lpv.attached
+    readonly property bool machineIdle: !!stateMachine && !!stateMachine.idle
+
+    function isValid() {
+        return [xField, yField, zField].every(function(f) {
+            var text = f.value.trim()
+            return text !== "" && isFinite(Number(text.replace(Qt.locale().decimalPoint, ".")))
+        })
+    }
+    summary: qsTr("Alignment: ") + (stock.placement.anchorRight ? qsTr("Right, ") : qsTr("Left, "))
+             + (stock.placement.anchorBack ? qsTr("Back") : qsTr("Front")) + "\n"
+             + qsTr("Position: ") + " x " + xField.value + unit + ", y " + yField.value + unit + ", z " + zField.value + unit
+
+    component Heading: OText {
+        font: theme.smallBold
+        Layout.fillWidth: true
+    }
+    component Body: OText {
+        font: theme.descriptionText
+        color: theme.descriptionTextColor
+        wrapMode: Text.WordWrap
+        Layout.fillWidth: true
+    }
+
+    Body {
+        objectName: "rotaryOffsetWarning"
+        visible: card.aaxison
+        color: theme.ourRed
+        text: qsTr("Material offsets should generally not be used while the 4th Axis is attached.")
+    }
+    Heading { text: qsTr("MATERIAL OFFSET Z") }
+    OSizeField {
+        id: zField
+        objectName: "offsetZField"
+        title: "Z"
+        target: card.stock.placement.offset
+        propertyName: "z"
+        Layout.fillWidth: true
+    }
+    Heading { text: qsTr("PROBING"); visible: !card.aaxison }
+    Body {
+        visible: !card.aaxison
+        text: qsTr("Precisely locate your material by probing it or by jogging the tool to its edges.")
+    }
+    ONextButton {
+        objectName: "materialOffsetProbingButton"
+        visible: !card.aaxison
+        text: qsTr("MATERIAL OFFSET PROBING ROUTINES")
+        enabled: card.machineIdle
+        Layout.fillWidth: true
+        onClicked: if (card.probingPalette) card.probingPalette.open()
+    }
+    OCardView {
+        objectName: "offsetXYCard"
+        title: qsTr("MATERIAL OFFSET X & Y")
+        showAutoUpdateTag: true
+        Layout.fillWidth: true
+        OSizeField {
+            id: xField
+            objectName: "offsetXField"
+            title: "X"
+            target: card.stock.placement.offset
+            propertyName: "x"
+            Layout.fillWidth: true
+        }
+        OSizeField {
+            id: yField
+            objectName: "offsetYField"
+            title: "Y"
+            target: card.stock.placement.offset
+            propertyName: "y"
+            Layout.fillWidth: true
+        }
+    }
+    Heading { text: qsTr("ALIGNMENT") }
+    RowLayout {
+        ORadioButton {
+            objectName: "alignLeft"
+            text: qsTr("Left")
+            checkable: false
+            checked: !card.stock.placement.anchorRight
+            enabled: !card.aaxison && !(card.viseAttached && !card.setup.lpv.horizontal)
+            onClicked: card.stock.placement.anchorRight = false
+        }
+        ORadioButton {
+            objectName: "alignRight"
+            text: qsTr("Right")
+            checkable: false
+            checked: card.stock.placement.anchorRight
+            enabled: !card.aaxison && !(card.viseAttached && !card.setup.lpv.horizontal)
+            onClicked: card.stock.placement.anchorRight = true
+        }
+    }
+    RowLayout {
+        readonly property bool usable: !card.aaxison && !card.setup.bracket.attached && !(card.viseAttached && card.setup.lpv.horizontal)
+        ORadioButton {
+            objectName: "alignFront"
+            text: qsTr("Front")
+            checkable: false
+            checked: !card.stock.placement.anchorBack
+            enabled: parent.usable
+            onClicked: card.stock.placement.anchorBack = false
+        }
+        ORadioButton {
+            objectName: "alignBack"
+            text: qsTr("Back")
+            checkable: false
+            checked: card.stock.placement.anchorBack
+            enabled: parent.usable
+            onClicked: card.stock.placement.anchorBack = true
+        }
+    }
+    OViseSurface {
+        objectName: "placementViseSurface"
+        visible: card.viseAttached
+        title: qsTr("Vise Surface:")
+        enabled: card.machineIdle
+        stepChangeDialog: card.stepChangeDialog
+    }
+}
