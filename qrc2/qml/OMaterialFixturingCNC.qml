@@ -130,27 +130,29 @@ OCardView {
             enabled: !card.pcbBracket && !card.rotary && !card.vise
             spacing: 8
             OText { text: qsTr("Bed: "); font: theme.descriptionText }
-            ORadioButton {
-                objectName: "bedTslot"
-                text: qsTr("T-slot")
-                checkable: false
-                checked: !bedButtons.fixturingPlate && !bedButtons.pcbPallet
-                onClicked: if (!checked) card.bedSwapRequested(false, false)
-            }
-            ORadioButton {
-                objectName: "bedFixturing"
-                text: qsTr("Fixturing")
-                checkable: false
-                checked: bedButtons.fixturingPlate
-                onClicked: if (!checked) card.bedSwapRequested(true, false)
-            }
-            ORadioButton {
-                objectName: "bedPCBPallet"
-                text: qsTr("PCB Pallet")
-                visible: card.setupIsCompact
-                checkable: false
-                checked: bedButtons.pcbPallet
-                onClicked: if (!checked) card.bedSwapRequested(false, true)
+            Repeater {
+                id: bedRepeater
+                // [name, text, toFixturing, toPCB]
+                model: [["bedTslot", qsTr("T-slot"), false, false], ["bedFixturing", qsTr("Fixturing"), true, false],
+                        ["bedPCBPallet", qsTr("PCB Pallet"), false, true]]
+                ORadioButton {
+                    objectName: modelData[0]
+                    text: modelData[1]
+                    visible: !modelData[3] || card.setupIsCompact
+                    function inForce() {
+                        return bedButtons.fixturingPlate === modelData[2] && bedButtons.pcbPallet === modelData[3]
+                    }
+                    checked: inForce()
+                    onClicked: {
+                        var wanted = !inForce()
+                        // A click checks the button: show the bed in force again.
+                        for (var i = 0; i < bedRepeater.count; ++i) {
+                            var radio = bedRepeater.itemAt(i)
+                            radio.checked = Qt.binding(radio.inForce)
+                        }
+                        if (wanted) card.bedSwapRequested(modelData[2], modelData[3])
+                    }
+                }
             }
         }
         // Disabled controls take no hover: the row's own area tells why.

@@ -23,6 +23,11 @@ OCardView {
     readonly property bool viseAttached: !!setup.lpv && setup.lpv.attached
     readonly property bool machineIdle: !!stateMachine && !!stateMachine.idle
 
+    // A click checks its radio button: all of them follow the stock again.
+    function align(anchor, value) {
+        stock.placement[anchor] = value
+        ;[alignLeft, alignRight, alignFront, alignBack].forEach(function(radio) { radio.checked = Qt.binding(radio.inForce) })
+    }
     function isValid() {
         return [xField, yField, zField].every(function(f) {
             var text = f.value.trim()
@@ -97,39 +102,43 @@ OCardView {
     Heading { text: qsTr("ALIGNMENT") }
     RowLayout {
         ORadioButton {
+            id: alignLeft
             objectName: "alignLeft"
             text: qsTr("Left")
-            checkable: false
             checked: !card.stock.placement.anchorRight
+            readonly property var inForce: function() { return !card.stock.placement.anchorRight }
             enabled: !card.aaxison && !(card.viseAttached && !card.setup.lpv.horizontal)
-            onClicked: card.stock.placement.anchorRight = false
+            onClicked: card.align("anchorRight", false)
         }
         ORadioButton {
+            id: alignRight
             objectName: "alignRight"
             text: qsTr("Right")
-            checkable: false
             checked: card.stock.placement.anchorRight
+            readonly property var inForce: function() { return card.stock.placement.anchorRight }
             enabled: !card.aaxison && !(card.viseAttached && !card.setup.lpv.horizontal)
-            onClicked: card.stock.placement.anchorRight = true
+            onClicked: card.align("anchorRight", true)
         }
     }
     RowLayout {
         readonly property bool usable: !card.aaxison && !card.setup.bracket.attached && !(card.viseAttached && card.setup.lpv.horizontal)
         ORadioButton {
+            id: alignFront
             objectName: "alignFront"
             text: qsTr("Front")
-            checkable: false
             checked: !card.stock.placement.anchorBack
+            readonly property var inForce: function() { return !card.stock.placement.anchorBack }
             enabled: parent.usable
-            onClicked: card.stock.placement.anchorBack = false
+            onClicked: card.align("anchorBack", false)
         }
         ORadioButton {
+            id: alignBack
             objectName: "alignBack"
             text: qsTr("Back")
-            checkable: false
             checked: card.stock.placement.anchorBack
+            readonly property var inForce: function() { return card.stock.placement.anchorBack }
             enabled: parent.usable
-            onClicked: card.stock.placement.anchorBack = true
+            onClicked: card.align("anchorBack", true)
         }
     }
     OViseSurface {

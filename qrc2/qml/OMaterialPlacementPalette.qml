@@ -1,6 +1,5 @@
 import QtQuick 2.11
 import QtQuick.Controls 2.4
-import QtQuick.Layouts 1.11
 import "Components"
 
 // The stock probing and location routines. Each button acts, then closes
@@ -32,7 +31,7 @@ ODialog {
         if (wizard) wizard.open()
     }
 
-    contentItem: ColumnLayout {
+    contentItem: Column {
         spacing: 8
         ORoutineButton {
             objectName: "automaticStockProbing"
@@ -40,7 +39,7 @@ ODialog {
             descText: qsTr("Locate conductive material's front-left in one step")
             visible: !palette.aaxison
             enabled: palette.machineIdle
-            Layout.fillWidth: true
+            width: parent.width
             onClicked: palette.act(function() { palette.stateMachine.probeMaterial(false) })
         }
         ORoutineButton {
@@ -49,7 +48,7 @@ ODialog {
             descText: qsTr("Measure thickness of conductive material")
             visible: !palette.aaxison
             enabled: palette.machineIdle
-            Layout.fillWidth: true
+            width: parent.width
             onClicked: palette.act(function() { palette.stateMachine.probeMaterial(true) })
         }
         ORoutineButton {
@@ -58,7 +57,7 @@ ODialog {
             descText: qsTr("Locate conductive material's right edge")
             visible: palette.aaxison && palette.noControl
             enabled: palette.machineIdle
-            Layout.fillWidth: true
+            width: parent.width
             onClicked: palette.act(function() { palette.stateMachine.probeMaterial4Alength() })
         }
         ORoutineButton {
@@ -67,7 +66,7 @@ ODialog {
             descText: qsTr("Determine conductive cylindrical material's diameter")
             visible: palette.aaxison && palette.noControl
             enabled: palette.machineIdle
-            Layout.fillWidth: true
+            width: parent.width
             onClicked: palette.act(function() { palette.stateMachine.probeMaterial4Aradius() })
         }
         ORoutineButton {
@@ -76,7 +75,7 @@ ODialog {
             descText: qsTr("Locate conductive material via single-axis probing")
             visible: palette.noControl
             enabled: palette.machineIdle
-            Layout.fillWidth: true
+            width: parent.width
             onClicked: palette.openWizard("singleAxis")
         }
         ORoutineButton {
@@ -84,7 +83,7 @@ ODialog {
             text: qsTr("Manual Stock Location")
             descText: qsTr("Locate non-conductive material via jog")
             enabled: palette.machineIdle
-            Layout.fillWidth: true
+            width: parent.width
             onClicked: palette.openWizard("manual")
         }
     }

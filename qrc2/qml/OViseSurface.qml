@@ -5,7 +5,7 @@ import "Components"
 
 // The vise surface the stock rests on. With a measured tool length a change
 // goes through the step change dialog; the buttons follow the vise's
-// surface alone (a click never checks them), so a cancelled change shows the old one.
+// surface again after every click, so a cancelled change shows the old one.
 RowLayout {
     id: row
     property string title: ""
@@ -26,13 +26,20 @@ RowLayout {
 
     OText { text: row.title; font: theme.descriptionText }
     Repeater {
+        id: buttons
         model: [qsTr("Bed"), qsTr("Inner Step"), qsTr("Outer Step")]
         ORadioButton {
             objectName: row.objectName + "_" + index
             text: modelData
-            checkable: false
-            checked: row.lpv.surface === index
-            onClicked: row.choose(index)
+            function inForce() { return row.lpv.surface === index }
+            checked: inForce()
+            onClicked: {
+                row.choose(index)
+                for (var i = 0; i < buttons.count; ++i) {
+                    var radio = buttons.itemAt(i)
+                    radio.checked = Qt.binding(radio.inForce)
+                }
+            }
         }
     }
 }

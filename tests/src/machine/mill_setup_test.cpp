@@ -344,3 +344,17 @@ TEST_F(MillSetupTest, AdoptingAProjectViseLeavesTheRotaryAxis) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MillSetupTest, DetachingTheRotaryAxisReturnsTheSpoilboardOrigin) {
+  OMillSetup& s = start();
+  const Vec3 before = s.fixturingOffset();
+  s.aaxis()->setAttached(true);
+  s.aaxis()->updateCenterOrigin(33, 60, 65);
+  s.aaxis()->setAttached(false);
+  expectNear(s.fixturingOffset(), before);
+  EXPECT_EQ(s.fixturingOriginName(), "spoilboard");
+}
+
+}  // namespace
