@@ -371,7 +371,6 @@ Item {
         function test_bed_radios_open_the_swap(data) {
             root.compact = !!data.compact
             Mill.millSetup.fixturingPlateAttached = !!data.plate
-
             click(fixtures, data.click)
             if (!data.request) {
                 compare(root.swapRequests, [])
