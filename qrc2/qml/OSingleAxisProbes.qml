@@ -10,7 +10,7 @@ import "MaterialRules.js" as Rules
 // that no edge is set from it.
 GridLayout {
     id: probes
-    columns: 5
+    columns: 2
     columnSpacing: 8
 
     // The stock wizard abandons a run still going when a new probe is asked for.

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "../plans/gerber_files.h"
 #include "RecordingSimulator.h"
@@ -282,6 +283,81 @@ TEST_F(AppTest, ShowsTheMachineOfEachModelInEachCamera) {
     for (const QString& picture : pictures) {
       const QImage image(picture);
       ASSERT_FALSE(image.isNull()) << picture.toStdString();
+      EXPECT_GT(colourCount(image), 8);
+    }
+  }
+}
+
+// The material setup tab, the fixtures card, the stock probing palette, the
+// second page of each location wizard and the bed swap, on the T-slot bed,
+// with the vise (kept in the settings) and after installing the rotary axis.
+TEST_F(AppTest, MaterialSetupPagesAndLocationWizards) {
+  const QByteArray folder = TEST_BINARY_DIR "/screenshots/";
+  QDir().mkpath(folder);
+  struct Case {
+    const char* name;
+    bool vise;
+    QByteArray script;
+    std::vector<const char*> pictures;
+  };
+  const QByteArray open = "click materialSetup\nwait materialSetupPanel visible true\n";
+  const Case kCases[] = {
+      {"T-slot bed", false,
+       open + "screenshot " + folder + "material_setup_tslot.png\n"
+              "call fixturingCard toggleFromHeader\n"
+              "screenshot " + folder + "brackets_and_accessories.png\n"
+              "call fixturingCard toggleFromHeader\n"
+              "show materialPlacementDialog\n"
+              "screenshot " + folder + "material_palette.png\n"
+              "call materialPlacementDialog close\n"
+              "show setOriginWizard\ncall setOriginWizard nextPage\n"
+              "screenshot " + folder + "wizard_manual_plan.png\ncall setOriginWizard close\n"
+              // Without a tool the single-axis wizards open on their last page.
+              "show setOriginSingleaxisWizard\ncall setOriginSingleaxisWizard previousPage\n"
+              "screenshot " + folder + "wizard_single_axis_plan.png\ncall setOriginSingleaxisWizard close\n"
+              "show setMaterialOriginWizard\ncall setMaterialOriginWizard nextPage\n"
+              "screenshot " + folder + "wizard_manual_stock.png\ncall setMaterialOriginWizard close\n"
+              "show setMaterialOriginSingleaxisWizard\ncall setMaterialOriginSingleaxisWizard previousPage\n"
+              "screenshot " + folder + "wizard_single_axis_stock.png\ncall setMaterialOriginSingleaxisWizard close\n"
+              "show plateSwapWizard\n"
+              "screenshot " + folder + "swap_bed.png\n"
+              "quit\n",
+       {"material_setup_tslot.png", "brackets_and_accessories.png", "material_palette.png", "wizard_manual_plan.png",
+        "wizard_single_axis_plan.png", "wizard_manual_stock.png", "wizard_single_axis_stock.png", "swap_bed.png"}},
+      {"vise", true,
+       open + "call materialPlacementCard toggleFromHeader\n"
+              "screenshot " + folder + "material_setup_vise.png\nquit\n",
+       {"material_setup_vise.png"}},
+      {"rotary axis", false,
+       open + "call fixturingCard toggleFromHeader\n"
+              "click rotaryInstall\n"
+              "wait fixtureConfirmDialog visible true\n"
+              "call fixtureConfirmDialog accept\n"
+              "wait rotaryStatus text Installed\n"
+              "call fixturingCard toggleFromHeader\n"
+              "call materialPlacementCard toggleFromHeader\n"
+              "screenshot " + folder + "material_setup_rotary.png\nquit\n",
+       {"material_setup_rotary.png"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    QDir(home.path() + "/config").removeRecursively();
+    if (c.vise) {
+      QSettings settings(home.path() + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
+                         QSettings::IniFormat);
+      settings.setValue("v0/lpv/attached", true);
+      settings.setValue("v0/lpv/origin", QVariantMap{{"x", 60.0}, {"y", 60.0}});
+    }
+    for (const char* name : c.pictures) QFile::remove(folder + name);
+    writeText(home.path() + "/script.txt", c.script);
+    QProcessEnvironment env = windowEnvironment();
+    env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+    const AppRun result = run({}, env, true, "1920x1080x24");
+    EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+    EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+    for (const char* name : c.pictures) {
+      const QImage image(QString::fromUtf8(folder + name));
+      ASSERT_FALSE(image.isNull()) << name;
       EXPECT_GT(colourCount(image), 8);
     }
   }
