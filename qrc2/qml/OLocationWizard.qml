@@ -1,5 +1,4 @@
 import QtQuick 2.11
-import QtQuick.Layouts 1.11
 import "Components"
 import "ProbingRules.js" as ProbingRules
 import "MaterialRules.js" as Rules
@@ -94,14 +93,15 @@ OWizard {
         return true
     }
 
+    // As wide as the wizard even on the pages not showing, whose width is 0:
+    // wrapped at 0 they would be one word a line and stretch the dialog.
     component PageText: OText {
-        Layout.fillWidth: true
-        width: parent ? parent.width : 0
+        width: wizard.availableWidth
         wrapMode: Text.WordWrap
         font: theme.descriptionText
     }
     component ResultLines: Column {
-        width: parent ? parent.width : 0
+        width: wizard.availableWidth
         OText {
             objectName: "resultText"
             width: parent.width

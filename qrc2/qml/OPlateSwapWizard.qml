@@ -1,5 +1,4 @@
 import QtQuick 2.11
-import QtQuick.Layouts 1.11
 import "Components"
 import "MaterialRules.js" as Rules
 
@@ -39,8 +38,7 @@ OWizard {
     }
 
     component PageText: OText {
-        Layout.fillWidth: true
-        width: parent ? parent.width : 0
+        width: wizard.availableWidth
         wrapMode: Text.WordWrap
         font: theme.descriptionText
         textFormat: Text.StyledText

@@ -1,5 +1,4 @@
 import QtQuick 2.11
-import QtQuick.Layouts 1.11
 import "Components"
 import "ProbingRules.js" as ProbingRules
 import "MaterialRules.js" as Rules

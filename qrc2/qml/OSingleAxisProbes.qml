@@ -1,5 +1,4 @@
 import QtQuick 2.11
-import QtQuick.Layouts 1.11
 import Zentraloq 1.0
 import "Components"
 import "MaterialRules.js" as Rules
@@ -8,10 +7,9 @@ import "MaterialRules.js" as Rules
 // one-off program. The direction flags change only when a run starts; a
 // run that touched nothing clears them and marks its axis as missed, so
 // that no edge is set from it.
-GridLayout {
+Column {
     id: probes
-    columns: 2
-    columnSpacing: 8
+    spacing: 8
 
     // The stock wizard abandons a run still going when a new probe is asked for.
     property bool abandonPrevious: false
@@ -104,14 +102,22 @@ GridLayout {
         }
     }
 
-    Repeater {
-        model: [["X", true, "Probe X +"], ["X", false, "Probe X -"], ["Y", true, "Probe Y +"], ["Y", false, "Probe Y -"]]
-        ODialogButton {
-            objectName: "probe" + modelData[0] + (modelData[1] ? "plus" : "minus")
-            text: qsTr(modelData[2])
-            enabled: probes.distance(modelData[0], modelData[1]) !== null
-            onClicked: probes.probe(modelData[0], modelData[1])
-        }
+    component ProbeButton: ODialogButton {
+        property string axis: ""
+        property bool positive: true
+        objectName: "probe" + axis + (positive ? "plus" : "minus")
+        enabled: probes.distance(axis, positive) !== null
+        onClicked: probes.probe(axis, positive)
+    }
+    Row {
+        spacing: 8
+        ProbeButton { axis: "X"; positive: true; text: qsTr("Probe X +") }
+        ProbeButton { axis: "X"; positive: false; text: qsTr("Probe X -") }
+    }
+    Row {
+        spacing: 8
+        ProbeButton { axis: "Y"; positive: true; text: qsTr("Probe Y +") }
+        ProbeButton { axis: "Y"; positive: false; text: qsTr("Probe Y -") }
     }
     ODialogButton {
         objectName: "probeZminus"

@@ -9,6 +9,16 @@ QtObject {
         function get(row) { return items[row] }
     }
     property int stepSize: 2
+    property QtObject stock: QtObject {
+        property var size: ({ x: 100, y: 80, z: 10 })
+        property QtObject placement: QtObject {
+            property var offset: ({ x: 0, y: 0, z: 0 })
+            property bool anchorRight: false
+            property bool anchorBack: false
+            property bool anchorCenterYZ: false
+        }
+    }
+    property QtObject cylindricalStock: QtObject { property var size: ({ x: 6.35, y: 50.8 }) }
     property var imported: []
     property var useProjectStockCalls: []
     property var saved: []

@@ -37,7 +37,17 @@ QtObject {
         property var millVersionCalls: []
         property QtObject aaxis: QtObject { property bool attached: false }
         property QtObject bracket: QtObject { property bool attached: false }
-        property QtObject lpv: QtObject { property int surface: 0; property bool attached: false }
+        property QtObject lpv: QtObject {
+            property int surface: 0
+            property bool attached: false
+            property bool horizontal: false
+        }
+        property QtObject minipcb: QtObject { property bool attached: false }
+        property bool fixturingPlateAttached: false
+        property bool thirdPalletAttached: false
+        property var fixturingOffset: ({ x: 4.69, y: 3.67, z: 0 })
+        property real leftRightFixturingSpan: 180
+        property real frontBackFixturingSpan: 232
         function setMillVersionInt(n) { millVersionCalls = millVersionCalls.concat([n]) }
     }
     signal requestUserVerification(var jobUuid)
