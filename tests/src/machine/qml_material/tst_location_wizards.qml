@@ -1,4 +1,5 @@
 import QtQuick 2.11
+import QtQuick.Window 2.11
 import QtTest 1.2
 import "../../../../qrc2/qml"
 import "../../../../qrc2/qml/Components"
@@ -18,6 +19,18 @@ ProbingTestCase {
     OSetMaterialOriginWizard { id: stockManual; x: 520 }
     OSetMaterialOriginSingleaxisWizard { id: stockProbe; x: 520 }
     readonly property var locationWizards: [planManual, planProbe, stockManual, stockProbe]
+    QtObject {
+        id: stepDialog
+        property int whichStep: -1
+        property int openCount: 0
+        function open() { openCount++ }
+    }
+    Window {
+        id: viseWindow
+        width: 400
+        height: 60
+        OViseSurface { id: viseSurface; objectName: "viseSurface"; stepChangeDialog: stepDialog }
+    }
 
     function closeWizards() {
         locationWizards.forEach(function(w) { w.close() })
@@ -309,5 +322,27 @@ ProbingTestCase {
         compare(planProbe.probedXplus, false)
         compare(planState(), before)
         closeWizards()
+    }
+
+    // With a measured tool length a surface change asks first; cancelling
+    // it leaves the surface and the buttons as they were.
+    function test_vise_surface_change_with_a_tool_length() {
+        prepare({ solids: [], start: { x: 30, y: 25, z: 18 }, stock: stock })
+        Mill.millSetup.lpv.attached = true
+        Mill.millSetup.lpv.surface = 0
+        viseWindow.visible = true
+        tryCompare(viseWindow, "active", true)
+        var outer = findChild(viseSurface, "viseSurface_2")
+        mouseClick(outer)
+        compare(stepDialog.openCount, 1)
+        compare(stepDialog.whichStep, 2)
+        compare(Mill.millSetup.lpv.surface, 0)
+        verify(!outer.checked, "the old surface is shown")
+        verify(findChild(viseSurface, "viseSurface_0").checked)
+        // The dialog's INSTALL LATER sets it; the buttons follow.
+        Mill.millSetup.lpv.surface = 2
+        verify(outer.checked)
+        viseWindow.visible = false
+        Mill.millSetup.lpv.attached = false
     }
 }
