@@ -212,7 +212,9 @@ BoardGeometry board_geometry(const Board& board) {
   dropped += top.dropped_shapes + bottom.dropped_shapes;
   if (top.simplified_pours || bottom.simplified_pours) geometry.warning = kSimplifiedPoursMessage;
 
-  if (dropped > 0)
+  if (dropped == 1)
+    geometry.error = "1 shape of the board has a missing or unreadable coordinate or size and was left out.";
+  else if (dropped > 1)
     geometry.error = geode::format(
         "%d shapes of the board have a missing or unreadable coordinate or size and were left out.", dropped);
   return geometry;

@@ -34,6 +34,11 @@ OPCBPlan::BoardRegions OEaglePlan::loadBoard() {
       board.holes = std::move(geometry.holes);
       board.outline = std::move(geometry.outline);
       geode::reverse_arcs(board.holes);
+      // Shapes left out and pours drawn otherwise than designed leave a
+      // usable board: the user hears of them, the board loads.
+      for (const std::string* sentence : {&geometry.error, &geometry.warning})
+        if (!sentence->empty())
+          addReaderWarnings(QString(), {*sentence});
     }
   } catch (...) {
     throw std::runtime_error(kFailed + "Unknown loader error");

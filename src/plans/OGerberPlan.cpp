@@ -106,7 +106,7 @@ OPCBPlan::BoardRegions OGerberPlan::loadBoard() {
   return board;
 }
 
-Region OGerberPlan::loadLayer(FileType type, const QUrl& url) const {
+Region OGerberPlan::loadLayer(FileType type, const QUrl& url) {
   const std::string path = QFile::encodeName(url.toLocalFile()).toStdString();
   const qvd::ImportedLayer layer = type == Holes ? qvd::read_excellon_file(path, qvd::kMillimetreFlag)
                                                  : qvd::read_gerber_file(path, qvd::kMillimetreFlag);
@@ -114,15 +114,16 @@ Region OGerberPlan::loadLayer(FileType type, const QUrl& url) const {
     throw layerError(QStringLiteral("A Gerber file layer failed to load:") + QString::fromStdString(layer.error), url);
   if (type != Holes && layer.arcs.total_size() == 0)
     throw layerError(QStringLiteral("A gerber file layer did not have any data."), url);
+  addReaderWarnings(QFileInfo(url.toLocalFile()).fileName(), layer.warnings);
   return layer.arcs;
 }
 
-Region OGerberPlan::loadOptionalLayer(FileType type) const {
+Region OGerberPlan::loadOptionalLayer(FileType type) {
   const QUrl url = m_extraFileUrls->url(type);
   return url.isEmpty() ? Region() : loadLayer(type, url);
 }
 
-Region OGerberPlan::loadOutline() const {
+Region OGerberPlan::loadOutline() {
   Region region = loadOptionalLayer(Outline);
   if (region.empty())
     return region;

@@ -41,12 +41,13 @@ class OGerberPlan : public OPCBPlan {
   // Records the first file of the folder matching a pattern, preferring the
   // top file's base name among several; clears the kind without a match.
   void pickCompanionFile(FileType type, const QStringList& patterns);
-  geode::Nested<geode::CircleArc> loadLayer(FileType type, const QUrl& url) const;
+  // Reads one file; its reader's warnings go to the plan under its name.
+  geode::Nested<geode::CircleArc> loadLayer(FileType type, const QUrl& url);
   // Empty when no file is recorded for the kind.
-  geode::Nested<geode::CircleArc> loadOptionalLayer(FileType type) const;
+  geode::Nested<geode::CircleArc> loadOptionalLayer(FileType type);
   // The outline layer's area without the parts covered more than three
   // times, shrunk a little; empty without an outline file.
-  geode::Nested<geode::CircleArc> loadOutline() const;
+  geode::Nested<geode::CircleArc> loadOutline();
   static geode::Nested<geode::CircleArc> outlineFromBounds(const geode::Nested<geode::CircleArc>& a,
                                                            const geode::Nested<geode::CircleArc>& b);
 

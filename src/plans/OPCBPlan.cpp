@@ -166,6 +166,7 @@ void OPCBPlan::updateSideFacingUp() {
 bool OPCBPlan::load() {
   setProgress(0);
   BoardRegions board;
+  m_loadingWarnings.clear();
   try {
     board = loadBoard();
     // An empty outline has no corner to move to the origin, and nothing
@@ -176,6 +177,8 @@ bool OPCBPlan::load() {
     messages()->addMessage(OPlanMessage(OPlanMessage::Failure, QString::fromUtf8(error.what()), this));
     return false;
   }
+  m_readerWarnings = std::move(m_loadingWarnings);
+  m_loadingWarnings.clear();
   if (board == m_board) {
     setProgress(100);
   } else {
@@ -185,7 +188,23 @@ bool OPCBPlan::load() {
   m_designBounds = qvd::arcs_bounding_box(m_board.outline);
   moveBoardToOrigin();
   setInputsChanged(true);
+  recalculateWarnings();
   return true;
+}
+
+void OPCBPlan::addReaderWarnings(const QString& fileName, const std::vector<std::string>& warnings) {
+  const QString prefix = fileName.isEmpty() ? QString() : fileName + QStringLiteral(": ");
+  const int listed = std::min(int(warnings.size()), kReaderWarningsPerFile);
+  for (int k = 0; k < listed; ++k)
+    m_loadingWarnings << prefix + QString::fromStdString(warnings[size_t(k)]);
+  if (int(warnings.size()) > listed)
+    m_loadingWarnings << prefix + QStringLiteral("%1 more warnings are not listed.").arg(int(warnings.size()) - listed);
+}
+
+void OPCBPlan::recalculateWarnings() {
+  OGeneratedPlan::recalculateWarnings();
+  for (const QString& warning : qAsConst(m_readerWarnings))
+    messages()->addMessage(OPlanMessage(OPlanMessage::Warning, warning, this));
 }
 
 void OPCBPlan::moveBoardToOrigin() {

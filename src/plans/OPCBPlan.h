@@ -6,7 +6,10 @@
 #pragma once
 
 #include <QMultiMap>
+#include <QStringList>
 #include <array>
+#include <string>
+#include <vector>
 
 #include "geode/shapes/box.h"
 #include "geode/shapes/circle_arc.h"
@@ -51,6 +54,8 @@ class OPCBPlan : public OGeneratedPlan {
   static constexpr double kDefaultTraceClearance = 0.15;
   // Thickness without a parent stock.
   static constexpr double kDefaultBoardThickness = 1.54;
+  // Reader warnings listed per file; the rest are counted in one sentence.
+  static constexpr int kReaderWarningsPerFile = 10;
 
   explicit OPCBPlan(QObject* parent = nullptr);
   ~OPCBPlan() override;
@@ -107,6 +112,9 @@ class OPCBPlan : public OGeneratedPlan {
   void updateSideFacingUp() override;
   // Lists the markers of the side facing up and its active sections.
   void updateUncutWarnings();
+  // The base's messages, then what the readers of the loaded board skipped
+  // or read otherwise, as warnings.
+  void recalculateWarnings() override;
 
  signals:
   void cutTracesChanged(bool arg);
@@ -125,6 +133,10 @@ class OPCBPlan : public OGeneratedPlan {
   // the origin. Called on the GUI thread; may throw a standard runtime error
   // whose message is a sentence for the user.
   virtual BoardRegions loadBoard() = 0;
+  // For loadBoard: what a reader skipped or read otherwise, shown as warnings
+  // once the load succeeds. `fileName` names the file among several (empty
+  // for a board of one file).
+  void addReaderWarnings(const QString& fileName, const std::vector<std::string>& warnings);
 
  private:
   void setSection(Section section, bool on);
@@ -150,4 +162,7 @@ class OPCBPlan : public OGeneratedPlan {
   std::array<QMultiMap<int, OWorkplan*>, 2> m_sectionWorkplans;
   // Owned; [side][section].
   std::array<std::array<OGeomMarker*, OPCBPlanner::kSectionCount>, 2> m_uncutMarkers{};
+  // Reader warnings of the loaded board, and of the load in progress.
+  QStringList m_readerWarnings;
+  QStringList m_loadingWarnings;
 };

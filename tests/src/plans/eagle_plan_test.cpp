@@ -107,4 +107,27 @@ TEST_F(EaglePlanTest, ADesignRemovedAfterImportFailsOnReloadAndKeepsTheBoard) {
   EXPECT_EQ(plan.board(), before);
 }
 
+TEST_F(EaglePlanTest, ShapesLeftOutAndSimplifiedPoursAreWarningsOfALoadedBoard) {
+  // A hatched pour of signal N1 and a bottom wire whose start has no y.
+  QByteArray bytes = fixtureBytes();
+  bytes.replace("<signal name=\"N1\">",
+                "<signal name=\"N1\">\n<polygon width=\"0.3\" layer=\"1\" pour=\"hatch\">"
+                "<vertex x=\"28\" y=\"22\"/><vertex x=\"38\" y=\"22\"/><vertex x=\"38\" y=\"28\"/>"
+                "</polygon>");
+  bytes.replace("<hole x=\"36\"", "<wire x1=\"1\" x2=\"3\" y2=\"3\" width=\"0.3\" layer=\"16\"/>\n<hole x=\"36\"");
+  TempFile file("board.brd", bytes);
+  OEaglePlan plan;
+  plan.setFileUrl(file.url);
+  ASSERT_TRUE(plan.load());
+  EXPECT_EQ(messageTexts(plan, OPlanMessage::Warning),
+            (QStringList{"1 shape of the board has a missing or unreadable coordinate or size and was left out.",
+                         qvd::eagle::kSimplifiedPoursMessage}));
+  EXPECT_EQ(messageTexts(plan, OPlanMessage::Failure), QStringList());
+
+  TempFile clean("clean.brd", fixtureBytes());
+  plan.setFileUrl(clean.url);
+  ASSERT_TRUE(plan.load());
+  EXPECT_EQ(messageTexts(plan, OPlanMessage::Warning), QStringList());
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "plans/OGerberFileListModel.h"
 #include "plans/OGerberPlan.h"
 #include "plans/OPlanMessage.h"
+#include "plans_test_support.h"
 
 namespace {
 
@@ -301,6 +302,56 @@ TEST_F(GerberLoadTest, AFailedLoadIsOneFailureMessageAndKeepsTheBoard) {
   EXPECT_EQ(gerber->board(), before);
   // The board was moved to the origin.
   EXPECT_EQ(gerber->designBounds().min, Vec2(0, 0));
+}
+
+TEST_F(GerberLoadTest, WhatTheReadersSkippedIsListedAsWarningsUnderEachFileName) {
+  QByteArray noUnit = topRect;
+  noUnit.replace("%MOMM*%\n", "");
+  QByteArray negative = gerberRects({{5, 5, 15, 8}});
+  negative.replace("%MOMM*%\n", "%MOMM*%\n%IPNEG*%\n");
+  QByteArray cutShort = gerberRects({{0, 0, 20, 10}});
+  cutShort.replace("M02*\n", "");
+  QByteArray drills = excellonHits(1.0, {{2, 2}});
+  drills.replace("METRIC\n", "METRIC\nDETECT,ON\n");
+  auto gerber = plan(noUnit, write("board.gbl", negative), write("board.gko", cutShort), write("board.drl", drills));
+  ASSERT_TRUE(gerber->load());
+  const QStringList expected = {
+      "board.gtl: The file does not name its unit (no MO, G70 or G71): it was read in millimetres.",
+      "board.gbl: Skipped the image parameter IP (image polarity) in 'IPNEG*': the layer may lie in the wrong "
+      "place, size or polarity.",
+      "board.gko: The file ends without its end code (M02): it may have been cut short.",
+      "board.drl: Skipped the header line 3: 'DETECT,ON'.",
+  };
+  EXPECT_EQ(messageTexts(*gerber, OPlanMessage::Warning), expected);
+  // Messages are rebuilt on every change; the reader's stay.
+  gerber->setCutHoles(false);
+  EXPECT_EQ(messageTexts(*gerber, OPlanMessage::Warning), expected);
+
+  // Mended files load without a word; a load that fails shows nothing of
+  // what it read before the failing layer.
+  write("board.gtl", topRect);
+  write("board.gbl", gerberRects({{5, 5, 15, 8}}));
+  write("board.gko", gerberRects({{0, 0, 20, 10}}));
+  write("board.drl", excellonHits(1.0, {{2, 2}}));
+  ASSERT_TRUE(gerber->load());
+  EXPECT_EQ(messageTexts(*gerber, OPlanMessage::Warning), QStringList());
+  write("board.gtl", noUnit);
+  write("board.gbl", emptyGerber);
+  EXPECT_FALSE(gerber->load());
+  gerber->recalculateWarnings();
+  EXPECT_EQ(messageTexts(*gerber, OPlanMessage::Warning), QStringList());
+}
+
+TEST_F(GerberLoadTest, AFileOfManyWarningsListsTheFirstAndCountsTheRest) {
+  const int lines = OPCBPlan::kReaderWarningsPerFile + 3;
+  QByteArray drills = excellonHits(1.0, {{2, 2}});
+  drills.replace("METRIC\n", "METRIC\n" + QByteArray("DETECT,ON\n").repeated(lines));
+  auto gerber = plan(topRect, QUrl(), QUrl(), write("many.drl", drills));
+  ASSERT_TRUE(gerber->load());
+  const QStringList warnings = messageTexts(*gerber, OPlanMessage::Warning);
+  ASSERT_EQ(warnings.size(), OPCBPlan::kReaderWarningsPerFile + 1);
+  EXPECT_EQ(warnings.first(), "many.drl: Skipped the header line 3: 'DETECT,ON'.");
+  EXPECT_EQ(warnings.last(), "many.drl: 3 more warnings are not listed.");
 }
 
 }  // namespace
