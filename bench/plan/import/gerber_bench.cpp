@@ -1,8 +1,9 @@
 // A generated dense copper layer (15,000 flashes and strokes and copper pour
 // regions, about 2 MB of Gerber) read into one region, timed in the same run
 // against gerbv rendering the same file to PNG at 1000 dpi (processor time of
-// both, printed with their ratio); and the expansion
-// of many aperture macros.
+// both, printed with their ratio); a panel and a drill drawing against
+// gerbv the same way, with peak memory; small hostile files; and the
+// expansion of many aperture macros.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -202,6 +203,87 @@ void BM_PanelAgainstGerbv(benchmark::State& state) {
   std::remove(path);
 }
 BENCHMARK(BM_PanelAgainstGerbv)->Arg(25)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A drill drawing as CAD tools plot it: every hole of a dense board marked
+// by the symbol of its size (cross, diagonal cross, square, octagon, each of
+// thin strokes, the larger sizes with a circle around them), and a drill
+// table of stroked text. `holes` symbols on a grid 2.54 mm apart.
+std::string drill_drawing_gerber(int holes) {
+  std::string text = "G04 Generated drill drawing*\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.127*%\n%LPD*%\nD10*\n";
+  const auto stroke = [&](const Vec2& a, const Vec2& b) {
+    text += coordinate(a) + "D02*\n" + coordinate(b) + "D01*\n";
+  };
+  const int columns = int(std::ceil(std::sqrt(double(holes))));
+  for (int k = 0; k < holes; k++) {
+    const Vec2 c(2.54 * (k % columns), 2.54 * (k / columns));
+    const double r = 0.4 + 0.1 * (k % 5);
+    switch (k % 4) {
+      case 0: stroke(c - Vec2(r, 0), c + Vec2(r, 0)), stroke(c - Vec2(0, r), c + Vec2(0, r)); break;
+      case 1: stroke(c - Vec2(r, r), c + Vec2(r, r)), stroke(c + Vec2(-r, r), c + Vec2(r, -r)); break;
+      case 2:
+        for (int e = 0; e < 4; e++) {
+          const double t0 = geode::pi / 4 + e * geode::pi / 2, t1 = t0 + geode::pi / 2;
+          stroke(c + r * Vec2(std::cos(t0), std::sin(t0)), c + r * Vec2(std::cos(t1), std::sin(t1)));
+        }
+        break;
+      default:
+        for (int e = 0; e < 8; e++) {
+          const double t0 = e * geode::pi / 4, t1 = t0 + geode::pi / 4;
+          stroke(c + r * Vec2(std::cos(t0), std::sin(t0)), c + r * Vec2(std::cos(t1), std::sin(t1)));
+        }
+        break;
+    }
+    if (k % 5 >= 3) {  // larger sizes: a circle round the symbol, as one stroked arc
+      text += "G75*\n" + coordinate(c + Vec2(r + 0.2, 0)) + "D02*\nG03*\n" + coordinate(c + Vec2(r + 0.2, 0)) +
+              geode::format("I%lldJ0D01*\nG01*\n", -std::llround((r + 0.2) * 1e6));
+    }
+  }
+  // The drill table: rows of stroked characters below the board.
+  for (int row = 0; row < 40; row++)
+    for (int ch = 0; ch < 60; ch++) {
+      const Vec2 o(1.6 * ch, -10 - 3 * row);
+      stroke(o, o + Vec2(0.6, 2)), stroke(o + Vec2(0.6, 2), o + Vec2(1.2, 0));
+      stroke(o + Vec2(0.3, 1), o + Vec2(0.9, 1));
+    }
+  return text + "M02*\n";
+}
+
+// A drill-drawing layer of about 1.3 MB read to its region, timed and
+// measured (peak memory) against gerbv's export of the same file.
+void BM_DrillDrawingAgainstGerbv(benchmark::State& state) {
+  char path[] = "/tmp/drill_drawing_XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return state.SkipWithError("no temporary file");
+  close(fd);
+  const std::string gerber = drill_drawing_gerber(int(state.range(0)));
+  std::ofstream(path, std::ios::binary) << gerber;
+  const bool have_gerbv = test_support::program_installed("gerbv");
+  for (auto _ : state) {
+    const double memory_before = peak_memory_mb();
+    double start = own_cpu_seconds();
+    const ImportedLayer layer = read_gerber_file(path, kMillimetreFlag);
+    const double ours = own_cpu_seconds() - start;
+    state.counters["file_MB"] = gerber.size() / 1e6;
+    state.counters["contours"] = layer.arcs.size();
+    state.counters["ours_cpu_s"] = ours;
+    state.counters["peak_MB"] = peak_memory_mb();
+    state.counters["peak_before_MB"] = memory_before;
+    if (!layer.error.empty()) state.SkipWithError(layer.error.c_str());
+    if (have_gerbv) {
+      start = children_cpu_seconds();
+      const std::string command = std::string("gerbv --export=png --dpi=1000 -o ") + path + ".png " + path +
+                                  " >/dev/null 2>&1";
+      const int status = std::system(command.c_str());
+      const double gerbv = children_cpu_seconds() - start;
+      state.counters["gerbv_cpu_s"] = gerbv;
+      state.counters["ours_over_gerbv"] = ours / gerbv;
+      if (status != 0) state.SkipWithError("gerbv failed");
+    }
+  }
+  std::remove((std::string(path) + ".png").c_str());
+  std::remove(path);
+}
+BENCHMARK(BM_DrillDrawingAgainstGerbv)->Arg(5000)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Small files that once never finished. Target: each under 2 s.
 std::string hostile_gerber(int which) {
