@@ -436,6 +436,8 @@ TEST(GerberReaderTest, SingleQuadrantArcsFollowTheirCentresInEveryQuadrant) {
     std::string name, text;
     double area;
     std::vector<std::string> warnings;
+    // Relative; ends off the axes are rounded to the file's 0.1 micrometre.
+    double tolerance = 1e-5;
   };
   std::vector<Case> cases;
   for (int quadrant = 0; quadrant < 4; quadrant++)
@@ -447,6 +449,12 @@ TEST(GerberReaderTest, SingleQuadrantArcsFollowTheirCentresInEveryQuadrant) {
                        "D01*G01" + point(10, 8) + "D01*G03" + point(8, 10) + offsets(2, 0) + "D01*G01" +
                        point(0, 10) + "D01*" + point(0, 0) + "D01*G37*M02*",
                    100 - 2 * (4 - kPi), {}});
+  // gerbv takes the centre of these from the chord's direction and draws
+  // another, shorter arc; the file's centre offsets describe these.
+  cases.push_back({"30 degrees across the y axis", head + arc(80, 30, false) + "M02*",
+                   5 * kPi / 6 * 0.5 + kPi * 0.0625, {}, 1e-4});
+  cases.push_back({"60 degrees clockwise across the x axis", head + arc(10, 60, true) + "M02*",
+                   5 * kPi / 3 * 0.5 + kPi * 0.0625, {}, 1e-4});
   cases.push_back({"an arc of 120 degrees", head + arc(20, 120, false) + "M02*",
                    5 * kPi * 2 / 3 * 0.5 + kPi * 0.0625, {wide}});
   for (const Case& c : cases) {
@@ -454,7 +462,7 @@ TEST(GerberReaderTest, SingleQuadrantArcsFollowTheirCentresInEveryQuadrant) {
     const ImportedLayer layer = parse_gerber(c.text, kMillimetreFlag);
     EXPECT_EQ(layer.error, "");
     EXPECT_EQ(layer.warnings, c.warnings);
-    EXPECT_NEAR(geode::circle_arc_area(layer.arcs), c.area, 1e-5 * c.area);
+    EXPECT_NEAR(geode::circle_arc_area(layer.arcs), c.area, c.tolerance * c.area);
   }
 }
 
