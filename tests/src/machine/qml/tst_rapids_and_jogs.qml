@@ -19,8 +19,7 @@ TestCase {
         verify(Sim.start())
         tryCompare(sm, "unhomed", true, 30000)
         sm.home()
-        resumeAtProgramPause(0)
-        tryCompare(sm, "idle", true, 30000)
+        resumeUntilIdle()
     }
     function cleanupTestCase() { Sim.stop() }
     function init() {
@@ -32,12 +31,11 @@ TestCase {
         tryCompare(sm, "idle", true, 10000)
     }
 
-    // One-off programs end with a program pause that holds their mark.
-    function resumeAtProgramPause(from) {
-        tryVerify(function() {
-            return Sim.linesSince(from).some(function(l) { return l === "M0" || l === "M00" })
-        }, 30000)
-        Mill.resume()
+    // One-off programs end with a program pause that holds their mark. The
+    // pause may not be held yet when its line arrives, so cycle start is
+    // pressed until the machine is idle.
+    function resumeUntilIdle() {
+        tryVerify(function() { if (!sm.idle) Mill.resume(); return sm.idle }, 30000)
     }
     // The lines after `from` up to a fence sent now: everything sent before
     // it has surely arrived once it has.
@@ -53,8 +51,7 @@ TestCase {
     function rapid(start, from) {
         start()
         tryCompare(sm, "idle", false)
-        resumeAtProgramPause(from)
-        tryCompare(sm, "idle", true, 30000)
+        resumeUntilIdle()
         return motionLines(linesUpToFence(from))
     }
     function setA(degrees) {
