@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -1194,4 +1195,119 @@ TEST_F(ProbingAppTest, FixtureLocatingIntroductionsAndConfirmations) {
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   for (const char* name : names) expectPicture(picture(name));
+}
+
+namespace {
+
+// A person's whole job through the real binary on a timed simulator with
+// the bed in its scene: a two-tool program opened from the command line,
+// homing, a tool touched off on the bed, and the job's start.
+class JourneyAppTest : public MachineAppTest {
+ protected:
+  static constexpr double kBedZ = -40;
+  static constexpr double kToolLength = 10;
+
+  // Two slots, one per tool; the moves as the program sends them.
+  static QStringList programMoves() {
+    return {"G00 Z5",  "G00 X5 Y5",  "G01 Z-0.5 F100", "G01 X15 F300", "G00 Z5",
+            "G00 Z5",  "G00 X5 Y10", "G01 Z-0.5 F100", "G01 X15 F300", "G00 Z5"};
+  }
+  QString writeProgram() {
+    const QString path = home.path() + "/journey.nc";
+    const QStringList moves = programMoves();
+    writeText(path, "(two slots, one per tool)\nG21 G90\nT1 M6\n" + moves.mid(0, 5).join('\n').toUtf8() +
+                        "\nT2 M6\n" + moves.mid(5).join('\n').toUtf8() + "\nM30\n");
+    return path;
+  }
+  static SimulatedController::Options timedScene() {
+    SimulatedController::Options options;
+    options.type = 5;
+    options.speed = 20;
+    options.bedZ = kBedZ;
+    options.toolLengthMm = kToolLength;
+    return options;
+  }
+  // Runs the script with the program on the command line; the simulator's
+  // record stays for the checks.
+  AppRun runJourney(const QByteArray& script, QStringList* received,
+                    const std::function<void(RecordingSimulator&)>& during) {
+    QDir().mkpath(TEST_BINARY_DIR "/screenshots");
+    RecordingSimulator simulator(timedScene());
+    EXPECT_TRUE(simulator.start());
+    writeText(home.path() + "/script.txt", script);
+    QProcessEnvironment env = windowEnvironment();
+    env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+    env.insert("ZENTRALOQ_TEST_PORT", simulator.primaryPort() + QStringLiteral(",5"));
+    AppRun result = run({writeProgram()}, env, true, "1920x1080x24", [&] { during(simulator); });
+    *received = simulator.received();
+    if (result.exitCode != 0) result.log += "\nThe simulator received:\n" + received->join('\n');
+    return result;
+  }
+};
+
+QStringList linesWithNan(const QStringList& lines) {
+  return lines.filter(QRegularExpression("\\bnan\\b", QRegularExpression::CaseInsensitiveOption));
+}
+
+// The log's lines with a "nan", less the trace of the tool changer's empty
+// slots, whose offsets are invalid (NaN) by design.
+QStringList logLinesWithNan(const QString& log) {
+  QStringList found = linesWithNan(log.split('\n'));
+  found.erase(std::remove_if(found.begin(), found.end(),
+                             [](const QString& line) { return line.contains("MillCnfMgr loadToolOffsetsFromTofs:"); }),
+              found.end());
+  return found;
+}
+
+}  // namespace
+
+TEST_F(JourneyAppTest, OpenHomeAndTouchOffOnTheBed) {
+  const char* pictures[] = {"journey_1_homing_prompt.png", "journey_2_file_setup.png", "journey_3_top_view.png",
+                            "journey_4_install_tool.png", "journey_5_touch_off.png", "journey_6_touched_off.png"};
+  for (const char* name : pictures) QFile::remove(QString::fromUtf8(picture(name)));
+  const QByteArray script = "wait planCard_0\n"
+                            "wait homeMachine visible true\n"
+                            "screenshot " + picture(pictures[0]) + "\n"
+                            "click startHoming\n"
+                            "wait stateMachine idle true\n"
+                            "click estimate\n"
+                            "wait estimatePanel visible true\n"
+                            "screenshot " + picture(pictures[1]) + "\n"
+                            // The whole stock from above, where the program's slots lie.
+                            "click collapseButton\n"
+                            "call camTopView trigger\n"
+                            "call zoomOut trigger\ncall zoomOut trigger\ncall zoomOut trigger\n"
+                            "screenshot " + picture(pictures[2]) + "\n"
+                            "screenshot " + picture(pictures[2]) + "\n"
+                            "click collapseButton\n"
+                            "click jogButton\n"
+                            "click machineControlInstallTool\n"
+                            "wait toolInstallWizard currentIndex 2\n"
+                            "click toolInstallWizardToolCombo\n"
+                            "wait toolInstallWizardToolComboRow0 visible true\n"
+                            "click toolInstallWizardToolComboRow0\n"
+                            "screenshot " + picture(pictures[3]) + "\n"
+                            "call toolInstallWizard nextClicked\n"
+                            "wait toolInstallWizardPage3 visible true\n"
+                            "wait toolInstallWizard forceMachineControlOpen true\n"
+                            "screenshot " + picture(pictures[4]) + "\n"
+                            "call toolInstallWizard startClicked\n"
+                            "wait toolInstallWizard visible false\n"
+                            "wait stateMachine idle true\n"
+                            "screenshot " + picture(pictures[5]) + "\n"
+                            "quit\n";
+  QStringList received;
+  ProgramStops stops({});
+  const AppRun result = runJourney(script, &received, std::ref(stops));
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  EXPECT_TRUE(linesWithNan(received).isEmpty()) << linesWithNan(received).join('\n').toStdString();
+  EXPECT_TRUE(logLinesWithNan(result.log).isEmpty()) << logLinesWithNan(result.log).join('\n').toStdString();
+  // Homed, then touched off on the bed: the contact is the bed's top plus
+  // the tool's length.
+  const int homing = int(received.indexOf("G28.2Z0X0Y0"));
+  const int touchOff = int(received.indexOf(QRegularExpression("G38\\.[23]Z.*")));
+  EXPECT_GE(homing, 0);
+  EXPECT_GT(touchOff, homing);
+  for (const char* name : pictures) expectPicture(picture(name));
 }
