@@ -309,6 +309,24 @@ TEST(ControllerSimTest, ContinueEndsAProgramStopButNotAFeedhold) {
   EXPECT_EQ(report.back()["r"].toObject()["sr"].toObject()["posx"].toDouble(), 10);
 }
 
+// As on the machine, a program stop can end the cycle without holding what
+// follows it: the move after it runs with no cycle start.
+TEST(ControllerSimTest, StopsThatPassRunTheLinesAfterThemWithoutCycleStart) {
+  auto passing = options(5, 1, true);
+  passing.stopsPass = true;
+  Simulator sim(passing);
+  sim.primary->send("{\"sr\":{\"stat\":t,\"posx\":t}}\n");
+  ASSERT_FALSE(sim.primary->readUntil([](const QJsonObject& o) { return answers(o, "sr"); }).empty());
+  sim.primary->send("G0X5\nM0\nG0X10\n");
+  EXPECT_FALSE(sim.primary
+                   ->readUntil([](const QJsonObject& o) {
+                     const QJsonValue x = o.value("sr").toObject().value("posx");
+                     return x.isDouble() && x.toDouble() == 10;
+                   })
+                   .empty());
+  EXPECT_FALSE(sim.controller.command("continue"));
+}
+
 TEST(ControllerSimTest, StateFileKeepsUserDataOffsetsAndToolTablesAcrossRestart) {
   QTemporaryDir directory;
   auto withState = options(5, 1, true);

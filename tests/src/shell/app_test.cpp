@@ -1225,12 +1225,15 @@ class JourneyAppTest : public MachineAppTest {
     options.speed = 20;
     options.bedZ = kBedZ;
     options.toolLengthMm = kToolLength;
+    // The stop that closes each one-off program ends it, as on the machine:
+    // nobody presses cycle start.
+    options.stopsPass = true;
     return options;
   }
   // Runs the script with the program on the command line; the simulator's
   // record stays for the checks.
   AppRun runJourney(const QByteArray& script, QStringList* received,
-                    const std::function<void(RecordingSimulator&)>& during) {
+                    const std::function<void(RecordingSimulator&)>& during = [](RecordingSimulator&) {}) {
     QDir().mkpath(TEST_BINARY_DIR "/screenshots");
     RecordingSimulator simulator(timedScene());
     EXPECT_TRUE(simulator.start());
@@ -1297,8 +1300,7 @@ TEST_F(JourneyAppTest, OpenHomeAndTouchOffOnTheBed) {
                             "screenshot " + picture(pictures[5]) + "\n"
                             "quit\n";
   QStringList received;
-  ProgramStops stops({});
-  const AppRun result = runJourney(script, &received, std::ref(stops));
+  const AppRun result = runJourney(script, &received);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   EXPECT_TRUE(linesWithNan(received).isEmpty()) << linesWithNan(received).join('\n').toStdString();

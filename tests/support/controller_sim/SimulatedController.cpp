@@ -22,6 +22,7 @@ QStringList SimulatedController::arguments(const Options& options) {
                         QStringLiteral("--speed=%1").arg(options.speed, 0, 'g', 17)};
   if (!options.stateFile.isEmpty()) arguments << QStringLiteral("--state=") + options.stateFile;
   if (options.instant) arguments << QStringLiteral("--instant");
+  if (options.stopsPass) arguments << QStringLiteral("--stops-pass");
   if (!options.scenario.isEmpty()) arguments << QStringLiteral("--scenario=") + options.scenario;
   if (options.scenarioAfter > 0) arguments << QStringLiteral("--scenario-after=%1").arg(options.scenarioAfter);
   if (options.publicFirmware) arguments << QStringLiteral("--public");

@@ -19,6 +19,7 @@ public:
     QString stateFile;     // empty: nothing kept across a restart
     double speed = 1;      // simulated seconds per real second
     bool instant = false;  // moves take no time
+    bool stopsPass = false;  // program stops (M0) end the cycle without holding
     QString scenario;      // "stall", "garbage", "reset" or "unplug"
     int scenarioAfter = 0; // lines before the scenario; 0: the simulator's default
     bool publicFirmware = false;  // behave like the public firmware (--public)

@@ -58,6 +58,7 @@ Controller::Controller(const Profile& profile, std::string stateFile, Options op
   if (options.publicFirmware) m_profile.serialBufferBytes = kPublicSerialBufferBytes;
   m_machine.setToolLength(options.toolLengthMm);
   for (const auto& [input, value] : options.switchInputs) m_settings.setNumber("in", std::to_string(input), value);
+  m_machine.setStopsHold(!options.stopsPass);
   m_lastReport = statusReport();
 }
 

@@ -50,6 +50,7 @@ public:
     // Switch inputs ("in" group) that read other than 0 (the model's
     // straps), input number to value.
     std::vector<std::pair<int, int>> switchInputs;
+    bool stopsPass = false;   // program stops end the cycle without holding
   };
 
   Controller(const Profile& profile, std::string stateFile, Options options);

@@ -310,7 +310,7 @@ void Machine::finish(Entry& entry, std::vector<MachineEvent>& events) {
   }
   if (entry.messageId) event(MachineEvent::Kind::Message).messageId = entry.messageId;
   m_idleState = kStatProgramStop;
-  if (entry.stop) m_hold = Hold::ProgramStop;
+  if (entry.stop && m_stopsHold) m_hold = Hold::ProgramStop;
   if (entry.end) {
     m_idleState = kStatProgramEnd;
     m_spindleMode = 0;

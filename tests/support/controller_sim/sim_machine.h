@@ -55,6 +55,10 @@ public:
   Machine(const Profile& profile, SettingsStore& settings, bool instant, const ProbeScene& scene);
   // How far the tool's tip sits below the machine position (default 0).
   void setToolLength(double mm) { m_toolLengthMm = mm; }
+  // Whether a program stop (M0) holds the lines after it until cycle start
+  // (default), or only ends the cycle and lets them run, as the machine's
+  // firmware does with the stop that closes a one-off program.
+  void setStopsHold(bool hold) { m_stopsHold = hold; }
 
   struct Outcome {
     int status = 0;
@@ -147,6 +151,7 @@ private:
   bool m_instant;
   const ProbeScene& m_scene;
   double m_toolLengthMm = 0;
+  bool m_stopsHold = true;
   Modal m_modal;
   Axes m_planned{};   // machine position at the end of the queued motion
   Axes m_position{};  // machine position of the motion that has executed

@@ -40,6 +40,9 @@ constexpr const char* kUsage =
     "  --state=PATH         file that keeps user data, work offsets and tool tables\n"
     "  --speed=F            simulated seconds per real second (default 1)\n"
     "  --instant            moves take no time\n"
+    "  --stops-pass         a program stop (M0) ends the cycle and the lines after it\n"
+    "                       run on, as on the machine; by default it holds them\n"
+    "                       until cycle start (continue)\n"
     "  --scenario=NAME      misbehave after some lines: stall, garbage, reset, unplug\n"
     "  --scenario-after=N   lines taken before the scenario starts (default 10);\n"
     "                       for garbage: a garbage line after every N lines\n"
@@ -132,6 +135,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
     std::string value;
     if (arg == "--instant") {
       options.controller.instant = true;
+    } else if (arg == "--stops-pass") {
+      options.controller.stopsPass = true;
     } else if (arg == "--verbose") {
       options.controller.verbose = true;
     } else if (arg == "--public") {
