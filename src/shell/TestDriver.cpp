@@ -6,11 +6,13 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -49,10 +51,27 @@ bool hasMethod(QObject* object, const char* name) {
   return false;
 }
 
+// A row of a long list lies outside the list's view until it is scrolled
+// there, as a person would before clicking it.
+void scrollIntoView(QQuickItem* item) {
+  for (QQuickItem* parent = item->parentItem(); parent; parent = parent->parentItem()) {
+    if (!parent->inherits("QQuickFlickable")) continue;
+    auto* content = parent->property("contentItem").value<QQuickItem*>();
+    if (!content) return;
+    const double top = item->mapToItem(content, QPointF(0, 0)).y();
+    const double contentY = parent->property("contentY").toDouble();
+    if (top >= contentY && top + item->height() <= contentY + parent->height()) return;
+    const double highest = std::max(0.0, parent->property("contentHeight").toDouble() - parent->height());
+    parent->setProperty("contentY", std::clamp(top - (parent->height() - item->height()) / 2, 0.0, highest));
+    return;
+  }
+}
+
 // A press and release at the item's centre, as a person's click arrives.
 bool clickItem(QQuickItem* item) {
   QQuickWindow* window = item->window();
   if (!window || !item->isVisible() || !item->isEnabled()) return false;
+  scrollIntoView(item);
   const QPointF local(item->width() / 2, item->height() / 2);
   const QPointF scene = item->mapToScene(local);
   const QPointF global = window->mapToGlobal(scene.toPoint());
@@ -62,6 +81,24 @@ bool clickItem(QQuickItem* item) {
                       Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(window, &press);
   QCoreApplication::sendEvent(window, &release);
+  return true;
+}
+
+// Keys as a person types them into a text field, ended by Return: the
+// field's own text is selected first, so the typed text replaces it.
+bool typeInto(QQuickItem* item, const QString& text) {
+  if (QObject* field = item->property("textField").value<QObject*>()) item = qobject_cast<QQuickItem*>(field);
+  if (!item || !item->isVisible() || !item->isEnabled()) return false;
+  item->forceActiveFocus();
+  QMetaObject::invokeMethod(item, "selectAll");
+  const auto key = [item](int code, const QString& typed) {
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, typed);
+    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, typed);
+    QCoreApplication::sendEvent(item, &press);
+    QCoreApplication::sendEvent(item, &release);
+  };
+  for (const QChar c : text) key(c.toUpper().unicode(), QString(c));
+  key(Qt::Key_Return, QStringLiteral("\r"));
   return true;
 }
 
@@ -118,6 +155,10 @@ class Driver : public QObject {
     if (command == "click") {
       auto* item = qobject_cast<QQuickItem*>(target);
       if (!item || !clickItem(item)) return fail(words[1] + " cannot be clicked (hidden or disabled)"), false;
+    } else if (command == "type" && words.size() > 2) {
+      auto* item = qobject_cast<QQuickItem*>(target);
+      if (!item || !typeInto(item, words.mid(2).join(' ')))
+        return fail(words[1] + " cannot take typing (hidden or disabled)"), false;
     } else if (command == "show") {
       if (!showQmlObject(target)) return fail(words[1] + " cannot be shown"), false;
     } else if (command == "call" && words.size() > 2) {

@@ -1206,11 +1206,18 @@ class JourneyAppTest : public MachineAppTest {
  protected:
   static constexpr double kBedZ = -40;
   static constexpr double kToolLength = 10;
+  // The circuit-board model's stock corner (its spoilboard's front left) in
+  // machine coordinates, where the readout shows bed-relative 0, and the
+  // thickness of the stock a new workspace starts with.
+  static constexpr double kStockCornerX = 4.69;
+  static constexpr double kStockCornerY = 3.67;
+  static constexpr double kStockThickness = 20;
 
-  // Two slots, one per tool; the moves as the program sends them.
+  // Two slots, one per tool; the moves as the program sends them. The slow
+  // slots take seconds even on the fast simulator, so the job's clock runs.
   static QStringList programMoves() {
-    return {"G00 Z5",  "G00 X5 Y5",  "G01 Z-0.5 F100", "G01 X15 F300", "G00 Z5",
-            "G00 Z5",  "G00 X5 Y10", "G01 Z-0.5 F100", "G01 X15 F300", "G00 Z5"};
+    return {"G00 Z5", "G00 X5 Y5",  "G01 Z-0.5 F100", "G01 X25 F30", "G00 Z5",
+            "G00 Z5", "G00 X5 Y10", "G01 Z-0.5 F100", "G01 X25 F30", "G00 Z5"};
   }
   QString writeProgram() {
     const QString path = home.path() + "/journey.nc";
@@ -1264,40 +1271,74 @@ QStringList logLinesWithNan(const QString& log) {
 
 }  // namespace
 
-TEST_F(JourneyAppTest, OpenHomeAndTouchOffOnTheBed) {
-  const char* pictures[] = {"journey_1_homing_prompt.png", "journey_2_file_setup.png", "journey_3_top_view.png",
-                            "journey_4_install_tool.png", "journey_5_touch_off.png", "journey_6_touched_off.png"};
+TEST_F(JourneyAppTest, WholeJobFromTheCommandLineToTheCleanUpPrompt) {
+  const char* pictures[] = {"journey_01_homing_prompt.png", "journey_02_file_setup.png", "journey_03_top_view.png",
+                            "journey_04_install_tool.png",  "journey_05_touch_off.png",  "journey_06_touched_off.png",
+                            "journey_07_tools_chosen.png",  "journey_08_plan_setup.png", "journey_09_summary.png",
+                            "journey_10_start_milling.png", "journey_11_cutting.png",    "journey_12_tool_change.png",
+                            "journey_13_resume.png",        "journey_14_clean_up.png",   "journey_15_summary_after.png"};
   for (const char* name : pictures) QFile::remove(QString::fromUtf8(picture(name)));
+  const auto shot = [&](int step) { return "screenshot " + picture(pictures[step]) + "\n"; };
   const QByteArray script = "wait planCard_0\n"
-                            "wait homeMachine visible true\n"
-                            "screenshot " + picture(pictures[0]) + "\n"
+                            "wait homeMachine visible true\n" + shot(0) +
                             "click startHoming\n"
                             "wait stateMachine idle true\n"
                             "click estimate\n"
-                            "wait estimatePanel visible true\n"
-                            "screenshot " + picture(pictures[1]) + "\n"
+                            "wait estimatePanel visible true\n" + shot(1) +
                             // The whole stock from above, where the program's slots lie.
                             "click collapseButton\n"
                             "call camTopView trigger\n"
-                            "call zoomOut trigger\ncall zoomOut trigger\ncall zoomOut trigger\n"
-                            "screenshot " + picture(pictures[2]) + "\n"
-                            "screenshot " + picture(pictures[2]) + "\n"
+                            "call zoomOut trigger\ncall zoomOut trigger\ncall zoomOut trigger\n" + shot(2) + shot(2) +
                             "click collapseButton\n"
                             "click jogButton\n"
                             "click machineControlInstallTool\n"
                             "wait toolInstallWizard currentIndex 2\n"
                             "click toolInstallWizardToolCombo\n"
                             "wait toolInstallWizardToolComboRow0 visible true\n"
-                            "click toolInstallWizardToolComboRow0\n"
-                            "screenshot " + picture(pictures[3]) + "\n"
+                            "click toolInstallWizardToolComboRow0\n" + shot(3) +
+                            "call toolInstallWizard nextClicked\n"
+                            "wait toolInstallWizardPage3 visible true\n"
+                            "wait toolInstallWizard forceMachineControlOpen true\n" + shot(4) +
+                            "call toolInstallWizard startClicked\n"
+                            "wait toolInstallWizard visible false\n"
+                            "wait stateMachine idle true\n" + shot(5) +
+                            "click machineControlClose\n"
+                            // The installed tool for T1, another for T2.
+                            "click toolCombo_0\n"
+                            "wait toolCombo_0Row0 visible true\n"
+                            "click toolCombo_0Row0\n"
+                            "wait toolCombo_0Row0 visible false\n"
+                            "click toolCombo_1\n"
+                            "wait toolCombo_1Row1 visible true\n"
+                            "click toolCombo_1Row1\n"
+                            "wait toolCombo_1Row1 visible false\n"
+                            "wait estimateNext enabled true\n" + shot(6) +
+                            "click estimateNext\n"
+                            "wait millingJobSetupPanel visible true\n"
+                            "type planOffsetX 10\n"
+                            "type planOffsetY 5\n"
+                            "type planOffsetZ -0.25\n" + shot(7) +
+                            "click planSetupNext\n"
+                            "wait summaryRunPanel visible true\n" + shot(8) +
+                            "click millAllButton\n"
+                            "wait confirmDialog visible true\n" + shot(9) +
+                            "call confirmDialog accept\n"
+                            "wait jobStatusDialog visible true\n" + shot(10) +
+                            "wait toolInstallWizard currentIndex 7\n" + shot(11) +
                             "call toolInstallWizard nextClicked\n"
                             "wait toolInstallWizardPage3 visible true\n"
                             "wait toolInstallWizard forceMachineControlOpen true\n"
-                            "screenshot " + picture(pictures[4]) + "\n"
                             "call toolInstallWizard startClicked\n"
-                            "wait toolInstallWizard visible false\n"
-                            "wait stateMachine idle true\n"
-                            "screenshot " + picture(pictures[5]) + "\n"
+                            "wait pauseButton text RESUME JOB\n" + shot(12) +
+                            "click pauseButton\n"
+                            // The second tool's part is flagged: the user goes on.
+                            "wait jobConfirmationDialog visible true\n"
+                            "click confirmationIgnore\n"
+                            "wait queryCleanupDialog visible true\n" + shot(13) +
+                            "call queryCleanupDialog reject\n"
+                            "wait queryCleanupDialog visible false\n"
+                            "click collapseButton\n"
+                            "wait summaryCard_0 visible true\n" + shot(14) +
                             "quit\n";
   QStringList received;
   const AppRun result = runJourney(script, &received);
@@ -1305,11 +1346,26 @@ TEST_F(JourneyAppTest, OpenHomeAndTouchOffOnTheBed) {
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   EXPECT_TRUE(linesWithNan(received).isEmpty()) << linesWithNan(received).join('\n').toStdString();
   EXPECT_TRUE(logLinesWithNan(result.log).isEmpty()) << logLinesWithNan(result.log).join('\n').toStdString();
-  // Homed, then touched off on the bed: the contact is the bed's top plus
-  // the tool's length.
+  // Homed, then touched off on the bed before the job.
   const int homing = int(received.indexOf("G28.2Z0X0Y0"));
   const int touchOff = int(received.indexOf(QRegularExpression("G38\\.[23]Z.*")));
   EXPECT_GE(homing, 0);
   EXPECT_GT(touchOff, homing);
+  const QStringList origins = received.filter(QRegularExpression("^G10L2P2"));
+  // The work origin: X and Y of the stock's corner plus the plan offset; Z
+  // where the touched-off tool's tip meets the stock's top (on the bed) plus
+  // the plan offset.
+  const double x = kStockCornerX + 10, y = kStockCornerY + 5;
+  const double z = kBedZ + kToolLength + kStockThickness - 0.25;
+  EXPECT_EQ(origins, QStringList{QStringLiteral("G10L2P2X%1Y%2Z%3").arg(x).arg(y).arg(z)});
+  // Every move of the program once, in order, after the origin was set.
+  QStringList moves;
+  const QRegularExpression move("^N\\d+ (G0[01] .*)$");
+  for (const QString& line : received)
+    if (const auto m = move.match(line); m.hasMatch()) moves << m.captured(1);
+  EXPECT_EQ(moves, programMoves());
+  const int firstMove = int(received.indexOf(QRegularExpression("N\\d+ G0[01] .*")));
+  EXPECT_GT(firstMove, int(received.indexOf(origins.value(0))));
+  EXPECT_GT(int(received.indexOf(origins.value(0))), touchOff);
   for (const char* name : pictures) expectPicture(picture(name));
 }
