@@ -1237,49 +1237,11 @@ class JourneyAppTest : public MachineAppTest {
     options.stopsPass = true;
     return options;
   }
-  // Runs the script with the program on the command line; the simulator's
-  // record stays for the checks.
-  AppRun runJourney(const QByteArray& script, QStringList* received,
-                    const std::function<void(RecordingSimulator&)>& during = [](RecordingSimulator&) {}) {
-    QDir().mkpath(TEST_BINARY_DIR "/screenshots");
-    RecordingSimulator simulator(timedScene());
-    EXPECT_TRUE(simulator.start());
-    writeText(home.path() + "/script.txt", script);
-    QProcessEnvironment env = windowEnvironment();
-    env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
-    env.insert("ZENTRALOQ_TEST_PORT", simulator.primaryPort() + QStringLiteral(",5"));
-    AppRun result = run({writeProgram()}, env, true, "1920x1080x24", [&] { during(simulator); });
-    *received = simulator.received();
-    if (result.exitCode != 0) result.log += "\nThe simulator received:\n" + received->join('\n');
-    return result;
-  }
-};
-
-QStringList linesWithNan(const QStringList& lines) {
-  return lines.filter(QRegularExpression("\\bnan\\b", QRegularExpression::CaseInsensitiveOption));
-}
-
-// The log's lines with a "nan", less the trace of the tool changer's empty
-// slots, whose offsets are invalid (NaN) by design.
-QStringList logLinesWithNan(const QString& log) {
-  QStringList found = linesWithNan(log.split('\n'));
-  found.erase(std::remove_if(found.begin(), found.end(),
-                             [](const QString& line) { return line.contains("MillCnfMgr loadToolOffsetsFromTofs:"); }),
-              found.end());
-  return found;
-}
-
-}  // namespace
-
-TEST_F(JourneyAppTest, WholeJobFromTheCommandLineToTheCleanUpPrompt) {
-  const char* pictures[] = {"journey_01_homing_prompt.png", "journey_02_file_setup.png", "journey_03_top_view.png",
-                            "journey_04_install_tool.png",  "journey_05_touch_off.png",  "journey_06_touched_off.png",
-                            "journey_07_tools_chosen.png",  "journey_08_plan_setup.png", "journey_09_summary.png",
-                            "journey_10_start_milling.png", "journey_11_cutting.png",    "journey_12_tool_change.png",
-                            "journey_13_resume.png",        "journey_14_clean_up.png",   "journey_15_summary_after.png"};
-  for (const char* name : pictures) QFile::remove(QString::fromUtf8(picture(name)));
-  const auto shot = [&](int step) { return "screenshot " + picture(pictures[step]) + "\n"; };
-  const QByteArray script = "wait planCard_0\n"
+  // From the start to the running job: homing, a tool touched off on the
+  // bed, tools chosen, a plan offset, MILL ALL and its confirmation. `shot`
+  // gives the picture command of each step (empty: none).
+  static QByteArray startTheJob(const std::function<QByteArray(int)>& shot) {
+  return "wait planCard_0\n"
                             "wait homeMachine visible true\n" + shot(0) +
                             "click startHoming\n"
                             "wait stateMachine idle true\n"
@@ -1323,7 +1285,51 @@ TEST_F(JourneyAppTest, WholeJobFromTheCommandLineToTheCleanUpPrompt) {
                             "click millAllButton\n"
                             "wait confirmDialog visible true\n" + shot(9) +
                             "call confirmDialog accept\n"
-                            "wait jobStatusDialog visible true\n" + shot(10) +
+                            "wait jobStatusDialog visible true\n" + shot(10);
+  }
+  // Runs the script with the program on the command line; the simulator's
+  // record stays for the checks.
+  AppRun runJourney(const QByteArray& script, QStringList* received,
+                    const std::function<void(RecordingSimulator&)>& during = [](RecordingSimulator&) {}) {
+    QDir().mkpath(TEST_BINARY_DIR "/screenshots");
+    RecordingSimulator simulator(timedScene());
+    EXPECT_TRUE(simulator.start());
+    writeText(home.path() + "/script.txt", script);
+    QProcessEnvironment env = windowEnvironment();
+    env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+    env.insert("ZENTRALOQ_TEST_PORT", simulator.primaryPort() + QStringLiteral(",5"));
+    AppRun result = run({writeProgram()}, env, true, "1920x1080x24", [&] { during(simulator); });
+    *received = simulator.received();
+    if (result.exitCode != 0) result.log += "\nThe simulator received:\n" + received->join('\n');
+    return result;
+  }
+};
+
+QStringList linesWithNan(const QStringList& lines) {
+  return lines.filter(QRegularExpression("\\bnan\\b", QRegularExpression::CaseInsensitiveOption));
+}
+
+// The log's lines with a "nan", less the trace of the tool changer's empty
+// slots, whose offsets are invalid (NaN) by design.
+QStringList logLinesWithNan(const QString& log) {
+  QStringList found = linesWithNan(log.split('\n'));
+  found.erase(std::remove_if(found.begin(), found.end(),
+                             [](const QString& line) { return line.contains("MillCnfMgr loadToolOffsetsFromTofs:"); }),
+              found.end());
+  return found;
+}
+
+}  // namespace
+
+TEST_F(JourneyAppTest, WholeJobFromTheCommandLineToTheCleanUpPrompt) {
+  const char* pictures[] = {"journey_01_homing_prompt.png", "journey_02_file_setup.png", "journey_03_top_view.png",
+                            "journey_04_install_tool.png",  "journey_05_touch_off.png",  "journey_06_touched_off.png",
+                            "journey_07_tools_chosen.png",  "journey_08_plan_setup.png", "journey_09_summary.png",
+                            "journey_10_start_milling.png", "journey_11_cutting.png",    "journey_12_tool_change.png",
+                            "journey_13_resume.png",        "journey_14_clean_up.png",   "journey_15_summary_after.png"};
+  for (const char* name : pictures) QFile::remove(QString::fromUtf8(picture(name)));
+  const auto shot = [&](int step) { return "screenshot " + picture(pictures[step]) + "\n"; };
+  const QByteArray script = startTheJob(shot) +
                             "wait toolInstallWizard currentIndex 7\n" + shot(11) +
                             "call toolInstallWizard nextClicked\n"
                             "wait toolInstallWizardPage3 visible true\n"
@@ -1368,4 +1374,60 @@ TEST_F(JourneyAppTest, WholeJobFromTheCommandLineToTheCleanUpPrompt) {
   EXPECT_GT(firstMove, int(received.indexOf(origins.value(0))));
   EXPECT_GT(int(received.indexOf(origins.value(0))), touchOff);
   for (const char* name : pictures) expectPicture(picture(name));
+}
+
+// The cable pulled while the first slot is cut: the user is told, the job's
+// dialog goes, and nothing of the job is sent after that.
+TEST_F(JourneyAppTest, UnpluggedMidJobTellsTheUserAndEndsTheJob) {
+  const QByteArray unplugged = picture("journey_unplugged.png");
+  QFile::remove(QString::fromUtf8(unplugged));
+  const QByteArray script = startTheJob([](int) { return QByteArray(); }) +
+                            "wait machineWarningText text Machine Disconnected\n"
+                            "wait jobStatusDialog visible false\n"
+                            "wait machineError visible true\n"
+                            "screenshot " + unplugged + "\n"
+                            "quit\n";
+  QStringList received;
+  int linesAtUnplug = -1;
+  const AppRun result = runJourney(script, &received, [&](RecordingSimulator& sim) {
+    if (linesAtUnplug >= 0) return;
+    const QStringList lines = sim.received();
+    if (lines.filter(QRegularExpression("^N\\d+ G01 X25")).isEmpty()) return;
+    if (sim.command("unplug")) linesAtUnplug = int(lines.size());
+  });
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  EXPECT_TRUE(result.log.contains("error for the user: The controller on " + QString::fromLatin1("/dev/pts/")))
+      << result.log.toStdString();
+  EXPECT_TRUE(result.log.contains("is no longer reachable: it was unplugged or lost power."));
+  ASSERT_GE(linesAtUnplug, 0);
+  // Only what was on its way when the cable went arrived after it.
+  const QStringList after = received.mid(linesAtUnplug);
+  EXPECT_TRUE(after.filter(QRegularExpression("^N\\d+ ")).size() <= 1) << after.join('\n').toStdString();
+  EXPECT_TRUE(received.filter(QRegularExpression("^N\\d+ G00 X5 Y10")).isEmpty());
+  expectPicture(unplugged);
+}
+
+// A program that cannot be read is reported and the workspace stays usable;
+// a job asked for without a machine is refused with the reason.
+TEST_F(JourneyAppTest, AnUnreadableProgramAndAJobWithoutAMachineAreExplained) {
+  const QByteArray pictureName = picture("journey_empty_program.png");
+  QFile::remove(QString::fromUtf8(pictureName));
+  writeText(home.path() + "/empty.nc", "");
+  writeText(home.path() + "/script.txt",
+            "wait fileErrorDialog visible true\n"
+            "screenshot " + pictureName + "\n"
+            "call fileErrorDialog close\n"
+            "wait planCard_0\n"
+            "click summaryRun\n"
+            "wait summaryRunPanel visible true\n"
+            "wait millAllButton enabled false\n"
+            "wait machineWarningText text Machine Disconnected\n"
+            "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({home.path() + "/empty.nc", writeProgram()}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  expectPicture(pictureName);
 }
