@@ -1,6 +1,7 @@
 #include "OTestPortEnumerator.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <memory>
 
 #include "link/OTinyGType.h"
@@ -20,9 +21,30 @@ QHash<QString, QString> simulatedUsbPort(int type, const QString& portName) {
           {"ID_USB_DRIVER", bridge ? "ftdi_sio" : "cdc_acm"}};
 }
 
+OTestPortEnumerator::OTestPortEnumerator(const OPortInfo& port) : m_port(port) {
+  m_poll.setInterval(200);
+  connect(&m_poll, &QTimer::timeout, this, &OTestPortEnumerator::checkDevice);
+}
+
 bool OTestPortEnumerator::setUpDeviceNotifications() {
+  m_present = true;
+  m_target = QFileInfo(m_port.portName).canonicalFilePath();
   emit deviceDiscovered(m_port);
+  m_poll.start();
   return true;
+}
+
+// A link pointed at another device is that device unplugged and the new
+// one plugged in.
+void OTestPortEnumerator::checkDevice() {
+  const QFileInfo device(m_port.portName);
+  const bool present = device.exists();
+  const QString target = device.canonicalFilePath();
+  if (present == m_present && target == m_target) return;
+  if (m_present) emit deviceRemoved(m_port);
+  m_present = present;
+  m_target = target;
+  if (present) emit deviceDiscovered(m_port);
 }
 
 OMachineWatcher::EnumeratorFactory portEnumeratorFromEnvironment() {

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QTimer>
 
 #include "link/OMachineWatcher.h"
 #include "link/OPortEnumerator.h"
@@ -13,16 +14,23 @@
 // bridge), 6 (Mk3 board) or another native-USB type at the device node.
 QHash<QString, QString> simulatedUsbPort(int type, const QString& portName);
 
-// Reports one port, present from the start.
+// Reports one port while its device node exists: present from the start,
+// gone when the node goes (a simulator unplugged) and back when it returns
+// (a symbolic link pointed at a new simulator), as udev would tell.
 class OTestPortEnumerator : public OPortEnumerator {
   Q_OBJECT
 
 public:
-  explicit OTestPortEnumerator(const OPortInfo& port) : m_port(port) {}
+  explicit OTestPortEnumerator(const OPortInfo& port);
   bool setUpDeviceNotifications() override;
 
 private:
+  void checkDevice();
+
   OPortInfo m_port;
+  QTimer m_poll;
+  bool m_present = false;
+  QString m_target;  // the node a link points at
 };
 
 // The udev watcher, or the one port that ZENTRALOQ_TEST_PORT names (a

@@ -1237,6 +1237,8 @@ class JourneyAppTest : public MachineAppTest {
     options.stopsPass = true;
     return options;
   }
+  QString devicePath() const { return home.path() + "/ttyKorvex"; }
+
   // From the start to the running job: homing, a tool touched off on the
   // bed, tools chosen, a plan offset, MILL ALL and its confirmation. `shot`
   // gives the picture command of each step (empty: none).
@@ -1295,9 +1297,12 @@ class JourneyAppTest : public MachineAppTest {
     RecordingSimulator simulator(timedScene());
     EXPECT_TRUE(simulator.start());
     writeText(home.path() + "/script.txt", script);
+    // The application opens the controller through a link, so that a test
+    // can plug another simulator in under the same name.
+    EXPECT_TRUE(QFile::link(simulator.primaryPort(), devicePath()));
     QProcessEnvironment env = windowEnvironment();
     env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
-    env.insert("ZENTRALOQ_TEST_PORT", simulator.primaryPort() + QStringLiteral(",5"));
+    env.insert("ZENTRALOQ_TEST_PORT", devicePath() + QStringLiteral(",5"));
     AppRun result = run({writeProgram()}, env, true, "1920x1080x24", [&] { during(simulator); });
     *received = simulator.received();
     if (result.exitCode != 0) result.log += "\nThe simulator received:\n" + received->join('\n');
@@ -1380,32 +1385,49 @@ TEST_F(JourneyAppTest, WholeJobFromTheCommandLineToTheCleanUpPrompt) {
 // dialog goes, and nothing of the job is sent after that.
 TEST_F(JourneyAppTest, UnpluggedMidJobTellsTheUserAndEndsTheJob) {
   const QByteArray unplugged = picture("journey_unplugged.png");
+  const QByteArray replugged = picture("journey_replugged.png");
   QFile::remove(QString::fromUtf8(unplugged));
+  QFile::remove(QString::fromUtf8(replugged));
   const QByteArray script = startTheJob([](int) { return QByteArray(); }) +
                             "wait machineWarningText text Machine Disconnected\n"
                             "wait jobStatusDialog visible false\n"
                             "wait machineError visible true\n"
                             "screenshot " + unplugged + "\n"
+                            // Plugged in again: a controller that has not been homed.
+                            "wait homeMachine visible true\n"
+                            "screenshot " + replugged + "\n"
                             "quit\n";
   QStringList received;
   int linesAtUnplug = -1;
+  std::unique_ptr<RecordingSimulator> second;
   const AppRun result = runJourney(script, &received, [&](RecordingSimulator& sim) {
-    if (linesAtUnplug >= 0) return;
-    const QStringList lines = sim.received();
-    if (lines.filter(QRegularExpression("^N\\d+ G01 X25")).isEmpty()) return;
-    if (sim.command("unplug")) linesAtUnplug = int(lines.size());
+    if (linesAtUnplug < 0) {
+      const QStringList lines = sim.received();
+      if (lines.filter(QRegularExpression("^N\\d+ G01 X25")).isEmpty()) return;
+      if (sim.command("unplug")) linesAtUnplug = int(lines.size());
+      return;
+    }
+    // Once the application has shown the machine gone, the new one arrives.
+    if (second || !QFileInfo::exists(QString::fromUtf8(unplugged))) return;
+    second = std::make_unique<RecordingSimulator>(timedScene());
+    EXPECT_TRUE(second->start());
+    QFile::remove(devicePath());
+    EXPECT_TRUE(QFile::link(second->primaryPort(), devicePath()));
   });
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
-  EXPECT_TRUE(result.log.contains("error for the user: The controller on " + QString::fromLatin1("/dev/pts/")))
+  EXPECT_TRUE(result.log.contains("error for the user: The controller on " + devicePath() +
+                                  " is no longer reachable: it was unplugged or lost power."))
       << result.log.toStdString();
-  EXPECT_TRUE(result.log.contains("is no longer reachable: it was unplugged or lost power."));
   ASSERT_GE(linesAtUnplug, 0);
   // Only what was on its way when the cable went arrived after it.
   const QStringList after = received.mid(linesAtUnplug);
   EXPECT_TRUE(after.filter(QRegularExpression("^N\\d+ ")).size() <= 1) << after.join('\n').toStdString();
   EXPECT_TRUE(received.filter(QRegularExpression("^N\\d+ G00 X5 Y10")).isEmpty());
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(second->received().filter(QRegularExpression("^N\\d+ ")).isEmpty());
   expectPicture(unplugged);
+  expectPicture(replugged);
 }
 
 // A program that cannot be read is reported and the workspace stays usable;
