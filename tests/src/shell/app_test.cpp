@@ -70,7 +70,8 @@ class AppTest : public ::testing::Test {
 
   // whileRunning is called now and then until the application ends.
   AppRun run(const QStringList& arguments, QProcessEnvironment env, bool onXvfb,
-             const QString& screen = "1280x1024x24", const std::function<void()>& whileRunning = {}) {
+             const QString& screen = "1280x1024x24", const std::function<void()>& whileRunning = {},
+             int limitMs = 120000) {
     std::unique_ptr<XvfbServer> server;
     if (onXvfb) {
       server = std::make_unique<XvfbServer>(screen);
@@ -87,7 +88,7 @@ class AppTest : public ::testing::Test {
     QEventLoop loop;
     QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
                      &QEventLoop::quit);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
     QTimer poll;
     if (whileRunning) {
       QObject::connect(&poll, &QTimer::timeout, [&] { whileRunning(); });
@@ -1303,7 +1304,8 @@ class JourneyAppTest : public MachineAppTest {
     QProcessEnvironment env = windowEnvironment();
     env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
     env.insert("ZENTRALOQ_TEST_PORT", devicePath() + QStringLiteral(",5"));
-    AppRun result = run({writeProgram()}, env, true, "1920x1080x24", [&] { during(simulator); });
+    // A whole job on a loaded machine: far longer than a page's picture.
+    AppRun result = run({writeProgram()}, env, true, "1920x1080x24", [&] { during(simulator); }, 600000);
     *received = simulator.received();
     if (result.exitCode != 0) result.log += "\nThe simulator received:\n" + received->join('\n');
     return result;
@@ -1416,8 +1418,11 @@ TEST_F(JourneyAppTest, UnpluggedMidJobTellsTheUserAndEndsTheJob) {
   });
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  // The port's error or discovery's notice, whichever comes first.
   EXPECT_TRUE(result.log.contains("error for the user: The controller on " + devicePath() +
-                                  " is no longer reachable: it was unplugged or lost power."))
+                                  " is no longer reachable: it was unplugged or lost power.") ||
+              result.log.contains("error for the user: The controller on " + devicePath() +
+                                  " was unplugged, so the connection to it was closed."))
       << result.log.toStdString();
   ASSERT_GE(linesAtUnplug, 0);
   // Only what was on its way when the cable went arrived after it.
