@@ -143,6 +143,8 @@ ApplicationWindow {
     // a tool change during a job it stays folded for the job.
     property bool toolWizardClosedDuringJob: false
     onStackCoverOpenChanged: {
+        // The home page steps aside too, so the machine shows beside the wizard.
+        homeScreen.visible = !stackCoverOpen && navigation.currentPage === navigation.homePage && !SingleMonitorControl
         if (stackCoverOpen) {
             stackCollapsed = true
             toolWizardClosedDuringJob = false

@@ -690,6 +690,8 @@ TEST_F(MachineAppTest, ToolInstallPagesAndAFailedTouchOffOnTheSimulator) {
                             "click machineControlInstallTool\n"
                             "wait toolInstallWizard currentIndex 1\n"
                             "wait toolInstallWizard opened true\n"
+                            // The home page steps aside for the wizard and comes back after it.
+                            "wait homeScreen visible false\n"
                             "screenshot " + picture("tool_install_1.png") + "\n"
                             "wait toolInstallWizard currentIndex 2\n"
                             "click toolInstallWizardToolCombo\n"
@@ -709,6 +711,7 @@ TEST_F(MachineAppTest, ToolInstallPagesAndAFailedTouchOffOnTheSimulator) {
                             "screenshot " + picture("tool_install_3_failed.png") + "\n"
                             "call toolInstallWizard cancelClicked\n"
                             "wait toolInstallWizard visible false\n"
+                            "wait homeScreen visible true\n"
                             "wait stateMachine idle true\n"
                             "quit\n";
   ProgramStops stops({{1, {picture("tool_install_1.png"), {}}}});
