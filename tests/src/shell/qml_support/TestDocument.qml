@@ -9,7 +9,9 @@ QtObject {
         function get(row) { return items[row] }
     }
     property int stepSize: 2
-    property QtObject stock: QtObject {
+    // The stock the pages read: this stand-in, or a real one a test sets.
+    property var stock: standInStock
+    property QtObject standInStock: QtObject {
         property var size: ({ x: 100, y: 80, z: 10 })
         property QtObject placement: QtObject {
             property var offset: ({ x: 0, y: 0, z: 0 })
@@ -22,8 +24,6 @@ QtObject {
     property var imported: []
     property var useProjectStockCalls: []
     property var saved: []
-    // The stock the pages read (a real one where a test sets it).
-    property var stock: null
     // What the layer dialog and the palette asked for, in order: "import",
     // "remove" with the plan, and the conversational calls; importPlan's
     // answer is importSucceeds.
