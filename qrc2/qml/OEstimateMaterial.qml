@@ -17,6 +17,7 @@ OCardView {
     readonly property bool cylindrical: Mill.millSetup.isUsingCylindricalStock
     readonly property var shownFields: cylindrical ? [diameter, cylinderLength] : [sizeX, sizeY, sizeZ]
     readonly property bool sizesValid: Rules.allNonZero(shownFields.map(function(f) { return f.value }), Qt.locale())
+    function isValid() { return sizesValid }
     // The box's three sizes, which the next step needs.
     readonly property bool nextEnabled: Rules.allNonZero([sizeX.value, sizeY.value, sizeZ.value], Qt.locale())
 

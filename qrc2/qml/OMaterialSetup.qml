@@ -31,13 +31,18 @@ OTabPanel {
     readonly property bool complete: isComplete()
     function isComplete() { return material.isValid() && placement.isValid() }
 
-    // The tool location card and the material size card go here.
-    OCardView {
-        id: material
-        objectName: "materialSizeSlot"
+    OMillingJobSetupToolLocation {
+        id: toolLocation
         width: parent.width
-        title: qsTr("MATERIAL SIZE")
-        function isValid() { return true }
+        expanded: false
+    }
+    OEstimateMaterial {
+        id: material
+        width: parent.width
+        onNextClicked: {
+            expanded = false
+            fixtures.expanded = true
+        }
     }
     OMaterialFixturingCNC {
         id: fixtures

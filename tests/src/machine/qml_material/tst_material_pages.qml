@@ -496,6 +496,19 @@ Item {
             y.refresh()
             compare(Document.stock.placement.offset.x, 10, "nothing written")
         }
+        // The tab holds the tool and size cards; a size that is not positive
+        // keeps it incomplete.
+        function test_material_size_card_completes_the_tab() {
+            verify(item(setupTab, "toolLocation"))
+            var size = Document.stock.size
+            verify(setupTab.complete)
+            var zero = Qt.vector3d(size.x, 0, size.z)
+            Document.stock.size = zero
+            verify(!setupTab.complete)
+            verify(!item(setupTab, "materialSetupNext").enabled)
+            Document.stock.size = size
+            verify(setupTab.complete)
+        }
         function test_vise_surface_without_tool_length_changes_at_once() {
             Mill.millSetup.lpv.attached = true
             Mill.millSetup.lpv.surface = 0
