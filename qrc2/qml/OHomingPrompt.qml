@@ -3,7 +3,8 @@ import QtQuick.Controls 2.4
 import "Components"
 
 // Asks the user to home the machine; START HOMING emits the state
-// machine's home request.
+// machine's home request. Its buttons are named after the prompt, so the
+// main window's and the control screen's copies can be told apart.
 OMessageDialog {
     id: prompt
     // The machine state machine.
@@ -23,14 +24,14 @@ OMessageDialog {
         spacing: 8
         background: Item {}
         ODialogButton {
-            objectName: "homingPromptCancel"
+            objectName: prompt.objectName + "Cancel"
             text: "CANCEL"
             implicitWidth: 120
             implicitHeight: 48
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
         ONextButton {
-            objectName: "startHoming"
+            objectName: prompt.objectName + "Start"
             text: "START HOMING"
             implicitWidth: 180
             implicitHeight: 48

@@ -943,6 +943,17 @@ ApplicationWindow {
             y: 10
             controlScreen: true
         }
+        OHomingPrompt {
+            id: controlHomeMachine
+            objectName: "controlHomeMachine"
+            parent: controlWindow.contentItem
+            x: (controlWindow.width - width) / 2
+            y: 20
+            stateMachine: mainWindow.stateMachine
+            readonly property bool wanted: homeMachine.wanted
+            onWantedChanged: wanted ? open() : close()
+            onHelpRequested: mainWindow.showHelp(title, fileUrl)
+        }
         OToolInstallWizard {
             id: controlToolInstallWizard
             objectName: "controlToolInstallWizard"

@@ -533,7 +533,7 @@ class MachineAppTest : public AppTest {
 TEST_F(MachineAppTest, HomingPromptJogPanelAndPositionOnTheSimulator) {
   const QByteArray script = "wait homeMachine visible true\n"
                             "screenshot " + picture("homing_prompt.png") + "\n"
-                            "click homingPromptCancel\n"
+                            "click homeMachineCancel\n"
                             "click settings\n"
                             "click jogButton\n"
                             "wait machineControl visible true\n"
@@ -552,7 +552,7 @@ TEST_F(MachineAppTest, HomingPromptJogPanelAndPositionOnTheSimulator) {
 
 TEST_F(MachineAppTest, SafetyCoverBannerOnTheSimulator) {
   const QByteArray script = "wait homeMachine visible true\n"
-                            "click homingPromptCancel\n"
+                            "click homeMachineCancel\n"
                             "click settings\n"
                             "wait machineWarningText text Safety Cover is Open\n"
                             "screenshot " + picture("safety_cover_open.png") + "\n"
@@ -565,7 +565,7 @@ TEST_F(MachineAppTest, SafetyCoverBannerOnTheSimulator) {
 
 TEST_F(MachineAppTest, ControllerErrorBannerOnTheSimulator) {
   const QByteArray script = "wait homeMachine visible true\n"
-                            "click homingPromptCancel\n"
+                            "click homeMachineCancel\n"
                             "click settings\n"
                             "wait machineError visible true\n"
                             "screenshot " + picture("mill_error.png") + "\n"
@@ -640,7 +640,7 @@ TEST_F(MachineAppTest, ControlWindowPagesOnTheSimulator) {
   const char* names[] = {"control_page_0.png", "control_page_1.png", "control_page_2.png", "control_page_3.png"};
   for (const char* name : names) QFile::remove(QString::fromUtf8(picture(name)));
   const QByteArray script = "wait homeMachine visible true\n"
-                            "click startHoming\n"
+                            "click homeMachineStart\n"
                             "wait stateMachine idle true\n"
                             // A desktop keeps the control screen hidden until asked.
                             "wait controlWindow visible false\n"
@@ -684,7 +684,7 @@ TEST_F(MachineAppTest, ToolInstallPagesAndAFailedTouchOffOnTheSimulator) {
                            "tool_install_3_failed.png"})
     QFile::remove(QString::fromUtf8(picture(name)));
   const QByteArray script = "wait homeMachine visible true\n"
-                            "click startHoming\n"
+                            "click homeMachineStart\n"
                             "wait stateMachine idle true\n"
                             "click jogButton\n"
                             "click machineControlInstallTool\n"
@@ -728,7 +728,7 @@ TEST_F(MachineAppTest, ToolInstallPagesAndAFailedTouchOffOnTheSimulator) {
 TEST_F(MachineAppTest, ToolInstallSuccessPageOnTheSimulator) {
   QFile::remove(QString::fromUtf8(picture("tool_install_6.png")));
   const QByteArray script = "wait homeMachine visible true\n"
-                            "click startHoming\n"
+                            "click homeMachineStart\n"
                             "wait stateMachine idle true\n"
                             "click jogButton\n"
                             "click machineControlInstallTool\n"
@@ -763,7 +763,7 @@ TEST_F(MachineAppTest, WarmupAndCleanupWizardsOnTheSimulator) {
   const char* const names[] = {"warmup_0.png", "warmup_2.png", "cleanup_0.png", "cleanup_2.png", "cleanup_3.png"};
   for (const char* name : names) QFile::remove(QString::fromUtf8(picture(name)));
   const QByteArray script = "wait homeMachine visible true\n"
-                            "click startHoming\n"
+                            "click homeMachineStart\n"
                             "wait stateMachine idle true\n"
                             "click settings\n"
                             "wait warmupButton enabled true\n"
@@ -1249,7 +1249,7 @@ class JourneyAppTest : public MachineAppTest {
   static QByteArray startTheJob(const std::function<QByteArray(int)>& shot) {
   return "wait planCard_0\n"
                             "wait homeMachine visible true\n" + shot(0) +
-                            "click startHoming\n"
+                            "click homeMachineStart\n"
                             "wait stateMachine idle true\n"
                             "click estimate\n"
                             "wait estimatePanel visible true\n" + shot(1) +

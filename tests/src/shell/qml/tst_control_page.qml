@@ -244,4 +244,20 @@ TestCase {
         click("controlSoftwareUpdate")
         tryCompare(find("downloadManagerWindow"), "visible", true)
     }
+
+    // The control screen has a homing prompt of its own, shown with the main
+    // window's while the machine is connected and not homed.
+    function test_homing_prompt_on_the_control_screen() {
+        var prompt = find("controlHomeMachine")
+        compare(prompt.opened, false)
+        sm.connected = true
+        sm.unhomed = true
+        tryCompare(prompt, "opened", true)
+        compare(find("homeMachine").opened, true)
+        click("controlHomeMachineStart")
+        compare(sm.calls, ["home"])
+        sm.unhomed = false
+        tryCompare(prompt, "opened", false)
+        tryCompare(find("homeMachine"), "opened", false)
+    }
 }

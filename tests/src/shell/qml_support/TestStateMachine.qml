@@ -30,6 +30,7 @@ QtObject {
     }
     function setupFixturingCNC() { record("setupFixturingCNC") }
     function runCleanup() { record("runCleanup") }
+    function home() { record("home") }
     function runWarmup() { record("runWarmup") }
     function setupTool(tool) { record("setupTool") }
 }
