@@ -330,8 +330,10 @@ ProbingTestCase {
         prepare({ solids: [], start: { x: 30, y: 25, z: 18 }, stock: stock })
         Mill.millSetup.lpv.attached = true
         Mill.millSetup.lpv.surface = 0
+        // Clicks need the window laid out and drawn, not focused: another
+        // program on the same display may hold the focus.
         viseWindow.visible = true
-        tryCompare(viseWindow, "active", true)
+        verify(waitForRendering(viseSurface, 30000), "the vise window is drawn")
         var outer = findChild(viseSurface, "viseSurface_2")
         mouseClick(outer)
         compare(stepDialog.openCount, 1)

@@ -1,5 +1,6 @@
 import QtQuick 2.11
 import QtQuick.Controls 2.4
+import QtQuick.Window 2.11
 import QtTest 1.2
 import "../../../../qrc2/qml"
 import "../../../../qrc2/qml/Components"
@@ -41,6 +42,11 @@ Item {
     }
     QtObject { id: singleAxisWizard; property int openCount: 0; function open() { openCount++ } }
     QtObject { id: manualWizard; property int openCount: 0; function open() { openCount++ } }
+
+    // What the main window gives the tab's cards.
+    property bool hardwareIsMk3: false
+    QtObject { id: mainWindow; property bool wizardOpen: false }
+    QtObject { id: materialPlacementDialog; property int openCount: 0; function open() { openCount++ } }
 
     property bool cncBracketInUse: false
     property bool compact: false
@@ -143,12 +149,29 @@ Item {
             verify(found, name)
             return found
         }
+        // Scrolls the nearest flickable so that the item is in view, as a
+        // person would, and waits until it is drawn there. A drawn frame
+        // first, so that the page's columns have placed what just changed.
+        function reveal(target) {
+            target.Window.window.update()
+            verify(waitForRendering(target, 30000), "the page is drawn")
+            for (var p = target.parent; p; p = p.parent) {
+                if (p.contentY === undefined || p.contentItem === undefined) continue
+                var top = target.mapToItem(p.contentItem, 0, 0).y
+                var y = Math.max(0, Math.min(top - 100, p.contentHeight - p.height))
+                if (p.contentY === y) return
+                p.contentY = y
+                verify(waitForRendering(target, 30000), "the page is drawn")
+                return
+            }
+        }
         function click(parent, name) {
             var b = item(parent, name)
             tryCompare(b, "visible", true)
             verify(b.enabled, name + " enabled")
             // A footer row places its buttons on the next polish.
             if (b.parent && typeof b.parent.forceLayout === "function") b.parent.forceLayout()
+            reveal(b)
             mouseClick(b)
         }
         function confirmDialog() { return findChild(fixtures, "fixtureConfirmDialog") }
@@ -501,13 +524,14 @@ Item {
         function test_material_size_card_completes_the_tab() {
             verify(item(setupTab, "toolLocation"))
             var size = Document.stock.size
+            var before = { x: size.x, y: size.y, z: size.z }
             verify(setupTab.complete)
-            var zero = Qt.vector3d(size.x, 0, size.z)
-            Document.stock.size = zero
+            setVec(Document.stock, "size", { x: before.x, y: 0, z: before.z })
             verify(!setupTab.complete)
             verify(!item(setupTab, "materialSetupNext").enabled)
-            Document.stock.size = size
+            setVec(Document.stock, "size", before)
             verify(setupTab.complete)
+            verify(item(setupTab, "materialSetupNext").enabled)
         }
         function test_vise_surface_without_tool_length_changes_at_once() {
             Mill.millSetup.lpv.attached = true
@@ -516,6 +540,7 @@ Item {
             card.expanded = true
             var inner = item(card, "placementViseSurface_1")
             tryCompare(inner, "visible", true)
+            reveal(inner)
             mouseClick(inner)
             compare(Mill.millSetup.lpv.surface, 1)
             compare(stepDialog.openCount, 0)
