@@ -27,6 +27,8 @@ DSM.State {
 
     readonly property bool started: startedState.active && !startJobToolChange.active && !verifyingJobState.active
     readonly property bool cutting: cuttingState.active
+    // Confirmed and under way: the job can be held only from here on.
+    readonly property bool underway: startedState.active
     readonly property bool paused: pausedState.active
     readonly property bool verifyingJob: verifyingJobState.active
     readonly property bool jogging: startJobToolChange.jogging || firstToolChange.jogging

@@ -85,6 +85,7 @@ DSM.StateMachine {
     readonly property bool paused: homedState.paused
     readonly property bool jobStarted: homedState.jobStarted
     readonly property bool cutting: homedState.cutting
+    readonly property bool jobUnderway: homedState.jobUnderway
     readonly property bool changingTool: homedState.changingTool
     readonly property bool probingSomething: homedState.probingSomething
     readonly property bool canRapidToHome: homedState.canRapidToHome

@@ -244,7 +244,8 @@ ApplicationWindow {
                 estop: !!smFlags.estop
                 stateError: !!smFlags.error
                 unhomed: !smFlags.homed || !!smFlags.unhomed
-                jobPaused: !!smFlags.runningJob && !smFlags.interlock && !smFlags.cutting
+                // Waiting for the start prompt (or the first tool) is no pause.
+                jobPaused: !!smFlags.jobUnderway && !smFlags.interlock && !smFlags.cutting
             }
             OMachineError { width: parent.width }
         }

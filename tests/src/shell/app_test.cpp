@@ -1289,7 +1289,9 @@ class JourneyAppTest : public MachineAppTest {
                             "click planSetupNext\n"
                             "wait summaryRunPanel visible true\n" + shot(8) +
                             "click millAllButton\n"
-                            "wait confirmDialog visible true\n" + shot(9) +
+                            "wait confirmDialog visible true\n"
+                            // Nothing is held before the user says start.
+                            "wait machineWarning anyCondition false\n" + shot(9) +
                             "call confirmDialog accept\n"
                             "wait jobStatusDialog visible true\n" + shot(10);
   }
@@ -1345,7 +1347,8 @@ TEST_F(JourneyAppTest, WholeJobFromTheCommandLineToTheCleanUpPrompt) {
                             "wait toolInstallWizardPage3 visible true\n"
                             "wait toolInstallWizard forceMachineControlOpen true\n"
                             "call toolInstallWizard startClicked\n"
-                            "wait pauseButton text RESUME JOB\n" + shot(12) +
+                            "wait pauseButton text RESUME JOB\n"
+                            "wait machineWarning text Job Paused\n" + shot(12) +
                             "click pauseButton\n"
                             // The second tool's part is flagged: the user goes on.
                             "wait jobConfirmationDialog visible true\n"
