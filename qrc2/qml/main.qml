@@ -449,7 +449,10 @@ ApplicationWindow {
             aaxison: mainWindow.aaxison
             hardwareIsMk3: mainWindow.hardwareIsMk3
             onHelpRequested: mainWindow.showHelp("Jog Milling Bed", fileUrl)
-            onCloseClicked: navigation.machineControlChecked = false
+            onCloseClicked: {
+                navigation.machineControlChecked = false
+                mainWindow.machineControlClose()
+            }
         }
     }
 

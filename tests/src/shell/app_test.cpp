@@ -1271,6 +1271,7 @@ class JourneyAppTest : public MachineAppTest {
                             "wait toolInstallWizard visible false\n"
                             "wait stateMachine idle true\n" + shot(5) +
                             "click machineControlClose\n"
+                            "wait machineControlLoader visible false\n"
                             // The installed tool for T1, another for T2.
                             "click toolCombo_0\n"
                             "wait toolCombo_0Row0 visible true\n"
