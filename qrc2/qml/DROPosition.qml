@@ -5,7 +5,13 @@ import "MachineRules.js" as MachineRules
 // and the frame caption, shared by the overlay and the jog panel.
 QtObject {
     property bool forPanel: false
-    readonly property var mpos: ctx.gcode.mpos
+    // Without a controller the mirror holds a start value or the last report,
+    // neither of which says where the machine is now.
+    readonly property bool known: !!ctx.machine.connected
+    readonly property var mpos: known ? ctx.gcode.mpos : ({ x: NaN, y: NaN, z: NaN, a: NaN })
+    // The rotary axis in degrees, and its offset from the G55 zero.
+    readonly property real a: mpos.a
+    readonly property real aFromZero: mpos.a - ctx.gcode.g55.a
     readonly property var stock: ctx.stock
     readonly property var setup: ctx.millSetup
     readonly property var toolOffset: ctx.gcode.toolOffset

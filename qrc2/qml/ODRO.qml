@@ -34,7 +34,7 @@ Column {
         objectName: "droA"
         anchors.right: parent.right
         visible: dro.aaxison
-        rawValue: ctx.gcode.mpos.a
+        rawValue: position.a
         label: "A"
         unitoverride: "\u00b0"
         noConversion: true

@@ -137,7 +137,7 @@ Rectangle {
             ODROLabel {
                 objectName: "panelA"
                 visible: panel.aaxison
-                rawValue: ctx.gcode.mpos.a - ctx.gcode.g55.a
+                rawValue: position.aFromZero
                 label: "A"
                 unitoverride: "\u00b0"
                 noConversion: true

@@ -1448,6 +1448,10 @@ TEST_F(JourneyAppTest, AnUnreadableProgramAndAJobWithoutAMachineAreExplained) {
   const QByteArray pictureName = picture("journey_empty_program.png");
   QFile::remove(QString::fromUtf8(pictureName));
   writeText(home.path() + "/empty.nc", "");
+            // No controller: no position to show.
+            "wait droX text \u2013 \u2013 \u2013 mm X\n"
+            "wait droY text \u2013 \u2013 \u2013 mm Y\n"
+            "wait droZ text \u2013 \u2013 \u2013 mm Z\n"
   writeText(home.path() + "/script.txt",
             "wait fileErrorDialog visible true\n"
             "screenshot " + pictureName + "\n"
