@@ -203,7 +203,11 @@ void OWorkplan::simulate(bool force) {
                            m_previewStart.loadedToolOffset.valid();
     m_simulationToolOffset = toolKnown ? m_previewStart.loadedToolOffset : m_previewStart.defaultToolOffset;
     m_toolLengthUnknown = !toolKnown;
-    const SimulationInput fullInput = inputFor(m_simulationToolOffset, toolKnown);
+    // The previous part's end lies where its own tool offset put it; after a
+    // tool change the machine starts from the top instead, as for an unknown
+    // tool (kept, that z would put this tool's tip below the bed).
+    const bool afterToolChange = index > 0 && siblings[index - 1]->tool() != m_tool;
+    const SimulationInput fullInput = inputFor(m_simulationToolOffset, toolKnown && !afterToolChange);
 
     PreviewSnapshot end = m_previewStart;
     if (force || fullInput != m_simulationInput) {

@@ -117,6 +117,42 @@ TEST(WorkplanTest, EmptyTravelBoxFlagsEveryWorkplan) {
   EXPECT_FALSE(workplan->hasCollisionWarning());
 }
 
+// Two slots 0.5 mm deep in 20 mm stock on the bed, the second tool touched
+// off at 30 mm. With another tool the first part is simulated with the
+// default offset (60.5) and ends far lower in machine z than the second
+// tool's tip may go. Nothing here reaches the bed.
+TEST(WorkplanTest, PartAfterAToolChangeStartsFromTheTopNotFromThePreviousPartsEnd) {
+  const char* firstSlot = "G21 G90\nT1 M6\nG0 Z5\nG0 X5 Y5\nG1 Z-0.5 F100\nG1 X25 F30\nG0 Z5\n";
+  const char* secondSlot = "T2 M6\nG0 Z5\nG0 X5 Y10\nG1 Z-0.5 F100\nG1 X25 F30\nG0 Z5\nM30\n";
+  const QUuid t1 = QUuid::createUuid();
+  const QUuid t2 = QUuid::createUuid();
+  const struct {
+    const char* name;
+    QUuid firstTool;
+    double startZ;  // machine z the second part starts from
+  } kCases[] = {
+      // The first part ends 5 mm above the stock.
+      {"same tool, no change", t2, 19.75 - 30 + 5},
+      {"tool change between", t1, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    HeldPlan plan;
+    plan.addPrograms({{1, firstSlot}, {2, secondSlot}});
+    OWorkplan* first = plan.workplans()[0];
+    OWorkplan* second = plan.workplans()[1];
+    first->setTool(c.firstTool);
+    second->setTool(t2);
+    plan.setAllowedBounds(OMillSetup::posLimitsForVersion(5));
+    plan.setExpectedStartInfo(qvd::MachineCoordinates(), OTouchoffRelativePoint{14.69, 8.67, 19.75}, t2,
+                              OToolOffset(30), OToolOffset(60.5));
+    EXPECT_FALSE(second->toolLengthUnknown());
+    EXPECT_DOUBLE_EQ(second->simulationInput().position.xyz.z, c.startZ);
+    EXPECT_EQ(second->collisionFlags() & kCollisionBed, 0);
+    EXPECT_EQ(messageTexts(plan, OPlanMessage::Problem).join('\n').toStdString(), "");
+  }
+}
+
 }  // namespace
 
 namespace {

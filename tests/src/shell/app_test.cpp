@@ -1350,10 +1350,8 @@ TEST_F(JourneyAppTest, WholeJobFromTheCommandLineToTheCleanUpPrompt) {
                             "call toolInstallWizard startClicked\n"
                             "wait pauseButton text RESUME JOB\n"
                             "wait machineWarning text Job Paused\n" + shot(12) +
+                            // Both parts stay clear of the bed: nothing to confirm.
                             "click pauseButton\n"
-                            // The second tool's part is flagged: the user goes on.
-                            "wait jobConfirmationDialog visible true\n"
-                            "click confirmationIgnore\n"
                             "wait queryCleanupDialog visible true\n" + shot(13) +
                             "call queryCleanupDialog reject\n"
                             "wait queryCleanupDialog visible false\n"
@@ -1448,12 +1446,12 @@ TEST_F(JourneyAppTest, AnUnreadableProgramAndAJobWithoutAMachineAreExplained) {
   const QByteArray pictureName = picture("journey_empty_program.png");
   QFile::remove(QString::fromUtf8(pictureName));
   writeText(home.path() + "/empty.nc", "");
+  writeText(home.path() + "/script.txt",
+            "wait fileErrorDialog visible true\n"
             // No controller: no position to show.
             "wait droX text \u2013 \u2013 \u2013 mm X\n"
             "wait droY text \u2013 \u2013 \u2013 mm Y\n"
             "wait droZ text \u2013 \u2013 \u2013 mm Z\n"
-  writeText(home.path() + "/script.txt",
-            "wait fileErrorDialog visible true\n"
             "screenshot " + pictureName + "\n"
             "call fileErrorDialog close\n"
             "wait planCard_0\n"
