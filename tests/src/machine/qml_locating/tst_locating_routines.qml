@@ -56,13 +56,7 @@ ProbingTestCase {
         bracketWizard.currentIndexChanged.connect(function() { testCase.recordPage(bracketWizard.pageNumber) })
     }
     function init() {
-        pages = []
-        scene.fix = { x: 4.69, y: 3.67 }
-        Mill.clearError()
-        var setup = Mill.millSetup
-        setup.aaxis.attached = false
-        setup.bracket.attached = false
-        setup.minipcb.attached = false
+        resetSetup()
         holder.cncBracketInUse = false
         holder.cncBracketX = 0
         holder.cncBracketY = 0

@@ -63,15 +63,22 @@ TestCase {
     function initTestCase() {
         wizards.forEach(function(w) { w.currentIndexChanged.connect(function() { testCase.recordPage(w.currentIndex) }) })
     }
-    function init() {
+    // Every test starts on the bare spoilboard with plain stock, whatever
+    // the tests before it attached; a file with an init of its own calls
+    // this first, since its init replaces this one.
+    function resetSetup() {
         pages = []
         scene.fix = { x: 4.69, y: 3.67 }
         Mill.clearError()
-        Mill.millSetup.aaxis.attached = false
-        Mill.millSetup.lpv.attached = false
-        Mill.millSetup.isUsingCylindricalStock = false
+        var setup = Mill.millSetup
+        setup.aaxis.attached = false
+        setup.lpv.attached = false
+        setup.bracket.attached = false
+        setup.minipcb.attached = false
+        setup.isUsingCylindricalStock = false
         Document.stock.placement.anchorCenterYZ = false
     }
+    function init() { resetSetup() }
     function cleanup() {
         Sim.stop()
         tryCompare(sm, "connected", false)
