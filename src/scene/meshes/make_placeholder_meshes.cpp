@@ -14,22 +14,26 @@ struct Box {
   float max[3];
 };
 
-// The plates and accessories are drawn from their own lower corner; the
-// machine parts are in bed coordinates, around the spoilboard's place
-// (about y = -233 mm); the bracket is as long as its real counterpart.
+// The plates and accessories are drawn from their own lower corner. The
+// carried machine parts are in bed coordinates (the world's at machine
+// position zero): the bed under the spoilboard's place, a few millimetres
+// from the bed's origin, and the gantry behind it; the frame and its e-stop
+// stand in front. The camera aims at the bed's centre, so a bed anywhere
+// else leaves the stock and its toolpaths out of the picture. The bracket
+// is as long as its real counterpart.
 const Box kBoxes[] = {
     {"frame.stl", {-60, -275, -90}, {200, -15, -70}},
     {"Mk2frame.stl", {-60, -275, -90}, {200, -15, -70}},
     {"estop.stl", {190, -265, -70}, {215, -240, -45}},
     {"Mk2estop.stl", {190, -265, -70}, {215, -240, -45}},
-    {"x-carriage.stl", {-40, -85, 40}, {190, -60, 80}},
-    {"Mk2x-carriage.stl", {-40, -85, 40}, {190, -60, 80}},
-    {"compact-x-carriage.stl", {-30, -105, 40}, {160, -85, 75}},
-    {"Mk3-top-gantry.stl", {-50, -85, 50}, {200, -55, 95}},
-    {"y-carriage.stl", {-20, -255, -45}, {165, -95, -25}},
-    {"Mk2y-carriage-bed.stl", {-15, -250, -26}, {160, -105, -6}},
-    {"compact-y-carriage.stl", {-15, -250, -40}, {140, -125, -25}},
-    {"y-carriage-bed.stl", {-10, -245, -26}, {155, -110, -6}},
+    {"x-carriage.stl", {-40, 150, 40}, {190, 175, 80}},
+    {"Mk2x-carriage.stl", {-40, 150, 40}, {190, 175, 80}},
+    {"compact-x-carriage.stl", {-30, 130, 40}, {160, 150, 75}},
+    {"Mk3-top-gantry.stl", {-50, 150, 50}, {200, 180, 95}},
+    {"y-carriage.stl", {-20, -20, -45}, {165, 140, -25}},
+    {"Mk2y-carriage-bed.stl", {-15, -15, -26}, {160, 130, -6}},
+    {"compact-y-carriage.stl", {-15, -15, -40}, {140, 110, -25}},
+    {"y-carriage-bed.stl", {-10, -10, -26}, {155, 125, -6}},
     {"spoilboard.stl", {0, 0, 0}, {145, 115, 6}},
     {"Mk2spoilboard.stl", {0, 0, 0}, {140, 110, 6}},
     {"compact-T-slot.stl", {0, 0, 0}, {120, 95, 8}},
@@ -37,10 +41,10 @@ const Box kBoxes[] = {
     {"fixturing-plate.stl", {0, 0, 0}, {145, 115, 6}},
     {"compact-fixturing-plate.stl", {0, 0, 0}, {120, 95, 6}},
     {"compact-PCB-pallet.stl", {0, 0, 0}, {120, 95, 6}},
-    {"z-carriage.stl", {50, -115, 20}, {90, -85, 120}},
-    {"Mk2z-carriage.stl", {50, -115, 20}, {90, -85, 120}},
-    {"compact-z-carriage.stl", {45, -130, 20}, {80, -105, 110}},
-    {"Mk3-z-carriage.stl", {50, -115, 20}, {95, -85, 125}},
+    {"z-carriage.stl", {50, 120, 20}, {90, 150, 120}},
+    {"Mk2z-carriage.stl", {50, 120, 20}, {90, 150, 120}},
+    {"compact-z-carriage.stl", {45, 105, 20}, {80, 130, 110}},
+    {"Mk3-z-carriage.stl", {50, 120, 20}, {95, 150, 125}},
     {"a-axis.stl", {0, 0, 0}, {140, 40, 50}},
     {"bracket.stl", {0, 0, 0}, {127.762f, 12, 10}},
     {"LPVfixed.stl", {0, 0, 0}, {60, 30, 20}},

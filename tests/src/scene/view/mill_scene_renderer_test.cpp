@@ -192,9 +192,11 @@ protected:
     // Straight down over a box larger than the bed: its corners show the background.
     camera.setViewport(0, 0, kSize, kSize);
   }
+  // Where the bed is now: its box is taken at machine position zero.
   void aimAtBed(OMillSceneRenderer& renderer) {
     const geode::Box3 bed = renderer.bedBox();
-    camera.zoomToFit(bed.min - Vec3(60, 60, 0), bed.max + Vec3(60, 60, 0));
+    const Vec3 moved(0, -view.sceneOptions().machinePosition.y, 0);
+    camera.zoomToFit(bed.min + moved - Vec3(60, 60, 0), bed.max + moved + Vec3(60, 60, 0));
     *view.sceneOptions().camera = camera;
   }
   OCamera camera{0, 0, 0, 0, 0, 280};
@@ -233,6 +235,8 @@ protected:
 
 TEST_F(MillSceneFrameTest, GradientCornersBedColourAndItsMoveWithTheMachine) {
   const auto renderer = makeRenderer(6);
+  // From machine position zero, so that the move below is 50 mm.
+  machine.mill.gcodeState()->mpos()->setY(0);
   aimAtBed(*renderer);
   frame(*renderer);
   for (int x : {0, kSize - 1}) {
