@@ -185,16 +185,19 @@ OMillScene {
             anchors.centerIn: parent
             spacing: 2
             ViewButton {
+                objectName: "previewToolpathsOnlyButton"
                 command: actions.showGCodePreviewOnly
                 tip: qsTr("Show Toolpaths Only")
                 iconSource: "../images/ContentView/Toolpath.svg"
             }
             ViewButton {
+                objectName: "previewCutsOnlyButton"
                 command: actions.showCutPreviewOnly
                 tip: qsTr("Show Cut Preview Only")
                 iconSource: "../images/ContentView/Preview.svg"
             }
             ViewButton {
+                objectName: "previewCutsAndToolpathsButton"
                 command: actions.showCutAndGCodePreview
                 tip: qsTr("Show Cut Preview and Toolpaths")
                 iconSource: "../images/ContentView/ToolpathPreview.svg"

@@ -136,6 +136,8 @@ void OMillScene::setRenderCtx(ORenderContext* ctx) {
   emit renderCtxChanged(ctx);
 }
 
+int OMillScene::drawnToolpaths() const { return m_renderer ? m_renderer->drawnToolpaths() : 0; }
+
 // --- cameras ---
 
 void OMillScene::switchUserCamera(int name) {

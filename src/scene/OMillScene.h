@@ -43,6 +43,8 @@ class OMillScene : public QQuickItem {
   Q_PROPERTY(bool highResCutPreviews READ highResCutPreviews WRITE setHighResCutPreviews NOTIFY
                  highResCutPreviewsChanged)
   Q_PROPERTY(bool isOpenGLES READ isOpenGLES NOTIFY isOpenGLESChanged)
+  // Read by polling (the test driver's wait): it changes on the render thread.
+  Q_PROPERTY(int drawnToolpaths READ drawnToolpaths)
 
 public:
   enum class CameraName { CameraFront = 0, CameraTop = 1, Camera3D = 2 };
@@ -67,6 +69,8 @@ public:
   bool highResCutPreviews() const { return m_highResCutPreviews; }
   void setHighResCutPreviews(bool on);
   bool isOpenGLES() const { return m_isOpenGLES; }
+  // Workplans whose toolpath lines the last frame drew.
+  int drawnToolpaths() const;
 
   // A name outside 0..2 from QML is ignored with a warning.
   Q_INVOKABLE void switchUserCamera(int name);

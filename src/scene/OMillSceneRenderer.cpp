@@ -16,6 +16,7 @@
 #include "scene/OCutStockNode.h"
 #include "scene/OCylindricalStockNode.h"
 #include "scene/OFixtureOffsetIndicatorNode.h"
+#include "scene/OGCodePreviewNode.h"
 #include "scene/OMeshNode.h"
 #include "scene/OStockNode.h"
 #include "scene/OToolNode.h"
@@ -302,7 +303,14 @@ void OMillSceneRenderer::render() {
   // Without a valid tool length the tool stays where it was last drawn.
   if (std::isfinite(m_options.toolLengthOffset))
     m_tool->setLocalTranslation(geode::Vec3(0, 0, m_options.toolLengthOffset));
-  if (m_renderEnabled) m_renderer.render(m_options);
+  int drawn = 0;
+  if (m_renderEnabled) {
+    m_renderer.render(m_options);
+    if (!m_options.hideToolpaths)
+      for (const auto& preview : m_options.gcodePreviews)
+        if (preview && !preview->isHidden() && preview->pathVertexCount() > 0) drawn++;
+  }
+  m_drawnToolpaths = drawn;
   m_rendering = false;
   if (m_window) m_window->resetOpenGLState();
 }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,8 @@ public:
   // For inspection.
   const OSceneOptions& sceneOptions() const { return m_options; }
   bool isRenderEnabled() const { return m_renderEnabled; }
+  // Toolpaths with lines in the last frame drawn; any thread.
+  int drawnToolpaths() const { return m_drawnToolpaths.load(); }
   const std::shared_ptr<OSceneNode>& rootNode() const { return m_root; }
   // The machine part with the name, else the first node of the tree with
   // it; null when none has it.
@@ -97,6 +100,7 @@ private:
   bool m_renderEnabled = true;
   // Work done for itself inside a frame asks for no further frame.
   bool m_rendering = false;
+  std::atomic<int> m_drawnToolpaths{0};
   int m_millVersion;
   std::shared_ptr<OSceneNode> m_root;
   std::shared_ptr<OSceneNode> m_frame;

@@ -487,6 +487,79 @@ TEST_F(AppTest, AGerberTopLayerOnTheCommandLineAsksForItsLayersFirst) {
   }
 }
 
+// A program named on the command line is drawn over the stock in the 3D
+// view: seen from above, its feed lines (light grey on the blue stock) pass
+// where the program's points project and nowhere past them. The preview
+// buttons show the current mode, and follow a click.
+TEST_F(AppTest, AProgramOnTheCommandLineIsDrawnOverTheStock) {
+  const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
+  QDir().mkpath(folder);
+  const QString picture = folder + "/toolpath_top_view.png";
+  QFile::remove(picture);
+  // On the default 75 x 50 mm stock, whose front-left top corner is the origin.
+  writeText(home.path() + "/part.gcode", "G21\nG0 Z5\nG0 X1 Y1\nG1 Z-1 F100\nG1 X20 Y10 F300\nG1 X40 Y30\nG0 Z5\n");
+  writeText(home.path() + "/script.txt",
+            "wait planCard_0\n"
+            "click estimate\n"
+            "wait estimatePanel visible true\n"
+            "click collapseButton\n"
+            "call camTopView trigger\n"
+            "wait previewCutsAndToolpathsButton checked true\n"
+            "wait previewToolpathsOnlyButton checked false\n"
+            "wait millScene drawnToolpaths 1\n"
+            "screenshot " + picture.toUtf8() + "\n"
+            "click previewToolpathsOnlyButton\n"
+            "wait previewToolpathsOnlyButton checked true\n"
+            "wait previewCutsAndToolpathsButton checked false\n"
+            "wait previewCutsOnlyButton checked false\n"
+            "click previewCutsOnlyButton\n"
+            "wait previewCutsOnlyButton checked true\n"
+            "wait millScene drawnToolpaths 0\n"
+            "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({home.path() + "/part.gcode"}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
+  const QImage image = QImage(picture).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(image.isNull()) << "no screenshot";
+
+  // The stock: the blue of its material, within the 3D view (right of the
+  // navigation, left of the view buttons).
+  const auto isStock = [](QRgb p) { return qRed(p) < 40 && qBlue(p) > 120 && qGreen(p) > 70 && qGreen(p) < 140; };
+  const auto isPath = [](QRgb p) {
+    const int low = std::min({qRed(p), qGreen(p), qBlue(p)}), high = std::max({qRed(p), qGreen(p), qBlue(p)});
+    return low > 170 && high - low < 24;
+  };
+  QRect stock;
+  for (int y = 60; y < image.height() - 20; y++)
+    for (int x = 150; x < image.width() - 150; x++)
+      if (isStock(image.pixel(x, y))) stock |= QRect(x, y, 1, 1);
+  ASSERT_GT(stock.width(), 100) << "no stock in the view";
+  ASSERT_GT(stock.height(), 60);
+  const auto onScreen = [&](double x, double y) {
+    return QPoint(int(stock.left() + x / 75 * stock.width()), int(stock.bottom() - y / 50 * stock.height()));
+  };
+  const auto pathNear = [&](const QPoint& at, int radius) {
+    for (int y = at.y() - radius; y <= at.y() + radius; y++)
+      for (int x = at.x() - radius; x <= at.x() + radius; x++)
+        if (image.valid(x, y) && isPath(image.pixel(x, y))) return true;
+    return false;
+  };
+  const int radius = std::max(4, stock.width() / 75);
+  for (const auto& point : {QPointF(20, 10), QPointF(40, 30), QPointF(30, 20)})
+    EXPECT_TRUE(pathNear(onScreen(point.x(), point.y()), radius)) << point.x() << ", " << point.y();
+  // Nothing of the path right of X 42 or behind Y 32.
+  int stray = 0;
+  const QRect inner = stock.adjusted(4, 4, -4, -4);
+  for (int y = inner.top(); y <= inner.bottom(); y++)
+    for (int x = inner.left(); x <= inner.right(); x++) {
+      const QPoint corner = onScreen(42, 32);
+      if ((x > corner.x() || y < corner.y()) && isPath(image.pixel(x, y))) stray++;
+    }
+  EXPECT_EQ(stray, 0);
+}
+
 // The machine pages on the simulated controller, found through the
 // test-only port hook: the homing prompt, the jog panel in both modes with
 // the position overlay (Z unknown without a tool), the safety cover banner
