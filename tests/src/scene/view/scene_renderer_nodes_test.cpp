@@ -161,6 +161,8 @@ TEST_F(SceneRendererNodesTest, PictureOfTheFixedSceneWithEveryFixture) {
   setup().setUsingCylindricalStock(true);
   OCylindricalStock round;
   machine.ctx->setCylindricalStock(&round);
+  // The bed's box is at machine position zero: the fixtures are framed with it there.
+  machine.mill.gcodeState()->mpos()->setY(0);
   const auto renderer = makeRenderer();
   for (const char* name : {"Bracket", "LowProfileVise", "PCB Pins", "CylindricalStock"}) {
     EXPECT_FALSE(renderer->node(name)->isHidden()) << name;
