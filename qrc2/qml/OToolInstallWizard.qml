@@ -54,6 +54,8 @@ OWizard {
     onRejected: forward("cancelButtonPressed")
 
     readonly property var sm: stateMachine
+    // The last touch-off found no surface (the page shown goes back to 3).
+    readonly property bool touchoffFailed: !!sm && sm.touchoffFailed
     Connections { target: wizard.sm ? wizard.sm.rapidToToolChange : null; function onEntered() {
         wizard.show(1)
         if (wizard.changerSlots) { wizard.toolPopUpSelection = null; toolCombo.currentIndex = -1 }

@@ -778,7 +778,8 @@ TEST_F(MachineAppTest, ToolInstallPagesAndAFailedTouchOffOnTheSimulator) {
                             "wait machineControl visible true\n"
                             "screenshot " + picture("tool_install_3.png") + "\n"
                             "call toolInstallWizard startClicked\n"
-                            "wait toolInstallWizard currentIndex 4\n"
+                            // The probing page may come and go between two looks.
+                            "wait toolInstallWizard touchoffFailed true\n"
                             "wait toolInstallWizard currentIndex 3\n"
                             "wait machineControl visible true\n"
                             "screenshot " + picture("tool_install_3_failed.png") + "\n"
