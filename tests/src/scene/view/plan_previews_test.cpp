@@ -2,6 +2,8 @@
 // with the basic and the threaded render loop: what each change leaves in
 // the scene after the next frame. The plans are plain plans put into the
 // document's list, so that the tests control every signal.
+#include <atomic>
+
 #include <QQuickWindow>
 #include <QTest>
 #include <QTemporaryDir>
@@ -60,10 +62,13 @@ protected:
     scene->setDocument(&document);
     document.stock()->setSize(Vec3(100, 80, 10));
     machine.ctx->setStock(document.stock());
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [this] { ++frames; });
+    // Counted where they happen: on the render thread with the threaded loop.
+    QObject::connect(&window, &QQuickWindow::beforeSynchronizing, &window, [this] { ++syncs; }, Qt::DirectConnection);
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [this] { swappedSync = syncs.load(); },
+                     Qt::DirectConnection);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return scene->sceneRenderer() && frames > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return scene->sceneRenderer() && swappedSync > 0; }, 10000));
   }
   void TearDown() override {
     // The plans go before the view stops following them.
@@ -71,12 +76,13 @@ protected:
     ASSERT_TRUE(nextFrame());
   }
 
-  // Waits for a frame that began after this call; the scene is only read
-  // between frames, while the render thread leaves it alone.
+  // Waits until a frame synchronised after this call is on screen; the
+  // scene is only read between frames, while the render thread leaves it
+  // alone. A count of swaps alone could include frames synchronised before.
   bool nextFrame() {
-    const int before = frames;
+    const int before = syncs.load();
     window.update();
-    return QTest::qWaitFor([&] { return frames > before + 1; }, 10000);
+    return QTest::qWaitFor([&] { return swappedSync.load() > before; }, 10000);
   }
   // Frames until every preview's simulation, run on a worker, is uploaded.
   bool simulated() {
@@ -125,7 +131,9 @@ protected:
   QQuickWindow window;
   OMillScene* scene = nullptr;
   QTemporaryDir files;
-  int frames = 0;
+  std::atomic<int> syncs{0};
+  // The synchronisation count of the last frame swapped.
+  std::atomic<int> swappedSync{0};
 };
 
 const char kSquare[] = "G0 X10 Y10 Z2\nG1 Z-1 F300\nG1 X20 F600\nG1 Y20\nG0 Z5\n";
