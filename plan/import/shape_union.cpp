@@ -82,6 +82,24 @@ Nested<CircleArc> without_straight_joints(const Nested<CircleArc>& region) {
   return kept;
 }
 
+// Whether the box meets the box of some primitive of the tree.
+bool box_meets(const geode::BoxTree<geode::Vec2>& tree, const geode::Box2& box) {
+  std::vector<int> stack{tree.root()};
+  while (!stack.empty()) {
+    const int node = stack.back();
+    stack.pop_back();
+    if (!tree.box(node).intersects(box)) continue;
+    if (!tree.is_leaf(node)) {
+      stack.push_back(tree.children(node).x);
+      stack.push_back(tree.children(node).y);
+      continue;
+    }
+    for (const int prim : tree.prims(node))
+      if (tree.prim_box(prim).intersects(box)) return true;
+  }
+  return false;
+}
+
 // Below this many contours a merge runs as one operation.
 constexpr int kLocalContours = 16;
 
@@ -98,24 +116,7 @@ class Localized {
           geode::RawArray<const geode::Box2>(boxes_.data(), int(boxes_.size())), 8);
   }
   // Whether the box meets the box of some contour.
-  bool meets(const geode::Box2& box) const {
-    if (!tree_) return false;
-    const auto& tree = **tree_;
-    std::vector<int> stack{tree.root()};
-    while (!stack.empty()) {
-      const int node = stack.back();
-      stack.pop_back();
-      if (!tree.box(node).intersects(box)) continue;
-      if (!tree.is_leaf(node)) {
-        stack.push_back(tree.children(node).x);
-        stack.push_back(tree.children(node).y);
-        continue;
-      }
-      for (const int prim : tree.prims(node))
-        if (tree.prim_box(prim).intersects(box)) return true;
-    }
-    return false;
-  }
+  bool meets(const geode::Box2& box) const { return tree_ && box_meets(**tree_, box); }
   // Contours that meet `other` go to `touching`, the rest to `apart`.
   void sort(const Localized& other, Nested<CircleArc>& touching, Nested<CircleArc>& apart) const {
     for (int k = 0; k < set_.size(); k++) (other.meets(boxes_[k]) ? touching : apart).append(set_[k]);
@@ -138,26 +139,6 @@ Nested<CircleArc> united(const Nested<CircleArc>& a, const Nested<CircleArc>& b)
   lb.sort(la, touching, apart);
   if (!touching.empty()) apart.extend(without_straight_joints(geode::split_circle_arcs(touching, 0)));
   return apart;
-}
-
-// What is drawn below, less the area decided above, plus what is drawn above
-// (which lies inside that area): winding 1 - 1 + 2 there.
-Nested<CircleArc> drawn_over(const Nested<CircleArc>& below, const Nested<CircleArc>& decided,
-                             const Nested<CircleArc>& drawn) {
-  const auto combine = [](Nested<CircleArc> below, Nested<CircleArc> decided, const Nested<CircleArc>& drawn) {
-    geode::reverse_arcs(decided);
-    return without_straight_joints(geode::split_circle_arcs(
-        geode::concatenate(geode::concatenate(below, decided), geode::concatenate(drawn, drawn)), 0));
-  };
-  if (below.size() + decided.size() + drawn.size() < kLocalContours) return combine(below, decided, drawn);
-  const Localized lbelow(below), ldecided(decided), ldrawn(drawn);
-  Nested<CircleArc> below_touching, kept, decided_touching, unused, drawn_touching;
-  lbelow.sort(ldecided, below_touching, kept);
-  ldecided.sort(lbelow, decided_touching, unused);
-  ldrawn.sort(lbelow, drawn_touching, kept);
-  if (!below_touching.empty() || !drawn_touching.empty())
-    kept.extend(combine(below_touching, decided_touching, drawn_touching));
-  return kept;
 }
 
 }  // namespace
@@ -300,31 +281,127 @@ struct Decided {
   Nested<CircleArc> drawn;
   Nested<CircleArc> decided;
   bool drawn_is_decided = false;  // a run of drawn layers only
+
+  size_t arcs() const { return drawn.flat.size() + (drawn_is_decided ? 0 : decided.flat.size()); }
 };
 
-// `keep_decided`: whether the caller needs the decided area of the merge
-// (a run that ends the image needs only what it draws).
-Decided merge(const Decided& below, const Decided& above, bool keep_decided) {
+// Runs merged by one weighted operation: run i (the lowest first) counts
+// 2^i times, so the 2^(i + 1) of a drawn area stays within the weights.
+constexpr int kMergeWays = 6;
+
+// Consecutive runs in one weighted operation. Run i counts its decided area
+// -w_i times and its drawn area 2 w_i times (a run that draws all it decides:
+// its drawn area w_i times), w_i = 2^i. The winding at a point is then +w_i
+// or -w_i for the topmost run that decides it, give or take less than w_i
+// from the runs below: above zero where that run draws, non-zero wherever
+// some run decides, so one arrangement gives both areas. Contours that meet
+// no contour of another run pass through untouched (nothing else decides
+// there; a hole stays a hole of what surrounds it). `keep_decided`: whether
+// the caller needs the decided area; without it the lowest run's decided
+// area is left out.
+Decided merge(std::vector<Decided>& runs, bool keep_decided) {
+  const int n = int(runs.size());
   Decided merged;
-  merged.drawn_is_decided = below.drawn_is_decided && above.drawn_is_decided;
-  if (keep_decided || merged.drawn_is_decided) merged.decided = united(below.decided, above.decided);
-  if (merged.drawn_is_decided) {
-    merged.drawn = merged.decided;
-  } else if (above.drawn_is_decided) {
-    merged.drawn = united(below.drawn, above.drawn);
-  } else if (below.drawn.empty()) {
-    merged.drawn = above.drawn;
-  } else {
-    merged.drawn = drawn_over(below.drawn, above.decided, above.drawn);
+  merged.drawn_is_decided = true;
+  for (const Decided& run : runs) merged.drawn_is_decided &= run.drawn_is_decided;
+  if (n == 1) return std::move(runs[0]);
+  // Each run's contours: the drawn ones, then the decided ones when apart.
+  struct Part {
+    const Nested<CircleArc>* area;
+    int run;
+    signed char weight;
+    bool drawn, decided;
+  };
+  std::vector<Part> parts;
+  for (int i = 0; i < n; i++) {
+    const Decided& run = runs[i];
+    const signed char w = static_cast<signed char>(1 << i);
+    if (merged.drawn_is_decided) {
+      parts.push_back(Part{&run.drawn, i, 1, true, true});
+    } else if (run.drawn_is_decided) {
+      parts.push_back(Part{&run.drawn, i, w, true, true});
+    } else if (i == 0 && !keep_decided) {
+      parts.push_back(Part{&run.drawn, i, w, true, false});
+    } else {
+      parts.push_back(Part{&run.drawn, i, static_cast<signed char>(2 * w), true, false});
+      parts.push_back(Part{&run.decided, i, static_cast<signed char>(-w), false, true});
+    }
   }
+  // Boxes of every run's contours.
+  std::vector<std::vector<geode::Box2>> boxes(n);
+  std::vector<std::optional<geode::Ref<geode::BoxTree<geode::Vec2>>>> trees(n);
+  for (const Part& part : parts)
+    for (const auto contour : *part.area) boxes[part.run].push_back(loose_arc_box(contour));
+  for (int i = 0; i < n; i++)
+    if (!boxes[i].empty())
+      trees[i] = geode::new_<geode::BoxTree<geode::Vec2>>(
+          geode::RawArray<const geode::Box2>(boxes[i].data(), int(boxes[i].size())), 8);
+  const auto meets_other_run = [&](int run, const geode::Box2& box) {
+    for (int i = 0; i < n; i++)
+      if (i != run && trees[i] && box_meets(**trees[i], box)) return true;
+    return false;
+  };
+  Nested<CircleArc> arcs;
+  std::vector<signed char> weights;
+  std::vector<int> seen(n, 0);
+  for (const Part& part : parts) {
+    for (const auto contour : *part.area) {
+      if (!meets_other_run(part.run, boxes[part.run][seen[part.run]++])) {
+        if (part.drawn) merged.drawn.append(contour);
+        if (part.decided && !merged.drawn_is_decided) merged.decided.append(contour);
+        continue;
+      }
+      arcs.append(contour);
+      weights.push_back(part.weight);
+    }
+  }
+  const bool with_decided = keep_decided && !merged.drawn_is_decided;
+  if (!arcs.empty()) {
+    geode::WeightedSplit split = geode::split_weighted_circle_arcs_both(
+        arcs, geode::RawArray<const signed char>(weights.data(), int(weights.size())), 0, with_decided);
+    merged.drawn.extend(without_straight_joints(split.above));
+    if (with_decided) merged.decided.extend(without_straight_joints(split.not_equal));
+  }
+  if (merged.drawn_is_decided) merged.decided = merged.drawn;
+  else if (!keep_decided) merged.decided = Nested<CircleArc>();
   return merged;
+}
+
+// Merges runs [begin, end): up to kMergeWays at once, more in a tree whose
+// parts hold about equal numbers of arcs, so that a large run takes part in
+// few operations and the many small ones around it in the rest.
+Decided merge_range(std::vector<Decided>& runs, size_t begin, size_t end, bool keep_decided) {
+  const size_t count = end - begin;
+  if (count <= size_t(kMergeWays)) {
+    std::vector<Decided> group(std::make_move_iterator(runs.begin() + begin), std::make_move_iterator(runs.begin() + end));
+    return merge(group, keep_decided);
+  }
+  size_t total = 0;
+  for (size_t k = begin; k < end; k++) total += runs[k].arcs() + 1;
+  std::vector<size_t> cuts{begin};
+  size_t sum = 0;
+  for (size_t k = begin; k < end && cuts.size() < size_t(kMergeWays); k++) {
+    sum += runs[k].arcs() + 1;
+    // Each part ends where its share of the arcs is reached, keeping a run
+    // for every part after it.
+    const size_t part = cuts.size();
+    if (sum * kMergeWays >= total * part && k + 1 > cuts.back() && end - (k + 1) >= size_t(kMergeWays) - part)
+      cuts.push_back(k + 1);
+  }
+  cuts.push_back(end);
+  std::vector<Decided> parts = map_level(cuts.size() - 1, total >= size_t(kParallelArcs), [&](size_t p) {
+    // Only the lowest part of the image needs no decided area.
+    return merge_range(runs, cuts[p], cuts[p + 1], keep_decided || p > 0);
+  });
+  return merge(parts, keep_decided);
 }
 
 // Consecutive layers in one weighted operation. Layer k of a group counts
 // w_k times (negatively when it clears), w_k above the sum of the weights of
 // the earlier layers of the group that may meet it, so the sign of the
 // winding at a point is that of the last layer covering it, the one that
-// decides it. Where the layers do not meet, the weights stay 1.
+// decides it, and the winding is non-zero wherever a layer covers it. Where
+// the layers do not meet, the weights stay 1.
 struct LayerGroup {
   size_t begin, end;
   std::vector<signed char> weights;
@@ -379,9 +456,10 @@ Decided combine_group(const std::vector<ExposureLayer>& layers, const LayerGroup
     result.drawn = result.decided = without_straight_joints(geode::split_circle_arcs(all, 0));
     return result;
   }
-  result.drawn = without_straight_joints(geode::split_weighted_circle_arcs(
-      all, geode::RawArray<const signed char>(weights.data(), int(weights.size())), 0));
-  if (keep_decided) result.decided = without_straight_joints(geode::split_circle_arcs(all, 0));
+  geode::WeightedSplit split = geode::split_weighted_circle_arcs_both(
+      all, geode::RawArray<const signed char>(weights.data(), int(weights.size())), 0, keep_decided);
+  result.drawn = without_straight_joints(split.above);
+  if (keep_decided) result.decided = without_straight_joints(split.not_equal);
   return result;
 }
 
@@ -395,18 +473,13 @@ Nested<CircleArc> apply_exposure_layers(const std::vector<ExposureLayer>& layers
   for (size_t k = first; k < layers.size(); k++)
     if (!layers[k].area.empty()) kept.push_back(layers[k]);
   if (kept.empty()) return {};
-  // Groups of layers on threads, then their merges level by level; only the
-  // first group of each level is never merged from above.
+  // Groups of layers on threads, then their merges; only the lowest group
+  // is never merged from above.
   const std::vector<LayerGroup> groups = group_layers(kept);
-  std::vector<Decided> level = map_level(groups.size(), groups.size() > 1, [&](size_t g) {
+  std::vector<Decided> runs = map_level(groups.size(), groups.size() > 1, [&](size_t g) {
     return combine_group(kept, groups[g], g > 0);
   });
-  while (level.size() > 1)
-    level = map_level((level.size() + 1) / 2, true, [&](size_t pair) {
-      return 2 * pair + 1 < level.size() ? merge(level[2 * pair], level[2 * pair + 1], pair > 0)
-                                         : std::move(level[2 * pair]);
-    });
-  return std::move(level[0].drawn);
+  return merge_range(runs, 0, runs.size(), false).drawn;
 }
 
 }  // namespace qvd

@@ -31,6 +31,11 @@ Nested<CircleArc> split_circle_arcs(const Nested<CircleArc>& arcs, int depth) {
 
 Nested<CircleArc> split_weighted_circle_arcs(const Nested<CircleArc>& arcs, RawArray<const signed char> weights,
                                              int depth) {
+  return split_weighted_circle_arcs_both(arcs, weights, depth, false).above;
+}
+
+WeightedSplit split_weighted_circle_arcs_both(const Nested<CircleArc>& arcs, RawArray<const signed char> weights,
+                                              int depth, bool with_not_equal) {
   GEODE_ASSERT(weights.size() == arcs.size(), "one weight per contour");
   UpwardRounding rounding;
   const auto quantizer = make_arc_quantizer(approximate_bounding_box(arcs));
@@ -46,9 +51,15 @@ Nested<CircleArc> split_weighted_circle_arcs(const Nested<CircleArc>& arcs, RawA
   }
   const Ref<PlanarArcGraph> arrangement = new_<PlanarArcGraph>(std::move(vertices), contours, contour_weights.raw());
   const PlanarArcGraph& graph = *arrangement;
-  Array<char> marks(graph.face_count());
-  for (int f = 0; f < marks.size(); f++) marks[f] = graph.depth(f) > depth;
-  return graph.unquantize_circle_arcs(quantizer, extract_region(graph, marks.raw()));
+  const auto area = [&](Rule rule) {
+    Array<char> marks(graph.face_count());
+    for (int f = 0; f < marks.size(); f++) marks[f] = rule == Rule::Above ? graph.depth(f) > depth : graph.depth(f) != depth;
+    return graph.unquantize_circle_arcs(quantizer, extract_region(graph, marks.raw()));
+  };
+  WeightedSplit result;
+  result.above = area(Rule::Above);
+  if (with_not_equal) result.not_equal = area(Rule::NotEqual);
+  return result;
 }
 
 Nested<CircleArc> split_arcs_by_parity(const Nested<CircleArc>& arcs) { return split(arcs, Rule::Odd, 0); }

@@ -30,6 +30,14 @@ Nested<CircleArc> split_arcs_by_parity(const Nested<CircleArc>& arcs);
 // the arrangement larger. Throws as split_circle_arcs does.
 Nested<CircleArc> split_weighted_circle_arcs(const Nested<CircleArc>& arcs, RawArray<const signed char> weights,
                                              int depth);
+// The same and, when asked for, the area where the weighted winding number
+// differs from depth (a bounded area only for depth 0), both from one
+// arrangement.
+struct WeightedSplit {
+  Nested<CircleArc> above, not_equal;
+};
+WeightedSplit split_weighted_circle_arcs_both(const Nested<CircleArc>& arcs, RawArray<const signed char> weights,
+                                              int depth, bool with_not_equal);
 
 // The same on straight polygons: winding number above depth, other than
 // depth, and with winding number minus depth odd.

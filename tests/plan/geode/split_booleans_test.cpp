@@ -59,6 +59,17 @@ TEST(SplitTest, WeightedContoursCountAsRepeatedCopies) {
     expect_valid(weighted);
     EXPECT_NEAR(circle_arc_area(weighted), circle_arc_area(split_circle_arcs(c.copies, c.depth)), 1e-9);
     EXPECT_EQ(weighted.size(), split_circle_arcs(c.copies, c.depth).size());
+    // The area off depth 0: above it, or below it (above it against the
+    // contours' directions).
+    if (c.depth != 0) continue;
+    const WeightedSplit both = split_weighted_circle_arcs_both(
+        c.arcs, RawArray<const signed char>(c.weights.data(), int(c.weights.size())), c.depth, true);
+    expect_valid(both.not_equal);
+    Nested<CircleArc> against = c.copies;
+    reverse_arcs(against);
+    EXPECT_NEAR(circle_arc_area(both.above), circle_arc_area(weighted), 1e-9);
+    EXPECT_NEAR(circle_arc_area(both.not_equal),
+                circle_arc_area(weighted) + circle_arc_area(split_circle_arcs(against, 0)), 1e-9);
   }
 }
 
