@@ -63,6 +63,25 @@ void meeting_pair_step(const BoxTree<Vec2>& tree, const Vector<int, 2>& pair, Pu
   }
 }
 
+// The side of the line on which the vertex lies: +1 left (cross(direction,
+// p) above the offset), -1 right, 0 on it or too close for its enclosure to
+// tell. Needs an active UpwardRounding.
+int side_of_line(const ExactCircle& line, const ExactVertex& v) {
+  const Interval s = Interval::of_integer(line.direction.x) * v.y - Interval::of_integer(line.direction.y) * v.x -
+                     Interval::of_integer(line.offset);
+  bool undecided = false;
+  const int side = s.sign(undecided);
+  return undecided ? 0 : side;
+}
+
+// Whether the vertex lies surely inside the circle's disk, off its boundary.
+bool inside_disk(const ExactCircle& circle, const ExactVertex& v) {
+  const Interval r = Interval::of_integer(circle.radius);
+  const Interval d = sqr(v.x - Interval::of_integer(circle.center.x)) +
+                     sqr(v.y - Interval::of_integer(circle.center.y)) - r * r;
+  return d.hi < 0;
+}
+
 // The whole walk below a node pair.
 template<class F> void for_each_meeting_pair(const BoxTree<Vec2>& tree, const Vector<int, 2>& start, F&& f) {
   Array<Vector<int, 2>> stack{start};
@@ -134,6 +153,18 @@ void ArrangementBuilder::find_crossings() {
       if (i > j) std::swap(i, j);
       const InputArc &a = arcs_[i], &b = arcs_[j];
       if (a.circle == b.circle) return;
+      // Boxes of long slanted segments meet far more often than the arcs do:
+      // pairs that the ends' enclosures show apart never reach the crossings.
+      // A segment whose ends lie on one side of another's line misses it,
+      // and one whose ends lie inside a disk stays inside it.
+      const ExactCircle &ca = vertices_.circle(a.circle), &cb = vertices_.circle(b.circle);
+      const auto apart = [&](const ExactCircle& curve, const InputArc& segment) {
+        const ExactVertex &p = vertices_.vertex(segment.src), &q = vertices_.vertex(segment.dst);
+        if (!curve.is_line()) return inside_disk(curve, p) && inside_disk(curve, q);
+        const int side = side_of_line(curve, p);
+        return side != 0 && side == side_of_line(curve, q);
+      };
+      if ((cb.is_line() && apart(ca, b)) || (ca.is_line() && apart(cb, a))) return;
       // Two lines through a common grid end cross only there, and both
       // already have that point.
       if (vertices_.circle(a.circle).is_line() && vertices_.circle(b.circle).is_line()) {
@@ -154,6 +185,7 @@ void ArrangementBuilder::find_crossings() {
                           [&](int i, int j) { keep(candidates, i, j); });
     }
     const auto walk = [&](size_t part) {
+      UpwardRounding rounding;
       check_interrupts();
       Array<Candidate> kept;
       for_each_meeting_pair(*tree, starts[first + int(part)], [&](int i, int j) { keep(kept, i, j); });
