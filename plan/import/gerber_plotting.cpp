@@ -205,13 +205,19 @@ bool GerberState::stroke(const Vec2& start) {
 }
 
 // Strokes that go on along one line, as some generators write a long track
-// or a fill (thousands of short pieces), become one band: the union of the
-// pieces is exactly the band from the first start to the last end.
+// or a fill (thousands of short pieces, end to end or overlapping), become
+// one band: the union of round bands whose segments lie on one line and
+// overlap or touch is exactly the band from the first start to the furthest
+// end.
 void GerberState::add_straight_band(const Vec2& start, const Vec2& end, double r) {
   OpenBand& band = open_band;
-  const bool goes_on = band.shape == layer.size() - 1 && band.shape >= 0 && band.radius == r && band.end == start &&
-                       cross(band.end - band.start, end - start) == 0 && dot(band.end - band.start, end - start) > 0;
+  const Vec2 direction = band.end - band.start;
+  const auto along = [&](const Vec2& p) { return dot(direction, p - band.start); };
+  const bool goes_on = band.shape == layer.size() - 1 && band.shape >= 0 && band.radius == r &&
+                       cross(direction, start - band.start) == 0 && cross(direction, end - band.start) == 0 &&
+                       dot(direction, end - start) > 0 && along(start) >= 0 && along(start) <= along(band.end);
   if (goes_on) {
+    if (along(end) <= along(band.end)) return;  // within the band already
     layer.pop_back();
   } else {
     band.start = start;
