@@ -125,6 +125,9 @@ void ArrangementBuilder::place_components() {
   for (int v = 0; v < nv; v++) {
     const int c = component_of_vertex_[v];
     if (c < 0) continue;
+    // Enclosures that lie apart decide without the exact comparison.
+    const ExactVertex& x = vertices_.vertex(v);
+    if (best_vertex[c] >= 0 && x.x.lo() > best_point[c].x.hi) continue;
     if (best_vertex[c] < 0 || compare_xy(point(v), best_point[c]) < 0) {
       best_vertex[c] = v;
       best_point[c] = point(v);

@@ -292,6 +292,20 @@ std::optional<int> obvious_order(const ExactPoint& p, const ExactPoint& q, int a
   if (p.kind == ExactPoint::Crossing && q.kind == ExactPoint::Crossing && p.root == q.root && p.a == q.a &&
       p.b == q.b)
     return 0;
+  // The two crossings of one pair of curves differ by a positive multiple of
+  // root times perp(d) for two circles (d from a's centre to b's), of root
+  // times the direction for a circle and a line: equal on an axis where that
+  // vector is 0 (centres level, say), which would otherwise take the exact
+  // coordinates.
+  if (p.kind == ExactPoint::Crossing && q.kind == ExactPoint::Crossing && p.a == q.a && p.b == q.b &&
+      p.root * q.root == -1) {
+    const ExactCircle &a = *p.a, &b = *p.b;
+    const long long along = b.is_line() ? b.direction[axis]
+                            : axis == 0 ? a.center.y - b.center.y
+                                        : b.center.x - a.center.x;
+    const int s = (along > 0) - (along < 0);
+    return p.root > q.root ? s : -s;
+  }
   return std::nullopt;
 }
 

@@ -172,8 +172,14 @@ void VertexSet::combine_concentric_arcs(ArcContours& contours) const {
   UpwardRounding rounding;
   // One location can carry two vertices (a grid point that is also a
   // crossing); arcs merged round to it form a whole circle.
-  const auto close_full_circle = [this](ExactArc& arc) {
-    if (arc.dst != arc.src && compare_xy(point(arc.src), point(arc.dst)) == 0) arc.dst = arc.src;
+  const auto same_point = [this](int a, int b) {
+    const ExactVertex &p = vertex(a), &q = vertex(b);
+    // Enclosures that lie apart decide without the exact comparison.
+    if (p.x.lo() > q.x.hi || q.x.lo() > p.x.hi || p.y.lo() > q.y.hi || q.y.lo() > p.y.hi) return false;
+    return compare_xy(point(a), point(b)) == 0;
+  };
+  const auto close_full_circle = [&](ExactArc& arc) {
+    if (arc.dst != arc.src && same_point(arc.src, arc.dst)) arc.dst = arc.src;
   };
   ArcContours combined;
   for (int i = 0; i < contours.size(); i++) {
@@ -204,7 +210,7 @@ void VertexSet::combine_concentric_arcs(ArcContours& contours) const {
         // the start makes a whole circle.
         const double merged = sweep + sweep_of(next);
         if (mergeable(current, next) &&
-            (merged < 2 * pi - kMinMergedGap || compare_xy(point(current.src), point(next.dst)) == 0)) {
+            (merged < 2 * pi - kMinMergedGap || same_point(current.src, next.dst))) {
           current.dst = next.dst;
           close_full_circle(current);
           sweep = merged;

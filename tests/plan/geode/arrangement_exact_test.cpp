@@ -80,6 +80,34 @@ TEST(ArrangementExactTest, CrossingRootsFollowTheOrderOfTheCircles) {
   }
 }
 
+// The two crossings of one pair of curves, level or one above the other.
+TEST(ArrangementExactTest, TwoCrossingsOfOnePairCompareByWhereTheyLie) {
+  for (const long long k : kScales) {
+    SCOPED_TRACE(k);
+    UpwardRounding rounding;
+    const ExactCircle c = circle(0, 0, 5 * k);
+    const struct {
+      const char* name;
+      ExactCircle other;
+      int x, y;  // root +1 against root -1
+    } kCases[] = {
+        {"centres level: (3, 4) and (3, -4)", circle(3 * k, 0, 4 * k), 0, 1},
+        {"centres one above the other: (-4, 3) and (4, 3)", circle(0, 3 * k, 4 * k), -1, 0},
+        {"a level line: (4, 3) and (-4, 3)", ExactCircle::line(Vec2i64(0, 3 * k), Vec2i64(1, 3 * k)), 1, 0},
+        {"an upright line: (3, 4) and (3, -4)", ExactCircle::line(Vec2i64(3 * k, 0), Vec2i64(3 * k, 1)), 0, 1},
+        {"a slanted line: (0, 5) and (-5, 0)", ExactCircle::line(Vec2i64(-5 * k, 0), Vec2i64(0, 5 * k)), 1, 1},
+    };
+    for (const auto& t : kCases) {
+      SCOPED_TRACE(t.name);
+      const ExactPoint plus = ExactPoint::crossing(c, t.other, 1), minus = ExactPoint::crossing(c, t.other, -1);
+      EXPECT_EQ(compare_x(plus, minus), t.x);
+      EXPECT_EQ(compare_x(minus, plus), -t.x);
+      EXPECT_EQ(compare_xy(plus, minus), t.x ? t.x : t.y);
+      EXPECT_EQ(compare_xy(minus, plus), t.x ? -t.x : -t.y);
+    }
+  }
+}
+
 // Circles of radius 2 about (0, 0) and 3 about (5, 0) touch at (2, 0), as
 // does the vertical line there; their tangents are all vertical.
 TEST(ArrangementExactTest, EqualTangentsAreOrderedByCurvature) {
