@@ -373,25 +373,25 @@ Decided merge(std::vector<Decided>& runs, bool keep_decided) {
 Decided merge_range(std::vector<Decided>& runs, size_t begin, size_t end, bool keep_decided) {
   const size_t count = end - begin;
   if (count <= size_t(kMergeWays)) {
-    std::vector<Decided> group(std::make_move_iterator(runs.begin() + begin), std::make_move_iterator(runs.begin() + end));
+    std::vector<Decided> group(std::make_move_iterator(runs.begin() + begin),
+                               std::make_move_iterator(runs.begin() + end));
     return merge(group, keep_decided);
   }
-  size_t total = 0;
-  for (size_t k = begin; k < end; k++) total += runs[k].arcs() + 1;
-  std::vector<size_t> cuts{begin};
-  size_t sum = 0;
-  for (size_t k = begin; k < end && cuts.size() < size_t(kMergeWays); k++) {
-    sum += runs[k].arcs() + 1;
-    // Each part ends where its share of the arcs is reached, keeping a run
-    // for every part after it.
-    const size_t part = cuts.size();
-    if (sum * kMergeWays >= total * part && k + 1 > cuts.back() && end - (k + 1) >= size_t(kMergeWays) - part)
-      cuts.push_back(k + 1);
+  // Cut where each part reaches its share of the arcs, keeping at least one
+  // run for it and for every part after it.
+  const size_t ways = kMergeWays;
+  std::vector<size_t> prefix(count + 1, 0);
+  for (size_t k = 0; k < count; k++) prefix[k + 1] = prefix[k] + runs[begin + k].arcs() + 1;
+  std::vector<size_t> cuts{0};
+  for (size_t part = 1; part < ways; part++) {
+    size_t cut = cuts.back() + 1;
+    while (cut < count - (ways - part) && prefix[cut] * ways < prefix[count] * part) cut++;
+    cuts.push_back(cut);
   }
-  cuts.push_back(end);
-  std::vector<Decided> parts = map_level(cuts.size() - 1, total >= size_t(kParallelArcs), [&](size_t p) {
+  cuts.push_back(count);
+  std::vector<Decided> parts = map_level(ways, prefix[count] >= size_t(kParallelArcs), [&](size_t p) {
     // Only the lowest part of the image needs no decided area.
-    return merge_range(runs, cuts[p], cuts[p + 1], keep_decided || p > 0);
+    return merge_range(runs, begin + cuts[p], begin + cuts[p + 1], keep_decided || p > 0);
   });
   return merge(parts, keep_decided);
 }

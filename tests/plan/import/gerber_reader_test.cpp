@@ -377,6 +377,12 @@ TEST(GerberReaderTest, ManyStrokesLayersAndClearingPrimitivesKeepTheirArea) {
          return "X" + std::to_string(10 * (k + 1)) + "Y0D01*";
        }) + "M02*",
        1 + kPi / 4},
+      {"ten strokes overlapping along one line", head + repeated(10, [](int k) {
+         return "X" + std::to_string(8000 * k) + "Y0D02*X" + std::to_string(8000 * k + 10000) + "Y0D01*";
+       }) + "M02*",
+       8.2 + kPi / 4},
+      {"a stroke within the band before it", head + "X0Y0D02*X100000Y0D01*X20000Y0D02*X50000Y0D01*M02*",
+       10 + kPi / 4},
       {"strokes turning back are not joined", head + "X0Y0D02*X100000Y0D01*X50000Y0D01*X50000Y50000D01*M02*",
        14.5 + 3 * kPi / 8},
       {"a gap between two lines", head + "X0Y0D02*X50000Y0D01*X100000Y0D03*X150000Y0D01*M02*", 10 + kPi / 2},
