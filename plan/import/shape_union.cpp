@@ -331,7 +331,18 @@ Decided merge(std::vector<Decided>& runs, bool keep_decided) {
   std::vector<std::vector<geode::Box2>> boxes(n);
   std::vector<std::optional<geode::Ref<geode::BoxTree<geode::Vec2>>>> trees(n);
   for (const Part& part : parts)
-    for (const auto contour : *part.area) boxes[part.run].push_back(loose_arc_box(contour));
+    for (const auto contour : *part.area) {
+      geode::Box2 box = loose_arc_box(contour);
+      // A decided area's contour holds the drawn ones within it; a little
+      // larger, it meets whatever they meet despite rounding, so none of
+      // them is merged while it passes through.
+      if (!part.drawn && !box.empty()) {
+        const geode::Vec2 margin = 1e-6 * (box.max - box.min) + geode::Vec2(1e-12, 1e-12);
+        box.enlarge(box.min - margin);
+        box.enlarge(box.max + margin);
+      }
+      boxes[part.run].push_back(box);
+    }
   for (int i = 0; i < n; i++)
     if (!boxes[i].empty())
       trees[i] = geode::new_<geode::BoxTree<geode::Vec2>>(
