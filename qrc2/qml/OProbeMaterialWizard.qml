@@ -34,21 +34,6 @@ OProbeWizard {
     }
     Component {
         id: animation
-        // The probe coming down onto the stock's corner.
-        Item {
-            width: 240
-            height: 120
-            Rectangle { x: 40; y: 80; width: 160; height: 30; color: theme.toneLighterGray }
-            Rectangle {
-                id: probe
-                x: 70; width: 8; height: 50
-                color: theme.toneLightBlue
-                SequentialAnimation on y {
-                    loops: Animation.Infinite
-                    NumberAnimation { from: 0; to: 30; duration: 1200 }
-                    NumberAnimation { from: 30; to: 0; duration: 600 }
-                }
-            }
-        }
+        OProbeAnimation {}
     }
 }

@@ -41,6 +41,7 @@ OSetOriginWizard {
     // The second page of the manual wizard, with probing instead of radios.
     introText: qsTr("Single-axis probing allows you to align your plan along each axis of your stock or part. ")
                + toolSentence + "\n\n" + conductivityText + conductiveMetals
+    introExtra: controlScreen ? null : animation
     setPageText: qsTr("Roughly position the tool along the axis you would like to probe using the jog menu to the right, within about 1\" of your material. ")
                  + qsTr("Then click the corresponding probe button to locate the material edge using conductive probing. ")
                  + qsTr("When the probe stops, click the corresponding Set Zero button.\n\n")
@@ -53,6 +54,11 @@ OSetOriginWizard {
         id: probes
         toolOffsetValid: wizard.toolOffsetValid
         onMessage: problem ? wizard.refuse(text) : wizard.report(text)
+    }
+
+    Component {
+        id: animation
+        OProbeAnimation {}
     }
 
     OWizardPage {

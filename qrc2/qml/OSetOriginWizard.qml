@@ -15,6 +15,8 @@ OLocationWizard {
                                + qsTr("If you’re milling conductive material (such as aluminum, brass, or copper), ")
                                + qsTr("we recommend using the single-axis probing routine or one of the other advanced probing routines.")
                                + "\n\n" + toolSentence
+    // Shown under the first page's text.
+    property Component introExtra: null
     property string setPageText: qsTr("Carefully use the jog arrows to move the probe into position and then click the corresponding Set Zero button for the axis you’d like to align to. ")
                                  + qsTr("Use the radio buttons to define which side of the currently installed tool you’re probing with.")
     property bool edgeChoicesVisible: true
@@ -62,6 +64,7 @@ OLocationWizard {
         objectName: "introPage"
         buttons: wizard.nextButton | wizard.cancelButton
         OLocationWizard.PageText { objectName: "introText"; text: wizard.introText }
+        Loader { sourceComponent: wizard.introExtra; active: !!wizard.introExtra }
     }
     OWizardPage {
         objectName: "setPage"

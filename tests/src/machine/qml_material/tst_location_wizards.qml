@@ -18,6 +18,9 @@ ProbingTestCase {
     OSetOriginSingleaxisWizard { id: planProbe; x: 520 }
     OSetMaterialOriginWizard { id: stockManual; x: 520 }
     OSetMaterialOriginSingleaxisWizard { id: stockProbe; x: 520 }
+    // The control screen's instances, which leave the first page's animation out.
+    OSetOriginSingleaxisWizard { id: planProbeControl; controlScreen: true }
+    OProbeMaterialWizard { id: materialWizardControl; controlScreen: true }
     readonly property var locationWizards: [planManual, planProbe, stockManual, stockProbe]
     QtObject {
         id: stepDialog
@@ -74,6 +77,22 @@ ProbingTestCase {
     // fixturing origin; the document stock sits at (10, 10) and is 15 thick.
     readonly property var stockBox: [scene.box(20, 15, 0, 100, 75, 20)]
     readonly property var stock: ({ offset: { x: 10, y: 10, z: 0 }, size: { x: 100, y: 90, z: 15 } })
+
+    // The first page of the conductive probing wizards shows the probe
+    // coming down onto the stock, one animation shared by both.
+    function test_intro_animation_only_on_the_main_screen_data() {
+        return [
+            { tag: "single-axis plan", wizard: planProbe, shown: true },
+            { tag: "single-axis plan, control screen", wizard: planProbeControl, shown: false },
+            { tag: "automatic stock", wizard: materialWizard, shown: true },
+            { tag: "automatic stock, control screen", wizard: materialWizardControl, shown: false }
+        ]
+    }
+    function test_intro_animation_only_on_the_main_screen(data) {
+        var animation = findChild(control(data.wizard, "introPage"), "probeAnimation")
+        compare(!!animation, data.shown)
+        if (data.shown) verify(animation.width > 0 && animation.height > 0)
+    }
 
     function test_single_axis_plan_probing_data() {
         return [
