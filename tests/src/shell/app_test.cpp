@@ -1285,11 +1285,9 @@ class JourneyAppTest : public MachineAppTest {
   static constexpr double kBedZ = -40;
   static constexpr double kToolLength = 10;
   // The circuit-board model's stock corner (its spoilboard's front left) in
-  // machine coordinates, where the readout shows bed-relative 0, and the
-  // thickness of the stock a new workspace starts with.
+  // machine coordinates, where the readout shows bed-relative 0.
   static constexpr double kStockCornerX = 4.69;
   static constexpr double kStockCornerY = 3.67;
-  static constexpr double kStockThickness = 20;
 
   // Two slots, one per tool; the moves as the program sends them. The slow
   // slots take seconds even on the fast simulator, so the job's clock runs.
@@ -1317,10 +1315,65 @@ class JourneyAppTest : public MachineAppTest {
   }
   QString devicePath() const { return home.path() + "/ttyKorvex"; }
 
+  // The stock typed into MATERIAL SETUP, and its front-left corner taken by
+  // the manual stock wizard: from the machine's origin, where the touch-off
+  // left it, the tool is jogged in 1 mm steps to (kJogX, kJogY) in machine
+  // coordinates, where its right and back sides (the wizard's preselected
+  // edges) touch the stock's left and front edges.
+  static constexpr double kStockWidth = 60;
+  static constexpr double kStockDepth = 40;
+  static constexpr double kStockHeight = 12.5;
+  static constexpr int kJogX = 10;
+  static constexpr int kJogY = 6;
+  // The first tool of the list, installed and touched off: a 1/4" end mill.
+  static constexpr double kToolShankRadius = 3.175;
+  static QByteArray setUpTheMaterial(const QByteArray& sizePicture, const QByteArray& wizardPicture) {
+    const auto number = [](double value) { return QByteArray::number(value, 'f', 2); };
+    QByteArray script = "click materialSetup\n"
+                        "wait materialSetupPanel visible true\n"
+                        "call estimateMaterial toggleFromHeader\n"
+                        "wait stockSizeX visible true\n"
+                        "type stockSizeX " + number(kStockWidth) + "\n"
+                        "type stockSizeY " + number(kStockDepth) + "\n"
+                        "type stockSizeZ " + number(kStockHeight) + "\n"
+                        "screenshot " + sizePicture + "\n"
+                        "call materialPlacementCard toggleFromHeader\n"
+                        "click materialOffsetProbingButton\n"
+                        "wait materialPlacementDialog opened true\n"
+                        "click manualStockLocation\n"
+                        "wait setMaterialOriginWizard opened true\n"
+                        "call setMaterialOriginWizard nextClicked\n"
+                        "wait setMaterialOriginWizard currentIndex 1\n"
+                        "wait machineControl visible true\n"
+                        // Where the touch-off left the tool: the machine's origin.
+                        "wait droX text " + number(-kStockCornerX) + "mm X\n"
+                        "wait droY text " + number(-kStockCornerY) + "mm Y\n"
+                        "wait stateMachine idle true\n"
+                        "click machineControlStep0\n";
+    // Each step once the one before has ended: the readout shows where it
+    // ended and stays there.
+    const auto jog = [&](const QByteArray& axis, int steps, double corner) {
+      for (int step = 1; step <= steps; ++step)
+        script += "click jogButtonPlus" + axis + "\n"
+                  "wait dro" + axis + " text " + number(step - corner) + "mm " + axis + "\n"
+                  "wait stateMachine idle true\n";
+    };
+    jog("X", kJogX, kStockCornerX);
+    jog("Y", kJogY, kStockCornerY);
+    return script + "click setX\n"
+                    "click setY\n"
+                    "screenshot " + wizardPicture + "\n"
+                    "call setMaterialOriginWizard accept\n"
+                    "wait setMaterialOriginWizard visible false\n"
+                    "click materialSetupNext\n"
+                    "wait estimatePanel visible true\n";
+  }
+
   // From the start to the running job: homing, a tool touched off on the
-  // bed, tools chosen, a plan offset, MILL ALL and its confirmation. `shot`
-  // gives the picture command of each step (empty: none).
-  static QByteArray startTheJob(const std::function<QByteArray(int)>& shot) {
+  // bed, the material set up (`materialSetup`, after the touch-off), tools
+  // chosen, a plan offset, MILL ALL and its confirmation. `shot` gives the
+  // picture command of each step (empty: none).
+  static QByteArray startTheJob(const std::function<QByteArray(int)>& shot, const QByteArray& materialSetup = {}) {
   return "wait planCard_0\n"
                             "wait homeMachine visible true\n" + shot(0) +
                             "click homeMachineStart\n"
@@ -1345,7 +1398,7 @@ class JourneyAppTest : public MachineAppTest {
                             "wait toolInstallWizard visible false\n"
                             "wait stateMachine idle true\n" + shot(5) +
                             "click machineControlClose\n"
-                            "wait machineControlLoader visible false\n"
+                            "wait machineControlLoader visible false\n" + materialSetup +
                             // The installed tool for T1, another for T2.
                             "click toolCombo_0\n"
                             "wait toolCombo_0Row0 visible true\n"
@@ -1414,9 +1467,12 @@ TEST_F(JourneyAppTest, WholeJobFromTheCommandLineToTheCleanUpPrompt) {
                             "journey_07_tools_chosen.png",  "journey_08_plan_setup.png", "journey_09_summary.png",
                             "journey_10_start_milling.png", "journey_11_cutting.png",    "journey_12_tool_change.png",
                             "journey_13_resume.png",        "journey_14_clean_up.png",   "journey_15_summary_after.png"};
+  const QByteArray sizePicture = picture("journey_06a_material_size.png");
+  const QByteArray wizardPicture = picture("journey_06b_manual_stock_location.png");
   for (const char* name : pictures) QFile::remove(QString::fromUtf8(picture(name)));
+  for (const QByteArray& path : {sizePicture, wizardPicture}) QFile::remove(QString::fromUtf8(path));
   const auto shot = [&](int step) { return "screenshot " + picture(pictures[step]) + "\n"; };
-  const QByteArray script = startTheJob(shot) +
+  const QByteArray script = startTheJob(shot, setUpTheMaterial(sizePicture, wizardPicture)) +
                             "wait toolInstallWizard currentIndex 7\n" + shot(11) +
                             "call toolInstallWizard nextClicked\n"
                             "wait toolInstallWizardPage3 visible true\n"
@@ -1444,12 +1500,17 @@ TEST_F(JourneyAppTest, WholeJobFromTheCommandLineToTheCleanUpPrompt) {
   EXPECT_GE(homing, 0);
   EXPECT_GT(touchOff, homing);
   const QStringList origins = received.filter(QRegularExpression("^G10L2P2"));
-  // The work origin: X and Y of the stock's corner plus the plan offset; Z
-  // where the touched-off tool's tip meets the stock's top (on the bed) plus
-  // the plan offset.
-  const double x = kStockCornerX + 10, y = kStockCornerY + 5;
-  const double z = kBedZ + kToolLength + kStockThickness - 0.25;
-  EXPECT_EQ(origins, QStringList{QStringLiteral("G10L2P2X%1Y%2Z%3").arg(x).arg(y).arg(z)});
+  // The work origin: X and Y of the stock's corner as the wizard took it
+  // (the jogged tool centre plus its shank radius) plus the plan offset; Z
+  // where the touched-off tool's tip meets the top of the typed stock (on
+  // the bed) plus the plan offset.
+  ASSERT_EQ(origins.size(), 1) << origins.join('\n').toStdString();
+  const auto origin =
+      QRegularExpression("^G10L2P2X(-?[\\d.]+)Y(-?[\\d.]+)Z(-?[\\d.]+)$").match(origins.value(0));
+  ASSERT_TRUE(origin.hasMatch()) << origins.value(0).toStdString();
+  EXPECT_NEAR(origin.captured(1).toDouble(), kJogX + kToolShankRadius + 10, 0.001);
+  EXPECT_NEAR(origin.captured(2).toDouble(), kJogY + kToolShankRadius + 5, 0.001);
+  EXPECT_NEAR(origin.captured(3).toDouble(), kBedZ + kToolLength + kStockHeight - 0.25, 0.001);
   // Every move of the program once, in order, after the origin was set.
   QStringList moves;
   const QRegularExpression move("^N\\d+ (G0[01] .*)$");
@@ -1460,6 +1521,8 @@ TEST_F(JourneyAppTest, WholeJobFromTheCommandLineToTheCleanUpPrompt) {
   EXPECT_GT(firstMove, int(received.indexOf(origins.value(0))));
   EXPECT_GT(int(received.indexOf(origins.value(0))), touchOff);
   for (const char* name : pictures) expectPicture(picture(name));
+  expectPicture(sizePicture);
+  expectPicture(wizardPicture);
 }
 
 // The cable pulled while the first slot is cut: the user is told, the job's
