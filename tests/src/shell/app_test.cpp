@@ -560,38 +560,77 @@ TEST_F(AppTest, AProgramOnTheCommandLineIsDrawnOverTheStock) {
   EXPECT_EQ(stray, 0);
 }
 
+namespace {
+
+// What differs between the runs on the simulator.
+struct SimulatorRun {
+  // Type 5, moves taking no time.
+  SimulatedController::Options options = [] {
+    SimulatedController::Options instant;
+    instant.type = 5;
+    instant.instant = true;
+    return instant;
+  }();
+  QStringList files;  // opened from the command line
+  // The application opens the controller through a link (devicePath()),
+  // so that a test can plug another simulator in under the same name.
+  bool throughLink = false;
+  int limitMs = 120000;
+  std::function<void(RecordingSimulator&)> before;  // before the application starts
+  std::function<void(RecordingSimulator&)> during;  // now and then while it runs
+  QStringList* received = nullptr;                  // what the simulator received, for the checks
+};
+
+}  // namespace
+
 // The machine pages on the simulated controller, found through the
 // test-only port hook: the homing prompt, the jog panel in both modes with
 // the position overlay (Z unknown without a tool), the safety cover banner
 // and the controller's error banner.
 class MachineAppTest : public AppTest {
  protected:
-  // Runs the script with the simulator plugged in; `before` runs before the
-  // application starts, `during` now and then while it runs.
-  AppRun runOnSimulator(const QByteArray& script, const std::function<void(RecordingSimulator&)>& before = {},
-                        const std::function<void(RecordingSimulator&)>& during = {}) {
-    SimulatedController::Options options;
-    options.type = 5;
-    options.instant = true;
-    return runOnSimulator(options, script, before, during);
-  }
-  AppRun runOnSimulator(const SimulatedController::Options& options, const QByteArray& script,
-                        const std::function<void(RecordingSimulator&)>& before = {},
-                        const std::function<void(RecordingSimulator&)>& during = {}) {
+  // Runs the script with the simulator plugged in.
+  AppRun runOnSimulator(const QByteArray& script, const SimulatorRun& how = {}) {
     QDir().mkpath(TEST_BINARY_DIR "/screenshots");
-    RecordingSimulator simulator(options);
+    RecordingSimulator simulator(how.options);
     EXPECT_TRUE(simulator.start());
-    if (before) before(simulator);
+    if (how.before) how.before(simulator);
     writeText(home.path() + "/script.txt", script);
+    QString port = simulator.primaryPort();
+    if (how.throughLink) {
+      EXPECT_TRUE(QFile::link(port, devicePath()));
+      port = devicePath();
+    }
     QProcessEnvironment env = windowEnvironment();
     env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
-    env.insert("ZENTRALOQ_TEST_PORT", simulator.primaryPort() + QStringLiteral(",%1").arg(options.type));
+    env.insert("ZENTRALOQ_TEST_PORT", port + QStringLiteral(",%1").arg(how.options.type));
     std::function<void()> hook;
-    if (during) hook = [&] { during(simulator); };
-    AppRun result = run({}, env, true, "1920x1080x24", hook);
+    if (how.during) hook = [&] { how.during(simulator); };
+    AppRun result = run(how.files, env, true, "1920x1080x24", hook, how.limitMs);
+    const QStringList received = simulator.received();
+    if (how.received) *how.received = received;
     // What the controller got tells where a failed run stood.
-    if (result.exitCode != 0) result.log += "\nThe simulator received:\n" + simulator.received().join('\n');
+    if (result.exitCode != 0) result.log += "\nThe simulator received:\n" + received.join('\n');
     return result;
+  }
+  QString devicePath() const { return home.path() + "/ttyKorvex"; }
+
+  // The scene of `options` (machine coordinates) with a 1/8" probe
+  // installed (its length, 40 mm, kept in the controller's storage as
+  // 40 - 127 for type 5), homed at the origin from the start, 50 times
+  // faster than real time.
+  SimulatorRun probeInstalled(SimulatedController::Options options) const {
+    writeText(home.path() + "/controller.json",
+              "{\"uda\":{\"0\":\"0x4F159146\",\"1\":\"0x00284E45\",\"2\":\"0xA0F80C2C\",\"3\":\"0x34ED2C48\"},"
+              "\"g55\":{\"c\":-87}}\n");
+    options.type = 5;
+    options.stateFile = home.path() + "/controller.json";
+    options.toolRadius = 1.5875;
+    options.speed = 50;
+    SimulatorRun how;
+    how.options = options;
+    how.before = [](RecordingSimulator& sim) { EXPECT_TRUE(sim.command("homed")); };
+    return how;
   }
 
   static QByteArray picture(const char* name) { return QByteArray(TEST_BINARY_DIR "/screenshots/") + name; }
@@ -630,8 +669,9 @@ TEST_F(MachineAppTest, SafetyCoverBannerOnTheSimulator) {
                             "wait machineWarningText text Safety Cover is Open\n"
                             "screenshot " + picture("safety_cover_open.png") + "\n"
                             "quit\n";
-  const AppRun result =
-      runOnSimulator(script, [](RecordingSimulator& sim) { EXPECT_TRUE(sim.command("cover open")); });
+  SimulatorRun how;
+  how.before = [](RecordingSimulator& sim) { EXPECT_TRUE(sim.command("cover open")); };
+  const AppRun result = runOnSimulator(script, how);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   expectPicture(picture("safety_cover_open.png"));
 }
@@ -645,9 +685,11 @@ TEST_F(MachineAppTest, ControllerErrorBannerOnTheSimulator) {
                             "quit\n";
   bool unplugged = false;
   // Once the machine is initialised the cable is pulled; the error tells.
-  const AppRun result = runOnSimulator(script, {}, [&](RecordingSimulator& sim) {
+  SimulatorRun how;
+  how.during = [&](RecordingSimulator& sim) {
     if (!unplugged && sim.received().contains("G28.3A0")) unplugged = sim.command("unplug");
-  });
+  };
+  const AppRun result = runOnSimulator(script, how);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_TRUE(result.log.contains("was unplugged")) << result.log.toStdString();
   expectPicture(picture("mill_error.png"));
@@ -739,7 +781,9 @@ TEST_F(MachineAppTest, ControlWindowPagesOnTheSimulator) {
                             "wait controlPage title RUNNING JOB\n"
                             "quit\n";
   ProgramStops stops({});
-  const AppRun result = runOnSimulator(script, {}, std::ref(stops));
+  SimulatorRun how;
+  how.during = std::ref(stops);
+  const AppRun result = runOnSimulator(script, how);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   for (const char* name : names) {
@@ -789,7 +833,10 @@ TEST_F(MachineAppTest, ToolInstallPagesAndAFailedTouchOffOnTheSimulator) {
                             "wait stateMachine idle true\n"
                             "quit\n";
   ProgramStops stops({{1, {picture("tool_install_1.png"), {}}}});
-  const AppRun result = runOnSimulator(touchOffScene(-200), script, {}, std::ref(stops));
+  SimulatorRun how;
+  how.options = touchOffScene(-200);
+  how.during = std::ref(stops);
+  const AppRun result = runOnSimulator(script, how);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   for (const char* name : {"tool_install_1.png", "tool_install_2.png", "tool_install_3.png",
@@ -822,7 +869,10 @@ TEST_F(MachineAppTest, ToolInstallSuccessPageOnTheSimulator) {
                             "quit\n";
   // The stop that ends the return after the touch-off waits for the picture.
   ProgramStops stops({{0, {picture("tool_install_6.png"), QStringLiteral("^G38")}}});
-  const AppRun result = runOnSimulator(touchOffScene(-40), script, {}, std::ref(stops));
+  SimulatorRun how;
+  how.options = touchOffScene(-40);
+  how.during = std::ref(stops);
+  const AppRun result = runOnSimulator(script, how);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   expectPicture(picture("tool_install_6.png"));
@@ -867,7 +917,9 @@ TEST_F(MachineAppTest, WarmupAndCleanupWizardsOnTheSimulator) {
                             "quit\n";
   // The stop that ends the warm-up program waits for its picture.
   ProgramStops stops({{0, {picture("warmup_2.png"), QStringLiteral("^M3S10000$")}}});
-  const AppRun result = runOnSimulator(script, {}, std::ref(stops));
+  SimulatorRun how;
+  how.during = std::ref(stops);
+  const AppRun result = runOnSimulator(script, how);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   for (const char* name : names) expectPicture(picture(name));
@@ -989,32 +1041,16 @@ class ProbingAppTest : public MachineAppTest {
   }
   // The scene of `options` (machine coordinates), with the probe installed;
   // `during` runs now and then while the application runs.
-  AppRun runProbing(SimulatedController::Options options, const QByteArray& script, bool unitsInMM,
+  AppRun runProbing(const SimulatedController::Options& options, const QByteArray& script, bool unitsInMM,
                     const std::function<void(RecordingSimulator&)>& during = {}) {
-    QDir().mkpath(TEST_BINARY_DIR "/screenshots");
-    // Tool length 40 over the bed at machine Z -40: 40 - 127 kept for type 5.
-    writeText(home.path() + "/controller.json",
-              "{\"uda\":{\"0\":\"0x4F159146\",\"1\":\"0x00284E45\",\"2\":\"0xA0F80C2C\",\"3\":\"0x34ED2C48\"},"
-              "\"g55\":{\"c\":-87}}\n");
-    options.type = 5;
-    options.stateFile = home.path() + "/controller.json";
-    options.toolRadius = 1.5875;
-    options.speed = 50;
-    RecordingSimulator simulator(options);
-    EXPECT_TRUE(simulator.start());
-    // Homed at the origin from the start: the pictures are of probing.
-    EXPECT_TRUE(simulator.command("homed"));
     QSettings settings(home.path() + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
                        QSettings::IniFormat);
     settings.setValue("v0/view/unitsIsInMM", unitsInMM);
     settings.sync();
-    writeText(home.path() + "/script.txt", script);
-    QProcessEnvironment env = windowEnvironment();
-    env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
-    env.insert("ZENTRALOQ_TEST_PORT", simulator.primaryPort() + ",5");
-    std::function<void()> hook;
-    if (during) hook = [&] { during(simulator); };
-    return run({}, env, true, "1920x1080x24", hook);
+    // Homed at the origin from the start: the pictures are of probing.
+    SimulatorRun how = probeInstalled(options);
+    how.during = during;
+    return runOnSimulator(script, how);
   }
   static QByteArray homeMachine() { return "wait stateMachine idle true\n"; }
   // Jogs X and Y in the largest steps from the homed origin to about 25 mm
@@ -1120,29 +1156,14 @@ class LocatingAppTest : public MachineAppTest {
  protected:
   AppRun runLocating(const QStringList& solids, double bedZ, const QByteArray& script,
                      const std::function<bool(const QStringList& received)>& mayContinue) {
-    QDir().mkpath(TEST_BINARY_DIR "/screenshots");
-    writeText(home.path() + "/controller.json",
-              "{\"uda\":{\"0\":\"0x4F159146\",\"1\":\"0x00284E45\",\"2\":\"0xA0F80C2C\",\"3\":\"0x34ED2C48\"},"
-              "\"g55\":{\"c\":-87}}\n");
     SimulatedController::Options options;
-    options.type = 5;
-    options.stateFile = home.path() + "/controller.json";
     options.bedZ = bedZ;
     options.solids = solids;
-    options.toolRadius = 1.5875;
-    options.speed = 50;
-    RecordingSimulator simulator(options);
-    EXPECT_TRUE(simulator.start());
-    EXPECT_TRUE(simulator.command("homed"));
-    writeText(home.path() + "/script.txt", script);
-    QProcessEnvironment env = windowEnvironment();
-    env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
-    env.insert("ZENTRALOQ_TEST_PORT", simulator.primaryPort() + ",5");
-    AppRun result = run({}, env, true, "1920x1080x24", [&] {
-      if (mayContinue(simulator.received())) simulator.command("continue");
-    });
-    if (result.exitCode != 0) result.log += "\nThe simulator received:\n" + simulator.received().join('\n');
-    return result;
+    SimulatorRun how = probeInstalled(options);
+    how.during = [&](RecordingSimulator& sim) {
+      if (mayContinue(sim.received())) sim.command("continue");
+    };
+    return runOnSimulator(script, how);
   }
   static bool pictured(const char* name) { return QFile::exists(QString::fromUtf8(picture(name))); }
 };
@@ -1313,8 +1334,6 @@ class JourneyAppTest : public MachineAppTest {
     options.stopsPass = true;
     return options;
   }
-  QString devicePath() const { return home.path() + "/ttyKorvex"; }
-
   // The stock typed into MATERIAL SETUP, and its front-left corner taken by
   // the manual stock wizard: from the machine's origin, where the touch-off
   // left it, the tool is jogged in 1 mm steps to (kJogX, kJogY) in machine
@@ -1427,21 +1446,15 @@ class JourneyAppTest : public MachineAppTest {
   // record stays for the checks.
   AppRun runJourney(const QByteArray& script, QStringList* received,
                     const std::function<void(RecordingSimulator&)>& during = [](RecordingSimulator&) {}) {
-    QDir().mkpath(TEST_BINARY_DIR "/screenshots");
-    RecordingSimulator simulator(timedScene());
-    EXPECT_TRUE(simulator.start());
-    writeText(home.path() + "/script.txt", script);
-    // The application opens the controller through a link, so that a test
-    // can plug another simulator in under the same name.
-    EXPECT_TRUE(QFile::link(simulator.primaryPort(), devicePath()));
-    QProcessEnvironment env = windowEnvironment();
-    env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
-    env.insert("ZENTRALOQ_TEST_PORT", devicePath() + QStringLiteral(",5"));
+    SimulatorRun how;
+    how.options = timedScene();
+    how.files = QStringList{writeProgram()};
+    how.throughLink = true;
     // A whole job on a loaded machine: far longer than a page's picture.
-    AppRun result = run({writeProgram()}, env, true, "1920x1080x24", [&] { during(simulator); }, 600000);
-    *received = simulator.received();
-    if (result.exitCode != 0) result.log += "\nThe simulator received:\n" + received->join('\n');
-    return result;
+    how.limitMs = 600000;
+    how.during = during;
+    how.received = received;
+    return runOnSimulator(script, how);
   }
 };
 
