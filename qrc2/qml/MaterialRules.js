@@ -135,7 +135,8 @@ function swapTarget(toFixturing, toPCB) {
     return toPCB ? "PCB Pallet" : toFixturing ? "Fixturing Pallet" : "T-slot Bed"
 }
 function screwCount(smallMachine) { return smallMachine ? "four" : "six" }
-var kPalletArticle = "https://support.korvex-tools.com/hc/en-us/articles/4403387072403-Installing-the-Bench-CNC-Fixturing-Pallet"
+// The support site's article on the pallet; the host comes from the settings.
+var kPalletArticlePath = "/hc/en-us/articles/4403387072403-Installing-the-Bench-CNC-Fixturing-Pallet"
 
 // The fixtures card's summary lines.
 function fixturingSummary(f, lengthText) {

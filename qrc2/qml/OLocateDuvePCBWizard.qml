@@ -13,7 +13,7 @@ OProbeWizard {
     jogPageOpensControl: false
     introText: qsTr("This routine lets you calibrate PCB alignment pins in the Korvex Tools Ardentyl™ CNC Milling Machine. ")
                + qsTr("You will be probing your Spoilboard for precise alignment of PCB front and back sides. ")
-               + ProbingRules.fixturingArticleLink(Settings.supportHost)
+               + ProbingRules.fixturingArticleLink(Settings.supportArticleUrl(ProbingRules.kFixturingArticlePath))
                + qsTr(" for more detailed instructions in our Support Center.")
                + "<br><br>" + qsTr("Hit NEXT to move the bed forward for access to install the Spoilboard and PCB pins.")
     jogText: toolSentence.replace(/\. If you wish to probe with a different tool, please install that tool first\.$/,

@@ -54,7 +54,7 @@ OWizard {
             text: qsTr("This dialog will walk you through installing the ") + Rules.swapTarget(wizard.toFixturing, wizard.toPCB)
                   + qsTr(" for your ")
                   + (wizard.smallMachine ? qsTr("Korvex Tools Ardentyl™ CNC Milling Machine. ") : qsTr("Korvex Tools Bench CNC Machine. "))
-                  + "<a href=\"" + Rules.kPalletArticle + "\">" + qsTr("Click here") + "</a>"
+                  + "<a href=\"" + Settings.supportArticleUrl(Rules.kPalletArticlePath) + "\">" + qsTr("Click here") + "</a>"
                   + qsTr(" for more detailed instructions in our Support Center. ")
                   + qsTr("Hit NEXT to move the bed forward for access.")
         }

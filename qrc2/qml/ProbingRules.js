@@ -88,9 +88,10 @@ function toolSentence(tool, unitsInMM, ending) {
 // front edges' angles (radians), with pi taken as 3.1415926.
 function pinBoardAngleDegrees(a1, a2) { return (a1 + a2) / 2 * 180 / 3.1415926 }
 
-// The support centre's article on installing fixturing, as a "Click here"
-// link for rich text on the given host (the intro page colours links).
+// The support centre's article on installing fixturing (the host comes from
+// the settings), and a "Click here" link for rich text to an address (the
+// intro page colours links).
 var kFixturingArticlePath = "/hc/en-us/articles/4403558953107-Installing-Fixturing-with-the-Bench-CNC-Low-Profile-Vise"
-function fixturingArticleLink(host) {
-    return "<a href=\"https://" + host + kFixturingArticlePath + "\">Click here</a>"
+function fixturingArticleLink(url) {
+    return "<a href=\"" + url + "\">Click here</a>"
 }

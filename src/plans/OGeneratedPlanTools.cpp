@@ -6,6 +6,7 @@
 
 #include "libraries/OMillTool.h"
 #include "libraries/OMillingParameterLibrary.h"
+#include "libraries/OSettings.h"
 #include "machine/OMillStock.h"
 #include "motion/gcode_parser.h"
 #include "plans/OGeneratedPlan.h"
@@ -13,8 +14,12 @@
 
 namespace {
 
-const QUrl kUncuttableHelpUrl =
-    supportArticleUrl("/hc/en-us/articles/115001658954-Unmillable-Area-Warnings-Bridged-Traces-and-Skipped-Holes");
+// The support article on areas the tools cannot reach, on the host the
+// settings name when the message is made.
+QUrl uncuttableHelpUrl() {
+  return OSettings().supportArticleUrl(
+      QStringLiteral("/hc/en-us/articles/115001658954-Unmillable-Area-Warnings-Bridged-Traces-and-Skipped-Holes"));
+}
 
 // Half the room the stock leaves around the design, within 0 to 4 (NaN: 4).
 double fixtureClearance(double stockSize, double designSize) {
@@ -168,7 +173,7 @@ void OGeneratedPlan::recalculateWarnings() {
                                         this));
   } else if (m_hasUncuttableGeometry) {
     messages()->addMessage(
-        OPlanMessage(OPlanMessage::Warning, QStringLiteral("Marked areas need a smaller tool"), this, kUncuttableHelpUrl));
+        OPlanMessage(OPlanMessage::Warning, QStringLiteral("Marked areas need a smaller tool"), this, uncuttableHelpUrl()));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "libraries/OMillTool.h"
+#include "libraries/OSettings.h"
 #include "machine/OCylindricalStock.h"
 #include "machine/OMillStock.h"
 #include "motion/gcode_enums.h"
@@ -14,8 +15,11 @@
 
 namespace {
 
-// The support article on collision warnings.
-const QUrl kCollisionHelpUrl = supportArticleUrl("/hc/en-us/articles/115001656453-Collision-Warnings");
+// The support article on collision warnings, on the host the settings name
+// when the message is made.
+QUrl collisionHelpUrl() {
+  return OSettings().supportArticleUrl(QStringLiteral("/hc/en-us/articles/115001656453-Collision-Warnings"));
+}
 
 bool holdsToolChange(const qvd::GCodeBlock& block) {
   for (qvd::GCommand command : block.commands)
@@ -181,16 +185,16 @@ void OPlan::recalculateWarnings() {
   }
   if (collisions & kCollisionBed)
     m_messages.addMessage(
-        OPlanMessage(OPlanMessage::Problem, "Toolpaths may cause collision with bed", this, kCollisionHelpUrl));
+        OPlanMessage(OPlanMessage::Problem, "Toolpaths may cause collision with bed", this, collisionHelpUrl()));
   else if (collisions & kDescendTooFar)
     m_messages.addMessage(OPlanMessage(OPlanMessage::Problem, "Toolpath may cause spindle to descend too far", this,
-                                       kCollisionHelpUrl));
+                                       collisionHelpUrl()));
   if (collisions & kRetractTooFar)
     m_messages.addMessage(OPlanMessage(OPlanMessage::Problem, "Toolpath may cause spindle to retract too far", this,
-                                       kCollisionHelpUrl));
+                                       collisionHelpUrl()));
   if (collisions & kCollisionFrame)
     m_messages.addMessage(
-        OPlanMessage(OPlanMessage::Problem, "Toolpaths may cause collision with frame", this, kCollisionHelpUrl));
+        OPlanMessage(OPlanMessage::Problem, "Toolpaths may cause collision with frame", this, collisionHelpUrl()));
   if (m_tools->hasUnknownTools())
     m_messages.addMessage(OPlanMessage(OPlanMessage::Failure, "Milling tool(s) not selected", this));
   emit readyToCutChanged();

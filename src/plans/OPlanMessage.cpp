@@ -1,9 +1,5 @@
 #include "plans/OPlanMessage.h"
 
-QUrl supportArticleUrl(const char* path) {
-  return QUrl(QStringLiteral("https://support.korvex-tools.com") + QLatin1String(path));
-}
-
 QString unrecognizedFileTypeText(const QString& urlText) {
   return QStringLiteral("Korvex Tools doesn't recognize the type of this file (%1)").arg(urlText);
 }

@@ -32,9 +32,6 @@ class OPlanMessage {
 
 Q_DECLARE_METATYPE(OPlanMessage)
 
-// A help article of the support site, for a message's link; path starts
-// with "/".
-QUrl supportArticleUrl(const char* path);
 // Where users are asked to write when the cause of a failure is unknown.
 constexpr const char kSupportEmailAddress[] = "support@korvex-tools.com";
 // The sentence for a file or link of a type that no plan reads.

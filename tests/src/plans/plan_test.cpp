@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "libraries/OMillTool.h"
+#include "libraries/OSettings.h"
 #include "machine/OMillSetup.h"
 #include "motion/default_controller.h"
 #include "motion/gcode_parser.h"
 #include "plans/OGCodePlan.h"
 #include "plans/OPlanListModel.h"
 #include "plans_test_support.h"
+#include "support/user_folders.h"
 
 namespace {
 
@@ -225,6 +227,19 @@ TEST(PlanTest, CollisionMessagesAppearOncePerKind) {
   EXPECT_EQ(texts, QStringList({"Toolpath may cause spindle to descend too far",
                                 "Toolpath may cause spindle to retract too far",
                                 "Toolpaths may cause collision with frame"}));
+}
+
+TEST(PlanTest, CollisionMessagesLinkToTheArticleOnTheSupportHostOfTheSetting) {
+  UserFolders folders;
+  OSettings().setValue(QStringLiteral("v0/support/host"), QStringLiteral("127.0.0.1:8443"));
+  HeldPlan plan;
+  plan.addPrograms({{1, "G1 F100 X1\n"}});
+  plan.setProgress(100);
+  const QVariantList problems = plan.messages()->problems();
+  ASSERT_FALSE(problems.isEmpty());
+  for (const QVariant& message : problems)
+    EXPECT_EQ(message.value<OPlanMessage>().url,
+              QUrl(QStringLiteral("https://127.0.0.1:8443/hc/en-us/articles/115001656453-Collision-Warnings")));
 }
 
 TEST(PlanTest, MessageMapSignalsEmptinessWhileOnePriorityIsPresent) {

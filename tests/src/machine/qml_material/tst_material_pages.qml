@@ -450,6 +450,20 @@ Item {
             verify(item(swapWizard.contentItem, "swapPlateText").text.indexOf("remove the four large screws") > 0)
             sm.canRapidToLoading = true
         }
+        function test_swap_intro_links_to_the_pallet_article_on_the_support_host_of_the_settings() {
+            var article = "/hc/en-us/articles/4403387072403-Installing-the-Bench-CNC-Fixturing-Pallet\">Click here</a>"
+            var intro = item(swapWizard.contentItem, "swapIntroText")
+            swapWizard.toPCB = false
+            swapWizard.toFixturing = true
+            var before = intro.text
+            verify(Settings.setValueIfChanged("v0/support/host", "127.0.0.1:8443"))
+            // The text is made afresh for the other bed.
+            swapWizard.toFixturing = false
+            var after = intro.text
+            Settings.setValueIfChanged("v0/support/host", "support.korvex-tools.com")
+            verify(before.indexOf("<a href=\"https://support.korvex-tools.com" + article) > 0, before)
+            verify(after.indexOf("<a href=\"https://127.0.0.1:8443" + article) > 0, after)
+        }
         function test_bed_row_disabled_with_fixtures_tells_why() {
             Mill.millSetup.bracket.attached = true
             var row = item(fixtures, "bedRow")
