@@ -69,6 +69,22 @@ function(add_project_test name)
     PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${ARG_ENV}")
 endfunction()
 
+# A QtQuickTest run: the RUNNER executable on the tst_*.qml files of FOLDER
+# (relative to the calling folder), on an Xvfb server of its own
+# (tests/src/shell/own_display.sh), where no other test's window takes the
+# keyboard focus; it fails after TIMEOUT seconds. ENV: the run's environment
+# entries (NAME=value), LC_ALL=C.UTF-8 unless given.
+function(add_qml_test name)
+  cmake_parse_arguments(ARG "" "RUNNER;FOLDER;TIMEOUT" "ENV" ${ARGN})
+  if(NOT ARG_ENV)
+    set(ARG_ENV "LC_ALL=C.UTF-8")
+  endif()
+  get_filename_component(folder "${ARG_FOLDER}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  add_test(NAME ${name}
+    COMMAND sh "${PROJECT_SOURCE_DIR}/tests/src/shell/own_display.sh" $<TARGET_FILE:${ARG_RUNNER}> -input "${folder}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENV}")
+endfunction()
+
 # A Google Benchmark program under bench/; built, never run by ctest.
 function(add_project_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
