@@ -4,24 +4,43 @@
 function isProgramStop(line) { return line === "M0" || line === "M00" }
 
 // One-off programs end with a program pause that holds their completion
-// mark. Pressing cycle start while the state machine is busy ends such a
-// pause however late it comes (a press before it is held changes nothing).
+// mark. Waits for the condition, pressing cycle start whenever the machine
+// rests while the state machine is busy: that ends such a pause however late
+// it comes (a press before it is held changes nothing). A job the user
+// paused is never resumed.
 function waitFor(test, sm, condition, timeout) {
     test.tryVerify(function() {
-        if (!sm.idle && Mill.machineState.idle) Mill.resume()
+        if (!sm.idle && !sm.paused && Mill.machineState.idle) Mill.resume()
         return condition()
     }, timeout || 30000)
 }
 
-// Connects, lets the controller finish its set-up and homes.
+// The program pause may not be held yet when its line has arrived, so cycle
+// start is pressed until the condition holds, never just once.
+function resumeUntil(test, condition, timeout) {
+    test.tryVerify(function() { if (!condition()) Mill.resume(); return condition() }, timeout || 30000)
+}
+function resumeUntilIdle(test, sm, timeout) {
+    resumeUntil(test, function() { return sm.idle }, timeout)
+}
+
+// The single-channel controllers (type 5 and up) get the second half of
+// their set-up a moment after the first; it must not land among a test's own
+// lines.
+function waitForSetUpEnd(test) {
+    test.tryVerify(function() { return Sim.linesSince(0).indexOf("G10L20P1A0") >= 0 }, 30000)
+}
+
+// Connects, lets the controller finish its set-up and homes. Returns the
+// simulator's mark from just before homing.
 function startMachine(test, sm, options) {
     test.verify(Sim.start(options))
     test.tryCompare(sm, "unhomed", true, 30000)
-    // These controllers get the second half of their set-up a moment after
-    // the first; it must not land among a test's own lines.
-    test.tryVerify(function() { return Sim.linesSince(0).indexOf("G10L20P1A0") >= 0 }, 30000)
+    if (!(options && options.type < 5)) waitForSetUpEnd(test)
+    var homing = Sim.mark()
     sm.home()
-    waitFor(test, sm, function() { return sm.idle })
+    resumeUntilIdle(test, sm)
+    return homing
 }
 
 // The lines after `from` up to a fence sent now: whatever was sent before it

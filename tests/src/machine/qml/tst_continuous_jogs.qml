@@ -3,6 +3,7 @@ import QtTest 1.2
 import QtQuick.Window 2.11
 import "../../../../qrc2/qml"
 import "../../../../qrc2/qml/Components"
+import "MachineSteps.js" as Steps
 
 // Continuous jogs held on a jog button, against a simulator whose moves take
 // their time: release, the minimum time, the shared wait, a controller that
@@ -55,12 +56,7 @@ TestCase {
         verify(Sim.start({ speed: 1000 }))
         tryCompare(sm, "unhomed", true, 30000)
         sm.home()
-        // The controller reports itself homed once the homing cycle is over;
-        // the program pause behind it has then taken hold, and the resume
-        // cannot overtake it.
-        tryCompare(ctx.machine, "homed", true, 30000)
-        Mill.resume()
-        tryCompare(sm, "idle", true, 30000)
+        Steps.resumeUntilIdle(testCase, sm)
         verify(Sim.command("speed 1"))
         tryCompare(jogRight, "enabled", true)
     }

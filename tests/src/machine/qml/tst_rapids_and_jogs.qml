@@ -3,6 +3,7 @@ import QtTest 1.2
 import Zentraloq 1.0
 import "../../../../qrc2/qml"
 import "../../../../qrc2/qml/Components"
+import "MachineSteps.js" as Steps
 
 // Rapids and steps through the real state machine, with the exact lines the
 // simulated controller receives.
@@ -31,12 +32,7 @@ TestCase {
         tryCompare(sm, "idle", true, 10000)
     }
 
-    // One-off programs end with a program pause that holds their mark. The
-    // pause may not be held yet when its line arrives, so cycle start is
-    // pressed until the machine is idle.
-    function resumeUntilIdle() {
-        tryVerify(function() { if (!sm.idle) Mill.resume(); return sm.idle }, 30000)
-    }
+    function resumeUntilIdle() { Steps.resumeUntilIdle(testCase, sm) }
     // The lines after `from` up to a fence sent now: everything sent before
     // it has surely arrived once it has.
     function linesUpToFence(from) {

@@ -4,6 +4,7 @@ import QtTest 1.2
 import Zentraloq 1.0
 import "../../../../qrc2/qml"
 import "../../../../qrc2/qml/Components"
+import "MachineSteps.js" as Steps
 
 // Jobs through the real state machine, timeline and dialogs against the
 // simulator: the start prompt, the lines the controller receives, the
@@ -49,18 +50,9 @@ TestCase {
     SignalSpy { id: doneSpy; target: Timeline; signalName: "done" }
     SignalSpy { id: toolChangeSpy; target: Mill; signalName: "requestToolChange" }
 
-    property int pausesFrom: 0
     property var plans: []
 
-    // One-off programs end with a program pause; the controller is resumed
-    // whenever it rests after one, never while a job holds.
-    function resumePauses() {
-        if (sm.paused || !Mill.machineState.idle) return
-        if (Sim.linesSince(pausesFrom).some(function(l) { return l === "M0" || l === "M00" })) Mill.resume()
-    }
-    function waitFor(condition, timeout) {
-        tryVerify(function() { resumePauses(); return condition() }, timeout || 30000)
-    }
+    function waitFor(condition, timeout) { Steps.waitFor(testCase, sm, condition, timeout) }
     function linesUpToFence(from) {
         var fence = "{\"sr\":\"\"}"
         function fences() { return Sim.linesSince(from).filter(function(l) { return l === fence }).length }
@@ -74,16 +66,7 @@ TestCase {
     function jobLines(lines) {
         return lines.filter(function(l) { return /^N\d+ G0[01] /.test(l) })
     }
-    function startMachine(options) {
-        verify(Sim.start(options))
-        tryCompare(sm, "unhomed", true, 30000)
-        // These controllers get the second half of their set-up a moment
-        // after the first; it must not land among a test's own lines.
-        tryVerify(function() { return Sim.linesSince(0).indexOf("G10L20P1A0") >= 0 }, 30000)
-        pausesFrom = Sim.mark()
-        sm.home()
-        waitFor(function() { return sm.idle })
-    }
+    function startMachine(options) { Steps.startMachine(testCase, sm, options) }
     function libraryTool(row) { return OMillToolLibrary.noNullModel.get(row) }
     function loadPlan(file, tools) {
         var plan = Document.importFile(Qt.resolvedUrl("inputs/" + file))

@@ -2,6 +2,7 @@ import QtQuick 2.11
 import QtTest 1.2
 import "../../../../qrc2/qml"
 import "../../../../qrc2/qml/Components"
+import "MachineSteps.js" as Steps
 
 // The machine state machine against the simulated controller: connecting,
 // homing, illegal requests and the error state's recovery.
@@ -38,9 +39,8 @@ TestCase {
         // The program pause at its end holds the completion mark until resumed.
         tryVerify(function() { return Sim.linesSince(from).indexOf("M00") >= 0 }, 30000)
         compare(sm.homed, false)
-        Mill.resume()
-        tryCompare(sm, "homed", true, 30000)
-        tryCompare(sm, "idle", true, 30000)
+        Steps.resumeUntilIdle(testCase, sm)
+        compare(sm.homed, true)
         var lines = Sim.linesSince(from)
         var start = lines.indexOf("M30")
         verify(start > 0 && lines[start - 1].indexOf("(starting sandbox)") > 0, lines.join("\n"))
@@ -75,9 +75,7 @@ TestCase {
         connectUnhomed()
         var from = Sim.mark()
         sm.home()
-        tryVerify(function() { return Sim.linesSince(from).indexOf("M00") >= 0 }, 30000)
-        Mill.resume()
-        tryCompare(sm, "idle", true, 30000)
+        Steps.resumeUntilIdle(testCase, sm)
     }
 
     function test_cutWithTheSafetyCoverOpenIsAnError() {

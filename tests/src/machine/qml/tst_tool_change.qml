@@ -3,6 +3,7 @@ import QtTest 1.2
 import Zentraloq 1.0
 import "../../../../qrc2/qml"
 import "../../../../qrc2/qml/Components"
+import "MachineSteps.js" as Steps
 
 // Tool installation and the changer slots through the real state machine and
 // wizards, against a simulator with a bed and a tool of known length: the
@@ -45,25 +46,7 @@ TestCase {
         if (pages.length === 0 || pages[pages.length - 1] !== page) pages.push(page)
     }
 
-    property int pausesFrom: 0
-
-    // One-off programs end with a program pause. The controller is resumed
-    // whenever it rests after one (a resume that overtook the pause is lost;
-    // one at rest changes nothing).
-    function resumePauses() {
-        if (Mill.machineState.idle && Sim.linesSince(pausesFrom).some(function(l) { return l === "M0" || l === "M00" }))
-            Mill.resume()
-    }
-    function startMachine(options) {
-        verify(Sim.start(options))
-        tryCompare(sm, "unhomed", true, 30000)
-        // These controllers get the second half of their set-up a moment
-        // after the first; it must not land among a test's own lines.
-        tryVerify(function() { return Sim.linesSince(0).indexOf("G10L20P1A0") >= 0 }, 30000)
-        pausesFrom = Sim.mark()
-        sm.home()
-        waitFor(function() { return sm.idle })
-    }
+    function startMachine(options) { Steps.startMachine(testCase, sm, options) }
     // Steps of 1 mm, whatever tests before left.
     function init() {
         Settings.unitsInMM = true
@@ -74,9 +57,7 @@ TestCase {
         tryCompare(sm, "connected", false, 10000)
     }
 
-    function waitFor(condition, timeout) {
-        tryVerify(function() { resumePauses(); return condition() }, timeout || 30000)
-    }
+    function waitFor(condition, timeout) { Steps.waitFor(testCase, sm, condition, timeout) }
     // The lines after `from` up to a fence sent now: whatever was sent
     // before it has surely arrived once it has.
     function linesUpToFence(from) {

@@ -71,9 +71,6 @@ ProbingTestCase {
                                holder.cncBracketInUse, holder.cncBracketX, holder.cncBracketY])
     }
     function linesMatching(from, pattern) { return Sim.linesSince(from).filter(function(l) { return pattern.test(l) }) }
-    function resumeUntil(condition) {
-        tryVerify(function() { if (!condition()) Mill.resume(); return condition() }, 30000)
-    }
 
     // ---- The circuit-board bracket ----------------------------------------
 

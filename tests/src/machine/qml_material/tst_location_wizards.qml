@@ -67,7 +67,7 @@ ProbingTestCase {
         var from = Sim.mark()
         press(wizard, button)
         verify(wizard.job.running, "the probe started")
-        tryVerify(function() { if (wizard.job.running) Mill.resume(); return !wizard.job.running }, 30000)
+        resumeUntil(function() { return !wizard.job.running })
         return Sim.linesSince(from).filter(function(l) { return /^(\{prbin|G54G91G38\.3)/.test(l) })
     }
     function resultText(wizard) { return control(wizard, "resultText").text }
@@ -207,7 +207,7 @@ ProbingTestCase {
         compare(stockProbe.job.gcode, "{prbin:5}\nG54 G91 G38.3 X-38 F100\n")
         verify(stockProbe.probedXminus && !stockProbe.probedXplus)
         verify(Sim.command("speed 1000"))
-        tryVerify(function() { if (stockProbe.job.running) Mill.resume(); return !stockProbe.job.running }, 30000)
+        resumeUntil(function() { return !stockProbe.job.running })
         closeWizards()
     }
 

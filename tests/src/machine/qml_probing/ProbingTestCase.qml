@@ -3,6 +3,7 @@ import QtTest 1.2
 import "../../../../qrc2/qml"
 import "../../../../qrc2/qml/Components"
 import "ProbePath.js" as ProbePath
+import "../qml/MachineSteps.js" as Steps
 
 // What the probing tests share: the machine state machine with every
 // probing wizard, the scene, and the steps of a run (connect with a scene,
@@ -95,12 +96,7 @@ TestCase {
         if (options.noBed) delete start.bedZ
         if (options.speed) start.speed = options.speed
         if (options.inputs) start.inputs = options.inputs
-        verify(Sim.start(start))
-        tryCompare(sm, "unhomed", true, 30000)
-        var from = Sim.mark()
-        sm.home()
-        tryVerify(function() { return Sim.linesSince(from).indexOf("M00") >= 0 }, 30000)
-        resumeUntil(function() { return sm.idle })
+        Steps.startMachine(testCase, sm, start)
         if (options.speed) verify(Sim.command("speed 1"))
         if (!options.noTool) installTool(options.noOffset)
         var fix = Mill.millSetup.fixturingOffset
@@ -109,12 +105,7 @@ TestCase {
         setStock(options.stock || {})
         if (options.start) moveTo(scene.machine(options.start))
     }
-    // One-off programs end with a program stop held until cycle start, which
-    // may not be held yet when its line has arrived: press cycle start until
-    // the condition holds.
-    function resumeUntil(condition, timeout) {
-        tryVerify(function() { if (!condition()) Mill.resume(); return condition() }, timeout || 30000)
-    }
+    function resumeUntil(condition, timeout) { Steps.resumeUntil(testCase, condition, timeout) }
     function installTool(noOffset) {
         var log = Mill.commandLog.sourceModel
         // The 1/8" probe: shank radius 1.5875 mm.

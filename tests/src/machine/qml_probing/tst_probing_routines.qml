@@ -1,6 +1,7 @@
 import QtQuick 2.11
 import QtTest 1.2
 import "ProbePath.js" as ProbePath
+import "../qml/MachineSteps.js" as Steps
 
 // The probing routines against the simulator, each with a scene of its own
 // and a tool of shank radius 1.5875 mm: driven from the start request
@@ -323,8 +324,7 @@ ProbingTestCase {
         compare(bossWizard.opened, false)
         Mill.clearError()
         sm.home()
-        tryVerify(function() { return Sim.linesSince(from).indexOf("M00") >= 0 }, 30000)
-        resumeUntil(function() { return sm.idle })
+        Steps.resumeUntilIdle(testCase, sm)
         installTool()
         sm.probeMaterial(false)
         tryCompare(materialWizard, "opened", true)
