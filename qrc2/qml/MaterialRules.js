@@ -57,29 +57,32 @@ function result(writes, shown) {
     return { writes: writes, shown: shown }
 }
 
-// Manual stock wizard, "Set X Zero" / "Set Length". s: { probed, rotary,
-// anchored, span, offset, size }.
-function manualStockX(s) {
-    if (s.rotary) {
+// What a stock edge on an axis ("X" or "Y") writes: the offset of the
+// stock's near side and its size.
+function axisNames(axis) {
+    return axis === "X" ? { offset: "offsetX", size: "width" } : { offset: "offsetY", size: "depth" }
+}
+
+// The near (left or front) edge at the probed position: its offset, or with
+// the stock anchored at the far side the size that reaches it.
+function nearEdge(s, axis) {
+    var names = axisNames(axis)
+    if (s.anchored) {
+        var size = s.span - s.offset - s.probed
+        if (!(size > 0)) return sizeError(names.size, size)
+        return result([{ what: names.size, value: size }], s.probed)
+    }
+    return result([{ what: names.offset, value: s.probed }], s.probed)
+}
+
+// Manual stock wizard, "Set X Zero" / "Set Length" and "Set Y Zero". s: {
+// probed, rotary, anchored, span, offset, size }.
+function manualStock(s, axis) {
+    if (axis === "X" && s.rotary) {
         if (!(s.probed > 0)) return sizeError("length", s.probed)
         return result([{ what: "length", value: s.probed }, { what: "offsetX", value: 0 }], s.probed)
     }
-    if (s.anchored) {
-        var width = s.span - s.offset - s.probed
-        if (!(width > 0)) return sizeError("width", width)
-        return result([{ what: "width", value: width }], s.probed)
-    }
-    return result([{ what: "offsetX", value: s.probed }], s.probed)
-}
-
-// Manual stock wizard, "Set Y Zero".
-function manualStockY(s) {
-    if (s.anchored) {
-        var depth = s.span - s.offset - s.probed
-        if (!(depth > 0)) return sizeError("depth", depth)
-        return result([{ what: "depth", value: depth }], s.probed)
-    }
-    return result([{ what: "offsetY", value: s.probed }], s.probed)
+    return nearEdge(s, axis)
 }
 
 // Both stock wizards, "Set Z Height" / "Set Diameter": z is the tip's
@@ -93,41 +96,18 @@ function stockZ(z, zOffset, rotary) {
     return result(writes, rotary ? z : thickness)
 }
 
-// Single-axis stock wizard, "Set X Edge" / "Set Length": the left edge after
-// an X+ probe, else the length (rotary axis) or the right edge.
-function singleAxisStockX(s, leftEdge) {
-    var width
-    if (leftEdge) {
-        if (s.anchored) {
-            width = s.span - s.offset - s.probed
-            if (!(width > 0)) return sizeError("width", width)
-            return result([{ what: "width", value: width }], s.probed)
-        }
-        return result([{ what: "offsetX", value: s.probed }], s.probed)
-    }
-    if (s.rotary) return manualStockX(s)
-    if (s.anchored) return result([{ what: "offsetX", value: s.span - s.probed }], s.probed)
-    width = s.probed - s.offset
-    if (!(width > 0)) return sizeError("width", width)
-    return result([{ what: "width", value: width }], s.probed)
-}
-
-// Single-axis stock wizard, "Set Y Edge": the front edge after a Y+ probe,
-// else the back edge.
-function singleAxisStockY(s, frontEdge) {
-    var depth
-    if (frontEdge) {
-        if (s.anchored) {
-            depth = s.span - s.offset - s.probed
-            if (!(depth > 0)) return sizeError("depth", depth)
-            return result([{ what: "depth", value: depth }], s.probed)
-        }
-        return result([{ what: "offsetY", value: s.probed }], s.probed)
-    }
-    if (s.anchored) return result([{ what: "offsetY", value: s.span - s.probed }], s.probed)
-    depth = s.probed - s.offset
-    if (!(depth > 0)) return sizeError("depth", depth)
-    return result([{ what: "depth", value: depth }], s.probed)
+// Single-axis stock wizard, "Set X Edge" / "Set Length" and "Set Y Edge":
+// the near (left or front) edge after a probe toward +, else the length
+// (X on the rotary axis) or the far edge: its offset with the stock
+// anchored there, else the size from the near side.
+function singleAxisStock(s, axis, nearSide) {
+    if (nearSide) return nearEdge(s, axis)
+    if (axis === "X" && s.rotary) return manualStock(s, axis)
+    var names = axisNames(axis)
+    if (s.anchored) return result([{ what: names.offset, value: s.span - s.probed }], s.probed)
+    var size = s.probed - s.offset
+    if (!(size > 0)) return sizeError(names.size, size)
+    return result([{ what: names.size, value: size }], s.probed)
 }
 
 // The bed swap texts.

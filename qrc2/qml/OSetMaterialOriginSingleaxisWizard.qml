@@ -39,7 +39,7 @@ OSetMaterialOriginWizard {
         var s = stockInput("x", Rules.probeSide(probes.flags, "X"))
         if (!s) return false
         var left = probes.probedXplus
-        return applyStock(Rules.singleAxisStockX(s, left), left ? qsTr("Stock X Left Edge set to ")
+        return applyStock(Rules.singleAxisStock(s, "X", left), left ? qsTr("Stock X Left Edge set to ")
                                                                : rotary ? qsTr("Stock Length set to ") : qsTr("Stock X Right Edge set to "))
     }
     function setEdgeY() {
@@ -47,7 +47,7 @@ OSetMaterialOriginWizard {
         var s = stockInput("y", Rules.probeSide(probes.flags, "Y"))
         if (!s) return false
         var front = probes.probedYplus
-        return applyStock(Rules.singleAxisStockY(s, front), front ? qsTr("Stock Y Front Edge set to ") : qsTr("Stock Y Back Edge set to "))
+        return applyStock(Rules.singleAxisStock(s, "Y", front), front ? qsTr("Stock Y Front Edge set to ") : qsTr("Stock Y Back Edge set to "))
     }
 
     introText: qsTr("This tool allows you to probe any surface of your material to set its offset or dimensions as appropriate. ")

@@ -49,12 +49,12 @@ OLocationWizard {
     function setStockX(side) {
         var s = stockInput("x", side)
         if (!s) return false
-        return applyStock(Rules.manualStockX(s), rotary ? qsTr("Stock Length set to ") : qsTr("Stock X Origin set to "))
+        return applyStock(Rules.manualStock(s, "X"), rotary ? qsTr("Stock Length set to ") : qsTr("Stock X Origin set to "))
     }
     function setStockY(side) {
         var s = stockInput("y", side)
         if (!s) return false
-        return applyStock(Rules.manualStockY(s), qsTr("Stock Y Origin set to "))
+        return applyStock(Rules.manualStock(s, "Y"), qsTr("Stock Y Origin set to "))
     }
     function setStockZ() {
         var z = tipHeight()

@@ -628,22 +628,29 @@ Item {
         function test_stock_rules_data() {
             var s = { probed: 30, rotary: false, anchored: false, span: 180, offset: 10, size: 100 }
             function w(o) { var r = {}; for (var k in s) r[k] = s[k]; for (k in o) r[k] = o[k]; return r }
+            function manual(axis) { return function(x) { return Rules.manualStock(x, axis) } }
+            function edge(axis, nearSide) { return function(x) { return Rules.singleAxisStock(x, axis, nearSide) } }
             return [
-                { tag: "manual X", rule: Rules.manualStockX, s: s, writes: [["offsetX", 30]] },
-                { tag: "manual X right-anchored", rule: Rules.manualStockX, s: w({ anchored: true }), writes: [["width", 140]] },
-                { tag: "manual X right-anchored, no width", rule: Rules.manualStockX, s: w({ anchored: true, probed: 175 }), error: true },
-                { tag: "manual length", rule: Rules.manualStockX, s: w({ rotary: true, probed: 60 }), writes: [["length", 60], ["offsetX", 0]] },
-                { tag: "manual length, negative", rule: Rules.manualStockX, s: w({ rotary: true, probed: -2 }), error: true },
-                { tag: "manual Y back-anchored", rule: Rules.manualStockY, s: w({ anchored: true }), writes: [["depth", 140]] },
-                { tag: "left edge", rule: function(x) { return Rules.singleAxisStockX(x, true) }, s: s, writes: [["offsetX", 30]] },
-                { tag: "left edge right-anchored", rule: function(x) { return Rules.singleAxisStockX(x, true) }, s: w({ anchored: true }), writes: [["width", 140]] },
-                { tag: "right edge", rule: function(x) { return Rules.singleAxisStockX(x, false) }, s: w({ probed: 90 }), writes: [["width", 80]] },
-                { tag: "right edge left of the offset", rule: function(x) { return Rules.singleAxisStockX(x, false) }, s: w({ probed: 5 }), error: true },
-                { tag: "right edge right-anchored", rule: function(x) { return Rules.singleAxisStockX(x, false) }, s: w({ anchored: true, probed: 150 }), writes: [["offsetX", 30]] },
-                { tag: "front edge back-anchored", rule: function(x) { return Rules.singleAxisStockY(x, true) }, s: w({ anchored: true }), writes: [["depth", 140]] },
-                { tag: "back edge", rule: function(x) { return Rules.singleAxisStockY(x, false) }, s: w({ probed: 70 }), writes: [["depth", 60]] },
-                { tag: "back edge back-anchored", rule: function(x) { return Rules.singleAxisStockY(x, false) }, s: w({ anchored: true, probed: 150 }), writes: [["offsetY", 30]] },
-                { tag: "not a number", rule: Rules.manualStockX, s: w({ probed: NaN }), error: true }
+                { tag: "manual X", rule: manual("X"), s: s, writes: [["offsetX", 30]] },
+                { tag: "manual X right-anchored", rule: manual("X"), s: w({ anchored: true }), writes: [["width", 140]] },
+                { tag: "manual X right-anchored, no width", rule: manual("X"), s: w({ anchored: true, probed: 175 }), error: true },
+                { tag: "manual length", rule: manual("X"), s: w({ rotary: true, probed: 60 }), writes: [["length", 60], ["offsetX", 0]] },
+                { tag: "manual length, negative", rule: manual("X"), s: w({ rotary: true, probed: -2 }), error: true },
+                { tag: "manual Y", rule: manual("Y"), s: w({ rotary: true }), writes: [["offsetY", 30]] },
+                { tag: "manual Y back-anchored", rule: manual("Y"), s: w({ anchored: true }), writes: [["depth", 140]] },
+                { tag: "left edge", rule: edge("X", true), s: s, writes: [["offsetX", 30]] },
+                { tag: "left edge right-anchored", rule: edge("X", true), s: w({ anchored: true }), writes: [["width", 140]] },
+                { tag: "right edge", rule: edge("X", false), s: w({ probed: 90 }), writes: [["width", 80]] },
+                { tag: "right edge left of the offset", rule: edge("X", false), s: w({ probed: 5 }), error: true },
+                { tag: "right edge right-anchored", rule: edge("X", false), s: w({ anchored: true, probed: 150 }), writes: [["offsetX", 30]] },
+                { tag: "right end on the rotary axis", rule: edge("X", false), s: w({ rotary: true, probed: 60 }), writes: [["length", 60], ["offsetX", 0]] },
+                { tag: "front edge", rule: edge("Y", true), s: s, writes: [["offsetY", 30]] },
+                { tag: "front edge back-anchored", rule: edge("Y", true), s: w({ anchored: true }), writes: [["depth", 140]] },
+                { tag: "back edge", rule: edge("Y", false), s: w({ probed: 70 }), writes: [["depth", 60]] },
+                { tag: "back edge in front of the offset", rule: edge("Y", false), s: w({ probed: 5 }), error: true },
+                { tag: "back edge on the rotary axis", rule: edge("Y", false), s: w({ rotary: true, probed: 70 }), writes: [["depth", 60]] },
+                { tag: "back edge back-anchored", rule: edge("Y", false), s: w({ anchored: true, probed: 150 }), writes: [["offsetY", 30]] },
+                { tag: "not a number", rule: manual("X"), s: w({ probed: NaN }), error: true }
             ]
         }
         function test_stock_rules(data) {
