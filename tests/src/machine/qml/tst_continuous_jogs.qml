@@ -53,10 +53,7 @@ TestCase {
 
     function init() {
         // Homing goes fast, the jogs at the real pace.
-        verify(Sim.start({ speed: 1000 }))
-        tryCompare(sm, "unhomed", true, 30000)
-        sm.home()
-        Steps.resumeUntilIdle(testCase, sm)
+        Steps.startMachine(testCase, sm, { speed: 1000 })
         verify(Sim.command("speed 1"))
         tryCompare(jogRight, "enabled", true)
     }

@@ -17,10 +17,7 @@ TestCase {
     OJogAction { id: jogDown; stateMachine: sm; axis: "z"; direction: -1 }
 
     function initTestCase() {
-        verify(Sim.start())
-        tryCompare(sm, "unhomed", true, 30000)
-        sm.home()
-        resumeUntilIdle()
+        Steps.startMachine(testCase, sm)
     }
     function cleanupTestCase() { Sim.stop() }
     function init() {

@@ -19,6 +19,7 @@ TestCase {
         verify(Sim.start())
         tryCompare(sm, "connected", true, 30000)
         tryCompare(sm, "unhomed", true, 30000)
+        Steps.waitForSetUpEnd(testCase)
     }
 
     // The lines after `from` up to a fence the machine sends now: whatever
@@ -73,7 +74,6 @@ TestCase {
 
     function homeAndIdle() {
         connectUnhomed()
-        var from = Sim.mark()
         sm.home()
         Steps.resumeUntilIdle(testCase, sm)
     }

@@ -4,6 +4,7 @@ import "../../../../qrc2/qml"
 import "../../../../qrc2/qml/Components"
 import "../qml_probing"
 import "../qml_probing/ProbePath.js" as ProbePath
+import "../qml/MachineSteps.js" as Steps
 
 // Locating the circuit-board bracket, the L-bracket and the pin board's
 // raised spoilboard against the simulator, through the wizards' buttons:
@@ -464,6 +465,7 @@ ProbingTestCase {
     function test_locating_unhomed_is_refused_with_a_message(data) {
         verify(Sim.start({ solids: [], toolRadius: scene.shank }))
         tryCompare(sm, "unhomed", true, 30000)
+        Steps.waitForSetUpEnd(testCase)
         var before = setupState()
         var from = Sim.mark()
         data.request()
