@@ -161,20 +161,10 @@ void OPlanPreviews::onPlanAdded(OPlan* plan) {
               Qt::DirectConnection),
       connect(plan->origin(), &OLocatableOrigin::referenceFromLocalChanged, this,
               later([this](OPlan*) { invalidateCutPreviewHeightmap(); }), Qt::DirectConnection),
-      connect(plan, &OPlan::workplanAdded, this,
-              [this](OPlan*, OWorkplan* workplan) {
-                connectWorkplan(workplan);
-                qCDebug(lcSceneRender) << "workplan added";
-                queueWorkplan(workplan);
-              },
+      connect(plan, &OPlan::workplanAdded, this, [this](OPlan*, OWorkplan* workplan) { followWorkplan(workplan); },
               Qt::DirectConnection),
       connect(plan, &OPlan::workplanAboutToBeRemoved, this,
-              [this](OPlan*, OWorkplan* workplan) {
-                disconnectWorkplan(workplan);
-                qCDebug(lcSceneRender) << "workplan removed";
-                queueWorkplan(workplan);
-              },
-              Qt::DirectConnection),
+              [this](OPlan*, OWorkplan* workplan) { dropWorkplan(workplan); }, Qt::DirectConnection),
       connect(plan, &OPlan::scaleChanged, this,
               [later, this](OPlan*, double scale) { later([this, scale](OPlan* p) { onScaleChanged(p, scale); })(); },
               Qt::DirectConnection),
@@ -199,11 +189,7 @@ void OPlanPreviews::onPlanAdded(OPlan* plan) {
 
   m_modelOffset = geode::Vec3(0, 0, 0);
   loadStlPreview(plan);
-  for (OWorkplan* workplan : plan->workplans()) {
-    connectWorkplan(workplan);
-    qCDebug(lcSceneRender) << "workplan added";
-    queueWorkplan(workplan);
-  }
+  for (OWorkplan* workplan : plan->workplans()) followWorkplan(workplan);
   emit defaultScaleRequested(m_lastFitScale);
 }
 
@@ -213,11 +199,7 @@ void OPlanPreviews::onPlanAboutToBeRemoved(OPlan* plan) {
     m_planConnections.erase(connections);
   }
   disconnect(this, nullptr, plan, nullptr);
-  for (OWorkplan* workplan : plan->workplans()) {
-    disconnectWorkplan(workplan);
-    qCDebug(lcSceneRender) << "workplan removed";
-    queueWorkplan(workplan);
-  }
+  for (OWorkplan* workplan : plan->workplans()) dropWorkplan(workplan);
   const QPointer<OPlan> guarded(plan);
   enqueue([this, plan, guarded] { removePlanEntry(plan, guarded); });
 }
@@ -231,7 +213,7 @@ void OPlanPreviews::removePlanEntry(OPlan* key, const QPointer<OPlan>& plan) {
   if (m_stlPreviews.isEmpty()) setStockTranslucent(false);
 }
 
-void OPlanPreviews::connectWorkplan(OWorkplan* workplan) {
+void OPlanPreviews::followWorkplan(OWorkplan* workplan) {
   const auto queue = [this, workplan] { queueWorkplan(workplan); };
   Connections& connections = m_workplanConnections[workplan];
   disconnectAll(connections);
@@ -247,13 +229,17 @@ void OPlanPreviews::connectWorkplan(OWorkplan* workplan) {
       // A workplan deleted without its announcement is forgotten too.
       connect(workplan, &QObject::destroyed, this, [this, workplan] { m_workplanConnections.remove(workplan); },
               Qt::DirectConnection)};
+  qCDebug(lcSceneRender) << "workplan added";
+  queueWorkplan(workplan);
 }
 
-void OPlanPreviews::disconnectWorkplan(OWorkplan* workplan) {
+void OPlanPreviews::dropWorkplan(OWorkplan* workplan) {
   if (auto connections = m_workplanConnections.find(workplan); connections != m_workplanConnections.end()) {
     disconnectAll(*connections);
     m_workplanConnections.erase(connections);
   }
+  qCDebug(lcSceneRender) << "workplan removed";
+  queueWorkplan(workplan);
 }
 
 void OPlanPreviews::invalidateCutPreviewHeightmap() {

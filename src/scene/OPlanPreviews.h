@@ -87,8 +87,9 @@ private:
   void onPlanAdded(OPlan* plan);
   void onPlanAboutToBeRemoved(OPlan* plan);
   void removePlanEntry(OPlan* key, const QPointer<OPlan>& plan);
-  void connectWorkplan(OWorkplan* workplan);
-  void disconnectWorkplan(OWorkplan* workplan);
+  // Any thread: (dis)connects the workplan and queues its preview's rebuild.
+  void followWorkplan(OWorkplan* workplan);
+  void dropWorkplan(OWorkplan* workplan);
   void rebuildPreviews(OMillScene* view);
   // Hides the previews of hidden plans (all without a stock) and takes the
   // finished simulations.
