@@ -15,14 +15,8 @@
 #include "motion/gcode_parser.h"
 #include "scene/GCodePreviewRecording.h"
 #include "scene/HeightmapGrid.h"
-#include "scene/OBackgroundNode.h"
-#include "scene/OCutStockNode.h"
-#include "scene/OGCodePreviewNode.h"
-#include "scene/OMillScene.h"
-#include "scene/ORenderer.h"
-#include "support/gl_test_context.h"
+#include "support/cut_preview_scene.h"
 #include "support/peak_memory.h"
-#include "support/user_folders.h"
 
 namespace {
 
@@ -59,42 +53,16 @@ void BM_RecordPreview(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordPreview)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A view item for the stock node, a stock, and a renderer over both.
-struct PreviewScene {
-  explicit PreviewScene(QSize size) : target(size) {
-    stock.setSize(kStockSize);
-    cutStock = std::make_shared<OCutStockNode>(&view, "Stock");
-    cutStock->setStock(&stock);
-    root->addChild(cutStock);
-    renderer.setRootNode(root);
-    options.viewportSize = geode::Vec2i(size.width(), size.height());
+// The stock in view at an angle; every preview cuts with the bench tool.
+struct PreviewScene : CutPreviewScene {
+  explicit PreviewScene(QSize size) : CutPreviewScene(size, kStockSize) {
     options.camera = std::make_shared<OCamera>(50, 40, 30, 0, 20, 200);
     options.camera->setViewport(0, 0, size.width(), size.height());
     options.camera->zoomToFit(geode::Vec3(0, 0, -10), kStockSize);
   }
   std::shared_ptr<OGCodePreviewNode> addPreview(std::vector<qvd::GCodeBlock> blocks) {
-    auto preview = std::make_shared<OGCodePreviewNode>();
-    preview->setToolShape(kTool);
-    preview->setBlocks(std::move(blocks));
-    preview->setStockNode(cutStock);
-    root->addChild(preview);
-    options.gcodePreviews.insert(reinterpret_cast<const OWorkplan*>(preview.get()), preview);
-    return preview;
+    return CutPreviewScene::addPreview(std::move(blocks), kTool);
   }
-  void frame() {
-    renderer.sync(options);
-    renderer.render(options);
-    target.gl().glFinish();
-  }
-
-  UserFolders folders;
-  GlTestContext target;
-  OMillScene view;
-  OMillStock stock;
-  std::shared_ptr<OSceneNode> root = std::make_shared<OBackgroundNode>();
-  std::shared_ptr<OCutStockNode> cutStock;
-  ORenderer renderer;
-  OSceneOptions options;
 };
 
 // setBlocks and one frame: the simulation, both uploads and the redrawn map.

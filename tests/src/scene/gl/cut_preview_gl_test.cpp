@@ -9,13 +9,7 @@
 #include <limits>
 
 #include "motion/gcode_parser.h"
-#include "scene/OBackgroundNode.h"
-#include "scene/OCutStockNode.h"
-#include "scene/OGCodePreviewNode.h"
-#include "scene/OMillScene.h"
-#include "scene/ORenderer.h"
-#include "support/gl_test_context.h"
-#include "support/user_folders.h"
+#include "support/cut_preview_scene.h"
 
 namespace {
 
@@ -82,49 +76,38 @@ double expectedRed(double height) {
 class CutPreviewGlTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_EQ(m_target.failure(), "");
+    ASSERT_EQ(m_scene.target.failure(), "");
     ASSERT_TRUE(OCutStockNode::hasRequiredExtensions());
-    m_stock.setSize(kStockSize);
-    m_cutStock = std::make_shared<OCutStockNode>(&m_view, "Stock");
-    m_cutStock->setStock(&m_stock);
-    m_cutStock->setLocalTranslation(kStockCorner);
-    m_root->addChild(m_cutStock);
-    m_renderer.setRootNode(m_root);
-    m_options.viewportSize = geode::Vec2i(kPicture, kPicture);
-    m_options.stockFrame = geode::Frame3(kStockCorner);
-    m_options.stockSize = kStockSize;
+    m_scene.cutStock->setLocalTranslation(kStockCorner);
+    m_scene.options.stockFrame = geode::Frame3(kStockCorner);
+    m_scene.options.stockSize = kStockSize;
     // Straight down on the stock's centre, 50 mm across the picture.
-    m_options.camera = std::make_shared<OCamera>(20, 15, 0, 0, 0, 50);
-    m_options.camera->setViewport(0, 0, kPicture, kPicture);
+    m_scene.options.camera = std::make_shared<OCamera>(20, 15, 0, 0, 0, 50);
+    m_scene.options.camera->setViewport(0, 0, kPicture, kPicture);
   }
-  void TearDown() override { EXPECT_EQ(m_target.takeErrors(), std::vector<GLenum>()) << "glGetError after the frame"; }
+  void TearDown() override {
+    EXPECT_EQ(m_scene.target.takeErrors(), std::vector<GLenum>()) << "glGetError after the frame";
+  }
 
   std::shared_ptr<OGCodePreviewNode> addPreview(const std::string& program, const PreviewToolShape& shape) {
-    auto preview = std::make_shared<OGCodePreviewNode>();
-    preview->setToolShape(shape);
-    preview->setBlocks(qvd::parse_gcode(program));
-    preview->setStockNode(m_cutStock);
-    m_root->addChild(preview);
-    m_options.gcodePreviews.insert(reinterpret_cast<const OWorkplan*>(preview.get()), preview);
-    return preview;
+    return m_scene.addPreview(qvd::parse_gcode(program), shape);
   }
 
   // One frame; the picture goes to the file when one is named.
   void frame(const char* picture = nullptr) {
-    m_renderer.sync(m_options);
-    m_renderer.render(m_options);
-    if (picture) m_target.framebuffer().toImage().save(QString::fromLatin1(picture));
+    m_scene.frame();
+    if (picture) m_scene.target.framebuffer().toImage().save(QString::fromLatin1(picture));
   }
 
   // The height map's red channel, row by row from the stock's lower corner.
   std::vector<float> heightmap() {
-    QOpenGLFramebufferObject* map = m_cutStock->framebuffer();
+    QOpenGLFramebufferObject* map = m_scene.cutStock->framebuffer();
     if (!map) return {};
     const int n = map->width();
     std::vector<float> red(std::size_t(n) * n);
     map->bind();
-    m_target.gl().glReadPixels(0, 0, n, n, GL_RED, GL_FLOAT, red.data());
-    m_target.framebuffer().bind();
+    m_scene.target.gl().glReadPixels(0, 0, n, n, GL_RED, GL_FLOAT, red.data());
+    m_scene.target.framebuffer().bind();
     return red;
   }
 
@@ -167,28 +150,21 @@ protected:
   }
 
   Pixel pixelAt(const Vec3& world) {
-    const Vec3 window = m_options.camera->project(world);
-    return m_target.pixel(int(std::floor(window.x)), kPicture - 1 - int(std::floor(window.y)));
+    const Vec3 window = m_scene.options.camera->project(world);
+    return m_scene.target.pixel(int(std::floor(window.x)), kPicture - 1 - int(std::floor(window.y)));
   }
 
   // Whether a pixel within two of the point's pixel passes the test.
   template<class Test> bool anyPixelNear(const Vec3& world, Test test) {
-    const Vec3 window = m_options.camera->project(world);
+    const Vec3 window = m_scene.options.camera->project(world);
     const int x = int(std::floor(window.x)), y = kPicture - 1 - int(std::floor(window.y));
     for (int dy = -2; dy <= 2; dy++)
       for (int dx = -2; dx <= 2; dx++)
-        if (test(m_target.pixel(x + dx, y + dy))) return true;
+        if (test(m_scene.target.pixel(x + dx, y + dy))) return true;
     return false;
   }
 
-  UserFolders m_folders;
-  GlTestContext m_target{QSize(kPicture, kPicture)};
-  OMillScene m_view;
-  OMillStock m_stock;
-  std::shared_ptr<OSceneNode> m_root = std::make_shared<OBackgroundNode>();
-  std::shared_ptr<OCutStockNode> m_cutStock;
-  ORenderer m_renderer;
-  OSceneOptions m_options;
+  CutPreviewScene m_scene{QSize(kPicture, kPicture), kStockSize};
 };
 
 const PreviewToolShape kFlat{CutterShape::FlatEnd, 1.5875, 0, 0};
@@ -210,11 +186,11 @@ TEST_F(CutPreviewGlTest, HeightMapAgreesWithTheSweptToolForEachShape) {
     SCOPED_TRACE(c.name);
     auto preview = addPreview(c.program, c.shape);
     frame();
-    EXPECT_FALSE(m_cutStock->isCutChanged());
+    EXPECT_FALSE(m_scene.cutStock->isCutChanged());
     expectMapMatches(recordedCuts(c.program, c.shape), c.shape, 2e-3);
-    m_root->removeChild(preview);
-    m_options.gcodePreviews.clear();
-    m_cutStock->markCutChanged();
+    m_scene.root->removeChild(preview);
+    m_scene.options.gcodePreviews.clear();
+    m_scene.cutStock->markCutChanged();
   }
 }
 
@@ -245,15 +221,15 @@ TEST_F(CutPreviewGlTest, EmptyProgramStillRedrawsTheMap) {
   EXPECT_EQ(preview->pathVertexCount(), 0);
   EXPECT_EQ(preview->cutVertexCount(), 0);
   EXPECT_EQ(preview->totalTime(), 0);
-  EXPECT_FALSE(m_cutStock->isCutChanged());
+  EXPECT_FALSE(m_scene.cutStock->isCutChanged());
   // The rebuild after new blocks tells the stock.
   preview->setBlocks({});
   frame();
-  EXPECT_FALSE(m_cutStock->isCutChanged());
-  m_options.gcodePreviews.clear();
+  EXPECT_FALSE(m_scene.cutStock->isCutChanged());
+  m_scene.options.gcodePreviews.clear();
   preview->setBlocks({});
-  m_renderer.sync(m_options);
-  m_renderer.render(m_options);
+  m_scene.renderer.sync(m_scene.options);
+  m_scene.renderer.render(m_scene.options);
   // Nothing listed: the map is cleared and stays so.
   const std::vector<float> map = heightmap();
   EXPECT_EQ(*std::max_element(map.begin(), map.end()), 0.0f);
@@ -268,11 +244,11 @@ TEST_F(CutPreviewGlTest, GCodeOnlyShowsTheStockUncutAndSwitchingBackShowsEveryCu
     return map.empty() ? -1.0f : *std::max_element(map.begin(), map.end());
   };
   EXPECT_NEAR(deepest(), 0.285, 1e-5);
-  m_view.setPreviewMode(OMillScene::PreviewMode::GCodeOnly);
-  EXPECT_TRUE(m_cutStock->isGCodeOnly());
+  m_scene.view.setPreviewMode(OMillScene::PreviewMode::GCodeOnly);
+  EXPECT_TRUE(m_scene.cutStock->isGCodeOnly());
   frame();
   EXPECT_EQ(deepest(), 0.0f);
-  m_view.setPreviewMode(OMillScene::PreviewMode::CutsAndGCode);
+  m_scene.view.setPreviewMode(OMillScene::PreviewMode::CutsAndGCode);
   frame();
   EXPECT_NEAR(deepest(), 0.285, 1e-5);
   // Both slots are there: the first one's middle too.
@@ -283,20 +259,20 @@ TEST_F(CutPreviewGlTest, GCodeOnlyShowsTheStockUncutAndSwitchingBackShowsEveryCu
 TEST_F(CutPreviewGlTest, HighResolutionSwitchesTheGridAndMap) {
   addPreview("G0 X10 Y15 Z1\nG1 Z-1 F100\nG1 X30 F600\n", kFlat);
   frame();
-  EXPECT_EQ(m_cutStock->gridResolution(), 1024);
-  EXPECT_EQ(m_cutStock->gridVertexCount(), 1052668);
-  EXPECT_EQ(m_cutStock->gridIndexCount(), 2105342);
-  m_view.setHighResCutPreviews(true);
+  EXPECT_EQ(m_scene.cutStock->gridResolution(), 1024);
+  EXPECT_EQ(m_scene.cutStock->gridVertexCount(), 1052668);
+  EXPECT_EQ(m_scene.cutStock->gridIndexCount(), 2105342);
+  m_scene.view.setHighResCutPreviews(true);
   frame();
-  EXPECT_EQ(m_cutStock->gridResolution(), 2048);
-  EXPECT_EQ(m_cutStock->gridVertexCount(), 4202492);
-  EXPECT_EQ(m_cutStock->gridIndexCount(), 8404990);
-  ASSERT_NE(m_cutStock->framebuffer(), nullptr);
-  EXPECT_EQ(m_cutStock->framebuffer()->size(), QSize(2048, 2048));
-  m_view.setHighResCutPreviews(false);
+  EXPECT_EQ(m_scene.cutStock->gridResolution(), 2048);
+  EXPECT_EQ(m_scene.cutStock->gridVertexCount(), 4202492);
+  EXPECT_EQ(m_scene.cutStock->gridIndexCount(), 8404990);
+  ASSERT_NE(m_scene.cutStock->framebuffer(), nullptr);
+  EXPECT_EQ(m_scene.cutStock->framebuffer()->size(), QSize(2048, 2048));
+  m_scene.view.setHighResCutPreviews(false);
   frame();
-  EXPECT_EQ(m_cutStock->gridResolution(), 1024);
-  EXPECT_EQ(m_cutStock->gridIndexCount(), 2105342);
+  EXPECT_EQ(m_scene.cutStock->gridResolution(), 1024);
+  EXPECT_EQ(m_scene.cutStock->gridIndexCount(), 2105342);
 }
 
 // A 3.175 mm flat tool cuts a 20 x 10 mm rectangle at Z-1 after a traverse.
@@ -320,8 +296,8 @@ TEST_F(CutPreviewGlTest, KnownProgramFromAbove) {
   const Pixel uncut = pixelAt(Vec3(20, 15, 0));
 
   // Without the lines the cut shows: the slot floor differs from the uncut top.
-  m_view.setPreviewMode(OMillScene::PreviewMode::CutsOnly);
-  m_options.hideToolpaths = true;
+  m_scene.view.setPreviewMode(OMillScene::PreviewMode::CutsOnly);
+  m_scene.options.hideToolpaths = true;
   frame("cut_preview_rectangle_cuts_only.png");
   for (const Vec3& corner : corners) EXPECT_FALSE(anyPixelNear(corner, line));
   EXPECT_FALSE(anyPixelNear(traverse, line));
@@ -335,7 +311,7 @@ TEST_F(CutPreviewGlTest, KnownProgramFromAbove) {
 
 TEST_F(CutPreviewGlTest, ThroughCutLeavesAHole) {
   addPreview("G0 X10 Y15 Z1\nG1 Z-12 F100\nG1 X30 F600\nG0 Z5\n", kFlat);
-  m_options.hideToolpaths = true;
+  m_scene.options.hideToolpaths = true;
   frame("cut_preview_through.png");
   const Pixel hole = pixelAt(Vec3(20, 15, -10));
   const Pixel stock = pixelAt(Vec3(20, 25, 0));
