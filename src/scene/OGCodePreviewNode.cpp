@@ -44,7 +44,8 @@ bool bindProgram(const OShaderProgramSlot& program) { return program && program-
 
 }  // namespace
 
-OGCodePreviewNode::OGCodePreviewNode() : OFunctionalRenderingSceneNode(QStringLiteral("GCode Preview")) {}
+OGCodePreviewNode::OGCodePreviewNode()
+    : OFunctionalRenderingSceneNode(QStringLiteral("GCode Preview")), m_pool(QThreadPool::globalInstance()) {}
 
 OGCodePreviewNode::~OGCodePreviewNode() = default;
 
@@ -93,10 +94,6 @@ void OGCodePreviewNode::invalidateInputs() {
 
 void OGCodePreviewNode::startRun() {
   m_input.toolRadius = m_toolShape.radius;
-  if (!m_pool) {
-    m_recorded = recordGCodePreview(m_blocks, m_input);
-    return;
-  }
   auto run = std::make_shared<PendingRun>();
   m_pending = run;
   m_pool->start([run, blocks = m_blocks, input = m_input, finished = m_runFinished] {
@@ -105,6 +102,7 @@ void OGCodePreviewNode::startRun() {
       std::lock_guard<std::mutex> lock(run->mutex);
       run->recording = std::move(recording);
     }
+    run->finished.notify_all();
     if (finished) finished();
   });
 }
@@ -119,6 +117,15 @@ bool OGCodePreviewNode::takeFinishedRun() {
   m_pending.reset();
   invalidate();
   return true;
+}
+
+bool OGCodePreviewNode::waitForRun() {
+  if (!m_pending) return false;
+  {
+    std::unique_lock<std::mutex> lock(m_pending->mutex);
+    m_pending->finished.wait(lock, [run = m_pending.get()] { return run->recording.has_value(); });
+  }
+  return takeFinishedRun();
 }
 
 void OGCodePreviewNode::initializeGL(const OSceneOptions&) {

@@ -2,11 +2,12 @@
 // with a pulse that travels along it at the simulated machine's speed, and
 // the material the tool sweeps away, drawn into the cut-stock node's height
 // map. Both come from one simulated run, repeated only when an input changed.
-// Render thread only; the setters run during the synchronisation. Given a
-// thread pool, the run happens there and only the upload stays on the
-// render thread: the finished recording is taken at a later synchronisation.
+// Render thread only; the setters run during the synchronisation. The run
+// happens on a thread pool and only the upload stays on the render thread:
+// the finished recording is taken at a later synchronisation.
 #pragma once
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -41,12 +42,16 @@ public:
   void setToolShape(const PreviewToolShape& shape);
   // Told after every rebuild; no invalidation.
   void setStockNode(std::weak_ptr<OStockNode> stock);
-  // Runs the simulation on the pool and calls finished there when a run
-  // ends. Without a pool the run happens in updateGL.
+  // Runs the simulation on the pool (Qt's global one until set) and calls
+  // finished there when a run ends.
   void setSimulationPool(QThreadPool* pool, std::function<void()> finished);
   // During the synchronisation: takes a finished run for the next update.
   // True when one was taken.
   bool takeFinishedRun();
+  // As takeFinishedRun, but first blocks until the latest run ends; false
+  // when none was started since the last take. For tests and benchmarks: the
+  // view never waits for a run.
+  bool waitForRun();
   // A run was started and its recording is not uploaded yet.
   bool simulationPending() const { return m_pending != nullptr || m_recorded.has_value(); }
 
@@ -74,6 +79,7 @@ private:
   // One run's result, shared with the worker that fills it.
   struct PendingRun {
     std::mutex mutex;
+    std::condition_variable finished;
     std::optional<GCodePreviewRecording> recording;
   };
 
@@ -81,7 +87,7 @@ private:
   void startRun();
   void drawPaths(bool hiddenParts);
 
-  QThreadPool* m_pool = nullptr;
+  QThreadPool* m_pool;
   std::function<void()> m_runFinished;
   bool m_inputsChanged = true;
   // The latest run: an older one still under way fills a slot no one reads.

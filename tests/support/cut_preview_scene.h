@@ -39,8 +39,16 @@ struct CutPreviewScene {
     return preview;
   }
 
-  // One frame, finished on the GPU.
+  // A frame; when it started simulations of listed previews, waits for them
+  // and draws again with their results, as the view's next frame would.
   void frame() {
+    drawFrame();
+    bool simulated = false;
+    for (const auto& preview : options.gcodePreviews) simulated = preview->waitForRun() || simulated;
+    if (simulated) drawFrame();
+  }
+  // One frame, finished on the GPU.
+  void drawFrame() {
     renderer.sync(options);
     renderer.render(options);
     target.gl().glFinish();

@@ -1,14 +1,13 @@
 // The toolpath and cut-stock previews: recording a program of 10k, 100k
-// and 1M straight segments, its rebuild and upload (in the frame, and with
-// the simulation on a worker as the view runs it), the frame with a 1M
-// segment preview, the height-map redraw for 100k segments at 1024 and
-// 2048 samples (and so how often the cut preview can follow a change), the
-// cut stock's draw, and the grid build. Each prints the peak resident
-// memory. Targets: record 100k < 0.3 s and 1M < 3 s; height map < 100 ms at
-// 1024 on llvmpipe; stock draw < 60 ms at 1024; grid < 100 ms / < 400 ms.
+// and 1M straight segments, its rebuild and upload (the simulation on a
+// worker, as the view runs it), the frame with a 1M segment preview, the
+// height-map redraw for 100k segments at 1024 and 2048 samples (and so how
+// often the cut preview can follow a change), the cut stock's draw, and the
+// grid build. Each prints the peak resident memory. Targets: record 100k
+// < 0.3 s and 1M < 3 s; height map < 100 ms at 1024 on llvmpipe; stock draw
+// < 60 ms at 1024; grid < 100 ms / < 400 ms.
 // Needs a display: xvfb-run -a -s "-screen 0 1920x1080x24" gcode_preview_bench
 #include <QElapsedTimer>
-#include <QThreadPool>
 #include <benchmark/benchmark.h>
 #include <string>
 
@@ -65,7 +64,10 @@ struct PreviewScene : CutPreviewScene {
   }
 };
 
-// setBlocks and one frame: the simulation, both uploads and the redrawn map.
+// setBlocks until the new preview shows, as the view runs it: a frame starts
+// the simulation on a worker and a later one uploads it and redraws the map.
+// Timed: those two frames on the render thread, and from the first until the
+// run is ready, beside the simulation alone.
 void BM_PreviewRebuild(benchmark::State& state) {
   PreviewScene scene(QSize(640, 480));
   const auto blocks = rasterProgram(int(state.range(0)));
@@ -77,47 +79,24 @@ void BM_PreviewRebuild(benchmark::State& state) {
   timer.start();
   recordGCodePreview(blocks, input);
   const double recordMs = timer.nsecsElapsed() / 1e6;
-  double totalMs = 0;
-  for (auto _ : state) {
-    timer.restart();
-    preview->setBlocks(blocks);
-    scene.frame();
-    totalMs += timer.nsecsElapsed() / 1e6;
-  }
-  state.counters["record_ms"] = recordMs;
-  // What the frame adds to the simulation: uploads, map and draw.
-  state.counters["upload_and_frame_ms"] = totalMs / double(state.iterations()) - recordMs;
-  state.counters["peak_rss_mb"] = test_support::peak_rss_mb();
-}
-BENCHMARK(BM_PreviewRebuild)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// As the view runs it: the simulation on a worker, so the render thread only
-// starts the run and, at a later frame, uploads. Timed: those two frames.
-void BM_PreviewRebuildOnWorker(benchmark::State& state) {
-  PreviewScene scene(QSize(640, 480));
-  QThreadPool pool;
-  const auto blocks = rasterProgram(int(state.range(0)));
-  const auto preview = scene.addPreview(blocks);
-  preview->setSimulationPool(&pool, {});
-  QElapsedTimer timer;
   double renderThreadMs = 0, readyMs = 0;
   for (auto _ : state) {
     preview->setBlocks(blocks);
-    timer.start();
-    scene.frame();
-    renderThreadMs += timer.nsecsElapsed() / 1e6;
-    pool.waitForDone();
-    readyMs += timer.nsecsElapsed() / 1e6;
-    preview->takeFinishedRun();
     timer.restart();
-    scene.frame();
+    scene.drawFrame();
+    renderThreadMs += timer.nsecsElapsed() / 1e6;
+    preview->waitForRun();
+    readyMs += timer.nsecsElapsed() / 1e6;
+    timer.restart();
+    scene.drawFrame();
     renderThreadMs += timer.nsecsElapsed() / 1e6;
   }
+  state.counters["record_ms"] = recordMs;
   state.counters["render_thread_ms"] = renderThreadMs / double(state.iterations());
   state.counters["until_ready_ms"] = readyMs / double(state.iterations());
   state.counters["peak_rss_mb"] = test_support::peak_rss_mb();
 }
-BENCHMARK(BM_PreviewRebuildOnWorker)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreviewRebuild)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 60 fps is the target on real hardware; llvmpipe is measured only.
 void BM_PreviewFrame(benchmark::State& state) {
