@@ -81,21 +81,37 @@ double children_cpu_seconds() {
   return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + 1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
-void BM_DenseCopperLayerAgainstGerbv(benchmark::State& state) {
-  char path[] = "/tmp/dense_copper_XXXXXX";
+// Peak resident memory of this process so far, in MB.
+double peak_memory_mb() {
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024.0;
+}
+
+enum class Memory { kNotReported, kReported };
+
+// Reads the Gerber text, written to a temporary file, to its region and,
+// where gerbv is installed, has gerbv export the same file to PNG at 1000
+// dpi: processor time of both and their ratio, optionally with peak memory.
+void read_against_gerbv(benchmark::State& state, const std::string& gerber, Memory memory) {
+  char path[] = "/tmp/gerber_bench_XXXXXX";
   const int fd = mkstemp(path);
   if (fd < 0) return state.SkipWithError("no temporary file");
   close(fd);
-  const std::string gerber = dense_copper_gerber(int(state.range(0)));
   std::ofstream(path, std::ios::binary) << gerber;
   const bool have_gerbv = test_support::program_installed("gerbv");
   for (auto _ : state) {
+    const double memory_before = peak_memory_mb();
     double start = own_cpu_seconds();
     const ImportedLayer layer = read_gerber_file(path, kMillimetreFlag);
     const double ours = own_cpu_seconds() - start;
     state.counters["file_MB"] = gerber.size() / 1e6;
     state.counters["contours"] = layer.arcs.size();
     state.counters["ours_cpu_s"] = ours;
+    if (memory == Memory::kReported) {
+      state.counters["peak_MB"] = peak_memory_mb();
+      state.counters["peak_before_MB"] = memory_before;
+    }
     if (!layer.error.empty()) state.SkipWithError(layer.error.c_str());
     if (have_gerbv) {
       start = children_cpu_seconds();
@@ -110,6 +126,10 @@ void BM_DenseCopperLayerAgainstGerbv(benchmark::State& state) {
   }
   std::remove((std::string(path) + ".png").c_str());
   std::remove(path);
+}
+
+void BM_DenseCopperLayerAgainstGerbv(benchmark::State& state) {
+  read_against_gerbv(state, dense_copper_gerber(int(state.range(0))), Memory::kNotReported);
 }
 BENCHMARK(BM_DenseCopperLayerAgainstGerbv)->Arg(15000)->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -159,48 +179,11 @@ std::string panel_gerber(int copies) {
   return text + "M02*\n";
 }
 
-// Peak resident memory of this process so far, in MB.
-double peak_memory_mb() {
-  rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;
-}
-
 // The panel read to its region against gerbv's export of the same file in
 // the same run. Targets: ours / gerbv at most 1; peak memory at most three
 // times the file plus 100 MB.
 void BM_PanelAgainstGerbv(benchmark::State& state) {
-  char path[] = "/tmp/panel_copper_XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return state.SkipWithError("no temporary file");
-  close(fd);
-  const std::string gerber = panel_gerber(int(state.range(0)));
-  std::ofstream(path, std::ios::binary) << gerber;
-  const bool have_gerbv = test_support::program_installed("gerbv");
-  for (auto _ : state) {
-    const double memory_before = peak_memory_mb();
-    double start = own_cpu_seconds();
-    const ImportedLayer layer = read_gerber_file(path, kMillimetreFlag);
-    const double ours = own_cpu_seconds() - start;
-    state.counters["file_MB"] = gerber.size() / 1e6;
-    state.counters["contours"] = layer.arcs.size();
-    state.counters["ours_cpu_s"] = ours;
-    state.counters["peak_MB"] = peak_memory_mb();
-    state.counters["peak_before_MB"] = memory_before;
-    if (!layer.error.empty()) state.SkipWithError(layer.error.c_str());
-    if (have_gerbv) {
-      start = children_cpu_seconds();
-      const std::string command = std::string("gerbv --export=png --dpi=1000 -o ") + path + ".png " + path +
-                                  " >/dev/null 2>&1";
-      const int status = std::system(command.c_str());
-      const double gerbv = children_cpu_seconds() - start;
-      state.counters["gerbv_cpu_s"] = gerbv;
-      state.counters["ours_over_gerbv"] = ours / gerbv;
-      if (status != 0) state.SkipWithError("gerbv failed");
-    }
-  }
-  std::remove((std::string(path) + ".png").c_str());
-  std::remove(path);
+  read_against_gerbv(state, panel_gerber(int(state.range(0))), Memory::kReported);
 }
 BENCHMARK(BM_PanelAgainstGerbv)->Arg(25)->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -251,37 +234,7 @@ std::string drill_drawing_gerber(int holes) {
 // A drill-drawing layer of about 1.3 MB read to its region, timed and
 // measured (peak memory) against gerbv's export of the same file.
 void BM_DrillDrawingAgainstGerbv(benchmark::State& state) {
-  char path[] = "/tmp/drill_drawing_XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return state.SkipWithError("no temporary file");
-  close(fd);
-  const std::string gerber = drill_drawing_gerber(int(state.range(0)));
-  std::ofstream(path, std::ios::binary) << gerber;
-  const bool have_gerbv = test_support::program_installed("gerbv");
-  for (auto _ : state) {
-    const double memory_before = peak_memory_mb();
-    double start = own_cpu_seconds();
-    const ImportedLayer layer = read_gerber_file(path, kMillimetreFlag);
-    const double ours = own_cpu_seconds() - start;
-    state.counters["file_MB"] = gerber.size() / 1e6;
-    state.counters["contours"] = layer.arcs.size();
-    state.counters["ours_cpu_s"] = ours;
-    state.counters["peak_MB"] = peak_memory_mb();
-    state.counters["peak_before_MB"] = memory_before;
-    if (!layer.error.empty()) state.SkipWithError(layer.error.c_str());
-    if (have_gerbv) {
-      start = children_cpu_seconds();
-      const std::string command = std::string("gerbv --export=png --dpi=1000 -o ") + path + ".png " + path +
-                                  " >/dev/null 2>&1";
-      const int status = std::system(command.c_str());
-      const double gerbv = children_cpu_seconds() - start;
-      state.counters["gerbv_cpu_s"] = gerbv;
-      state.counters["ours_over_gerbv"] = ours / gerbv;
-      if (status != 0) state.SkipWithError("gerbv failed");
-    }
-  }
-  std::remove((std::string(path) + ".png").c_str());
-  std::remove(path);
+  read_against_gerbv(state, drill_drawing_gerber(int(state.range(0))), Memory::kReported);
 }
 BENCHMARK(BM_DrillDrawingAgainstGerbv)->Arg(5000)->Iterations(1)->Unit(benchmark::kSecond);
 
