@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "geode/math/vector.h"
 #include "libraries/OMillVersion.h"
 #include "libraries/OToolListModel.h"
 #include "machine/OLocatableOrigin.h"
@@ -82,6 +83,9 @@ class OPlan : public QObject {
   OToolOffset defaultToolOffset() const { return m_defaultToolOffset; }
 
   virtual OMillStock* suggestedStock() { return nullptr; }
+  // Where a model plan places its model from the stock's lower corner (as
+  // modelOffsetChanged tells); zero for plans without a model.
+  virtual geode::Vec3 modelOffset() const { return {}; }
 
   // Splits a parsed program at its tool changes into new workplans (children
   // of this plan, not yet added): blocks before the first change join the

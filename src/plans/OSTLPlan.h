@@ -44,6 +44,7 @@ class OSTLPlan : public OGeneratedPlan {
   bool finishingAlongX() const { return m_finishingAlongX; }
   double scale() const { return m_scale; }
   geode::Vec3 offsets() const { return m_offsets; }
+  geode::Vec3 modelOffset() const override { return m_offsets; }
   geode::Vec3 rotations() const { return m_rotations; }
   // The parent stock's size when it last changed (x, y, thickness).
   geode::Vec3 stockSize() const { return m_stockSize; }

@@ -91,7 +91,7 @@ void OPlanPreviews::sync(OMillScene* view) {
   // The model sits in the stock, moved by its offset.
   if (stock && m_currentStlPreview) {
     geode::Frame3 frame = ctx->origin()->frameFrom(stock->minOrigin());
-    frame.t += m_modelOffset;
+    if (m_currentStlPlan) frame.t += m_currentStlPlan->modelOffset();
     m_currentStlPreview->setLocalFrame(frame);
   }
 }
@@ -168,10 +168,7 @@ void OPlanPreviews::onPlanAdded(OPlan* plan) {
       connect(plan, &OPlan::scaleChanged, this,
               [later, this](OPlan*, double scale) { later([this, scale](OPlan* p) { onScaleChanged(p, scale); })(); },
               Qt::DirectConnection),
-      connect(plan, &OPlan::modelOffsetChanged, this,
-              [later, this](OPlan*, geode::Vec3 offset) {
-                later([this, offset](OPlan* p) { onModelOffsetChanged(p, offset); })();
-              },
+      connect(plan, &OPlan::modelOffsetChanged, this, later([this](OPlan* p) { onModelOffsetChanged(p); }),
               Qt::DirectConnection),
       connect(plan, &OPlan::materialChanged, this, later([this](OPlan* p) { onMaterialChanged(p); }),
               Qt::DirectConnection),
@@ -187,7 +184,6 @@ void OPlanPreviews::onPlanAdded(OPlan* plan) {
       // A plan deleted without its announcement (with its document) is forgotten too.
       connect(plan, &QObject::destroyed, this, [this, plan] { m_planConnections.remove(plan); }, Qt::DirectConnection)};
 
-  m_modelOffset = geode::Vec3(0, 0, 0);
   loadStlPreview(plan);
   for (OWorkplan* workplan : plan->workplans()) followWorkplan(workplan);
   emit defaultScaleRequested(m_lastFitScale);
@@ -329,7 +325,8 @@ void OPlanPreviews::setStockTranslucent(bool translucent) {
 geode::Vec3 OPlanPreviews::stockRoom(OPlan* plan) const {
   const OMillStock* stock = plan->parentStock();
   const geode::Vec3 size = stock ? stock->size() : geode::Vec3();
-  return geode::Vec3(size.x - m_modelOffset.x, size.y - m_modelOffset.y, size.z);
+  const geode::Vec3 offset = plan->modelOffset();
+  return geode::Vec3(size.x - offset.x, size.y - offset.y, size.z);
 }
 
 double OPlanPreviews::fitFactor() const {
@@ -357,6 +354,7 @@ void OPlanPreviews::loadStlPreview(OPlan* plan) {
     return;
   }
   m_currentStlPreview = std::make_shared<OSTLNode>(std::move(model), kStlMaterial, stlPreviewName());
+  m_currentStlPlan = plan;
   m_currentStlPreview->updateModelSize();
   m_stlAvailable = stockRoom(plan);
   m_lastFitScale = m_stlScale = fitFactor();
@@ -376,6 +374,7 @@ bool OPlanPreviews::rebuildStlEntry(OPlan* plan, const std::function<void(OSTLNo
   auto node = std::make_shared<OSTLNode>(entry.value()->takeModel(), kStlMaterial, stlPreviewName());
   node->updateModelSize();
   m_currentStlPreview = node;
+  m_currentStlPlan = plan;
   if (change) change(*node);
   entry.value() = node;
   m_yBed->addChild(node);
@@ -395,9 +394,8 @@ void OPlanPreviews::onScaleChanged(OPlan* plan, double scale) {
   m_stlScale = scale;
 }
 
-void OPlanPreviews::onModelOffsetChanged(OPlan* plan, const geode::Vec3& offset) {
+void OPlanPreviews::onModelOffsetChanged(OPlan* plan) {
   setStockTranslucent(true);
-  m_modelOffset = offset;
   rebuildStlEntry(plan);
 }
 

@@ -98,7 +98,7 @@ private:
 
   // STL previews, run at sync.
   void onScaleChanged(OPlan* plan, double scale);
-  void onModelOffsetChanged(OPlan* plan, const geode::Vec3& offset);
+  void onModelOffsetChanged(OPlan* plan);
   void onMaterialChanged(OPlan* plan);
   void onOpacityChanged(OPlan* plan);
   void onStlRotated(OPlan* plan, const QQuaternion& rotation);
@@ -131,10 +131,11 @@ private:
   QHash<const OWorkplan*, std::shared_ptr<OGCodePreviewNode>> m_gcodePreviews;
   QHash<OPlan*, std::shared_ptr<OSTLNode>> m_stlPreviews;
   std::shared_ptr<OSTLNode> m_currentStlPreview;
+  // The plan of the current preview, whose offset places it.
+  QPointer<OPlan> m_currentStlPlan;
   geode::Vec3 m_stlAvailable;
   double m_stlScale = 1;
   double m_lastFitScale = 0;
-  geode::Vec3 m_modelOffset;
   bool m_STLhasCustomScale = false;
   int m_previewsBuilt = 0;
   ODynamicNodeManager m_markerNodes;

@@ -179,12 +179,15 @@ TEST_F(STLPlanTest, ReleaseBuildHasOnlyTheClearingKey) {
 TEST_F(STLPlanTest, MappingAClearingToolResetsTheOffsetsAndTakesItsStepDown) {
   OSTLPlan plan;
   plan.setOffsets(geode::Vec3(3, 4, -1));
+  // What the 3D view reads through any plan.
+  EXPECT_EQ(static_cast<const OPlan&>(plan).modelOffset(), geode::Vec3(3, 4, -1));
   QSignalSpy offsets(&plan, &OSTLPlan::offsetsChanged);
   QSignalSpy modelOffset(&plan, &OPlan::modelOffsetChanged);
   OMillTool* other = builtInTool(QStringLiteral("1/8\" Flat End Mill"));
   ASSERT_NE(other, nullptr);
   ASSERT_TRUE(plan.tools()->setMapping(0, other));
   EXPECT_EQ(plan.offsets(), geode::Vec3(0, 0, 0));
+  EXPECT_EQ(plan.modelOffset(), geode::Vec3(0, 0, 0));
   EXPECT_EQ(offsets.count(), 1);
   EXPECT_EQ(modelOffset.count(), 1);
   EXPECT_EQ(plan.stepDown(), plan.machiningPropertiesFor(other).pass_depth);

@@ -36,6 +36,20 @@ public:
   std::vector<double> scales;
 };
 
+// A model plan whose offset in the stock the test moves.
+class OffsetPlan : public OPlan {
+public:
+  OffsetPlan(const Vec3& offset, QObject* parent) : OPlan(parent), m_offset(offset) {}
+  Vec3 modelOffset() const override { return m_offset; }
+  void moveModel(const Vec3& offset) {
+    m_offset = offset;
+    emit modelOffsetChanged(this, offset);
+  }
+
+private:
+  Vec3 m_offset;
+};
+
 // An axis-aligned box as a binary STL file.
 void writeBox(const std::string& path, const Vec3& size) {
   test_support::BinaryStlWriter stl(path);
@@ -304,6 +318,31 @@ TEST_F(PlanPreviewsTest, ASecondPlanAsksBothPlansForTheirDefaultScale) {
   addPlan({kSquare}, second);
   ASSERT_TRUE(QTest::qWaitFor([&] { return first->scales.size() == 2 && second->scales.size() == 1; }, 10000));
   EXPECT_DOUBLE_EQ(second->scales[0], 0.5);
+}
+
+TEST_F(PlanPreviewsTest, TheModelSitsAtItsPlansOffsetAndFitsTheRoomLeftBesideIt) {
+  // Placed on the fixturing plate, so that the stock has a frame.
+  OMillSetup& setup = *machine.mill.millSetup();
+  document.stock()->placement()->setParentOrigins(setup.fixturingFrontLeft(), setup.fixturingFrontRight(),
+                                                  setup.fixturingBackLeft(), setup.fixturingBackRight());
+  // 95 mm left along X: half the model's length, which alone would fit 100 / 190.
+  auto* plan = new OffsetPlan(Vec3(5, 0, 0), &document);
+  addStlPlan(stlFile("long.stl", Vec3(190, 20, 2)), plan);
+  ASSERT_TRUE(nextFrame());
+  EXPECT_DOUBLE_EQ(previews().lastFitScale(), 0.5);
+  const Vec3 placed = previews().currentStlPreview()->localFrame().t;
+  plan->moveModel(Vec3(12, 7, 0));
+  ASSERT_TRUE(nextFrame());
+  const Vec3 moved = previews().currentStlPreview()->localFrame().t;
+  EXPECT_NEAR(moved.x - placed.x, 7, 1e-9);
+  EXPECT_NEAR(moved.y - placed.y, 7, 1e-9);
+  EXPECT_NEAR(moved.z, placed.z, 1e-9);
+  // Another plan leaves the model where its own plan put it.
+  addPlan({kSquare});
+  ASSERT_TRUE(nextFrame());
+  const Vec3 after = previews().currentStlPreview()->localFrame().t;
+  EXPECT_NEAR(after.x, moved.x, 1e-9);
+  EXPECT_NEAR(after.y, moved.y, 1e-9);
 }
 
 TEST_F(PlanPreviewsTest, BothReferencesOfAMarkerGoWhenItIsRemoved) {
