@@ -209,35 +209,29 @@ bool OSVGPlanner::runAdvanced(const OSVGPlannerArgs& args, OSVGPlannerResult& re
   if (!updateProgress(50))
     return false;
 
-  if (args.cutEngraving && !args.engravingTools.empty()) {
-    qvd::PocketOperation& pocket = *m_pocket;
-    setCommon(pocket, args.engravingDepth, args.engravingTools, args);
-    setFourthAxis(pocket, args);
-    pocket.geometry->set(regionsOfClass(args.design.colorRegions, kEngraving));
-    const qvd::Programs texts = storePrograms(pocket, 0, result);
-    if (wrapping)
-      wrapped.insert(wrapped.end(), texts.begin(), texts.end());
-    takeUncut(pocket.uncleared_region->pull(), args, result);
-  }
-
+  planEngraving(*m_pocket, kEngraving, 0, args, result, wrapping ? &wrapped : nullptr);
   if (flags.enableSingleLineMilling()) {
     if (!updateProgress(80))
       return false;
-    if (args.cutEngraving && !args.engravingTools.empty()) {
-      qvd::SingleLineMillingOperation& singleLine = *m_singleLine;
-      setCommon(singleLine, args.engravingDepth, args.engravingTools, args);
-      setFourthAxis(singleLine, args);
-      singleLine.geometry->set(regionsOfClass(args.design.colorRegions, kSingleLine));
-      const qvd::Programs texts = storePrograms(singleLine, 2, result);
-      if (wrapping)
-        wrapped.insert(wrapped.end(), texts.begin(), texts.end());
-      takeUncut(singleLine.uncleared_region->pull(), args, result);
-    }
+    planEngraving(*m_singleLine, kSingleLine, 2, args, result, wrapping ? &wrapped : nullptr);
   }
 
   if (wrapping)
     writeWrappedFile(wrapped, args);
   return true;
+}
+
+void OSVGPlanner::planEngraving(qvd::ClearedRegionOperation& operation, int colorClass, int key,
+                                const OSVGPlannerArgs& args, OSVGPlannerResult& result, qvd::Programs* wrapped) {
+  if (!args.cutEngraving || args.engravingTools.empty())
+    return;
+  setCommon(operation, args.engravingDepth, args.engravingTools, args);
+  setFourthAxis(operation, args);
+  operation.geometry->set(regionsOfClass(args.design.colorRegions, colorClass));
+  const qvd::Programs texts = storePrograms(operation, key, result);
+  if (wrapped)
+    wrapped->insert(wrapped->end(), texts.begin(), texts.end());
+  takeUncut(operation.uncleared_region->pull(), args, result);
 }
 
 void OSVGPlanner::writeWrappedFile(const qvd::Programs& texts, const OSVGPlannerArgs& args) {

@@ -106,6 +106,10 @@ class OSVGPlanner : public OGeneratedPlanner {
   void setCommon(qvd::MillingOperation& operation, double depth,
                  const geode::Array<qvd::MachiningProperties>& tools, const OSVGPlannerArgs& args);
   void setFourthAxis(qvd::MillingOperation& operation, const OSVGPlannerArgs& args);
+  // Engraves the shapes of the colour class with the engraving tools, the
+  // programs under the key; their texts also go to `wrapped` when given.
+  void planEngraving(qvd::ClearedRegionOperation& operation, int colorClass, int key, const OSVGPlannerArgs& args,
+                     OSVGPlannerResult& result, qvd::Programs* wrapped);
   // Parses the programs into the key; returns their texts.
   qvd::Programs storePrograms(qvd::MillingOperation& operation, int key, OSVGPlannerResult& result);
   void takeUncut(const Region& uncut, const OSVGPlannerArgs& args, OSVGPlannerResult& result);
