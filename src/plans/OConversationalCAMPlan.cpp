@@ -13,22 +13,41 @@ namespace {
 const QUuid kSmallToolUuid("B5D88C4F-4FA2-4D0A-B6C2-1485F3CAB73B");
 const QUuid kHoleToolUuid("706639E2-1ED3-48BE-A210-64EA9B6CCC90");
 
+// The numbers a new plan of the type starts with: the parameters of the
+// other operations read -1; text keeps them all.
+OConversationalCAMPlannerArgs initialArgs(OConversationalCAMPlan::ConversationalCAMType type) {
+  using Plan = OConversationalCAMPlan;
+  OConversationalCAMPlannerArgs args;
+  args.conversationalCAMType = type;
+  args.facingDepth = 0.15;
+  args.facingType = qvd::FacingOperation::SingleDirection;
+  args.facingLeadIn = args.facingLeadOut = 5.0;
+  args.holeRadius = 15.0;
+  args.holeDepth = 5.0;
+  args.pocketXDimension = 40.0;
+  args.pocketYDimension = 15.0;
+  args.pocketDepth = 2.5;
+  args.generatePocketUndercuts = false;
+  args.slotThickness = 25.0;
+  args.slotDepth = 5.0;
+  if (type == Plan::TEXT)
+    return args;
+  if (type != Plan::FACING)
+    args.facingDepth = args.facingLeadIn = args.facingLeadOut = -1.0;
+  if (type != Plan::HOLE_USING_HELIXING)
+    args.holeRadius = args.holeDepth = -1.0;
+  if (type != Plan::RECTANGULAR_POCKET)
+    args.pocketXDimension = args.pocketYDimension = args.pocketDepth = -1.0;
+  if (type != Plan::SLOT)
+    args.slotThickness = args.slotDepth = -1.0;
+  return args;
+}
+
 }  // namespace
 
 OConversationalCAMPlan::OConversationalCAMPlan(ConversationalCAMType type, QObject* parent)
-    : OGeneratedPlan(parent), m_type(type) {
+    : OGeneratedPlan(parent), m_args(initialArgs(type)) {
   OConversationalCAMPlanner::registerMetaTypes();
-  // The parameters of the other operations read -1; text keeps them all.
-  if (type != TEXT) {
-    if (type != FACING)
-      m_facingDepth = m_facingLeadIn = m_facingLeadOut = -1.0;
-    if (type != HOLE_USING_HELIXING)
-      m_holeRadius = m_holeDepth = -1.0;
-    if (type != RECTANGULAR_POCKET)
-      m_pocketXDimension = m_pocketYDimension = m_pocketDepth = -1.0;
-    if (type != SLOT)
-      m_slotThickness = m_slotDepth = -1.0;
-  }
   if (type == FACING || type == HOLE_USING_HELIXING || type == RECTANGULAR_POCKET) {
     OToolListModel::Entry only;
     only.key = 0;
@@ -47,80 +66,79 @@ OConversationalCAMPlan::~OConversationalCAMPlan() {
   delete m_uncutMarker;
 }
 
-template<class T, class Signal> void OConversationalCAMPlan::change(T& member, T value, Signal signal) {
-  if (member == value)
+template<class T, class V, class Signal> void OConversationalCAMPlan::change(T& member, V value, Signal signal) {
+  if (member == T(value))
     return;
-  member = value;
+  member = T(value);
   emit(this->*signal)(value);
   setInputsChanged(true);
   schedulePlan();
 }
 
-void OConversationalCAMPlan::setFacingDepth(double v) { change(m_facingDepth, v, &OConversationalCAMPlan::facingDepthChanged); }
+void OConversationalCAMPlan::setFacingDepth(double v) {
+  change(m_args.facingDepth, v, &OConversationalCAMPlan::facingDepthChanged);
+}
 void OConversationalCAMPlan::setFacingType(qvd::FacingOperation::FacingType v) {
-  change(m_facingType, v, &OConversationalCAMPlan::facingTypeChanged);
+  change(m_args.facingType, v, &OConversationalCAMPlan::facingTypeChanged);
 }
 void OConversationalCAMPlan::setFacingTypeFromInt(uint v) {
   setFacingType(v == 0   ? qvd::FacingOperation::Spiral
                 : v == 2 ? qvd::FacingOperation::Bidirectional
                          : qvd::FacingOperation::SingleDirection);
 }
-void OConversationalCAMPlan::setFacingLeadIn(double v) { change(m_facingLeadIn, v, &OConversationalCAMPlan::facingLeadInChanged); }
-void OConversationalCAMPlan::setFacingLeadOut(double v) {
-  change(m_facingLeadOut, v, &OConversationalCAMPlan::facingLeadOutChanged);
+void OConversationalCAMPlan::setFacingLeadIn(double v) {
+  change(m_args.facingLeadIn, v, &OConversationalCAMPlan::facingLeadInChanged);
 }
-void OConversationalCAMPlan::setHoleRadius(double v) { change(m_holeRadius, v, &OConversationalCAMPlan::holeRadiusChanged); }
-void OConversationalCAMPlan::setHoleDepth(double v) { change(m_holeDepth, v, &OConversationalCAMPlan::holeDepthChanged); }
+void OConversationalCAMPlan::setFacingLeadOut(double v) {
+  change(m_args.facingLeadOut, v, &OConversationalCAMPlan::facingLeadOutChanged);
+}
+void OConversationalCAMPlan::setHoleRadius(double v) {
+  change(m_args.holeRadius, v, &OConversationalCAMPlan::holeRadiusChanged);
+}
+void OConversationalCAMPlan::setHoleDepth(double v) {
+  change(m_args.holeDepth, v, &OConversationalCAMPlan::holeDepthChanged);
+}
 void OConversationalCAMPlan::setPocketXDimension(double v) {
-  change(m_pocketXDimension, v, &OConversationalCAMPlan::pocketXDimensionChanged);
+  change(m_args.pocketXDimension, v, &OConversationalCAMPlan::pocketXDimensionChanged);
 }
 void OConversationalCAMPlan::setPocketYDimension(double v) {
-  change(m_pocketYDimension, v, &OConversationalCAMPlan::pocketYDimensionChanged);
+  change(m_args.pocketYDimension, v, &OConversationalCAMPlan::pocketYDimensionChanged);
 }
-void OConversationalCAMPlan::setPocketDepth(double v) { change(m_pocketDepth, v, &OConversationalCAMPlan::pocketDepthChanged); }
+void OConversationalCAMPlan::setPocketDepth(double v) {
+  change(m_args.pocketDepth, v, &OConversationalCAMPlan::pocketDepthChanged);
+}
 void OConversationalCAMPlan::setGeneratePocketUndercuts(bool v) {
-  change(m_generatePocketUndercuts, v, &OConversationalCAMPlan::generatePocketUndercutsChanged);
+  change(m_args.generatePocketUndercuts, v, &OConversationalCAMPlan::generatePocketUndercutsChanged);
 }
 void OConversationalCAMPlan::setSlotThickness(double v) {
-  change(m_slotThickness, v, &OConversationalCAMPlan::slotThicknessChanged);
+  change(m_args.slotThickness, v, &OConversationalCAMPlan::slotThicknessChanged);
 }
-void OConversationalCAMPlan::setSlotDepth(double v) { change(m_slotDepth, v, &OConversationalCAMPlan::slotDepthChanged); }
+void OConversationalCAMPlan::setSlotDepth(double v) {
+  change(m_args.slotDepth, v, &OConversationalCAMPlan::slotDepthChanged);
+}
 
 double OConversationalCAMPlan::typeDepth() const {
-  switch (m_type) {
+  switch (conversationalCAMType()) {
     case FACING:
-      return m_facingDepth;
+      return m_args.facingDepth;
     case HOLE_USING_HELIXING:
-      return m_holeDepth;
+      return m_args.holeDepth;
     case RECTANGULAR_POCKET:
-      return m_pocketDepth;
+      return m_args.pocketDepth;
     case SLOT:
-      return m_slotDepth;
+      return m_args.slotDepth;
     default:
       return 0;
   }
 }
 
 OConversationalCAMPlannerArgs OConversationalCAMPlan::buildPlannerArgs() {
-  OConversationalCAMPlannerArgs args;
-  if (m_type != TEXT)
+  OConversationalCAMPlannerArgs args = m_args;
+  if (conversationalCAMType() != TEXT)
     args.tools = toolsForPlanning(typeDepth(), [](OMillTool*) { return true; });
   args.spindleStartDwellTime = versionFactor();
   if (OMillStock* stock = parentStock())
     args.stockBox.max = geode::Vec2(stock->size().x, stock->size().y);
-  args.conversationalCAMType = m_type;
-  args.facingDepth = m_facingDepth;
-  args.facingType = m_facingType;
-  args.facingLeadIn = m_facingLeadIn;
-  args.facingLeadOut = m_facingLeadOut;
-  args.holeRadius = m_holeRadius;
-  args.holeDepth = m_holeDepth;
-  args.pocketXDimension = m_pocketXDimension;
-  args.pocketYDimension = m_pocketYDimension;
-  args.pocketDepth = m_pocketDepth;
-  args.generatePocketUndercuts = m_generatePocketUndercuts;
-  args.slotThickness = m_slotThickness;
-  args.slotDepth = m_slotDepth;
   return args;
 }
 

@@ -42,20 +42,20 @@ class OConversationalCAMPlan : public OGeneratedPlan {
   explicit OConversationalCAMPlan(ConversationalCAMType type = FACING, QObject* parent = nullptr);
   ~OConversationalCAMPlan() override;
 
-  ConversationalCAMType conversationalCAMType() const { return m_type; }
-  double facingDepth() const { return m_facingDepth; }
-  qvd::FacingOperation::FacingType facingType() const { return m_facingType; }
-  uint facingTypeAsInt() const { return uint(m_facingType); }
-  double facingLeadIn() const { return m_facingLeadIn; }
-  double facingLeadOut() const { return m_facingLeadOut; }
-  double holeRadius() const { return m_holeRadius; }
-  double holeDepth() const { return m_holeDepth; }
-  double pocketXDimension() const { return m_pocketXDimension; }
-  double pocketYDimension() const { return m_pocketYDimension; }
-  double pocketDepth() const { return m_pocketDepth; }
-  bool generatePocketUndercuts() const { return m_generatePocketUndercuts; }
-  double slotThickness() const { return m_slotThickness; }
-  double slotDepth() const { return m_slotDepth; }
+  ConversationalCAMType conversationalCAMType() const { return ConversationalCAMType(m_args.conversationalCAMType); }
+  double facingDepth() const { return m_args.facingDepth; }
+  qvd::FacingOperation::FacingType facingType() const { return qvd::FacingOperation::FacingType(m_args.facingType); }
+  uint facingTypeAsInt() const { return uint(m_args.facingType); }
+  double facingLeadIn() const { return m_args.facingLeadIn; }
+  double facingLeadOut() const { return m_args.facingLeadOut; }
+  double holeRadius() const { return m_args.holeRadius; }
+  double holeDepth() const { return m_args.holeDepth; }
+  double pocketXDimension() const { return m_args.pocketXDimension; }
+  double pocketYDimension() const { return m_args.pocketYDimension; }
+  double pocketDepth() const { return m_args.pocketDepth; }
+  bool generatePocketUndercuts() const { return m_args.generatePocketUndercuts; }
+  double slotThickness() const { return m_args.slotThickness; }
+  double slotDepth() const { return m_args.slotDepth; }
 
   OConversationalCAMPlannerArgs buildPlannerArgs();
   OGeomMarker* uncutMarker() const { return m_uncutMarker; }
@@ -114,22 +114,12 @@ class OConversationalCAMPlan : public OGeneratedPlan {
   double typeDepth() const;
   // Stores a value that differs (a NaN always does), announces it and
   // marks the plan for planning.
-  template<class T, class Signal> void change(T& member, T value, Signal signal);
+  template<class T, class V, class Signal> void change(T& member, V value, Signal signal);
   void rebuildMarkerList();
 
-  const ConversationalCAMType m_type;
-  double m_facingDepth = 0.15;
-  qvd::FacingOperation::FacingType m_facingType = qvd::FacingOperation::SingleDirection;
-  double m_facingLeadIn = 5.0;
-  double m_facingLeadOut = 5.0;
-  double m_holeRadius = 15.0;
-  double m_holeDepth = 5.0;
-  double m_pocketXDimension = 40.0;
-  double m_pocketYDimension = 15.0;
-  double m_pocketDepth = 2.5;
-  bool m_generatePocketUndercuts = false;
-  double m_slotThickness = 25.0;
-  double m_slotDepth = 5.0;
+  // The type and the numbers the user set; the rest of the planner's
+  // arguments is filled in for each run.
+  OConversationalCAMPlannerArgs m_args;
 
   const geode::Box2 m_designBox{geode::Vec2(0, 0), geode::Vec2(100, 100)};
   OGeomMarker* m_uncutMarker = nullptr;
