@@ -290,6 +290,29 @@ TEST_F(GerberLoadTest, TheFirstFailingLayerInReadingOrderIsReported) {
   EXPECT_TRUE(garbageTop.startsWith(failed)) << garbageTop.toStdString();
 }
 
+TEST_F(GerberLoadTest, ALayerReadOnlyInPartFailsWithTheReadersMessage) {
+  // Each reader stops at the fault with the region read so far: never planned.
+  const QByteArray header = "%FSLAX34Y34*%\n%MOMM*%\n%ADD10C,1*%\nD10*\n";
+  const struct {
+    const char* name;
+    QByteArray top;
+    QByteArray drills;  // empty for none
+    QString readerError;
+    QString file;
+  } cases[] = {
+      {"copper with step and repeat", header + "X0Y0D03*\n%SRX2Y1I5J0*%\nX1Y1D03*\nM02*\n", "",
+       "Step & Repeat mode is currently unsupported.", "board.gtl"},
+      {"drills with an unknown line", topRect, "M48\nMETRIC\nT1C0.8\n%\nT1\nX1Y1\nQ7\nM30\n",
+       "Unrecognized opcode on line 7: 'Q7'.", "board.drl"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QUrl drills = c.drills.isEmpty() ? QUrl() : write("board.drl", c.drills);
+    EXPECT_EQ(loadError(*plan(c.top, QUrl(), QUrl(), drills)),
+              "A Gerber file layer failed to load:" + c.readerError + "\n" + dir.filePath(c.file));
+  }
+}
+
 TEST_F(GerberLoadTest, AFailedLoadIsOneFailureMessageAndKeepsTheBoard) {
   auto gerber = plan(topRect);
   ASSERT_TRUE(gerber->load());
