@@ -328,6 +328,9 @@ class Drawing : public geode::Object {
  public:
   std::map<int, Layer> layers;
   Board board;
+  // Whether the drawing holds a board at all: a schematic or XML of another
+  // kind has none and leaves `board` empty without an error.
+  bool has_board = false;
   std::string error;
 
   Drawing(const char* data, std::size_t size);

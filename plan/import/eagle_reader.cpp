@@ -431,6 +431,7 @@ void read_drawing(const xmlNode* node, Drawing& drawing) {
       });
     } else if (is_tag(child, "board")) {
       drawing.board = read_board(child);
+      drawing.has_board = true;
     }
   }
 }

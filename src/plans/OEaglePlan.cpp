@@ -10,6 +10,10 @@
 namespace {
 
 const std::string kFailed = "Eagle file failed to load: ";
+// A schematic saved under a board's name would otherwise read as a board
+// without an outline.
+const std::string kNoBoard =
+    "the file holds no board (it may be a schematic): open the design's board file (.brd).";
 
 }  // namespace
 
@@ -22,12 +26,14 @@ OPCBPlan::BoardRegions OEaglePlan::loadBoard() {
   // An unreadable file gives no bytes, which the parser reports.
   const QByteArray bytes = readFileBytes(fileUrl());
   std::string parseError;
+  bool hasBoard = false;
   try {
     const geode::Ref<qvd::eagle::Drawing> drawing = geode::new_<qvd::eagle::Drawing>(bytes.constData(), bytes.size());
     // The geometry of a half-parsed drawing means nothing, and the parser's
     // sentence is the one the user needs.
     parseError = drawing->error;
-    if (parseError.empty()) {
+    hasBoard = drawing->has_board;
+    if (parseError.empty() && hasBoard) {
       qvd::eagle::BoardGeometry geometry = qvd::eagle::board_geometry(drawing->board);
       board.topTraces = std::move(geometry.top_copper);
       board.bottomTraces = std::move(geometry.bottom_copper);
@@ -46,6 +52,8 @@ OPCBPlan::BoardRegions OEaglePlan::loadBoard() {
   board.hasBottomTraces = !board.bottomTraces.empty();
   if (!parseError.empty())
     throw std::runtime_error(kFailed + parseError);
+  if (!hasBoard)
+    throw std::runtime_error(kFailed + kNoBoard);
   if (board.outline.total_size() == 0)
     throw std::runtime_error(kFailed + "missing board outline data in the Dimension layer (layer 20)");
   return board;

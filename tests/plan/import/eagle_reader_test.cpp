@@ -303,21 +303,25 @@ TEST(EagleReaderTest, OnlyADrawingChildOfTheRootIsRead) {
   struct Case {
     const char* xml;
     std::size_t wires;
+    bool has_board;
   };
   const Case kCases[] = {
-      {"<drawing><board><plain><wire/></plain></board></drawing>", 0},
-      {"<anything><drawing><board><plain><wire/></plain></board></drawing></anything>", 1},
+      {"<drawing><board><plain><wire/></plain></board></drawing>", 0, false},
+      {"<anything><drawing><board><plain><wire/></plain></board></drawing></anything>", 1, true},
       {"<eagle><drawing><board><plain><wire/></plain></board></drawing>"
        "<drawing><board><plain><wire/><wire/></plain></board></drawing></eagle>",
-       1},
-      {"<eagle><schematic/></eagle>", 0},
-      {"<svg xmlns=\"http://www.w3.org/2000/svg\"><rect/></svg>", 0},
+       1, true},
+      {"<eagle><drawing><board/></drawing></eagle>", 0, true},
+      {"<eagle><schematic/></eagle>", 0, false},
+      {"<eagle><drawing><schematic><sheets/></schematic></drawing></eagle>", 0, false},
+      {"<svg xmlns=\"http://www.w3.org/2000/svg\"><rect/></svg>", 0, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.xml);
     const auto drawing = read_drawing(c.xml);
     EXPECT_EQ(drawing->error, "");
     EXPECT_EQ(drawing->board.plain.wires.size(), c.wires);
+    EXPECT_EQ(drawing->has_board, c.has_board);
   }
 }
 

@@ -77,15 +77,25 @@ TEST_F(EaglePlanTest, FailuresNameTheParserBeforeTheMissingOutline) {
   const auto stripped = geode::new_<qvd::eagle::Drawing>(noOutline.constData(), std::size_t(noOutline.size()));
   ASSERT_FALSE(qvd::eagle::board_geometry(stripped->board).top_copper.empty());
   const std::string notXml = std::string("Eagle file failed to load: ") + qvd::eagle::kNotXmlMessage;
+  const std::string noOutlineMessage =
+      "Eagle file failed to load: missing board outline data in the Dimension layer (layer 20)";
+  const std::string noBoard =
+      "Eagle file failed to load: the file holds no board (it may be a schematic): open the design's board file "
+      "(.brd).";
   const struct {
     const char* name;
     QByteArray bytes;
     std::string message;
   } cases[] = {
-      {"no outline", noOutline,
-       "Eagle file failed to load: missing board outline data in the Dimension layer (layer 20)"},
+      {"no outline", noOutline, noOutlineMessage},
+      {"an empty board", "<eagle><drawing><board/></drawing></eagle>", noOutlineMessage},
       {"empty", "", notXml},
       {"not XML", "<eagle><drawing><board>", notXml},
+      {"a schematic", "<?xml version=\"1.0\"?>\n<eagle version=\"9.6.2\"><drawing><layers>"
+                      "<layer number=\"20\" name=\"Dimension\"/><layer number=\"91\" name=\"Nets\"/></layers>"
+                      "<schematic><parts/><sheets><sheet><nets/></sheet></sheets></schematic></drawing></eagle>\n",
+       noBoard},
+      {"XML of another kind", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"1\"/></svg>", noBoard},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
