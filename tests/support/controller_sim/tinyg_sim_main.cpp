@@ -11,27 +11,23 @@
 #include "sim_probe_solids.h"
 #include "sim_profile.h"
 #include "sim_pty.h"
+#include "sim_pty_loop.h"
 
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <vector>
-#include <poll.h>
 #include <string>
 #include <string_view>
-#include <sys/prctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using namespace std::string_view_literals;
+using sim::announce;
+using sim::optionValue;
 
 constexpr const char* kUsage =
     "usage: tinyg-sim [options]\n"
@@ -90,10 +86,6 @@ constexpr const char* kUsage =
 // invalid UTF-8 and the start of a JSON object, ended by a newline.
 constexpr std::string_view kGarbage = "\n\n\x01\x7f#@garb\0age\xff\xfe\xc3 {\"r\":{\n"sv;
 
-volatile std::sig_atomic_t g_stop = 0;
-
-void onSignal(int) { g_stop = 1; }
-
 struct Options {
   int type = 5;
   std::string stateFile;
@@ -102,12 +94,6 @@ struct Options {
   long scenarioAfter = 10;
   std::string build;
 };
-
-bool optionValue(std::string_view arg, std::string_view name, std::string& value) {
-  if (arg.substr(0, name.size()) != name || arg.size() <= name.size() || arg[name.size()] != '=') return false;
-  value = std::string(arg.substr(name.size() + 1));
-  return true;
-}
 
 bool percent(const std::string& text, double& value) {
   value = sim::parseNumber(text).value_or(-1);
@@ -206,20 +192,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
   return true;
 }
 
-void announce(const std::string& line) {
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-}
-
-// Standard input is watched only when someone can close it: a parent's pipe
-// or a terminal. /dev/null or a file would end the simulator at once.
-bool shouldWatchStdin() {
-  struct stat info {};
-  if (fstat(STDIN_FILENO, &info) != 0) return false;
-  return S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || isatty(STDIN_FILENO);
-}
-
-class Simulator {
+class Simulator : public sim::PtyDevice {
 public:
   Simulator(const Options& options, const sim::Profile& profile)
       : m_options(options), m_controller(profile, options.stateFile, options.controller) {
@@ -235,57 +208,59 @@ public:
     announce("primary " + m_ports[0]->path());
     if (m_ports.size() > 1) announce("secondary " + m_ports[1]->path());
     announce("ready");
-    bool watchStdin = shouldWatchStdin();
-    pid_t parent = getppid();
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) return 0;
+    return sim::runPtyLoop(*this);
+  }
 
-    sigset_t blocked, waiting;
-    sigemptyset(&blocked);
-    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&blocked, s);
-    sigprocmask(SIG_BLOCK, &blocked, &waiting);
-    sigdelset(&waiting, SIGTERM);
-    sigdelset(&waiting, SIGINT);
-    sigdelset(&waiting, SIGHUP);
+  std::vector<sim::Pty*> ports() override {
+    std::vector<sim::Pty*> ports;
+    for (auto& port : m_ports) ports.push_back(port.get());
+    return ports;
+  }
 
-    while (!g_stop) {
-      std::vector<pollfd> fds;
-      bool serving = !m_stalled && !m_unplugged;
-      for (auto& port : m_ports) {
-        short events = (serving ? POLLIN : 0) | (port->hasPendingOutput() ? POLLOUT : 0);
-        fds.push_back({port->isOpen() ? port->fd() : -1, events, 0});
-      }
-      if (watchStdin) fds.push_back({STDIN_FILENO, POLLIN, 0});
-      timespec timeout = waitTime();
-      int ready = ppoll(fds.data(), fds.size(), &timeout, &waiting);
-      if (ready < 0 && errno != EINTR) return 1;
-      if (watchStdin && ready > 0 && fds.back().revents) {
-        char buffer[256];
-        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got <= 0) break;  // the parent closed it
-        takeCommands(std::string_view(buffer, static_cast<size_t>(got)));
-      }
-      double now = elapsedSeconds();
-      if (serving && m_options.controller.publicFirmware && m_ports[0]->takeOpened())
-        m_controller.announceStartup();
-      if (serving) {
-        // The time that passed belongs to the motion queued before these
-        // bytes: a move they start begins now, not at the last wake.
-        m_controller.service(now);
-        for (size_t i = 0; i < m_ports.size(); ++i) {
-          std::string received;
-          m_ports[i]->readAvailable(received);
-          if (!received.empty()) m_controller.receive(static_cast<int>(i), received);
-        }
-        serve(now);
-      }
-      for (auto& port : m_ports) port->writePending();
-      if (bootDue(now)) {
-        announce("bootloader");
-        return 0;
-      }
+  bool isListening() const override { return !m_stalled && !m_unplugged; }
+
+  double secondsUntilWake() override {
+    double wait = kIdleTickS;
+    if (isListening()) {
+      const double wake = m_controller.secondsUntilWake(elapsedSeconds());
+      if (wake >= 0 && wake < wait) wait = wake;
     }
-    return 0;
+    return wait;
+  }
+
+  void takeInput(std::string_view bytes) override {
+    for (char c : bytes) {
+      if (c != '\n') {
+        if (m_command.size() < 64) m_command += c;
+        continue;
+      }
+      runCommand(m_command);
+      m_command.clear();
+    }
+  }
+
+  bool turn() override {
+    const double now = elapsedSeconds();
+    const bool serving = isListening();
+    if (serving && m_options.controller.publicFirmware && m_ports[0]->takeOpened())
+      m_controller.announceStartup();
+    if (serving) {
+      // The time that passed belongs to the motion queued before these
+      // bytes: a move they start begins now, not at the last wake.
+      m_controller.service(now);
+      for (size_t i = 0; i < m_ports.size(); ++i) {
+        std::string received;
+        m_ports[i]->readAvailable(received);
+        if (!received.empty()) m_controller.receive(static_cast<int>(i), received);
+      }
+      serve(now);
+    }
+    for (auto& port : m_ports) port->writePending();
+    if (bootDue(now)) {
+      announce("bootloader");
+      return false;
+    }
+    return true;
   }
 
 private:
@@ -294,18 +269,6 @@ private:
 
   double elapsedSeconds() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
-  }
-
-  timespec waitTime() {
-    double wait = kIdleTickS;
-    if (!m_stalled && !m_unplugged) {
-      double wake = m_controller.secondsUntilWake(elapsedSeconds());
-      if (wake >= 0 && wake < wait) wait = wake;
-    }
-    timespec t;
-    t.tv_sec = static_cast<time_t>(wait);
-    t.tv_nsec = static_cast<long>((wait - static_cast<double>(t.tv_sec)) * 1e9);
-    return t;
   }
 
   void serve(double now) {
@@ -329,17 +292,6 @@ private:
     }
     if (m_controller.portVanished() && !m_unplugged) unplug();
     if (!m_unplugged) m_ports[0]->send(m_controller.takeOutput());
-  }
-
-  void takeCommands(std::string_view bytes) {
-    for (char c : bytes) {
-      if (c != '\n') {
-        if (m_command.size() < 64) m_command += c;
-        continue;
-      }
-      runCommand(m_command);
-      m_command.clear();
-    }
   }
 
   void runCommand(const std::string& command) {
@@ -411,10 +363,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!options.build.empty()) profile->build = options.build;
-  std::signal(SIGPIPE, SIG_IGN);
-  struct sigaction action {};
-  action.sa_handler = onSignal;
-  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &action, nullptr);
+  sim::catchStopSignals();
   try {
     Simulator simulator(options, *profile);
     return simulator.run();

@@ -8,24 +8,22 @@
 // received and sent). Ends on SIGTERM/SIGINT/SIGHUP, when the
 // parent dies, and when standard input (a pipe) closes; writes the flash to
 // --flash-out when the device goes away and at the end.
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <poll.h>
 #include <string>
 #include <string_view>
-#include <sys/prctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "samba_chip.h"
 #include "samba_monitor.h"
 #include "sim_pty.h"
+#include "sim_pty_loop.h"
 
 namespace {
+
+using sim::announce;
+using sim::optionValue;
 
 constexpr const char* kUsage =
     "usage: samba-sim [options]\n"
@@ -38,21 +36,12 @@ constexpr const char* kUsage =
     "  --scenario-after=N    pages before the scenario (default 0)\n"
     "  --flash-out=PATH      where the flash content is written\n";
 
-volatile std::sig_atomic_t g_stop = 0;
-void onSignal(int) { g_stop = 1; }
-
 struct Options {
   sim::SambaChip::Options chip;
   std::string scenario;
   int scenarioAfter = 0;
   std::string flashOut;
 };
-
-bool optionValue(std::string_view arg, std::string_view name, std::string& value) {
-  if (arg.substr(0, name.size()) != name || arg.size() <= name.size() || arg[name.size()] != '=') return false;
-  value = std::string(arg.substr(name.size() + 1));
-  return true;
-}
 
 bool hexValue(const std::string& text, uint32_t& value) {
   char* end = nullptr;
@@ -88,18 +77,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
   return true;
 }
 
-void announce(const std::string& line) {
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-}
-
-bool shouldWatchStdin() {
-  struct stat info {};
-  if (fstat(STDIN_FILENO, &info) != 0) return false;
-  return S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || isatty(STDIN_FILENO);
-}
-
-class Simulator {
+class Simulator : public sim::PtyDevice {
 public:
   explicit Simulator(const Options& options)
       : m_options(options),
@@ -110,35 +88,28 @@ public:
   int run() {
     announce("port " + m_port.path());
     announce("ready");
-    const bool watchStdin = shouldWatchStdin();
-    const pid_t parent = getppid();
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) return 0;
-    while (!g_stop) {
-      pollfd fds[2] = {{m_port.isOpen() ? m_port.fd() : -1, short(POLLIN | (m_port.hasPendingOutput() ? POLLOUT : 0)), 0},
-                       {watchStdin ? STDIN_FILENO : -1, POLLIN, 0}};
-      const int ready = poll(fds, 2, 50);
-      if (ready < 0 && errno != EINTR) return 1;
-      if (fds[1].revents) {
-        char buffer[256];
-        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) break;
-      }
-      if (!m_port.isOpen()) continue;
-      std::string received;
-      m_port.readAvailable(received);
-      m_bytesIn += received.size();
-      if (!received.empty() && m_options.scenario != "silence") {
-        const std::string answer = m_monitor.receive(received);
-        m_bytesOut += answer.size();
-        m_port.send(answer);
-      }
-      m_port.writePending();
-      const bool unplugDue = m_options.scenario == "unplug" && m_chip.pagesProgrammed() >= m_options.scenarioAfter;
-      if (unplugDue || m_chip.resetRequested()) unplug();
-    }
+    if (const int failed = sim::runPtyLoop(*this)) return failed;
     saveFlash();
     announce("traffic " + std::to_string(m_bytesIn) + " " + std::to_string(m_bytesOut));
     return 0;
+  }
+
+  std::vector<sim::Pty*> ports() override { return {&m_port}; }
+
+  bool turn() override {
+    if (!m_port.isOpen()) return true;
+    std::string received;
+    m_port.readAvailable(received);
+    m_bytesIn += received.size();
+    if (!received.empty() && m_options.scenario != "silence") {
+      const std::string answer = m_monitor.receive(received);
+      m_bytesOut += answer.size();
+      m_port.send(answer);
+    }
+    m_port.writePending();
+    const bool unplugDue = m_options.scenario == "unplug" && m_chip.pagesProgrammed() >= m_options.scenarioAfter;
+    if (unplugDue || m_chip.resetRequested()) unplug();
+    return true;
   }
 
 private:
@@ -180,10 +151,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  std::signal(SIGPIPE, SIG_IGN);
-  struct sigaction action {};
-  action.sa_handler = onSignal;
-  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &action, nullptr);
+  sim::catchStopSignals();
   try {
     Simulator simulator(options);
     return simulator.run();
