@@ -21,24 +21,6 @@ const char* const kSimplifiedPoursMessage =
 
 namespace {
 
-// Spokes whose numbers are all finite, with their widths.
-int drop_unusable_spokes(PourContext& context) {
-  Nested<CircleArc> spokes;
-  std::vector<double> widths;
-  int dropped = 0;
-  for (int i = 0; i < context.spokes.size(); ++i) {
-    if (!contour_is_finite(context.spokes[i]) || !std::isfinite(context.spoke_widths[i])) {
-      ++dropped;
-      continue;
-    }
-    spokes.append(geode::RawArray<const CircleArc>(context.spokes[i]));
-    widths.push_back(context.spoke_widths[i]);
-  }
-  context.spokes = std::move(spokes);
-  context.spoke_widths = std::move(widths);
-  return dropped;
-}
-
 // The contours of a set whose boxes meet the box: an item that lies wholly
 // outside a pour's area cannot change it, and a hole of a kept item that
 // lies outside only removes what the pour never covers.
@@ -82,11 +64,11 @@ Nested<CircleArc> pour(CopperSide& copper, const std::string& signal, const Plac
                        const Polygon& polygon) {
   PourContext context(copper.board, polygon, signal, placement.mirror);
   pour_obstacles(copper.board, context);
-  Nested<CircleArc> area = placed_region(placement, polygon.region());
-  int dropped = drop_unusable_contours(area) + drop_unusable_contours(context.obstacles) +
-                drop_unusable_contours(context.thermal_pads) + drop_unusable_contours(context.thermal_reliefs) +
-                drop_unusable_spokes(context);
-  copper.dropped_shapes += dropped;
+  // Every pour meets every item: an unusable one counts once for the board.
+  copper.left_out.merge(context.left_out);
+  Nested<CircleArc> area;
+  copper.left_out.append(area, &polygon, placement,
+                         [&](Nested<CircleArc>& set) { append_placed_region(placement, set, polygon.region()); });
   if (area.empty()) return {};
   keep_within_reach(context, area);
 
@@ -123,7 +105,10 @@ Nested<CircleArc> pour(CopperSide& copper, const std::string& signal, const Plac
 void pour_polygon(CopperSide& copper, const std::string& signal, const Placement& placement, const Polygon& polygon) {
   const int layer = placement.mirror ? mirror_layer(polygon.layer) : polygon.layer;
   if (polygon.rank == 0) {
-    if (copper.has_layer(layer)) append_placed_region(placement, copper.copper, polygon.covered_region());
+    if (copper.has_layer(layer))
+      copper.left_out.append(copper.copper, &polygon, placement, [&](Nested<CircleArc>& set) {
+        append_placed_region(placement, set, polygon.covered_region());
+      });
     return;
   }
   if (layer != copper.copper_layer()) return;

@@ -40,7 +40,7 @@ struct PourContext {
   geode::Nested<geode::CircleArc> thermal_reliefs;  // each of those less its cross bars
   geode::Nested<geode::CircleArc> spokes;           // (outer end, centre) paths
   std::vector<double> spoke_widths;                 // one per spoke
-  int dropped_shapes = 0;                           // items left out for non-finite numbers
+  LeftOutShapes left_out;                           // items that file nothing for it
 
   PourContext(const Board& board, const Polygon& polygon, const std::string& signal, bool mirror);
 };
@@ -56,7 +56,8 @@ KeepOut item_clearance(const PourContext& context, const Smd& smd, const std::st
 KeepOut item_clearance(const PourContext& context, const Via& via, const std::string& signal, bool mirror);
 
 // Asks the item's rule and files the grown item (obstacle, or thermal pad
-// with its relief and spokes).
+// with its relief and spokes); an item with a number that is not finite files
+// nothing and is noted as left out.
 void add_obstacle(PourContext& context, const std::string& signal, const Placement& placement, const Polygon& polygon);
 void add_obstacle(PourContext& context, const std::string& signal, const Placement& placement, const Wire& wire);
 void add_obstacle(PourContext& context, const std::string& signal, const Placement& placement, const Circle& circle);

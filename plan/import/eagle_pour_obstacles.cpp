@@ -1,5 +1,7 @@
 #include <cmath>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "geometry/region_operations.h"
 #include "import/eagle_element_geometry.h"
@@ -74,22 +76,40 @@ Placement cross_placement(const Placement& placement, const geode::Vec2& at, con
 bool set_is_finite(const Nested<CircleArc>& set) { return contour_is_finite(set.flat.raw()); }
 
 // Files one item by its rule: `append_grown(set, d)` appends the item's
-// shape grown by d, placed; `cross()` builds the thermal cross of a thermal item.
+// shape grown by d, placed; `cross()` builds the thermal cross of a thermal
+// item. An item with a number that is not finite files nothing.
 template<class AppendGrown, class Cross>
-void file_item(PourContext& context, const KeepOut& keep, AppendGrown append_grown, Cross cross) {
+void file_item(PourContext& context, const void* item, const Placement& placement, const KeepOut& keep,
+               AppendGrown append_grown, Cross cross) {
   if (keep.kind == KeepOutKind::none) return;
   const double d = keep.distance + std::fmax(0.0, context.half_width - 0.00001);
   if (keep.kind == KeepOutKind::obstacle) {
-    append_grown(context.obstacles, d);
+    context.left_out.append(context.obstacles, item, placement, [&](Nested<CircleArc>& set) { append_grown(set, d); });
     return;
   }
-  append_grown(context.thermal_pads, d);
+  Nested<CircleArc> pad;
+  append_grown(pad, d);
+  // The cross adds its spokes to the context's: let it add them to empty ones.
+  Nested<CircleArc> spokes;
+  std::vector<double> widths;
+  std::swap(spokes, context.spokes);
+  std::swap(widths, context.spoke_widths);
   Nested<CircleArc> relief = cross();
+  std::swap(spokes, context.spokes);
+  std::swap(widths, context.spoke_widths);
   geode::reverse_arcs(relief);
   append_grown(relief, d);
-  // An item with a missing number never reaches the union; the pour drops
-  // its other pieces and counts them.
-  if (set_is_finite(relief)) context.thermal_reliefs.extend(union_arcs(relief));
+  bool finite = set_is_finite(pad) && set_is_finite(relief) && set_is_finite(spokes);
+  for (const double width : widths) finite = finite && std::isfinite(width);
+  if (!finite) {
+    context.left_out.note(item, placement);
+    return;
+  }
+  for (int i = 0; i < pad.size(); ++i)
+    if (pad.size(i) > 0) context.thermal_pads.append(geode::RawArray<const CircleArc>(pad[i]));
+  context.thermal_reliefs.extend(union_arcs(relief));
+  context.spokes.extend(spokes);
+  context.spoke_widths.insert(context.spoke_widths.end(), widths.begin(), widths.end());
 }
 
 const auto kNoCross = [] { return Nested<CircleArc>(); };
@@ -167,30 +187,30 @@ KeepOut item_clearance(const PourContext& context, const Via& via, const std::st
 
 void add_obstacle(PourContext& context, const std::string& signal, const Placement& placement,
                   const Polygon& polygon) {
-  file_item(context, item_clearance(context, polygon, signal, placement.mirror),
+  file_item(context, &polygon, placement, item_clearance(context, polygon, signal, placement.mirror),
             [&](Nested<CircleArc>& set, double d) { append_placed_region(placement, set, polygon.grown_region(d)); },
             kNoCross);
 }
 
 void add_obstacle(PourContext& context, const std::string& signal, const Placement& placement, const Wire& wire) {
-  file_item(context, item_clearance(context, wire, signal, placement.mirror),
+  file_item(context, &wire, placement, item_clearance(context, wire, signal, placement.mirror),
             [&](Nested<CircleArc>& set, double d) { append_contour(placement, set, wire_outline(wire, d).view()); },
             kNoCross);
 }
 
 void add_obstacle(PourContext& context, const std::string& signal, const Placement& placement, const Circle& circle) {
-  file_item(context, item_clearance(context, circle, signal, placement.mirror),
+  file_item(context, &circle, placement, item_clearance(context, circle, signal, placement.mirror),
             [&](Nested<CircleArc>& set, double d) { circle_arcs(placement, set, circle, d); }, kNoCross);
 }
 
 void add_obstacle(PourContext& context, const std::string& signal, const Placement& placement,
                   const Rectangle& rectangle) {
-  file_item(context, item_clearance(context, rectangle, signal, placement.mirror),
+  file_item(context, &rectangle, placement, item_clearance(context, rectangle, signal, placement.mirror),
             [&](Nested<CircleArc>& set, double d) { rectangle_obstacle(placement, set, rectangle, d); }, kNoCross);
 }
 
 void add_obstacle(PourContext& context, const std::string& signal, const Placement& placement, const Hole& hole) {
-  file_item(context, item_clearance(context, hole, signal, placement.mirror),
+  file_item(context, &hole, placement, item_clearance(context, hole, signal, placement.mirror),
             [&](Nested<CircleArc>& set, double d) {
               append_contour(placement, set, drill_circle(hole.x, hole.y, hole.drill + 2 * d).view());
             },
@@ -200,7 +220,7 @@ void add_obstacle(PourContext& context, const std::string& signal, const Placeme
 void add_obstacle(PourContext& context, const std::string& signal, const Placement& placement, const Pad& pad) {
   const DesignRules& rules = context.board.designrules;
   file_item(
-      context, item_clearance(context, pad, signal, placement.mirror),
+      context, &pad, placement, item_clearance(context, pad, signal, placement.mirror),
       [&](Nested<CircleArc>& set, double d) {
         append_contour(placement, set, pad_arcs(pad, rules, context.side, d).view());
       },
@@ -213,7 +233,7 @@ void add_obstacle(PourContext& context, const std::string& signal, const Placeme
 
 void add_obstacle(PourContext& context, const std::string& signal, const Placement& placement, const Smd& smd) {
   file_item(
-      context, item_clearance(context, smd, signal, placement.mirror),
+      context, &smd, placement, item_clearance(context, smd, signal, placement.mirror),
       [&](Nested<CircleArc>& set, double d) {
         append_contour(placement, set, smd_arcs(smd, placement.mirror, context.side, d).view());
       },
@@ -228,7 +248,7 @@ void add_obstacle(PourContext& context, const std::string& signal, const Placeme
 void add_obstacle(PourContext& context, const std::string& signal, const Via& via) {
   const DesignRules& rules = context.board.designrules;
   file_item(
-      context, item_clearance(context, via, signal, false),
+      context, &via, Placement(), item_clearance(context, via, signal, false),
       [&](Nested<CircleArc>& set, double d) { set.append(via_arcs(via, rules, d).view()); },
       [&] {
         Placement cross;

@@ -180,6 +180,58 @@ TEST(EagleBoardGeometryTest, MissingCoordinatesGiveAnErrorNotACrash) {
   }
 }
 
+TEST(EagleBoardGeometryTest, AShapeLeftOutCountsOnceHoweverManyRegionsAndPoursMeetIt) {
+  // Pours of GND on the top copper, each meeting every item of the board.
+  const std::string square = "<vertex x=\"0\" y=\"0\"/><vertex x=\"20\" y=\"0\"/><vertex x=\"20\" y=\"20\"/>"
+                             "<vertex x=\"0\" y=\"20\"/>";
+  const std::string pour = "<polygon width=\"0.3\" layer=\"1\">" + square + "</polygon>";
+  const auto signals = [](const std::string& gnd, const std::string& other) {
+    return "<signals><signal name=\"GND\">" + gnd + "</signal><signal name=\"S\">" + other + "</signal></signals>";
+  };
+  const std::string bad_wire = "<wire x1=\"1\" y1=\"1\" x2=\"5\" width=\"0.3\" layer=\"1\"/>";
+  const std::string bad_via = "<via x=\"nan\" y=\"2\" drill=\"0.6\"/>";
+  const std::string package = library("<pad name=\"1\" x=\"0\" y=\"0\" drill=\"0.8\"/>"
+                                      "<wire x1=\"0\" y1=\"0\" y2=\"1\" width=\"0.2\" layer=\"1\"/>");
+  const auto element = [](const char* name, const char* position) {
+    return std::string("<element name=\"") + name + "\" library=\"L\" package=\"P\" " + position + "/>";
+  };
+  struct Case {
+    const char* name;
+    std::string board;
+    int left_out;
+  };
+  const Case kCases[] = {
+      {"a wire of another signal under a pour", signals(pour, bad_wire), 1},
+      {"the same wire under two pours", signals(pour + pour, bad_wire), 1},
+      {"two wires under two pours", signals(pour + pour, bad_wire + bad_wire), 2},
+      {"a via: copper on both sides, a drill and an obstacle", signals(pour, bad_via), 1},
+      {"a via of the pour's own signal", signals(pour + bad_via, ""), 1},
+      {"a restrict wire that only the pour meets", signals(pour, "<wire x1=\"1\" y1=\"1\" y2=\"5\" width=\"0.3\" "
+                                                                  "layer=\"41\"/>"),
+       1},
+      {"an element without a position: its pad and its wire", package + "<elements>" + element("E", "") +
+                                                                  "</elements>" + signals(pour, ""),
+       2},
+      {"an element without a position whose pad the pour ties in by a thermal",
+       package + "<elements>" + element("E", "") + "</elements>" +
+           signals(pour + "<contactref element=\"E\" pad=\"1\"/>", ""),
+       2},
+      {"a package wire placed twice", package + "<elements>" + element("A", "x=\"5\" y=\"5\"") +
+                                          element("B", "x=\"10\" y=\"5\"") + "</elements>" + signals(pour, ""),
+       2},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const BoardGeometry geometry = board_geometry(read_board(c.board));
+    EXPECT_EQ(geometry.error,
+              c.left_out == 1
+                  ? "1 shape of the board has a missing or unreadable coordinate or size and was left out."
+                  : std::to_string(c.left_out) +
+                        " shapes of the board have a missing or unreadable coordinate or size and were left out.");
+    EXPECT_FALSE(geometry.top_copper.empty());
+  }
+}
+
 TEST(EagleBoardGeometryTest, RankZeroPolygonsAreSolidCopperOnTheirLayer) {
   const std::string square = "<vertex x=\"0\" y=\"0\"/><vertex x=\"4\" y=\"0\"/><vertex x=\"4\" y=\"4\"/>"
                              "<vertex x=\"0\" y=\"4\"/>";
