@@ -79,10 +79,12 @@ public:
   // A runtime command of the simulator ("estop pressed", "cover open",
   // "unplug", …), once taken.
   Q_INVOKABLE bool command(const QString& command) { return m_simulator && m_simulator->command(command); }
-  // A mark in the received lines, for linesSince.
-  Q_INVOKABLE int mark() const { return m_simulator ? m_simulator->received().size() : 0; }
+  // A mark in the received lines, for linesSince. The lines leave out the
+  // link's own queries (its receive-buffer and queue questions), which it
+  // may put between any two lines of a program.
+  Q_INVOKABLE int mark() const { return m_simulator ? m_simulator->receivedWithoutQueries().size() : 0; }
   Q_INVOKABLE QStringList linesSince(int mark) const {
-    return m_simulator ? m_simulator->received().mid(mark) : QStringList();
+    return m_simulator ? m_simulator->receivedWithoutQueries().mid(mark) : QStringList();
   }
 
 private:
