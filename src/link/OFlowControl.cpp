@@ -40,9 +40,14 @@ void OFlowControl::noteRxQuery() {
   bytesAtRxQuery = bytesWritten;
 }
 
+QLatin1String OFlowControl::resyncKey(OTinyGType type) {
+  return usesLineCredits(type) ? QLatin1String("qr") : QLatin1String("rx");
+}
+
 bool OFlowControl::needsResync(OTinyGType type) const {
-  if (usesLineCredits(type) && !rxCountsSlots) return false;
-  return resyncsFromRx(type) && linesWritten - linesAtRxQuery >= kResyncEveryLines;
+  if (!resyncsPeriodically(type)) return false;
+  const std::uint64_t linesAtQuery = usesLineCredits(type) ? linesAtQrQuery : linesAtRxQuery;
+  return linesWritten - linesAtQuery >= kResyncEveryLines;
 }
 
 void OFlowControl::resyncFromRx(OTinyGType type, int rx) {
@@ -53,9 +58,7 @@ void OFlowControl::resyncFromRx(OTinyGType type, int rx) {
     unacknowledgedBytes = bytesSince;
   } else if (!usesLineCredits(type)) {
     serialFree = rx;
-  } else if (rx < 0 || rx > kControllerLineSlots) {
-    rxCountsSlots = false;
-  } else if (rx > 0) {  // at 0 more lines may wait than the answer can tell
+  } else if (rx > 0 && rx <= kControllerLineSlots) {  // at 0 more lines may wait than the answer can tell
     // Answered in order: everything before the query has its reply.
     const int waiting = kControllerLineSlots - rx;
     lineCredits = std::min(lineCredits, kCreditsAfterReset - waiting - linesSince);

@@ -2,6 +2,7 @@
 // decides from it whether the next line may go out.
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 #include <algorithm>
 #include <cstdint>
@@ -34,17 +35,19 @@ struct OFlowControl {
   static constexpr int kCreditsAfterReset = 15;  // also the most lines in flight
   // Lines the line-mode firmware buffers; its "rx" reports the free ones.
   static constexpr int kControllerLineSlots = 4;
-  // Types 1 and 5 to 7 ask for "rx" after this many lines: type 1 learns its
-  // serial room, types 5 to 7 whether more lines wait than they count.
+  // Types 1 and 5 to 7 ask again after this many lines: type 1 "rx", its
+  // serial room; types 5 to 7 "qr", whose answer with planner room settles
+  // the credits of replies that got lost (an "rx" answer may only lower
+  // them, so a lost reply would shrink the window until the next question).
   static constexpr int kResyncEveryLines = 200;
   static constexpr int kMotionStopped = 0;
   static constexpr int kMotionHolding = 2;
 
   // Types 5 to 7; the others count planner buffers.
   static bool usesLineCredits(OTinyGType type) { return type >= TinyGSingle; }
-  // The types whose counters an "rx" answer can resynchronise: type 1 and
-  // types 5 to 7.
-  static bool resyncsFromRx(OTinyGType type) { return type == TinyGBridge || usesLineCredits(type); }
+  // The types whose counters a question every kResyncEveryLines lines
+  // resynchronises: type 1 and types 5 to 7.
+  static bool resyncsPeriodically(OTinyGType type) { return type == TinyGBridge || usesLineCredits(type); }
 
   int serialFree = kSerialUntracked;
   int plannerFree = kPlannerEmpty;
@@ -59,9 +62,6 @@ struct OFlowControl {
   std::uint64_t bytesWritten = 0;
   std::uint64_t linesAtRxQuery = 0;
   std::uint64_t bytesAtRxQuery = 0;
-  // Types 5 to 7: whether the controller answers "rx" with free line slots;
-  // one that answers in bytes is not asked again on this connection.
-  bool rxCountsSlots = true;
   // The same when the last "qr" query went out.
   std::uint64_t linesAtQrQuery = 0;
   std::uint64_t bytesAtQrQuery = 0;
@@ -84,7 +84,9 @@ struct OFlowControl {
   static bool answersALine(int footerBytes) { return footerBytes > 0; }
   // An "rx" query went out.
   void noteRxQuery();
-  // Whether it is time for an "rx" query that resynchronises the counters.
+  // The question that resynchronises the counters of `type`, and whether it
+  // is time for it.
+  static QLatin1String resyncKey(OTinyGType type);
   bool needsResync(OTinyGType type) const;
   // The answer `rx` to the last "rx" query: the controller's free room when
   // it answered; what was written after the query had not reached it. On

@@ -222,8 +222,8 @@ void OTinyG::machineRemoved(const OMachineInfo& info) {
 
 void OTinyG::handleControllerRestart() {
   m_commandLog.addLine(QStringLiteral("controller restarted"), OCommandLog::Info);
-  // The banner that greets a new connection finds nothing sent yet.
-  if (!m_writer.hasWrittenSinceRestart()) {
+  // The banner that greets a new connection comes before any answer.
+  if (!m_writer.hasBeenAnsweredSinceRestart()) {
     m_writer.controllerRestarted();
     return;
   }

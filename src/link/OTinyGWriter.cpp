@@ -71,9 +71,8 @@ void OTinyGWriter::start() {
   m_stuckWriteTimer.start();
   m_watchdogTimer.start();
   m_flow.creditQueryOutstanding = false;
-  m_flow.rxCountsSlots = true;
   m_evidenceQueryOutstanding = false;
-  m_wroteSinceRestart = false;
+  m_answeredSinceRestart = false;
   m_unansweredSince.invalidate();
   m_heldSince.invalidate();
   cancelMotion(false);
@@ -102,9 +101,8 @@ void OTinyGWriter::clearFlowControlState() {
 void OTinyGWriter::controllerRestarted() {
   clearFlowControlState();
   m_flow.creditQueryOutstanding = false;
-  m_flow.rxCountsSlots = true;
   m_pendingRest = QString();  // the beginning of the line is lost: send it whole
-  m_wroteSinceRestart = false;
+  m_answeredSinceRestart = false;
   if (m_type == TinyGBridge) {
     m_flow.serialFree = 0;
     sendQuery(QStringLiteral("rx"));
@@ -128,9 +126,11 @@ void OTinyGWriter::doWrite() {
     return;
   }
   m_lastGateResult = canWrite(m_pending.text, m_pending.kind);
-  if (m_lastGateResult == OFlowControl::MayWrite && m_flow.needsResync(m_type)) {
+  if (m_lastGateResult == OFlowControl::MayWrite && m_flow.needsResync(m_type) && !awaitingQueueAnswer()) {
     // The line goes once the answer is in (the query waits for its response).
-    sendQuery(QStringLiteral("rx"));
+    // A queue answer settles the credits of lost replies (takeEvidence).
+    if (OFlowControl::usesLineCredits(m_type)) askForEvidenceWith(OFlowControl::resyncKey(m_type));
+    else sendQuery(OFlowControl::resyncKey(m_type));
     return;
   }
   noteHeldBack(m_lastGateResult);
@@ -180,7 +180,6 @@ bool OTinyGWriter::sendWireForm(const QString& wire, Kind kind, bool kill, bool 
   // Whatever reached the controller comes back in a footer, also the
   // beginning of a line that the port took only in part.
   if (written > 0 && kind != Kind::Control) m_flow.unacknowledgedBytes += static_cast<int>(written);
-  if (written > 0 && kind != Kind::Control) m_wroteSinceRestart = true;
   if (written == bytes.size()) {
     m_flow.lastWrittenKind = kind;
     if (kill) {
@@ -275,11 +274,15 @@ void OTinyGWriter::askForEvidence() {
   const bool waitsForBytes = held == OFlowControl::NoSerialRoom ||
                              (m_flow.unacknowledgedBytes > 0 && (held == OFlowControl::WaitForResponses ||
                                                                  held == OFlowControl::MarkMustWait));
+  askForEvidenceWith(m_type == TinyGBridge && waitsForBytes ? QStringLiteral("rx") : QStringLiteral("qr"));
+  m_evidenceDelayMs = std::max(m_quietTimeMs, std::min(2 * m_evidenceDelayMs, kStuckWriteMs));
+}
+
+void OTinyGWriter::askForEvidenceWith(const QString& key) {
   m_evidenceQueryOutstanding = true;
   m_otherQueueQueryPending = false;
   m_evidenceAskedAt.start();
-  sendQuery(m_type == TinyGBridge && waitsForBytes ? QStringLiteral("rx") : QStringLiteral("qr"));
-  m_evidenceDelayMs = std::max(m_quietTimeMs, std::min(2 * m_evidenceDelayMs, kStuckWriteMs));
+  sendQuery(key);
 }
 
 void OTinyGWriter::takeEvidence(const QJsonObject& object, int footerBytes) {
@@ -347,9 +350,9 @@ void OTinyGWriter::read(const QString& line) {
   const int status = parseFooter(footer);
   const int footerBytes = footer.size() >= 3 ? footer.at(2).toInt() : 0;
   const QJsonValue response = object.value(QLatin1String("r"));
-  if (OFlowControl::usesLineCredits(m_type) && !response.isUndefined() && !response.isNull() &&
-      OFlowControl::answersALine(footerBytes))
-    m_flow.returnCredit();
+  const bool answersALine = !response.isUndefined() && !response.isNull() && OFlowControl::answersALine(footerBytes);
+  if (answersALine) m_answeredSinceRestart = true;
+  if (OFlowControl::usesLineCredits(m_type) && answersALine) m_flow.returnCredit();
   int rx = 0;
   if (readNumber(object, QStringLiteral("rx"), rx)) {
     m_flow.resyncFromRx(m_type, rx);
@@ -373,6 +376,7 @@ void OTinyGWriter::salvageFooter(const QString& line) {
   if (!match.hasMatch()) return;
   const int bytes = match.captured(3).toInt();
   m_flow.countAcknowledged(m_type, bytes);
+  if (OFlowControl::answersALine(bytes)) m_answeredSinceRestart = true;
   if (OFlowControl::usesLineCredits(m_type) && line.startsWith(QLatin1String("{\"r\":")) &&
       OFlowControl::answersALine(bytes))
     m_flow.returnCredit();

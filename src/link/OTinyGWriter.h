@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "link/OFlowControl.h"
+#include "link/OListeningClock.h"
 #include "link/OMachineRunnable.h"
 #include "link/OTinyGType.h"
 
@@ -27,14 +28,17 @@ class QJsonArray;
 // Against replies that get lost, spoilt or invented: a reply that is not
 // JSON still returns what its footer accounts for, a reply that answers no
 // line returns no credit, credits never exceed the window, and every
-// kResyncEveryLines lines an "rx" query resynchronises the counters. A line
+// kResyncEveryLines lines a query resynchronises the counters ("rx" on
+// type 1, "qr" on types 5 to 7, whose answer with planner room returns the
+// credits of lost replies at once). A line
 // held back while no reply has come for a short quiet time asks for
 // evidence: "qr" (type 1 "rx" while it waits for serial room or replies),
 // whose answer with free planner room shows every earlier line answered.
 // The quiet time doubles while the answers show nothing, up to the
 // stuck-write period. A controller that answers nothing for silenceLimitMs
 // after a counted write is reported silent; a line held back that long
-// with no sign of progress ends the job.
+// with no sign of progress ends the job. Both limits count only time in
+// which the writer could have read an answer (OListeningClock).
 //
 // On dual-channel controllers JSON lines, queries and real-time characters go
 // to the primary port, G-code and marks to the secondary. GUI thread only.
@@ -60,8 +64,10 @@ public:
   const OFlowControl& flowControl() const { return m_flow; }
   OFlowControl::GateAnswer lastGateResult() const { return m_lastGateResult; }
   bool hasPendingLine() const { return !m_pending.text.isNull(); }
-  // A counted line went to the controller since start or the last restart.
-  bool hasWrittenSinceRestart() const { return m_wroteSinceRestart; }
+  // A reply to a counted line came since start or the last restart. The
+  // controller greets a new client before it answers anything, also when
+  // it notices the client only after the first lines were written.
+  bool hasBeenAnsweredSinceRestart() const { return m_answeredSinceRestart; }
   // Tests shorten the time after which a controller counts as silent.
   void setSilenceLimitMs(int ms) { m_silenceLimitMs = ms; }
   // Tests that play the controller by hand lengthen the quiet time after
@@ -125,6 +131,8 @@ private:
   void noteHeldBack(OFlowControl::GateAnswer answer);
   // The quiet time is over: "qr" or "rx" as the wait needs.
   void askForEvidence();
+  // A query whose answer is taken as evidence (takeEvidence).
+  void askForEvidenceWith(const QString& key);
   // The answer to an evidence query, or a reply that shows progress.
   void takeEvidence(const QJsonObject& object, int footerBytes);
   // Emits lineCannotGo when the pending line has waited too long; true then.
@@ -144,12 +152,14 @@ private:
   // yet; null while nothing of it has gone out.
   QString m_pendingRest;
   bool m_pingEnabled = false;
-  bool m_wroteSinceRestart = false;
+  bool m_answeredSinceRestart = false;
   int m_silenceLimitMs = kSilenceLimitMs;
+  // Both count only time in which the writer could read an answer.
+  OListeningClock m_listening{this};
   // Runs from the first counted write that nothing has answered yet.
-  QElapsedTimer m_unansweredSince;
+  OListeningStopwatch m_unansweredSince{m_listening};
   // Runs while the pending line is held back with no sign of progress.
-  QElapsedTimer m_heldSince;
+  OListeningStopwatch m_heldSince{m_listening};
   // Whether a queue question of the writer's, or of a job, waits for its
   // answer (which cannot be told from the other's). One unanswered for the
   // stuck-write period counts as lost.

@@ -3,6 +3,7 @@
 // replies, merged marks, silent, unplugged and vanished controllers.
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <csignal>
 
 #include "link/OTinyGState.h"
 #include "link_test_support.h"
@@ -66,6 +67,26 @@ TEST_F(DriverTest, BannerThatGreetsANewConnectionFailsNothing) {
   ASSERT_TRUE(connectTo(TinyGSingle, simulator.primaryPort()));
   driver->enqueue(moves("Cut", 20), 1);
   ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Cut"); }, kHangMs));
+  EXPECT_TRUE(logged(OCommandLog::Info).contains("controller restarted"));
+  EXPECT_EQ(texts(events.filter(QRegularExpression("^(failed|error)"))), texts({}));
+}
+
+// A controller busy when the port opened greets the new client only after
+// the first lines were written; it answers them after its greeting, so the
+// greeting still fails nothing.
+TEST_F(DriverTest, GreetingThatComesAfterTheFirstLinesFailsNothing) {
+  SimulatedController simulator(publicFirmware(TinyGSingle));
+  ASSERT_TRUE(simulator.start());
+  ASSERT_EQ(::kill(static_cast<pid_t>(simulator.processId()), SIGSTOP), 0);
+  OMachineInfo info;
+  info.type = TinyGSingle;
+  info.primaryPortName = simulator.primaryPort();
+  driver->openUSB(info);
+  // The kill, the after-kill lines and the first line of the initialisation.
+  const bool written = pumpUntil([this] { return logged(OCommandLog::Sent).size() >= 4; }, kHangMs);
+  ASSERT_EQ(::kill(static_cast<pid_t>(simulator.processId()), SIGCONT), 0);
+  ASSERT_TRUE(written);
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished G28.3A0"); }, kHangMs));
   EXPECT_TRUE(logged(OCommandLog::Info).contains("controller restarted"));
   EXPECT_EQ(texts(events.filter(QRegularExpression("^(failed|error)"))), texts({}));
 }

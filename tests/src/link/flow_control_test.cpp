@@ -152,15 +152,14 @@ TEST(FlowControlTest, AnswersResynchroniseTheCreditsOnlyAsFarAsTheyProve) {
     int rx;               // the "rx" answer; 0 for a queue answer with room instead
     int creditsAfter;
     int unacknowledgedAfter;
-    bool rxCountsSlotsAfter;
   };
   // clang-format off
   const Case kCases[] = {
-      {"bytes are no slot count", 2, 0, 254, 2, 100, false},
-      {"a negative answer is no slot count", 2, 0, -1, 2, 100, false},
-      {"free slots never raise the credits", 2, 0, 4, 2, 0, true},
-      {"waiting lines lower them", 14, 1, 1, 11, 20, true},
-      {"queue room settles lost replies", 2, 3, 0, 12, 60, true},
+      {"bytes are no slot count", 2, 0, 254, 2, 100},
+      {"a negative answer is no slot count", 2, 0, -1, 2, 100},
+      {"free slots never raise the credits", 2, 0, 4, 2, 0},
+      {"waiting lines lower them", 14, 1, 1, 11, 20},
+      {"queue room settles lost replies", 2, 3, 0, 12, 60},
   };
   // clang-format on
   for (const Case& c : kCases) {
@@ -174,13 +173,34 @@ TEST(FlowControlTest, AnswersResynchroniseTheCreditsOnlyAsFarAsTheyProve) {
     else flow.settleFromQueueAnswer(TinyGSingle);
     EXPECT_EQ(flow.lineCredits, c.creditsAfter);
     EXPECT_EQ(flow.unacknowledgedBytes, c.unacknowledgedAfter);
-    EXPECT_EQ(flow.rxCountsSlots, c.rxCountsSlotsAfter);
-    // A controller that answers in bytes is not asked again.
-    for (int i = 0; i < OFlowControl::kResyncEveryLines; ++i) flow.countWrite(TinyGSingle, Kind::GCode, 20, true);
-    EXPECT_EQ(flow.needsResync(TinyGSingle), c.rxCountsSlotsAfter);
   }
   EXPECT_FALSE(OFlowControl::answersALine(0));  // a stray reply, the start-up banner
   EXPECT_TRUE(OFlowControl::answersALine(5));
+}
+
+// Every kResyncEveryLines lines type 1 asks for its serial room and types 5
+// to 7 for the queue, whose answer can return the credits of lost replies;
+// an "rx" query in between (after a stuck write) does not put theirs off.
+// Types 2 to 4 never ask.
+TEST(FlowControlTest, ResyncAsksTheQuestionThatSettlesTheScheme) {
+  const struct {
+    OTinyGType type;
+    const char* key;
+  } kCases[] = {{TinyGBridge, "rx"}, {TinyGDualOld, nullptr}, {TinyGSingle, "qr"}, {TinyGMk3, "qr"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.type);
+    OFlowControl flow;
+    for (int i = 1; i < OFlowControl::kResyncEveryLines; ++i) flow.countWrite(c.type, Kind::GCode, 20, true);
+    EXPECT_FALSE(flow.needsResync(c.type));
+    flow.countWrite(c.type, Kind::GCode, 20, true);
+    EXPECT_EQ(flow.needsResync(c.type), c.key != nullptr);
+    if (!c.key) continue;
+    EXPECT_EQ(OFlowControl::resyncKey(c.type), QLatin1String(c.key));
+    flow.noteRxQuery();
+    EXPECT_EQ(flow.needsResync(c.type), OFlowControl::usesLineCredits(c.type));
+    flow.noteQrQuery();
+    EXPECT_FALSE(flow.needsResync(c.type));
+  }
 }
 
 TEST(FlowControlTest, ResetEmptiesThePlannerAndRefillsCredits) {

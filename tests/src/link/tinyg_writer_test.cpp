@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include "support/log_capture.h"
@@ -322,6 +323,23 @@ TEST_F(WriterOnPtyTest, LineHeldBackWithoutProgressCannotGoUnlessTheProgramStopp
     EXPECT_EQ(cannotGo.count(), stopped ? 0 : 1);
     EXPECT_TRUE(w.writer.hasPendingLine());  // the driver drops it with the job
   }
+}
+
+// While the writer's own thread is kept busy (a long page load or picture
+// on the GUI thread), the controller's answer waits unread in the port:
+// that time is neither silence nor a line held back without progress.
+TEST_F(WriterOnPtyTest, TimeTheWriterCouldNotRunIsNeitherSilenceNorAHold) {
+  auto& w = use(TinyGSingle);
+  w.writer.setSilenceLimitMs(2500);
+  QSignalSpy silent(&w.writer, &OTinyGWriter::controllerSilent);
+  QSignalSpy cannotGo(&w.writer, &OTinyGWriter::lineCannotGo);
+  handIn(fiveMoves());
+  wireUntil(kFirstFourMoves);  // the fifth waits for a credit
+  fromController("{\"r\":{},\"f\":[1,0,5]}\n");
+  QThread::msleep(5000);  // twice the limit
+  EXPECT_EQ(wireUntil("G0X5\n"), QByteArray("G0X5\n"));
+  EXPECT_EQ(silent.count(), 0);
+  EXPECT_EQ(cannotGo.count(), 0);
 }
 
 // A reply with no byte count answers no line (a stray one): no credit.

@@ -124,3 +124,5 @@ void SimulatedController::stop() {
   m_primary.clear();
   m_secondary.clear();
 }
+
+qint64 SimulatedController::processId() const { return m_process ? m_process->processId() : 0; }

@@ -70,6 +70,9 @@ public:
   // waits until the simulator has taken it; false when it refused it (a
   // `continue` while not held at a program stop).
   bool command(const QString& command, int timeoutMs = 5000);
+  // The program's process, for a test that stops and continues it (a
+  // controller busy elsewhere); 0 when it is not running.
+  qint64 processId() const;
 
 private:
   bool readLine(QString& line, int timeoutMs);
