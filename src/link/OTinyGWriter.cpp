@@ -402,6 +402,7 @@ void OTinyGWriter::handleStuckWrites() {
   m_evidenceQueryOutstanding = false;
   m_otherQueueQueryPending = false;
   if (hasPendingLine() && !m_evidenceTimer.isActive()) noteHeldBack(m_lastGateResult);
+  if (!hasPendingLine()) askWhetherStillThere();
   switch (m_lastGateResult) {
     case OFlowControl::NoSerialRoom:
       sendQuery(QStringLiteral("rx"));
@@ -430,6 +431,16 @@ void OTinyGWriter::handleStuckWrites() {
     default:
       break;
   }
+}
+
+void OTinyGWriter::askWhetherStillThere() {
+  // A program stop waits for the user, however long.
+  const bool heldByUser =
+      m_status->state() == kProgramStopMachineState || m_status->motionState() == OFlowControl::kMotionHolding;
+  if (!m_awaitingController || !m_awaitingController() || heldByUser || m_flow.killBlock ||
+      !m_connection->isOpen())
+    return;
+  askForEvidenceWith(QStringLiteral("qr"));
 }
 
 void OTinyGWriter::onMotionStateChanged(int motionState) {

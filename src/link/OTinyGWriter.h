@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <functional>
 
 #include "link/OFlowControl.h"
 #include "link/OListeningClock.h"
@@ -68,6 +69,10 @@ public:
   // controller greets a new client before it answers anything, also when
   // it notices the client only after the first lines were written.
   bool hasBeenAnsweredSinceRestart() const { return m_answeredSinceRestart; }
+  // The driver has work on the controller: a job to send or one awaiting
+  // its mark. A controller gone quiet meanwhile is asked whether it is
+  // still there.
+  void setAwaitingController(std::function<bool()> awaiting) { m_awaitingController = std::move(awaiting); }
   // Tests shorten the time after which a controller counts as silent.
   void setSilenceLimitMs(int ms) { m_silenceLimitMs = ms; }
   // Tests that play the controller by hand lengthen the quiet time after
@@ -135,6 +140,12 @@ private:
   void askForEvidenceWith(const QString& key);
   // The answer to an evidence query, or a reply that shows progress.
   void takeEvidence(const QJsonObject& object, int footerBytes);
+  // Nothing is pending, but the driver waits on the controller (a job's
+  // mark) and the controller has gone quiet: a queue question
+  // shows whether it is still there. A live one answers at once (settling
+  // replies that got lost); a dead one leaves the question unanswered, which
+  // the silence limit reports.
+  void askWhetherStillThere();
   // Emits lineCannotGo when the pending line has waited too long; true then.
   bool endHeldTooLong();
   void afterKill();
@@ -153,6 +164,7 @@ private:
   QString m_pendingRest;
   bool m_pingEnabled = false;
   bool m_answeredSinceRestart = false;
+  std::function<bool()> m_awaitingController;
   int m_silenceLimitMs = kSilenceLimitMs;
   // Both count only time in which the writer could read an answer.
   OListeningClock m_listening{this};

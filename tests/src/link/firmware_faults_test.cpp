@@ -116,6 +116,36 @@ TEST_F(DriverTest, ControllerThatStopsAnsweringEndsTheConnectionAndFailsTheJob) 
   EXPECT_FALSE(power.held);
 }
 
+// Everything was answered and the job only awaits its mark when the
+// controller dies: the quiet is asked about, and the silence reported.
+TEST_F(DriverTest, ControllerThatDiesWhileAJobAwaitsItsMarkIsReported) {
+  SimulatedController simulator(simulatorOptions(TinyGSingle, false));
+  ASSERT_TRUE(simulator.start());
+  driver->setSilenceLimitMs(1000);
+  ASSERT_TRUE(connectTo(TinyGSingle, simulator.primaryPort()));
+  driver->enqueue(makeJob("Cut", "G1 X50 F300", OMachineRunnable::CompletionMark), 1);  // ten seconds
+  ASSERT_TRUE(pumpUntil([this] { return driver->tinygState()->state() == 5; }));
+  const int reports = logged(OCommandLog::Received).size();
+  ASSERT_TRUE(pumpUntil([&] { return logged(OCommandLog::Received).size() > reports; }));  // moving, reporting
+  ASSERT_TRUE(simulator.command("stall"));
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("disconnected"); }, kHangMs));
+  EXPECT_EQ(events.filter(QRegularExpression("^failed Cut: The controller stopped answering")).size(), 1);
+  EXPECT_EQ(events.filter(QRegularExpression("^error The controller stopped answering")).size(), 1);
+}
+
+// A dwell longer than the silence limit, with nothing to report meanwhile:
+// the controller answers the question about the quiet, and the job ends.
+TEST_F(DriverTest, QuietControllerThatAnswersIsNotTakenForSilent) {
+  SimulatedController simulator(simulatorOptions(TinyGSingle, false));
+  ASSERT_TRUE(simulator.start());
+  driver->setSilenceLimitMs(500);
+  ASSERT_TRUE(connectTo(TinyGSingle, simulator.primaryPort()));
+  driver->enqueue(makeJob("Dwell", "G4 P4", OMachineRunnable::CompletionMark), 1);
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Dwell"); }, kHangMs));
+  EXPECT_TRUE(driver->isOpen());
+  EXPECT_EQ(texts(events.filter(QRegularExpression("^(failed|error|disconnected)"))), texts({}));
+}
+
 TEST_F(DriverTest, IdleControllerIsNeverTakenForSilent) {
   SimulatedController simulator(simulatorOptions(TinyGSingle, true));
   ASSERT_TRUE(simulator.start());
