@@ -306,11 +306,15 @@ void OTinyGWriter::takeEvidence(const QJsonObject& object, int footerBytes) {
   if (reply && m_evidenceTimer.isActive()) m_evidenceTimer.start(m_evidenceDelayMs);
 }
 
+// A hold or a program stop waits for the user, however long.
+bool OTinyGWriter::waitsForUser() const {
+  return m_status->state() == kHoldingMachineState || m_status->state() == kProgramStopMachineState ||
+         m_status->motionState() == OFlowControl::kMotionHolding;
+}
+
 bool OTinyGWriter::endHeldTooLong() {
   if (!m_heldSince.isValid() || m_heldSince.elapsed() < m_silenceLimitMs) return false;
-  // A hold or a program stop waits for the user, however long.
-  if (m_status->state() == kHoldingMachineState || m_status->state() == kProgramStopMachineState ||
-      m_status->motionState() == OFlowControl::kMotionHolding) {
+  if (waitsForUser()) {
     m_heldSince.restart();
     return false;
   }
@@ -434,10 +438,7 @@ void OTinyGWriter::handleStuckWrites() {
 }
 
 void OTinyGWriter::askWhetherStillThere() {
-  // A program stop waits for the user, however long.
-  const bool heldByUser =
-      m_status->state() == kProgramStopMachineState || m_status->motionState() == OFlowControl::kMotionHolding;
-  if (!m_awaitingController || !m_awaitingController() || heldByUser || m_flow.killBlock ||
+  if (!m_awaitingController || !m_awaitingController() || waitsForUser() || m_flow.killBlock ||
       !m_connection->isOpen())
     return;
   askForEvidenceWith(QStringLiteral("qr"));

@@ -146,6 +146,7 @@ private:
   // replies that got lost); a dead one leaves the question unanswered, which
   // the silence limit reports.
   void askWhetherStillThere();
+  bool waitsForUser() const;
   // Emits lineCannotGo when the pending line has waited too long; true then.
   bool endHeldTooLong();
   void afterKill();
