@@ -75,6 +75,15 @@ ODialog {
             id: pageStack
             Layout.fillWidth: true
             Layout.fillHeight: true
+            // The layout keeps the pages' first heights: a page text that
+            // wraps onto another line once its bindings settle would run
+            // under the buttons.
+            Layout.preferredHeight: {
+                var tallest = 0
+                for (var i = 0; i < children.length; ++i)
+                    tallest = Math.max(tallest, children[i].implicitHeight)
+                return tallest
+            }
         }
         OWizardToolTip {
             objectName: "wizardToolTip"

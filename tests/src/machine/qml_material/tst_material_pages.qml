@@ -424,6 +424,11 @@ Item {
             verify(intro.indexOf("This dialog will walk you through installing the " + Rules.swapTarget(data.toFixturing, data.toPCB)
                                  + " for your Korvex Tools Bench CNC Machine. ") === 0, intro)
             verify(intro.indexOf("Hit NEXT to move the bed forward for access.") > 0)
+            var introText = item(swapWizard.contentItem, "swapIntroText")
+            var cancel = item(swapWizard.footer, "cancelButton")
+            tryVerify(function() {
+                return introText.mapToItem(null, 0, introText.height).y <= cancel.mapToItem(null, 0, 0).y
+            }, 2000, "the text runs under the buttons")
             click(swapWizard.footer, "nextButton")
             compare(sm.calls, ["startRapidToLoading"])
             compare(swapWizard.currentIndex, 1)

@@ -30,6 +30,17 @@ Item {
         OWizardPage { buttons: wizard.okButton }
     }
 
+    // Sized by its pages, as the machine wizards are; the first page's text
+    // grows while the wizard is closed, after it has been laid out.
+    OWizard {
+        id: growingWizard
+        width: 400
+        OWizardPage {
+            buttons: growingWizard.nextButton
+            Text { id: growingText; objectName: "growingText"; width: growingWizard.availableWidth; wrapMode: Text.WordWrap; text: "One line." }
+        }
+    }
+
     SignalSpy { id: nextSpy; target: wizard; signalName: "nextClicked" }
 
     TestCase {
@@ -50,6 +61,20 @@ Item {
                 if (row.children[i].visible) shown.push(row.children[i])
             shown.sort(function(a, b) { return a.x - b.x })
             return shown.map(function(b) { return b.text })
+        }
+
+        function test_a_page_text_that_grows_stays_above_the_buttons() {
+            openWizard(growingWizard)
+            var next = findChild(growingWizard.footer, "nextButton")
+            tryVerify(function() { return next.height > 0 })
+            growingWizard.close()
+            tryCompare(growingWizard, "visible", false)
+            growingText.text = new Array(40).join("several more words ")
+            openWizard(growingWizard)
+            tryVerify(function() { return growingText.lineCount > 4 })
+            tryVerify(function() {
+                return growingText.mapToItem(null, 0, growingText.height).y <= next.mapToItem(null, 0, 0).y
+            }, 2000, "the text runs under the buttons")
         }
 
         function test_flags_and_roles() {
