@@ -140,7 +140,7 @@ QtObject {
         enabled: mainWindow.experimentalFeaturesOn
                  || (Mill.firmwareFlasher !== undefined && Mill.firmwareFlasher.readyToFlash)
                  || (smFlag("connected") && !smFlag("runningJob"))
-        onTriggered: if (typeof firmwareUpdateWizard.prepareAndShow === "function") firmwareUpdateWizard.prepareAndShow()
+        onTriggered: mainWindow.firmwareWizard.prepareAndShow()
     }
     property Action quitApplication: Action {
         text: "E&xit"

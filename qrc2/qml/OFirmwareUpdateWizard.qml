@@ -8,7 +8,8 @@ import "Components"
 // The firmware update wizard: a state machine over the machine object's
 // firmware flasher. It opens by itself when a controller sits in its boot
 // loader, and once per run of the application when the connected
-// controller's firmware is out of date.
+// controller's firmware is out of date. Of several copies only the wanted
+// one does so, so that one flash runs at a time.
 OWizard {
     id: wizard
     objectName: "firmwareUpdateWizard"
@@ -24,11 +25,16 @@ OWizard {
 
     property url customFirmware: ""
     property bool outOfDateVersionChecked: false
+    // Whether the machine's triggers show this copy.
+    property bool wanted: true
+    // Between prepareAndShow() and the state machine's start, which comes
+    // on the next turn of the event loop.
+    property bool starting: false
     // The controller sat in its boot loader when the wizard was shown.
     property bool unexpectedBootLoader: false
     readonly property string firmwareVersion: mill && mill.firmwareVersionString ? mill.firmwareVersionString : ""
     readonly property bool firmwareMustBeReplaced: firmwareVersion !== "" && Number(firmwareVersion) < 100.0
-    readonly property bool running: stateMachine.running
+    readonly property bool running: starting || stateMachine.running
     // Page texts span the dialog and centre themselves.
     readonly property real pageWidth: availableWidth
 
@@ -50,13 +56,14 @@ OWizard {
     function prepareAndShow() {
         customFirmware = ""
         unexpectedBootLoader = flasher !== null && flasher.readyToFlash
+        starting = !stateMachine.running
         stateMachine.start()
     }
     function showForBootLoader() {
-        if (flasher && flasher.readyToFlash && !stateMachine.running) prepareAndShow()
+        if (wanted && flasher && flasher.readyToFlash && !running) prepareAndShow()
     }
     function showForOutOfDateFirmware() {
-        if (mill && mill.outOfDateFirmware && !stateMachine.running && !outOfDateVersionChecked) {
+        if (wanted && mill && mill.outOfDateFirmware && !running && !outOfDateVersionChecked) {
             outOfDateVersionChecked = true
             prepareAndShow()
         }
@@ -90,6 +97,7 @@ OWizard {
         id: stateMachine
         initialState: startState
         running: false
+        onRunningChanged: if (running) wizard.starting = false
 
         // Start: the page that fits the machine; START asks for flashing.
         DSM.State {

@@ -43,6 +43,11 @@ ApplicationWindow {
     readonly property bool toolWizardOpen: toolInstallWizard.visible || toolMultiWizard.visible
     readonly property bool stackCoverOpen: wizardOpen || jobStatusDialog.visible
     readonly property bool controlOpen: controlWindow.visible
+    // The firmware wizard that the machine's triggers and the update action
+    // reach: a running one keeps them to its end, so that a flash is never
+    // abandoned nor started twice; else the control screen's while it is open.
+    readonly property QtObject firmwareWizard: firmwareUpdateWizard.running ? firmwareUpdateWizard
+        : controlFirmwareUpdateWizard.running || controlOpen ? controlFirmwareUpdateWizard : firmwareUpdateWizard
     readonly property bool experimentalFeaturesOn: ZentraloqVersion.indexOf("dev") >= 0
     property var materialTypeGlobal
     property bool cncBracketInUse: false
@@ -849,6 +854,9 @@ ApplicationWindow {
         y: 29
         width: 880
         height: 620
+        wanted: mainWindow.firmwareWizard === firmwareUpdateWizard
+        // The out-of-date prompt shows once in this run, from either copy.
+        onOutOfDateVersionCheckedChanged: controlFirmwareUpdateWizard.outOfDateVersionChecked = outOfDateVersionChecked
     }
 
     // The touch-sized control screen and its companion windows.
@@ -996,6 +1004,16 @@ ApplicationWindow {
             text: queryCleanupDialog.text
             standardButtons: Dialog.Ok | Dialog.Cancel
             onAccepted: if (mainWindow.stateMachine) mainWindow.stateMachine.runCleanup()
+        }
+        OFirmwareUpdateWizard {
+            id: controlFirmwareUpdateWizard
+            objectName: "controlFirmwareUpdateWizard"
+            parent: controlWindow.contentItem
+            x: 10
+            y: 10
+            width: 700
+            wanted: mainWindow.firmwareWizard === controlFirmwareUpdateWizard
+            onOutOfDateVersionCheckedChanged: firmwareUpdateWizard.outOfDateVersionChecked = outOfDateVersionChecked
         }
     }
     Window {

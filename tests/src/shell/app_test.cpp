@@ -750,9 +750,12 @@ SimulatedController::Options touchOffScene(double bedZ) {
 }  // namespace
 
 // The control window's four pages on a homed machine, each pictured at the
-// window's fixed 720 x 720.
+// window's fixed 720 x 720, and the control screen's own firmware wizard,
+// which the update action opens while the window is open (the main
+// window's stays closed).
 TEST_F(MachineAppTest, ControlWindowPagesOnTheSimulator) {
-  const char* names[] = {"control_page_0.png", "control_page_1.png", "control_page_2.png", "control_page_3.png"};
+  const char* names[] = {"control_page_0.png", "control_page_1.png", "control_page_2.png", "control_page_3.png",
+                         "control_firmware_wizard.png"};
   for (const char* name : names) QFile::remove(QString::fromUtf8(picture(name)));
   const QByteArray script = "wait homeMachine visible true\n"
                             "click homeMachineStart\n"
@@ -762,6 +765,12 @@ TEST_F(MachineAppTest, ControlWindowPagesOnTheSimulator) {
                             "show controlWindow\n"
                             "wait controlPage opened true\n"
                             "screenshot " + picture(names[0]) + " controlWindow\n"
+                            "call updateFirmware trigger\n"
+                            "wait controlFirmwareUpdateWizard opened true\n"
+                            "wait firmwareUpdateWizard visible false\n"
+                            "screenshot " + picture(names[4]) + " controlWindow\n"
+                            "call controlFirmwareUpdateWizard reject\n"
+                            "wait controlFirmwareUpdateWizard visible false\n"
                             "call controlPage settingsClicked\n"
                             "wait controlPage title SETTINGS\n"
                             "click controlReturn\n"

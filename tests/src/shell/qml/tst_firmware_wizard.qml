@@ -43,7 +43,7 @@ Item {
         estopPressed: false
     }
 
-    // A machine object without a flasher, as the shell's own stand-in is.
+    // A machine object without a flasher.
     OFirmwareUpdateWizard {
         id: bareWizard
         mill: QtObject { property QtObject machineState: QtObject { property bool connected: false } }
@@ -63,6 +63,7 @@ Item {
             fakeMill.reboots = 0
             wizard.estopPressed = false
             wizard.outOfDateVersionChecked = false
+            wizard.wanted = true
         }
         // Every run ends closed, with the state machine stopped.
         function cleanup() {
@@ -194,6 +195,23 @@ Item {
             bareWizard.cancelClicked()
             tryCompare(bareWizard, "running", false)
             tryCompare(bareWizard, "visible", false)
+        }
+
+        // Another copy reacts instead; asked directly, this one still opens.
+        function test_a_copy_not_wanted_ignores_the_machine() {
+            wizard.wanted = false
+            fakeFlasher.readyToFlash = true
+            fakeMill.outOfDateFirmware = true
+            verify(!wizard.running)
+            verify(!wizard.outOfDateVersionChecked)
+            wizard.prepareAndShow()
+            waitForPage(0)
+            click("startButton")
+            waitForPage(2)
+            compare(fakeFlasher.starts, ["built-in"])
+            fakeFlasher.success()
+            waitForPage(4)
+            click("okButton")
         }
 
         function test_automatic_triggers_do_nothing_while_running() {

@@ -41,6 +41,11 @@ TestCase {
         Mill.hardwareVersionString = ""
         Mill.machineState.connected = false
         Mill.gcodeState.mpos.a = 0
+        Mill.firmwareFlasher.readyToFlash = false
+        Mill.firmwareFlasher.starts = []
+        Mill.outOfDateFirmware = false
+        Mill.reboots = 0
+        find("firmwareUpdateWizard").outOfDateVersionChecked = false
         Settings.unitsInMM = true
         Settings.promptMaintenance = true
         win.navigation.setCurrentPage("home")
@@ -52,6 +57,9 @@ TestCase {
             if (dialog && dialog.visible) dialog.close()
         })
         find("maintenanceDialog").visible = false
+        // A firmware wizard left open by a failed test would cover the window.
+        find("firmwareUpdateWizard").close()
+        find("controlFirmwareUpdateWizard").close()
         find("controlWindow").visible = false
         win.stateMachine = null
         win.millScene = null
@@ -358,6 +366,159 @@ TestCase {
         compare(sentLines, data.sent)
         Mill.millSetup.aaxis.attached = false
         win.machineControlClose()
+    }
+
+    // Firmware update: of the main window's wizard and the control screen's,
+    // only one reacts to the machine.
+    function firmwareWizards(controlOpen) {
+        find("controlWindow").visible = controlOpen
+        var main = find("firmwareUpdateWizard")
+        var control = find("controlFirmwareUpdateWizard")
+        return controlOpen ? { wanted: control, other: main } : { wanted: main, other: control }
+    }
+    function waitForWizardPage(wizard, index) {
+        tryCompare(wizard, "opened", true)
+        tryCompare(wizard, "currentIndex", index)
+    }
+    function clickIn(wizard, name) {
+        var button = findChild(wizard.footer, name)
+        tryVerify(function() { return button.visible && button.width > 0 }, 2000, name)
+        // The footer places its buttons when the window next renders.
+        waitForRendering(button)
+        mouseClick(button)
+    }
+    function test_firmware_triggers_reach_one_wizard_data() {
+        return [
+            { tag: "boot loader, control window closed", control: false, bootLoader: true },
+            { tag: "boot loader, control window open", control: true, bootLoader: true },
+            { tag: "old firmware, control window closed", control: false, bootLoader: false },
+            { tag: "old firmware, control window open", control: true, bootLoader: false }
+        ]
+    }
+    function test_firmware_triggers_reach_one_wizard(data) {
+        var w = firmwareWizards(data.control)
+        if (data.bootLoader) Mill.firmwareFlasher.readyToFlash = true
+        else Mill.outOfDateFirmware = true
+        verify(!w.other.running)
+        waitForWizardPage(w.wanted, 0)
+        clickIn(w.wanted, "startButton")
+        // A connected controller reboots into its boot loader first; its
+        // coming back there reaches only the running wizard.
+        if (!data.bootLoader) {
+            waitForWizardPage(w.wanted, 1)
+            Mill.firmwareFlasher.readyToFlash = true
+        }
+        waitForWizardPage(w.wanted, 2)
+        Mill.firmwareFlasher.success()
+        waitForWizardPage(w.wanted, 4)
+        clickIn(w.wanted, "okButton")
+        tryCompare(w.wanted, "running", false)
+        tryCompare(w.wanted, "visible", false)
+        verify(!w.other.running)
+        verify(!w.other.visible)
+        compare(Mill.reboots, data.bootLoader ? 0 : 1)
+        compare(Mill.firmwareFlasher.starts, ["built-in"])
+    }
+    function test_idle_wizards_follow_the_control_window() {
+        var sequence = [true, false, true]
+        for (var i = 0; i < sequence.length; ++i) {
+            var w = firmwareWizards(sequence[i])
+            Mill.firmwareFlasher.readyToFlash = true
+            verify(!w.other.running, i)
+            waitForWizardPage(w.wanted, 0)
+            clickIn(w.wanted, "cancelButton")
+            tryCompare(w.wanted, "running", false)
+            tryCompare(w.wanted, "visible", false)
+            Mill.firmwareFlasher.readyToFlash = false
+        }
+        compare(Mill.firmwareFlasher.starts, [])
+    }
+    function test_a_flash_keeps_its_wizard_when_the_control_window_changes_data() {
+        return [{ tag: "control window opens", control: false }, { tag: "control window closes", control: true }]
+    }
+    function test_a_flash_keeps_its_wizard_when_the_control_window_changes(data) {
+        var w = firmwareWizards(data.control)
+        Mill.firmwareFlasher.readyToFlash = true
+        waitForWizardPage(w.wanted, 0)
+        clickIn(w.wanted, "startButton")
+        waitForWizardPage(w.wanted, 2)
+        find("controlWindow").visible = !data.control
+        // The controller leaves and re-enters its boot loader mid-flash, and
+        // reports old firmware.
+        Mill.firmwareFlasher.readyToFlash = false
+        Mill.firmwareFlasher.readyToFlash = true
+        Mill.outOfDateFirmware = true
+        verify(!w.other.running)
+        verify(w.wanted.running)
+        compare(w.wanted.currentIndex, 2)
+        Mill.firmwareFlasher.success()
+        tryCompare(w.wanted, "currentIndex", 4)
+        w.wanted.accept()
+        tryCompare(w.wanted, "running", false)
+        compare(Mill.firmwareFlasher.starts, ["built-in"])
+        // Once it has ended, the next trigger reaches the other copy.
+        Mill.firmwareFlasher.readyToFlash = false
+        Mill.firmwareFlasher.readyToFlash = true
+        waitForWizardPage(w.other, 0)
+        verify(!w.wanted.running)
+        w.other.reject()
+        tryCompare(w.other, "running", false)
+    }
+    // Its state machine starts on the next turn of the event loop: a trigger
+    // before then still finds the wizard busy.
+    function test_a_wizard_about_to_start_keeps_the_machine() {
+        var w = firmwareWizards(false)
+        Mill.firmwareFlasher.readyToFlash = true
+        find("controlWindow").visible = true
+        Mill.outOfDateFirmware = true
+        verify(!w.other.running)
+        waitForWizardPage(w.wanted, 0)
+        verify(!w.other.running)
+        w.wanted.reject()
+        tryCompare(w.wanted, "running", false)
+    }
+    function test_update_firmware_action_opens_the_wizard_of_the_open_screen_data() {
+        return [{ tag: "control window closed", control: false }, { tag: "control window open", control: true }]
+    }
+    function test_update_firmware_action_opens_the_wizard_of_the_open_screen(data) {
+        var w = firmwareWizards(data.control)
+        sm.connected = true
+        verify(win.actions.updateFirmware.enabled)
+        win.actions.updateFirmware.trigger()
+        waitForWizardPage(w.wanted, 0)
+        verify(!w.other.running)
+        w.wanted.reject()
+        tryCompare(w.wanted, "running", false)
+    }
+    // The prompt for old firmware shows once in the run, whichever copy
+    // showed it or ran an update before.
+    function test_old_firmware_prompt_shows_once_across_both_wizards_data() {
+        return [{ tag: "prompt cancelled", update: false }, { tag: "update run", update: true }]
+    }
+    function test_old_firmware_prompt_shows_once_across_both_wizards(data) {
+        var w = firmwareWizards(true)
+        if (data.update) {
+            sm.connected = true
+            win.actions.updateFirmware.trigger()
+            waitForWizardPage(w.wanted, 0)
+            Mill.firmwareFlasher.readyToFlash = true
+            clickIn(w.wanted, "startButton")
+            waitForWizardPage(w.wanted, 2)
+            Mill.firmwareFlasher.success()
+            waitForWizardPage(w.wanted, 4)
+            w.wanted.accept()
+        } else {
+            Mill.outOfDateFirmware = true
+            waitForWizardPage(w.wanted, 0)
+            w.wanted.reject()
+        }
+        tryCompare(w.wanted, "running", false)
+        firmwareWizards(false)
+        Mill.outOfDateFirmware = false
+        Mill.outOfDateFirmware = true
+        verify(!w.other.running)
+        verify(!w.wanted.running)
+        verify(w.other.outOfDateVersionChecked)
     }
 
     // Files.

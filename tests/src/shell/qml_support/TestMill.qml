@@ -50,6 +50,23 @@ QtObject {
         property real frontBackFixturingSpan: 232
         function setMillVersionInt(n) { millVersionCalls = millVersionCalls.concat([n]) }
     }
+    // The firmware flasher: what the wizards asked of it and of the machine.
+    property bool outOfDateFirmware: false
+    property int reboots: 0
+    function rebootToBootloader() { reboots++ }
+    property QtObject firmwareFlasher: QtObject {
+        property bool readyToFlash: false
+        property int currentPage: 0
+        property int totalPages: 0
+        property string lastError: ""
+        property string versionHintString: ""
+        property var starts: []
+        signal success()
+        signal failed()
+        function startFlash(firmware) {
+            starts = starts.concat([firmware === undefined ? "built-in" : String(firmware)])
+        }
+    }
     signal requestUserVerification(var jobUuid)
     signal requestToolChange(var tool)
     signal forceCancel()
