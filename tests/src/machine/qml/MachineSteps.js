@@ -59,9 +59,22 @@ function motionLines(lines) {
     return lines.filter(function(l) { return /^(G53|G38|\{"jog)/.test(l) })
 }
 
+function near(a, b) { return Math.abs(a - b) < 0.001 }
+
 // Sends a rapid in machine coordinates and waits until the machine is there.
 function moveTo(test, x, y) {
     Mill.commandLog.sourceModel.requestSendLine("G53 G0 X" + x + " Y" + y)
-    test.tryVerify(function() { return Math.abs(Mill.gcodeState.mpos.x - x) < 0.001
-                                       && Math.abs(Mill.gcodeState.mpos.y - y) < 0.001 }, 10000)
+    test.tryVerify(function() { return near(Mill.gcodeState.mpos.x, x) && near(Mill.gcodeState.mpos.y, y) }, 10000)
+}
+
+// Sets the rotary axis position without moving it and waits until the
+// machine reports it.
+function setA(test, degrees) {
+    Mill.commandLog.sourceModel.requestSendLine("G28.3 A" + degrees)
+    test.tryVerify(function() { return near(Mill.gcodeState.mpos.a, degrees) }, 10000)
+}
+
+// Adds a wizard's page to `pages` unless it is the one shown last.
+function recordPage(pages, page) {
+    if (pages.length === 0 || pages[pages.length - 1] !== page) pages.push(page)
 }

@@ -30,26 +30,11 @@ TestCase {
     }
 
     function resumeUntilIdle() { Steps.resumeUntilIdle(testCase, sm) }
-    // The lines after `from` up to a fence sent now: everything sent before
-    // it has surely arrived once it has.
-    function linesUpToFence(from) {
-        Mill.refreshStatus()
-        tryVerify(function() { return Sim.linesSince(from).indexOf("{\"sr\":\"\"}") >= 0 }, 10000)
-        var lines = Sim.linesSince(from)
-        return lines.slice(0, lines.indexOf("{\"sr\":\"\"}"))
-    }
-    function motionLines(lines) {
-        return lines.filter(function(l) { return l.indexOf("G53") === 0 || l.indexOf("{\"jog") === 0 })
-    }
     function rapid(start, from) {
         start()
         tryCompare(sm, "idle", false)
         resumeUntilIdle()
-        return motionLines(linesUpToFence(from))
-    }
-    function setA(degrees) {
-        Mill.commandLog.sourceModel.requestSendLine("G28.3 A" + degrees)
-        tryVerify(function() { return Math.abs(Mill.gcodeState.mpos.a - degrees) < 0.001 }, 10000)
+        return Steps.motionLines(Steps.linesUpToFence(testCase, from))
     }
 
     function test_loadingPositionPerModel_data() {
@@ -75,7 +60,7 @@ TestCase {
         from = Sim.mark()
         sm.startRapidToLoading()
         compare(sm.idle, true)
-        compare(motionLines(linesUpToFence(from)), [])
+        compare(Steps.motionLines(Steps.linesUpToFence(testCase, from)), [])
     }
 
     function test_originMoveTurnsTheRotaryAxisToTheWholeTurn_data() {
@@ -87,7 +72,7 @@ TestCase {
     }
     function test_originMoveTurnsTheRotaryAxisToTheWholeTurn(data) {
         sm.aaxison = true
-        setA(data.a)
+        Steps.setA(testCase, data.a)
         var from = Sim.mark()
         var lines = rapid(sm.startRapidToHome, from)
         compare(lines, ["G53G00Z0", "G53G00X0.000Y0.000" + data.target])
@@ -111,8 +96,9 @@ TestCase {
         tryCompare(sm, "jogging", true)
         tryCompare(sm, "idle", true, 10000)
         var expected = Math.round((before + data.delta) * 1e6) / 1e6
-        compare(motionLines(linesUpToFence(from)), ["{\"jog" + data.action + "\":" + expected + "}"])
-        tryVerify(function() { return Math.abs(Mill.gcodeState.mpos[data.action] - expected) < 0.001 }, 10000)
+        compare(Steps.motionLines(Steps.linesUpToFence(testCase, from)),
+                ["{\"jog" + data.action + "\":" + expected + "}"])
+        tryVerify(function() { return Steps.near(Mill.gcodeState.mpos[data.action], expected) }, 10000)
     }
 
     function test_stepAtTheLimitIsCutBack() {
@@ -121,13 +107,13 @@ TestCase {
         // Down to half a step above the lower limit, then one more step.
         var from = Sim.mark()
         Mill.startJogIncremental("z", minZ + 0.5 - Mill.gcodeState.mpos.z)
-        tryVerify(function() { return Math.abs(Mill.gcodeState.mpos.z - (minZ + 0.5)) < 0.001 }, 10000)
+        tryVerify(function() { return Steps.near(Mill.gcodeState.mpos.z, minZ + 0.5) }, 10000)
         tryCompare(sm, "idle", true)
         from = Sim.mark()
         jogDown.trigger()
         tryCompare(sm, "idle", true, 10000)
-        compare(motionLines(linesUpToFence(from)), ["{\"jogz\":" + minZ + "}"])
-        tryVerify(function() { return Math.abs(Mill.gcodeState.mpos.z - minZ) < 0.001 }, 10000)
+        compare(Steps.motionLines(Steps.linesUpToFence(testCase, from)), ["{\"jogz\":" + minZ + "}"])
+        tryVerify(function() { return Steps.near(Mill.gcodeState.mpos.z, minZ) }, 10000)
         jogDown.atLimit = true
         verify(!jogDown.enabled)
     }

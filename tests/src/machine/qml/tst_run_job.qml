@@ -53,20 +53,10 @@ TestCase {
     property var plans: []
 
     function waitFor(condition, timeout) { Steps.waitFor(testCase, sm, condition, timeout) }
-    function linesUpToFence(from) {
-        var fence = "{\"sr\":\"\"}"
-        function fences() { return Sim.linesSince(from).filter(function(l) { return l === fence }).length }
-        var before = fences()
-        Mill.refreshStatus()
-        tryVerify(function() { return fences() > before }, 10000)
-        var lines = Sim.linesSince(from)
-        return lines.slice(0, lines.lastIndexOf(fence))
-    }
     // The job's own lines: its moves, not the machine's rapids and probes.
     function jobLines(lines) {
         return lines.filter(function(l) { return /^N\d+ G0[01] /.test(l) })
     }
-    function startMachine(options) { Steps.startMachine(testCase, sm, options) }
     function libraryTool(row) { return OMillToolLibrary.noNullModel.get(row) }
     function loadPlan(file, tools) {
         var plan = Document.importFile(Qt.resolvedUrl("inputs/" + file))
@@ -128,7 +118,7 @@ TestCase {
     }
 
     function test_twoToolJobRunsEveryLineOnceWithAToolChangeBetween() {
-        startMachine({ type: 5, bedZ: bedTop, toolLength: toolLength })
+        Steps.startMachine(testCase, sm, { type: 5, bedZ: bedTop, toolLength: toolLength })
         var t1 = libraryTool(0), t2 = libraryTool(1)
         installTool(t1)
         var plan = loadPlan("two_tools.nc", [t1, t2])
@@ -149,7 +139,7 @@ TestCase {
         var pauseButton = findChild(statusDialog, "pauseButton")
         compare(pauseButton.text, "RESUME JOB")
         var held = Sim.mark()
-        compare(jobLines(linesUpToFence(held)).length, 0)
+        compare(jobLines(Steps.linesUpToFence(testCase, held)).length, 0)
         compare(sm.paused, true)
         verify(pauseButton.enabled)
         pauseButton.clicked()
@@ -160,7 +150,7 @@ TestCase {
         waitFor(function() { return sm.idle })
         compare(doneSpy.count, 1)
         compare(statusDialog.visible, false)
-        var lines = linesUpToFence(from)
+        var lines = Steps.linesUpToFence(testCase, from)
         compare(jobLines(lines), [
             "N4 G00 Z5", "N5 G00 X10 Y10", "N6 G01 Z-0.5 F100", "N7 G01 X20 F300", "N8 G00 Z5",
             "N2 G00 X30 Y10", "N3 G01 Z-0.5 F100", "N4 G01 X40 F300", "N5 G00 Z5"], lines.join(" | "))
@@ -174,7 +164,7 @@ TestCase {
     // job's first tool before anything of the job is sent; a cancelled
     // install ends the job with nothing sent.
     function test_withoutAToolTheStartInstallsTheFirstTool() {
-        startMachine({ type: 5, bedZ: bedTop, toolLength: toolLength })
+        Steps.startMachine(testCase, sm, { type: 5, bedZ: bedTop, toolLength: toolLength })
         var t1 = libraryTool(0)
         var plan = loadPlan("two_tools.nc", [t1, libraryTool(1)])
         compare(Mill.gcodeState.toolOffset.valid, false)
@@ -189,7 +179,7 @@ TestCase {
         compare(statusDialog.visible, false)
         wizard.cancelClicked()
         waitFor(function() { return sm.idle })
-        var lines = linesUpToFence(from)
+        var lines = Steps.linesUpToFence(testCase, from)
         compare(jobLines(lines), [])
         compare(lines.filter(function(l) { return l.indexOf("nan") >= 0 || l.indexOf("G10") === 0 }), [])
         compare(statusDialog.visible, false)
@@ -216,7 +206,7 @@ TestCase {
         ]
     }
     function test_badJobsAreRefusedWithAMessage(data) {
-        if (!sm.idle) startMachine({ type: 5 })
+        if (!sm.idle) Steps.startMachine(testCase, sm, { type: 5 })
         var chosen = data.file === "" ? [] : [loadPlan(data.file, data.tools.map(libraryTool))]
         var from = Sim.mark()
         sm.cut(chosen)
@@ -224,13 +214,13 @@ TestCase {
         verify(Mill.gcodeState.errorMessage.indexOf(data.text) >= 0, Mill.gcodeState.errorMessage)
         compare(confirmDialog.visible, false)
         compare(statusDialog.visible, false)
-        compare(linesUpToFence(from).filter(function(l) { return /^(N\d+ |G53|G38)/.test(l) }), [])
+        compare(Steps.linesUpToFence(testCase, from).filter(function(l) { return /^(N\d+ |G53|G38)/.test(l) }), [])
     }
 
     // With the control screen open the job starts without the prompt; STOP
     // JOB ends it with one done and the G55 query.
     function test_controlScreenStartsAtOnceAndStopEndsTheJob() {
-        startMachine({ type: 5, bedZ: bedTop, toolLength: toolLength, speed: 1000 })
+        Steps.startMachine(testCase, sm, { type: 5, bedZ: bedTop, toolLength: toolLength, speed: 1000 })
         var t1 = libraryTool(0)
         installTool(t1)
         verify(Sim.command("speed 0.2"))
@@ -254,7 +244,7 @@ TestCase {
     // The safety cover: open before the start ends the job with nothing
     // sent; opened while cutting it pauses, and resuming waits for it.
     function test_safetyCoverBeforeStartAndWhileCutting() {
-        startMachine({ type: 5, bedZ: bedTop, toolLength: toolLength, speed: 1000 })
+        Steps.startMachine(testCase, sm, { type: 5, bedZ: bedTop, toolLength: toolLength, speed: 1000 })
         var t1 = libraryTool(0)
         installTool(t1)
         var plan = loadPlan("two_tools.nc", [t1, libraryTool(1)])
@@ -264,7 +254,7 @@ TestCase {
         verify(Sim.command("cover open"))
         waitFor(function() { return sm.idle })
         compare(confirmDialog.visible, false)
-        compare(jobLines(linesUpToFence(from)), [])
+        compare(jobLines(Steps.linesUpToFence(testCase, from)), [])
         verify(Sim.command("cover closed"))
         tryCompare(sm, "interlock", false, 10000)
 
@@ -298,7 +288,7 @@ TestCase {
         ]
     }
     function test_emergencyStopAndUnplugMidJob(data) {
-        startMachine({ type: 5, bedZ: bedTop, toolLength: toolLength, speed: 1000 })
+        Steps.startMachine(testCase, sm, { type: 5, bedZ: bedTop, toolLength: toolLength, speed: 1000 })
         var t1 = libraryTool(0)
         installTool(t1)
         verify(Sim.command("speed 0.05"))
@@ -318,7 +308,7 @@ TestCase {
         if (data.text) verify(Mill.gcodeState.errorMessage.indexOf(data.text) >= 0, Mill.gcodeState.errorMessage)
         if (data.command === "unplug") return
         var after = Sim.mark()
-        var lines = linesUpToFence(after)
+        var lines = Steps.linesUpToFence(testCase, after)
         compare(lines.filter(function(l) { return /^(N\d+ G0|G53|G38)/.test(l) }), [])
     }
 
@@ -332,12 +322,11 @@ TestCase {
         ]
     }
     function test_afterTheJob(data) {
-        startMachine({ type: 5, bedZ: bedTop, toolLength: toolLength })
+        Steps.startMachine(testCase, sm, { type: 5, bedZ: bedTop, toolLength: toolLength })
         Settings.promptCleanup = true
         var t1 = libraryTool(0)
         installTool(t1)
-        Mill.commandLog.sourceModel.requestSendLine("G28.3 A" + data.a)
-        tryVerify(function() { return Math.abs(Mill.gcodeState.mpos.a - data.a) < 0.001 }, 10000)
+        Steps.setA(testCase, data.a)
         var plan = loadPlan("two_tools.nc", [t1, t1])
         sm.cut([plan])
         tryCompare(confirmDialog, "visible", true)
@@ -353,7 +342,7 @@ TestCase {
     }
 
     function test_stoppedBeforeCuttingOffersNothing() {
-        startMachine({ type: 5, bedZ: bedTop, toolLength: toolLength })
+        Steps.startMachine(testCase, sm, { type: 5, bedZ: bedTop, toolLength: toolLength })
         Settings.promptCleanup = true
         var t1 = libraryTool(0)
         installTool(t1)
@@ -374,7 +363,7 @@ TestCase {
     // sliders back at 100 % on every opening, 200 ms button lockout, none
     // with the rotary axis.
     function test_overrides() {
-        startMachine({ type: 5 })
+        Steps.startMachine(testCase, sm, { type: 5 })
         statusDialog.open()
         tryCompare(statusDialog, "opened", true)
         var feed = findChild(statusDialog, "feedSlider")

@@ -22,15 +22,6 @@ TestCase {
         Steps.waitForSetUpEnd(testCase)
     }
 
-    // The lines after `from` up to a fence the machine sends now: whatever
-    // was sent before it has surely arrived once the fence has.
-    function linesUpToFence(from) {
-        Mill.refreshStatus()
-        tryVerify(function() { return Sim.linesSince(from).indexOf("{\"sr\":\"\"}") >= 0 }, 10000)
-        var lines = Sim.linesSince(from)
-        return lines.slice(0, lines.indexOf("{\"sr\":\"\"}"))
-    }
-
     function test_homingSendsItsLinesThenSyncsAndIsHomed() {
         connectUnhomed()
         compare(sm.initializing, false)
@@ -59,7 +50,8 @@ TestCase {
         Mill.cancel()
         tryCompare(sm, "unhomed", true, 10000)
         var from = Sim.mark()
-        compare(linesUpToFence(from).filter(function(l) { return l.indexOf("G28") >= 0 || l === "{\"hom\":null}" }), [])
+        var homing = function(l) { return l.indexOf("G28") >= 0 || l === "{\"hom\":null}" }
+        compare(Steps.linesUpToFence(testCase, from).filter(homing), [])
     }
 
     function test_illegalRequestWhileDisconnectedRecoversAfterFourSeconds() {

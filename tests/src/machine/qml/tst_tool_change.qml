@@ -35,18 +35,14 @@ TestCase {
     property var pages: []
     Connections {
         target: wizard
-        function onCurrentIndexChanged() { testCase.recordPage(wizard.currentIndex) }
-        function onOpened() { testCase.recordPage(wizard.currentIndex) }
+        function onCurrentIndexChanged() { Steps.recordPage(testCase.pages, wizard.currentIndex) }
+        function onOpened() { Steps.recordPage(testCase.pages, wizard.currentIndex) }
     }
     Connections {
         target: multiWizard
-        function onCurrentIndexChanged() { testCase.recordPage(multiWizard.currentIndex) }
-    }
-    function recordPage(page) {
-        if (pages.length === 0 || pages[pages.length - 1] !== page) pages.push(page)
+        function onCurrentIndexChanged() { Steps.recordPage(testCase.pages, multiWizard.currentIndex) }
     }
 
-    function startMachine(options) { Steps.startMachine(testCase, sm, options) }
     // Steps of 1 mm, whatever tests before left.
     function init() {
         Settings.unitsInMM = true
@@ -58,26 +54,6 @@ TestCase {
     }
 
     function waitFor(condition, timeout) { Steps.waitFor(testCase, sm, condition, timeout) }
-    // The lines after `from` up to a fence sent now: whatever was sent
-    // before it has surely arrived once it has.
-    function linesUpToFence(from) {
-        var fence = "{\"sr\":\"\"}"
-        function fences() { return Sim.linesSince(from).filter(function(l) { return l === fence }).length }
-        var before = fences()
-        Mill.refreshStatus()
-        tryVerify(function() { return fences() > before }, 10000)
-        var lines = Sim.linesSince(from)
-        return lines.slice(0, lines.lastIndexOf(fence))
-    }
-    function motionLines(lines) {
-        return lines.filter(function(l) { return /^(G53|G38|\{"jog)/.test(l) })
-    }
-    function moveTo(x, y) {
-        Mill.commandLog.sourceModel.requestSendLine("G53 G0 X" + x + " Y" + y)
-        tryVerify(function() { return Math.abs(Mill.gcodeState.mpos.x - x) < 0.001
-                                       && Math.abs(Mill.gcodeState.mpos.y - y) < 0.001 }, 10000)
-    }
-    function near(a, b) { return Math.abs(a - b) < 0.001 }
     function libraryTool(row) { return OMillToolLibrary.noNullModel.get(row) }
     function chooseTool(w, row) {
         w.toolPopUpSelection = libraryTool(row)
@@ -87,8 +63,8 @@ TestCase {
     // From idle with no tool named: to the change position, a tool chosen,
     // jogged over the touch-off spot, touched off in three passes and back.
     function test_installFromIdleTouchesOffAndReturns() {
-        startMachine({ type: 6, bedZ: bedTop, toolLength: toolLength })
-        moveTo(50, 60)
+        Steps.startMachine(testCase, sm, { type: 6, bedZ: bedTop, toolLength: toolLength })
+        Steps.moveTo(testCase, 50, 60)
         Mill.millSetup.lastProbePosition = Qt.vector2d(300, 100)
         var limits = Mill.posLimits
         pages = []
@@ -113,13 +89,13 @@ TestCase {
         compare(Mill.gcodeState.toolOffset.valid, false)
         // The user jogs the tool 1 mm to the right.
         jogRight.trigger()
-        waitFor(function() { return near(Mill.gcodeState.mpos.x, 301) && !sm.jogging })
+        waitFor(function() { return Steps.near(Mill.gcodeState.mpos.x, 301) && !sm.jogging })
         wizard.startClicked()
         waitFor(function() { return sm.idle })
         compare(finishedSpy.count, 1)
 
         var contact = bedTop + toolLength
-        compare(motionLines(linesUpToFence(from)), [
+        compare(Steps.motionLines(Steps.linesUpToFence(testCase, from)), [
             "G53G00Z0", "G53G00X" + (limits.max.x / 2).toFixed(3),
             "G53G00Z0", "G53G00X300.000Y100.000",
             "{\"jogx\":301}",
@@ -131,18 +107,18 @@ TestCase {
         // Stored through the machine: contact + fixturing z - spoilboard z.
         var offset = Mill.gcodeState.toolOffset
         verify(offset.valid)
-        verify(near(-offset.value, contact + Mill.millSetup.fixturingOffset.z - Mill.millSetup.spoilboard.size.z),
+        verify(Steps.near(-offset.value, contact + Mill.millSetup.fixturingOffset.z - Mill.millSetup.spoilboard.size.z),
                "offset " + offset.value)
         compare(Mill.gcodeState.tool, tool)
-        verify(near(Mill.millSetup.lastProbePosition.x, 301) && near(Mill.millSetup.lastProbePosition.y, 100))
-        verify(near(Mill.gcodeState.mpos.x, 50) && near(Mill.gcodeState.mpos.y, 60))
+        verify(Steps.near(Mill.millSetup.lastProbePosition.x, 301) && Steps.near(Mill.millSetup.lastProbePosition.y, 100))
+        verify(Steps.near(Mill.gcodeState.mpos.x, 50) && Steps.near(Mill.gcodeState.mpos.y, 60))
     }
 
     // Nothing under the tool: "Touch-off failed!" and back to verification;
     // a cancel there returns to where the spindle was and reports failure.
     function test_touchOffWithoutContactGoesBackToVerifyThenCancelRestores() {
-        startMachine({ type: 6, bedZ: -400, toolLength: toolLength })
-        moveTo(40, 30)
+        Steps.startMachine(testCase, sm, { type: 6, bedZ: -400, toolLength: toolLength })
+        Steps.moveTo(testCase, 40, 30)
         Mill.millSetup.lastProbePosition = Qt.vector2d(200, 90)
         failedSpy.clear()
         finishedSpy.clear()
@@ -157,7 +133,7 @@ TestCase {
         compare(wizard.currentIndex, 3)
         var text = findChild(wizard, "verifyText").text
         verify(text.indexOf("Touch-off failed! The tool did not contact the bed.") === 0, text)
-        compare(motionLines(linesUpToFence(from)), [
+        compare(Steps.motionLines(Steps.linesUpToFence(testCase, from)), [
             "G38.3Z-110F1500", "G38.3Z-160F300", "G38.3Z-215F100",
             "G53G00Z0", "G53G00X200.000Y90.000"])
         compare(Mill.gcodeState.toolOffset.valid, false)
@@ -167,15 +143,15 @@ TestCase {
         waitFor(function() { return sm.idle })
         compare(failedSpy.count, 1)
         compare(finishedSpy.count, 1)
-        var all = linesUpToFence(from)
-        compare(motionLines(all).slice(-2), ["G53G00Z0", "G53G00X40.000Y30.000"], all.join(" | "))
+        var all = Steps.linesUpToFence(testCase, from)
+        compare(Steps.motionLines(all).slice(-2), ["G53G00Z0", "G53G00X40.000Y30.000"], all.join(" | "))
     }
 
     // A cancel while the tool moves down stops the machine and goes back to
     // verification; a second cancel during the return skips the return.
     function test_cancelDuringTouchOffThenTwiceWhileReturning() {
         // Homing goes fast, the touch-off at the real pace.
-        startMachine({ type: 6, bedZ: bedTop, toolLength: toolLength, speed: 1000 })
+        Steps.startMachine(testCase, sm, { type: 6, bedZ: bedTop, toolLength: toolLength, speed: 1000 })
         Mill.millSetup.lastProbePosition = Qt.vector2d(20, 20)
         failedSpy.clear()
         sm.setupTool(libraryTool(0))
@@ -204,14 +180,14 @@ TestCase {
         sm.cancel()
         waitFor(function() { return sm.idle })
         compare(failedSpy.count, 1)
-        linesUpToFence(from)
+        Steps.linesUpToFence(testCase, from)
         verify(Mill.gcodeState.mpos.x > 1 && Mill.gcodeState.mpos.y > 1, "stopped on the way back")
     }
 
     // The changer slots: the slot field takes 1 to 8 only, each touch-off
     // fills its slot, and after slot 8 the sequence ends by itself.
     function test_changerSlotsEndAfterSlotEight() {
-        startMachine({ type: 6, bedZ: bedTop, toolLength: toolLength })
+        Steps.startMachine(testCase, sm, { type: 6, bedZ: bedTop, toolLength: toolLength })
         pages = []
         sm.setupToolMulti(null)
         tryCompare(multiWizard, "visible", true)
@@ -260,7 +236,7 @@ TestCase {
         return [ { tag: "emergency stop", command: "estop pressed" }, { tag: "unplugged", command: "unplug" } ]
     }
     function test_emergencyStopAndUnplugMidTouchOff(data) {
-        startMachine({ type: 6, bedZ: bedTop, toolLength: toolLength, speed: 1000 })
+        Steps.startMachine(testCase, sm, { type: 6, bedZ: bedTop, toolLength: toolLength, speed: 1000 })
         sm.setupTool(libraryTool(0))
         waitFor(function() { return wizard.currentIndex === 7 })
         wizard.nextClicked()
@@ -276,7 +252,7 @@ TestCase {
         tryCompare(wizard, "visible", false)
         compare(wizard.forceMachineControlOpen, false)
         if (data.command === "unplug") return
-        var lines = linesUpToFence(Sim.mark())
+        var lines = Steps.linesUpToFence(testCase, Sim.mark())
         compare(lines.filter(function(l) { return /^(G53|G38)/.test(l) }), [])
     }
 }

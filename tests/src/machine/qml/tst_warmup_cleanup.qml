@@ -28,11 +28,8 @@ TestCase {
     property var wizardUnderTest: null
     Connections {
         target: testCase.wizardUnderTest
-        function onCurrentIndexChanged() { testCase.recordPage(testCase.wizardUnderTest.currentIndex) }
-        function onOpened() { testCase.recordPage(testCase.wizardUnderTest.currentIndex) }
-    }
-    function recordPage(page) {
-        if (pages.length === 0 || pages[pages.length - 1] !== page) pages.push(page)
+        function onCurrentIndexChanged() { Steps.recordPage(testCase.pages, testCase.wizardUnderTest.currentIndex) }
+        function onOpened() { Steps.recordPage(testCase.pages, testCase.wizardUnderTest.currentIndex) }
     }
     function watch(wizard) {
         pages = []
@@ -59,7 +56,6 @@ TestCase {
     }
 
     function waitFor(condition, timeout) { Steps.waitFor(testCase, sm, condition, timeout) }
-    function near(a, b) { return Math.abs(a - b) < 0.001 }
     function xy(x, y) { return "G53G00X" + x.toFixed(3) + "Y" + y.toFixed(3) }
     // The warm-up program as the controller got it (its comment stays
     // behind): after the move there has ended, up to its program pause.
@@ -105,7 +101,7 @@ TestCase {
         compare(programLines(lines, "G53G00X" + (limits.max.x / 2).toFixed(3)), warmupProgram, lines.join(" | "))
         compare(Steps.motionLines(lines), ["G53G00Z0", "G53G00X" + (limits.max.x / 2).toFixed(3),
                                            "G53G00Z0", xy(30, 40)])
-        verify(near(Mill.gcodeState.mpos.x, 30) && near(Mill.gcodeState.mpos.y, 40))
+        verify(Steps.near(Mill.gcodeState.mpos.x, 30) && Steps.near(Mill.gcodeState.mpos.y, 40))
         compare(Mill.gcodeState.spindleMode, OGCodeState.SpindleOff)
     }
 
@@ -137,7 +133,7 @@ TestCase {
         verify(stop >= 0, after.join(" | "))
         compare(Steps.motionLines(after.slice(stop)), ["G53G0Z0", "G53G00Z0", xy(20, 10)])
         compare(Mill.gcodeState.spindleMode, OGCodeState.SpindleOff)
-        verify(near(Mill.gcodeState.mpos.x, 20) && near(Mill.gcodeState.mpos.y, 10))
+        verify(Steps.near(Mill.gcodeState.mpos.x, 20) && Steps.near(Mill.gcodeState.mpos.y, 10))
     }
 
     // The emergency stop or the cable while the spindle runs: the routine is
@@ -225,7 +221,7 @@ TestCase {
         } else {
             cleanupWizard.nextClicked()
             waitFor(function() { return cleanupWizard.currentIndex === 4 })
-            verify(near(Mill.gcodeState.mpos.z, limits.min.z), "z " + Mill.gcodeState.mpos.z)
+            verify(Steps.near(Mill.gcodeState.mpos.z, limits.min.z), "z " + Mill.gcodeState.mpos.z)
             cleanupWizard.nextClicked()
         }
         waitFor(function() { return sm.idle })
@@ -259,7 +255,7 @@ TestCase {
         waitFor(function() { return cleanupWizard.currentIndex === 4 })
         compare(sm.idle, false)
         // The tool's tip 10 mm below the spindle met the bed's top at -40.
-        verify(near(Mill.gcodeState.mpos.z, -30), "z " + Mill.gcodeState.mpos.z)
+        verify(Steps.near(Mill.gcodeState.mpos.z, -30), "z " + Mill.gcodeState.mpos.z)
         verify(limits.min.z < -30)
         cleanupWizard.nextClicked()
         waitFor(function() { return sm.idle })
