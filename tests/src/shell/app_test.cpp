@@ -17,6 +17,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "../plans/gerber_files.h"
@@ -205,49 +207,68 @@ TEST_F(AppTest, MissingOrBrokenShellEndsWithMinusOne) {
   }
 }
 
+namespace {
+
+// A page shown through the screenshot hook: its picture's name, the object
+// shown (none: the home screen), whether two programs are loaded first and
+// the size of the window pictured.
+struct PageCase {
+  const char* picture;
+  const char* show;
+  bool twoPlans;
+  QSize size;
+};
+
+void PrintTo(const PageCase& c, std::ostream* out) { *out << c.picture; }
+
+// A process of its own per page: each gets a test of its own, with its own
+// time limit, and they run side by side.
+class AppPageTest : public AppTest, public ::testing::WithParamInterface<PageCase> {};
+
+const QSize kMainSize(1920, 1080);
+
+}  // namespace
+
 // Pictures of the pages, kept beside the test binary for people to look at.
-TEST_F(AppTest, ShowsEachPageWithoutQmlWarnings) {
+TEST_P(AppPageTest, ShowsWithoutQmlWarnings) {
+  const PageCase& c = GetParam();
   const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
   QDir().mkpath(folder);
-  writeText(home.path() + "/bracket.nc", "G21\nT1 M6\nG0 X1 Y1\nG1 X20 F300\n");
-  writeText(home.path() + "/face.gcode", "G21\nG0 X0 Y0\nG1 X5 Y5 F200\n");
-  struct Case {
-    const char* picture;
-    const char* show;
-    QStringList files;
-    QSize expectedSize;
-  };
-  const QSize mainSize(1920, 1080);
-  const Case kCases[] = {
-      {"home", "", {}, mainSize},
-      {"file_setup_two_plans", "estimate", {home.path() + "/bracket.nc", home.path() + "/face.gcode"}, mainSize},
-      {"plan_setup_empty", "millingJobSetup", {}, mainSize},
-      {"plan_setup_two_plans", "millingJobSetup", {home.path() + "/bracket.nc", home.path() + "/face.gcode"}, mainSize},
-      {"summary_run_two_plans", "summaryRun", {home.path() + "/bracket.nc", home.path() + "/face.gcode"}, mainSize},
-      {"settings", "settings", {}, mainSize},
-      {"about", "aboutDialog", {}, mainSize},
-      {"tool_library", "toolLibrary", {}, mainSize},
-      {"job_status", "jobStatusDialog", {}, mainSize},
-      {"job_confirmation", "jobConfirmationDialog", {}, mainSize},
-      {"control_window", "controlWindow", {}, QSize(720, 720)},
-      {"maintenance_dialog", "maintenanceDialog", {}, mainSize},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.picture);
-    const QString picture = folder + "/" + c.picture + ".png";
-    QFile::remove(picture);
-    QProcessEnvironment env = windowEnvironment();
-    env.insert("ZENTRALOQ_TEST_SCREENSHOT", picture);
-    if (qstrlen(c.show) > 0) env.insert("ZENTRALOQ_TEST_SCREENSHOT_SHOW", c.show);
-    const AppRun result = run(c.files, env, true, "1920x1080x24");
-    EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
-    EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
-    const QImage image(picture);
-    ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.size(), c.expectedSize);
-    EXPECT_GT(colourCount(image), 8);
+  QStringList files;
+  if (c.twoPlans) {
+    files = QStringList{home.path() + "/bracket.nc", home.path() + "/face.gcode"};
+    writeText(files[0], "G21\nT1 M6\nG0 X1 Y1\nG1 X20 F300\n");
+    writeText(files[1], "G21\nG0 X0 Y0\nG1 X5 Y5 F200\n");
   }
+  const QString picture = folder + "/" + c.picture + ".png";
+  QFile::remove(picture);
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_SCREENSHOT", picture);
+  if (qstrlen(c.show) > 0) env.insert("ZENTRALOQ_TEST_SCREENSHOT_SHOW", c.show);
+  const AppRun result = run(files, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  const QImage image(picture);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.size(), c.size);
+  EXPECT_GT(colourCount(image), 8);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EachPage, AppPageTest,
+    ::testing::Values(PageCase{"home", "", false, kMainSize},
+                      PageCase{"file_setup_two_plans", "estimate", true, kMainSize},
+                      PageCase{"plan_setup_empty", "millingJobSetup", false, kMainSize},
+                      PageCase{"plan_setup_two_plans", "millingJobSetup", true, kMainSize},
+                      PageCase{"summary_run_two_plans", "summaryRun", true, kMainSize},
+                      PageCase{"settings", "settings", false, kMainSize},
+                      PageCase{"about", "aboutDialog", false, kMainSize},
+                      PageCase{"tool_library", "toolLibrary", false, kMainSize},
+                      PageCase{"job_status", "jobStatusDialog", false, kMainSize},
+                      PageCase{"job_confirmation", "jobConfirmationDialog", false, kMainSize},
+                      PageCase{"control_window", "controlWindow", false, QSize(720, 720)},
+                      PageCase{"maintenance_dialog", "maintenanceDialog", false, kMainSize}),
+    [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.picture); });
 
 // The 3D view of three machine models in the three cameras, kept beside
 // the test binary for people to look at.
