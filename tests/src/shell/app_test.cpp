@@ -226,6 +226,9 @@ void PrintTo(const PageCase& c, std::ostream* out) { *out << c.picture; }
 class AppPageTest : public AppTest, public ::testing::WithParamInterface<PageCase> {};
 
 const QSize kMainSize(1920, 1080);
+// The test's one start may take most of its 300 s on a loaded machine; the
+// rest is left to report the log of a start that hangs.
+constexpr int kPageRunLimitMs = 240000;
 
 }  // namespace
 
@@ -245,7 +248,7 @@ TEST_P(AppPageTest, ShowsWithoutQmlWarnings) {
   QProcessEnvironment env = windowEnvironment();
   env.insert("ZENTRALOQ_TEST_SCREENSHOT", picture);
   if (qstrlen(c.show) > 0) env.insert("ZENTRALOQ_TEST_SCREENSHOT_SHOW", c.show);
-  const AppRun result = run(files, env, true, "1920x1080x24");
+  const AppRun result = run(files, env, true, "1920x1080x24", {}, kPageRunLimitMs);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   const QImage image(picture);
