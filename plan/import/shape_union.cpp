@@ -30,6 +30,16 @@ constexpr int kGroupArcs = 4096;
 // Below this many arcs the unions of a level run on the caller's thread.
 constexpr int kParallelArcs = 20000;
 
+// Padded beyond the rounding of the box, so that shapes that touch meet.
+geode::Box2 padded(geode::Box2 box) {
+  if (box.empty()) return box;
+  const double pad = 1e-9 * (1 + std::max({std::abs(box.min.x), std::abs(box.min.y), std::abs(box.max.x),
+                                           std::abs(box.max.y)}));
+  box.enlarge(box.min - geode::Vec2(pad, pad));
+  box.enlarge(box.max + geode::Vec2(pad, pad));
+  return box;
+}
+
 // Spreads the low 16 bits of v to the even bits.
 uint32_t spread_bits(uint32_t v) {
   v &= 0xffff;
@@ -141,6 +151,79 @@ Nested<CircleArc> united(const Nested<CircleArc>& a, const Nested<CircleArc>& b)
   return apart;
 }
 
+// A union's area and the boxes of its arcs, telling boxes that lie wholly
+// inside it: a shape within such a box adds nothing to the union.
+class Cover {
+ public:
+  explicit Cover(const Nested<CircleArc>& region) {
+    for (const auto contour : region)
+      for (int k = 0; k < contour.size(); k++) {
+        const CircleArc& a = contour[k];
+        const geode::Vec2 b = contour[(k + 1) % contour.size()].x;
+        chords_.emplace_back(a.x, b);
+        boxes_.push_back(padded(geode::arc_bounding_box(a.x, b, a.q)));
+      }
+    if (!boxes_.empty())
+      tree_ = geode::new_<geode::BoxTree<geode::Vec2>>(
+          geode::RawArray<const geode::Box2>(boxes_.data(), int(boxes_.size())), 8);
+  }
+
+  // Whether the box meets no arc's box and its centre lies inside the area.
+  // Away from every arc's box, the winding number there is that of the
+  // chords, and a ray to +x meets a chord exactly when the chord's heights
+  // span the centre's and its box lies right of it: no rounding decides.
+  bool holds(const geode::Box2& box) const {
+    if (!tree_ || box.empty() || box_meets(**tree_, box)) return false;
+    const geode::BoxTree<geode::Vec2>& tree = **tree_;
+    const geode::Vec2 p = box.center();
+    int winding = 0;
+    std::vector<int> stack{tree.root()};
+    while (!stack.empty()) {
+      const int node = stack.back();
+      stack.pop_back();
+      const geode::Box2& b = tree.box(node);
+      if (b.max.x < p.x || b.min.y > p.y || b.max.y < p.y) continue;
+      if (!tree.is_leaf(node)) {
+        stack.push_back(tree.children(node).x);
+        stack.push_back(tree.children(node).y);
+        continue;
+      }
+      for (const int prim : tree.prims(node)) {
+        const auto& [from, to] = chords_[prim];
+        if ((from.y <= p.y) != (to.y <= p.y) && boxes_[prim].min.x > p.x) winding += to.y > from.y ? 1 : -1;
+      }
+    }
+    return winding > 0;
+  }
+
+ private:
+  std::vector<std::pair<geode::Vec2, geode::Vec2>> chords_;
+  std::vector<geode::Box2> boxes_;
+  std::optional<geode::Ref<geode::BoxTree<geode::Vec2>>> tree_;
+};
+
+// Shapes whose boxes are this many times the median shape's box are united
+// first; the small shapes they bury wholly are left out.
+constexpr double kLargeShapeFactor = 16;
+
+// The number of arcs of shape k.
+size_t shape_arcs(const ShapeList& shapes, int k) {
+  return shapes.contours.offsets[shapes.ends[k]] - shapes.contours.offsets[k ? shapes.ends[k - 1] : 0];
+}
+
+// The shapes of the list with the given indices.
+ShapeList subset(const ShapeList& shapes, const std::vector<int>& which) {
+  ShapeList part;
+  for (const int s : which) {
+    Nested<CircleArc> shape;
+    for (int c = s ? shapes.ends[s - 1] : 0; c < shapes.ends[s]; c++) shape.append(shapes.contours[c]);
+    part.add(shape, shapes.simple[s]);
+  }
+  return part;
+}
+
+Nested<CircleArc> union_along_curve(const ShapeList& shapes);
+
 }  // namespace
 
 bool is_simple_polygon(geode::RawArray<const CircleArc> contour) {
@@ -176,16 +259,7 @@ bool is_simple_polygon(geode::RawArray<const CircleArc> contour) {
   return true;
 }
 
-geode::Box2 loose_arc_box(geode::RawArray<const CircleArc> contour) {
-  geode::Box2 box = arcs_bounding_box(contour);
-  if (box.empty()) return box;
-  // Padded beyond the rounding of the box, so that shapes that touch meet.
-  const double pad = 1e-9 * (1 + std::max({std::abs(box.min.x), std::abs(box.min.y), std::abs(box.max.x),
-                                           std::abs(box.max.y)}));
-  box.enlarge(box.min - geode::Vec2(pad, pad));
-  box.enlarge(box.max + geode::Vec2(pad, pad));
-  return box;
-}
+geode::Box2 loose_arc_box(geode::RawArray<const CircleArc> contour) { return padded(arcs_bounding_box(contour)); }
 
 void ShapeList::add(const Nested<CircleArc>& shape, bool is_simple) {
   contours.extend(shape);
@@ -217,6 +291,47 @@ Nested<CircleArc> union_of_shapes(const ShapeList& shapes) {
   const int n = shapes.size();
   if (n == 0) return {};
   if (n == 1 && shapes.simple[0] && geode::circle_arc_area(shapes.contours) > 0) return shapes.contours;
+  // A dense fill of small shapes over large ones (strokes over a solid,
+  // pads on a pour) would cross every small shape with its neighbours: the
+  // union of the large shapes tells which small ones they bury, and those
+  // are left out. The large ones join the rest in the tree, so their union
+  // is made twice: worth it only where more arcs than theirs lie near them.
+  std::vector<geode::Box2> boxes(n, geode::Box2::empty_box());
+  std::vector<double> areas(n);
+  for (int k = 0, c = 0; k < n; k++) {
+    for (; c < shapes.ends[k]; c++) boxes[k].enlarge(loose_arc_box(shapes.contours[c]));
+    areas[k] = boxes[k].empty() ? 0 : (boxes[k].max.x - boxes[k].min.x) * (boxes[k].max.y - boxes[k].min.y);
+  }
+  std::vector<double> sorted = areas;
+  std::nth_element(sorted.begin(), sorted.begin() + n / 2, sorted.end());
+  const double median = sorted[n / 2];
+  const auto is_large = [&](int k) { return median > 0 && areas[k] >= kLargeShapeFactor * median; };
+  std::vector<int> large;
+  std::vector<geode::Box2> large_boxes;
+  size_t large_arcs = 0, near_arcs = 0;
+  for (int k = 0; k < n; k++)
+    if (is_large(k)) {
+      large.push_back(k);
+      large_boxes.push_back(boxes[k]);
+      large_arcs += shape_arcs(shapes, k);
+    }
+  if (large.empty()) return union_along_curve(shapes);
+  const auto large_tree = geode::new_<geode::BoxTree<geode::Vec2>>(
+      geode::RawArray<const geode::Box2>(large_boxes.data(), int(large_boxes.size())), 8);
+  for (int k = 0; k < n; k++)
+    if (!is_large(k) && box_meets(*large_tree, boxes[k])) near_arcs += shape_arcs(shapes, k);
+  if (near_arcs <= large_arcs) return union_along_curve(shapes);
+  const Cover cover(union_of_shapes(subset(shapes, large)));
+  std::vector<int> kept;
+  for (int k = 0; k < n; k++)
+    if (is_large(k) || !cover.holds(boxes[k])) kept.push_back(k);
+  return int(kept.size()) == n ? union_along_curve(shapes) : union_along_curve(subset(shapes, kept));
+}
+
+namespace {
+
+Nested<CircleArc> union_along_curve(const ShapeList& shapes) {
+  const int n = shapes.size();
   // Shape centres (of their vertices' boxes) in the order of a Z curve.
   std::vector<geode::Vec2> centres(n);
   geode::Vec2 lo(std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
@@ -272,6 +387,8 @@ Nested<CircleArc> union_of_shapes(const ShapeList& shapes) {
   }
   return std::move(level[0]);
 }
+
+}  // namespace
 
 namespace {
 

@@ -31,7 +31,9 @@ struct ShapeList {
 // grouped along a space-filling curve and united in a tree of unions, so the
 // cost grows with the size of the partial unions, near-linearly for boards,
 // instead of with every pair of overlapping arcs (a long line of many short
-// strokes, dense fills). Uses the hardware threads for large lists.
+// strokes, dense fills). Small shapes wholly inside the union of much larger
+// ones (a fill of strokes over a solid, pads on a pour) are left out first.
+// Uses the hardware threads for large lists.
 geode::Nested<geode::CircleArc> union_of_shapes(const ShapeList& shapes);
 
 // Whether the straight polygon through the vertices of the contour (bulges

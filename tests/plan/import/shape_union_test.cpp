@@ -8,6 +8,7 @@
 
 #include "geode/exact/split.h"
 #include "import/gerber_apertures.h"
+#include "import/gerber_plotting.h"
 
 namespace qvd {
 namespace {
@@ -100,6 +101,77 @@ TEST(ShapeUnionTest, ExposureLayersGiveTheImageOfApplyingThemInOrder) {
     EXPECT_NEAR(geode::circle_arc_area(image), area, 1e-7 * area);
     EXPECT_NEAR(difference_area(image, expected), 0, 1e-7 * area);
     EXPECT_EQ(image.size(), expected.size());
+  }
+}
+
+// Many small shapes near a few large ones: the union of the large ones
+// leaves out the small shapes it buries, and the result is that of one
+// operation on every shape. Small shapes lie wholly inside, across the
+// edge, in a hole of a large shape and on an island inside that hole, and
+// across the seam of two large shapes where neither alone holds them.
+TEST(ShapeUnionTest, SmallShapesOverLargeOnesGiveTheUnionOfAll) {
+  // Edges along the axes, whose boxes are thin.
+  const auto square = [](const Vec2& centre, double half) {
+    return one_contour({CircleArc(centre + Vec2(-half, -half), 0), CircleArc(centre + Vec2(half, -half), 0),
+                        CircleArc(centre + Vec2(half, half), 0), CircleArc(centre + Vec2(-half, half), 0)});
+  };
+  const auto square_with_hole = [&](const Vec2& centre, double outer, double inner) {
+    Nested<CircleArc> hole = square(centre, inner);
+    geode::reverse_arcs(hole);
+    return geode::concatenate(square(centre, outer), hole);
+  };
+  const auto discs_on_grid = [](ShapeList& shapes, const Vec2& low, const Vec2& high, double step, double size) {
+    for (double x = low.x; x <= high.x; x += step)
+      for (double y = low.y; y <= high.y; y += step) shapes.add(circle_outline(Vec2(x, y), size), true);
+  };
+  const auto strokes_over_bands = [] {
+    ShapeList shapes;
+    for (int row = 0; row < 20; row++) shapes.add(round_band_outline(Vec2(0, 0.2 * row), Vec2(60, 0.2 * row), 0.15), true);
+    // Diagonal strokes within the bands, across their top edge and above.
+    for (int k = 0; k < 1000; k++) {
+      const Vec2 a(0.5 * (k % 40), 0.25 * (k / 40));
+      shapes.add(round_band_outline(a, a + Vec2(0.7, 0.7), 0.15), true);
+    }
+    return shapes;
+  };
+  const auto discs_over_hole = [&] {
+    ShapeList shapes;
+    shapes.add(square_with_hole(Vec2(0, 0), 10, 4));
+    discs_on_grid(shapes, Vec2(-8, -8), Vec2(8, 8), 0.5, 0.6);
+    return shapes;
+  };
+  const auto discs_over_island = [&] {
+    ShapeList shapes;
+    shapes.add(square_with_hole(Vec2(0, 0), 10, 6));
+    shapes.add(polygon(Vec2(0, 0), 2, 64), true);
+    discs_on_grid(shapes, Vec2(-9, -9), Vec2(9, 9), 0.45, 0.4);
+    return shapes;
+  };
+  const auto discs_over_seam = [&] {
+    ShapeList shapes;
+    shapes.add(square(Vec2(0, 0), 4), true);
+    shapes.add(square(Vec2(4, 0), 4), true);
+    discs_on_grid(shapes, Vec2(-3, -2), Vec2(7, 2), 0.4, 0.5);
+    return shapes;
+  };
+  const struct {
+    const char* name;
+    ShapeList shapes;
+  } kCases[] = {
+      {"1000 strokes over 20 overlapping bands, across their edge and above", strokes_over_bands()},
+      {"discs over a square, its edges and its hole", discs_over_hole()},
+      {"discs over a square ring, its hole and an island in the hole", discs_over_island()},
+      {"discs over two overlapping squares and their seam", discs_over_seam()},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Nested<CircleArc> result = union_of_shapes(c.shapes);
+    const Nested<CircleArc> expected = geode::split_circle_arcs(c.shapes.contours, 0);
+    const double area = geode::circle_arc_area(expected);
+    ASSERT_GT(area, 0);
+    EXPECT_NEAR(geode::circle_arc_area(result), area, 1e-7 * area);
+    EXPECT_NEAR(difference_area(result, expected), 0, 1e-7 * area);
+    EXPECT_EQ(result.size(), expected.size());
   }
 }
 
