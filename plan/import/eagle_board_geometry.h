@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "geode/shapes/box.h"
 #include "geode/shapes/circle_arc.h"
 #include "geode/math/nested.h"
 #include "import/eagle_element_geometry.h"
@@ -91,6 +92,9 @@ struct CopperSide {
   ContactSet drawn_contacts;
   LeftOutShapes left_out;
   bool simplified_pours = false;  // a hatch pour, or one with orphan removal, was poured
+  // Per signal of the board, made by the first pour that needs them: the box
+  // its copper can reach on this side before any clearance (pour_signal_extent).
+  std::vector<geode::Box2> signal_extents;
 
   CopperSide(const Board& board, int side) : board(board), side(side) {}
   // 1 for the top side, 16 for the bottom side.

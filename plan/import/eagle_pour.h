@@ -73,8 +73,14 @@ void add_obstacle(PourContext& context, const std::string& signal, const Via& vi
 geode::Nested<geode::CircleArc> thermal_cross(PourContext& context, const Placement& cross,
                                               const std::array<double, 4>& reach, double size);
 
-// Gathers every item of the board into the context's sets.
-void pour_obstacles(const Board& board, PourContext& context);
+// Gathers every item of the board into the context's sets; with `signals`
+// (a flag per signal of the board), only the items of the flagged signals.
+void pour_obstacles(const Board& board, PourContext& context, const std::vector<char>* signals = nullptr);
+// The box a signal's copper on the side covers, grown by the largest isolate
+// of its polygons: any obstacle of it lies within this box grown by its
+// clearance and the pour's half width. The full box when some item of it has
+// a number that is not finite.
+geode::Box2 pour_signal_extent(const Board& board, int side, const Signal& signal);
 void signal_obstacles(const Board& board, PourContext& context, const Signal& signal);
 void contact_obstacles(const Board& board, PourContext& context, const std::string& signal, const ContactRef& ref);
 void element_obstacles(const Board& board, PourContext& context, const Element& element);

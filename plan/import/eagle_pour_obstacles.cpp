@@ -317,10 +317,52 @@ void element_obstacles(const Board& board, PourContext& context, const Element& 
     if (!board.pad_has_signal(element.name, smd.first)) add_obstacle(context, "", placement, smd.second);
 }
 
-void pour_obstacles(const Board& board, PourContext& context) {
+void pour_obstacles(const Board& board, PourContext& context, const std::vector<char>* signals) {
   plain_obstacles(context, Placement(), board.plain);
-  for (const Signal& signal : board.signal_list) signal_obstacles(board, context, signal);
+  for (size_t k = 0; k < board.signal_list.size(); ++k)
+    if (!signals || (*signals)[k]) signal_obstacles(board, context, board.signal_list[k]);
   for (const auto& element : board.elements) element_obstacles(board, context, element.second);
+}
+
+geode::Box2 pour_signal_extent(const Board& board, int side, const Signal& signal) {
+  const DesignRules& rules = board.designrules;
+  const Placement identity;
+  geode::Box2 box = geode::Box2::empty_box();
+  bool finite = true;
+  // The shapes at no clearance, and their centres and ends, where a shape
+  // too small to draw may still grow to one.
+  const auto add = [&](const Placement& placement, geode::RawArray<const CircleArc> contour,
+                       std::initializer_list<geode::Vec2> points) {
+    Nested<CircleArc> set;
+    append_contour(placement, set, contour);
+    set.append_empty();
+    for (const geode::Vec2& p : points) set.append_to_back(placement(CircleArc(p, 0)));
+    finite = finite && set_is_finite(set);
+    if (finite) box.enlarge(geode::bounding_box(set));
+  };
+  for (const ContactRef& ref : signal.contactrefs) {
+    const Contact contact = resolve_contact(board, ref);
+    if (contact.pad) add(contact.placement, pad_arcs(*contact.pad, rules, side, 0).view(), {contact.pad->position()});
+    if (contact.smd)
+      add(contact.placement, smd_arcs(*contact.smd, contact.placement.mirror, side, 0).view(),
+          {geode::Vec2(contact.smd->x, contact.smd->y)});
+  }
+  for (const Wire& wire : signal.wires)
+    add(identity, wire_outline(wire, 0).view(), {geode::Vec2(wire.x1, wire.y1), geode::Vec2(wire.x2, wire.y2)});
+  for (const Via& via : signal.vias) add(identity, via_arcs(via, rules, 0).view(), {geode::Vec2(via.x, via.y)});
+  double grow = 0;
+  for (const Polygon& polygon : signal.polygons) {
+    const Nested<CircleArc>& region = polygon.region();
+    finite = finite && set_is_finite(region);
+    if (finite) box.enlarge(geode::bounding_box(region));
+    grow = std::fmax(grow, std::fmax(0.0, polygon.width / 2) + std::fmax(0.0, polygon.isolate));
+  }
+  if (!finite) return geode::Box2::full_box();
+  if (!box.empty()) {
+    box.enlarge(box.min - geode::Vec2(grow, grow));
+    box.enlarge(box.max + geode::Vec2(grow, grow));
+  }
+  return box;
 }
 
 }  // namespace eagle

@@ -290,6 +290,25 @@ TEST(EaglePourTest, APourOfAPanelIsTheSameAsOnItsBoardAlone) {
   EXPECT_EQ(first.copper.size(), single.copper.size());
 }
 
+// Items of other signals wholly beside a pour still cut it within their
+// clearance when the pour gathers only what may reach it: a via under a net
+// class clearance above the design rules, and a lower-rank polygon whose
+// isolate is larger than any rule.
+TEST(EaglePourTest, ItemsBesideAPourCutItWithinTheirClearance) {
+  const Board board = read_board(
+      "<classes><class number=\"0\" name=\"default\"/><class number=\"1\" name=\"wide\">"
+      "<clearance class=\"0\" value=\"3\"/></class></classes><signals>"
+      "<signal name=\"GND\"><polygon width=\"0.4\" layer=\"1\" rank=\"2\">" + square(0, 0, 10, 10) +
+      "</polygon></signal><signal name=\"VCC\" class=\"1\"><via x=\"13\" y=\"5\" drill=\"0.4\"/></signal>"
+      "<signal name=\"SIG\"><polygon width=\"0.2\" layer=\"1\" rank=\"1\" isolate=\"8\">" +
+      square(-15, 0, -7, 10) + "</polygon></signal></signals>");
+  const Nested<CircleArc> copper = poured(board);
+  Nested<CircleArc> via;
+  via.append(via_arcs(board.signal_list[1].vias.at(0), board.designrules, 0).view());
+  expect_clearance(copper, via, 3 - 0.00001);
+  expect_clearance(copper, geode::offset_arcs(board.signal_list[2].polygons[0].region(), 0.1), 8 - 0.00001);
+}
+
 TEST(EaglePourTest, OutlineWiresKeepTheCopperDimension) {
   const std::string outline = "<wire x1=\"-1\" y1=\"-1\" x2=\"21\" y2=\"-1\" width=\"0.2\" layer=\"20\"/>"
                               "<wire x1=\"21\" y1=\"-1\" x2=\"21\" y2=\"21\" width=\"0.2\" layer=\"20\"/>"
