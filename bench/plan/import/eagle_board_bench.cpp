@@ -120,12 +120,14 @@ BENCHMARK(BM_EaglePour500Obstacles)->Unit(benchmark::kMillisecond);
 // A panel of copies of a small board, five to a row, each with its own
 // signals, outline and two pours (GND on top, VCC on the bottom) over a grid
 // of two-pad parts joined by traces and vias, as CAD tools panelise a board.
+// The board holds its eight rows of parts and their vias, so that copies
+// do not reach into each other and the panel is 25 times the board's work.
 std::string pour_panel(int copies) {
   std::string xml =
       "<?xml version=\"1.0\"?><eagle><drawing><board><plain>";
-  const double w = 40, h = 30;
+  const double w = 40, h = 56;
   for (int k = 0; k < copies; ++k) {
-    const double x0 = 45 * (k % 5), y0 = 35 * (k / 5);
+    const double x0 = 45 * (k % 5), y0 = 61 * (k / 5);
     xml += geode::format(
         "<wire x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" width=\"0.2\" layer=\"20\"/>"
         "<wire x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" width=\"0.2\" layer=\"20\"/>"
@@ -138,7 +140,7 @@ std::string pour_panel(int copies) {
          "shape=\"octagon\"/></package></packages></library></libraries><elements>";
   const int parts = 48;
   const auto position = [&](int k, int i) {
-    return geode::Vec2(45 * (k % 5) + 4 + 6.4 * (i % 6), 35 * (k / 5) + 4 + 6.8 * (i / 6));
+    return geode::Vec2(45 * (k % 5) + 4 + 6.4 * (i % 6), 61 * (k / 5) + 4 + 6.8 * (i / 6));
   };
   for (int k = 0; k < copies; ++k)
     for (int i = 0; i < parts; ++i) {
@@ -148,7 +150,7 @@ std::string pour_panel(int copies) {
     }
   xml += "</elements><signals>";
   for (int k = 0; k < copies; ++k) {
-    const double x0 = 45 * (k % 5), y0 = 35 * (k / 5);
+    const double x0 = 45 * (k % 5), y0 = 61 * (k / 5);
     for (const char* net : {"GND", "VCC"}) {
       const bool top = net[0] == 'G';
       xml += geode::format(
