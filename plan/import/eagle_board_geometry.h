@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "geode/shapes/box.h"
 #include "geode/shapes/circle_arc.h"
@@ -84,6 +86,13 @@ struct HoleSet {
   LeftOutShapes left_out;
 };
 
+// Per item of the board, the box its copper can reach on a side before any
+// clearance (pour_extents): board plain items in the order pours gather them,
+// signals, elements.
+struct PourExtents {
+  std::vector<geode::Box2> plain, signal_list, elements;  // not `signals`: a Qt macro
+};
+
 // The copper of one side gathered so far.
 struct CopperSide {
   const Board& board;
@@ -92,9 +101,8 @@ struct CopperSide {
   ContactSet drawn_contacts;
   LeftOutShapes left_out;
   bool simplified_pours = false;  // a hatch pour, or one with orphan removal, was poured
-  // Per signal of the board, made by the first pour that needs them: the box
-  // its copper can reach on this side before any clearance (pour_signal_extent).
-  std::vector<geode::Box2> signal_extents;
+  // Made by the first pour that needs them.
+  std::optional<PourExtents> extents;
 
   CopperSide(const Board& board, int side) : board(board), side(side) {}
   // 1 for the top side, 16 for the bottom side.

@@ -49,32 +49,25 @@ void keep_within_reach(PourContext& context, const Nested<CircleArc>& area) {
   context.spoke_widths = std::move(widths);
 }
 
-// The signals whose items may reach the area: the pour's own and those whose
-// extent, grown by the largest clearance any of their items can ask and the
-// pour's half width (twice over, for shapes whose corners move further than
-// their sides), meets it. On a panel, a board's pours gather that board's
-// signals instead of every board's.
-std::vector<char> signals_within_reach(CopperSide& copper, const PourContext& context,
-                                       const Nested<CircleArc>& area) {
-  const Board& board = copper.board;
-  if (copper.signal_extents.size() != board.signal_list.size()) {
-    copper.signal_extents.clear();
-    for (const Signal& s : board.signal_list) copper.signal_extents.push_back(pour_signal_extent(board, copper.side, s));
-  }
+// The box within which items may reach the area: grown by the largest
+// clearance any item can ask (thermal gaps included) and the pour's half
+// width, twice over, for shapes whose corners move further than their sides.
+// On a panel, a board's pours gather that board's items instead of every
+// board's.
+geode::Box2 reach_box(const PourContext& context, const Nested<CircleArc>& area) {
+  const Board& board = context.board;
   const DesignRules& rules = board.designrules;
   double clearance = std::fmax(0.0, context.isolate);
   for (const auto& pair : board.class_clearances) clearance = std::fmax(clearance, pair.second);
-  for (const double rule : {rules.wire_wire(), rules.wire_pad(), rules.wire_via(), rules.copper_dimension()})
+  for (const double rule :
+       {rules.wire_wire(), rules.wire_pad(), rules.wire_via(), rules.copper_dimension(), rules.thermal_isolate()})
     clearance = std::fmax(clearance, rule);
   const double reach = 2 * (clearance + std::fmax(0.0, context.half_width)) + 0.01;
   geode::Box2 box = geode::Box2::empty_box();
   for (const auto contour : area) box.enlarge(loose_arc_box(contour));
   box.enlarge(box.min - geode::Vec2(reach, reach));
   box.enlarge(box.max + geode::Vec2(reach, reach));
-  std::vector<char> reached(board.signal_list.size());
-  for (size_t k = 0; k < reached.size(); ++k)
-    reached[k] = board.signal_list[k].name == context.signal || copper.signal_extents[k].intersects(box);
-  return reached;
+  return box;
 }
 
 // A bar 2m wide along the spoke path from p to e.
@@ -96,8 +89,13 @@ Nested<CircleArc> pour(CopperSide& copper, const std::string& signal, const Plac
                          [&](Nested<CircleArc>& set) { append_placed_region(placement, set, polygon.region()); });
   // Pours meet the items they gather: an unusable one counts once for the
   // board. Without an area, every item is gathered, as it is counted.
-  const std::vector<char> reached = area.empty() ? std::vector<char>() : signals_within_reach(copper, context, area);
-  pour_obstacles(copper.board, context, area.empty() ? nullptr : &reached);
+  if (area.empty()) {
+    pour_obstacles(copper.board, context);
+  } else {
+    if (!copper.extents) copper.extents = pour_extents(copper.board, copper.side);
+    const PourReach reach{*copper.extents, reach_box(context, area)};
+    pour_obstacles(copper.board, context, &reach);
+  }
   copper.left_out.merge(context.left_out);
   if (area.empty()) return {};
   keep_within_reach(context, area);

@@ -73,14 +73,22 @@ void add_obstacle(PourContext& context, const std::string& signal, const Via& vi
 geode::Nested<geode::CircleArc> thermal_cross(PourContext& context, const Placement& cross,
                                               const std::array<double, 4>& reach, double size);
 
-// Gathers every item of the board into the context's sets; with `signals`
-// (a flag per signal of the board), only the items of the flagged signals.
-void pour_obstacles(const Board& board, PourContext& context, const std::vector<char>* signals = nullptr);
-// The box a signal's copper on the side covers, grown by the largest isolate
-// of its polygons: any obstacle of it lies within this box grown by its
-// clearance and the pour's half width. The full box when some item of it has
-// a number that is not finite.
-geode::Box2 pour_signal_extent(const Board& board, int side, const Signal& signal);
+// What a pour gathers: the items of its own signal, and the plain items,
+// signals and elements whose extent meets the box.
+struct PourReach {
+  const PourExtents& extents;
+  geode::Box2 box;
+};
+
+// Gathers every item of the board into the context's sets, or with `reach`
+// only those within it.
+void pour_obstacles(const Board& board, PourContext& context, const PourReach* reach = nullptr);
+// Per item of the board, the box its copper covers on the side (the board's
+// plain items one by one, a signal's or an element's items together), grown
+// by the largest isolate and half width of its polygons: any obstacle of it
+// lies within this box grown twice by its clearance and the pour's half
+// width. The full box when some item of it has a number that is not finite.
+PourExtents pour_extents(const Board& board, int side);
 void signal_obstacles(const Board& board, PourContext& context, const Signal& signal);
 void contact_obstacles(const Board& board, PourContext& context, const std::string& signal, const ContactRef& ref);
 void element_obstacles(const Board& board, PourContext& context, const Element& element);

@@ -296,13 +296,87 @@ void signal_obstacles(const Board& board, PourContext& context, const Signal& si
 
 namespace {
 
-void plain_obstacles(PourContext& context, const Placement& placement, const Plain& items) {
-  for (const Polygon& polygon : items.polygons) add_obstacle(context, "", placement, polygon);
-  for (const Wire& wire : items.wires) add_obstacle(context, "", placement, wire);
-  for (const Circle& circle : items.circles) add_obstacle(context, "", placement, circle);
-  for (const Rectangle& rectangle : items.rectangles) add_obstacle(context, "", placement, rectangle);
-  for (const Hole& hole : items.holes) add_obstacle(context, "", placement, hole);
+// Visits the items of a plain set in the one order that gathering and
+// extents share.
+template<class Visit>
+void for_each_item(const Plain& items, Visit visit) {
+  for (const Polygon& polygon : items.polygons) visit(polygon);
+  for (const Wire& wire : items.wires) visit(wire);
+  for (const Circle& circle : items.circles) visit(circle);
+  for (const Rectangle& rectangle : items.rectangles) visit(rectangle);
+  for (const Hole& hole : items.holes) visit(hole);
 }
+
+void plain_obstacles(PourContext& context, const Placement& placement, const Plain& items) {
+  for_each_item(items, [&](const auto& item) { add_obstacle(context, "", placement, item); });
+}
+
+// The box of some items' copper on a side (see pour_extents): their shapes
+// at no clearance, and their centres and ends, where a shape too small to
+// draw may still grow to one.
+class Extent {
+ public:
+  Extent(const Board& board, int side) : rules_(board.designrules), side_(side) {}
+
+  void add(const Placement& placement, const Polygon& polygon) {
+    const Nested<CircleArc>& region = polygon.region();
+    for (int i = 0; i < region.size(); ++i) add_shape(placement, region[i], {});
+    grow_ = std::fmax(grow_, std::fmax(0.0, polygon.width / 2) + std::fmax(0.0, polygon.isolate));
+  }
+  void add(const Placement& placement, const Wire& wire) {
+    add_shape(placement, wire_outline(wire, 0).view(), {geode::Vec2(wire.x1, wire.y1), geode::Vec2(wire.x2, wire.y2)});
+  }
+  void add(const Placement& placement, const Circle& circle) {
+    Nested<CircleArc> set;
+    circle_arcs(placement, set, circle, 0);
+    add_placed(set);
+  }
+  void add(const Placement& placement, const Rectangle& rectangle) {
+    Nested<CircleArc> set;
+    rectangle_obstacle(placement, set, rectangle, 0);
+    add_placed(set);
+  }
+  void add(const Placement& placement, const Hole& hole) {
+    add_shape(placement, drill_circle(hole.x, hole.y, hole.drill).view(), {geode::Vec2(hole.x, hole.y)});
+  }
+  void add(const Placement& placement, const Pad& pad) {
+    add_shape(placement, pad_arcs(pad, rules_, side_, 0).view(), {pad.position()});
+  }
+  void add(const Placement& placement, const Smd& smd) {
+    add_shape(placement, smd_arcs(smd, placement.mirror, side_, 0).view(), {geode::Vec2(smd.x, smd.y)});
+  }
+  void add(const Via& via) { add_shape(Placement(), via_arcs(via, rules_, 0).view(), {geode::Vec2(via.x, via.y)}); }
+
+  geode::Box2 box() const {
+    if (!finite_) return geode::Box2::full_box();
+    geode::Box2 box = box_;
+    if (!box.empty()) {
+      box.enlarge(box.min - geode::Vec2(grow_, grow_));
+      box.enlarge(box.max + geode::Vec2(grow_, grow_));
+    }
+    return box;
+  }
+
+ private:
+  void add_shape(const Placement& placement, geode::RawArray<const CircleArc> contour,
+                 std::initializer_list<geode::Vec2> points) {
+    Nested<CircleArc> set;
+    append_contour(placement, set, contour);
+    set.append_empty();
+    for (const geode::Vec2& p : points) set.append_to_back(placement(CircleArc(p, 0)));
+    add_placed(set);
+  }
+  void add_placed(const Nested<CircleArc>& set) {
+    finite_ = finite_ && set_is_finite(set);
+    if (finite_) box_.enlarge(geode::bounding_box(set));
+  }
+
+  const DesignRules& rules_;
+  const int side_;
+  geode::Box2 box_ = geode::Box2::empty_box();
+  double grow_ = 0;
+  bool finite_ = true;
+};
 
 }  // namespace
 
@@ -317,52 +391,57 @@ void element_obstacles(const Board& board, PourContext& context, const Element& 
     if (!board.pad_has_signal(element.name, smd.first)) add_obstacle(context, "", placement, smd.second);
 }
 
-void pour_obstacles(const Board& board, PourContext& context, const std::vector<char>* signals) {
-  plain_obstacles(context, Placement(), board.plain);
-  for (size_t k = 0; k < board.signal_list.size(); ++k)
-    if (!signals || (*signals)[k]) signal_obstacles(board, context, board.signal_list[k]);
-  for (const auto& element : board.elements) element_obstacles(board, context, element.second);
+void pour_obstacles(const Board& board, PourContext& context, const PourReach* reach) {
+  // Whether the k-th item of a kind is within reach.
+  const auto reached = [&](std::vector<geode::Box2> PourExtents::*kind, size_t k) {
+    return !reach || (reach->extents.*kind)[k].intersects(reach->box);
+  };
+  size_t k = 0;
+  for_each_item(board.plain, [&](const auto& item) {
+    if (reached(&PourExtents::plain, k++)) add_obstacle(context, "", Placement(), item);
+  });
+  for (k = 0; k < board.signal_list.size(); ++k) {
+    const Signal& signal = board.signal_list[k];
+    if (signal.name == context.signal || reached(&PourExtents::signal_list, k))
+      signal_obstacles(board, context, signal);
+  }
+  k = 0;
+  for (const auto& element : board.elements)
+    if (reached(&PourExtents::elements, k++)) element_obstacles(board, context, element.second);
 }
 
-geode::Box2 pour_signal_extent(const Board& board, int side, const Signal& signal) {
-  const DesignRules& rules = board.designrules;
+PourExtents pour_extents(const Board& board, int side) {
+  PourExtents extents;
   const Placement identity;
-  geode::Box2 box = geode::Box2::empty_box();
-  bool finite = true;
-  // The shapes at no clearance, and their centres and ends, where a shape
-  // too small to draw may still grow to one.
-  const auto add = [&](const Placement& placement, geode::RawArray<const CircleArc> contour,
-                       std::initializer_list<geode::Vec2> points) {
-    Nested<CircleArc> set;
-    append_contour(placement, set, contour);
-    set.append_empty();
-    for (const geode::Vec2& p : points) set.append_to_back(placement(CircleArc(p, 0)));
-    finite = finite && set_is_finite(set);
-    if (finite) box.enlarge(geode::bounding_box(set));
-  };
-  for (const ContactRef& ref : signal.contactrefs) {
-    const Contact contact = resolve_contact(board, ref);
-    if (contact.pad) add(contact.placement, pad_arcs(*contact.pad, rules, side, 0).view(), {contact.pad->position()});
-    if (contact.smd)
-      add(contact.placement, smd_arcs(*contact.smd, contact.placement.mirror, side, 0).view(),
-          {geode::Vec2(contact.smd->x, contact.smd->y)});
+  for_each_item(board.plain, [&](const auto& item) {
+    Extent extent(board, side);
+    extent.add(identity, item);
+    extents.plain.push_back(extent.box());
+  });
+  for (const Signal& signal : board.signal_list) {
+    Extent extent(board, side);
+    for (const ContactRef& ref : signal.contactrefs) {
+      const Contact contact = resolve_contact(board, ref);
+      if (contact.pad) extent.add(contact.placement, *contact.pad);
+      if (contact.smd) extent.add(contact.placement, *contact.smd);
+    }
+    for (const Polygon& polygon : signal.polygons) extent.add(identity, polygon);
+    for (const Wire& wire : signal.wires) extent.add(identity, wire);
+    for (const Via& via : signal.vias) extent.add(via);
+    extents.signal_list.push_back(extent.box());
   }
-  for (const Wire& wire : signal.wires)
-    add(identity, wire_outline(wire, 0).view(), {geode::Vec2(wire.x1, wire.y1), geode::Vec2(wire.x2, wire.y2)});
-  for (const Via& via : signal.vias) add(identity, via_arcs(via, rules, 0).view(), {geode::Vec2(via.x, via.y)});
-  double grow = 0;
-  for (const Polygon& polygon : signal.polygons) {
-    const Nested<CircleArc>& region = polygon.region();
-    finite = finite && set_is_finite(region);
-    if (finite) box.enlarge(geode::bounding_box(region));
-    grow = std::fmax(grow, std::fmax(0.0, polygon.width / 2) + std::fmax(0.0, polygon.isolate));
+  // The element's pads with a signal too: its copper either way.
+  for (const auto& element : board.elements) {
+    Extent extent(board, side);
+    if (const Package* package = board.element_package(element.second)) {
+      const Placement placement = Placement::of(element.second);
+      for_each_item(package->items, [&](const auto& item) { extent.add(placement, item); });
+      for (const auto& pad : package->pads) extent.add(placement, pad.second);
+      for (const auto& smd : package->smds) extent.add(placement, smd.second);
+    }
+    extents.elements.push_back(extent.box());
   }
-  if (!finite) return geode::Box2::full_box();
-  if (!box.empty()) {
-    box.enlarge(box.min - geode::Vec2(grow, grow));
-    box.enlarge(box.max + geode::Vec2(grow, grow));
-  }
-  return box;
+  return extents;
 }
 
 }  // namespace eagle

@@ -309,6 +309,78 @@ TEST(EaglePourTest, ItemsBesideAPourCutItWithinTheirClearance) {
   expect_clearance(copper, geode::offset_arcs(board.signal_list[2].polygons[0].region(), 0.1), 8 - 0.00001);
 }
 
+// Items of elements wholly beside a pour still cut it within their clearance
+// (or thermal gap) when the pour gathers only the elements that may reach it;
+// an element beyond reach leaves the pour as it is without it. The pour lies
+// far from the origin, where the packages draw their items.
+TEST(EaglePourTest, ElementItemsBesideAPourCutItWithinTheirClearance) {
+  struct Case {
+    const char* name;
+    std::string classes;
+    std::string rules;
+    std::string element;
+    bool plain_pour;   // the pour of no signal: foreign pads get thermals
+    double clearance;  // 0: the copper is as without the element
+  };
+  const std::string wide_class =
+      "<class number=\"0\" name=\"default\"><clearance class=\"0\" value=\"3\"/></class>";
+  const Case cases[] = {
+      {"pad under a net class clearance", wide_class, "", element("E", 113.3, 105), false, 3},
+      {"turned SMD", "", "<param name=\"mdWireWire\" value=\"2.5\"/>", element("E", 112.9, 103, "S", "R90"),
+       false, 2.5},
+      {"copper wire of a mirrored package", "", "<param name=\"mdWireWire\" value=\"2.5\"/>",
+       element("E", 110.4, 105, "W", "MR0"), false, 2.5},
+      {"pad within the thermal gap of a plain pour", "", "<param name=\"slThermalIsolate\" value=\"3\"/>",
+       element("E", 113.3, 105), true, -1},
+      {"pad beyond reach", wide_class, "", element("E", 130, 105), false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string pour = "<polygon width=\"0.4\" layer=\"1\" rank=\"1\">" + square(100, 100, 110, 110) +
+                             "</polygon>";
+    const auto board_with = [&](const std::string& elements) {
+      return read_board("<plain>" + std::string(c.plain_pour ? pour : "") +
+                        "</plain><libraries><library name=\"L\"><packages>"
+                        "<package name=\"P\"><pad name=\"1\" x=\"0\" y=\"0\" drill=\"0.8\"/></package>"
+                        "<package name=\"S\"><smd name=\"1\" x=\"2\" y=\"0\" dx=\"1\" dy=\"2\" layer=\"1\"/>"
+                        "</package><package name=\"W\"><wire x1=\"-2\" y1=\"-2\" x2=\"-2\" y2=\"2\" "
+                        "width=\"0.3\" layer=\"16\"/></package></packages></library></libraries><classes>" +
+                        c.classes + "</classes><designrules>" + c.rules + "</designrules><elements>" + elements +
+                        "</elements><signals><signal name=\"GND\">" + (c.plain_pour ? "" : pour) +
+                        "</signal></signals>");
+    };
+    const auto copper_of = [&](const Board& board) {
+      CopperSide copper(board, kTopSide);
+      if (c.plain_pour)
+        pour_polygon(copper, "", Placement(), board.plain.polygons.at(0));
+      else
+        pour_polygon(copper, "GND", Placement(), board.signal_list.at(0).polygons.at(0));
+      return copper.copper;
+    };
+    const Board board = board_with(c.element);
+    const Nested<CircleArc> copper = copper_of(board);
+    const Nested<CircleArc> alone = copper_of(board_with(""));
+    if (c.clearance == 0) {
+      EXPECT_EQ(copper.size(), alone.size());
+      EXPECT_NEAR(geode::circle_arc_area(copper), geode::circle_arc_area(alone), 1e-9);
+    } else if (c.clearance < 0) {
+      EXPECT_LT(geode::circle_arc_area(copper), geode::circle_arc_area(alone) - 0.5);
+    } else {
+      const Element& e = board.elements.begin()->second;
+      const Package& package = *board.element_package(e);
+      const Placement placement = Placement::of(e);
+      Nested<CircleArc> item;
+      for (const auto& pad : package.pads)
+        append_contour(placement, item, pad_arcs(pad.second, board.designrules, kTopSide, 0).view());
+      for (const auto& smd : package.smds)
+        append_contour(placement, item, smd_arcs(smd.second, placement.mirror, kTopSide, 0).view());
+      for (const Wire& wire : package.items.wires) append_contour(placement, item, wire_outline(wire, 0).view());
+      ASSERT_EQ(item.size(), 1);
+      expect_clearance(copper, item, c.clearance - 0.00001);
+    }
+  }
+}
+
 TEST(EaglePourTest, OutlineWiresKeepTheCopperDimension) {
   const std::string outline = "<wire x1=\"-1\" y1=\"-1\" x2=\"21\" y2=\"-1\" width=\"0.2\" layer=\"20\"/>"
                               "<wire x1=\"21\" y1=\"-1\" x2=\"21\" y2=\"21\" width=\"0.2\" layer=\"20\"/>"
