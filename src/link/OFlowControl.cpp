@@ -2,6 +2,19 @@
 
 #include <algorithm>
 
+QLatin1String OFlowControl::gateName(GateAnswer answer) {
+  switch (answer) {
+    case MayWrite: return QLatin1String("may write");
+    case WaitForResponses: return QLatin1String("waits for responses");
+    case NoSerialRoom: return QLatin1String("no serial room");
+    case NoPlannerRoom: return QLatin1String("no planner room");
+    case MotionHolding: return QLatin1String("motion holding");
+    case NothingToSend: return QLatin1String("nothing to send");
+    case MarkMustWait: return QLatin1String("mark must wait");
+  }
+  return QLatin1String("unknown");
+}
+
 OFlowControl::GateAnswer OFlowControl::gate(OTinyGType type, int motionState, int length, Kind kind) const {
   if (length == 0 || kind == Kind::Comment) return NothingToSend;
   if (kind == Kind::Control) return MayWrite;

@@ -27,6 +27,9 @@ struct OFlowControl {
     MarkMustWait = -7,      // until the controller is empty and stopped
   };
 
+  // The answer's name, for the log.
+  static QLatin1String gateName(GateAnswer answer);
+
   static constexpr int kSerialUntracked = 255;
   static constexpr int kSerialReserveBytes = 52;
   static constexpr int kPlannerLowMark = 4;

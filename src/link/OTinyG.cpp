@@ -47,9 +47,9 @@ OTinyG::OTinyG(OPowerBackend& power, OSleepWatcher* sleepWatcher, QObject* paren
     failAllJobs(tr("The controller took no further line and showed no progress, so the job was stopped "
                    "before its end. Check the machine, then run the job again."));
   });
-  // A job's lines or its mark, not a question to the user.
-  m_writer.setAwaitingController(
-      [this] { return m_queue.hasJobsAwaitingMark() || (!m_queue.isEmpty() && !m_requestPending); });
+  m_writer.setDriverWork([this] {
+    return OTinyGWriter::DriverWork{!m_queue.isEmpty(), m_queue.hasJobsAwaitingMark(), m_requestPending};
+  });
   connect(&m_connection, &OUSBConnection::failed, this, &OTinyG::endConnection);
   connect(this, &OTinyG::typeChanged, &m_writer, &OTinyGWriter::setType);
   connect(&m_status, &OTinyGState::homingStateChanged, &m_machineState,

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QStringList>
 #include <utility>
 
 #include "link/OTinyGState.h"
@@ -61,6 +62,8 @@ OTinyGWriter::OTinyGWriter(OUSBConnection* connection, OTinyGState* status, QObj
   connect(m_status, &OTinyGState::wdogChanged, this, &OTinyGWriter::onWatchdogChanged);
   connect(&m_stuckWriteTimer, &QTimer::timeout, this, &OTinyGWriter::handleStuckWrites);
   connect(&m_watchdogTimer, &QTimer::timeout, this, &OTinyGWriter::sendMk3ping);
+  m_sinceTraffic.start();
+  m_quietListened.start();
   qCDebug(lcWriter).nospace() << "Use Mk3 Timer: " << (m_pingEnabled ? 1 : 0);
 }
 
@@ -195,7 +198,7 @@ bool OTinyGWriter::sendWireForm(const QString& wire, Kind kind, bool kill, bool 
 }
 
 qint64 OTinyGWriter::writeRaw(const QString& text, Kind kind, bool startsLine) {
-  m_stuckWriteTimer.start();
+  noteTraffic();
   m_watchdogTimer.start();
   if (!m_connection->isOpen()) return 0;
   const bool toPrimary = kind == Kind::Json || kind == Kind::Control;
@@ -336,7 +339,7 @@ void OTinyGWriter::lineWritten() {
 
 void OTinyGWriter::read(const QString& line) {
   if (line.isEmpty()) return;
-  m_stuckWriteTimer.start();
+  noteTraffic();
   m_unansweredSince.invalidate();
   if (OMachineRunnable::lineKind(line) != Kind::Json) {
     emit didReadLine(line, false);
@@ -394,7 +397,51 @@ int OTinyGWriter::parseFooter(const QJsonArray& footer) {
   return footer.at(1).toInt();
 }
 
+void OTinyGWriter::noteTraffic() {
+  m_stuckWriteTimer.start();
+  m_sinceTraffic.restart();
+  m_quietListened.start();
+  m_nextQuietLogMs = 0;
+}
+
+void OTinyGWriter::logQuietSpell() {
+  const DriverWork work = driverWork();
+  if (!hasPendingLine() && !work.jobsQueued && !work.awaitingMark && !m_unansweredSince.isValid()) return;
+  const qint64 quietMs = m_sinceTraffic.elapsed();
+  if (quietMs < m_nextQuietLogMs) return;
+  m_nextQuietLogMs = 2 * quietMs;
+  const auto seconds = [](qint64 ms) { return QString::number(static_cast<double>(ms) / 1000.0, 'f', 1); };
+  const auto no = [](bool yes) { return yes ? QLatin1String("") : QLatin1String("no "); };
+  const QString pending =
+      hasPendingLine() ? QStringLiteral("pending line \"%1\" (%2%3)")
+                             .arg(m_pending.text.trimmed().left(40), OFlowControl::gateName(m_lastGateResult),
+                                  m_pendingRest.isNull() ? QLatin1String("") : QLatin1String(", partly written"))
+                       : QStringLiteral("no pending line");
+  const QString unanswered = m_unansweredSince.isValid()
+                                 ? QStringLiteral("a write unanswered for %1 s").arg(seconds(m_unansweredSince.elapsed()))
+                                 : QStringLiteral("every write answered");
+  const QStringList parts{
+      QStringLiteral("quiet for %1 s (%2 s of it listened)").arg(seconds(quietMs), seconds(m_quietListened.elapsed())),
+      pending,
+      QStringLiteral("connection %1").arg(m_connection->isOpen() ? QLatin1String("open") : QLatin1String("closed")),
+      QStringLiteral("driver: %1jobs queued, %2jobs awaiting a mark, %3question to the user")
+          .arg(no(work.jobsQueued), no(work.awaitingMark), no(work.asksUser)),
+      QStringLiteral("controller %1 the user (state %2, motion %3)")
+          .arg(waitsForUser() ? QLatin1String("waiting for") : QLatin1String("not waiting for"))
+          .arg(m_status->state())
+          .arg(m_status->motionState()),
+      QStringLiteral("%1; %2 bytes unacknowledged, %3 credits, planner %4%5%6")
+          .arg(unanswered)
+          .arg(m_flow.unacknowledgedBytes)
+          .arg(m_flow.lineCredits)
+          .arg(m_flow.plannerFree)
+          .arg(m_flow.killBlock ? QLatin1String(", kill block") : QLatin1String(""),
+               m_evidenceQueryOutstanding ? QLatin1String(", evidence query outstanding") : QLatin1String(""))};
+  qCInfo(lcWriter).noquote() << parts.join(QLatin1String("; "));
+}
+
 void OTinyGWriter::handleStuckWrites() {
+  logQuietSpell();
   if (m_unansweredSince.isValid() && m_unansweredSince.elapsed() >= m_silenceLimitMs) {
     m_unansweredSince.invalidate();
     emit controllerSilent();
@@ -438,9 +485,9 @@ void OTinyGWriter::handleStuckWrites() {
 }
 
 void OTinyGWriter::askWhetherStillThere() {
-  if (!m_awaitingController || !m_awaitingController() || waitsForUser() || m_flow.killBlock ||
-      !m_connection->isOpen())
-    return;
+  const DriverWork work = driverWork();
+  const bool awaiting = work.awaitingMark || (work.jobsQueued && !work.asksUser);
+  if (!awaiting || waitsForUser() || m_flow.killBlock || !m_connection->isOpen()) return;
   askForEvidenceWith(QStringLiteral("qr"));
 }
 

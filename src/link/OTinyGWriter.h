@@ -69,10 +69,16 @@ public:
   // controller greets a new client before it answers anything, also when
   // it notices the client only after the first lines were written.
   bool hasBeenAnsweredSinceRestart() const { return m_answeredSinceRestart; }
-  // The driver has work on the controller: a job to send or one awaiting
-  // its mark. A controller gone quiet meanwhile is asked whether it is
-  // still there.
-  void setAwaitingController(std::function<bool()> awaiting) { m_awaitingController = std::move(awaiting); }
+  // What the driver has on the controller. A job to send (unless a question
+  // to the user holds it) or one awaiting its mark waits on the controller:
+  // one gone quiet meanwhile is asked whether it is still there, and the
+  // quiet spell is logged with the state of both.
+  struct DriverWork {
+    bool jobsQueued = false;
+    bool awaitingMark = false;
+    bool asksUser = false;  // a question to the user holds the top job
+  };
+  void setDriverWork(std::function<DriverWork()> work) { m_driverWork = std::move(work); }
   // Tests shorten the time after which a controller counts as silent.
   void setSilenceLimitMs(int ms) { m_silenceLimitMs = ms; }
   // Tests that play the controller by hand lengthen the quiet time after
@@ -147,6 +153,13 @@ private:
   // the silence limit reports.
   void askWhetherStillThere();
   bool waitsForUser() const;
+  DriverWork driverWork() const { return m_driverWork ? m_driverWork() : DriverWork{}; }
+  // Nothing was read or written for a while although a line or a job
+  // waits: one log line with what each side waits for, at doubling
+  // intervals of the quiet spell, so that a stall explains itself.
+  void logQuietSpell();
+  // A line was read or written: the quiet spell is over.
+  void noteTraffic();
   // Emits lineCannotGo when the pending line has waited too long; true then.
   bool endHeldTooLong();
   void afterKill();
@@ -165,7 +178,11 @@ private:
   QString m_pendingRest;
   bool m_pingEnabled = false;
   bool m_answeredSinceRestart = false;
-  std::function<bool()> m_awaitingController;
+  std::function<DriverWork()> m_driverWork;
+  // Since the last read or write, and the quiet time from which the next
+  // log line of the spell is due (the first at the spell's first tick).
+  QElapsedTimer m_sinceTraffic;
+  qint64 m_nextQuietLogMs = 0;
   int m_silenceLimitMs = kSilenceLimitMs;
   // Both count only time in which the writer could read an answer.
   OListeningClock m_listening{this};
@@ -173,6 +190,9 @@ private:
   OListeningStopwatch m_unansweredSince{m_listening};
   // Runs while the pending line is held back with no sign of progress.
   OListeningStopwatch m_heldSince{m_listening};
+  // Runs from the last read or write: a quiet spell much longer on the
+  // wall clock than listened tells of a starved or blocked thread.
+  OListeningStopwatch m_quietListened{m_listening};
   // Whether a queue question of the writer's, or of a job, waits for its
   // answer (which cannot be told from the other's). One unanswered for the
   // stuck-write period counts as lost.

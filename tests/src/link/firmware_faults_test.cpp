@@ -7,6 +7,7 @@
 
 #include "link/OTinyGState.h"
 #include "link_test_support.h"
+#include "support/log_capture.h"
 #include "RecordingSimulator.h"
 #include "tinyg_driver_support.h"
 
@@ -102,11 +103,14 @@ TEST_F(DriverTest, RepliesSpoiltByNanStillReturnTheirCredits) {
   EXPECT_GE(logged(OCommandLog::ParseError).filter(":nan").size(), 300);
 }
 
+// The quiet before the silence limit is logged with what each side waited
+// for, so that a stall explains itself.
 TEST_F(DriverTest, ControllerThatStopsAnsweringEndsTheConnectionAndFailsTheJob) {
   SimulatedController simulator(scenario(TinyGSingle, "stall", 100));
   ASSERT_TRUE(simulator.start());
   driver->setSilenceLimitMs(1000);
   ASSERT_TRUE(connectTo(TinyGSingle, simulator.primaryPort()));
+  LogCapture capture;
   driver->enqueue(moves("Cut", 400), 1);
   ASSERT_TRUE(pumpUntil([this] { return hasEvent("disconnected"); }, kHangMs));
   EXPECT_FALSE(driver->isOpen());
@@ -114,6 +118,15 @@ TEST_F(DriverTest, ControllerThatStopsAnsweringEndsTheConnectionAndFailsTheJob) 
   EXPECT_TRUE(hasEvent("flushed Cut"));
   EXPECT_EQ(events.filter(QRegularExpression("^error The controller stopped answering")).size(), 1);
   EXPECT_FALSE(power.held);
+  QStringList quiet;
+  for (const LogCapture::Message& message : capture.inCategory("tinyg.writer"))
+    if (message.text.startsWith("quiet for ")) quiet << message.text;
+  ASSERT_FALSE(quiet.isEmpty());
+  EXPECT_TRUE(quiet.last().contains(QRegularExpression(
+      "; pending line \"G1[^\"]*\" \\(no planner room\\); connection open; driver: jobs queued, "
+      "no jobs awaiting a mark, no question to the user; controller .* \\(state \\d+, motion \\d+\\); a write "
+      "unanswered for \\d+\\.\\d s;")))
+      << quiet.last().toStdString();
 }
 
 // Everything was answered and the job only awaits its mark when the
