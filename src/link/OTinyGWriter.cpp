@@ -68,6 +68,10 @@ OTinyGWriter::OTinyGWriter(OUSBConnection* connection, OTinyGState* status, QObj
 }
 
 void OTinyGWriter::start() {
+  // A line held from the last connection belonged to a job that has failed
+  // with it; the new controller must not get it.
+  m_pending = {};
+  m_pendingRest = QString();
   m_flow.serialFree = m_type == TinyGBridge ? 0 : OFlowControl::kSerialUntracked;
   m_flow.plannerFree = OFlowControl::kPlannerEmpty;
   m_flow.lineCredits = OFlowControl::kCreditsAfterReset;

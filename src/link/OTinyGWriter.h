@@ -102,8 +102,9 @@ signals:
 
 public slots:
   void setType(OTinyGType type) { m_type = type; }
-  // Begins a connection: counters for the type, a kill with its block, then
-  // (type 1) the first "rx" query, then readyWrite.
+  // Begins a connection: drops a line still pending from the last one,
+  // counters for the type, a kill with its block, then (type 1) the first
+  // "rx" query, then readyWrite.
   void start();
   void enterFeedhold();
   void exitFeedhold();

@@ -130,6 +130,19 @@ TEST_F(WriterOnPtyTest, SecondHandInIsRefusedAndANullLineDropsThePendingOne) {
   EXPECT_EQ(wireSoon(), QByteArray());
 }
 
+// A line held back when the last connection ended belongs to a job that
+// failed with it.
+TEST_F(WriterOnPtyTest, NewConnectionDropsALineHeldFromTheLastOne) {
+  auto& w = use(TinyGSingle);
+  handIn(fiveMoves());
+  EXPECT_EQ(wireUntil(kFirstFourMoves), kFirstFourMoves);
+  ASSERT_TRUE(w.writer.hasPendingLine());
+  const int readyBefore = w.readyWrite.count();
+  w.writer.start();
+  EXPECT_FALSE(w.writer.hasPendingLine());
+  EXPECT_EQ(w.readyWrite.count(), readyBefore + 1);
+}
+
 TEST_F(WriterOnPtyTest, CommentIsLoggedAndNeverSent) {
   auto& w = use(TinyGSingle);
   handIn({{QStringLiteral("( note )\n"), Kind::Comment}});
