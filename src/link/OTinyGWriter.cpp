@@ -121,6 +121,7 @@ bool OTinyGWriter::setNextLine(const OMachineRunnable::LineTuple& line) {
   if (hasPendingLine() && !line.text.isNull()) return false;
   m_pending = line;
   m_pendingRest = QString();
+  m_pendingSince.start();
   m_heldSince.invalidate();
   if (!line.text.isNull()) QTimer::singleShot(0, this, &OTinyGWriter::doWrite);
   return true;
@@ -417,8 +418,9 @@ void OTinyGWriter::logQuietSpell() {
   const auto seconds = [](qint64 ms) { return QString::number(static_cast<double>(ms) / 1000.0, 'f', 1); };
   const auto no = [](bool yes) { return yes ? QLatin1String("") : QLatin1String("no "); };
   const QString pending =
-      hasPendingLine() ? QStringLiteral("pending line \"%1\" (%2%3)")
-                             .arg(m_pending.text.trimmed().left(40), OFlowControl::gateName(m_lastGateResult),
+      hasPendingLine() ? QStringLiteral("pending line \"%1\" for %2 s (%3%4)")
+                             .arg(m_pending.text.trimmed().left(40), seconds(m_pendingSince.elapsed()),
+                                  OFlowControl::gateName(m_lastGateResult),
                                   m_pendingRest.isNull() ? QLatin1String("") : QLatin1String(", partly written"))
                        : QStringLiteral("no pending line");
   const QString unanswered = m_unansweredSince.isValid()

@@ -184,6 +184,9 @@ private:
   // log line of the spell is due (the first at the spell's first tick).
   QElapsedTimer m_sinceTraffic;
   qint64 m_nextQuietLogMs = 0;
+  // Since the pending line was handed in: one handed in just before the
+  // log line is no stall.
+  QElapsedTimer m_pendingSince;
   int m_silenceLimitMs = kSilenceLimitMs;
   // Both count only time in which the writer could read an answer.
   OListeningClock m_listening{this};

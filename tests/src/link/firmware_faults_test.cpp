@@ -123,7 +123,7 @@ TEST_F(DriverTest, ControllerThatStopsAnsweringEndsTheConnectionAndFailsTheJob) 
     if (message.text.startsWith("quiet for ")) quiet << message.text;
   ASSERT_FALSE(quiet.isEmpty());
   EXPECT_TRUE(quiet.last().contains(QRegularExpression(
-      "; pending line \"G1[^\"]*\" \\(no planner room\\); connection open; driver: jobs queued, "
+      "; pending line \"G1[^\"]*\" for \\d+\\.\\d s \\(no planner room\\); connection open; driver: jobs queued, "
       "no jobs awaiting a mark, no question to the user; controller .* \\(state \\d+, motion \\d+\\); a write "
       "unanswered for \\d+\\.\\d s;")))
       << quiet.last().toStdString();
