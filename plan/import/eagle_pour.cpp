@@ -34,11 +34,17 @@ Nested<CircleArc> within(const Nested<CircleArc>& set, const geode::Box2& box, s
   return near;
 }
 
-// Keeps only the items of the context within reach of the area, so that a
-// panel of many boards pours each board's polygons with that board's items.
-void keep_within_reach(PourContext& context, const Nested<CircleArc>& area) {
+// The box of a pour's area.
+geode::Box2 area_box(const Nested<CircleArc>& area) {
   geode::Box2 box = geode::Box2::empty_box();
   for (const auto contour : area) box.enlarge(loose_arc_box(contour));
+  return box;
+}
+
+// Keeps only the items of the context within reach of the area's box, so
+// that a panel of many boards pours each board's polygons with that board's
+// items.
+void keep_within_reach(PourContext& context, const geode::Box2& box) {
   context.obstacles = within(context.obstacles, box);
   context.thermal_pads = within(context.thermal_pads, box);
   context.thermal_reliefs = within(context.thermal_reliefs, box);
@@ -54,7 +60,7 @@ void keep_within_reach(PourContext& context, const Nested<CircleArc>& area) {
 // width, twice over, for shapes whose corners move further than their sides.
 // On a panel, a board's pours gather that board's items instead of every
 // board's.
-geode::Box2 reach_box(const PourContext& context, const Nested<CircleArc>& area) {
+geode::Box2 reach_box(const PourContext& context, geode::Box2 box) {
   const Board& board = context.board;
   const DesignRules& rules = board.designrules;
   double clearance = std::fmax(0.0, context.isolate);
@@ -63,8 +69,6 @@ geode::Box2 reach_box(const PourContext& context, const Nested<CircleArc>& area)
        {rules.wire_wire(), rules.wire_pad(), rules.wire_via(), rules.copper_dimension(), rules.thermal_isolate()})
     clearance = std::fmax(clearance, rule);
   const double reach = 2 * (clearance + std::fmax(0.0, context.half_width)) + 0.01;
-  geode::Box2 box = geode::Box2::empty_box();
-  for (const auto contour : area) box.enlarge(loose_arc_box(contour));
   box.enlarge(box.min - geode::Vec2(reach, reach));
   box.enlarge(box.max + geode::Vec2(reach, reach));
   return box;
@@ -91,14 +95,15 @@ Nested<CircleArc> pour(CopperSide& copper, const std::string& signal, const Plac
   // board. Without an area, every item is gathered, as it is counted.
   if (area.empty()) {
     pour_obstacles(copper.board, context);
-  } else {
-    if (!copper.extents) copper.extents = pour_extents(copper.board, copper.side);
-    const PourReach reach{*copper.extents, reach_box(context, area)};
-    pour_obstacles(copper.board, context, &reach);
+    copper.left_out.merge(context.left_out);
+    return {};
   }
+  const geode::Box2 box = area_box(area);
+  if (!copper.extents) copper.extents = pour_extents(copper.board, copper.side);
+  const PourReach reach{*copper.extents, reach_box(context, box)};
+  pour_obstacles(copper.board, context, &reach);
   copper.left_out.merge(context.left_out);
-  if (area.empty()) return {};
-  keep_within_reach(context, area);
+  keep_within_reach(context, box);
 
   const Nested<CircleArc> obstacles = union_arcs(context.obstacles);
   const Nested<CircleArc> reliefs = union_arcs(context.thermal_reliefs);

@@ -388,10 +388,6 @@ Nested<CircleArc> union_along_curve(const ShapeList& shapes) {
   return std::move(level[0]);
 }
 
-}  // namespace
-
-namespace {
-
 // What a run of layers does to the image: the area it leaves drawn, and the
 // area where it decides the outcome (drawn or cleared) whatever lay below.
 struct Decided {
