@@ -273,62 +273,78 @@ INSTANTIATE_TEST_SUITE_P(
                       PageCase{"maintenance_dialog", "maintenanceDialog", false, kMainSize}),
     [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.picture); });
 
-// The 3D view of three machine models in the three cameras, kept beside
-// the test binary for people to look at.
-TEST_F(AppTest, ShowsTheMachineOfEachModelInEachCamera) {
+namespace {
+
+// A process of its own per machine model, with its own time limit.
+class AppMachineModelTest : public AppTest, public ::testing::WithParamInterface<const char*> {};
+
+}  // namespace
+
+// The 3D view of a machine model in the three cameras, kept beside the test
+// binary for people to look at.
+TEST_P(AppMachineModelTest, ShowsTheMachineInEachCamera) {
+  const char* model = GetParam();
   const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
   QDir().mkpath(folder);
-  for (const char* model : {"Mk1", "Compact_mill", "Mk3"}) {
-    SCOPED_TRACE(model);
-    QDir(home.path() + "/config").removeRecursively();
-    QDir().mkpath(home.path() + "/config/Korvex Tools");
-    writeText(home.path() + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
-              QByteArray("[General]\nmillVersion=") + model + "\n");
-    // A side page leaves more of the view uncovered than the home screen.
-    QByteArray script = "click estimate\n";
-    QStringList pictures;
-    for (const char* camera : {"camFrontView", "camTopView", "cam3DView"}) {
-      const QString picture = folder + "/scene_" + model + "_" + camera + ".png";
-      QFile::remove(picture);
-      pictures << picture;
-      // Zoomed out to 700 mm, where the machine's frame and carriages fade
-      // in; a camera command takes effect with the frame after the one it
-      // asks for.
-      script += QByteArray("call ") + camera + " trigger\n";
-      for (int k = 0; k < 16; k++) script += "call zoomOut trigger\n";
-      script += "screenshot " + picture.toUtf8() + "\nscreenshot " + picture.toUtf8() + "\n";
-    }
-    writeText(home.path() + "/script.txt", script + "quit\n");
-    QProcessEnvironment env = windowEnvironment();
-    env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
-    const AppRun result = run({}, env, true, "1920x1080x24");
-    EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
-    EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
-    EXPECT_FALSE(result.log.contains("could not be opened")) << result.log.toStdString();
-    EXPECT_FALSE(result.log.contains("doesn't exist")) << result.log.toStdString();
-    for (const QString& picture : pictures) {
-      const QImage image(picture);
-      ASSERT_FALSE(image.isNull()) << picture.toStdString();
-      EXPECT_GT(colourCount(image), 8);
-    }
+  QDir().mkpath(home.path() + "/config/Korvex Tools");
+  writeText(home.path() + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
+            QByteArray("[General]\nmillVersion=") + model + "\n");
+  // A side page leaves more of the view uncovered than the home screen.
+  QByteArray script = "click estimate\n";
+  QStringList pictures;
+  for (const char* camera : {"camFrontView", "camTopView", "cam3DView"}) {
+    const QString picture = folder + "/scene_" + model + "_" + camera + ".png";
+    QFile::remove(picture);
+    pictures << picture;
+    // Zoomed out to 700 mm, where the machine's frame and carriages fade
+    // in; a camera command takes effect with the frame after the one it
+    // asks for.
+    script += QByteArray("call ") + camera + " trigger\n";
+    for (int k = 0; k < 16; k++) script += "call zoomOut trigger\n";
+    script += "screenshot " + picture.toUtf8() + "\nscreenshot " + picture.toUtf8() + "\n";
+  }
+  writeText(home.path() + "/script.txt", script + "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  EXPECT_FALSE(result.log.contains("could not be opened")) << result.log.toStdString();
+  EXPECT_FALSE(result.log.contains("doesn't exist")) << result.log.toStdString();
+  for (const QString& picture : pictures) {
+    const QImage image(picture);
+    ASSERT_FALSE(image.isNull()) << picture.toStdString();
+    EXPECT_GT(colourCount(image), 8);
   }
 }
 
-// The material setup tab, the fixtures card, the stock probing palette, the
-// second page of each location wizard and the bed swap, on the T-slot bed,
-// with the vise (kept in the settings) and after installing the rotary axis.
-TEST_F(AppTest, MaterialSetupPagesAndLocationWizards) {
-  const QByteArray folder = TEST_BINARY_DIR "/screenshots/";
-  QDir().mkpath(folder);
-  struct Case {
-    const char* name;
-    bool vise;
-    QByteArray script;
-    std::vector<const char*> pictures;
-  };
+INSTANTIATE_TEST_SUITE_P(EachModel, AppMachineModelTest, ::testing::Values("Mk1", "Compact_mill", "Mk3"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+namespace {
+
+// The material setup pages on one way of holding the stock: its test's
+// name, whether the vise is kept in the settings, the driver's script and
+// the pictures it takes.
+struct MaterialSetupCase {
+  const char* name;
+  bool vise;
+  QByteArray script;
+  std::vector<const char*> pictures;
+};
+
+void PrintTo(const MaterialSetupCase& c, std::ostream* out) { *out << c.name; }
+
+// A process of its own per way of holding, with its own time limit.
+class AppMaterialSetupTest : public AppTest, public ::testing::WithParamInterface<MaterialSetupCase> {};
+
+const QByteArray kScreenshotFolder = TEST_BINARY_DIR "/screenshots/";
+
+std::vector<MaterialSetupCase> materialSetupCases() {
+  const QByteArray& folder = kScreenshotFolder;
   const QByteArray open = "click materialSetup\nwait materialSetupPanel visible true\n";
-  const Case kCases[] = {
-      {"T-slot bed", false,
+  return {
+      {"tslot_bed", false,
        open + "screenshot " + folder + "material_setup_tslot.png\n"
               "call fixturingCard toggleFromHeader\n"
               "screenshot " + folder + "brackets_and_accessories.png\n"
@@ -354,7 +370,7 @@ TEST_F(AppTest, MaterialSetupPagesAndLocationWizards) {
        open + "call materialPlacementCard toggleFromHeader\n"
               "screenshot " + folder + "material_setup_vise.png\nquit\n",
        {"material_setup_vise.png"}},
-      {"rotary axis", false,
+      {"rotary_axis", false,
        open + "call fixturingCard toggleFromHeader\n"
               "click rotaryInstall\n"
               "wait fixtureConfirmDialog visible true\n"
@@ -365,29 +381,40 @@ TEST_F(AppTest, MaterialSetupPagesAndLocationWizards) {
               "screenshot " + folder + "material_setup_rotary.png\nquit\n",
        {"material_setup_rotary.png"}},
   };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    QDir(home.path() + "/config").removeRecursively();
-    if (c.vise) {
-      QSettings settings(home.path() + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
-                         QSettings::IniFormat);
-      settings.setValue("v0/lpv/attached", true);
-      settings.setValue("v0/lpv/origin", QVariantMap{{"x", 60.0}, {"y", 60.0}});
-    }
-    for (const char* name : c.pictures) QFile::remove(folder + name);
-    writeText(home.path() + "/script.txt", c.script);
-    QProcessEnvironment env = windowEnvironment();
-    env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
-    const AppRun result = run({}, env, true, "1920x1080x24");
-    EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
-    EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
-    for (const char* name : c.pictures) {
-      const QImage image(QString::fromUtf8(folder + name));
-      ASSERT_FALSE(image.isNull()) << name;
-      EXPECT_GT(colourCount(image), 8);
-    }
+}
+
+}  // namespace
+
+// The material setup tab, the fixtures card, the stock probing palette, the
+// second page of each location wizard and the bed swap, on the T-slot bed,
+// with the vise (kept in the settings) and after installing the rotary axis.
+TEST_P(AppMaterialSetupTest, ShowsThePagesAndLocationWizards) {
+  const MaterialSetupCase& c = GetParam();
+  QDir().mkpath(kScreenshotFolder);
+  if (c.vise) {
+    QSettings settings(home.path() + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
+                       QSettings::IniFormat);
+    settings.setValue("v0/lpv/attached", true);
+    settings.setValue("v0/lpv/origin", QVariantMap{{"x", 60.0}, {"y", 60.0}});
+  }
+  for (const char* name : c.pictures) QFile::remove(kScreenshotFolder + name);
+  writeText(home.path() + "/script.txt", c.script);
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  for (const char* name : c.pictures) {
+    const QImage image(QString::fromUtf8(kScreenshotFolder + name));
+    ASSERT_FALSE(image.isNull()) << name;
+    EXPECT_GT(colourCount(image), 8);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachHolding, AppMaterialSetupTest, ::testing::ValuesIn(materialSetupCases()),
+                         [](const ::testing::TestParamInfo<MaterialSetupCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The driver clicks by objectName: settings tab, then the console button.
 TEST_F(AppTest, TestDriverClicksControlsByNameAndTakesPictures) {
@@ -412,27 +439,41 @@ TEST_F(AppTest, TestDriverClicksControlsByNameAndTakesPictures) {
   EXPECT_GT(colourCount(image), 8);
 }
 
-TEST_F(AppTest, TestDriverEndsWithExitCodeThreeOnAStepItCannotDo) {
-  struct Case {
-    QByteArray script;
-    const char* expectedInLog;
-  };
-  const Case kCases[] = {
-      {"click noSuchControl\n", "no object named noSuchControl"},
-      // The warm-up needs an idle machine: the button is disabled.
-      {"click settings\nclick warmupButton\n", "warmupButton cannot be clicked"},
-      {"wait aboutDialog visible true\n", "gave up waiting"},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.script.toStdString());
-    writeText(home.path() + "/script.txt", c.script);
-    QProcessEnvironment env = windowEnvironment();
-    env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
-    const AppRun result = run({}, env, true);
-    EXPECT_EQ(result.exitCode, 3) << result.log.toStdString();
-    EXPECT_TRUE(result.log.contains(c.expectedInLog)) << result.log.toStdString();
-  }
+namespace {
+
+// A step the test driver cannot do: its test's name, the script and what
+// the log must say.
+struct ImpossibleStepCase {
+  const char* name;
+  const char* script;
+  const char* expectedInLog;
+};
+
+void PrintTo(const ImpossibleStepCase& c, std::ostream* out) { *out << c.script; }
+
+// A process of its own per step, with its own time limit.
+class AppTestDriverTest : public AppTest, public ::testing::WithParamInterface<ImpossibleStepCase> {};
+
+}  // namespace
+
+TEST_P(AppTestDriverTest, EndsWithExitCodeThreeOnAStepItCannotDo) {
+  const ImpossibleStepCase& c = GetParam();
+  writeText(home.path() + "/script.txt", c.script);
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({}, env, true);
+  EXPECT_EQ(result.exitCode, 3) << result.log.toStdString();
+  EXPECT_TRUE(result.log.contains(c.expectedInLog)) << result.log.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EachStep, AppTestDriverTest,
+    ::testing::Values(ImpossibleStepCase{"no_such_control", "click noSuchControl\n", "no object named noSuchControl"},
+                      // The warm-up needs an idle machine: the button is disabled.
+                      ImpossibleStepCase{"disabled_button", "click settings\nclick warmupButton\n",
+                                         "warmupButton cannot be clicked"},
+                      ImpossibleStepCase{"wait_in_vain", "wait aboutDialog visible true\n", "gave up waiting"}),
+    [](const ::testing::TestParamInfo<ImpossibleStepCase>& info) { return std::string(info.param.name); });
 
 // A file the application cannot read is reported, and the workspace stays.
 TEST_F(AppTest, AnUnsupportedFileOnTheCommandLineIsReportedToTheUser) {
