@@ -16,11 +16,21 @@ TestCase {
     // What the dialog had done when it was answered (its own handler runs
     // first), before any timer could fire.
     property var atAnswer: null
+    // Room for a popup's shadow in the window pictures.
+    readonly property int shadow: 12
 
     Connections {
         target: testCase.win ? testCase.find("gerberFilePicker") : null
         function onAccepted() { testCase.noteAnswer() }
         function onRejected() { testCase.noteAnswer() }
+    }
+    // The 3D view draws the window's background itself and has the window
+    // skip clearing before each frame. With the stand-in render context it
+    // draws nothing, and what a closed popup left in its place stayed in
+    // every later frame. A backdrop of the window's colour draws it instead.
+    Component {
+        id: viewBackdrop
+        Rectangle { anchors.fill: parent; z: -1 }
     }
     function noteAnswer() {
         var picker = find("gerberFilePicker")
@@ -32,6 +42,7 @@ TestCase {
         verify(component.status === Component.Ready, component.errorString())
         win = component.createObject(null)
         tryCompare(win, "visible", true)
+        verify(viewBackdrop.createObject(find("millScene"), { color: win.color }))
         // A board's layer files: top, bottom and drill; no outline.
         ;["board.gtl", "board.gbl", "board.drl"].forEach(function(name) {
             verify(TestSupport.writeFile(TestSupport.tempPath(name), "%FSLAX46Y46*%\n%MOMM*%\nM02*\n"))
@@ -71,9 +82,31 @@ TestCase {
         verify(item.grabToImage(function(result) { saved = result.saveToFile(TestSupport.screenshotPath(name)) }))
         tryVerify(function() { return saved }, 5000, name + " saved")
     }
-    function windowPicture(name) {
+    // A picture of the window. Within `vacant` (if given: a rectangle of the
+    // window where a popup shown before lay) the view shows nothing: every
+    // sample has the colour of a spot of the view that nothing covers.
+    function windowPicture(name, vacant) {
         waitForRendering(win.contentItem)
-        grabImage(win.contentItem).save(TestSupport.screenshotPath(name))
+        var image = grabImage(win.contentItem)
+        image.save(TestSupport.screenshotPath(name))
+        if (!vacant) return
+        var empty = image.pixel(win.width - 400, win.height - 150)
+        for (var y = Math.ceil(vacant.y); y < vacant.y + vacant.height; y += 6) {
+            for (var x = Math.ceil(vacant.x); x < vacant.x + vacant.width; x += 6) {
+                if (!Qt.colorEqual(image.pixel(x, y), empty))
+                    fail(name + " shows something at " + x + ", " + y + ": " + image.pixel(x, y) + " instead of " + empty)
+            }
+        }
+    }
+    // The columns of the popup of that name from top to bottom (window
+    // coordinates); a popup keeps its place when closed.
+    function popupBand(name, top, bottom) {
+        var p = find(name)
+        return { x: p.x, y: top, width: p.width, height: bottom - top }
+    }
+    function belowViewText() {
+        var text = find("installedTool")
+        return text.mapToItem(win.contentItem, 0, text.height).y + shadow
     }
     function newBoard() {
         var plan = TestSupport.newPlan("OGerberPlan")
@@ -96,7 +129,9 @@ TestCase {
         compare(find("convCam_facingBackAndForth").text, "Surface Facing (back and forth)")
         compare(find("convCam_slot").text, "Slot")
         compare(find("convCam_slot").descText, "Make a slot from a side of your material")
-        windowPicture("palette.png")
+        var picker = find("gerberFilePicker")
+        windowPicture("palette.png",
+                      popupBand("gerberFilePicker", palette.y + palette.height + shadow, picker.y + picker.height))
     }
     function test_palette_entries_ask_the_document_data() {
         return [
@@ -147,7 +182,7 @@ TestCase {
         compare(find("gerberLayerPath_3").text, "board.drl")
         verify(!find("gerberLayerChange_0").visible, "the top layer is the plan's own file")
         verify(find("gerberLayerChange_2").visible)
-        windowPicture("gerber_file_picker.png")
+        windowPicture("gerber_file_picker.png", popupBand("convCamDialog", belowViewText(), picker.y - shadow))
     }
     function test_change_and_clear_a_layer() {
         var plan = newBoard()
