@@ -1,10 +1,10 @@
 import QtQuick 2.11
 import QtQuick.Controls 2.4
-import QtQuick.Window 2.11
 import QtTest 1.2
 import "../../../../qrc2/qml"
 import "../../../../qrc2/qml/Components"
 import "../../../../qrc2/qml/MaterialRules.js" as Rules
+import "../../shell/qml_support/UiSteps.js" as Ui
 
 // The material setup tab, its fixtures and placement cards, the stock
 // probing palette and the bed swap, on the real bed setup, stock and
@@ -123,8 +123,8 @@ Item {
             p.anchorRight = false
             p.anchorBack = false
             p.anchorCenterYZ = false
-            setVec(p, "offset", { x: 10, y: 20, z: 0 })
-            setVec(Document.stock, "size", { x: 100, y: 90, z: 20 })
+            Ui.setVector(p, "offset", { x: 10, y: 20, z: 0 })
+            Ui.setVector(Document.stock, "size", { x: 100, y: 90, z: 20 })
             Settings.unitsInMM = true
         }
         function cleanup() {
@@ -137,43 +137,12 @@ Item {
             Document.clearWorkspace()
         }
 
-        function setVec(object, name, value) {
-            var v = object[name]
-            v.x = value.x
-            v.y = value.y
-            v.z = value.z
-            object[name] = v
-        }
         function item(parent, name) {
             var found = findChild(parent, name)
             verify(found, name)
             return found
         }
-        // Scrolls the nearest flickable so that the item is in view, as a
-        // person would, and waits until it is drawn there. A drawn frame
-        // first, so that the page's columns have placed what just changed.
-        function reveal(target) {
-            target.Window.window.update()
-            verify(waitForRendering(target, 30000), "the page is drawn")
-            for (var p = target.parent; p; p = p.parent) {
-                if (p.contentY === undefined || p.contentItem === undefined) continue
-                var top = target.mapToItem(p.contentItem, 0, 0).y
-                var y = Math.max(0, Math.min(top - 100, p.contentHeight - p.height))
-                if (p.contentY === y) return
-                p.contentY = y
-                verify(waitForRendering(target, 30000), "the page is drawn")
-                return
-            }
-        }
-        function click(parent, name) {
-            var b = item(parent, name)
-            tryCompare(b, "visible", true)
-            verify(b.enabled, name + " enabled")
-            // A footer row places its buttons on the next polish.
-            if (b.parent && typeof b.parent.forceLayout === "function") b.parent.forceLayout()
-            reveal(b)
-            mouseClick(b)
-        }
+        function click(parent, name) { Ui.click(testCase, item(parent, name), name, { reveal: true }) }
         function confirmDialog() { return findChild(fixtures, "fixtureConfirmDialog") }
         function answer(ok) {
             var dialog = confirmDialog()
@@ -337,7 +306,7 @@ Item {
             compare(Settings.stockRelCoords, false)
 
             // Calibrating loads the pin again and starts locating.
-            setVec2(Document.cylindricalStock, "size", 3, 20)
+            Ui.setVector(Document.cylindricalStock, "size", { x: 3, y: 20 })
             click(fixtures, "rotaryCalibrate")
             compare(Document.cylindricalStock.size.y, 50.8)
             compare(Document.cylindricalStock.size.x, 6.35)
@@ -360,12 +329,6 @@ Item {
             // The stock is anchored to the spoilboard again, not left where the axis was.
             compare(Mill.millSetup.fixturingOffset.x, fixBefore.x)
             compare(Mill.millSetup.fixturingOffset.y, fixBefore.y)
-        }
-        function setVec2(object, name, x, y) {
-            var v = object[name]
-            v.x = x
-            v.y = y
-            object[name] = v
         }
 
         function test_development_rows_only_with_experimental_features() {
@@ -545,10 +508,10 @@ Item {
             var size = Document.stock.size
             var before = { x: size.x, y: size.y, z: size.z }
             verify(setupTab.complete)
-            setVec(Document.stock, "size", { x: before.x, y: 0, z: before.z })
+            Ui.setVector(Document.stock, "size", { x: before.x, y: 0, z: before.z })
             verify(!setupTab.complete)
             verify(!item(setupTab, "materialSetupNext").enabled)
-            setVec(Document.stock, "size", before)
+            Ui.setVector(Document.stock, "size", before)
             verify(setupTab.complete)
             verify(item(setupTab, "materialSetupNext").enabled)
         }
@@ -557,10 +520,8 @@ Item {
             Mill.millSetup.lpv.surface = 0
             var card = setupTab.placement
             card.expanded = true
+            click(card, "placementViseSurface_1")
             var inner = item(card, "placementViseSurface_1")
-            tryCompare(inner, "visible", true)
-            reveal(inner)
-            mouseClick(inner)
             compare(Mill.millSetup.lpv.surface, 1)
             compare(stepDialog.openCount, 0)
             verify(inner.checked)

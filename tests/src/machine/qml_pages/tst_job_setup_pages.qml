@@ -6,6 +6,7 @@ import "../../../../qrc2/qml"
 import "../../../../qrc2/qml/Components"
 import "../../../../qrc2/qml/JobSetupRules.js" as Rules
 import "../../shell/qml_support"
+import "../../shell/qml_support/UiSteps.js" as Ui
 
 // The plan setup, material size, tool and summary pages with real plans of
 // the real document, and the main window's names they read stood in for.
@@ -88,33 +89,20 @@ Item {
             verify(item, name)
             return item
         }
-        // Types into a size field as a person does, then leaves it with
-        // Return (or by focus elsewhere when leave is true).
-        function typeInto(field, text, leave) {
-            field.textField.forceActiveFocus()
-            field.textField.selectAll()
-            keyClick(Qt.Key_Backspace)
-            for (var i = 0; i < text.length; ++i) keyClick(text[i])
+        // Types into a size field, then leaves it with Return (or by focus
+        // elsewhere when leave is true).
+        function enter(field, text, leave) {
+            Ui.typeInto(testCase, field, text)
             if (leave) root.forceActiveFocus()
             else keyClick(Qt.Key_Return)
         }
-        function clickItem(item) {
-            tryVerify(function() { return item.visible && item.width > 0 }, 5000)
-            mouseClick(item)
-        }
-        // Writes a vector property whole, as the pages do.
-        function setVector(owner, name, values) {
-            var v = owner[name]
-            var axes = ["x", "y", "z"]
-            for (var i = 0; i < values.length; ++i) v[axes[i]] = values[i]
-            owner[name] = v
-        }
-        function setOffset(plan, x, y, z) { setVector(plan.placement, "offset", [x, y, z]) }
+        function clickItem(item) { Ui.click(testCase, item) }
+        function setOffset(plan, x, y, z) { Ui.setVector(plan.placement, "offset", { x: x, y: y, z: z }) }
         function offsetOf(plan) {
             var o = plan.placement.offset
             return [o.x, o.y, o.z]
         }
-        function setStock(x, y, z) { setVector(Document.stock, "size", [x, y, z]) }
+        function setStock(x, y, z) { Ui.setVector(Document.stock, "size", { x: x, y: y, z: z }) }
 
         function init() {
             Settings.unitsInMM = true
@@ -205,7 +193,7 @@ Item {
             setOffset(plan, 3, 5, -1)
             show(placePlanComponent, { plan: plan })
             var field = find("planOffsetY")
-            typeInto(field, data.typed, true)
+            enter(field, data.typed, true)
             compare(offsetOf(plan), [3, 5, -1])
             compare(field.value, "5")
             compare(page.isValid, true)
@@ -276,18 +264,18 @@ Item {
             show(materialComponent)
             var diameter = find("cylinderDiameter")
             tryCompare(diameter, "visible", true)
-            typeInto(diameter, data.typed)
+            enter(diameter, data.typed)
             compare(Document.cylindricalStock.size.x, data.radius)
             compare(diameter.value, data.typed)
         }
 
         function test_finishingTheLengthSetsTheStockWidthAndOffsetX() {
             Mill.millSetup.isUsingCylindricalStock = true
-            setVector(Document.stock.placement, "offset", [7, 3, 0])
+            Ui.setVector(Document.stock.placement, "offset", { x: 7, y: 3, z: 0 })
             show(materialComponent)
             var length = find("cylinderLength")
             tryCompare(length, "visible", true)
-            typeInto(length, "120")
+            enter(length, "120")
             compare(Document.cylindricalStock.size.y, 120)
             compare(Document.stock.size.x, 120)
             compare(Document.stock.placement.offset.x, 0)
@@ -572,7 +560,7 @@ Item {
 
         function test_machineSummaryOfBoxAndCylinder() {
             setStock(25.4, 50.8, 3)
-            setVector(Document.stock.placement, "offset", [10, 20, 0])
+            Ui.setVector(Document.stock.placement, "offset", { x: 10, y: 20, z: 0 })
             show(machineComponent)
             compare(find("summaryMaterialText").text, "Size:  W 25.40 mm, H 50.80 mm, T 3.00 mm")
             compare(find("summaryAlignmentText").text, "Alignment:  " + (Document.stock.placement.anchorRight ? "Right" : "Left"))
@@ -584,7 +572,7 @@ Item {
             compare(find("summaryMaterialText").text, "Size:  W 1.000 in, H 2.000 in, T 0.118 in")
             Settings.unitsInMM = true
             Mill.millSetup.isUsingCylindricalStock = true
-            setVector(Document.cylindricalStock, "size", [10, 80])
+            Ui.setVector(Document.cylindricalStock, "size", { x: 10, y: 80 })
             compare(find("summaryMaterialText").text, "Size:  Diameter 20.00 mm, Length 80.00 mm")
         }
     }

@@ -4,6 +4,7 @@ import "../../../../qrc2/qml"
 import "../../../../qrc2/qml/Components"
 import "ProbePath.js" as ProbePath
 import "../qml/MachineSteps.js" as Steps
+import "../../shell/qml_support/UiSteps.js" as Ui
 
 // What the probing tests share: the machine state machine with every
 // probing wizard, the scene, and the steps of a run (connect with a scene,
@@ -126,16 +127,8 @@ TestCase {
         var placement = Document.stock.placement
         placement.anchorRight = !!stock.anchorRight
         placement.anchorBack = !!stock.anchorBack
-        setVec(placement, "offset", stock.offset || { x: 10, y: 10, z: 0 })
-        setVec(Document.stock, "size", stock.size || { x: 100, y: 90, z: 20 })
-    }
-    // Vectors are values: read, change, write back.
-    function setVec(object, name, value) {
-        var v = object[name]
-        v.x = value.x
-        v.y = value.y
-        v.z = value.z
-        object[name] = v
+        Ui.setVector(placement, "offset", stock.offset || { x: 10, y: 10, z: 0 })
+        Ui.setVector(Document.stock, "size", stock.size || { x: 100, y: 90, z: 20 })
     }
     function moveTo(p) {
         Mill.commandLog.sourceModel.requestSendLine("G53 G0 X" + p.x.toFixed(4) + " Y" + p.y.toFixed(4) + " Z" + p.z.toFixed(4))
@@ -147,7 +140,7 @@ TestCase {
     function importPlan() {
         plan = Document.importFile(Qt.resolvedUrl("probe_plan.gcode"))
         verify(plan)
-        setVec(plan.placement, "offset", { x: 1, y: 2, z: 3 })
+        Ui.setVector(plan.placement, "offset", { x: 1, y: 2, z: 3 })
         return plan
     }
 
@@ -156,19 +149,8 @@ TestCase {
         verify(found, name)
         return found
     }
-    function click(wizard, name) {
-        var b = button(wizard, name)
-        tryCompare(b, "visible", true)
-        // The footer row places its buttons on the next polish.
-        b.parent.forceLayout()
-        mouseClick(b)
-    }
-    function pick(wizard, name) {
-        var choice = findChild(wizard.contentItem, name)
-        verify(choice, name)
-        tryCompare(choice, "visible", true)
-        mouseClick(choice)
-    }
+    function click(wizard, name) { Ui.click(testCase, button(wizard, name), name) }
+    function pick(wizard, name) { Ui.click(testCase, findChild(wizard.contentItem, name), name) }
     // From the introduction through the choice page (when there is one)
     // and the jog prompt's Start.
     function startThrough(wizard, choice) {
@@ -216,9 +198,5 @@ TestCase {
         scene.fix = { x: fix.x, y: fix.y }
     }
 
-    function typeInto(field, text) {
-        field.forceActiveFocus()
-        field.selectAll()
-        for (var i = 0; i < text.length; ++i) keyClick(text.charAt(i))
-    }
+    function typeInto(field, text) { Ui.typeInto(testCase, field, text) }
 }

@@ -1,6 +1,7 @@
 import QtQuick 2.11
 import QtTest 1.2
 import "../qml_support"
+import "../qml_support/UiSteps.js" as Ui
 
 // The control screen's page in the real main.qml's control window, reached
 // by objectName, over a stand-in state machine.
@@ -50,13 +51,7 @@ TestCase {
     }
 
     function find(name) { return TestSupport.find(win, name) }
-    function click(name) {
-        var item = find(name)
-        verify(item, name)
-        tryVerify(function() { return item.visible && item.width > 0 }, 2000, name + " shown")
-        verify(item.enabled, name + " enabled")
-        mouseClick(item)
-    }
+    function click(name) { Ui.click(testCase, find(name), name) }
     function compareView(index, title) {
         compare(page.currentIndex, index, "page")
         compare(page.title, title)

@@ -2,6 +2,7 @@ import QtQuick 2.11
 import QtTest 1.2
 import "../../../../qrc2/qml"
 import "../../../../qrc2/qml/Components"
+import "../qml_support/UiSteps.js" as Ui
 
 // The firmware update wizard over a stand-in flasher and machine object.
 Item {
@@ -50,6 +51,7 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "OFirmwareUpdateWizard"
         when: windowShown
 
@@ -73,13 +75,7 @@ Item {
         }
 
         function button(name) { return findChild(wizard.footer, name) }
-        function click(name) {
-            var b = button(name)
-            tryVerify(function() { return b.visible && b.width > 0 }, 2000, name)
-            // The footer places its buttons when the window next renders.
-            waitForRendering(b)
-            mouseClick(b)
-        }
+        function click(name) { Ui.click(testCase, button(name), name) }
         function waitForPage(index) {
             tryCompare(wizard, "opened", true)
             tryCompare(wizard, "currentIndex", index)

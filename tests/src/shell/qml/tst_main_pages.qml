@@ -3,6 +3,7 @@ import QtQuick.Controls 2.4
 import QtTest 1.2
 import Zentraloq 1.0
 import "../qml_support"
+import "../qml_support/UiSteps.js" as Ui
 
 // The debug console, the tool library and the folding of the work panels,
 // driven through the real main.qml by objectName.
@@ -49,12 +50,7 @@ TestCase {
     }
 
     function find(name) { return TestSupport.find(win, name) }
-    function click(name) {
-        var item = find(name)
-        verify(item, name)
-        tryVerify(function() { return item.visible && item.width > 0 }, 2000, name + " shown")
-        mouseClick(item)
-    }
+    function click(name) { Ui.click(testCase, find(name), name) }
     function openConsole() {
         if (!win.debugConsoleShown) win.toggleDebugConsole()
         tryVerify(function() { var c = find("debugConsole"); return c && c.visible && c.width > 0 })

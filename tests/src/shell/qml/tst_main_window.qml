@@ -1,6 +1,7 @@
 import QtQuick 2.11
 import QtTest 1.2
 import "../qml_support"
+import "../qml_support/UiSteps.js" as Ui
 import "../../../../qrc2/qml/Components"
 
 // Drives the real main.qml, reaching its controls by objectName.
@@ -78,12 +79,7 @@ TestCase {
         p.toString = function() { return p.className + "(0x0)" }
         return p
     }
-    function click(name) {
-        var item = find(name)
-        verify(item, name)
-        tryVerify(function() { return item.visible && item.width > 0 }, 2000, name + " shown")
-        mouseClick(item)
-    }
+    function click(name) { Ui.click(testCase, find(name), name) }
 
     // Navigation.
     function test_pages_show_their_stack_index_data() {
@@ -380,13 +376,7 @@ TestCase {
         tryCompare(wizard, "opened", true)
         tryCompare(wizard, "currentIndex", index)
     }
-    function clickIn(wizard, name) {
-        var button = findChild(wizard.footer, name)
-        tryVerify(function() { return button.visible && button.width > 0 }, 2000, name)
-        // The footer places its buttons when the window next renders.
-        waitForRendering(button)
-        mouseClick(button)
-    }
+    function clickIn(wizard, name) { Ui.click(testCase, findChild(wizard.footer, name), name) }
     function test_firmware_triggers_reach_one_wizard_data() {
         return [
             { tag: "boot loader, control window closed", control: false, bootLoader: true },

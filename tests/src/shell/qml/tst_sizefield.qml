@@ -1,6 +1,7 @@
 import QtQuick 2.11
 import QtTest 1.2
 import "../../../../qrc2/qml/Components"
+import "../qml_support/UiSteps.js" as Ui
 
 Item {
     id: root
@@ -25,6 +26,7 @@ Item {
     SignalSpy { id: finishedSpy; target: field; signalName: "editingFinished" }
 
     TestCase {
+        id: testCase
         name: "OSizeField"
         when: windowShown
 
@@ -37,12 +39,7 @@ Item {
             finishedSpy.clear()
         }
 
-        function typeInto(f, text) {
-            f.textField.forceActiveFocus()
-            f.textField.selectAll()
-            keyClick(Qt.Key_Backspace)
-            for (var i = 0; i < text.length; ++i) keyClick(text[i])
-        }
+        function typeInto(f, text) { Ui.typeInto(testCase, f, text) }
 
         function leave() { elsewhere.textField.forceActiveFocus() }
 

@@ -1,6 +1,7 @@
 import QtQuick 2.11
 import QtTest 1.2
 import "../../../../qrc2/qml/Components"
+import "../qml_support/UiSteps.js" as Ui
 
 // Runs with LC_ALL=de_DE.UTF-8: the decimal separator is a comma.
 Item {
@@ -16,15 +17,11 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "OSizeFieldGerman"
         when: windowShown
 
-        function typeInto(f, text) {
-            f.textField.forceActiveFocus()
-            f.textField.selectAll()
-            keyClick(Qt.Key_Backspace)
-            for (var i = 0; i < text.length; ++i) keyClick(text[i])
-        }
+        function typeInto(f, text) { Ui.typeInto(testCase, f, text) }
 
         function test_comma_is_the_decimal_separator() {
             Settings.unitsInMM = true

@@ -2,6 +2,7 @@ import QtQuick 2.11
 import QtTest 1.2
 import Zentraloq 1.0
 import "../qml_support"
+import "../qml_support/UiSteps.js" as Ui
 
 // The conversational palette, the Advanced SVG dialog and the Gerber layer
 // dialog of the real main.qml, with real Gerber plans and the document
@@ -69,14 +70,7 @@ TestCase {
     }
 
     function find(name) { return TestSupport.find(win, name) }
-    function click(name) {
-        var item = find(name)
-        verify(item, name)
-        tryVerify(function() { return item.visible && item.width > 0 }, 2000, name + " shown")
-        // Once laid out and drawn where it now is.
-        waitForRendering(win.contentItem)
-        mouseClick(item)
-    }
+    function click(name) { Ui.click(testCase, find(name), name) }
     function picture(item, name) {
         var saved = false
         verify(item.grabToImage(function(result) { saved = result.saveToFile(TestSupport.screenshotPath(name)) }))

@@ -2,6 +2,7 @@ import QtQuick 2.11
 import QtTest 1.2
 import Zentraloq 1.0
 import "../qml_support"
+import "../qml_support/UiSteps.js" as Ui
 import "../../../../qrc2/qml/PlanSettingsRules.js" as Rules
 
 // The MILLING TOOLS card of the file setup page, driven through the real
@@ -79,31 +80,8 @@ TestCase {
         tryVerify(function() { return f.visible }, 2000, name + " shown")
         return f
     }
-    // Scrolls the page so that the item is in view, as a person would.
-    function reveal(item) {
-        for (var p = item.parent; p; p = p.parent) {
-            if (p.contentY === undefined || p.contentItem === undefined) continue
-            var top = item.mapToItem(p.contentItem, 0, 0).y
-            p.contentY = Math.max(0, Math.min(top - 100, p.contentHeight - p.height))
-            return
-        }
-    }
-    // Clicks once the page is laid out and drawn where the item now is.
-    function clickOn(name) {
-        var item = field(name)
-        reveal(item)
-        waitForRendering(win.contentItem)
-        mouseClick(item)
-    }
-    // Keys go to the focused window.
-    function typeInto(f, text) {
-        win.requestActivate()
-        tryCompare(win, "active", true)
-        f.textField.forceActiveFocus()
-        f.textField.selectAll()
-        keyClick(Qt.Key_Backspace)
-        for (var i = 0; i < text.length; ++i) keyClick(text[i])
-    }
+    function clickOn(name) { Ui.click(testCase, field(name), name, { reveal: true }) }
+    function typeInto(f, text) { Ui.typeInto(testCase, f, text) }
     function enter(f, text) {
         typeInto(f, text)
         keyClick(Qt.Key_Return)
@@ -219,8 +197,7 @@ TestCase {
     function test_generate_button_is_red_while_out_of_date_and_flushes_edits() {
         showPlan("OConversationalCAMPlan", OConversationalCAMPlan.FACING)
         var button = field("generateGcodeNow")
-        reveal(button)
-        waitForRendering(win.contentItem)
+        Ui.reveal(testCase, button)
         verify(plan.needsGCodeRegenerated)
         compare(String(button.buttonBackgroundColor), "#993333")
         verify(!shown("generationProgress"))
