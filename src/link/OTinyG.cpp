@@ -48,7 +48,8 @@ OTinyG::OTinyG(OPowerBackend& power, OSleepWatcher* sleepWatcher, QObject* paren
                    "before its end. Check the machine, then run the job again."));
   });
   m_writer.setDriverWork([this] {
-    return OTinyGWriter::DriverWork{!m_queue.isEmpty(), m_queue.hasJobsAwaitingMark(), m_requestPending};
+    return OTinyGWriter::DriverWork{!m_queue.isEmpty(), m_queue.hasJobsAwaitingMark(), m_requestPending,
+                                    !m_marksAwaitingRest.isEmpty()};
   });
   connect(&m_connection, &OUSBConnection::failed, this, &OTinyG::endConnection);
   connect(this, &OTinyG::typeChanged, &m_writer, &OTinyGWriter::setType);

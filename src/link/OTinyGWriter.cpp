@@ -491,9 +491,18 @@ void OTinyGWriter::handleStuckWrites() {
 }
 
 void OTinyGWriter::askWhetherStillThere() {
+  if (m_flow.killBlock || !m_connection->isOpen()) return;
   const DriverWork work = driverWork();
+  // A machine at rest reports nothing by itself, and the report asked for
+  // may have been lost.
+  if (work.awaitingRest) {
+    sendQuery(QStringLiteral("sr"));
+    return;
+  }
   const bool awaiting = work.awaitingMark || (work.jobsQueued && !work.asksUser);
-  if (!awaiting || waitsForUser() || m_flow.killBlock || !m_connection->isOpen()) return;
+  // A write whose reply got lost is asked after before the controller counts
+  // as silent, also while the machine waits for the user.
+  if (!m_unansweredSince.isValid() && (!awaiting || waitsForUser())) return;
   askForEvidenceWith(QStringLiteral("qr"));
 }
 

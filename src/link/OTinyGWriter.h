@@ -77,6 +77,7 @@ public:
     bool jobsQueued = false;
     bool awaitingMark = false;
     bool asksUser = false;  // a question to the user holds the top job
+    bool awaitingRest = false;  // a job's mark came; a report of rest ends it
   };
   void setDriverWork(std::function<DriverWork()> work) { m_driverWork = std::move(work); }
   // Tests shorten the time after which a controller counts as silent.
@@ -148,8 +149,9 @@ private:
   // The answer to an evidence query, or a reply that shows progress.
   void takeEvidence(const QJsonObject& object, int footerBytes);
   // Nothing is pending, but the driver waits on the controller (a job's
-  // mark) and the controller has gone quiet: a queue question
-  // shows whether it is still there. A live one answers at once (settling
+  // mark, or a write's reply) and the controller has gone quiet: a queue
+  // question shows whether it is still there, or a status question whether
+  // a job whose mark came is at rest. A live one answers at once (settling
   // replies that got lost); a dead one leaves the question unanswered, which
   // the silence limit reports.
   void askWhetherStillThere();

@@ -284,6 +284,45 @@ TEST_F(DriverTest, LostReplyOnPlannerCountingTypesDelaysTheJobButDoesNotStopIt) 
   }
 }
 
+// The mark of a G-code job on the dual-channel builds ends the job only with
+// a report of rest; the answer to the status question it asks gets lost,
+// and a machine at rest reports nothing by itself.
+TEST_F(DriverTest, StatusAnswerLostAfterTheMarkStillEndsTheJob) {
+  for (const OTinyGType type : {TinyGDualOld, TinyGDual}) {
+    SCOPED_TRACE(type);
+    events.clear();
+    SimulatedController simulator(simulatorOptions(type, true));
+    ASSERT_TRUE(simulator.start());
+    driver->setSilenceLimitMs(4000);
+    ASSERT_TRUE(connectTo(type, simulator.primaryPort(), simulator.secondaryPort()));
+    ASSERT_TRUE(simulator.command(R"(lose reply to {"sr":""})"));
+    driver->enqueue(makeJob("Move", "G0 X1", OMachineRunnable::CompletionMark), 1);
+    ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Move") || hasEvent("disconnected"); }, kHangMs));
+    EXPECT_TRUE(hasEvent("finished Move"));
+    EXPECT_EQ(texts(events.filter(QRegularExpression("^(failed|error|disconnected)"))), texts({}));
+    driver->closeUSB();
+  }
+}
+
+// An idle machine (no job, nothing awaited) whose reply to a console line
+// got lost is asked again rather than taken for silent.
+TEST_F(DriverTest, LostReplyOnAnIdleMachineIsAskedAfterNotTakenForSilence) {
+  SimulatedController simulator(simulatorOptions(TinyGSingle, true));
+  ASSERT_TRUE(simulator.start());
+  driver->setSilenceLimitMs(4000);
+  ASSERT_TRUE(connectTo(TinyGSingle, simulator.primaryPort()));
+  ASSERT_TRUE(simulator.command(R"(lose reply to {"sv":""})"));
+  const size_t from = log.size();
+  driver->enqueueText(QStringLiteral(R"({"sv":""})"), 1);
+  const auto answeredQueueQuestion = [&] {
+    return !logged(OCommandLog::Received, from).filter(QStringLiteral("\"qr\":")).isEmpty();
+  };
+  ASSERT_TRUE(pumpUntil([&] { return answeredQueueQuestion() || hasEvent("disconnected"); }, kHangMs));
+  EXPECT_TRUE(answeredQueueQuestion());
+  EXPECT_TRUE(driver->isOpen());
+  EXPECT_EQ(texts(events.filter(QRegularExpression("^(error|disconnected)"))), texts({}));
+}
+
 TEST_F(DriverTest, WorkPositionOfAnInchProgramIsShownInInches) {
   SimulatedController simulator(simulatorOptions(TinyGBridge, true));
   ASSERT_TRUE(simulator.start());

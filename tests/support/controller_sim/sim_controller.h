@@ -74,6 +74,7 @@ public:
   void announceStartup();
   // Changed at run time (the simulator's standard input).
   void setSpeed(double speed) { m_options.speed = speed; }
+  void loseReplyTo(std::string line) { m_options.loseReplyTo = std::move(line); }
   Machine& machine() { return m_machine; }
   // A native-USB build was reset: its port is gone.
   bool portVanished() const { return m_portVanished; }

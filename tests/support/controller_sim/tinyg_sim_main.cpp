@@ -80,7 +80,8 @@ constexpr const char* kUsage =
     "  stall                            stop answering (as --scenario=stall)\n"
     "  continue                         the cycle-start button: ends a program stop (M0)\n"
     "  homed                            the axes count as homed where they stand\n"
-    "  speed F                          simulated seconds per real second from now on\n";
+    "  speed F                          simulated seconds per real second from now on\n"
+    "  lose reply to LINE               as --lose-reply-to, from now on\n";
 
 // What a confused controller might send: blank lines, control bytes, a NUL,
 // invalid UTF-8 and the start of a JSON object, ended by a newline.
@@ -312,6 +313,7 @@ private:
       }
     }
     else if (command == "homed") machine.markHomed();
+    else if (command.rfind("lose reply to ", 0) == 0) m_controller.loseReplyTo(command.substr(14));
     else if (command.rfind("speed ", 0) == 0 && sim::parseNumber(command.substr(6)).value_or(0) > 0)
       m_controller.setSpeed(*sim::parseNumber(command.substr(6)));
     else if (command != "unplug") {
