@@ -17,14 +17,15 @@ struct Box {
 // The plates and accessories are drawn from their own lower corner. The
 // carried machine parts are in bed coordinates (the world's at machine
 // position zero): the bed under the spoilboard's place, a few millimetres
-// from the bed's origin, and the gantry behind it; the frame and its e-stop
-// stand in front. The camera aims at the bed's centre, so a bed anywhere
-// else leaves the stock and its toolpaths out of the picture. The bracket
-// is as long as its real counterpart.
+// from the bed's origin, and the gantry behind it; the frame stands in
+// front. The camera aims at the bed's centre, so a bed anywhere else leaves
+// the stock and its toolpaths out of the picture. The small machine's bed
+// node carries the e-stop's file, so the e-stop sits under the middle of
+// that machine's spoilboard. The bracket is as long as its real counterpart.
 const Box kBoxes[] = {
     {"frame.stl", {-60, -275, -90}, {200, -15, -70}},
     {"Mk2frame.stl", {-60, -275, -90}, {200, -15, -70}},
-    {"estop.stl", {190, -265, -70}, {215, -240, -45}},
+    {"estop.stl", {75, 47, -60}, {90, 62, -45}},
     {"Mk2estop.stl", {190, -265, -70}, {215, -240, -45}},
     {"x-carriage.stl", {-40, 150, 40}, {190, 175, 80}},
     {"Mk2x-carriage.stl", {-40, 150, 40}, {190, 175, 80}},

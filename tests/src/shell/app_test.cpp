@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFile>
+#include <QColor>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -141,6 +142,18 @@ int colourCount(const QImage& image) {
   for (int y = 0; y < image.height(); y += 4)
     for (int x = 0; x < image.width(); x += 4) colours.insert(image.pixel(x, y));
   return colours.size();
+}
+
+// Sampled pixels of the stock's lit blue, which no machine part, the
+// background or the side panel's buttons come near.
+int stockBlueCount(const QImage& image) {
+  int count = 0;
+  for (int y = 0; y < image.height(); y += 4)
+    for (int x = 0; x < image.width(); x += 4) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.green() > c.red() + 100 && c.blue() > c.red() + 100) count++;
+    }
+  return count;
 }
 
 void writeText(const QString& path, const QByteArray& text) {
@@ -315,6 +328,8 @@ TEST_P(AppMachineModelTest, ShowsTheMachineInEachCamera) {
     const QImage image(picture);
     ASSERT_FALSE(image.isNull()) << picture.toStdString();
     EXPECT_GT(colourCount(image), 8);
+    // The default stock on the bed.
+    EXPECT_GT(stockBlueCount(image), 200) << picture.toStdString();
   }
 }
 

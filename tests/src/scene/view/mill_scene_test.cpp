@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "libraries/OMillTool.h"
+#include "libraries/OMillVersion.h"
+#include "machine/OMillSetup.h"
+#include "machine/OMillStock.h"
 #include "scene/OMillScene.h"
 #include "scene/OMillSceneRenderer.h"
 #include "scene_test_machine.h"
@@ -126,6 +129,51 @@ TEST_F(MillSceneTest, WindowActivationChangeEndsTheDrag) {
   EXPECT_EQ(handler->dragMode(), 0);
   QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, middle());
 }
+
+// Each camera aims at the bed node of the model's mesh set: on every model
+// the stock, where the setup puts it, lies within each camera's first view.
+class MillSceneModelTest : public MillSceneTest, public ::testing::WithParamInterface<int> {
+protected:
+  // The model and the stock are in place before the renderer's creation
+  // resets every camera.
+  void SetUp() override {
+    OMillSetup* setup = machine.mill.millSetup();
+    setup->setMillVersion(OMillVersion(GetParam()));
+    stock.placement()->setParentOrigins(setup->fixturingFrontLeft(), setup->fixturingFrontRight(),
+                                        setup->fixturingBackLeft(), setup->fixturingBackRight());
+    machine.ctx->setStock(&stock);
+    MillSceneTest::SetUp();
+  }
+  // The stock goes before the window: a frame without it is drawn first.
+  void TearDown() override {
+    machine.ctx->setStock(nullptr);
+    EXPECT_TRUE(nextFrame());
+  }
+
+  OMillStock stock;
+};
+
+TEST_P(MillSceneModelTest, EachCameraShowsTheWholeStock) {
+  const geode::Frame3 corner = scene->origin()->frameFrom(stock.minOrigin());
+  const Vec3 moved(0, -scene->sceneOptions().machinePosition.y, 0);
+  const Vec3 size = stock.size();
+  for (auto name : {OMillScene::CameraName::CameraFront, OMillScene::CameraName::CameraTop,
+                    OMillScene::CameraName::Camera3D}) {
+    const OCamera camera = *scene->userCamera(name);
+    for (int k = 0; k < 8; k++) {
+      const Vec3 local(k & 1 ? size.x : 0, k & 2 ? size.y : 0, k & 4 ? size.z : 0);
+      const Vec3 s = camera.project(corner * local + moved);
+      EXPECT_TRUE(s.x >= 0 && s.x <= 400 && s.y >= 0 && s.y <= 300 && s.z > 0 && s.z < 1)
+          << "camera " << int(name) << " corner " << k << " at " << s;
+    }
+  }
+}
+
+std::string modelKey(const ::testing::TestParamInfo<int>& info) {
+  return millVersionKey(info.param).toString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachModel, MillSceneModelTest, ::testing::Values(1, 9, 11), modelKey);
 
 TEST(MillSceneFrameThrottleTest, IntervalAfterAFrame) {
   EXPECT_EQ(OMillScene::frameInterval(-1), 66);
