@@ -350,7 +350,13 @@ TEST_F(WriterOnPtyTest, TimeTheWriterCouldNotRunIsNeitherSilenceNorAHold) {
   wireUntil(kFirstFourMoves);  // the fifth waits for a credit
   fromController("{\"r\":{},\"f\":[1,0,5]}\n");
   QThread::msleep(5000);  // twice the limit
-  EXPECT_EQ(wireUntil("G0X5\n"), QByteArray("G0X5\n"));
+  // The fifth goes first; a loaded machine may ask after its reply later.
+  QByteArray wire;
+  ASSERT_TRUE(pumpUntil([&] {
+    wire += pty.takeWritten();
+    return wire.contains("G0X5\n");
+  }));
+  EXPECT_TRUE(wire.startsWith("G0X5\n")) << wire.toStdString();
   EXPECT_EQ(silent.count(), 0);
   EXPECT_EQ(cannotGo.count(), 0);
 }
