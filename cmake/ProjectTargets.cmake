@@ -69,20 +69,52 @@ function(add_project_test name)
     PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${ARG_ENV}")
 endfunction()
 
-# A QtQuickTest run: the RUNNER executable on the tst_*.qml files of FOLDER
-# (relative to the calling folder), on an Xvfb server of its own
+# QtQuickTest runs of the RUNNER executable on the tst_*.qml files of FOLDER
+# (relative to the calling folder): one ctest entry per file, named
+# <name>.<TestCase name>, or with EACH_FUNCTION one per test function, named
+# <name>.<TestCase name>.<function>, so that ctest spreads a long file over
+# the cores and each entry keeps well within its TIMEOUT (seconds). Each
+# entry runs in a process and on an Xvfb server of its own
 # (tests/src/shell/own_display.sh), where no other test's window takes the
-# keyboard focus; it fails after TIMEOUT seconds. ENV: the run's environment
-# entries (NAME=value), LC_ALL=C.UTF-8 unless given.
+# keyboard focus. ENV: the entries' environment (NAME=value), LC_ALL=C.UTF-8
+# unless given.
 function(add_qml_test name)
-  cmake_parse_arguments(ARG "" "RUNNER;FOLDER;TIMEOUT" "ENV" ${ARGN})
+  cmake_parse_arguments(ARG "EACH_FUNCTION" "RUNNER;FOLDER;TIMEOUT" "ENV" ${ARGN})
   if(NOT ARG_ENV)
     set(ARG_ENV "LC_ALL=C.UTF-8")
   endif()
   get_filename_component(folder "${ARG_FOLDER}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-  add_test(NAME ${name}
-    COMMAND sh "${PROJECT_SOURCE_DIR}/tests/src/shell/own_display.sh" $<TARGET_FILE:${ARG_RUNNER}> -input "${folder}")
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENV}")
+  file(GLOB files "${folder}/tst_*.qml")
+  foreach(file IN LISTS files)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
+    file(READ "${file}" text)
+    # The test case's name is the first plain "name:" after its TestCase.
+    string(REGEX MATCH "TestCase[ \t]*{.*" from_case "${text}")
+    string(REGEX MATCH "\n[ \t]*name:[ \t]*\"([^\"]+)\"" found "${from_case}")
+    if(NOT found)
+      message(FATAL_ERROR "${file}: no TestCase name")
+    endif()
+    set(case "${CMAKE_MATCH_1}")
+    set(command sh "${PROJECT_SOURCE_DIR}/tests/src/shell/own_display.sh" $<TARGET_FILE:${ARG_RUNNER}>
+      -input "${file}")
+    if(NOT ARG_EACH_FUNCTION)
+      add_test(NAME ${name}.${case} COMMAND ${command})
+      set_tests_properties(${name}.${case} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENV}")
+      continue()
+    endif()
+    string(REGEX MATCHALL "\n[ \t]*function[ \t]+test_[A-Za-z0-9_]*[ \t]*\\(" functions "${text}")
+    if(NOT functions)
+      message(FATAL_ERROR "${file}: no test functions")
+    endif()
+    foreach(function IN LISTS functions)
+      string(REGEX REPLACE ".*function[ \t]+(test_[A-Za-z0-9_]*).*" "\\1" function "${function}")
+      if(function MATCHES "_data$")
+        continue()
+      endif()
+      add_test(NAME ${name}.${case}.${function} COMMAND ${command} "${case}::${function}")
+      set_tests_properties(${name}.${case}.${function} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENV}")
+    endforeach()
+  endforeach()
 endfunction()
 
 # A Google Benchmark program under bench/; built, never run by ctest.

@@ -34,6 +34,7 @@
 #include "plans/OSVGPlan.h"
 #include "shell/QmlTypes.h"
 #include "shell/TestDriver.h"
+#include "support/user_folders.h"
 
 // Test helpers for the QML side (context property "TestSupport").
 class TestSupport : public QObject {
@@ -149,6 +150,9 @@ class Setup : public QObject {
     return object;
   }
 
+  // Settings and user files go to a folder of the process's own: the test
+  // functions of one file run side by side, each in a process.
+  UserFolders m_folders;
   OSettings m_settings;
   ORecents m_recents;
   ODir m_dir;

@@ -55,6 +55,9 @@ TestCase {
     }
 
     function test_illegalRequestWhileDisconnectedRecoversAfterFourSeconds() {
+        // The state machine starts once the event loop runs; a request
+        // before that reaches no state.
+        tryCompare(sm, "running", true)
         tryCompare(sm, "connected", false)
         sm.probeCorner()
         compare(sm.error, false)

@@ -306,17 +306,20 @@ ProbingTestCase {
     }
 
     // Cancel, the emergency stop and the cable mid-touch-off: a message,
-    // no further motion than the machine's own lift, nothing changed.
-    function test_stopped_mid_touchoff_data() {
-        var rows = []
-        ;["rotary", "vise", "endstop"].forEach(function(name) {
-            rows.push({ tag: name + ", cancel button", routine: name, act: "cancel", retracts: true })
-            rows.push({ tag: name + ", emergency stop", routine: name, act: "estop" })
-            rows.push({ tag: name + ", unplugged", routine: name, act: "unplug", gone: true })
-        })
-        return rows
+    // no further motion than the machine's own lift, nothing changed. One
+    // function per routine, so that each runs as a test entry of its own.
+    function stoppedMidTouchoffRows(name) {
+        return [{ tag: name + ", cancel button", routine: name, act: "cancel", retracts: true },
+                { tag: name + ", emergency stop", routine: name, act: "estop" },
+                { tag: name + ", unplugged", routine: name, act: "unplug", gone: true }]
     }
-    function test_stopped_mid_touchoff(data) {
+    function test_stopped_mid_touchoff_rotary_data() { return stoppedMidTouchoffRows("rotary") }
+    function test_stopped_mid_touchoff_rotary(data) { stoppedMidTouchoff(data) }
+    function test_stopped_mid_touchoff_vise_data() { return stoppedMidTouchoffRows("vise") }
+    function test_stopped_mid_touchoff_vise(data) { stoppedMidTouchoff(data) }
+    function test_stopped_mid_touchoff_endstop_data() { return stoppedMidTouchoffRows("endstop") }
+    function test_stopped_mid_touchoff_endstop(data) { stoppedMidTouchoff(data) }
+    function stoppedMidTouchoff(data) {
         var routine = routines[data.routine]
         routine.prepare()
         var before = setupState()
