@@ -152,6 +152,10 @@ Nested<CircleArc> thick_arc_outline(const Vec2& p0, const Vec2& p1, double b, do
   return one_contour(contour);
 }
 
+// A circular move whose centre offset is zero describes no arc (the centre
+// would be its start): it is straight, as viewers draw it.
+bool GerberState::moves_on_arc() const { return interpolation != GerberInterpolation::linear && (i != 0 || j != 0); }
+
 bool GerberState::flash() {
   Nested<CircleArc> outline;
   if (const auto stroke = stroke_apertures.find(aperture); stroke != stroke_apertures.end()) {
@@ -177,10 +181,10 @@ bool GerberState::stroke(const Vec2& start) {
   }
   const StrokeAperture a = found->second;
   const Vec2 end(x, y);
-  const bool circular = interpolation != GerberInterpolation::linear;
+  const bool circular = moves_on_arc();
   const bool clockwise = interpolation == GerberInterpolation::clockwise;
   // A multi-quadrant arc back to its start is a full circle, not a flash.
-  const bool full_circle = circular && multi_quadrant && (i != 0 || j != 0);
+  const bool full_circle = circular && multi_quadrant;
   if (end == start && !full_circle) return flash();
   if (circular && a.height != 0) {
     error = geode::format("Tried to stroke arc with invalid rectangular aperture %d.", aperture);
@@ -232,7 +236,7 @@ bool GerberState::add_region_segment(const Vec2& start) {
   if (contour.empty()) contour.append(CircleArc(start, 0));
   const Vec2 end(x, y);
   const bool clockwise = interpolation == GerberInterpolation::clockwise;
-  if (interpolation == GerberInterpolation::linear) {
+  if (!moves_on_arc()) {
     contour.back().q = 0;
   } else if (!multi_quadrant) {
     const QuadrantArc arc = single_quadrant_arc(start, contour.back().x, end, i, j, clockwise);

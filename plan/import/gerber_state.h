@@ -91,6 +91,8 @@ struct GerberState {
   void finish_image();
   void note_wide_quadrant_arc(const QuadrantArc& arc);
   void add_straight_band(const geode::Vec2& start, const geode::Vec2& end, double r);
+  // Whether the current move is an arc: circular interpolation with a centre offset.
+  bool moves_on_arc() const;
 
   // Ends the read with an error text.
   void halt(std::string message);
