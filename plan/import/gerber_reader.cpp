@@ -1,5 +1,6 @@
 #include "import/gerber_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -45,38 +46,76 @@ void read_format(GerberState& state, const std::string& command, const std::stri
   state.decimal_digits = command[k + 2] - '0';
 }
 
+// The value of one field of an image parameter: the text after its letter
+// up to the next field letter ('A' or 'B') or the end.
+struct ParameterField {
+  bool given = false;
+  std::string text;
+};
+
+// The A and B fields of an image parameter such as "OFA0.0B0.0" or "IJALBL",
+// the code and spaces left out; false when other text stands between them.
+bool read_parameter_fields(const std::string& body, ParameterField& a, ParameterField& b) {
+  size_t pos = 0;
+  while (pos < body.size()) {
+    const char letter = body[pos];
+    if (letter != 'A' && letter != 'B') return false;
+    ParameterField& field = letter == 'A' ? a : b;
+    const size_t end = std::min(body.find_first_of("AB", pos + 1), body.size());
+    field = {true, body.substr(pos + 1, end - pos - 1)};
+    pos = end;
+  }
+  return true;
+}
+
+// Whether the text is one decimal number (a sign, digits with at most one
+// point) that equals the value.
+bool is_number(const std::string& text, double value) {
+  const size_t digits = text.find_first_not_of("+-");
+  if (digits > 1 || number_run_end(text, digits, true) != text.size() ||
+      text.find_first_of("+-", digits) != std::string::npos || std::count(text.begin(), text.end(), '.') > 1 ||
+      text.find_first_of("0123456789") == std::string::npos)
+    return false;
+  bool out_of_range = false;
+  const double number = read_decimal_prefix(text, 0, text.size(), out_of_range);
+  return !out_of_range && number == value;
+}
+
+// A field that is absent (the default applies) or holds the neutral number.
+bool is_neutral_number(const ParameterField& field, double neutral) {
+  return !field.given || is_number(field.text, neutral);
+}
+
 // The image and layer parameters of old files that this reader does not
-// apply, by their two letters, unless the command holds the value that
-// changes nothing: IP (image polarity), IJ (image justify), IO (image
-// offset), OF (offset), IR (image rotation), MI (mirror), AS (axis select),
-// SF (scale factor), KO (knock-out) and LN (layer name, which in old files
-// starts a new layer). nullptr for any other command.
+// apply, by their two letters, unless the command holds values that change
+// nothing (numbers compared by value, so "OFA0.0000B0.0000" is neutral):
+// IP (image polarity), IJ (image justify), IO (image offset), OF (offset),
+// IR (image rotation), MI (mirror), AS (axis select), SF (scale factor), KO
+// (knock-out) and LN (layer name, which in old files starts a new layer).
+// nullptr for any other command.
 const char* skipped_image_parameter(const std::string& command) {
-  static const struct {
-    const char* code;
-    const char* name;
-    const char* neutral[3];
-  } kParameters[] = {
-      {"IP", "IP (image polarity)", {"IPPOS*", nullptr, nullptr}},
-      {"IJ", "IJ (image justify)", {"IJALBL*", "IJA0B0*", nullptr}},
-      {"IO", "IO (image offset)", {"IOA0B0*", "IOA0*", nullptr}},
-      {"OF", "OF (offset)", {"OFA0B0*", "OFA0*", "OFB0*"}},
-      {"IR", "IR (image rotation)", {"IR0*", nullptr, nullptr}},
-      {"MI", "MI (mirror image)", {"MIA0B0*", "MIA0*", "MIB0*"}},
-      {"AS", "AS (axis select)", {"ASAXBY*", nullptr, nullptr}},
-      {"SF", "SF (scale factor)", {"SFA1B1*", "SFA1.0B1.0*", nullptr}},
-      {"KO", "KO (knock-out)", {nullptr, nullptr, nullptr}},
-      {"LN", "LN (layer name)", {nullptr, nullptr, nullptr}},
-  };
   std::string compact;
   for (char c : command)
-    if (c != ' ' && c != '\r' && c != '\n') compact += c;
-  for (const auto& parameter : kParameters) {
-    if (!starts_with(compact, 0, parameter.code)) continue;
-    for (const char* neutral : parameter.neutral)
-      if (neutral && compact == neutral) return nullptr;
-    return parameter.name;
-  }
+    if (c != ' ' && c != '\r' && c != '\n' && c != '*') compact += c;
+  const std::string code = compact.substr(0, 2), body = compact.size() > 2 ? compact.substr(2) : "";
+  ParameterField a, b;
+  const bool fields = read_parameter_fields(body, a, b);
+  const auto justified = [](const ParameterField& field) {
+    return !field.given || field.text == "L" || is_number(field.text, 0);
+  };
+  if (code == "IP") return body == "POS" ? nullptr : "IP (image polarity)";
+  if (code == "IJ") return fields && justified(a) && justified(b) ? nullptr : "IJ (image justify)";
+  if (code == "IO")
+    return fields && is_neutral_number(a, 0) && is_neutral_number(b, 0) ? nullptr : "IO (image offset)";
+  if (code == "OF") return fields && is_neutral_number(a, 0) && is_neutral_number(b, 0) ? nullptr : "OF (offset)";
+  if (code == "IR") return is_number(body, 0) ? nullptr : "IR (image rotation)";
+  if (code == "MI")
+    return fields && is_neutral_number(a, 0) && is_neutral_number(b, 0) ? nullptr : "MI (mirror image)";
+  if (code == "AS") return body == "AXBY" ? nullptr : "AS (axis select)";
+  if (code == "SF")
+    return fields && is_neutral_number(a, 1) && is_neutral_number(b, 1) ? nullptr : "SF (scale factor)";
+  if (code == "KO") return "KO (knock-out)";
+  if (code == "LN") return "LN (layer name)";
   return nullptr;
 }
 

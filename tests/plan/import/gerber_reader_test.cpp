@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "geode/core/format.h"
 #include "geode/shapes/circle_arc.h"
 #include "import/gerber_numbers.h"
 #include "import/gerber_state.h"
@@ -354,6 +355,48 @@ TEST(GerberReaderTest, WarnsOfWhatItAssumedOrSkippedAndOfFilesCutShort) {
     EXPECT_EQ(layer.error, "");
     EXPECT_EQ(layer.warnings, c.warnings);
     EXPECT_NEAR(geode::circle_arc_area(layer.arcs), c.area, 1e-6 * std::max(1.0, c.area));
+  }
+}
+
+// Image parameters whose numbers change nothing are read by value, however
+// they are written; any other value is skipped with a warning.
+TEST(GerberReaderTest, ImageParametersWarnOnlyWhenTheirValuesChangeSomething) {
+  const struct {
+    const char* command;
+    const char* skipped;  // nullptr: neutral
+  } kCases[] = {
+      {"OFA0.0000B0.0000*", nullptr},
+      {"OFB-0.0*", nullptr},
+      {"SFA1.000000B1.000000*", nullptr},
+      {"SFA+1*", nullptr},
+      {"IOA0.0B0*", nullptr},
+      {"IR0.0*", nullptr},
+      {"MIA0B0.0*", nullptr},
+      {"IJALB0.000*", nullptr},
+      {"OFA0.0001B0*", "OF (offset)"},
+      {"OFA0B-2.5*", "OF (offset)"},
+      {"SFA1.0B0.5*", "SF (scale factor)"},
+      {"SFA1.0B*", "SF (scale factor)"},
+      {"OFA0.0.0*", "OF (offset)"},
+      {"OFA+-0*", "OF (offset)"},
+      {"OFC0*", "OF (offset)"},
+      {"IOA1.5*", "IO (image offset)"},
+      {"IR90.0*", "IR (image rotation)"},
+      {"MIA1B0*", "MI (mirror image)"},
+      {"IJACB0*", "IJ (image justify)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.command);
+    const ImportedLayer layer = parse_gerber(
+        std::string("%FSLAX24Y24*%%MOMM*%%") + c.command + "%%ADD10C,1*%D10*X0Y0D03*M02*", kMillimetreFlag);
+    EXPECT_EQ(layer.error, "");
+    std::vector<std::string> expected;
+    if (c.skipped)
+      expected.push_back(geode::format(
+          "Skipped the image parameter %s in '%s': the layer may lie in the wrong place, size or polarity.",
+          c.skipped, c.command));
+    EXPECT_EQ(layer.warnings, expected);
+    EXPECT_NEAR(geode::circle_arc_area(layer.arcs), kPi / 4, 1e-6);
   }
 }
 
