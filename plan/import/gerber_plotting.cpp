@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "geode/core/constants.h"
 #include "geode/core/format.h"
@@ -156,6 +157,16 @@ Nested<CircleArc> thick_arc_outline(const Vec2& p0, const Vec2& p1, double b, do
 // would be its start): it is straight, as viewers draw it.
 bool GerberState::moves_on_arc() const { return interpolation != GerberInterpolation::linear && (i != 0 || j != 0); }
 
+Nested<CircleArc> GerberState::load_transformed(Nested<CircleArc> outline) const {
+  if (load_mirror_x) mirror_arcs(outline, Vec2(0, 0), 0);
+  if (load_mirror_y) mirror_arcs(outline, Vec2(0, 0), 1);
+  // One mirroring turns every contour round; material stays counter-clockwise.
+  if (load_mirror_x != load_mirror_y) geode::reverse_arcs(outline);
+  if (load_rotation != 0) outline = rotate_arcs(outline, load_rotation * geode::pi / 180);
+  if (load_scale != 1) outline = scale_arcs(outline, load_scale);
+  return outline;
+}
+
 bool GerberState::flash() {
   Nested<CircleArc> outline;
   if (const auto stroke = stroke_apertures.find(aperture); stroke != stroke_apertures.end()) {
@@ -169,7 +180,7 @@ bool GerberState::flash() {
     return false;
   }
   // Circles and rectangles are simple; other outlines may hold holes.
-  layer.add(translate_arcs(std::move(outline), Vec2(x, y)), stroke_apertures.count(aperture) > 0);
+  layer.add(translate_arcs(load_transformed(std::move(outline)), Vec2(x, y)), stroke_apertures.count(aperture) > 0);
   return true;
 }
 
@@ -179,7 +190,7 @@ bool GerberState::stroke(const Vec2& start) {
     error = stroke_refusal(aperture, aperture_shapes);
     return false;
   }
-  const StrokeAperture a = found->second;
+  StrokeAperture a = found->second;
   const Vec2 end(x, y);
   const bool circular = moves_on_arc();
   const bool clockwise = interpolation == GerberInterpolation::clockwise;
@@ -190,6 +201,18 @@ bool GerberState::stroke(const Vec2& start) {
     error = geode::format("Tried to stroke arc with invalid rectangular aperture %d.", aperture);
     return false;
   }
+  // The load transforms: a circle only scales; a rectangle stays axis-aligned
+  // only when turned by a multiple of 90 degrees (mirroring leaves it as is).
+  if (a.height != 0 && std::fmod(load_rotation, 90) != 0) {
+    error = geode::format(
+        "Tried to stroke with rectangular aperture %d turned by %g degrees (LR): only turns by multiples of 90 "
+        "degrees can draw lines.",
+        aperture, load_rotation);
+    return false;
+  }
+  if (a.height != 0 && std::abs(std::fmod(load_rotation, 180)) == 90) std::swap(a.width, a.height);
+  a.width *= load_scale;
+  a.height *= load_scale;
   const double r = a.width / 2;
   if (circular && !multi_quadrant) {
     const QuadrantArc arc = single_quadrant_arc(start, start, end, i, j, clockwise);

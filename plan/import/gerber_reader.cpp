@@ -68,17 +68,22 @@ bool read_parameter_fields(const std::string& body, ParameterField& a, Parameter
   return true;
 }
 
-// Whether the text is one decimal number (a sign, digits with at most one
-// point) that equals the value.
-bool is_number(const std::string& text, double value) {
+// The text as one decimal number (a sign, digits with at most one point);
+// false when it is anything else.
+bool read_whole_number(const std::string& text, double& value) {
   const size_t digits = text.find_first_not_of("+-");
   if (digits > 1 || number_run_end(text, digits, true) != text.size() ||
       text.find_first_of("+-", digits) != std::string::npos || std::count(text.begin(), text.end(), '.') > 1 ||
       text.find_first_of("0123456789") == std::string::npos)
     return false;
   bool out_of_range = false;
-  const double number = read_decimal_prefix(text, 0, text.size(), out_of_range);
-  return !out_of_range && number == value;
+  value = read_decimal_prefix(text, 0, text.size(), out_of_range);
+  return !out_of_range;
+}
+
+bool is_number(const std::string& text, double value) {
+  double number = 0;
+  return read_whole_number(text, number) && number == value;
 }
 
 // A field that is absent (the default applies) or holds the neutral number.
@@ -117,6 +122,33 @@ const char* skipped_image_parameter(const std::string& command) {
   if (code == "KO") return "KO (knock-out)";
   if (code == "LN") return "LN (layer name)";
   return nullptr;
+}
+
+// The load transforms: LM (mirroring N, X, Y or XY), LR (a turn in degrees
+// counter-clockwise) and LS (a scale above 0, at most kMaxLoadScale), which
+// apply to the apertures of the flashes and strokes after them. False when
+// the value is none of these.
+// Beyond it, scaled apertures would leave the sizes the reader bounds.
+constexpr double kMaxLoadScale = 1000;
+
+bool read_load_transform(GerberState& state, const std::string& command) {
+  std::string value;
+  for (size_t k = 2; k < command.size(); k++)
+    if (command[k] != ' ' && command[k] != '\r' && command[k] != '\n' && command[k] != '*') value += command[k];
+  double number = 0;
+  if (starts_with(command, 0, "LM")) {
+    if (value != "N" && value != "X" && value != "Y" && value != "XY") return false;
+    state.load_mirror_x = value.find('X') != std::string::npos;
+    state.load_mirror_y = value.find('Y') != std::string::npos;
+  } else if (!read_whole_number(value, number) || !(std::abs(number) <= kMaxGerberMagnitude)) {
+    return false;
+  } else if (starts_with(command, 0, "LR")) {
+    state.load_rotation = number;
+  } else {
+    if (!(number > 0 && number <= kMaxLoadScale)) return false;
+    state.load_scale = number;
+  }
+  return true;
 }
 
 // One warning per kind of skipped parameter, with the first command of it.
@@ -174,6 +206,8 @@ void GerberState::read_extended_block(const std::string& block) {
     } else if (starts_with(command, 0, "MO")) {
       units = command.compare(2, 2, "IN") == 0 ? GerberUnits::inch : GerberUnits::millimetre;
       units_named = true;
+    } else if (starts_with(command, 0, "LM") || starts_with(command, 0, "LR") || starts_with(command, 0, "LS")) {
+      if (!read_load_transform(*this, command)) halt(geode::format("Unsupported load transform: '%s'.", block));
     } else if (const char* name = skipped_image_parameter(command)) {
       note_skipped_parameter(*this, name, command);
     } else if (starts_with(command, 0, "AD")) {

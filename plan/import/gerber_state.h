@@ -53,6 +53,12 @@ struct GerberState {
   bool last_was_d01 = false;
   std::string error;
   float min_aperture_size = 0.001f;
+  // The load transforms (LM, LR, LS) that flashes and strokes apply to the
+  // aperture: mirroring first, then the turn (degrees counter-clockwise) and
+  // the scale. Regions do not use them.
+  bool load_mirror_x = false, load_mirror_y = false;
+  double load_rotation = 0;
+  double load_scale = 1;
   // Input read without losing the layer that the user should hear of, one
   // sentence each; and what they are worked out from.
   std::vector<std::string> warnings;
@@ -82,6 +88,7 @@ struct GerberState {
   void define_aperture(const std::string& command);
 
   // Drawing (gerber_plotting.cpp); false after an error.
+  geode::Nested<geode::CircleArc> load_transformed(geode::Nested<geode::CircleArc> outline) const;
   bool flash();
   bool stroke(const geode::Vec2& start);
   bool add_region_segment(const geode::Vec2& start);

@@ -400,6 +400,56 @@ TEST(GerberReaderTest, ImageParametersWarnOnlyWhenTheirValuesChangeSomething) {
   }
 }
 
+// Load transforms apply to the apertures of later flashes and strokes:
+// mirroring first, then the turn and the scale. DOT is a circle of
+// diameter 1 two units right of its flash point; a circle flashed where the
+// transformed dot should land shows by the area where it went.
+TEST(GerberReaderTest, LoadTransformsMirrorTurnAndScaleApertures) {
+  const std::string head =
+      "%FSLAX24Y24*%%MOMM*%%AMDOT*1,1,1,2,0*%%ADD10DOT*%%ADD11C,1*%%ADD12R,4X1*%%ADD13C,2X1*%";
+  const double dot = kPi / 4;
+  const struct {
+    const char* name;
+    const char* body;
+    double area;
+    const char* error;
+  } kCases[] = {
+      {"no transform", "D11*X-20000Y0D03*D10*X0Y0D03*", 2 * dot, ""},
+      {"LMX negates x", "D11*X-20000Y0D03*%LMX*%D10*X0Y0D03*", dot, ""},
+      {"LMY negates y", "D11*X20000Y0D03*%LMY*%D10*X0Y0D03*", dot, ""},
+      {"LMXY negates both", "D11*X-20000Y0D03*%LMXY*%D10*X0Y0D03*", dot, ""},
+      {"LR90 turns counter-clockwise", "D11*X0Y20000D03*%LR90*%D10*X0Y0D03*", dot, ""},
+      {"mirroring comes before the turn", "D11*X0Y-20000D03*%LMX*%%LR90*%D10*X0Y0D03*", dot, ""},
+      {"neutral values undo the others", "D11*X20000Y0D03*%LMX*%%LR90*%%LS2*%%LMN*%%LR0*%%LS1.0*%D10*X0Y0D03*",
+       dot, ""},
+      {"LS scales the flash about its point", "%LS2*%D10*X0Y0D03*D11*X40000Y0D03*", 4 * dot, ""},
+      {"a mirrored hole stays a hole", "%LMX*%D13*X0Y0D03*", 3 * dot, ""},
+      {"a rectangle turned by 90 makes a cross", "D12*X0Y0D03*%LR90*%X0Y0D03*", 7, ""},
+      {"a rectangle turned by 45", "D12*X0Y0D03*%LR45*%X0Y0D03*", 8 - std::sqrt(2.0), ""},
+      {"LS scales a circle stroke", "%LS0.5*%D11*X0Y0D02*X100000Y0D01*", 5 + dot / 4, ""},
+      {"a rectangle stroke turned by 270", "%LR-90*%D12*X0Y0D02*X100000Y0D01*", 44, ""},
+      {"regions keep their outline",
+       "%LS2*%%LR45*%%LMX*%G36*X0Y0D02*X50000Y0D01*X50000Y50000D01*X0Y50000D01*X0Y0D01*G37*", 25, ""},
+      {"a rectangle stroke turned by 45 is refused", "D12*X0Y0D03*%LR45*%X0Y0D02*X100000Y0D01*", 4,
+       "Tried to stroke with rectangular aperture 12 turned by 45 degrees (LR): only turns by multiples of 90 "
+       "degrees can draw lines."},
+      {"unknown mirroring", "D11*X0Y0D03*%LMZ*%X50000Y0D03*", dot, "Unsupported load transform: '%LMZ*%'."},
+      {"scale of zero", "D11*X0Y0D03*%LS0*%X50000Y0D03*", dot, "Unsupported load transform: '%LS0*%'."},
+      {"scale beyond the bound", "D11*X0Y0D03*%LS2000*%X50000Y0D03*", dot,
+       "Unsupported load transform: '%LS2000*%'."},
+      {"turn that is no number", "D11*X0Y0D03*%LR9O*%X50000Y0D03*", dot, "Unsupported load transform: '%LR9O*%'."},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const ImportedLayer layer = parse_gerber(head + c.body + "M02*", kMillimetreFlag);
+    EXPECT_EQ(layer.error, c.error);
+    if (!*c.error) {
+      EXPECT_TRUE(layer.warnings.empty()) << layer.warnings.front();
+    }
+    EXPECT_NEAR(geode::circle_arc_area(layer.arcs), c.area, 1e-6 * c.area);
+  }
+}
+
 std::string repeated(int count, const std::function<std::string(int)>& block) {
   std::string text;
   for (int k = 0; k < count; k++) text += block(k);
