@@ -82,8 +82,10 @@ SplitArc split_multi_quadrant_arc(const Vec2& s, const Vec2& c, double i, double
 }
 
 // Why an aperture cannot be stroked: only plain circles and rectangles can.
-// A circle or rectangle with a hole says so, as it looks like one that can.
-std::string stroke_refusal(int aperture, const std::map<int, Nested<CircleArc>>& shapes) {
+// A circle or rectangle with a hole says so, as it looks like one that can;
+// other shapes name their kind.
+std::string stroke_refusal(int aperture, const std::map<int, Nested<CircleArc>>& shapes,
+                           const std::map<int, std::string>& kinds) {
   const auto shape = shapes.find(aperture);
   if (shape != shapes.end())
     for (const auto contour : shape->second)
@@ -92,6 +94,11 @@ std::string stroke_refusal(int aperture, const std::map<int, Nested<CircleArc>>&
             "Tried to stroke with aperture %d, which has a hole: only circles and rectangles without a hole "
             "can draw lines.",
             aperture);
+  const auto kind = kinds.find(aperture);
+  if (kind != kinds.end())
+    return geode::format(
+        "Tried to stroke with aperture %d, %s: only circles and rectangles without a hole can draw lines.",
+        aperture, kind->second);
   return geode::format("Tried to stroke with invalid aperture %d.", aperture);
 }
 
@@ -187,7 +194,7 @@ bool GerberState::flash() {
 bool GerberState::stroke(const Vec2& start) {
   const auto found = stroke_apertures.find(aperture);
   if (found == stroke_apertures.end()) {
-    error = stroke_refusal(aperture, aperture_shapes);
+    error = stroke_refusal(aperture, aperture_shapes, shape_kinds);
     return false;
   }
   StrokeAperture a = found->second;

@@ -46,6 +46,15 @@ void read_format(GerberState& state, const std::string& command, const std::stri
   state.decimal_digits = command[k + 2] - '0';
 }
 
+// The text of an extended command after its two letters, without spaces,
+// line breaks and its closing '*'.
+std::string command_value(const std::string& command) {
+  std::string value;
+  for (size_t k = 2; k < command.size(); k++)
+    if (command[k] != ' ' && command[k] != '\r' && command[k] != '\n' && command[k] != '*') value += command[k];
+  return value;
+}
+
 // The value of one field of an image parameter: the text after its letter
 // up to the next field letter ('A' or 'B') or the end.
 struct ParameterField {
@@ -99,10 +108,7 @@ bool is_neutral_number(const ParameterField& field, double neutral) {
 // (knock-out) and LN (layer name, which in old files starts a new layer).
 // nullptr for any other command.
 const char* skipped_image_parameter(const std::string& command) {
-  std::string compact;
-  for (char c : command)
-    if (c != ' ' && c != '\r' && c != '\n' && c != '*') compact += c;
-  const std::string code = compact.substr(0, 2), body = compact.size() > 2 ? compact.substr(2) : "";
+  const std::string code = command.substr(0, 2), body = command_value(command);
   ParameterField a, b;
   const bool fields = read_parameter_fields(body, a, b);
   const auto justified = [](const ParameterField& field) {
@@ -132,9 +138,7 @@ const char* skipped_image_parameter(const std::string& command) {
 constexpr double kMaxLoadScale = 1000;
 
 bool read_load_transform(GerberState& state, const std::string& command) {
-  std::string value;
-  for (size_t k = 2; k < command.size(); k++)
-    if (command[k] != ' ' && command[k] != '\r' && command[k] != '\n' && command[k] != '*') value += command[k];
+  const std::string value = command_value(command);
   double number = 0;
   if (starts_with(command, 0, "LM")) {
     if (value != "N" && value != "X" && value != "Y" && value != "XY") return false;
@@ -147,6 +151,24 @@ bool read_load_transform(GerberState& state, const std::string& command) {
   } else {
     if (!(number > 0 && number <= kMaxLoadScale)) return false;
     state.load_scale = number;
+  }
+  return true;
+}
+
+// A step and repeat of one copy along X and Y (absent counts are 1) repeats
+// nothing, whatever its steps I and J; so does "SR" alone, which ends one.
+bool is_single_step_and_repeat(const std::string& command) {
+  const std::string body = command_value(command);
+  size_t pos = 0;
+  while (pos < body.size()) {
+    const char letter = body[pos];
+    const size_t end = std::min(body.find_first_of("XYIJ", pos + 1), body.size());
+    double value = 0;
+    if (std::string("XYIJ").find(letter) == std::string::npos ||
+        !read_whole_number(body.substr(pos + 1, end - pos - 1), value))
+      return false;
+    if ((letter == 'X' || letter == 'Y') && value != 1) return false;
+    pos = end;
   }
   return true;
 }
@@ -216,7 +238,9 @@ void GerberState::read_extended_block(const std::string& block) {
       const size_t star = command.find('*', 2);
       macro_name = command.substr(2, star == std::string::npos ? std::string::npos : star - 2);
     } else if (starts_with(command, 0, "SR")) {
-      error = "Step & Repeat mode is currently unsupported.";
+      if (!is_single_step_and_repeat(command)) error = "Step & Repeat mode is currently unsupported.";
+    } else if (starts_with(command, 0, "AB")) {
+      halt(geode::format("Aperture blocks (AB) are unsupported: '%s'.", block));
     } else if (starts_with(command, 0, "LP")) {
       flush_layer();
       clear_polarity = command.size() > 2 && command[2] == 'C';

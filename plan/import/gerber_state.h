@@ -38,6 +38,8 @@ struct GerberState {
   std::map<std::string, std::string> macros;
   std::map<int, geode::Nested<geode::CircleArc>> aperture_shapes;
   std::map<int, StrokeAperture> stroke_apertures;
+  // What each aperture of the shape table is ("an obround"), for messages.
+  std::map<int, std::string> shape_kinds;
   bool trailing_zeros = false;
   bool incremental = false;
   int integer_digits = 0;
