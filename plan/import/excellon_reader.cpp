@@ -52,6 +52,10 @@ struct ExcellonState {
   int header = 0;
   std::map<int, int> tool_headers;
   int line = 0;
+  // What the warnings about the file as a whole are worked out from.
+  bool unit_named = false;     // by INCH, METRIC, M71 or M72
+  bool end_code_read = false;  // M30
+  bool tool_zero_noted = false;
 
   bool parse_line(const std::string& text);
   size_t read_coordinate(const std::string& text, size_t pos, double& coordinate, bool& out_of_range) const;
@@ -62,6 +66,8 @@ struct ExcellonState {
   // single-precision diameter is exact in doubles.
   void add_hit(const Vec2& at, float diameter);
   void add_cut(const Vec2& from, const Vec2& to, float diameter);
+  void note_tool_zero();
+  void note_file_warnings();
 
   bool fail(const std::string& message) {
     error = message;
@@ -120,6 +126,7 @@ bool ExcellonState::read_coordinate_words(const std::string& text, size_t pos) {
 
 bool ExcellonState::read_format(const std::string& text) {
   inch = starts_with(text, "INCH");
+  unit_named = true;
   for (size_t comma = text.find(','); comma != std::string::npos; comma = text.find(',', comma + 1)) {
     const std::string field = text.substr(comma + 1, text.find(',', comma + 1) - comma - 1);
     if (starts_with(field, "LZ")) {
@@ -197,6 +204,27 @@ void ExcellonState::add_cut(const Vec2& from, const Vec2& to, float diameter) {
   arcs.append(round_band_outline(from, to, double(diameter) / 2));
 }
 
+// Drill programs commonly write T0 for "no tool" (unloading the spindle); a
+// file that drills with a tool 0 it gave a size gets its holes, and a word.
+void ExcellonState::note_tool_zero() {
+  if (tool != 0 || tool_zero_noted) return;
+  tool_zero_noted = true;
+  warnings.push_back(geode::format(
+      "Line %d drills with tool 0, which drill programs commonly use for no tool: its holes were drilled with the "
+      "size the file gives tool 0.",
+      line));
+}
+
+// Warnings about the file as a whole, once it has been read, as the Gerber
+// reader gives them.
+void ExcellonState::note_file_warnings() {
+  if (!unit_named && !arcs.empty())
+    warnings.push_back("The file does not name its unit (no INCH, METRIC, M71 or M72): it was read in inches.");
+  if (!end_code_read && error.empty())
+    warnings.push_back("The file ends without its end code (M30): it may have been cut short.");
+  if (arcs.empty() && error.empty()) warnings.push_back("The file drills no hole.");
+}
+
 bool ExcellonState::parse_line(const std::string& text) {
   line++;
   if (starts_with(text, "M48")) {
@@ -231,6 +259,7 @@ bool ExcellonState::parse_line(const std::string& text) {
   }
   if (starts_with(text, "M71") || starts_with(text, "M72")) {
     inch = text[2] == '2';
+    unit_named = true;
     return false;
   }
   if (starts_with(text, "G05")) {
@@ -252,6 +281,7 @@ bool ExcellonState::parse_line(const std::string& text) {
     if (found == tools.end())
       return fail(geode::format("Specified a routing path with invalid tool selection %d, line %d: '%s'.", tool,
                                 line, text));
+    note_tool_zero();
     add_cut(from, Vec2(x, y), found->second);
     return false;
   }
@@ -264,10 +294,14 @@ bool ExcellonState::parse_line(const std::string& text) {
     if (found == tools.end())
       return fail(geode::format("Specified a drill location with invalid tool selection %d, line %d: '%s'.", tool,
                                 line, text));
+    note_tool_zero();
     add_hit(Vec2(x, y), found->second);
     return false;
   }
-  if (starts_with(text, "M30")) return true;
+  if (starts_with(text, "M30")) {
+    end_code_read = true;
+    return true;
+  }
   if (starts_with(text, "FMAT") || starts_with(text, "VER,1") || starts_with(text, "R,T")) return false;
   if (is_skippable_header(text)) {
     warnings.push_back(geode::format("Skipped the header line %d: '%s'.", line, text));
@@ -299,11 +333,9 @@ ImportedLayer parse_excellon(const std::string& input, int flags) {
     if (is_white(u) || (u >= 0x20 && u <= 0x7E) || (in_comment && u >= 0x80)) continue;
     return {{}, "File was not an Excellon file.", {}};
   }
-  if (text.empty()) return result;
 
   ExcellonState state;
-  size_t pos = 0;
-  for (;;) {
+  for (size_t pos = text.empty() ? std::string::npos : 0; pos != std::string::npos;) {
     size_t end = text.find_first_of("\r\n", pos);
     if (end == std::string::npos) end = text.size();
     const std::string line = text.substr(pos, end - pos);
@@ -313,8 +345,8 @@ ImportedLayer parse_excellon(const std::string& input, int flags) {
       state.warnings.push_back(geode::format("Skipped the comment with non-ASCII text on line %d.", state.line + 1));
     if (state.parse_line(line)) break;
     pos = text.find_first_not_of("\r\n", end);
-    if (pos == std::string::npos) break;
   }
+  state.note_file_warnings();
   result.arcs = convert_layer_units(state.arcs, state.inch, flags);
   result.error = state.error;
   result.warnings.insert(result.warnings.end(), state.warnings.begin(), state.warnings.end());

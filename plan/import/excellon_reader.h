@@ -17,7 +17,9 @@ ImportedLayer read_excellon_file(const std::string& path, int flags);
 // last declared in the file. The first error ends the parse and comes with
 // the contours built before it. A UTF-8 byte order mark, comments holding
 // UTF-8 text and common header directives that do not change the holes
-// (DETECT, ATC, M47, TCST and the like) are skipped with a warning.
+// (DETECT, ATC, M47, TCST and the like) are skipped with a warning. A file
+// that names no unit, lacks its end code M30 or drills no hole is warned of,
+// as is drilling with tool 0.
 // Coordinates beyond 1e5 file units or beyond 32 bits, and tool diameters
 // beyond 1e5, end the parse with an error.
 ImportedLayer parse_excellon(const std::string& text, int flags);

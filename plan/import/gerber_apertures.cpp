@@ -78,6 +78,7 @@ void GerberState::define_aperture(const std::string& command) {
   if (out_of_range) return halt(geode::format("Aperture number out of range in '%s'.", command));
   stroke_apertures.erase(code);
   aperture_shapes.erase(code);
+  shape_kinds.erase(code);
 
   const char kind = type < command.size() ? command[type] : '\0';
   const bool standard = (kind == 'C' || kind == 'R' || kind == 'O' || kind == 'P') && type + 1 < command.size() &&
@@ -91,6 +92,11 @@ void GerberState::define_aperture(const std::string& command) {
       pos = read_gerber_float(command, pos + 1, p[count], out_of_range);
     for (float v : p) out_of_range |= !(std::abs(v) <= kMaxGerberMagnitude);
     if (out_of_range) return halt(geode::format("Aperture size out of range in '%s'.", command));
+    // A negative size would draw a mirrored outline or cut a hole where
+    // material is meant; the polygon's third parameter is its turn.
+    for (int k = 0; k < wanted; k++)
+      if (p[k] < 0 && !(kind == 'P' && (k == 1 || k == 2)))
+        return halt(geode::format("Negative aperture size in '%s'.", command));
 
     Nested<CircleArc> outline;
     switch (kind) {
@@ -116,6 +122,7 @@ void GerberState::define_aperture(const std::string& command) {
         break;
       }
       case 'O':
+        shape_kinds[code] = "an obround";
         outline = obround_outline(p[0], p[1]);
         add_aperture_hole(outline, p[2], p[3]);
         break;
@@ -123,6 +130,7 @@ void GerberState::define_aperture(const std::string& command) {
         const float n = std::trunc(p[1]);
         if (n > kMaxPolygonVertices)
           return halt(geode::format("Polygon aperture with too many vertices in '%s'.", command));
+        shape_kinds[code] = "a polygon";
         outline = polygon_outline(p[0], n > 0 ? int(n) : 0, p[2]);
         add_aperture_hole(outline, p[3], p[4]);
         break;
@@ -154,6 +162,7 @@ void GerberState::define_aperture(const std::string& command) {
   MacroExpansion expansion = expand_macro(macro->second, variables);
   if (!expansion.error.empty()) return halt(geode::format("%s Aperture: '%s'.", expansion.error, command));
   aperture_shapes[code] = std::move(expansion.outline);
+  shape_kinds[code] = geode::format("made by the macro '%s'", name);
 }
 
 }  // namespace qvd

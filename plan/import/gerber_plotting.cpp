@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "geode/core/constants.h"
 #include "geode/core/format.h"
@@ -81,8 +82,10 @@ SplitArc split_multi_quadrant_arc(const Vec2& s, const Vec2& c, double i, double
 }
 
 // Why an aperture cannot be stroked: only plain circles and rectangles can.
-// A circle or rectangle with a hole says so, as it looks like one that can.
-std::string stroke_refusal(int aperture, const std::map<int, Nested<CircleArc>>& shapes) {
+// A circle or rectangle with a hole says so, as it looks like one that can;
+// other shapes name their kind.
+std::string stroke_refusal(int aperture, const std::map<int, Nested<CircleArc>>& shapes,
+                           const std::map<int, std::string>& kinds) {
   const auto shape = shapes.find(aperture);
   if (shape != shapes.end())
     for (const auto contour : shape->second)
@@ -91,6 +94,11 @@ std::string stroke_refusal(int aperture, const std::map<int, Nested<CircleArc>>&
             "Tried to stroke with aperture %d, which has a hole: only circles and rectangles without a hole "
             "can draw lines.",
             aperture);
+  const auto kind = kinds.find(aperture);
+  if (kind != kinds.end())
+    return geode::format(
+        "Tried to stroke with aperture %d, %s: only circles and rectangles without a hole can draw lines.",
+        aperture, kind->second);
   return geode::format("Tried to stroke with invalid aperture %d.", aperture);
 }
 
@@ -152,6 +160,20 @@ Nested<CircleArc> thick_arc_outline(const Vec2& p0, const Vec2& p1, double b, do
   return one_contour(contour);
 }
 
+// A circular move whose centre offset is zero describes no arc (the centre
+// would be its start): it is straight, as viewers draw it.
+bool GerberState::moves_on_arc() const { return interpolation != GerberInterpolation::linear && (i != 0 || j != 0); }
+
+Nested<CircleArc> GerberState::load_transformed(Nested<CircleArc> outline) const {
+  if (load_mirror_x) mirror_arcs(outline, Vec2(0, 0), 0);
+  if (load_mirror_y) mirror_arcs(outline, Vec2(0, 0), 1);
+  // One mirroring turns every contour round; material stays counter-clockwise.
+  if (load_mirror_x != load_mirror_y) geode::reverse_arcs(outline);
+  if (load_rotation != 0) outline = rotate_arcs(outline, load_rotation * geode::pi / 180);
+  if (load_scale != 1) outline = scale_arcs(outline, load_scale);
+  return outline;
+}
+
 bool GerberState::flash() {
   Nested<CircleArc> outline;
   if (const auto stroke = stroke_apertures.find(aperture); stroke != stroke_apertures.end()) {
@@ -165,27 +187,39 @@ bool GerberState::flash() {
     return false;
   }
   // Circles and rectangles are simple; other outlines may hold holes.
-  layer.add(translate_arcs(std::move(outline), Vec2(x, y)), stroke_apertures.count(aperture) > 0);
+  layer.add(translate_arcs(load_transformed(std::move(outline)), Vec2(x, y)), stroke_apertures.count(aperture) > 0);
   return true;
 }
 
 bool GerberState::stroke(const Vec2& start) {
   const auto found = stroke_apertures.find(aperture);
   if (found == stroke_apertures.end()) {
-    error = stroke_refusal(aperture, aperture_shapes);
+    error = stroke_refusal(aperture, aperture_shapes, shape_kinds);
     return false;
   }
-  const StrokeAperture a = found->second;
+  StrokeAperture a = found->second;
   const Vec2 end(x, y);
-  const bool circular = interpolation != GerberInterpolation::linear;
+  const bool circular = moves_on_arc();
   const bool clockwise = interpolation == GerberInterpolation::clockwise;
   // A multi-quadrant arc back to its start is a full circle, not a flash.
-  const bool full_circle = circular && multi_quadrant && (i != 0 || j != 0);
+  const bool full_circle = circular && multi_quadrant;
   if (end == start && !full_circle) return flash();
   if (circular && a.height != 0) {
     error = geode::format("Tried to stroke arc with invalid rectangular aperture %d.", aperture);
     return false;
   }
+  // The load transforms: a circle only scales; a rectangle stays axis-aligned
+  // only when turned by a multiple of 90 degrees (mirroring leaves it as is).
+  if (a.height != 0 && std::fmod(load_rotation, 90) != 0) {
+    error = geode::format(
+        "Tried to stroke with rectangular aperture %d turned by %g degrees (LR): only turns by multiples of 90 "
+        "degrees can draw lines.",
+        aperture, load_rotation);
+    return false;
+  }
+  if (a.height != 0 && std::abs(std::fmod(load_rotation, 180)) == 90) std::swap(a.width, a.height);
+  a.width *= load_scale;
+  a.height *= load_scale;
   const double r = a.width / 2;
   if (circular && !multi_quadrant) {
     const QuadrantArc arc = single_quadrant_arc(start, start, end, i, j, clockwise);
@@ -232,7 +266,7 @@ bool GerberState::add_region_segment(const Vec2& start) {
   if (contour.empty()) contour.append(CircleArc(start, 0));
   const Vec2 end(x, y);
   const bool clockwise = interpolation == GerberInterpolation::clockwise;
-  if (interpolation == GerberInterpolation::linear) {
+  if (!moves_on_arc()) {
     contour.back().q = 0;
   } else if (!multi_quadrant) {
     const QuadrantArc arc = single_quadrant_arc(start, contour.back().x, end, i, j, clockwise);

@@ -1,5 +1,6 @@
 #include "import/gerber_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -45,39 +46,131 @@ void read_format(GerberState& state, const std::string& command, const std::stri
   state.decimal_digits = command[k + 2] - '0';
 }
 
-// The image and layer parameters of old files that this reader does not
-// apply, by their two letters, unless the command holds the value that
-// changes nothing: IP (image polarity), IJ (image justify), IO (image
-// offset), OF (offset), IR (image rotation), MI (mirror), AS (axis select),
-// SF (scale factor), KO (knock-out) and LN (layer name, which in old files
-// starts a new layer). nullptr for any other command.
-const char* skipped_image_parameter(const std::string& command) {
-  static const struct {
-    const char* code;
-    const char* name;
-    const char* neutral[3];
-  } kParameters[] = {
-      {"IP", "IP (image polarity)", {"IPPOS*", nullptr, nullptr}},
-      {"IJ", "IJ (image justify)", {"IJALBL*", "IJA0B0*", nullptr}},
-      {"IO", "IO (image offset)", {"IOA0B0*", "IOA0*", nullptr}},
-      {"OF", "OF (offset)", {"OFA0B0*", "OFA0*", "OFB0*"}},
-      {"IR", "IR (image rotation)", {"IR0*", nullptr, nullptr}},
-      {"MI", "MI (mirror image)", {"MIA0B0*", "MIA0*", "MIB0*"}},
-      {"AS", "AS (axis select)", {"ASAXBY*", nullptr, nullptr}},
-      {"SF", "SF (scale factor)", {"SFA1B1*", "SFA1.0B1.0*", nullptr}},
-      {"KO", "KO (knock-out)", {nullptr, nullptr, nullptr}},
-      {"LN", "LN (layer name)", {nullptr, nullptr, nullptr}},
-  };
-  std::string compact;
-  for (char c : command)
-    if (c != ' ' && c != '\r' && c != '\n') compact += c;
-  for (const auto& parameter : kParameters) {
-    if (!starts_with(compact, 0, parameter.code)) continue;
-    for (const char* neutral : parameter.neutral)
-      if (neutral && compact == neutral) return nullptr;
-    return parameter.name;
+// The text of an extended command after its two letters, without spaces,
+// line breaks and its closing '*'.
+std::string command_value(const std::string& command) {
+  std::string value;
+  for (size_t k = 2; k < command.size(); k++)
+    if (command[k] != ' ' && command[k] != '\r' && command[k] != '\n' && command[k] != '*') value += command[k];
+  return value;
+}
+
+// The value of one field of an image parameter: the text after its letter
+// up to the next field letter ('A' or 'B') or the end.
+struct ParameterField {
+  bool given = false;
+  std::string text;
+};
+
+// The A and B fields of an image parameter such as "OFA0.0B0.0" or "IJALBL",
+// the code and spaces left out; false when other text stands between them.
+bool read_parameter_fields(const std::string& body, ParameterField& a, ParameterField& b) {
+  size_t pos = 0;
+  while (pos < body.size()) {
+    const char letter = body[pos];
+    if (letter != 'A' && letter != 'B') return false;
+    ParameterField& field = letter == 'A' ? a : b;
+    const size_t end = std::min(body.find_first_of("AB", pos + 1), body.size());
+    field = {true, body.substr(pos + 1, end - pos - 1)};
+    pos = end;
   }
+  return true;
+}
+
+// The text as one decimal number (a sign, digits with at most one point);
+// false when it is anything else.
+bool read_whole_number(const std::string& text, double& value) {
+  const size_t digits = text.find_first_not_of("+-");
+  if (digits > 1 || number_run_end(text, digits, true) != text.size() ||
+      text.find_first_of("+-", digits) != std::string::npos || std::count(text.begin(), text.end(), '.') > 1 ||
+      text.find_first_of("0123456789") == std::string::npos)
+    return false;
+  bool out_of_range = false;
+  value = read_decimal_prefix(text, 0, text.size(), out_of_range);
+  return !out_of_range;
+}
+
+bool is_number(const std::string& text, double value) {
+  double number = 0;
+  return read_whole_number(text, number) && number == value;
+}
+
+// A field that is absent (the default applies) or holds the neutral number.
+bool is_neutral_number(const ParameterField& field, double neutral) {
+  return !field.given || is_number(field.text, neutral);
+}
+
+// The image and layer parameters of old files that this reader does not
+// apply, by their two letters, unless the command holds values that change
+// nothing (numbers compared by value, so "OFA0.0000B0.0000" is neutral):
+// IP (image polarity), IJ (image justify), IO (image offset), OF (offset),
+// IR (image rotation), MI (mirror), AS (axis select), SF (scale factor), KO
+// (knock-out) and LN (layer name, which in old files starts a new layer).
+// nullptr for any other command.
+const char* skipped_image_parameter(const std::string& command) {
+  const std::string code = command.substr(0, 2), body = command_value(command);
+  ParameterField a, b;
+  const bool fields = read_parameter_fields(body, a, b);
+  const auto justified = [](const ParameterField& field) {
+    return !field.given || field.text == "L" || is_number(field.text, 0);
+  };
+  if (code == "IP") return body == "POS" ? nullptr : "IP (image polarity)";
+  if (code == "IJ") return fields && justified(a) && justified(b) ? nullptr : "IJ (image justify)";
+  if (code == "IO")
+    return fields && is_neutral_number(a, 0) && is_neutral_number(b, 0) ? nullptr : "IO (image offset)";
+  if (code == "OF") return fields && is_neutral_number(a, 0) && is_neutral_number(b, 0) ? nullptr : "OF (offset)";
+  if (code == "IR") return is_number(body, 0) ? nullptr : "IR (image rotation)";
+  if (code == "MI")
+    return fields && is_neutral_number(a, 0) && is_neutral_number(b, 0) ? nullptr : "MI (mirror image)";
+  if (code == "AS") return body == "AXBY" ? nullptr : "AS (axis select)";
+  if (code == "SF")
+    return fields && is_neutral_number(a, 1) && is_neutral_number(b, 1) ? nullptr : "SF (scale factor)";
+  if (code == "KO") return "KO (knock-out)";
+  if (code == "LN") return "LN (layer name)";
   return nullptr;
+}
+
+// The load transforms: LM (mirroring N, X, Y or XY), LR (a turn in degrees
+// counter-clockwise) and LS (a scale above 0, at most kMaxLoadScale), which
+// apply to the apertures of the flashes and strokes after them. False when
+// the value is none of these.
+// Beyond it, scaled apertures would leave the sizes the reader bounds.
+constexpr double kMaxLoadScale = 1000;
+
+bool read_load_transform(GerberState& state, const std::string& command) {
+  const std::string value = command_value(command);
+  double number = 0;
+  if (starts_with(command, 0, "LM")) {
+    if (value != "N" && value != "X" && value != "Y" && value != "XY") return false;
+    state.load_mirror_x = value.find('X') != std::string::npos;
+    state.load_mirror_y = value.find('Y') != std::string::npos;
+  } else if (!read_whole_number(value, number) || !(std::abs(number) <= kMaxGerberMagnitude)) {
+    return false;
+  } else if (starts_with(command, 0, "LR")) {
+    state.load_rotation = number;
+  } else {
+    if (!(number > 0 && number <= kMaxLoadScale)) return false;
+    state.load_scale = number;
+  }
+  return true;
+}
+
+// A step and repeat of one copy along X and Y (absent counts are 1) repeats
+// nothing, whatever its steps I and J; so does "SR" alone, which ends one.
+bool is_single_step_and_repeat(const std::string& command) {
+  const std::string body = command_value(command);
+  size_t pos = 0;
+  while (pos < body.size()) {
+    const char letter = body[pos];
+    const size_t end = std::min(body.find_first_of("XYIJ", pos + 1), body.size());
+    double value = 0;
+    if (std::string("XYIJ").find(letter) == std::string::npos ||
+        !read_whole_number(body.substr(pos + 1, end - pos - 1), value))
+      return false;
+    if ((letter == 'X' || letter == 'Y') && value != 1) return false;
+    pos = end;
+  }
+  return true;
 }
 
 // One warning per kind of skipped parameter, with the first command of it.
@@ -135,6 +228,8 @@ void GerberState::read_extended_block(const std::string& block) {
     } else if (starts_with(command, 0, "MO")) {
       units = command.compare(2, 2, "IN") == 0 ? GerberUnits::inch : GerberUnits::millimetre;
       units_named = true;
+    } else if (starts_with(command, 0, "LM") || starts_with(command, 0, "LR") || starts_with(command, 0, "LS")) {
+      if (!read_load_transform(*this, command)) halt(geode::format("Unsupported load transform: '%s'.", block));
     } else if (const char* name = skipped_image_parameter(command)) {
       note_skipped_parameter(*this, name, command);
     } else if (starts_with(command, 0, "AD")) {
@@ -143,7 +238,9 @@ void GerberState::read_extended_block(const std::string& block) {
       const size_t star = command.find('*', 2);
       macro_name = command.substr(2, star == std::string::npos ? std::string::npos : star - 2);
     } else if (starts_with(command, 0, "SR")) {
-      error = "Step & Repeat mode is currently unsupported.";
+      if (!is_single_step_and_repeat(command)) error = "Step & Repeat mode is currently unsupported.";
+    } else if (starts_with(command, 0, "AB")) {
+      halt(geode::format("Aperture blocks (AB) are unsupported: '%s'.", block));
     } else if (starts_with(command, 0, "LP")) {
       flush_layer();
       clear_polarity = command.size() > 2 && command[2] == 'C';

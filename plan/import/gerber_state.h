@@ -38,6 +38,8 @@ struct GerberState {
   std::map<std::string, std::string> macros;
   std::map<int, geode::Nested<geode::CircleArc>> aperture_shapes;
   std::map<int, StrokeAperture> stroke_apertures;
+  // What each aperture of the shape table is ("an obround"), for messages.
+  std::map<int, std::string> shape_kinds;
   bool trailing_zeros = false;
   bool incremental = false;
   int integer_digits = 0;
@@ -53,6 +55,12 @@ struct GerberState {
   bool last_was_d01 = false;
   std::string error;
   float min_aperture_size = 0.001f;
+  // The load transforms (LM, LR, LS) that flashes and strokes apply to the
+  // aperture: mirroring first, then the turn (degrees counter-clockwise) and
+  // the scale. Regions do not use them.
+  bool load_mirror_x = false, load_mirror_y = false;
+  double load_rotation = 0;
+  double load_scale = 1;
   // Input read without losing the layer that the user should hear of, one
   // sentence each; and what they are worked out from.
   std::vector<std::string> warnings;
@@ -82,6 +90,7 @@ struct GerberState {
   void define_aperture(const std::string& command);
 
   // Drawing (gerber_plotting.cpp); false after an error.
+  geode::Nested<geode::CircleArc> load_transformed(geode::Nested<geode::CircleArc> outline) const;
   bool flash();
   bool stroke(const geode::Vec2& start);
   bool add_region_segment(const geode::Vec2& start);
@@ -91,6 +100,8 @@ struct GerberState {
   void finish_image();
   void note_wide_quadrant_arc(const QuadrantArc& arc);
   void add_straight_band(const geode::Vec2& start, const geode::Vec2& end, double r);
+  // Whether the current move is an arc: circular interpolation with a centre offset.
+  bool moves_on_arc() const;
 
   // Ends the read with an error text.
   void halt(std::string message);

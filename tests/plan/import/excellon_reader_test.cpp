@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "geode/core/format.h"
 #include "plan/import/gerber_test_support.h"
 
 namespace qvd::testing {
@@ -160,6 +161,47 @@ TEST(ExcellonReaderTest, SkipsWhatDrillProgramsWriteAroundTheTableWithWarnings) 
   EXPECT_EQ(layer.warnings, expected);
   // UTF-8 outside a comment is still no drill file.
   EXPECT_EQ(parse_excellon("M48\nT1C0.1\xC3\xA9\n", 0).error, "File was not an Excellon file.");
+}
+
+// The warnings about the file as a whole match the Gerber reader's; tool 0,
+// commonly "no tool", is named when the file drills with it.
+TEST(ExcellonReaderTest, WarnsOfAMissingUnitOrEndCodeNoHolesAndToolZero) {
+  const std::string no_unit = "The file does not name its unit (no INCH, METRIC, M71 or M72): it was read in inches.";
+  const std::string cut_short = "The file ends without its end code (M30): it may have been cut short.";
+  const std::string no_hole = "The file drills no hole.";
+  const auto tool_zero = [](int line) {
+    return geode::format(
+        "Line %d drills with tool 0, which drill programs commonly use for no tool: its holes were drilled with the "
+        "size the file gives tool 0.",
+        line);
+  };
+  const struct {
+    const char* name;
+    const char* text;
+    std::vector<std::string> warnings;
+    int holes;
+    const char* error = "";
+  } kCases[] = {
+      {"complete file", "M48\nMETRIC\nT1C0.8\n%\nT1\nX1.0Y1.0\nM30\n", {}, 1},
+      {"no unit", "T1C0.02\nT1\nX0125Y0250\nM30\n", {no_unit}, 1},
+      {"unit named by M71", "M71\nT1C0.8\nT1\nX1.0Y1.0\nM30\n", {}, 1},
+      {"unit named by INCH", "M48\nINCH,TZ\nT1C0.02\n%\nT1\nX0125Y0250\nM30\n", {}, 1},
+      {"cut short", "M48\nMETRIC\nT1C0.8\n%\nT1\nX1.0Y1.0\n", {cut_short}, 1},
+      {"empty file", "", {cut_short, no_hole}, 0},
+      {"a header and no hole", "M48\nMETRIC\n%\nM30\n", {no_hole}, 0},
+      {"drilled with tool 0, named once",
+       "M48\nMETRIC\nT0C0.5\nT1C0.8\n%\nT0\nX1.0Y1.0\nX2.0Y1.0\nT1\nX3.0Y1.0\nM30\n", {tool_zero(7)}, 3},
+      {"routed with tool 0", "METRIC\nT0C0.5\nT0\nG00X0Y0\nG01X1.0Y0\nM30\n", {tool_zero(5)}, 1},
+      {"tool 0 selected to unload", "M48\nMETRIC\nT0C0.5\nT1C0.8\n%\nT1\nX1.0Y1.0\nT0\nM30\n", {}, 1},
+      {"an error says it all", "METRIC\nQ\n", {}, 0, "Unrecognized opcode on line 2: 'Q'."},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const ImportedLayer layer = parse_excellon(c.text, 0);
+    EXPECT_EQ(layer.error, c.error);
+    EXPECT_EQ(layer.warnings, c.warnings);
+    EXPECT_EQ(layer.arcs.size(), c.holes);
+  }
 }
 
 TEST(ExcellonReaderTest, ReadsIntegersOfAnyRun) {

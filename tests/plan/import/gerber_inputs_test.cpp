@@ -47,7 +47,7 @@ TEST_P(GerberInputTest, AreaAgreesWithGerbvRendering) {
 
 INSTANTIATE_TEST_SUITE_P(Files, GerberInputTest,
                          ::testing::Values("apertures", "strokes", "arcs", "regions", "polarity", "metric", "macros",
-                                           "region_outlines", "knockout"));
+                                           "region_outlines", "knockout", "zero_offset"));
 
 }  // namespace
 }  // namespace qvd::testing

@@ -80,7 +80,8 @@ TEST(GerberApertureTest, RedefinitionReplacesTheCodeInBothTables) {
   GerberState state = state_with({"ADD10C,1*", "ADD10O,1X0.5*"}, 10, Vec2(1, 0));
   EXPECT_EQ(state.stroke_apertures.count(10), 0u);
   EXPECT_FALSE(state.stroke(Vec2(0, 0)));
-  EXPECT_EQ(state.error, "Tried to stroke with invalid aperture 10.");
+  EXPECT_EQ(state.error,
+            "Tried to stroke with aperture 10, an obround: only circles and rectangles without a hole can draw lines.");
 }
 
 TEST(GerberApertureTest, LetterAfterTheTypeMakesAMacroReference) {

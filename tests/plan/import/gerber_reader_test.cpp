@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "geode/core/format.h"
 #include "geode/shapes/circle_arc.h"
 #include "import/gerber_numbers.h"
 #include "import/gerber_state.h"
@@ -225,10 +226,34 @@ TEST(GerberReaderTest, StopsAtM02AndReportsErrorsWithThePartialRegion) {
       {"unknown D code", "%FSLAX24Y24*%D07*", "Unknown D-code in data block 'D07*'.", 0},
       {"flash with undefined aperture", "%FSLAX24Y24*%%ADD10C,1*%D10*X0Y0D03*D12*X5000Y0D03*",
        "Tried to flash with invalid aperture 12.", 1},
-      {"stroke with a shape aperture", "%FSLAX24Y24*%%ADD10O,1X0.5*%D10*X0Y0D02*X10000Y0D01*",
-       "Tried to stroke with invalid aperture 10.", 0},
+      {"stroke with an obround", "%FSLAX24Y24*%%ADD10O,1X0.5*%D10*X0Y0D02*X10000Y0D01*",
+       "Tried to stroke with aperture 10, an obround: only circles and rectangles without a hole can draw lines.", 0},
       {"zero-length obround stroke", "%FSLAX24Y24*%%ADD10O,1X0.5*%D10*X0Y0D02*X0Y0D01*",
+       "Tried to stroke with aperture 10, an obround: only circles and rectangles without a hole can draw lines.", 0},
+      {"stroke with a polygon", "%FSLAX24Y24*%%ADD10P,1X6*%D10*X0Y0D02*X10000Y0D01*",
+       "Tried to stroke with aperture 10, a polygon: only circles and rectangles without a hole can draw lines.", 0},
+      {"stroke with a macro aperture", "%FSLAX24Y24*%%AMBOX*21,1,1,1,0,0,0*%%ADD10BOX*%D10*X0Y0D02*X10000Y0D01*",
+       "Tried to stroke with aperture 10, made by the macro 'BOX': only circles and rectangles without a hole can "
+       "draw lines.",
+       0},
+      {"stroke with an undefined aperture", "%FSLAX24Y24*%D10*X0Y0D02*X10000Y0D01*",
        "Tried to stroke with invalid aperture 10.", 0},
+      {"negative hole size", "%FSLAX24Y24*%%ADD10C,2.4X-1*%D10*X0Y0D03*",
+       "Negative aperture size in 'ADD10C,2.4X-1*'.", 0},
+      {"negative rectangle width", "%FSLAX24Y24*%%ADD10R,-1X1*%D10*X0Y0D03*",
+       "Negative aperture size in 'ADD10R,-1X1*'.", 0},
+      {"negative obround hole", "%FSLAX24Y24*%%ADD10O,2X1X0.5X-0.2*%D10*X0Y0D03*",
+       "Negative aperture size in 'ADD10O,2X1X0.5X-0.2*'.", 0},
+      {"a polygon may turn backwards", "%FSLAX24Y24*%%ADD10P,1X4X-45*%D10*X0Y0D03*M02*", "", 1},
+      {"aperture block", "%FSLAX24Y24*%%ADD10C,1*%D10*X0Y0D03*%ABD12*%X50000Y0D03*%AB*%D12*X90000Y0D03*M02*",
+       "Aperture blocks (AB) are unsupported: '%ABD12*%'.", 1},
+      {"step and repeat of one copy repeats nothing",
+       "%FSLAX24Y24*%%SRX1Y1I0J0*%%ADD10C,1*%D10*X0Y0D03*%SR*%X50000Y0D03*%SRX1Y1I2.5J-1.0*%X90000Y0D03*%SR*%M02*", "",
+       3},
+      {"step and repeat along Y", "%FSLAX24Y24*%%SRX1Y2I0J1*%%ADD10C,1*%D10*X0Y0D03*M02*",
+       "Step & Repeat mode is currently unsupported.", 1},
+      {"step and repeat of an unreadable count", "%FSLAX24Y24*%%SRX1YZI0J0*%%ADD10C,1*%D10*X0Y0D03*M02*",
+       "Step & Repeat mode is currently unsupported.", 1},
       {"arc with a rectangle", "%FSLAX24Y24*%%ADD10R,1X0.5*%D10*X0Y0D02*G75*G03X10000Y0I5000J0D01*",
        "Tried to stroke arc with invalid rectangular aperture 10.", 0},
       {"D03 in a region", "%FSLAX24Y24*%%ADD10C,1*%D10*G36*X0Y0D03*",
@@ -354,6 +379,98 @@ TEST(GerberReaderTest, WarnsOfWhatItAssumedOrSkippedAndOfFilesCutShort) {
     EXPECT_EQ(layer.error, "");
     EXPECT_EQ(layer.warnings, c.warnings);
     EXPECT_NEAR(geode::circle_arc_area(layer.arcs), c.area, 1e-6 * std::max(1.0, c.area));
+  }
+}
+
+// Image parameters whose numbers change nothing are read by value, however
+// they are written; any other value is skipped with a warning.
+TEST(GerberReaderTest, ImageParametersWarnOnlyWhenTheirValuesChangeSomething) {
+  const struct {
+    const char* command;
+    const char* skipped;  // nullptr: neutral
+  } kCases[] = {
+      {"OFA0.0000B0.0000*", nullptr},
+      {"OFB-0.0*", nullptr},
+      {"SFA1.000000B1.000000*", nullptr},
+      {"SFA+1*", nullptr},
+      {"IOA0.0B0*", nullptr},
+      {"IR0.0*", nullptr},
+      {"MIA0B0.0*", nullptr},
+      {"IJALB0.000*", nullptr},
+      {"OFA0.0001B0*", "OF (offset)"},
+      {"OFA0B-2.5*", "OF (offset)"},
+      {"SFA1.0B0.5*", "SF (scale factor)"},
+      {"SFA1.0B*", "SF (scale factor)"},
+      {"OFA0.0.0*", "OF (offset)"},
+      {"OFA+-0*", "OF (offset)"},
+      {"OFC0*", "OF (offset)"},
+      {"IOA1.5*", "IO (image offset)"},
+      {"IR90.0*", "IR (image rotation)"},
+      {"MIA1B0*", "MI (mirror image)"},
+      {"IJACB0*", "IJ (image justify)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.command);
+    const ImportedLayer layer = parse_gerber(
+        std::string("%FSLAX24Y24*%%MOMM*%%") + c.command + "%%ADD10C,1*%D10*X0Y0D03*M02*", kMillimetreFlag);
+    EXPECT_EQ(layer.error, "");
+    std::vector<std::string> expected;
+    if (c.skipped)
+      expected.push_back(geode::format(
+          "Skipped the image parameter %s in '%s': the layer may lie in the wrong place, size or polarity.",
+          c.skipped, c.command));
+    EXPECT_EQ(layer.warnings, expected);
+    EXPECT_NEAR(geode::circle_arc_area(layer.arcs), kPi / 4, 1e-6);
+  }
+}
+
+// Load transforms apply to the apertures of later flashes and strokes:
+// mirroring first, then the turn and the scale. DOT is a circle of
+// diameter 1 two units right of its flash point; a circle flashed where the
+// transformed dot should land shows by the area where it went.
+TEST(GerberReaderTest, LoadTransformsMirrorTurnAndScaleApertures) {
+  const std::string head =
+      "%FSLAX24Y24*%%MOMM*%%AMDOT*1,1,1,2,0*%%ADD10DOT*%%ADD11C,1*%%ADD12R,4X1*%%ADD13C,2X1*%";
+  const double dot = kPi / 4;
+  const struct {
+    const char* name;
+    const char* body;
+    double area;
+    const char* error;
+  } kCases[] = {
+      {"no transform", "D11*X-20000Y0D03*D10*X0Y0D03*", 2 * dot, ""},
+      {"LMX negates x", "D11*X-20000Y0D03*%LMX*%D10*X0Y0D03*", dot, ""},
+      {"LMY negates y", "D11*X20000Y0D03*%LMY*%D10*X0Y0D03*", dot, ""},
+      {"LMXY negates both", "D11*X-20000Y0D03*%LMXY*%D10*X0Y0D03*", dot, ""},
+      {"LR90 turns counter-clockwise", "D11*X0Y20000D03*%LR90*%D10*X0Y0D03*", dot, ""},
+      {"mirroring comes before the turn", "D11*X0Y-20000D03*%LMX*%%LR90*%D10*X0Y0D03*", dot, ""},
+      {"neutral values undo the others", "D11*X20000Y0D03*%LMX*%%LR90*%%LS2*%%LMN*%%LR0*%%LS1.0*%D10*X0Y0D03*",
+       dot, ""},
+      {"LS scales the flash about its point", "%LS2*%D10*X0Y0D03*D11*X40000Y0D03*", 4 * dot, ""},
+      {"a mirrored hole stays a hole", "%LMX*%D13*X0Y0D03*", 3 * dot, ""},
+      {"a rectangle turned by 90 makes a cross", "D12*X0Y0D03*%LR90*%X0Y0D03*", 7, ""},
+      {"a rectangle turned by 45", "D12*X0Y0D03*%LR45*%X0Y0D03*", 8 - std::sqrt(2.0), ""},
+      {"LS scales a circle stroke", "%LS0.5*%D11*X0Y0D02*X100000Y0D01*", 5 + dot / 4, ""},
+      {"a rectangle stroke turned by 270", "%LR-90*%D12*X0Y0D02*X100000Y0D01*", 44, ""},
+      {"regions keep their outline",
+       "%LS2*%%LR45*%%LMX*%G36*X0Y0D02*X50000Y0D01*X50000Y50000D01*X0Y50000D01*X0Y0D01*G37*", 25, ""},
+      {"a rectangle stroke turned by 45 is refused", "D12*X0Y0D03*%LR45*%X0Y0D02*X100000Y0D01*", 4,
+       "Tried to stroke with rectangular aperture 12 turned by 45 degrees (LR): only turns by multiples of 90 "
+       "degrees can draw lines."},
+      {"unknown mirroring", "D11*X0Y0D03*%LMZ*%X50000Y0D03*", dot, "Unsupported load transform: '%LMZ*%'."},
+      {"scale of zero", "D11*X0Y0D03*%LS0*%X50000Y0D03*", dot, "Unsupported load transform: '%LS0*%'."},
+      {"scale beyond the bound", "D11*X0Y0D03*%LS2000*%X50000Y0D03*", dot,
+       "Unsupported load transform: '%LS2000*%'."},
+      {"turn that is no number", "D11*X0Y0D03*%LR9O*%X50000Y0D03*", dot, "Unsupported load transform: '%LR9O*%'."},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const ImportedLayer layer = parse_gerber(head + c.body + "M02*", kMillimetreFlag);
+    EXPECT_EQ(layer.error, c.error);
+    if (!*c.error) {
+      EXPECT_TRUE(layer.warnings.empty()) << layer.warnings.front();
+    }
+    EXPECT_NEAR(geode::circle_arc_area(layer.arcs), c.area, 1e-6 * c.area);
   }
 }
 
