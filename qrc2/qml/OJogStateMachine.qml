@@ -3,7 +3,8 @@ import QtQml.StateMachine 1.0 as DSM
 import "MachineRules.js" as MachineRules
 
 // One jog: asks the machine, waits for it to start, and ends when the
-// controller is at rest again or the jog was cancelled. Finishes through
+// controller is at rest again or the jog was cancelled (also before the
+// controller confirmed it). Finishes through
 // `done` or, when the machine never answered, through `error`.
 DSM.State {
     id: jog
@@ -31,6 +32,10 @@ DSM.State {
             onTriggered: Mill.cancel(false, false)
         }
         DSM.SignalTransition { signal: Mill.jogInProgress; targetState: inProgress }
+        // Released before the controller confirmed the jog: it may already
+        // move, so it is stopped all the same, and the cancel ends only the
+        // jog, never a routine around it.
+        DSM.SignalTransition { signal: jog.machine.cancel; targetState: stopping }
     }
     DSM.State {
         id: inProgress

@@ -176,7 +176,13 @@ bool Controller::chance(double percent) {
 
 void Controller::reply(const Json& body, int status, const Line& line) {
   const int bytes = line.bytes;
-  if (!m_options.loseReplyTo.empty() && line.text == m_options.loseReplyTo) {
+  if (!m_holdReplyTo.empty() && line.text == m_holdReplyTo) {
+    m_holdReplyTo.clear();
+    std::string earlier = std::exchange(m_output, {});
+    respond(body, status, bytes);
+    m_heldReplies += std::exchange(m_output, std::move(earlier));
+    if (m_options.verbose) std::fprintf(stderr, "-- reply held\n");
+  } else if (!m_options.loseReplyTo.empty() && line.text == m_options.loseReplyTo) {
     m_options.loseReplyTo.clear();
     if (m_options.verbose) std::fprintf(stderr, "-- reply lost\n");
   } else if (chance(m_options.lostReplyPercent)) {

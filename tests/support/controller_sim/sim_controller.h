@@ -75,6 +75,10 @@ public:
   // Changed at run time (the simulator's standard input).
   void setSpeed(double speed) { m_options.speed = speed; }
   void loseReplyTo(std::string line) { m_options.loseReplyTo = std::move(line); }
+  // The reply to the first line with this text waits until releaseReplies
+  // (a controller that answers late); the line itself is acted on at once.
+  void holdReplyTo(std::string line) { m_holdReplyTo = std::move(line); }
+  void releaseReplies() { m_output += std::exchange(m_heldReplies, {}); }
   Machine& machine() { return m_machine; }
   // A native-USB build was reset: its port is gone.
   bool portVanished() const { return m_portVanished; }
@@ -140,6 +144,8 @@ private:
   bool m_overflowReported = false;
   bool m_overfillReported = false;
   bool m_portVanished = false;
+  std::string m_holdReplyTo;
+  std::string m_heldReplies;
   std::mt19937 m_random;
 };
 

@@ -81,7 +81,10 @@ constexpr const char* kUsage =
     "  continue                         the cycle-start button: ends a program stop (M0)\n"
     "  homed                            the axes count as homed where they stand\n"
     "  speed F                          simulated seconds per real second from now on\n"
-    "  lose reply to LINE               as --lose-reply-to, from now on\n";
+    "  lose reply to LINE               as --lose-reply-to, from now on\n"
+    "  hold reply to LINE               the reply to the next line LINE waits (the line\n"
+    "                                   is acted on at once) until release replies\n"
+    "  release replies                  the held replies go out\n";
 
 // What a confused controller might send: blank lines, control bytes, a NUL,
 // invalid UTF-8 and the start of a JSON object, ended by a newline.
@@ -314,6 +317,8 @@ private:
     }
     else if (command == "homed") machine.markHomed();
     else if (command.rfind("lose reply to ", 0) == 0) m_controller.loseReplyTo(command.substr(14));
+    else if (command.rfind("hold reply to ", 0) == 0) m_controller.holdReplyTo(command.substr(14));
+    else if (command == "release replies") m_controller.releaseReplies();
     else if (command.rfind("speed ", 0) == 0 && sim::parseNumber(command.substr(6)).value_or(0) > 0)
       m_controller.setSpeed(*sim::parseNumber(command.substr(6)));
     else if (command != "unplug") {

@@ -143,4 +143,26 @@ TestCase {
         compare(unplugged ? Mill.gcodeState.mpos.x : settledX(), x)
         compare(jogLines(from), [])
     }
+
+    // The controller moves at once but answers the jog only after the
+    // button was let go: the release still stops the motion.
+    function test_releaseBeforeTheControllerAnswersStopsTheJog() {
+        var line = "{\"jogx\":" + Mill.posLimits.max.x + "}"
+        verify(Sim.command("hold reply to " + line))
+        var from = Sim.mark()
+        mousePress(rightButton)
+        tryVerify(function() { return jogLines(from).length === 1 }, 10000)
+        var x = Mill.gcodeState.mpos.x
+        tryVerify(function() { return Mill.gcodeState.mpos.x > x + 0.5 }, 10000)
+        canceled.clear()
+        mouseRelease(rightButton)
+        // The minimum time ends the jog; only then does the answer come.
+        tryCompare(rightButton, "isHeld", false)
+        verify(Sim.command("release replies"))
+        tryCompare(sm, "idle", true, 10000)
+        compare(canceled.count, 1)
+        var stopped = settledX()
+        verify(stopped < Mill.posLimits.max.x - 1, "ran on to " + stopped)
+        compare(settledX(), stopped)
+    }
 }
