@@ -83,16 +83,13 @@ bool OTinyGCoord::sameOnGrid(double a, double b) {
   return std::nearbyint(a / 0.001) == std::nearbyint(b / 0.001);
 }
 
+// A controller that keeps single precision and prints three decimals may
+// round the same setting to the neighbouring thousandth (28.897 for
+// 28.898): one step of its grid apart still counts as equal.
 bool OTinyGCoord::nearlyEqual(double a, double b) {
-  auto roundTrip = [](double value) {
-    char buffer[150];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, float(value),
-                                   std::chars_format::fixed, 3).ptr;
-    float read = 0;
-    std::from_chars(buffer, end, read);
-    return read;
-  };
-  return std::fabs(roundTrip(a) - roundTrip(b)) <= 0.001f;
+  if (std::isnan(a) || std::isnan(b))
+    return false;
+  return std::fabs(std::nearbyint(a / 0.001) - std::nearbyint(b / 0.001)) <= 1;
 }
 
 OTinyGCoord operator-(const OTinyGCoord& a, const OTinyGCoord& b) {

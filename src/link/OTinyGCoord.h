@@ -67,8 +67,8 @@ public:
 
   // Both NaN, or equal after dividing by 0.001 and rounding ties to even.
   static bool sameOnGrid(double a, double b);
-  // Equal within 0.001 once both are narrowed to single precision and rounded
-  // to three decimals; for comparing work origins.
+  // At most one step apart on the 0.001 grid of sameOnGrid, the precision
+  // the controller reports; for comparing work origins. NaN is never equal.
   static bool nearlyEqual(double a, double b);
 
 private:

@@ -198,6 +198,8 @@ void OQuarvelin::setCurrentJob(const OWorkplanID& job) {
 }
 
 void OQuarvelin::onJobStarted(const OMachineRunnable& job) {
+  // The job that asked for its origin got it (the origin's own jobs have none).
+  if (!std::isnan(job.workOrigin.x)) m_workOriginRequests = 0;
   const OWorkplanID id = job.verificationJob;
   setCurrentJob(id);
   if (!id.isNull()) emit jobStarted(id);
@@ -211,6 +213,7 @@ void OQuarvelin::onJobFinished(const OMachineRunnable& job) {
 }
 
 void OQuarvelin::onJobFlushed(const OMachineRunnable& job) {
+  m_workOriginRequests = 0;
   const OWorkplanID id = job.verificationJob;
   if (!id.isNull() && id == m_currentJob) changeCurrentJob(OWorkplanID());
 }

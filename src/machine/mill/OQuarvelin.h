@@ -235,6 +235,8 @@ private:
   double m_lastJobMillTime = 0;
   bool m_freezeInitialMPos = true;
   bool m_jogActive = false;
+  // Work origins sent for the job waiting to start.
+  int m_workOriginRequests = 0;
 };
 
 // The work origin for a touch-off point with the tool's length offset taken

@@ -24,6 +24,8 @@ constexpr int kAutomaticToolChangerModel = 11;
 constexpr int kToolLengthCorrectedModel = 1;
 // Model 1 touches tools off on a plate of this thickness.
 constexpr double kModel1TouchOffCorrection = 0.13;
+// How often one job's work origin is sent before the job is given up.
+constexpr int kWorkOriginAttempts = 2;
 
 const QString kNoToolMessage = QStringLiteral("Cannot cut a workplan list that contains unknown tools.");
 
@@ -158,6 +160,7 @@ void OQuarvelin::cut(const OWorkplan* workplan) {
 
 void OQuarvelin::cancel(bool flushQueue, bool retractZ) {
   m_jogActive = false;
+  m_workOriginRequests = 0;
   m_tinyg.cancel(flushQueue, retractZ);
   emit canceled();
 }
@@ -260,6 +263,13 @@ void OQuarvelin::onToolChangeRequested(const QUuid& toolId) {
 void OQuarvelin::onWorkOriginRequested(const OTouchoffRelativePoint& origin, OTinyGState::CoordSystem system) {
   if (!m_gcodeState.toolOffset().valid()) {
     abortJob(tr("The tool's length is not known. Touch off the tool before running the job."));
+    return;
+  }
+  // Asked again for the same job: the controller did not keep what was set.
+  // One more try, then the job stops instead of sending it without end.
+  if (++m_workOriginRequests > kWorkOriginAttempts) {
+    abortJob(tr("The controller did not keep the work origin that was sent to it, so the job was stopped "
+                "before it began. Check the machine and the connection, then run the job again."));
     return;
   }
   setWorkOrigin(origin, OGCodeState::convertCoordSystem(system));

@@ -39,7 +39,7 @@ TEST(TinyGCoordTest, SameOnGridRoundsThousandthsWithTiesToEven) {
   }
 }
 
-TEST(TinyGCoordTest, NearlyEqualComparesSinglePrecisionThousandths) {
+TEST(TinyGCoordTest, NearlyEqualAllowsOneReportedThousandth) {
   struct Case {
     double a;
     double b;
@@ -49,9 +49,14 @@ TEST(TinyGCoordTest, NearlyEqualComparesSinglePrecisionThousandths) {
       {10.0004, 10.0001, true},
       {1.0, 1.002, false},
       {2.0, 2.0009, true},
-      // 1.001 narrows to 1.00100005, a hair more than a thousandth above 1.
-      {1.0, 1.001, false},
+      // Neighbouring thousandths, which single precision puts a hair more
+      // than 0.001 apart: a controller's rounding of the same setting.
+      {1.0, 1.001, true},
+      {28.897, 28.898, true},
+      {-35.123, -35.124, true},
+      {10.0, 10.0016, false},
       {-5.0, -5.0004, true},
+      {100000.004, 100000.008, false},
       {kNaN, kNaN, false},
       {kNaN, 1.0, false},
   };

@@ -178,7 +178,9 @@ Machine::Outcome Machine::interpret(const GCodeLine& line) {
     for (int i = 0; i < kAxisCount; ++i) {
       if (!given[i]) continue;
       double g92 = m_settings.number("g92", kAxisKeys[i]);
-      m_settings.setNumber(group, kAxisKeys[i], l == 20 ? m_planned[i] - g92 - *given[i] : *given[i]);
+      double value = l == 20 ? m_planned[i] - g92 - *given[i] : *given[i];
+      if (m_profile.singlePrecision) value = static_cast<float>(value);
+      m_settings.setNumber(group, kAxisKeys[i], value);
     }
   } else if (line.hasCode('G', 92.1)) {
     for (int i = 0; i < kAxisCount; ++i) m_settings.setNumber("g92", kAxisKeys[i], 0);

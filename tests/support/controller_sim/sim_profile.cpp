@@ -8,6 +8,7 @@ std::optional<Profile> profileForType(int type) {
   switch (type) {
     case 1:  // 8-bit build behind a USB serial bridge
       p.byteCountedRx = true;
+      p.singlePrecision = true;  // an 8-bit processor's double is a float
       p.plannerSize = 28;
       p.queueReportsByDefault = 1;
       p.build = "440.20";

@@ -31,6 +31,7 @@ struct Profile {
   bool killCharacter = false;     // 0x04 kills the job (newer builds)
   bool m100Marks = false;         // M100({mark:N}) reported as "mark" in status reports
   bool watchdog = false;          // "wdog" in the system group
+  bool singlePrecision = false;   // keeps work offsets set by G10 as 32-bit floats
   int plannerSize = 48;           // planner buffers; "qr" reports the free ones
   int queueReportsByDefault = 0;  // "qv"
   std::string build;              // "fb"
