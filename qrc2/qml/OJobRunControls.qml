@@ -36,6 +36,8 @@ ColumnLayout {
     signal stoppedOutsideJob()
 
     function pauseEntered() { showsResume = true }
+    // Resumed from anywhere (the Space key, the other window): pause again.
+    onCuttingChanged: if (cutting) showsResume = false
     function named(name) {
         return namePrefix === "" ? name : namePrefix + name.charAt(0).toUpperCase() + name.slice(1)
     }

@@ -39,6 +39,8 @@ DSM.State {
     property bool needsFirstTool: false
     property var firstTool: null
     property bool _ended: false
+    // The timeline ran to its end: neither stopped nor given up.
+    property bool _completed: false
     // The next part asked for confirmation while the job was held.
     property bool _verificationPending: false
 
@@ -79,6 +81,7 @@ DSM.State {
 
     onEntered: {
         _ended = false
+        _completed = false
         _verificationPending = false
     }
     // Also when the machine took the homed state away (emergency stop,
@@ -168,7 +171,7 @@ DSM.State {
             DSM.SignalTransition { signal: runJob.machine.setupTool; targetState: startJobToolChange }
             // The timeline stops its own timer on the interlock.
             DSM.SignalTransition { signal: ctx.machine.interlockChanged; guard: interlock; targetState: pausedState }
-            DSM.SignalTransition { signal: Timeline.done; targetState: doneState }
+            DSM.SignalTransition { signal: Timeline.done; targetState: doneState; onTriggered: runJob._completed = true }
             DSM.SignalTransition { signal: runJob.machine.forceCancel; targetState: doneState }
         }
         DSM.State {
@@ -264,7 +267,7 @@ DSM.State {
             var a = Mill.gcodeState.mpos.a
             if (a > 100000 || a < -100000) {
                 if (runJob.queryAaxisResetDialog) runJob.queryAaxisResetDialog.open()
-            } else if (Settings.promptCleanup) {
+            } else if (Settings.promptCleanup && runJob._completed) {
                 var dialog = runJob.controlOpen ? runJob.controlQueryCleanupDialog : runJob.queryCleanupDialog
                 if (dialog) dialog.open()
             }

@@ -140,9 +140,12 @@ signals:
   void jobFailed(const OMachineRunnable& job, const QString& reason);
   void firmwareVersionChanged(double arg);
   void firmwareVersionDetailedChanged(QString arg);
-  // The controller refused a line, restarted, fell silent or went away: a
-  // sentence for the user.
+  // The controller restarted, fell silent or went away: a sentence for the
+  // user.
   void controllerError(QString message);
+  // The controller refused a line: a sentence for the user. After a fault the
+  // lines still in flight are refused too, so this is the lesser news.
+  void commandRefused(QString message);
 
 public slots:
   void handleReceivedLine(const QString& line, bool parseError = false);

@@ -59,7 +59,7 @@ void OTinyG::handleReceivedJson(const QJsonObject& json, int status) {
   if (isStartupBanner(response)) handleControllerRestart();
   if (reported == 0) return;
   m_commandLog.addLine(QStringLiteral("<TinyG error code: %1>").arg(reported), OCommandLog::TinyGError);
-  emit controllerError(tr("The controller refused a command with error code %1.").arg(reported));
+  emit commandRefused(tr("The controller refused a command with error code %1.").arg(reported));
 }
 
 int OTinyG::handleResponse(const QJsonObject& response, int status) {

@@ -57,6 +57,11 @@ void OQuarvelin::wireUp() {
   QObject::connect(&m_tinyg, &OTinyG::jobFailed, this,
                    [this](const OMachineRunnable&, const QString& reason) { showError(reason); });
   QObject::connect(&m_tinyg, &OTinyG::controllerError, this, &OQuarvelin::showError);
+  // A refusal never hides the message that says why (lines in flight are
+  // refused after a restart); it shows when nothing else does.
+  QObject::connect(&m_tinyg, &OTinyG::commandRefused, this, [this](const QString& message) {
+    if (m_gcodeState.errorMessage().isEmpty()) showError(message);
+  });
 
   OTinyGState* status = m_tinyg.tinygState();
   QObject::connect(status, &OTinyGState::stateChanged, this, &OQuarvelin::onStateChanged);

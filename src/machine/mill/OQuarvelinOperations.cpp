@@ -66,7 +66,13 @@ void OQuarvelin::syncHome() {
                   kCommandPriority);
 }
 
-void OQuarvelin::clearError() { enqueueRunnable(rawJob(QStringLiteral("{\"clr\":n}\n"), 0), kCommandPriority); }
+// The banner may show the application's own message, which the
+// controller's answer would not clear.
+void OQuarvelin::clearError() {
+  m_tinyg.tinygState()->setErrorMessage(QString());
+  m_gcodeState.setErrorMessage(QString());
+  enqueueRunnable(rawJob(QStringLiteral("{\"clr\":n}\n"), 0), kCommandPriority);
+}
 
 void OQuarvelin::refreshStatus() {
   enqueueRunnable(OTemplatedRunnable::fromResource(QStringLiteral("RefreshStatus"), {}, 0), kCommandPriority);

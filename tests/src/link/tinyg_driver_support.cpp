@@ -71,6 +71,8 @@ DriverTest::DriverTest() : m_oldHome(qgetenv("HOME")) {
                    [this](bool connected) { events << (connected ? "connected" : "disconnected"); });
   QObject::connect(driver.get(), &OTinyG::controllerError,
                    [this](const QString& message) { events << "error " + message; });
+  QObject::connect(driver.get(), &OTinyG::commandRefused,
+                   [this](const QString& message) { events << "error " + message; });
 
   OCommandLog* commandLog = driver->commandLog();
   QObject::connect(commandLog, &QAbstractItemModel::rowsInserted,

@@ -395,4 +395,52 @@ TestCase {
         statusDialog.aaxison = false
         statusDialog.close()
     }
+
+    // A job cut for a while at a slow pace, under way and cutting.
+    function startSlowJob() {
+        Steps.startMachine(testCase, sm, { type: 5, bedZ: bedTop, toolLength: toolLength, speed: 1000 })
+        var t1 = libraryTool(0)
+        installTool(t1)
+        verify(Sim.command("speed 0.2"))
+        var plan = loadPlan("two_tools.nc", [t1, t1])
+        var from = Sim.mark()
+        sm.cut([plan])
+        tryCompare(confirmDialog, "visible", true)
+        confirmDialog.accept()
+        ignoreWarning()
+        waitFor(function() { return sm.cutting && jobLines(Sim.linesSince(from)).length > 0 })
+    }
+
+    // Paused and resumed the way the Space key does it, past the dialog's
+    // button: the button follows and can pause again.
+    function test_resumedElsewhereTheDialogCanPauseAgain() {
+        startSlowJob()
+        var pauseButton = findChild(statusDialog, "pauseButton")
+        sm.pause()
+        tryCompare(sm, "paused", true)
+        compare(pauseButton.text, "RESUME JOB")
+        sm.resume()
+        tryCompare(sm, "cutting", true)
+        compare(pauseButton.text, "PAUSE JOB")
+        verify(pauseButton.enabled)
+        pauseButton.clicked()
+        tryCompare(sm, "paused", true)
+        findChild(statusDialog, "stopButton").clicked()
+        waitFor(function() { return sm.idle })
+    }
+
+    // A stopped job is no completed job: no "Milling job Complete!" prompt.
+    function test_stopAfterCuttingOffersNoCleanup() {
+        Settings.promptCleanup = true
+        startSlowJob()
+        Timeline.setElapsedTime(3)
+        var timer = findChild(sm, "runningJobState").postJobTimer
+        var fired = Qt.createQmlObject("import QtTest 1.2; SignalSpy { signalName: \"triggered\" }", testCase)
+        fired.target = timer
+        findChild(statusDialog, "stopButton").clicked()
+        waitFor(function() { return sm.idle })
+        tryCompare(fired, "count", 1, 10000)
+        compare(cleanupDialog.visible, false)
+        fired.destroy()
+    }
 }

@@ -1,0 +1,48 @@
+// The error banner's message as the machine object keeps it: a refused line
+// never hides the message that says why, and clearing clears the
+// application's own messages too.
+#include <QSignalSpy>
+
+#include "mill_test_support.h"
+
+namespace {
+
+class ErrorBannerTest : public MillTest {
+protected:
+  void SetUp() override { ASSERT_TRUE(plugIn()); }
+
+  QString banner() const { return mill->gcodeState()->errorMessage(); }
+};
+
+TEST_F(ErrorBannerTest, ARefusedLineShowsOnlyWhenNoOtherMessageDoes) {
+  const QString refusal = QStringLiteral("The controller refused a command with error code ");
+  const QString cause = QStringLiteral("The controller restarted, so the running job was stopped.");
+  const struct {
+    const char* name;
+    QString before;
+    QString shownStart;
+  } kCases[] = {
+      {"nothing shown", QString(), refusal},
+      {"a cause shown", cause, cause},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    mill->gcodeState()->setErrorMessage(c.before);
+    QSignalSpy refused(mill->tinyg(), &OTinyG::commandRefused);
+    // A name the controller does not know: it refuses the line.
+    mill->tinyg()->enqueueText(QStringLiteral("{\"zzz\":1}"), OTinyG::kCommandPriority);
+    ASSERT_TRUE(waitUntil([&] { return refused.count() == 1; }));
+    EXPECT_TRUE(banner().startsWith(c.shownStart)) << banner().toStdString();
+  }
+}
+
+TEST_F(ErrorBannerTest, ClearRemovesTheApplicationsOwnMessage) {
+  mill->gcodeState()->setErrorMessage(QStringLiteral("Probing was cancelled; nothing was changed."));
+  const int from = received().size();
+  mill->clearError();
+  EXPECT_TRUE(banner().isEmpty());
+  ASSERT_TRUE(waitUntil([&] { return received(from).contains("{\"clr\":n}"); }));
+  EXPECT_TRUE(banner().isEmpty());
+}
+
+}  // namespace
