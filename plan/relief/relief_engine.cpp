@@ -43,14 +43,15 @@ Status ReliefEngine::loadModel(double stockSizeX, double stockSizeY, double stoc
   entities_ = entities;
   auto* mesh = static_cast<Triangulation*>(entities->first());
   mesh_ = mesh ? std::shared_ptr<Triangulation>(entities, mesh) : nullptr;
-  if (status.ok() && mesh_ && status.message.empty()) {
+  if (status.ok() && mesh_) {
     // An open model is machined as it is, but the user should know that
     // its open rim may be cut into.
     const size_t open = mesh_->openEdgeCount();
     if (open > 0)
       return Status(kNon, int(std::min<size_t>(open, INT_MAX)),
-                    "The model is not closed: " + std::to_string(open) +
-                        (open == 1 ? " edge has" : " edges have") + " a facet on one side only.");
+                    status.message + (status.message.empty() ? "" : " ") + "The model is not closed: " +
+                        std::to_string(open) + (open == 1 ? " edge has" : " edges have") +
+                        " a facet on one side only.");
   }
   return status;
 }

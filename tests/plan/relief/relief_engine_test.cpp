@@ -72,6 +72,21 @@ TEST_F(ReliefEngineTest, CopiesShareMeshAndSettingsButNotResults) {
   EXPECT_NEAR(copy.finishingStep(), (20 - 0.004) / 10, 1e-6);
 }
 
+TEST_F(ReliefEngineTest, EverySolidOfATextFileIsMachined) {
+  const std::string twoSolids = dir.file("two.stl");
+  relief_test::writeText(twoSolids, relief_test::asciiStl(relief_test::boxFacets({0, 0, 0}, {5, 5, 5}), "a") +
+                                        relief_test::asciiStl(relief_test::boxFacets({10, 0, 0}, {15, 5, 3}), "b"));
+  ReliefEngine engine(twoSolids);
+  const Status status = load(engine);
+  ASSERT_TRUE(status.ok()) << status.message;
+  EXPECT_EQ(status.message, "");
+  EXPECT_EQ(engine.mesh()->triangles().size(), 24u);
+  EXPECT_EQ(engine.mesh()->boundingBox().max.x, 15);
+  auto regions = std::make_shared<ReliefRegions>();
+  ASSERT_TRUE(engine.computeRoughing(regions).ok());
+  EXPECT_FALSE(regions->empty());
+}
+
 TEST_F(ReliefEngineTest, ProblemsAreReportedAndGiveNoRegions) {
   auto regions = std::make_shared<ReliefRegions>();
   ReliefEngine missing(dir.file("absent.stl"));
