@@ -14,6 +14,9 @@ using namespace CT_Geometry;
 
 namespace {
 Status failure(const std::string& message) { return Status(kApiFail, kBadInArgument, message); }
+
+const char kTooSmallToFinish[] =
+    "The model is too small to finish: no finishing pass fits on it. Scale it up or turn finishing off.";
 }  // namespace
 
 ReliefEngine::ReliefEngine(std::string stlPath)
@@ -107,6 +110,10 @@ Status ReliefEngine::computeFinishing(const std::shared_ptr<ReliefRegions>& regi
   if (!problem.empty()) return failure(problem);
   try {
     finishingResult_ = buildFinishingPasses(*mesh_, *settings_);
+    if (finishingResult_.passes.empty() && finishingResult_.unclampedPasses.empty()) {
+      finishingResult_ = FinishingResult();
+      return failure(kTooSmallToFinish);
+    }
     finishingStep_ = finishingResult_.step;
     resultCount_ = finishingResult_.levelCount;
     ReliefRegions computed;
