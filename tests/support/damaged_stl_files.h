@@ -74,6 +74,8 @@ inline std::vector<DamagedStl> damaged_stl_files() {
       {"second solid without endsolid", stl_ascii_solid("a", 0, 2) + stl_ascii_solid("b", 2, 1, false), 3,
        no_end},
       {"text after the last endsolid", stl_ascii_solid("a", 0, 2) + "exported 2024\n", 2, after_end},
+      {"upper-case keywords without endsolid", "SOLID A\nFACET NORMAL 0 0 1\nOUTER LOOP\nVERTEX 0 0 0\nVERTEX 1 0 0\n"
+                                                 "VERTEX 0 1 0\nENDLOOP\nENDFACET\n", 1, no_end},
       {"ascii cut inside a facet", stl_ascii_solid("a", 0, 2, false) + "facet normal 0 0 1\nouter loop\n", -1, ""},
   };
 }

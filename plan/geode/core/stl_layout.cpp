@@ -28,10 +28,14 @@ bool lines_look_ascii(std::string_view head) {
   return false;
 }
 
+// "solid" in any letter case, after blank space.
 bool starts_with_solid(std::string_view head) {
   size_t i = 0;
   while (i < head.size() && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n')) i++;
-  return head.substr(i, 5) == "solid";
+  if (head.size() - i < 5) return false;
+  for (int k = 0; k < 5; k++)
+    if ((head[i + k] | 0x20) != "solid"[k]) return false;
+  return true;
 }
 
 }  // namespace
