@@ -157,6 +157,11 @@ void traceSliceProfiles(FinishingResult& result, const Paths& lines) {
         if (profile.size() < j + 1) profile.resize(j + 1, IntPoint(0, 0));
         if (profile[j].Y < y) profile[j] = IntPoint(x, y);
       }
+      // A slice the samples meet only once is too narrow for a profile.
+      if (profile.size() < 2) {
+        trace.hit = false;
+        return trace;
+      }
       trace.polygon = closeProfile(profile);
     } catch (...) {
       trace.error = std::current_exception();
@@ -211,6 +216,7 @@ void fitPasses(FinishingResult& result, const ReliefSettings& settings) {
   // Each pass is fitted on its own, in parallel; the unclamped copies follow
   // in pass order; parallel_map rethrows the error of the first pass that fails.
   struct Fit {
+    bool empty = false;
     bool metFloor = false;
     ReliefLayer unclamped;
   };
@@ -218,6 +224,12 @@ void fitPasses(FinishingResult& result, const ReliefSettings& settings) {
     Fit fit;
     ReliefLayer& pass = result.passes[n];
     pass.closeAndOffset(r);
+    // An envelope without area (a model narrower than the sampling) leaves
+    // the tool nothing to follow: the pass is dropped below.
+    if (pass.paths.empty()) {
+      fit.empty = true;
+      return fit;
+    }
     pass.translate(dx, dy);
     Path& first = pass.paths.at(0);
     const ClipperLib::cInt x0 = first.front().X, xe = first.back().X;
@@ -248,13 +260,17 @@ void fitPasses(FinishingResult& result, const ReliefSettings& settings) {
     return fit;
   });
   for (const Fit& fit : fits)
-    if (!fit.metFloor) result.unclampedPasses.push_back(fit.unclamped);
+    if (!fit.empty && !fit.metFloor) result.unclampedPasses.push_back(fit.unclamped);
   const auto unclamped = [&result](const ReliefLayer& pass) {
     for (const ReliefLayer& u : result.unclampedPasses)
       if (u.paths == pass.paths) return true;
     return false;
   };
-  result.passes.erase(std::remove_if(result.passes.begin(), result.passes.end(), unclamped), result.passes.end());
+  result.passes.erase(std::remove_if(result.passes.begin(), result.passes.end(),
+                                     [&unclamped](const ReliefLayer& pass) {
+                                       return pass.paths.empty() || unclamped(pass);
+                                     }),
+                      result.passes.end());
 }
 
 ReliefLayer clampToStockTop(const FinishingResult& result, size_t n) {

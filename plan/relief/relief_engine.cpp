@@ -14,6 +14,9 @@ using namespace CT_Geometry;
 
 namespace {
 Status failure(const std::string& message) { return Status(kApiFail, kBadInArgument, message); }
+
+const char kTooSmallToFinish[] =
+    "The model is too small to finish: no finishing pass fits on it. Scale it up or turn finishing off.";
 }  // namespace
 
 ReliefEngine::ReliefEngine(std::string stlPath)
@@ -43,14 +46,15 @@ Status ReliefEngine::loadModel(double stockSizeX, double stockSizeY, double stoc
   entities_ = entities;
   auto* mesh = static_cast<Triangulation*>(entities->first());
   mesh_ = mesh ? std::shared_ptr<Triangulation>(entities, mesh) : nullptr;
-  if (status.ok() && mesh_ && status.message.empty()) {
+  if (status.ok() && mesh_) {
     // An open model is machined as it is, but the user should know that
     // its open rim may be cut into.
     const size_t open = mesh_->openEdgeCount();
     if (open > 0)
       return Status(kNon, int(std::min<size_t>(open, INT_MAX)),
-                    "The model is not closed: " + std::to_string(open) +
-                        (open == 1 ? " edge has" : " edges have") + " a facet on one side only.");
+                    status.message + (status.message.empty() ? "" : " ") + "The model is not closed: " +
+                        std::to_string(open) + (open == 1 ? " edge has" : " edges have") +
+                        " a facet on one side only.");
   }
   return status;
 }
@@ -106,6 +110,10 @@ Status ReliefEngine::computeFinishing(const std::shared_ptr<ReliefRegions>& regi
   if (!problem.empty()) return failure(problem);
   try {
     finishingResult_ = buildFinishingPasses(*mesh_, *settings_);
+    if (finishingResult_.passes.empty() && finishingResult_.unclampedPasses.empty()) {
+      finishingResult_ = FinishingResult();
+      return failure(kTooSmallToFinish);
+    }
     finishingStep_ = finishingResult_.step;
     resultCount_ = finishingResult_.levelCount;
     ReliefRegions computed;

@@ -23,9 +23,9 @@ class ReliefEngine {
 
   // Stores the parameters in the settings (finishingAlongX is true unless
   // exactly 0.0) and reads the model placed by the rotation. Returns the
-  // reader's status; the engine has no mesh after a failure. A model with
-  // open edges loads with an ok status whose message warns of them and whose
-  // detail is their count.
+  // reader's status, whose message may warn of damage read past; the engine
+  // has no mesh after a failure. A model with open edges loads with an ok
+  // status whose message also warns of them and whose detail is their count.
   CT_Geometry::Status loadModel(double stockSizeX, double stockSizeY, double stockSizeZ, double stepoverDistance,
                                 double stepDown, double roughingToolRadius, double finishingToolRadius, double scale,
                                 double finishingAlongX, const std::array<float, 9>& rotation, double offsetX,

@@ -1,6 +1,6 @@
-// The mesh library's STL reader (src/openmesh) tells binary from ASCII, checks
-// sizes and treats non-finite corners by rules of its own and reads a stream
-// as it links; the two share only the byte decoding.
+// The mesh library's STL reader (src/openmesh) takes the same decisions
+// (geode/core/stl_layout.h) but reads a stream as it links and keeps
+// non-finite corners, which cannot be machined and are refused here.
 #include "relief/stl_reader.h"
 
 #include <fcntl.h>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "geode/core/little_endian.h"
+#include "geode/core/stl_layout.h"
 #include "relief/parallel_parts.h"
 #include "relief/vertex_merger.h"
 
@@ -36,7 +37,7 @@ constexpr size_t kFacetsPerPart = size_t(1) << 15;
 
 bool isColoured(uint16_t word) { return ((word >> 1) & 0x1F) != 0; }
 
-constexpr size_t kBinaryHeader = 84, kBinaryFacet = 50;
+constexpr size_t kBinaryHeader = geode::kStlHeaderBytes, kBinaryFacet = geode::kStlFacetBytes;
 
 // Corner k (0 to 2) of facet f of a binary file, placed.
 Point3 binaryCorner(const unsigned char* bytes, uint64_t f, int k, const Matrix4& transform) {
@@ -72,15 +73,10 @@ std::unique_ptr<Triangulation> buildMesh(VertexMerger::Result merged, std::vecto
   return mesh;
 }
 
-Status readBinary(std::string_view data, const Matrix4& transform, std::unique_ptr<Triangulation>& mesh) {
-  if (data.size() < kBinaryHeader)
-    return invalid("The STL file is too short to hold a facet count (" + std::to_string(data.size()) + " bytes).");
+// count facets of a binary file whose layout was checked.
+Status readBinary(std::string_view data, uint64_t count, const Matrix4& transform,
+                  std::unique_ptr<Triangulation>& mesh) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
-  const uint64_t count = geode::little_u32(bytes + 80);
-  const uint64_t held = (data.size() - kBinaryHeader) / kBinaryFacet;
-  if (count > held)
-    return invalid("The STL file is damaged: its header announces " + std::to_string(count) +
-                   " facets but it holds only " + std::to_string(held) + ".");
   // The corners are decoded where they lie as the merger reads them, each
   // once. One that is not finite spoils the file; the merge goes on with the
   // origin in its place (positions that never compare equal would pile up
@@ -103,6 +99,15 @@ Status readBinary(std::string_view data, const Matrix4& transform, std::unique_p
                    std::to_string(firstBad.load() + 1) + ").");
   mesh = buildMesh(std::move(merged), triangles.get(), bytes);
   return success();
+}
+
+// ASCII letters compared without case.
+bool sameWord(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); i++)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
 }
 
 // Whitespace-separated tokens of an ASCII file, with the line they are on.
@@ -145,7 +150,9 @@ class Tokens {
   int line_ = 1;
 };
 
-Status readAscii(std::string_view text, const Matrix4& transform, std::vector<Point3>& corners) {
+// Every solid of the file, one after another; warnings collect what was read past.
+Status readAscii(std::string_view text, const Matrix4& transform, std::vector<Point3>& corners,
+                 std::vector<std::string>& warnings) {
   Tokens tokens(text);
   tokens.skipLine();
   double unused;
@@ -154,7 +161,16 @@ Status readAscii(std::string_view text, const Matrix4& transform, std::vector<Po
                    ".");
   };
   while (!tokens.atEnd()) {
-    if (tokens.word() == "endsolid") break;
+    if (sameWord(tokens.word(), "endsolid")) {
+      tokens.skipLine();  // the solid's name
+      if (tokens.atEnd()) return success();
+      if (!sameWord(tokens.word(), "solid")) {
+        warnings.push_back(geode::kStlTextAfterEnd);
+        return success();
+      }
+      tokens.skipLine();
+      continue;
+    }
     // The rest of "facet normal nx ny nz", then "outer loop".
     tokens.word();
     for (int i = 0; i < 3; i++)
@@ -172,35 +188,8 @@ Status readAscii(std::string_view text, const Matrix4& transform, std::vector<Po
     }
     if (tokens.word().empty() || tokens.word().empty()) return damaged("the file ends inside a facet");
   }
+  warnings.push_back(geode::kStlMissingEndsolid);
   return success();
-}
-
-bool contains(std::string_view line, const char* word) { return line.find(word) != std::string_view::npos; }
-
-// Line by line: a line without any STL keyword means binary; a keyword line
-// that also holds "endfacet" means ASCII; the end of the data means binary.
-bool looksAscii(std::string_view data) {
-  size_t at = 0;
-  while (at < data.size()) {
-    size_t end = data.find('\n', at);
-    if (end == std::string_view::npos) end = data.size();
-    const std::string_view line = data.substr(at, end - at);
-    const bool keyword = contains(line, "solid") || contains(line, "facet") || contains(line, "outer") ||
-                         contains(line, "vertex") || contains(line, "endloop");
-    if (!keyword) return false;
-    if (contains(line, "endfacet")) return true;
-    at = end + 1;
-  }
-  return false;
-}
-
-// A text file that begins with "solid" but is too short for the binary layout
-// (for example a solid without facets) is ASCII after all.
-bool tooShortForBinary(std::string_view data) {
-  if (data.substr(0, 5) != "solid") return false;
-  if (data.size() < kBinaryHeader) return true;
-  const uint64_t count = geode::little_u32(reinterpret_cast<const unsigned char*>(data.data()) + 80);
-  return count > (data.size() - kBinaryHeader) / kBinaryFacet;
 }
 
 }  // namespace
@@ -222,14 +211,22 @@ std::string stlMeshName(const std::string& path) {
 
 Status parseStl(std::string_view data, const Matrix4& transform, std::unique_ptr<Triangulation>& mesh) {
   mesh.reset();
-  if (!looksAscii(data) && !tooShortForBinary(data)) return readBinary(data, transform, mesh);
-  std::vector<Point3> corners;
-  const Status status = readAscii(data, transform, corners);
-  if (status.ok()) {
+  geode::StlLayout layout = geode::stl_layout(data.substr(0, geode::kStlProbeBytes), data.size());
+  if (!layout.error.empty()) return invalid(layout.error);
+  if (!layout.ascii) {
+    const Status status = readBinary(data, layout.facets, transform, mesh);
+    if (!status.ok()) return status;
+  } else {
+    std::vector<Point3> corners;
+    const Status status = readAscii(data, transform, corners, layout.warnings);
+    if (!status.ok()) return status;
     VertexMerger::Result merged = VertexMerger(kStlMergeTolerance).merge(corners);
     mesh = buildMesh(std::move(merged), std::vector<Triangle>(corners.size() / 3), nullptr);
   }
-  return status;
+  // What was read past goes with the mesh, as a warning in the message.
+  std::string warning;
+  for (const std::string& sentence : layout.warnings) warning += (warning.empty() ? "" : " ") + sentence;
+  return Status(kNon, kNon, warning);
 }
 
 Status readStl(const std::string& path, EntitySet& set, const Matrix4& transform) {

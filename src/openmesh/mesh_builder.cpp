@@ -11,9 +11,12 @@ namespace geode {
 
 std::string MeshReadReport::warning() const {
   std::string text;
-  if (dropped_faces)
+  for (const std::string& sentence : file_warnings) text += (text.empty() ? "" : " ") + sentence;
+  if (dropped_faces) {
+    if (!text.empty()) text += ' ';
     text += format("%d face%s with fewer than three distinct corners left out.", dropped_faces,
                    dropped_faces == 1 ? "" : "s");
+  }
   if (separated_faces) {
     if (!text.empty()) text += ' ';
     text += format("%d face%s at non-manifold edges or vertices separated from %s neighbours.",

@@ -49,6 +49,8 @@ class MeshBuilder {
   void set_face_color(const TriMesh::Color& color);
   bool has_face_colors() const { return coloring_; }
   void finish();
+  // A sentence of the reader about damage it read past.
+  void add_warning(const std::string& sentence) { report_.file_warnings.push_back(sentence); }
   const MeshReadReport& report() const { return report_; }
   const TriMesh& mesh() const { return mesh_; }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace geode {
 
@@ -13,6 +14,8 @@ struct MeshReadReport {
   int separated_faces = 0;
   // Vertices with a coordinate that is NaN or infinite; they are kept.
   int nonfinite_vertices = 0;
+  // Sentences of the file's reader about damage it read past.
+  std::vector<std::string> file_warnings;
 
   // A sentence for the user, empty when nothing was changed.
   std::string warning() const;

@@ -1,7 +1,7 @@
-// STL, binary and ASCII. A binary file is one whose size is exactly 84 bytes
-// (header and little-endian facet count) plus 50 per facet; anything else
-// must be ASCII, starting with "solid". Corners with exactly equal
-// coordinates become one vertex.
+// STL, binary and ASCII, every solid of an ASCII file. Binary or ASCII, and
+// the damage that is read past with a warning, are decided as the relief
+// plan's reader decides them (geode/core/stl_layout.h). Corners with exactly
+// equal coordinates become one vertex.
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -10,6 +10,7 @@
 #include "geode/core/format.h"
 #include "geode/core/little_endian.h"
 #include "geode/core/parallel.h"
+#include "geode/core/stl_layout.h"
 #include "openmesh/mesh_format_readers.h"
 #include "openmesh/mesh_text_input.h"
 
@@ -129,7 +130,7 @@ class ExactPointMerge {
   std::vector<Vec3> pending_;
 };
 
-constexpr long long kHeaderBytes = 84, kFacetBytes = 50;
+constexpr long long kHeaderBytes = kStlHeaderBytes, kFacetBytes = kStlFacetBytes;
 
 // Corner k of a binary facet, past its normal, in the form the merge keys on.
 Vec3 corner(const unsigned char* facet, uint32_t k) {
@@ -213,13 +214,19 @@ class AsciiStl {
     expect("solid");
     tokens_.skip_line();  // the solid's name
     while (true) {
-      if (!tokens_.next(token)) fail_at_line(tokens_.line(), "the file ends before 'endsolid'");
+      if (!tokens_.next(token)) {
+        out_.add_warning(kStlMissingEndsolid);
+        return;
+      }
       if (same_word(token, "facet")) {
         facet();
       } else if (same_word(token, "endsolid")) {
         tokens_.skip_line();
         if (!tokens_.next(token)) return;
-        if (!same_word(token, "solid")) unexpected("'solid' or the end of the file", token);
+        if (!same_word(token, "solid")) {
+          out_.add_warning(kStlTextAfterEnd);
+          return;
+        }
         tokens_.skip_line();
       } else {
         unexpected("'facet' or 'endsolid'", token);
@@ -275,36 +282,25 @@ class AsciiStl {
   std::vector<int> corners_;
 };
 
-bool starts_with_solid(const unsigned char* head, long long size) {
-  long long i = 0;
-  while (i < size && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n')) i++;
-  return size - i >= 5 &&
-         same_word(std::string_view(reinterpret_cast<const char*>(head + i), 5), "solid");
-}
-
 }  // namespace
 
 void read_stl(std::istream& in, long long size, MeshBuilder& out) {
   const std::streampos start = in.tellg();
   if (size < 0 || start < 0) fail("STL needs a stream that can be searched");
-  unsigned char head[kHeaderBytes];
-  const long long got = std::min(size, kHeaderBytes);
-  if (!in.read(reinterpret_cast<char*>(head), got)) fail("the file cannot be read");
-  if (got == kHeaderBytes) {
-    const uint32_t count = little_u32(head + 80);
-    if (size == kHeaderBytes + kFacetBytes * (long long)count) {
-      read_binary(in, count, out);
-      return;
-    }
-    if (!starts_with_solid(head, got))
-      fail(format("binary STL of %lld bytes claims %u facets, which take %lld bytes", size, count,
-                  kHeaderBytes + kFacetBytes * (long long)count));
-  } else if (!starts_with_solid(head, got)) {
-    fail(format("%lld bytes are too few for a binary STL, and it does not start with 'solid'", size));
-  }
+  std::string head(size_t(std::min<long long>(size, kStlProbeBytes)), '\0');
+  if (!in.read(head.data(), std::streamsize(head.size()))) fail("the file cannot be read");
+  const StlLayout layout = stl_layout(head, uint64_t(size));
+  if (!layout.error.empty()) fail(layout.error);
+  for (const std::string& warning : layout.warnings) out.add_warning(warning);
   in.clear();
-  in.seekg(start);
-  AsciiStl(in, out).read();
+  if (layout.ascii) {
+    in.seekg(start);
+    AsciiStl(in, out).read();
+  } else {
+    if (layout.facets > std::numeric_limits<uint32_t>::max()) fail("the file holds too many facets");
+    in.seekg(start + std::streamoff(kHeaderBytes));
+    read_binary(in, uint32_t(layout.facets), out);
+  }
 }
 
 }  // namespace mesh_detail

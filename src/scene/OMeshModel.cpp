@@ -17,7 +17,7 @@ OMeshModel::OMeshModel(const QString& path) : m_mesh(geode::new_<geode::TriMesh>
   } else {
     try {
       // The search-path prefix ("stl:") is Qt's; the reader needs the real path.
-      m_mesh->read(QFile::encodeName(absolute).toStdString());
+      m_warningText = QString::fromStdString(m_mesh->read(QFile::encodeName(absolute).toStdString()).warning());
     } catch (const std::exception&) {
       m_errorText = QStringLiteral("The mesh file %1 could not be opened").arg(absolute);
     } catch (...) {

@@ -41,6 +41,9 @@ public:
   double sizeZ() const;
   // Empty unless the file constructor failed.
   const QString& errorText() const { return m_errorText; }
+  // What the file reader read past or changed to build the mesh, as sentences
+  // for the user; empty when nothing was.
+  const QString& warningText() const { return m_warningText; }
 
   // Every hit of the ray with the faces, ordered by distance: copies of the
   // ray whose t_max holds the hit distance. O(log n + hits) typically.
@@ -61,4 +64,5 @@ private:
   geode::Ptr<geode::SimplexTree<geode::Vector<double, 3>, 2>> m_faceTree;
   geode::Box3 m_bounds;
   QString m_errorText;
+  QString m_warningText;
 };

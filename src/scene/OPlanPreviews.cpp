@@ -341,9 +341,8 @@ void OPlanPreviews::loadStlPreview(OPlan* plan) {
   const QString text = url.toString();
   if (text.isEmpty() || !(text.endsWith(QLatin1String("stl")) || text.endsWith(QLatin1String("STL")))) return;
   auto model = std::make_unique<OMeshModel>(url.toLocalFile());
-  if (!model->errorText().isEmpty() || model->sizeZ() <= 0) {
-    // Told on the plan's own thread; the view goes on without the model.
-    const QString message = tr("The model \"%1\" cannot be shown: %2").arg(url.toLocalFile(), model->errorText());
+  // Told on the plan's own thread.
+  const auto warn = [plan](const QString& message) {
     const QPointer<OPlan> guarded(plan);
     QMetaObject::invokeMethod(
         plan,
@@ -351,8 +350,14 @@ void OPlanPreviews::loadStlPreview(OPlan* plan) {
           if (guarded) guarded->messages()->addMessage(OPlanMessage(OPlanMessage::Warning, message, guarded));
         },
         Qt::QueuedConnection);
+  };
+  if (!model->errorText().isEmpty() || model->sizeZ() <= 0) {
+    // The view goes on without the model.
+    warn(tr("The model \"%1\" cannot be shown: %2").arg(url.toLocalFile(), model->errorText()));
     return;
   }
+  if (!model->warningText().isEmpty())
+    warn(tr("The model \"%1\" was read with warnings: %2").arg(url.toLocalFile(), model->warningText()));
   m_currentStlPreview = std::make_shared<OSTLNode>(std::move(model), kStlMaterial, stlPreviewName());
   m_currentStlPlan = plan;
   m_currentStlPreview->updateModelSize();

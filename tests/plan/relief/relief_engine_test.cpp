@@ -72,6 +72,57 @@ TEST_F(ReliefEngineTest, CopiesShareMeshAndSettingsButNotResults) {
   EXPECT_NEAR(copy.finishingStep(), (20 - 0.004) / 10, 1e-6);
 }
 
+TEST_F(ReliefEngineTest, EverySolidOfATextFileIsMachined) {
+  const std::string twoSolids = dir.file("two.stl");
+  relief_test::writeText(twoSolids, relief_test::asciiStl(relief_test::boxFacets({0, 0, 0}, {5, 5, 5}), "a") +
+                                        relief_test::asciiStl(relief_test::boxFacets({10, 0, 0}, {15, 5, 3}), "b"));
+  ReliefEngine engine(twoSolids);
+  const Status status = load(engine);
+  ASSERT_TRUE(status.ok()) << status.message;
+  EXPECT_EQ(status.message, "");
+  EXPECT_EQ(engine.mesh()->triangles().size(), 24u);
+  EXPECT_EQ(engine.mesh()->boundingBox().max.x, 15);
+  auto regions = std::make_shared<ReliefRegions>();
+  ASSERT_TRUE(engine.computeRoughing(regions).ok());
+  EXPECT_FALSE(regions->empty());
+}
+
+TEST_F(ReliefEngineTest, AModelTooSmallToFinishIsASentence) {
+  const std::string tooSmall =
+      "The model is too small to finish: no finishing pass fits on it. Scale it up or turn finishing off.";
+  struct Case {
+    const char* name;
+    relief_test::Corner size;
+    double alongX;
+    double scale;
+    bool finished;
+  };
+  const Case kCases[] = {
+      {"0.05 across passes along x", {0.05f, 10, 2}, 1, 1, false},
+      {"0.02 across passes along x", {0.02f, 10, 2}, 1, 1, false},
+      {"0.05 across passes along y", {10, 0.05f, 2}, 0, 1, false},
+      {"tiny cube", {0.02f, 0.02f, 0.02f}, 0, 1, false},
+      {"0.005 scaled by 10", {0.005f, 10, 2}, 1, 10, false},
+      {"0.5 across passes along x", {0.5f, 10, 2}, 1, 1, true},
+      {"0.05 along the passes", {0.05f, 10, 2}, 0, 1, true},
+  };
+  const std::string small = dir.file("small.stl");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    relief_test::writeBinaryStl(small, relief_test::boxFacets({0, 0, 0}, c.size));
+    ReliefEngine engine(small);
+    ASSERT_TRUE(engine.loadModel(30, 30, 15, 2, 2, 1, 1, c.scale, c.alongX, kIdentity, 5, 5, 0).ok());
+    auto passes = std::make_shared<ReliefRegions>();
+    const Status status = engine.computeFinishing(passes);
+    EXPECT_EQ(status.ok(), c.finished) << status.message;
+    EXPECT_EQ(status.message, c.finished ? "" : tooSmall);
+    EXPECT_EQ(passes->empty(), !c.finished);
+    // Roughing still clears around the model.
+    auto levels = std::make_shared<ReliefRegions>();
+    EXPECT_TRUE(engine.computeRoughing(levels).ok());
+  }
+}
+
 TEST_F(ReliefEngineTest, ProblemsAreReportedAndGiveNoRegions) {
   auto regions = std::make_shared<ReliefRegions>();
   ReliefEngine missing(dir.file("absent.stl"));

@@ -6,6 +6,7 @@
 
 #include "relief/stl_reader.h"
 #include "stl_fixtures.h"
+#include "support/damaged_stl_files.h"
 #include "support/temp_dir.h"
 
 namespace qvd::CT_Geometry {
@@ -264,6 +265,24 @@ TEST_F(StlReaderTest, DamagedFilesAreRefusedWithAReason) {
     EXPECT_EQ(status_.detail, 5);
     EXPECT_EQ(status_.message, c.message);
     EXPECT_EQ(set_.size(), 0u);
+  }
+}
+
+// The 3D view's reader runs the same table (mesh_file_reading_test.cpp).
+TEST_F(StlReaderTest, DamagedFilesAreReadOrRefusedAsTheViewDoes) {
+  for (const test_support::DamagedStl& c : test_support::damaged_stl_files()) {
+    SCOPED_TRACE(c.name);
+    Triangulation* mesh = readText(c.bytes);
+    if (c.facets < 0) {
+      EXPECT_EQ(mesh, nullptr);
+      EXPECT_FALSE(status_.ok());
+      EXPECT_NE(status_.message, "");
+      continue;
+    }
+    ASSERT_NE(mesh, nullptr) << status_.message;
+    EXPECT_TRUE(status_.ok());
+    EXPECT_EQ(mesh->triangles().size(), size_t(c.facets));
+    EXPECT_EQ(status_.message, c.warning);
   }
 }
 

@@ -18,6 +18,7 @@
 
 #include "mesh_test_support.h"
 #include "openmesh/tri_mesh.h"
+#include "support/damaged_stl_files.h"
 
 namespace geode {
 namespace {
@@ -167,13 +168,10 @@ TEST_F(MeshFileReadingTest, BrokenFilesRaiseAnErrorSayingWhere) {
        "property float z\nend_header\n",
        "element 'vertex' claims 2000000000 records, more than the 0 bytes after the header hold"},
       {"truncated binary stl", ".stl", stl.substr(0, stl.size() - 7),
-       "binary STL of 227 bytes claims 3 facets, which take 234 bytes"},
-      {"binary stl with trailing bytes", ".stl", stl + "xyz",
-       "binary STL of 237 bytes claims 3 facets, which take 234 bytes"},
+       "The STL file is damaged: its header announces 3 facets but it holds only 2."},
       {"binary stl whose count disagrees", ".stl", binary_stl(kFacets, 4),
-       "binary STL of 234 bytes claims 4 facets, which take 284 bytes"},
-      {"stl shorter than a header", ".stl", "abc",
-       "3 bytes are too few for a binary STL, and it does not start with 'solid'"},
+       "The STL file is damaged: its header announces 4 facets but it holds only 3."},
+      {"stl shorter than a header", ".stl", "abc", "The STL file is too short to hold a facet count (3 bytes)."},
       {"empty binary stl", ".stl", binary_stl({}, 0), "the file holds no faces"},
       {"ascii stl cut inside a facet", ".stl",
        "solid a\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0",
@@ -192,6 +190,21 @@ TEST_F(MeshFileReadingTest, BrokenFilesRaiseAnErrorSayingWhere) {
     SCOPED_TRACE(c.name);
     const Outcome outcome = read(c.ext, c.content);
     EXPECT_THAT(outcome.error, HasSubstr(std::string("': ") + c.detail));
+  }
+}
+
+// The relief plan's reader runs the same table (stl_reader_test.cpp).
+TEST_F(MeshFileReadingTest, DamagedStlFilesAreReadOrRefusedAsThePlanDoes) {
+  for (const test_support::DamagedStl& c : test_support::damaged_stl_files()) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = read(".stl", c.bytes);
+    if (c.facets < 0) {
+      EXPECT_NE(outcome.error, "");
+      continue;
+    }
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(outcome.faces, c.facets);
+    EXPECT_EQ(outcome.report.warning(), c.warning);
   }
 }
 

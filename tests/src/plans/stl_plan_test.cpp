@@ -374,4 +374,37 @@ TEST_F(STLPlanTest, ReliefProgramsReadInLinuxCNCAndStayInTheStock) {
   }
 }
 
+// A model narrower than the finishing passes can sample says so, instead of
+// an error text of the library or nothing at all.
+TEST_F(STLPlanTest, AModelTooSmallToFinishFailsWithASentence) {
+  qvd::relief_test::writeBinaryStl(modelUrl().toLocalFile().toStdString(),
+                                   qvd::relief_test::boxFacets({0, 0, 0}, {0.05f, 10, 2}));
+  std::unique_ptr<OSTLPlan> stl = makePlan();
+  ASSERT_TRUE(stl);
+  stl->setFinishingAlongX(true);
+  plan(*stl);
+  const QVariantList failures = stl->messages()->failures();
+  ASSERT_EQ(failures.size(), 1);
+  EXPECT_EQ(failures[0].value<OPlanMessage>().message.toStdString(),
+            "Planning failed: The model is too small to finish: no finishing pass fits on it. "
+            "Scale it up or turn finishing off.");
+}
+
+TEST_F(STLPlanTest, AModelReadPastDamageIsPlannedWithTheReadersWarning) {
+  {
+    QFile model(modelUrl().toLocalFile());
+    ASSERT_TRUE(model.open(QIODevice::Append));
+    model.write("xyz");
+  }
+  std::unique_ptr<OSTLPlan> stl = makePlan();
+  ASSERT_TRUE(stl);
+  plan(*stl);
+  EXPECT_FALSE(stl->workplans().isEmpty());
+  QStringList warnings;
+  for (const QVariant& warning : stl->messages()->warnings())
+    warnings << warning.value<OPlanMessage>().message;
+  EXPECT_TRUE(warnings.contains("The 3 bytes after the last facet of the STL file are ignored."))
+      << warnings.join('|').toStdString();
+}
+
 }  // namespace

@@ -115,6 +115,33 @@ TEST(MeshModelTest, ReadsAFileWithANonAsciiName) {
   EXPECT_NEAR(model.sizeY(), 3, 1e-9);
 }
 
+TEST(MeshModelTest, KeepsTheReadersWarningsForTheUser) {
+  const test_support::TempDir dir;
+  const std::string facet = "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 2 0 0\nvertex 0 3 0\nendloop\nendfacet\n";
+  const std::string nanFacet =
+      "facet normal 0 0 1\nouter loop\nvertex 5 0 0\nvertex 7 0 nan\nvertex 5 3 0\nendloop\nendfacet\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    QString warning;
+  };
+  const Case kCases[] = {
+      {"whole", "solid t\n" + facet + "endsolid t\n", QString()},
+      {"without endsolid", "solid t\n" + facet,
+       QStringLiteral("The STL file ends without 'endsolid': it may have been cut short.")},
+      {"not finite", "solid t\n" + facet + nanFacet + "endsolid t\n",
+       QStringLiteral("1 vertex with a coordinate that is not a finite number.")},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir.file("part.stl"), std::ios::trunc) << c.text;
+    const OMeshModel model(QString::fromStdString(dir.file("part.stl")));
+    EXPECT_TRUE(model.errorText().isEmpty()) << model.errorText().toStdString();
+    EXPECT_GE(model.mesh().n_faces(), 1u);
+    EXPECT_EQ(model.warningText(), c.warning);
+  }
+}
+
 // The machine meshes are named through a Qt search-path prefix.
 TEST(MeshModelTest, ReadsAFileThroughASearchPathPrefix) {
   const test_support::TempDir dir;

@@ -290,6 +290,19 @@ TEST_F(PlanPreviewsTest, UnreadableModelGivesNoPreviewAndAPlanMessage) {
   EXPECT_NE(plan->messages()->warnings().value(0).value<OPlanMessage>().message.indexOf(missing), -1);
 }
 
+TEST_F(PlanPreviewsTest, AModelReadPastDamageIsShownAndThePlanToldWhy) {
+  const QString path = stlFile("trailing.stl", Vec3(10, 10, 5));
+  std::ofstream(path.toStdString(), std::ios::app | std::ios::binary) << "xyz";
+  OPlan* plan = addStlPlan(path);
+  ASSERT_TRUE(nextFrame());
+  EXPECT_EQ(previews().stlPreviews().size(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([plan] { return !plan->messages()->isEmpty(); }, 10000));
+  const QString message = plan->messages()->warnings().value(0).value<OPlanMessage>().message;
+  EXPECT_NE(message.indexOf(path), -1) << message.toStdString();
+  EXPECT_NE(message.indexOf("The 3 bytes after the last facet of the STL file are ignored."), -1)
+      << message.toStdString();
+}
+
 TEST_F(PlanPreviewsTest, AnOpacityChangeTakesEveryModelOutAndShowsTheStockOpaque) {
   OPlan* first = addStlPlan(stlFile("first.stl", Vec3(10, 10, 5)));
   addStlPlan(stlFile("second.stl", Vec3(20, 10, 5)));
