@@ -36,8 +36,6 @@ void setHiddenAndInvalidate(OSceneNode& node, bool hidden) {
   node.invalidate();
 }
 
-QString tr(const char* text) { return OMillSceneRenderer::tr(text); }
-
 bool isSameNumber(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 // Frames from unlocated origins carry NaN; set again at every sync they
