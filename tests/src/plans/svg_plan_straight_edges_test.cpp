@@ -7,7 +7,7 @@
 // First: it names ::testing from inside qvd, before qvd::testing exists.
 #include "plan/motion/linuxcnc_trace.h"
 
-#include <QRegularExpression>
+#include <ostream>
 
 #include "board_plan_support.h"
 #include "machine/OMillStock.h"
@@ -23,6 +23,9 @@ struct Case {
   const char* path;
   geode::Vec3 stock;
 };
+
+// Test names show the drawing, not the record's bytes.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 const Case kCases[] = {
     {"triangle60", 60, "M3 3 L57 9 L30 57 Z", geode::Vec3(100, 100, 3)},
