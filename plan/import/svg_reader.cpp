@@ -23,6 +23,9 @@ namespace {
 // drawings: one path of more than 10 MB, more than 256 levels).
 constexpr std::size_t kMaxFileBytes = std::size_t(256) << 20;
 constexpr int kMaxDepth = 10000;
+// A relative difference of the view box's two scales that shows (0.3 mm over
+// 300 mm); below it the sizes only differ by rounding.
+constexpr double kVisibleStretch = 1e-3;
 
 // A byte-order mark of UTF-16, or the first character followed or preceded
 // by a zero byte.
@@ -177,7 +180,7 @@ Style read_root(Document& document, const xmlNode* root) {
     double sx = width / vw, sy = height / vh;
     // Browsers meet unless told "none" or "slice".
     const bool told_none = attribute_text(root, "preserveAspectRatio").find("none") != std::string::npos;
-    if (mode == 0 && !told_none && std::abs(sx - sy) > 1e-9 * std::max(std::abs(sx), std::abs(sy)))
+    if (mode == 0 && !told_none && std::abs(sx - sy) > kVisibleStretch * std::max(std::abs(sx), std::abs(sy)))
       document.note(Deviation::kStretchedViewBox);
     if (mode == 1) sx = sy = std::min(sx, sy);
     if (mode == 2) sx = sy = std::max(sx, sy);

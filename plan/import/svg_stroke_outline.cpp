@@ -206,8 +206,8 @@ struct StrokeLine {
 // region operation costs about that much, as edges that meet may cross.
 std::atomic<std::int64_t> meeting_pairs_counted{0};
 // Above this many pairs in one stroke (seconds of region operations) the
-// stroke is refused: its width dwarfs its segments, which cross each other
-// over and over.
+// stroke is refused: its segments lie close together for their width, be
+// the stroke wide or, like a fine zigzag of half a million segments, thin.
 constexpr std::int64_t kMaxMeetingPairs = std::int64_t(1) << 24;
 
 // The pairs of edges of the contours whose bounding boxes meet, counted up
@@ -249,8 +249,8 @@ std::vector<Nested<CircleArc>> united_pieces(const StrokeLine& line) {
             length += geode::distance(line.at(first - 1), line.at(first));
         const auto refuse = [&] {
           throw geode::ValueError(
-              geode::format("A stroke of the drawing is too wide for its line to be built (%g wide, %d segments): "
-                            "its segments cross each other too often.",
+              geode::format("A stroke of the drawing has too many segments close together for its line to be "
+                            "built (%g wide, %d segments).",
                             2 * line.style.half_width, segments));
         };
         if (pairs > kMaxMeetingPairs) refuse();  // another piece found the stroke too large

@@ -2,6 +2,7 @@
 
 #include <libxml/entities.h>
 #include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 
 #include <algorithm>
 #include <climits>
@@ -19,7 +20,11 @@ void note_limit(void* limit, xmlErrorPtr error) {
   std::string& found = *static_cast<std::string*>(limit);
   if (!found.empty() || !error || !error->message) return;
   const std::string message = error->message;
-  if (message.find("Excessive depth") != std::string::npos)
+  // libxml2 reports entities that expand too far as a loop (or, in later
+  // versions, by their amplification).
+  if (error->code == XML_ERR_ENTITY_LOOP || message.find("amplification") != std::string::npos)
+    found = "the expansion of its entities";
+  else if (message.find("Excessive depth") != std::string::npos)
     found = "elements nested deeper than 256 levels";
   else if (message.find("AttValue length too long") != std::string::npos)
     found = "an attribute value longer than 10,000,000 bytes";

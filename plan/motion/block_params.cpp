@@ -5,7 +5,7 @@
 
 #include "geode/core/error.h"
 #include "geode/core/format.h"
-#include "motion/number_text.h"
+#include "motion/gcode_number.h"
 
 namespace qvd {
 namespace {
@@ -105,7 +105,7 @@ std::ostream& operator<<(std::ostream& out, const BlockParams& params) {
   for (int slot = 0; slot < BlockParams::kSlotCount; slot++) {
     if (!params.has_slot(slot)) continue;
     if (!first) out << ' ';
-    out << to_char(ParamName(slot)) << number_text(params.get_slot(slot));
+    out << to_char(ParamName(slot)) << gcode_number(params.get_slot(slot));
     first = false;
   }
   return out;

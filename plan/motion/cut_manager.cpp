@@ -1,11 +1,11 @@
 #include "motion/cut_manager.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "geode/core/error.h"
+#include "motion/gcode_number.h"
 
 namespace qvd {
 namespace {
@@ -16,6 +16,10 @@ using geode::Vec2;
 constexpr double kTan30 = 0.5773502691896257;
 // Arcs that bow out less than this are written as lines.
 constexpr double kMaxLineSagitta = 0.002;
+// Arcs of a larger radius are written as lines: no bench mill needs them,
+// and their centre offsets would lose the thousandths in the 32-bit floats
+// that a controller and the program reader keep (exact up to 8192 mm).
+constexpr double kMaxArcRadius = 5000;
 
 // Retracts in machine coordinates go to this height.
 constexpr double kMachineRetractZ = -0.5;
@@ -57,10 +61,7 @@ void write_numbers(std::ostream& out, const char* format, std::initializer_list<
     }
     GEODE_ASSERT(f[1] == '.' && '0' <= f[2] && f[2] <= '9' && f[3] == 'f' &&
                  number != numbers.end());
-    const auto [next, error] =
-        std::to_chars(p, end, *number++, std::chars_format::fixed, f[2] - '0');
-    GEODE_ASSERT(error == std::errc());
-    p = next;
+    p = write_gcode_number(p, end, *number++, f[2] - '0');
     f += 3;
   }
   GEODE_ASSERT(number == numbers.end());
@@ -115,21 +116,31 @@ void CutManager::cut_line(const Vec2& end) {
 }
 
 void CutManager::cut_arc(const Vec2& start, const Vec2& end, double q) {
-  if (!(std::abs(q) <= kTan30)) {
-    using std::isfinite;
-    const geode::ArcSegment arc(start, end, q);
-    GEODE_ASSERT(isfinite(arc.q));
+  const auto split = [&] {
     const Vec2 middle((start.x + end.x) / 2 + q * (end.y - start.y) / 2,
                       (start.y + end.y) / 2 - q * (end.x - start.x) / 2);
     const double half_q = q / (1 + std::sqrt(1 + q * q));
     cut_arc(start, middle, half_q);
     cut_arc(middle, end, half_q);
+  };
+  if (!(std::abs(q) <= kTan30)) {
+    using std::isfinite;
+    const geode::ArcSegment arc(start, end, q);
+    GEODE_ASSERT(isfinite(arc.q));
+    split();
     return;
   }
   if (same_position(start, end)) return;
-  const double sagitta = std::abs(q) * magnitude(end - start) / 2;
+  const double chord = magnitude(end - start);
+  const double sagitta = std::abs(q) * chord / 2;
   if (sagitta <= kMaxLineSagitta) {
     cut_line(end);
+    return;
+  }
+  // Halves keep the radius and have a quarter of the sagitta: a huge arc
+  // ends as lines within the line tolerance.
+  if (chord * (1 + q * q) > 4 * std::abs(q) * kMaxArcRadius) {
+    split();
     return;
   }
   // The centre from the end points as written, so that a reader finds the

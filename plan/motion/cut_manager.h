@@ -23,8 +23,8 @@ void write_approach(const FormatterSettings& settings, std::ostream& out, double
 void write_spindle_start(const FormatterSettings& settings, std::ostream& out);
 
 // Writes format with each "%.<digits>f" replaced by the next number, printed
-// exactly as printf prints it in the C locale (std::to_chars), whatever the
-// process locale; other conversions are not supported. Lines are limited to
+// exactly as printf prints it in the C locale (write_gcode_number), whatever
+// the process locale; other conversions are not supported. Lines are limited to
 // 256 characters.
 void write_numbers(std::ostream& out, const char* format, std::initializer_list<double> numbers);
 
@@ -60,7 +60,8 @@ class CutManager {
   // "G01 F x y" unless already there.
   void cut_line(const geode::Vec2& end);
   // The arc from start (where the tool is) to end with bulge q: split while
-  // over 120 degrees, a line when its sagitta is 0.002 or less, otherwise
+  // over 120 degrees, a line when its sagitta is 0.002 or less, split while
+  // its radius is over 5000 mm (so such an arc ends as lines), otherwise
   // G02 / G03 with centre offsets exact in thousandths.
   void cut_arc(const geode::Vec2& start, const geode::Vec2& end, double q);
 

@@ -1,4 +1,5 @@
-// Numbers as the G-code texts show them, whatever the process locale.
+// Numbers as messages and reports show them, whatever the process locale;
+// G-code text takes gcode_number instead.
 #pragma once
 
 #include <string>

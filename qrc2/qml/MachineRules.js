@@ -5,15 +5,28 @@
 
 function isNumber(value) { return typeof value === "number" && isFinite(value) }
 
+// A finite number as G-code text: toFixed's digits, and fixed notation also
+// from 1e21 on, where toFixed turns to exponent form ("1e+21"), which a
+// controller reads as an E word.
+function gcodeNumber(value, decimals) {
+    if (Math.abs(value) < 1e21) return value.toFixed(decimals)
+    var parts = String(Math.abs(value)).split("e+")  // shortest digits, "2.5e+22"
+    var digits = parts[0].replace(".", "")
+    while (digits.length <= Number(parts[1])) digits += "0"
+    var fraction = decimals > 0 ? "." : ""
+    while (fraction.length <= decimals && decimals > 0) fraction += "0"
+    return (value < 0 ? "-" : "") + digits + fraction
+}
+
 // "X12.500"; empty for NaN (the axis is left alone). Fixed notation only.
-function axisWord(letter, value) { return isNumber(value) ? letter + value.toFixed(3) : "" }
+function axisWord(letter, value) { return isNumber(value) ? letter + gcodeNumber(value, 3) : "" }
 
 // The homing program's variables, 1 mm beyond the travel limits; null while
 // a limit is not finite (an unknown model's empty box).
 function homingVars(limits) {
     var xmax = limits.max.x + 1, ymax = limits.max.y + 1, zmin = limits.min.z - 1
     if (!isNumber(xmax) || !isNumber(ymax) || !isNumber(zmin)) return null
-    return { xmax: xmax.toFixed(3), ymax: ymax.toFixed(3), zmin: zmin.toFixed(3) }
+    return { xmax: gcodeNumber(xmax, 3), ymax: gcodeNumber(ymax, 3), zmin: gcodeNumber(zmin, 3) }
 }
 
 function isSameMpos(a, b) { return Math.abs(a - b) < 0.001 }

@@ -1,4 +1,5 @@
 .pragma library
+.import "MachineRules.js" as MachineRules
 
 // Pure helpers of the material pages and the plan and stock location
 // wizards: probe distances and texts, edge corrections and what a Set
@@ -24,7 +25,7 @@ function probeDistance(position, low, high, positive) {
 // The shortest fixed-notation text of a probe distance.
 function distanceText(d) {
     var text = String(d)
-    return /e/i.test(text) ? d.toFixed(4).replace(/\.?0+$/, "") : text
+    return /e/i.test(text) ? MachineRules.gcodeNumber(d, 4).replace(/\.?0+$/, "") : text
 }
 
 // The one-off program of a single-axis touch-off.

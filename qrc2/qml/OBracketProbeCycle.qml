@@ -32,7 +32,9 @@ DSM.State {
     signal probeTouchedOffEarly()
     signal _decided(string next)
 
-    function xy(point) { return { targetX: point.x.toFixed(3), targetY: point.y.toFixed(3) } }
+    function xy(point) {
+        return { targetX: MachineRules.gcodeNumber(point.x, 3), targetY: MachineRules.gcodeNumber(point.y, 3) }
+    }
     readonly property var _axisNames: ({ 1: "X", 2: "Y" })
 
     initialState: probeBedBottomState
@@ -103,7 +105,7 @@ DSM.State {
             suffix: ""
             vars: {
                 var v = cycle.target ? cycle.xy(cycle.target.start) : {}
-                v.moveHeight = cycle.moveHeight.toFixed(3)
+                v.moveHeight = MachineRules.gcodeNumber(cycle.moveHeight, 3)
                 return v
             }
             runInModalSandbox: cycle.runInModalSandbox
@@ -131,7 +133,7 @@ DSM.State {
             suffix: ""
             vars: {
                 var v = cycle.target ? cycle.xy(cycle.target.start) : {}
-                v.probeHeight = cycle.probeHeight.toFixed(3)
+                v.probeHeight = MachineRules.gcodeNumber(cycle.probeHeight, 3)
                 return v
             }
             runInModalSandbox: cycle.runInModalSandbox

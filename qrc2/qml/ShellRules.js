@@ -1,4 +1,5 @@
 .pragma library
+.import "MachineRules.js" as MachineRules
 // The small decisions of the main window and its pages, as pure functions
 // that the QML tests drive from tables.
 
@@ -27,7 +28,7 @@ function aAxisResetLines(aDegrees) {
     if (aDegrees === undefined || aDegrees === null || isNaN(aDegrees)) return []
     var target = aDegrees - (aDegrees % 360)
     if (target === 0) target = 0  // no "-0"
-    return ["G0 A" + target, "G28.3 A0", "G10 L20 P2 A0", "G10 L20 P1 A0", "{\"g55\":n}"]
+    return ["G0 A" + MachineRules.gcodeNumber(target, 0), "G28.3 A0", "G10 L20 P2 A0", "G10 L20 P1 A0", "{\"g55\":n}"]
 }
 
 var maintenanceIntervalSeconds = 20 * 60 * 60

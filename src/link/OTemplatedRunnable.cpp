@@ -2,39 +2,26 @@
 
 #include <QFile>
 #include <QVariantList>
-#include <charconv>
 #include <cmath>
 #include <kainjow/mustache.hpp>
 #include <string>
 
 #include "link/LinkResources.h"
 #include "link/OLinkLogging.h"
+#include "motion/gcode_number.h"
 
 namespace {
 
 namespace mustache = kainjow::mustache;
 
-// Integral doubles below this print as integers; beyond it a double has no
-// fraction digits left anyway.
-constexpr double kLargestPlainInteger = 1e15;
 constexpr int kDecimals = 6;
 
-// Fixed notation only: a controller reads "1e-07" as a malformed number.
+// Fixed notation only (a controller reads "1e-07" as a malformed number); a
+// fraction keeps a decimal even when it rounds to a whole number.
 QString numberText(double value) {
-  char buffer[400];  // the longest fixed form of a double, with six decimals
-  char* const end = buffer + sizeof buffer;
-  if (!std::isfinite(value)) {
-    const auto result = std::to_chars(buffer, end, value);
-    return QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
-  }
-  if (value == std::trunc(value) && std::fabs(value) < kLargestPlainInteger) {
-    const auto result = std::to_chars(buffer, end, value, std::chars_format::fixed, 0);
-    return QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
-  }
-  const auto result = std::to_chars(buffer, end, value, std::chars_format::fixed, kDecimals);
-  std::string text(buffer, result.ptr);
-  while (text.back() == '0') text.pop_back();
-  if (text.back() == '.') text.push_back('0');
+  std::string text = qvd::gcode_number(value, kDecimals);
+  if (std::isfinite(value) && value != std::trunc(value) && text.find('.') == std::string::npos)
+    text += ".0";
   return QString::fromStdString(text);
 }
 

@@ -46,6 +46,8 @@ class OGeneratedPlan : public OPlan {
   virtual geode::Box2 scaledExtent() const = 0;
   // True when the user switched off every kind of cut.
   virtual bool nothingSelectedToCut() const = 0;
+  // Why planning with a cut selected gave no workplan.
+  virtual QString nothingToMillMessage() const;
 
   // The planner, created, moved to the planner thread and started on first use.
   OGeneratedPlanner* planner();

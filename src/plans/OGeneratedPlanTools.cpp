@@ -158,6 +158,8 @@ bool OGeneratedPlan::restoreGeneratedGcodeFromFile(QUrl url) {
   return loaded;
 }
 
+QString OGeneratedPlan::nothingToMillMessage() const { return QStringLiteral("Nothing to mill - tool may be too large"); }
+
 void OGeneratedPlan::recalculateWarnings() {
   OPlan::recalculateWarnings();
   if (!m_planningFailure.isEmpty()) {
@@ -169,7 +171,7 @@ void OGeneratedPlan::recalculateWarnings() {
   if (workplans().isEmpty()) {
     messages()->addMessage(OPlanMessage(OPlanMessage::Failure,
                                         nothingSelectedToCut() ? QStringLiteral("No parts to mill are selected")
-                                                               : QStringLiteral("Nothing to mill - tool may be too large"),
+                                                               : nothingToMillMessage(),
                                         this));
   } else if (m_hasUncuttableGeometry) {
     messages()->addMessage(

@@ -422,6 +422,20 @@ void OSVGPlan::recalculateWarnings() {
   addDefaultToolWarning();
 }
 
+QString OSVGPlan::nothingToMillMessage() const {
+  if (!m_document || !useAdvancedSVGHandlingRoutine())
+    return OGeneratedPlan::nothingToMillMessage();
+  // Green, red and blue; magenta only with single-line milling.
+  const int layers = m_flags.enableSingleLineMilling() ? 4 : 3;
+  for (const qvd::ColorRegion& region : colorRegions())
+    if (region.color_class() >= 0 && region.color_class() < layers)
+      return OGeneratedPlan::nothingToMillMessage();
+  return layers == 4 ? QStringLiteral("No shape of the drawing has a layer colour (green, red, blue or magenta), so "
+                                      "there is nothing to mill.")
+                     : QStringLiteral("No shape of the drawing has a layer colour (green, red or blue), so there is "
+                                      "nothing to mill.");
+}
+
 void OSVGPlan::onParentStockSizeChanged() {
   if (!m_hasCustomScale)
     fitToStock();

@@ -82,6 +82,8 @@ class OSVGPlan : public OGeneratedPlan {
   geode::Box2 designBounds() const override;
   geode::Box2 scaledExtent() const override;
   bool nothingSelectedToCut() const override { return !m_cutEngraving && !m_cutCutout; }
+  // The colour-layered handling mills only shapes of the layer colours.
+  QString nothingToMillMessage() const override;
   const geode::Frame2& g55FromLoaded() const { return m_g55FromLoaded; }
   const ExperimentalFlags& experimentalFlags() const { return m_flags; }
   ExperimentalFlags& experimentalFlags() { return m_flags; }

@@ -355,7 +355,7 @@ TEST(EagleReaderTest, BoardsBeyondTheXmlLimitsNameTheLimit) {
 TEST(EagleReaderTest, HostileDocumentsAreRefusedWithAMessage) {
   const std::string laughs = xml_test::entity_bomb(
       "eagle", "<drawing><board><elements><element name=\"&j;\"/></elements></board></drawing>");
-  EXPECT_EQ(read_drawing(laughs)->error, kNotXmlMessage);
+  EXPECT_EQ(read_drawing(laughs)->error, geode::format(kXmlLimitMessage, "the expansion of its entities"));
   EXPECT_TRUE(read_drawing(laughs)->board.elements.empty());
 
   const char* const kExternal[] = {

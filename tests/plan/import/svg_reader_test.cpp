@@ -155,8 +155,10 @@ TEST(SvgReaderTest, LargeDrawingsAreReadUpToTheReadersOwnBounds) {
       {"UTF-16", utf16, 0, "The file is written in UTF-16; save it as UTF-8 to read it."},
       {"UTF-16 with a byte-order mark", "\xFF\xFE" + utf16, 0,
        "The file is written in UTF-16; save it as UTF-8 to read it."},
-      // Entities keep libxml2's guard against expansion.
-      {"entity expansion", bomb, 0, "The file is not a well-formed XML document."},
+      // Entities keep libxml2's guard against expansion, which names it.
+      {"entity expansion", bomb, 0,
+       "The file goes beyond a safety limit of the XML reader (the expansion of its entities), so it was not "
+       "read."},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

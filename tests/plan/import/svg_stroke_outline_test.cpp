@@ -152,7 +152,10 @@ TEST(StrokeOutlineTest, HostileStrokesEndWithinABoundedWork) {
       EXPECT_GE(box.max.x, c.width / 2);
     } catch (const geode::ValueError& error) {
       EXPECT_TRUE(c.refused);
-      EXPECT_EQ(std::string(error.what()).find("A stroke of the drawing is too wide for its line to be built"), 0u)
+      // A thin zigzag is refused for its segments, never as too wide.
+      EXPECT_EQ(std::string(error.what()).find("A stroke of the drawing has too many segments close together for "
+                                               "its line to be built ("),
+                0u)
           << error.what();
     }
     EXPECT_LE(qvd::stroke_meeting_pairs_counted() - before, kBound);

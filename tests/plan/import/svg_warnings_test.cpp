@@ -83,6 +83,13 @@ TEST(SvgWarningsTest, EachSkippedOrNonStandardConstructIsNamedWithItsCount) {
       {"stretched view box",
        kRoot + "width='100mm' height='50mm' viewBox='0 0 100 100'><rect width='10' height='10'/></svg>", 50, 0,
        {"the viewBox is stretched to the width and height (browsers keep its proportions)"}},
+      // Rounded view boxes differ in the sixth digit; a stretch of 0.2 % shows.
+      {"view box stretched by rounding",
+       kRoot + "width='100mm' height='50mm' viewBox='0 0 100 50.000065'><rect width='10' height='10'/></svg>",
+       100 * 50 / 50.000065, 0, {}},
+      {"view box stretched by 0.2 %",
+       kRoot + "width='100mm' height='50mm' viewBox='0 0 100 50.1'><rect width='10' height='10'/></svg>",
+       100 * 50 / 50.1, 0, {"the viewBox is stretched to the width and height (browsers keep its proportions)"}},
       {"view box stretched on purpose",
        kRoot + "width='100mm' height='50mm' viewBox='0 0 100 100' preserveAspectRatio='none'>"
                "<rect width='10' height='10'/></svg>",

@@ -37,8 +37,11 @@ TEST(GCodeBlockTest, PrinterWritesNumberCommandsAndWordsInSlotOrder) {
       {"T2 S1000 F100 R1 P2 L3 K4 J5 I6 C7 B8 A9 Z10 Y11 X12", 0,
        "N1 X12 Y11 Z10 A9 B8 C7 F100 I6 J5 K4 L3 P2 R1 S1000 T2"},
       {"M30 G90 G21 G1", 0, "N1 G21 G90 G01 M30 "},
-      {"X0.1 Y-0.0001 Z0.00001", 0, "N1 X0.1 Y-0.0001 Z1e-05"},
-      {"X1234567 Y123456 Z2.1", 0, "N1 X1.23457e+06 Y123456 Z2.1"},
+      // Fixed notation only, with the writer's thousandths at any size.
+      {"X0.1 Y-0.0001 Z0.00001", 0, "N1 X0.1 Y-0.0001 Z0.00001"},
+      {"X1234567 Y123456 Z2.1", 0, "N1 X1234567 Y123456 Z2.1"},
+      {"G02 X-1.442 Y179.335 I1086675.875 J543449 K1234.567", 0,
+       "N1 G02 X-1.442 Y179.335 I1086675.875 J543449 K1234.567"},
       {"(MSG,Hi) G01 X1", 0, "(MSG,Hi) \nN1 G01 X1"},
       {"(msg,a)(msg,b)", 0, "(MSG,a) (MSG,b) \nN1 "},
   };

@@ -159,6 +159,60 @@ TEST(CutManagerTest, ArcsOver120DegreesAreSplitUntilTheyAreNot) {
   EXPECT_EQ(text.substr(text.rfind("G03")), "G03 F100 x25.000 y-5.000 i4.620 j1.913\n");
 }
 
+// Near-straight edges of offset outlines carry bulges of a few micrometres
+// (kilometre radii); arcs that large are written as lines, each within the
+// line tolerance of the arc, and smaller ones stay arcs.
+TEST(CutManagerTest, ArcsOfHugeRadiusBecomeLinesWithinTheLineTolerance) {
+  struct Case {
+    const char* name;
+    Vec2 start, end;
+    double sagitta;
+    bool arc;  // written as one G02 / G03
+  } const kCases[] = {
+      {"200 mm edge bowing 3.7 um", Vec2(10, 10), Vec2(190, 97.2), 0.0037, false},
+      {"300 mm chord of a 10 km radius", Vec2(0, 0), Vec2(0, 300), -1.125, false},
+      {"diagonal of a 6 km radius", Vec2(-100, 250), Vec2(120, 20), 2.0, false},
+      {"300 mm chord of a 4 km radius", Vec2(0, 0), Vec2(300, 0), 2.8128, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const double chord = magnitude(c.end - c.start);
+    const double q = 2 * c.sagitta / chord;
+    const double radius = chord * (1 + q * q) / (4 * std::abs(q));
+    const Vec2 middle = (c.start + c.end) / 2 + q * Vec2(c.end.y - c.start.y, c.start.x - c.end.x) / 2;
+    const Vec2 centre = middle + radius * (c.start + c.end - 2 * middle) /
+                                     (2 * std::abs(c.sagitta));
+    std::ostringstream out;
+    const FormatterSettings settings;
+    CutManager cut(settings, out, 0);
+    cut.xy = c.start;
+    cut.cut_arc(c.start, c.end, q);
+    const std::string text = out.str();
+    const std::vector<GCodeBlock> blocks = parse_gcode(text);
+    ASSERT_FALSE(blocks.empty());
+    EXPECT_EQ(text.find('e'), std::string::npos) << text;
+    if (c.arc) {
+      ASSERT_EQ(blocks.size(), 1u);
+      EXPECT_EQ(text.substr(0, 3), q > 0 ? "G03" : "G02");
+      EXPECT_NEAR(std::hypot(blocks[0].params.get(ParamName::I), blocks[0].params.get(ParamName::J)),
+                  radius, 0.002);
+      continue;
+    }
+    // Every end on the arc, and no chord between two ends bowing more than
+    // the tolerance away from it.
+    Vec2 from = c.start;
+    for (const GCodeBlock& block : blocks) {
+      EXPECT_EQ(block.command(GCommandStage::offsets_and_motion), GCommand::G01);
+      const Vec2 to(block.params.get(ParamName::X), block.params.get(ParamName::Y));
+      EXPECT_NEAR(magnitude(to - centre), radius, 0.001);
+      EXPECT_LE(sqr_magnitude(to - from) / (8 * radius), 0.002 + 1e-6);
+      from = to;
+    }
+    EXPECT_NEAR(from.x, c.end.x, 0.0005);
+    EXPECT_NEAR(from.y, c.end.y, 0.0005);
+  }
+}
+
 TEST(CutManagerTest, NonFiniteBulgeIsACodingError) {
   std::ostringstream out;
   const FormatterSettings settings;

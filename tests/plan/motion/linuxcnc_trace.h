@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -193,9 +194,44 @@ inline Trace our_trace(const std::string& program) {
 // Whether rs274 can be run here.
 inline bool has_rs274() { return access(kRs274, X_OK) == 0; }
 
+// The writer's largest arc radius: larger arcs are written as lines.
+inline const double kMaxArcRadius = 5000;
+
+// Every number outside comments is in fixed notation (an "e" after a digit
+// or point is an E word to a reader), and no arc's centre offset or R word
+// exceeds the largest radius the writer writes.
+inline void expect_plain_gcode(const std::string& program) {
+  std::istringstream lines(program);
+  int index = 0;
+  for (std::string line; std::getline(lines, line); index++) {
+    std::string code;
+    int depth = 0;
+    for (const char c : line) {
+      if (c == ';' && depth == 0) break;
+      depth += c == '(' ? 1 : c == ')' && depth > 0 ? -1 : 0;
+      if (depth == 0 && c != ')') code += c;
+    }
+    for (size_t i = 1; i < code.size(); i++)
+      if ((code[i] == 'e' || code[i] == 'E') && (std::isdigit((unsigned char)code[i - 1]) || code[i - 1] == '.'))
+        ADD_FAILURE() << "exponent in line " << index + 1 << ": " << line;
+  }
+  for (const GCodeBlock& block : parse_gcode(program)) {
+    const GCommand motion = block.command(GCommandStage::offsets_and_motion);
+    if (motion != GCommand::G02 && motion != GCommand::G03) continue;
+    double square = 0;
+    for (const ParamName word : {ParamName::I, ParamName::J, ParamName::K})
+      if (block.params.has(word)) square += double(block.params.get(word)) * block.params.get(word);
+    const double radius = block.params.has(ParamName::R) ? std::abs(block.params.get(ParamName::R))
+                                                          : std::sqrt(square);
+    EXPECT_LE(radius, kMaxArcRadius) << "arc in line " << block.line_number + 1;
+  }
+}
+
 // Both interpreters end every move at the same point, move there alike and
-// reach the same box (X, Y and Z; rotary axes are not compared).
+// reach the same box (X, Y and Z; rotary axes are not compared); the program
+// is plain G-code as above.
 inline void expect_agrees_with_rs274(const std::string& program) {
+  expect_plain_gcode(program);
   const Trace theirs = linuxcnc_trace(program);
   const Trace ours = our_trace(program);
   ASSERT_EQ(ours.ends.size(), theirs.ends.size());

@@ -1,7 +1,11 @@
 // The two-layer fixture board read as a Gerber set (top, bottom, drill and
 // an outline written here) and planned on both sides: the holes reach the
-// planner clockwise and every hole is cut inside its circle.
+// planner clockwise and every hole is cut inside its circle, by programs that
+// read alike in LinuxCNC.
 #include <gtest/gtest.h>
+
+// First: it names ::testing from inside qvd, before qvd::testing exists.
+#include "plan/motion/linuxcnc_trace.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -65,7 +69,10 @@ TEST_P(GerberPlanEndToEndTest, EveryHoleIsCutInsideItsCircle) {
   ASSERT_FALSE(workplans.isEmpty());
   int cutPoints = 0;
   for (OWorkplan* workplan : workplans) {
-    for (const qvd::testing::CutMove& cut : qvd::testing::simulate_cuts(workplan->getAllBlocks().toStdString())) {
+    const std::string text = workplan->getAllBlocks().toStdString();
+    if (qvd::test::has_rs274())
+      qvd::test::expect_agrees_with_rs274(text);
+    for (const qvd::testing::CutMove& cut : qvd::testing::simulate_cuts(text)) {
       for (const geode::Vec2& p : qvd::testing::track_points(cut, 0.05)) {
         bool inside = false;
         for (const auto hole : holes)

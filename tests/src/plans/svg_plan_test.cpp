@@ -346,4 +346,41 @@ TEST_F(SVGPlanTest, TheFactoryMakesSVGPlans) {
   EXPECT_NE(qobject_cast<OSVGPlan*>(plan), nullptr);
 }
 
+// The colour-layered handling mills only shapes of the layer colours: a
+// drawing with none says so rather than blaming the tool.
+TEST_F(SVGPlanTest, LayeredHandlingSaysWhenNoShapeHasALayerColour) {
+  const QString black = QStringLiteral("<rect width='20' height='20'/>");
+  const QString magenta = QStringLiteral("<rect x='25' width='20' height='20' fill='#ff00ff'/>");
+  const QString blueSpeck = QStringLiteral("<rect x='30' y='30' width='0.02' height='0.02' fill='#0000ff'/>");
+  const QString withoutColours =
+      QStringLiteral("No shape of the drawing has a layer colour (green, red or blue), so there is nothing to mill.");
+  struct Case {
+    const char* name;
+    QString body;
+    bool singleLine;
+    QString failure;
+  };
+  const Case cases[] = {
+      {"black", black, false, withoutColours},
+      {"black and magenta without single lines", black + magenta, false, withoutColours},
+      {"black with single lines", black, true,
+       QStringLiteral("No shape of the drawing has a layer colour (green, red, blue or magenta), so there is nothing "
+                      "to mill.")},
+      {"a blue speck below the tool", black + blueSpeck, false, QStringLiteral("Nothing to mill - tool may be too large")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFile file("layers.svg", drawing(50, 50, c.body));
+    OSVGPlan plan;
+    plan.setUseAdvancedSVGHandlingRoutine(true);
+    plan.experimentalFlags().setEnableSingleLineMilling(c.singleLine);
+    plan.setFileUrl(file.url);
+    ASSERT_TRUE(plan.load());
+    plan.generateGcodeNow();
+    ASSERT_TRUE(runEventLoopUntil([&] { return plan.progress() == 100; }, kPlanWaitMs));
+    EXPECT_EQ(plan.workplanCount(), 0);
+    EXPECT_EQ(messageTexts(plan, OPlanMessage::Failure), QStringList{c.failure});
+  }
+}
+
 }  // namespace

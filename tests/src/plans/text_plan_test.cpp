@@ -1,5 +1,6 @@
 // The text plan: its defaults, the SVG its text renders to (checked with
-// svgelements and rsvg-convert), and regeneration on every edit.
+// svgelements and rsvg-convert), regeneration on every edit, and its
+// programs read in LinuxCNC.
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QProcess>
@@ -7,9 +8,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// First: it names ::testing from inside qvd, before qvd::testing exists.
+#include "plan/motion/linuxcnc_trace.h"
+
 #include "board_plan_support.h"
 #include "plans/OGeneratedTextPlan.h"
 #include "plans/OTextGenerator.h"
+#include "plans_test_support.h"
+#include "support/event_loop_wait.h"
 
 namespace {
 
@@ -125,6 +131,25 @@ TEST_F(TextPlanTest, EditsRegenerateAndEqualValuesAreSilent) {
 
   plan.setText("");
   EXPECT_TRUE(plan.designBounds().empty());
+}
+
+// The letters' straight strokes are milled as single lines: the programs
+// read alike in LinuxCNC and hold no exponent or huge arc.
+TEST_F(TextPlanTest, PlannedTextIsPlainGCodeThatLinuxCNCReads) {
+  OGeneratedTextPlan plan;
+  plan.setText("HILT VW");
+  ASSERT_TRUE(plan.load());
+  plan.generateGcodeNow();
+  ASSERT_TRUE(runEventLoopUntil([&] { return plan.progress() == 100; }, kPlanWaitMs));
+  ASSERT_FALSE(plan.workplans().isEmpty());
+  for (OWorkplan* workplan : plan.workplans()) {
+    SCOPED_TRACE(workplan->toolNumber());
+    const std::string text = workplan->getAllBlocks().toStdString();
+    if (qvd::test::has_rs274())
+      qvd::test::expect_agrees_with_rs274(text);
+    else
+      qvd::test::expect_plain_gcode(text);
+  }
 }
 
 }  // namespace

@@ -220,4 +220,22 @@ TestCase {
     function test_jobProblem(data) {
         compare(MachineRules.jobProblem(data.plans), data.text)
     }
+
+    // Moves the pages write stay in fixed notation at any size, where
+    // toFixed itself writes "1e+21".
+    function test_gcodeNumberNeverInExponentForm_data() {
+        return [
+            { tag: "thousandths", value: 12.5, decimals: 3, text: "12.500" },
+            { tag: "below a thousandth", value: -1e-7, decimals: 3, text: "-0.000" },
+            { tag: "1e21", value: 1e21, decimals: 3, text: "1000000000000000000000.000" },
+            { tag: "-2.5e22 whole", value: -2.5e22, decimals: 0, text: "-25000000000000000000000" }
+        ]
+    }
+    function test_gcodeNumberNeverInExponentForm(data) {
+        compare(MachineRules.gcodeNumber(data.value, data.decimals), data.text)
+        compare(MachineRules.axisWord("X", data.value), "X" + MachineRules.gcodeNumber(data.value, 3))
+        compare(/e/i.test(MachineRules.axisWord("X", data.value)), false)
+        var vars = MachineRules.homingVars({ min: { x: 0, y: 0, z: -data.value }, max: { x: data.value, y: 1, z: 0 } })
+        compare(/e/i.test(vars.xmax + vars.ymax + vars.zmin), false)
+    }
 }

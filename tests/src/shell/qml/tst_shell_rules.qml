@@ -105,4 +105,9 @@ TestCase {
         compare(history[199], "cmd 2")
         compare(Rules.pushHistory(history, "", 200), history)
     }
+
+    // A rotary axis turned past 1e21 degrees still gets a G-code number.
+    function test_a_axis_reset_far_out() {
+        compare(Rules.aAxisResetLines(1e22)[0], "G0 A10000000000000000000000")
+    }
 }
