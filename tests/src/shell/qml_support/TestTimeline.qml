@@ -7,4 +7,6 @@ QtObject {
     property int finishedWorkplanLines: 0
     property var currentWorkplan: null
     property real elapsedTime: 0
+    // The job state machine's transition to its end listens for it.
+    signal done()
 }
