@@ -1,6 +1,8 @@
 // The canonical machining functions: one call per G-code action of a block.
 #pragma once
 
+#include <cstdint>
+
 #include "motion/block_params.h"
 #include "motion/machine_modes.h"
 
@@ -10,6 +12,9 @@ namespace qvd {
 // words, and an operation that uses words takes them from there.
 class CanonicalMachine {
  public:
+  // Before begin_block: the block's line (GCodeBlock::line_number), for
+  // messages that name it.
+  virtual void set_line(int32_t line_number) { (void)line_number; }
   virtual void begin_block(const BlockParams& params) = 0;
   virtual void end_block(const BlockParams& params) = 0;
   virtual void set_feedrate_mode(FeedrateMode mode) = 0;          // G93, G94

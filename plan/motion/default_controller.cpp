@@ -136,9 +136,12 @@ void DefaultController::go_through_to(const BlockParams& params, const MachineCo
   if (named)
     for (int i = 0; i < 6; i++)
       if (std::isnan(words[i])) target[i] = std::numeric_limits<double>::quiet_NaN();
+  axis_words_taken = true;
+  MachineCoordinates through = motors->current_position();
+  through.update(intermediate);
+  if (refuse_beyond_reach(through)) return;
   motors->straight_traverse(intermediate);
   motors->straight_traverse(target);
-  axis_words_taken = true;
 }
 
 void DefaultController::go_home(const BlockParams& params) {
@@ -211,8 +214,10 @@ void DefaultController::set_numbered_fixture_offset(const BlockParams& params, b
   // draw the part unrotated without a word.
   if (params.has(ParamName::R)) {
     take(ParamName::R);
-    errors.push_back(geode::format("G10 rotation R%s is not applied; the system is set without it",
-                                   number_text(params.get(ParamName::R))));
+    // R0 is no rotation.
+    if (params.get(ParamName::R) != 0)
+      errors.push_back(geode::format("G10 rotation R%s is not applied; the system is set without it",
+                                     number_text(params.get(ParamName::R))));
   }
   const int fixture = p == 0 ? state.active_fixture : int(p) - 1;
   const MachineCoordinates words = take_axis_words(params);
@@ -235,6 +240,21 @@ bool DefaultController::refuse_feed_without_rate() {
   return true;
 }
 
+bool DefaultController::refuse_beyond_reach(const MachineCoordinates& end) {
+  for (int i = 0; i < 6; i++) {
+    const bool inside = i < 3 ? std::abs(end[i]) <= kMachineReach : std::isfinite(end[i]);
+    if (inside) continue;
+    note_line_error(geode::format("target %c%s lies beyond the machine's travel; the move is refused",
+                                  "XYZABC"[i], number_text(end[i])));
+    return true;
+  }
+  return false;
+}
+
+void DefaultController::note_line_error(const std::string& text) {
+  errors.push_back(line >= 0 ? geode::format("Line %d: %s", line + 1, text) : text);
+}
+
 void DefaultController::probe(const BlockParams& params) {
   if (refuse_feed_without_rate()) {
     take_axis_words(params);
@@ -248,8 +268,9 @@ void DefaultController::probe(const BlockParams& params) {
   const MachineCoordinates target = base + take_axis_words(params);
   MachineCoordinates end = start;
   end.update(target);
-  motors->straight_probe(target, feed_seconds(start, end));
   axis_words_taken = true;
+  if (refuse_beyond_reach(end)) return;
+  motors->straight_probe(target, feed_seconds(start, end));
 }
 
 void DefaultController::set_feed_rate(const BlockParams& params) {

@@ -26,6 +26,12 @@ double compute_feed_seconds(const MachineCoordinates& from, const MachineCoordin
 // The error noted for a feed move made before any feed rate was given.
 inline constexpr char kFeedWithoutRate[] = "Feed move without a feed rate (F); the controller refuses it";
 
+// No machine that runs these programs travels farther than this (mm) from
+// machine zero on a linear axis; the largest travels 564 mm. A motion that
+// reaches past it is refused, which also bounds the polyline of any arc
+// drawn within a chord tolerance.
+inline constexpr double kMachineReach = 2000;
+
 class DefaultController : public CanonicalMachine {
  public:
   DefaultController(CanonicalMotors& motors, const CanonicalMachineState& state);
@@ -37,6 +43,7 @@ class DefaultController : public CanonicalMachine {
   // plus the origin offset when enabled.
   MachineCoordinates current_origin() const;
 
+  void set_line(int32_t line_number) override { line = line_number; }
   void begin_block(const BlockParams& params) override;
   void end_block(const BlockParams& params) override;
   void set_feedrate_mode(FeedrateMode mode) override;
@@ -79,6 +86,7 @@ class DefaultController : public CanonicalMachine {
   CanonicalMotors* motors;                 // not owned
   bool machine_coordinates_block = false;  // G53 in the current block
   bool axis_words_taken = false;           // an operation of this block used the axis words
+  int32_t line = -1;                       // of the block being run, counted from 0
   uint32_t unconsumed_words = 0;           // bit per word slot not yet used in this block
   // Radius (mm) at which A moves are drawn about the X axis: the last Z word
   // of this run. Kept per run so that controllers on other threads do not
@@ -94,6 +102,12 @@ class DefaultController : public CanonicalMachine {
   // The controller firmware refuses feed moves until a feed rate is given;
   // notes the error and tells the caller to skip the move.
   bool refuse_feed_without_rate();
+  // A motion whose end (fully specified) has a linear axis beyond
+  // kMachineReach or any axis not finite is refused: notes the error with the
+  // line and tells the caller to skip the motion.
+  bool refuse_beyond_reach(const MachineCoordinates& end);
+  // Notes "Line N: " (when the block has a line) and the text as an error.
+  void note_line_error(const std::string& text);
   // G10 L2 (offsets as given) or L20 (the current position becomes the
   // given values) for system P.
   void set_numbered_fixture_offset(const BlockParams& params, bool from_position);

@@ -7,6 +7,7 @@
 #include "geode/core/error.h"
 #include "geode/core/format.h"
 #include "motion/default_controller.h"
+#include "motion/number_text.h"
 
 namespace qvd {
 namespace {
@@ -71,6 +72,19 @@ ArcWarning missing_center_warning(ActivePlane plane) {
   }
 }
 
+// Whether the arc about center from angle a0 to a1 (either way round, at most
+// a turn and a half apart) stays within kMachineReach in its plane. Besides
+// its ends an arc reaches farthest where it crosses an axis direction.
+bool arc_within_reach(const Vec2& center, double radius, double a0, double a1) {
+  auto inside = [](const Vec2& p) {
+    return std::abs(p.x) <= kMachineReach && std::abs(p.y) <= kMachineReach;
+  };
+  const double low = std::min(a0, a1), high = std::max(a0, a1);
+  for (double k = std::ceil(low / (geode::pi / 2)); k * (geode::pi / 2) <= high; k++)
+    if (!inside(center + radius * geode::polar(k * (geode::pi / 2)))) return false;
+  return inside(center + radius * geode::polar(a0)) && inside(center + radius * geode::polar(a1));
+}
+
 }  // namespace
 
 void DefaultController::default_motion(const BlockParams& params) {
@@ -87,6 +101,10 @@ void DefaultController::default_motion(const BlockParams& params) {
   if (params.has(ParamName::Z))
     rotary_wrap_radius = params.get(ParamName::Z) * mm_per_units(state.units_mode);
   if (params.has(ParamName::A)) {
+    // The turn as written first, so that an endless one is named as such.
+    MachineCoordinates turned = start;
+    turned.update(target);
+    if (refuse_beyond_reach(turned)) return;
     // A turns the stock about X: shown as a point on a circle in Y and Z.
     const double angle = target.abc.x * geode::pi / 180;
     const double r = rotary_wrap_radius;
@@ -96,6 +114,7 @@ void DefaultController::default_motion(const BlockParams& params) {
   }
   MachineCoordinates end = start;
   end.update(target);
+  if (refuse_beyond_reach(end)) return;
 
   switch (state.motion_mode) {
     case MotionMode::straight_traverse: motors->straight_traverse(target); return;
@@ -177,6 +196,12 @@ void DefaultController::arc_motion(const BlockParams& params, const MachineCoord
   // The small allowance keeps a full circle at three pieces despite rounding.
   const int pieces = int(std::ceil(std::abs(a1 - a0) / kMaxPieceAngle - 1e-9));
   if (pieces < 1) return;
+  if (!arc_within_reach(center, radius, a0, a1)) {
+    note_line_error(geode::format("arc of radius %s mm reaches beyond the machine's travel; the "
+                                  "move is refused",
+                                  number_text(radius)));
+    return;
+  }
 
   Vec2 piece_start = s_uv;
   for (int k = 1; k <= pieces; k++) {

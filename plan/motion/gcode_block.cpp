@@ -148,6 +148,7 @@ bool GCodeBlock::add_word(const GCodeWord& word, std::vector<std::string>& error
 }
 
 void GCodeBlock::execute(CanonicalMachine& machine) const {
+  machine.set_line(line_number);
   machine.begin_block(params);
   for (int stage = 0; stage < kGCommandStageCount; stage++) {
     switch (commands[stage]) {

@@ -208,9 +208,48 @@ std::vector<std::string> modal_changes(const GCodeBlock& block) {
   return changes;
 }
 
+// Takes the reports of one parse: the first kMaxLineReports go to standard
+// error and the caller's list (when given), the others are only counted into
+// the summing-up report that finish adds.
+class Reporter {
+ public:
+  explicit Reporter(std::vector<LineReport>* reports) : reports_(reports) {}
+
+  void add(LineReport report) {
+    if (listed_ < kMaxLineReports) {
+      listed_++;
+      publish(std::move(report));
+      return;
+    }
+    if (summary_.unlisted_dropped + summary_.unlisted_warned == 0)
+      summary_.line_number = report.line_number;
+    (report.dropped() ? summary_.unlisted_dropped : summary_.unlisted_warned)++;
+  }
+
+  void finish() {
+    if (summary_.unlisted_dropped)
+      summary_.errors.push_back(
+          geode::format("%d more lines with errors were dropped", summary_.unlisted_dropped));
+    if (summary_.unlisted_warned)
+      summary_.warnings.push_back(
+          geode::format("%d more lines had warnings", summary_.unlisted_warned));
+    if (summary_.unlisted_dropped || summary_.unlisted_warned) publish(std::move(summary_));
+  }
+
+ private:
+  void publish(LineReport report) {
+    std::cerr << report_text(report);
+    if (reports_) reports_->push_back(std::move(report));
+  }
+
+  std::vector<LineReport>* reports_;
+  size_t listed_ = 0;
+  LineReport summary_;
+};
+
 // parse_gcode_line with the working record of the caller, reused between lines.
-bool parse_line(const char* line, int line_index, GCodeBlock& block,
-                std::vector<LineReport>* reports, ParsedLine& parsed) {
+bool parse_line(const char* line, int line_index, GCodeBlock& block, Reporter& reporter,
+                ParsedLine& parsed) {
   parsed.clear();
   const char* p = line;
   const bool block_delete = *p == '/';
@@ -250,10 +289,8 @@ bool parse_line(const char* line, int line_index, GCodeBlock& block,
     }
   }
   if (!parsed.warnings.empty() || !ok) {
-    LineReport report{line_index, line, std::move(parsed.warnings), std::move(parsed.errors),
-                      std::move(lost)};
-    std::cerr << report_text(report);
-    if (reports) reports->push_back(std::move(report));
+    reporter.add(LineReport{line_index, line, std::move(parsed.warnings),
+                            std::move(parsed.errors), std::move(lost)});
   }
   return ok;
 }
@@ -262,6 +299,7 @@ bool parse_line(const char* line, int line_index, GCodeBlock& block,
 // read in chunks; the line ends are found character by character.
 void parse_lines(std::streambuf& input, CanonicalMachine* machine,
                  std::vector<LineReport>* reports, std::vector<GCodeBlock>& blocks) {
+  Reporter reporter(reports);
   ParsedLine parsed;
   std::string line;
   int line_index = 0;
@@ -269,7 +307,7 @@ void parse_lines(std::streambuf& input, CanonicalMachine* machine,
   auto end_line = [&] {
     if (!line.empty()) {
       GCodeBlock& block = blocks.emplace_back();
-      if (!parse_line(line.c_str(), line_index, block, reports, parsed))
+      if (!parse_line(line.c_str(), line_index, block, reporter, parsed))
         blocks.pop_back();
       else if (machine)
         block.execute(*machine);
@@ -299,6 +337,7 @@ void parse_lines(std::streambuf& input, CanonicalMachine* machine,
     if (size < std::streamsize(sizeof(chunk))) break;
   }
   if (!line.empty()) end_line();
+  reporter.finish();
 }
 
 // A read-only stream buffer over a string, so parsing a string copies nothing.
@@ -324,7 +363,8 @@ std::string report_text(const LineReport& report) {
 bool parse_gcode_line(const char* line, int line_index, GCodeBlock& block,
                       std::vector<LineReport>* reports) {
   ParsedLine parsed;
-  return parse_line(line, line_index, block, reports, parsed);
+  Reporter reporter(reports);
+  return parse_line(line, line_index, block, reporter, parsed);
 }
 
 std::vector<GCodeBlock> parse_gcode(std::istream& in, CanonicalMachine* machine,

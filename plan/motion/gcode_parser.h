@@ -12,6 +12,11 @@ namespace qvd {
 
 class CanonicalMachine;
 
+// Lines of a program reported one by one; the reports of any further lines
+// are summed up in one last report, so that a program of bad lines costs no
+// more than its own size.
+constexpr size_t kMaxLineReports = 1000;
+
 // What the parser found wrong with one line. A line with errors is dropped
 // (it yields no block); warnings keep it.
 struct LineReport {
@@ -22,6 +27,11 @@ struct LineReport {
   // Of a dropped line: its accepted commands and F, S, T words that change
   // the modal state ("G20", "T2"), lost with the line.
   std::vector<std::string> lost_modal_changes;
+  // Only in the summing-up report (line_number the first line it counts, no
+  // text): how many further lines were dropped, and how many had warnings
+  // alone.
+  int unlisted_dropped = 0;
+  int unlisted_warned = 0;
 
   bool dropped() const { return !errors.empty(); }
 };
@@ -33,8 +43,9 @@ std::string report_text(const LineReport& report);
 // Parses a program, one block per non-empty line ("\n", "\r\n", a lone "\r" or
 // a NUL end a line; line numbers count every line). Lines with errors are
 // dropped. Each accepted block is run on machine (when given) as soon as it is
-// read. Every line with warnings or errors is reported on standard error and,
-// when reports is given, appended to it. Never throws for bad input; calls
+// read. The first kMaxLineReports lines with warnings or errors are reported
+// on standard error and, when reports is given, appended to it; the rest in
+// one summing-up report. Never throws for bad input; calls
 // geode::check_interrupts for every character. Linear in the text's length.
 std::vector<GCodeBlock> parse_gcode(std::istream& in, CanonicalMachine* machine = nullptr,
                                     std::vector<LineReport>* reports = nullptr);

@@ -233,6 +233,9 @@ void OTinyG::handleControllerRestart() {
   }
   m_writer.setNextLine({});
   m_writer.controllerRestarted();
+  // Lines of the job written before the banner was read may have reached
+  // the restarted controller: clear its queue before anything else goes.
+  m_writer.cancelMotion();
   failAllJobs(tr("The controller restarted, so the running job was stopped. The machine has lost its "
                  "position: home it before going on."));
   // It forgot its report settings too.

@@ -146,6 +146,11 @@ bool OGCodePlan::loadFromByteArray(const QByteArray& data) {
   m_skippedLineMessages.clear();
   int skipped = 0;
   for (const qvd::LineReport& report : reports) {
+    // The parser's summing-up report counts the dropped lines it left unlisted.
+    if (report.unlisted_dropped) {
+      skipped += report.unlisted_dropped;
+      continue;
+    }
     if (!report.dropped())
       continue;
     if (++skipped > kSkippedLinesNamed)

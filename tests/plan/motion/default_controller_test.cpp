@@ -159,6 +159,7 @@ TEST(ControllerEndTest, ToolTableWritesHomesAndRotationsEndWhereRs274Does) {
       {"G21 G90\nG1 F100 X10\nG30\nX5\n", 5, "feed", 0},
       {"G21 G90\nG0 X10\nG28 X2\nX5\n", 5, "traverse", 0},
       {"G21 G90\nG10 L2 P1 X3 R30\nG0 X1\n", 4, "traverse", 1},
+      {"G21 G90\nG10 L2 P1 X3 R0\nG0 X1\n", 4, "traverse", 0},  // R0 turns nothing
       {"G21 G90\nG0 X2\nG10 L20 P1 X0 R15\nG0 X1\n", 3, "traverse", 1},
   };
   for (const Case& c : kCases) {

@@ -12,6 +12,7 @@
 #include "motion/default_controller.h"
 #include "motion/gcode_parser.h"
 #include "motion/timed_motors.h"
+#include "motion/vector_motors.h"
 
 namespace qvd {
 namespace {
@@ -353,6 +354,83 @@ TEST(DefaultMotionDeathTest, EachArcWarningIsGivenOncePerProcess) {
   for (const WarningCase& c : kCases) {
     SCOPED_TRACE(c.text);
     EXPECT_EXIT(std::exit(times_warned(c)), testing::ExitedWithCode(1), "");
+  }
+}
+
+// Motions that would reach past any machine are refused with their line:
+// the running time and the extents stay finite, and what is left is drawn.
+TEST(MachineReachTest, MotionsBeyondTheMachineAreRefusedWithTheirLine) {
+  struct Case {
+    const char* program;
+    const char* error = "";  // empty: none
+    const char* second_error = "";
+  };
+  const Case kCases[] = {
+      {"G21 G90 G17 F100\nG0 X0 Y0\nG2 X0 Y0 I1000000000000 J0\nM2\n",
+       "Line 3: arc of radius 1e+12 mm reaches beyond the machine's travel; the move is refused"},
+      {"G1 F100 X350000000000000000000000000000000000000\n",
+       "Line 1: target Xinf lies beyond the machine's travel; the move is refused"},
+      {"F100\nG0 Z-2001\n", "Line 2: target Z-2001 lies beyond the machine's travel; the move is refused"},
+      {"G91 G1 F100 Y1500\nY1500\n",
+       "Line 2: target Y3000 lies beyond the machine's travel; the move is refused"},
+      {"G20 G1 F10 X79\n", "Line 1: target X2006.6 lies beyond the machine's travel; the move is refused"},
+      {"G38.2 F10 Y-2001\n", "Line 1: target Y-2001 lies beyond the machine's travel; the move is refused"},
+      {"G28 X2001\n", "Line 1: target X2001 lies beyond the machine's travel; the move is refused"},
+      {"G1 F100 A9999999999999999999999999999999999999999\n",
+       "Line 1: target Ainf lies beyond the machine's travel; the move is refused"},
+      {"G1 F100 Z3000\nG0 A90\n",
+       "Line 1: target Z3000 lies beyond the machine's travel; the move is refused",
+       "Line 2: target Y3000 lies beyond the machine's travel; the move is refused"},
+      // A whole circle whose ends are near but which bulges past the travel.
+      {"G0 X1500 Y0\nG2 X1500 Y0 I400 J0 F100\n",
+       "Line 2: arc of radius 400 mm reaches beyond the machine's travel; the move is refused"},
+      {"G18 G0 X0 Z1900\nG2 X0 Z1900 K-2000 F100\n",
+       "Line 2: arc of radius 2000 mm reaches beyond the machine's travel; the move is refused"},
+      // Within the travel: drawn as before.
+      {"G0 X1500 Y0\nG2 X1600 Y0 I50 J0 F100\n"},
+      {"G0 X0 Y0\nG2 X10 Y0 R1000000 F100\n"},
+      {"G1 F100 X-2000 Y2000 Z-2000\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.program);
+    const MachineCoordinates rates(Vec3(25, 25, 25), Vec3(25, 25, 25));
+    TimedMotors motors(MachineCoordinates(), rates, rates);
+    DefaultController controller(motors, CanonicalMachineState());
+    parse_gcode(c.program, &controller);
+    std::vector<std::string> errors;
+    for (const char* error : {c.error, c.second_error})
+      if (*error) errors.push_back(error);
+    EXPECT_EQ(controller.errors, errors);
+    EXPECT_TRUE(std::isfinite(motors.running_time));
+    for (int axis = 0; axis < 3; axis++) {
+      EXPECT_LE(std::abs(motors.extents_min.xyz[axis]), kMachineReach + 1e-9);
+      EXPECT_LE(std::abs(motors.extents_max.xyz[axis]), kMachineReach + 1e-9);
+    }
+  }
+}
+
+// Drawn within the chord tolerance, no arc the machine can hold takes more
+// than a few thousand points: the largest is a whole circle at the reach.
+TEST(MachineReachTest, ArcPolylinesAreBoundedByTheReachAndTheTolerance) {
+  struct Case {
+    const char* program;
+    int min_points, max_points;
+  };
+  const Case kCases[] = {
+      {"G0 X1999.9 Y0\nG2 X1999.9 Y0 I-1999.9 J0 F100\n", 2000, 3000},
+      {"G0 X0 Y0\nG2 X1000 Y0 R1000000000 F100\n", 1, 10},
+      {"G21 G90 G17 F100\nG0 X0 Y0\nG2 X0 Y0 I1000000000000 J0\nM2\n", 0, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.program);
+    VectorMotors motors{MachineCoordinates()};
+    DefaultController controller(motors, CanonicalMachineState());
+    parse_gcode(c.program, &controller);
+    int points = 0;
+    for (int i = 0; i < motors.paths.size(); i++)
+      if (motors.kinds[i] == kArcPath) points += motors.paths[i].size() - 1;  // less the join
+    EXPECT_GE(points, c.min_points);
+    EXPECT_LE(points, c.max_points);
   }
 }
 

@@ -384,5 +384,36 @@ TEST(GCodeParserTest, HostileInputKeepsItsReportsBoundedAndNeverThrows) {
   testing::internal::GetCapturedStderr();
 }
 
+// A program of bad lines costs no more than its size: past the listed
+// reports the lines are counted in one summing-up report, in the log too.
+TEST(GCodeParserTest, ReportsPastTheLimitAreSummedUpInOne) {
+  std::string program;
+  for (size_t i = 0; i < kMaxLineReports; i++) program += "G1 X#1\n";
+  program += "G1 X1\nG1 X#1\n/G1 X2\nG1 X#2\n/G1 X3\n/G1 X4\n";
+  std::vector<LineReport> reports;
+  testing::internal::CaptureStderr();
+  const std::vector<GCodeBlock> blocks = parse_gcode(program, nullptr, &reports);
+  const std::string logged = testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(blocks.size(), 4u);  // lines with warnings alone still give their block
+  ASSERT_EQ(reports.size(), kMaxLineReports + 1);
+  const LineReport& summary = reports.back();
+  EXPECT_EQ(summary.line_number, int(kMaxLineReports) + 1);
+  EXPECT_EQ(summary.text, "");
+  EXPECT_EQ(summary.unlisted_dropped, 2);
+  EXPECT_EQ(summary.unlisted_warned, 3);
+  EXPECT_EQ(summary.errors, Texts{"2 more lines with errors were dropped"});
+  EXPECT_EQ(summary.warnings, Texts{"3 more lines had warnings"});
+  EXPECT_TRUE(summary.dropped());
+  EXPECT_EQ(reports[kMaxLineReports - 1].unlisted_dropped, 0);
+
+  size_t logged_reports = 0;
+  for (size_t at = logged.find("While parsing"); at != std::string::npos;
+       at = logged.find("While parsing", at + 1))
+    logged_reports++;
+  EXPECT_EQ(logged_reports, kMaxLineReports + 1);
+  EXPECT_EQ(logged.substr(logged.size() - report_text(summary).size()), report_text(summary));
+}
+
 }  // namespace
 }  // namespace qvd

@@ -362,4 +362,31 @@ TEST_F(DriverTest, FeedRateAndPathModesCarryTheFirmwaresNumbers) {
   }
 }
 
+// A dual-channel controller that restarts in the middle of a job gets
+// nothing more of it: the job lines that reached it before its banner was
+// read are cleared by a kill ahead of everything else, and none follows.
+TEST_F(DriverTest, ControllerRestartedInTheMiddleOfAJobGetsNothingMoreOfIt) {
+  SimulatedController::Options options = simulatorOptions(TinyGDual, false, 20);
+  options.scenario = QStringLiteral("reset");
+  options.scenarioAfter = 70;
+  RecordingSimulator simulator(options);
+  ASSERT_TRUE(simulator.start());
+  ASSERT_TRUE(connectTo(TinyGDual, simulator.primaryPort(), simulator.secondaryPort()));
+  driver->enqueue(moves("Cut", 400), 1);
+  ASSERT_TRUE(pumpUntil([this] { return !events.filter("failed Cut").isEmpty(); }, kHangMs));
+  EXPECT_EQ(events.filter(QRegularExpression("^failed Cut: The controller restarted")).size(), 1);
+  ASSERT_TRUE(pumpUntil([this] { return !driver->machineState()->initializing(); }, kHangMs));
+
+  const QStringList received = simulator.receivedSinceRestart();
+  const QRegularExpression jobLine(QStringLiteral("^G1X\\d+Y\\d+F3000$"));
+  // The kill's queue flush, before any line but the job's and the queries.
+  const int flush = received.indexOf(QStringLiteral("real-time 0x25"));
+  ASSERT_GE(flush, 0) << received.join('\n').toStdString();
+  for (int i = 0; i < flush; ++i)
+    EXPECT_TRUE(received[i].contains(jobLine) || received[i].startsWith(QLatin1Char('{')) ||
+                received[i].startsWith(QLatin1String("real-time")))
+        << received[i].toStdString();
+  EXPECT_EQ(texts(received.mid(flush).filter(jobLine)), texts({}));
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "machine/OMillSetup.h"
 #include "motion/default_controller.h"
 #include "motion/gcode_parser.h"
+#include "motion/gcode_parser.h"
 #include "plans/OGCodePlan.h"
 #include "plans/OPlanListModel.h"
 #include "plans_test_support.h"
@@ -139,6 +140,20 @@ TEST(PlanTest, SkippedLinesAreToldAsWarningsOrProblems) {
   const QString problems = plan.messages()->joinedMessages(OPlanMessage::Problem, '\n');
   EXPECT_TRUE(problems.contains("Line 2 was skipped")) << problems.toStdString();
   EXPECT_TRUE(plan.messages()->joinedMessages(OPlanMessage::Warning, '\n').startsWith("Line 3 was skipped"));
+}
+
+TEST(PlanTest, SkippedLinesPastTheParsersListAreCountedToo) {
+  QByteArray program;
+  for (size_t i = 0; i < qvd::kMaxLineReports + 10; i++)
+    program += "G1 X#1\n";
+  program += "G1 X1\n";
+  OGCodePlan plan;
+  plan.loadFromByteArray(program);
+  const QString warnings = plan.messages()->joinedMessages(OPlanMessage::Warning, '\n');
+  EXPECT_TRUE(warnings.contains("Line 5 was skipped")) << warnings.toStdString();
+  const QString problems = plan.messages()->joinedMessages(OPlanMessage::Problem, '\n');
+  EXPECT_TRUE(problems.contains(QStringLiteral("%1 more lines were skipped").arg(qvd::kMaxLineReports + 5)))
+      << problems.toStdString();
 }
 
 TEST(PlanTest, ADroppedLineWithAModalChangeIsAProblemNamingIt) {

@@ -9,6 +9,7 @@ constexpr int kStartTimeoutMs = 5000;
 const QString kTraceFile = QStringLiteral("traffic.log");
 const QByteArray kReceivedPrefix = QByteArrayLiteral("<- ");
 const QByteArray kReceivedQueryPrefix = QByteArrayLiteral("<-r ");
+const QByteArray kRestartMark = QByteArrayLiteral("-- restarted");
 
 SimulatedController::Options instantOptions(int type) {
   SimulatedController::Options options;
@@ -67,14 +68,22 @@ QStringList RecordingSimulator::received() const { return receivedLines(true); }
 
 QStringList RecordingSimulator::receivedWithoutQueries() const { return receivedLines(false); }
 
-QStringList RecordingSimulator::receivedLines(bool withQueries) const {
+QStringList RecordingSimulator::receivedSinceRestart() const { return receivedLines(true, true); }
+
+QStringList RecordingSimulator::receivedLines(bool withQueries, bool sinceRestart) const {
   QFile trace(m_dir.filePath(kTraceFile));
   QStringList lines;
   if (!trace.open(QIODevice::ReadOnly)) return lines;
+  bool restarted = false;
   for (const QByteArray& line : trace.readAll().split('\n')) {
-    if (line.startsWith(kReceivedPrefix)) lines << QString::fromUtf8(line.mid(kReceivedPrefix.size()));
-    else if (withQueries && line.startsWith(kReceivedQueryPrefix))
+    if (sinceRestart && line == kRestartMark) {
+      lines.clear();
+      restarted = true;
+    } else if (line.startsWith(kReceivedPrefix)) {
+      lines << QString::fromUtf8(line.mid(kReceivedPrefix.size()));
+    } else if (withQueries && line.startsWith(kReceivedQueryPrefix)) {
       lines << QString::fromUtf8(line.mid(kReceivedQueryPrefix.size()));
+    }
   }
-  return lines;
+  return !sinceRestart || restarted ? lines : QStringList();
 }

@@ -33,9 +33,12 @@ public:
   // The same without the lines ended by a carriage return: the line
   // writer's own queries, whose number depends on how fast replies come.
   QStringList receivedWithoutQueries() const;
+  // What received() holds from the controller's last restart (a reset
+  // scenario or ^X) on; empty when it never restarted.
+  QStringList receivedSinceRestart() const;
 
 private:
-  QStringList receivedLines(bool withQueries) const;
+  QStringList receivedLines(bool withQueries, bool sinceRestart = false) const;
 
   SimulatedController::Options m_options;
   QTemporaryDir m_dir;

@@ -144,6 +144,7 @@ void Controller::clearInput() {
 }
 
 void Controller::powerCycle() {
+  if (m_options.verbose) std::fprintf(stderr, "-- restarted\n");
   m_machine.powerCycle();
   m_settings.resetVolatile();
   clearInput();
