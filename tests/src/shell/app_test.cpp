@@ -1706,3 +1706,39 @@ TEST_F(JourneyAppTest, AnUnreadableProgramAndAJobWithoutAMachineAreExplained) {
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   expectPicture(pictureName);
 }
+
+// Each entry of the conversational palette (NEW CAM) has the real document
+// make its plan: the card is listed under the entry's name, the palette
+// closes, and once generated every plan's toolpath is drawn in the view.
+TEST_F(AppTest, EachNewCamEntryListsItsPlanAndDrawsItsToolpath) {
+  const QString picture = QStringLiteral(TEST_BINARY_DIR "/screenshots/new_cam_plans.png");
+  QDir().mkpath(TEST_BINARY_DIR "/screenshots");
+  QFile::remove(picture);
+  const std::vector<std::pair<QByteArray, QByteArray>> entries = {
+      {"facingSpiral", "Surface Facing - Vovarazovizozu VIR"},
+      {"holeUsingHelixing", "Hole - Vovarazovizozu VIR"},
+      {"rectangularPocket", "Rectangular Pocket - Vovarazovizozu VIR"},
+      {"text", "Text - Vovarazovizozu VIR"}};
+  QByteArray script = "click estimate\nwait estimatePanel visible true\n";
+  for (size_t i = 0; i < entries.size(); i++)
+    script += "click newCamButton\n"
+              "wait convCamDialog visible true\n"
+              "click convCam_" + entries[i].first + "\n"
+              "wait planCard_" + QByteArray::number(int(i)) + " title " + entries[i].second + "\n"
+              "wait convCamDialog visible false\n";
+  script += "click genAllPlansButton\n"
+            "wait millScene drawnToolpaths " + QByteArray::number(int(entries.size())) + "\n"
+            "click collapseButton\n"
+            "call camTopView trigger\n"
+            "screenshot " + picture.toUtf8() + "\n"
+            "quit\n";
+  writeText(home.path() + "/script.txt", script);
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  const QImage image(picture);
+  ASSERT_FALSE(image.isNull()) << "no screenshot";
+  EXPECT_GT(colourCount(image), 50);
+}
