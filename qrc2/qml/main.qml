@@ -460,7 +460,9 @@ ApplicationWindow {
             } else {
                 Document.save(file)
             }
-            folder = currentFolder
+            // The next dialog starts where this file is.
+            var chosenFolder = Rules.folderOf(file)
+            if (chosenFolder !== "") folder = chosenFolder
         }
     }
     function openChosenFile(url) {

@@ -1785,3 +1785,18 @@ TEST_F(AppTest, WithoutAMachineTheEstimateShowsAboveTheBanner) {
     }
   EXPECT_GT(white, 100);
 }
+
+// Accepting the file dialog runs its whole handler without a script error
+// (it named a property the dialog does not have).
+TEST_F(AppTest, AcceptingTheFileDialogRunsWithoutAScriptError) {
+  writeText(home.path() + "/script.txt",
+            "show fileDialog\n"
+            "call fileDialog accept\n"
+            "wait fileDialog visible false\n"
+            "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({}, env, true);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+}

@@ -105,4 +105,20 @@ TestCase {
         compare(history[199], "cmd 2")
         compare(Rules.pushHistory(history, "", 200), history)
     }
+
+    function test_folder_of_a_chosen_file_data() {
+        return [
+            { tag: "in a folder", url: "file:///home/ann/boards/top.gtl", expected: "file:///home/ann/boards/" },
+            { tag: "at the root", url: "file:///job.kxp", expected: "file:///" },
+            { tag: "spaces kept encoded", url: "file:///home/ann/my%20jobs/a.nc", expected: "file:///home/ann/my%20jobs/" },
+            { tag: "nothing chosen", url: "", expected: "" }
+        ]
+    }
+    function test_folder_of_a_chosen_file(data) {
+        compare(Rules.folderOf(data.url), data.expected)
+    }
+    // The dialog gives a url value, not text.
+    function test_folder_of_a_url_value() {
+        compare(Rules.folderOf(Qt.resolvedUrl("file:///home/ann/boards/top.gtl")), "file:///home/ann/boards/")
+    }
 }
