@@ -22,8 +22,8 @@ OMillScene {
     property int planProgressPercent: 100
     readonly property int contentViewMargin: 30
     readonly property int contentViewSpacing: 16
-    // The SAVE button and the view buttons below it keep this much of the right edge free.
-    readonly property real rightColumnWidth: contentViewMargin + saveButton.width
+    // Width at the view's left that something else covers.
+    property real coveredLeft: 0
 
     function plans() { return mainWindow.documentPlans() }
 
@@ -80,6 +80,7 @@ OMillScene {
 
     Row {
         id: timeRow
+        objectName: "millingTimeRow"
         anchors.top: parent.top
         anchors.topMargin: 20
         anchors.left: parent.left
@@ -233,7 +234,35 @@ OMillScene {
         }
     }
 
+    // The machine's condition and the controller's error, centred above the
+    // status line: the milling time row at the top stays readable.
+    Column {
+        objectName: "warningsColumn"
+        z: 1
+        anchors { left: parent.left; right: parent.right; bottom: statusLine.top; margins: 20 }
+        anchors.leftMargin: scene.coveredLeft + 20
+        spacing: 20
+        OMachineWarning {
+            objectName: "machineWarning"
+            readonly property var sm: mainWindow.smFlags
+            width: parent.width
+            disconnected: !sm.connected
+            initializing: !!sm.initializing
+            windowOut: !!sm.windowOut
+            vfdOut: !!sm.vfdOut
+            vfdOut2: !!sm.vfdOut2
+            escRebooting: !!sm.escRebooting
+            estop: !!sm.estop
+            stateError: !!sm.error
+            unhomed: !sm.homed || !!sm.unhomed
+            // Waiting for the start prompt (or the first tool) is no pause.
+            jobPaused: !!sm.jobUnderway && !sm.interlock && !sm.cutting
+        }
+        OMachineError { width: parent.width }
+    }
+
     OText {
+        id: statusLine
         objectName: "statusLine"
         anchors.bottom: parent.bottom
         anchors.right: parent.right

@@ -79,3 +79,10 @@ function pushHistory(history, text, limit) {
     var next = [text].concat(history)
     return next.length > limit ? next.slice(0, limit) : next
 }
+
+// The folder a file URL names, with its trailing slash; empty without one.
+function folderOf(url) {
+    var text = String(url)
+    var slash = text.lastIndexOf("/")
+    return slash < 0 ? "" : text.substring(0, slash + 1)
+}

@@ -229,37 +229,14 @@ ApplicationWindow {
         id: viewArea
         anchors.fill: parent
         anchors.leftMargin: SingleMonitorControl ? 0 : navigation.width + (workArea.visible ? workArea.width : 0)
-        // Over the 3D view: the condition and error banners, and the position.
-        // The banners keep to the part of the view that shows: right of the
-        // home screen and left of the view's SAVE button.
-        Column {
-            id: banners
-            anchors { left: parent.left; right: parent.right; top: parent.top }
-            anchors.leftMargin: homeScreen.visible ? homeScreen.width : 0
-            anchors.rightMargin: viewArea.rightColumnWidth + 8
-            OMachineWarning {
-                objectName: "machineWarning"
-                width: parent.width
-                disconnected: !smFlags.connected
-                initializing: !!smFlags.initializing
-                windowOut: !!smFlags.windowOut
-                vfdOut: !!smFlags.vfdOut
-                vfdOut2: !!smFlags.vfdOut2
-                escRebooting: !!smFlags.escRebooting
-                estop: !!smFlags.estop
-                stateError: !!smFlags.error
-                unhomed: !smFlags.homed || !!smFlags.unhomed
-                // Waiting for the start prompt (or the first tool) is no pause.
-                jobPaused: !!smFlags.jobUnderway && !smFlags.interlock && !smFlags.cutting
-            }
-            OMachineError { width: parent.width }
-        }
+        // The home page covers the view's left part: the banners keep right of it.
+        coveredLeft: homeScreen.visible ? homeScreen.width : 0
         // Left of the view's button column and below its SAVE button.
         ODRO {
             anchors {
-                right: parent.right; top: banners.bottom
+                right: parent.right; top: parent.top
                 rightMargin: viewArea.contentViewMargin + 50
-                topMargin: Math.max(12, viewArea.contentViewMargin + 52 - banners.height)
+                topMargin: viewArea.contentViewMargin + 52
             }
             aaxison: mainWindow.aaxison
         }
@@ -483,7 +460,9 @@ ApplicationWindow {
             } else {
                 Document.save(file)
             }
-            folder = currentFolder
+            // The next dialog starts where this file is.
+            var chosenFolder = Rules.folderOf(file)
+            if (chosenFolder !== "") folder = chosenFolder
         }
     }
     function openChosenFile(url) {

@@ -9,6 +9,7 @@
 
 #include "documents/KorvexBundleLoader.h"
 #include "documents/ProjectBundle.h"
+#include "documents/StockLimits.h"
 #include "libraries/OLaminateLibrary.h"
 #include "libraries/OMillToolLibrary.h"
 #include "libraries/OSettings.h"
@@ -46,6 +47,13 @@ ODocument::ODocument(QObject* parent) : QObject(parent) {
   geode::Vec2 cylinder = m_cylindricalStock.size();
   if (settings.savedCylindricalStock(cylinder))
     m_cylindricalStock.setSize(cylinder);
+  // What an older version let into the settings gives way to the defaults.
+  if (!StockLimits::rectangularStockProblem(m_stock.size(), m_stock.placement()->offset()).isEmpty()) {
+    const OMillStock fallback;
+    m_stock.assign(&fallback);
+  }
+  if (!StockLimits::cylindricalStockProblem(m_cylindricalStock.size()).isEmpty())
+    m_cylindricalStock.setSize(OCylindricalStock().size());
 
   connect(&m_stock, &OMillStock::laminateChanged, this, &ODocument::onStockPropertiesChanged);
   connect(&m_stock, &OMillStock::sizeChanged, this, &ODocument::onStockPropertiesChanged);
@@ -311,9 +319,29 @@ void ODocument::setStepSize(StepSize stepSize) {
   emit stepSizeChanged(stepSize);
 }
 
-void ODocument::applyProjectStock(const OMillStock* stock) { m_stock.assign(stock); }
+bool ODocument::applyProjectStock(const OMillStock* stock) {
+  if (!stock)
+    return true;
+  const QString problem = StockLimits::rectangularStockProblem(stock->size(), stock->placement()->offset());
+  if (!problem.isEmpty()) {
+    reportLoadError(problem);
+    return false;
+  }
+  m_stock.assign(stock);
+  return true;
+}
 
-void ODocument::applyProjectCylindricalStock(const OCylindricalStock* stock) { m_cylindricalStock.assign(stock); }
+bool ODocument::applyProjectCylindricalStock(const OCylindricalStock* stock) {
+  if (!stock)
+    return true;
+  const QString problem = StockLimits::cylindricalStockProblem(stock->size());
+  if (!problem.isEmpty()) {
+    reportLoadError(problem);
+    return false;
+  }
+  m_cylindricalStock.assign(stock);
+  return true;
+}
 
 void ODocument::addGeomMarker(OGeomMarker* marker) { m_markers.append(marker); }
 

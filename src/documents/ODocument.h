@@ -52,9 +52,11 @@ class ODocument : public QObject {
   // beforeLoad may prepare the new plan (its layer files). Null, with the
   // failure reported, otherwise.
   OPlan* importDesignFile(const QUrl& url, const std::function<void(OPlan*)>& beforeLoad = {});
-  // A loaded bundle's stocks; null changes nothing.
-  void applyProjectStock(const OMillStock* stock);
-  void applyProjectCylindricalStock(const OCylindricalStock* stock);
+  // A loaded bundle's stocks; null changes nothing. A size or offset the
+  // material fields would not accept is refused (false), reported, and
+  // neither used nor saved.
+  bool applyProjectStock(const OMillStock* stock);
+  bool applyProjectCylindricalStock(const OCylindricalStock* stock);
 
   // The machine's bed setup, whose fixtures bundles save and restore; set by
   // the start-up, not owned, not used by the document itself.

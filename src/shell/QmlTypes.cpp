@@ -93,6 +93,9 @@ void registerQmlTypes() {
   OPCBPlanner::registerMetaTypes();
   qRegisterMetaType<OWorkplanID>("OWorkplanID");
   qRegisterMetaType<QList<OPlanMessage>>("QList<OPlanMessage>");
+  // The palette passes this type to the document: unregistered, QML finds no
+  // callable overload.
+  qRegisterMetaType<OConversationalCAMPlan::ConversationalCAMType>("OConversationalCAMPlan::ConversationalCAMType");
   registerGadgets();
   registerValueMetaTypes();
   qmlRegisterSingletonType<OGadgetFactory>(kModule, 1, 0, "OGadgetFactory", gadgetFactory);

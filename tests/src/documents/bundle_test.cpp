@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "libraries/LibraryResources.h"
 #include "libraries/OLaminateLibrary.h"
 #include "libraries/OMillToolLibrary.h"
+#include "libraries/OSettings.h"
 #include "machine/OMillSetup.h"
 #include "plans/OConversationalCAMPlan.h"
 #include "plans/OGeneratedPlan.h"
@@ -464,6 +466,98 @@ TEST_F(BundleTest, EveryFailedLoadLeavesNoFolderBehind) {
     EXPECT_FALSE(loader.load(&fresh));
     EXPECT_FALSE(QDir(loader.folder()).exists());
   }
+}
+
+// A bundle's stock is held to the ranges of the material fields: one out of
+// range is refused with a sentence, the current stock and the settings stay
+// as they were, and the plans still load.
+struct StockCase {
+  const char* name;
+  QJsonObject stock;
+  QJsonObject cylinder;
+  QString refusal;  // the start of the sentence; empty: taken
+};
+
+TEST_F(BundleTest, AStockOutOfTheFieldsRangesIsRefusedAndNeverSaved) {
+  const auto box = [](double x, double y, double z, double ox = 0, double oy = 0, double oz = 0) {
+    return QJsonObject{{"xSize", x}, {"ySize", y}, {"zSize", z}, {"xOffset", ox}, {"yOffset", oy}, {"zOffset", oz}};
+  };
+  const QJsonObject round{{"xSize", 20}, {"ySize", 100}};
+  const QString sizeRefused = "The project's stock was not loaded, so your current stock is kept: its size must be "
+                              "from 0.001 to 999.99 mm on each axis, and the project gives ";
+  const QString offsetRefused = "The project's stock was not loaded, so your current stock is kept: its offset must "
+                                "be from -99.999 to 999.99 mm on each axis, and the project gives ";
+  const std::vector<StockCase> cases = {
+      {"huge, negative and flat", box(1e308, -5, 0, 1e300), round, sizeRefused + "X 1e+308, Y -5, Z 0 mm."},
+      {"too long", box(1000, 50, 3), round, sizeRefused + "X 1000, Y 50, Z 3 mm."},
+      {"no sizes", QJsonObject{{"xOffset", 1}}, round, sizeRefused + "X 0, Y 0, Z 0 mm."},
+      {"offset far away", box(90, 60, 3, 1e300, 2, 0), round, offsetRefused + "X 1e+300, Y 2, Z 0 mm."},
+      {"offset too far left", box(90, 60, 3, -100, 0, 0), round, offsetRefused + "X -100, Y 0, Z 0 mm."},
+      {"round stock of negative radius", box(90, 60, 3), QJsonObject{{"xSize", -1}, {"ySize", 100}},
+       "The project's round stock was not loaded, so your current one is kept: its radius and length must be "
+       "from 0.001 to 999.99 mm, and the project gives radius -1 mm, length 100 mm."},
+      {"at the edges", box(999.99, 0.001, 3, -99.999, 999.99, 0), QJsonObject{{"xSize", 0.001}, {"ySize", 999.99}},
+       ""}};
+  for (const StockCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString bundle = folder.filePath(QStringLiteral("stock.kxp"));
+    QFile::remove(bundle);
+    QJsonObject description = QJsonDocument::fromJson(onePlan(gcodeElement("part.gcode"))).object();
+    description.insert("stock", c.stock);
+    description.insert("cylindricalStock", c.cylinder);
+    writeZip(bundle, {{"plan-files/part.gcode", kProgram}, {"meta.json", meta(description)}});
+
+    ODocument fresh;
+    fresh.setup = &setup;
+    fresh.setUseProjectStock(true);
+    const geode::Vec3 sizeBefore = fresh.stock()->size();
+    const geode::Vec3 offsetBefore = fresh.stock()->placement()->offset();
+    const geode::Vec2 roundBefore = fresh.cylindricalStock()->size();
+    OSavedStock savedBefore;
+    const bool hadSaved = OSettings().savedStock(savedBefore);
+
+    const QStringList sentences = reopen(fresh, bundle);
+    EXPECT_EQ(fresh.plans()->count(), 1);
+    if (c.refusal.isEmpty()) {
+      EXPECT_TRUE(sentences.isEmpty()) << sentences.join('\n').toStdString();
+      EXPECT_EQ(fresh.stock()->size(), geode::Vec3(999.99, 0.001, 3));
+      EXPECT_EQ(fresh.stock()->placement()->offset(), geode::Vec3(-99.999, 999.99, 0));
+      EXPECT_EQ(fresh.cylindricalStock()->size(), geode::Vec2(0.001, 999.99));
+      continue;
+    }
+    ASSERT_EQ(sentences.size(), 1) << sentences.join('\n').toStdString();
+    EXPECT_EQ(sentences.at(0), c.refusal);
+    const bool roundRefused = c.refusal.startsWith("The project's round stock");
+    if (!roundRefused) {
+      EXPECT_EQ(fresh.stock()->size(), sizeBefore);
+      EXPECT_EQ(fresh.stock()->placement()->offset(), offsetBefore);
+      OSavedStock savedAfter;
+      EXPECT_EQ(OSettings().savedStock(savedAfter), hadSaved);
+      EXPECT_EQ(savedAfter.size, savedBefore.size);
+      EXPECT_EQ(savedAfter.offset, savedBefore.offset);
+    } else {
+      EXPECT_EQ(fresh.cylindricalStock()->size(), roundBefore);
+      geode::Vec2 savedRound = roundBefore;
+      OSettings().savedCylindricalStock(savedRound);
+      EXPECT_EQ(savedRound, roundBefore);
+    }
+  }
+}
+
+// Settings that an older version let a bundle poison give way to the
+// default stock at start.
+TEST_F(BundleTest, APoisonedSavedStockGivesWayToTheDefault) {
+  OSavedStock poisoned;
+  poisoned.size = geode::Vec3(std::numeric_limits<double>::infinity(), -5, 0);
+  poisoned.offset = geode::Vec3(1e300, 0, 0);
+  OSettings().setSavedStock(poisoned);
+  OSettings().setSavedCylindricalStock(geode::Vec2(-1, 1e308));
+  ODocument fresh;
+  const OMillStock defaults;
+  const OCylindricalStock defaultRound;
+  EXPECT_EQ(fresh.stock()->size(), defaults.size());
+  EXPECT_EQ(fresh.stock()->placement()->offset(), defaults.placement()->offset());
+  EXPECT_EQ(fresh.cylindricalStock()->size(), defaultRound.size());
 }
 
 }  // namespace

@@ -1706,3 +1706,97 @@ TEST_F(JourneyAppTest, AnUnreadableProgramAndAJobWithoutAMachineAreExplained) {
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   expectPicture(pictureName);
 }
+
+// Each entry of the conversational palette (NEW CAM) has the real document
+// make its plan: the card is listed under the entry's name, the palette
+// closes, and once generated every plan's toolpath is drawn in the view.
+TEST_F(AppTest, EachNewCamEntryListsItsPlanAndDrawsItsToolpath) {
+  const QString picture = QStringLiteral(TEST_BINARY_DIR "/screenshots/new_cam_plans.png");
+  QDir().mkpath(TEST_BINARY_DIR "/screenshots");
+  QFile::remove(picture);
+  const std::vector<std::pair<QByteArray, QByteArray>> entries = {
+      {"facingSpiral", "Surface Facing - Vovarazovizozu VIR"},
+      {"holeUsingHelixing", "Hole - Vovarazovizozu VIR"},
+      {"rectangularPocket", "Rectangular Pocket - Vovarazovizozu VIR"},
+      {"text", "Text - Vovarazovizozu VIR"}};
+  QByteArray script = "click estimate\nwait estimatePanel visible true\n";
+  for (size_t i = 0; i < entries.size(); i++)
+    script += "click newCamButton\n"
+              "wait convCamDialog visible true\n"
+              "click convCam_" + entries[i].first + "\n"
+              "wait planCard_" + QByteArray::number(int(i)) + " title " + entries[i].second + "\n"
+              "wait convCamDialog visible false\n";
+  script += "click genAllPlansButton\n"
+            "wait millScene drawnToolpaths " + QByteArray::number(int(entries.size())) + "\n"
+            "click collapseButton\n"
+            "call camTopView trigger\n"
+            "screenshot " + picture.toUtf8() + "\n"
+            "quit\n";
+  writeText(home.path() + "/script.txt", script);
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  const QImage image(picture);
+  ASSERT_FALSE(image.isNull()) << "no screenshot";
+  EXPECT_GT(colourCount(image), 50);
+}
+
+// Designing without a machine: the "Machine Disconnected" banner sits at the
+// bottom of the view, and the estimated milling time at the top of the view
+// (right of the file setup panel) stays in sight.
+TEST_F(AppTest, WithoutAMachineTheEstimateShowsAboveTheBanner) {
+  const QString picture = QStringLiteral(TEST_BINARY_DIR "/screenshots/estimate_without_machine.png");
+  QDir().mkpath(TEST_BINARY_DIR "/screenshots");
+  QFile::remove(picture);
+  writeText(home.path() + "/part.gcode", "G21\nG0 Z5\nG0 X1 Y1\nG1 Z-1 F100\nG1 X20 Y10 F300\nG1 X40 Y30\nG0 Z5\n");
+  writeText(home.path() + "/script.txt",
+            "wait planCard_0\n"
+            "click estimate\n"
+            "wait estimatePanel visible true\n"
+            "wait machineWarningText text Machine Disconnected\n"
+            "wait machineWarning opacity 1\n"
+            "screenshot " + picture.toUtf8() + "\n"
+            "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({home.path() + "/part.gcode"}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  const QImage image = QImage(picture).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(image.isNull()) << "no screenshot";
+  // The banner's orange (#ED8D23).
+  const auto isBanner = [](QRgb p) { return qRed(p) > 215 && qGreen(p) > 115 && qGreen(p) < 165 && qBlue(p) < 70; };
+  QRect banner;
+  for (int y = 0; y < image.height(); y++)
+    for (int x = 0; x < image.width(); x++)
+      if (isBanner(image.pixel(x, y))) banner |= QRect(x, y, 1, 1);
+  ASSERT_GT(banner.width(), 400) << "no banner";
+  // Below the middle, clear of the version line at the bottom edge.
+  EXPECT_GT(banner.top(), image.height() / 2);
+  EXPECT_LT(banner.bottom(), image.height() - 30);
+  // The milling time's white text on the sky, right of the side panel.
+  int white = 0;
+  for (int y = 15; y < 58; y++)
+    for (int x = 600; x < 1000; x++) {
+      const QRgb p = image.pixel(x, y);
+      if (qRed(p) > 220 && qGreen(p) > 220 && qBlue(p) > 220) white++;
+    }
+  EXPECT_GT(white, 100);
+}
+
+// Accepting the file dialog runs its whole handler without a script error
+// (it named a property the dialog does not have).
+TEST_F(AppTest, AcceptingTheFileDialogRunsWithoutAScriptError) {
+  writeText(home.path() + "/script.txt",
+            "show fileDialog\n"
+            "call fileDialog accept\n"
+            "wait fileDialog visible false\n"
+            "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({}, env, true);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+}

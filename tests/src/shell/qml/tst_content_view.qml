@@ -19,6 +19,7 @@ TestCase {
     property QtObject ctx: QtObject {
         property bool renderEnabled: false
         property var tool: null
+        property QtObject gcode: QtObject { property string errorMessage: "" }
     }
 
     OTheme { id: theme }
@@ -47,6 +48,7 @@ TestCase {
         visible: true
         property var millScene: null
         property var stateMachine: null
+        property var smFlags: ({ connected: true, homed: true })
         function documentPlans() { return testCase.plans }
 
         OContentView {
@@ -145,5 +147,51 @@ TestCase {
         recorder.moved = true
         TestSupport.keyClick(mainWindow, Qt.Key_3, Qt.ControlModifier)
         compare(recorder.calls.slice(4), ["reset 2"])
+    }
+
+    function rectOf(item) {
+        var p = item.mapToItem(page, 0, 0)
+        return Qt.rect(p.x, p.y, item.width, item.height)
+    }
+    function overlaps(a, b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height
+    }
+
+    // Without a machine the condition banner and the controller's error sit
+    // centred at the bottom, above the status line, and leave the milling
+    // time row, its busy indicator and percentage in sight.
+    function test_banners_sit_above_the_status_line_clear_of_the_milling_time() {
+        plans = [plan(true, 60, 40)]
+        mainWindow.smFlags = { connected: false }
+        ctx.gcode.errorMessage = "bad"
+        var warning = findChild(page, "machineWarning")
+        var error = findChild(page, "machineError")
+        tryCompare(warning, "visible", true)
+        tryCompare(warning, "opacity", 1)
+        compare(error.visible, true)
+        compare(warning.text, "Machine Disconnected")
+        var status = rectOf(findChild(page, "statusLine"))
+        var time = rectOf(findChild(page, "millingTimeRow"))
+        var percent = findChild(page, "planningPercent")
+        compare(percent.visible, true)
+        var w = rectOf(warning), e = rectOf(error)
+        compare(w.x, 20)
+        compare(page.width - w.x - w.width, 20)
+        compare(e.y, w.y + w.height + 20)
+        compare(e.y + e.height, status.y - 20)
+        verify(time.width > 0)
+        for (var i = 0; i < 2; i++) {
+            var banner = [w, e][i]
+            verify(!overlaps(banner, time), "a banner covers the milling time row")
+            verify(!overlaps(banner, rectOf(percent)), "a banner covers the planning percentage")
+            verify(!overlaps(banner, rectOf(findChild(page, "planningBusy"))), "a banner covers the busy indicator")
+        }
+        // Right of what covers the view's left part.
+        page.coveredLeft = 300
+        compare(rectOf(warning).x, 320)
+        page.coveredLeft = 0
+        ctx.gcode.errorMessage = ""
+        mainWindow.smFlags = { connected: true, homed: true }
+        tryCompare(warning, "visible", false)
     }
 }

@@ -305,7 +305,9 @@ TestCase {
         var at = banner.mapToItem(null, 0, 0)
         var save = find("saveButton")
         verify(save.visible)
-        verify(at.x + banner.width <= save.mapToItem(null, 0, 0).x, "the SAVE button is free")
+        var s = save.mapToItem(null, 0, 0)
+        verify(at.x + banner.width <= s.x || s.x + save.width <= at.x
+               || at.y + banner.height <= s.y || s.y + save.height <= at.y, "the SAVE button is free")
         var home = find("homeScreen")
         verify(home.visible)
         verify(at.x >= home.mapToItem(null, 0, 0).x + home.width, "the home screen hides none of it")

@@ -110,4 +110,20 @@ TestCase {
     function test_a_axis_reset_far_out() {
         compare(Rules.aAxisResetLines(1e22)[0], "G0 A10000000000000000000000")
     }
+
+    function test_folder_of_a_chosen_file_data() {
+        return [
+            { tag: "in a folder", url: "file:///home/ann/boards/top.gtl", expected: "file:///home/ann/boards/" },
+            { tag: "at the root", url: "file:///job.kxp", expected: "file:///" },
+            { tag: "spaces kept encoded", url: "file:///home/ann/my%20jobs/a.nc", expected: "file:///home/ann/my%20jobs/" },
+            { tag: "nothing chosen", url: "", expected: "" }
+        ]
+    }
+    function test_folder_of_a_chosen_file(data) {
+        compare(Rules.folderOf(data.url), data.expected)
+    }
+    // The dialog gives a url value, not text.
+    function test_folder_of_a_url_value() {
+        compare(Rules.folderOf(Qt.resolvedUrl("file:///home/ann/boards/top.gtl")), "file:///home/ann/boards/")
+    }
 }
