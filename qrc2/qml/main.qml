@@ -275,6 +275,7 @@ ApplicationWindow {
             Layout.fillHeight: true
             machineControlVisible: machineControlLoader.shown
             estimateComplete: estimatePanel.complete
+            materialSetupComplete: materialSetupPanel.complete
             millingJobSetupComplete: millingJobSetupPanel.complete
             onCurrentPageChanged: if (currentPage !== null) mainWindow.showPage(currentPage)
             onTabClicked: mainWindow.stackCollapsed = false

@@ -1706,3 +1706,35 @@ TEST_F(JourneyAppTest, AnUnreadableProgramAndAJobWithoutAMachineAreExplained) {
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   expectPicture(pictureName);
 }
+
+// The MATERIAL SETUP tab's check mark follows the page: shown while the size
+// and the offsets are valid (the defaults are), gone while an offset is not
+// a number, back once it is.
+TEST_F(AppTest, MaterialSetupTabShowsItsCheckMarkWhileComplete) {
+  const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
+  QDir().mkpath(folder);
+  const QString incomplete = folder + "/material_setup_incomplete.png";
+  const QString complete = folder + "/material_setup_complete.png";
+  for (const QString& path : {incomplete, complete}) QFile::remove(path);
+  writeText(home.path() + "/script.txt",
+            "click materialSetup\n"
+            "wait materialSetupPanel visible true\n"
+            "wait materialSetupCheckMark visible true\n"
+            "wait estimateCheckMark visible false\n"
+            "call materialPlacementCard toggleFromHeader\n"
+            "type offsetZField -\n"
+            "wait materialSetupNext enabled false\n"
+            "wait materialSetupCheckMark visible false\n"
+            "screenshot " + incomplete.toUtf8() + "\n"
+            "type offsetZField 2.5\n"
+            "wait materialSetupNext enabled true\n"
+            "wait materialSetupCheckMark visible true\n"
+            "screenshot " + complete.toUtf8() + "\n"
+            "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
+  for (const QString& path : {incomplete, complete}) EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
+}
