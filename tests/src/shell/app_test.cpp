@@ -1738,3 +1738,24 @@ TEST_F(AppTest, MaterialSetupTabShowsItsCheckMarkWhileComplete) {
   EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
   for (const QString& path : {incomplete, complete}) EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
 }
+
+// MATERIAL SETUP's help opens its own page in the help window.
+TEST_F(AppTest, MaterialSetupHelpShowsItsPage) {
+  const QString picture = QStringLiteral(TEST_BINARY_DIR "/screenshots/material_setup_help.png");
+  QDir().mkpath(QFileInfo(picture).path());
+  QFile::remove(picture);
+  writeText(home.path() + "/script.txt",
+            "click materialSetup\n"
+            "click materialSetupPanelHelp\n"
+            "wait helpWindow opened true\n"
+            "wait helpWindow title MATERIAL SETUP\n"
+            "wait helpWindow empty false\n"
+            "screenshot " + picture.toUtf8() + "\n"
+            "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
+  EXPECT_FALSE(QImage(picture).isNull());
+}
