@@ -224,11 +224,23 @@ ApplicationWindow {
         cleanupUIcontrol: controlCleanupWizard
     }
 
-    // The 3D view fills the window behind everything.
-    OContentView {
+    // The 3D view fills the window behind everything; with the visualisation
+    // disabled (read once at start, as its switch's note says) it is never
+    // created and the window's plain background shows.
+    Item {
         id: viewArea
         anchors.fill: parent
         anchors.leftMargin: SingleMonitorControl ? 0 : navigation.width + (workArea.visible ? workArea.width : 0)
+        readonly property int contentViewMargin: 30
+        readonly property real rightColumnWidth: contentView.item ? contentView.item.rightColumnWidth : contentViewMargin
+        Loader {
+            id: contentView
+            objectName: "contentViewLoader"
+            anchors.fill: parent
+            active: false
+            sourceComponent: OContentView {}
+            Component.onCompleted: active = !Settings.disableViz
+        }
         // Over the 3D view: the condition and error banners, and the position.
         // The banners keep to the part of the view that shows: right of the
         // home screen and left of the view's SAVE button.

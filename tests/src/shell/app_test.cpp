@@ -1759,3 +1759,87 @@ TEST_F(AppTest, MaterialSetupHelpShowsItsPage) {
   EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
   EXPECT_FALSE(QImage(picture).isNull());
 }
+
+namespace {
+
+// The visualisation switch as stored by the settings page; the application
+// reads it once at start.
+void storeDisableViz(const QString& home, bool disabled) {
+  QSettings settings(home + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
+                     QSettings::IniFormat);
+  settings.setValue("v0/view/disableViz", disabled);
+}
+
+class AppViewSwitchTest : public AppTest, public ::testing::WithParamInterface<bool> {};
+
+}  // namespace
+
+// Both starts open a program, plan it and show every page; only with the
+// visualisation on is there a 3D view, and only then is the stock drawn.
+TEST_P(AppViewSwitchTest, StartsWithOrWithoutTheView) {
+  const bool disabled = GetParam();
+  storeDisableViz(home.path(), disabled);
+  const QString picture = QStringLiteral(TEST_BINARY_DIR "/screenshots/view_%1.png")
+                              .arg(disabled ? "disabled" : "enabled");
+  QDir().mkpath(QFileInfo(picture).path());
+  QFile::remove(picture);
+  writeText(home.path() + "/part.gcode", "G21\nG0 Z5\nG0 X1 Y1\nG1 Z-1 F100\nG1 X20 Y10 F300\nG0 Z5\n");
+  const QByteArray viewShown = disabled ? "false" : "true";
+  writeText(home.path() + "/script.txt",
+            "wait contentViewLoader active " + viewShown + "\n"
+            "wait planCard_0\n"
+            "click materialSetup\n"
+            "wait materialSetupPanel visible true\n"
+            "click estimate\n"
+            "wait estimatePanel visible true\n"
+            "click millingJobSetup\n"
+            "wait millingJobSetupPanel visible true\n"
+            "click summaryRun\n"
+            "wait summaryRunPanel visible true\n"
+            "wait summaryCard_0 visible true\n"
+            "click settings\n"
+            "wait disableVizSwitch checked " + QByteArray(disabled ? "true" : "false") + "\n"
+            // The view's commands with no view to act on.
+            "call camTopView trigger\n"
+            "call zoomOut trigger\n"
+            "click estimate\n"
+            "click collapseButton\n"
+            "screenshot " + picture.toUtf8() + "\n"
+            "wait contentViewLoader active " + viewShown + "\n"
+            "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({home.path() + "/part.gcode"}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  const QImage image = QImage(picture).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(image.isNull());
+  if (disabled)
+    EXPECT_EQ(stockBlueCount(image), 0);
+  else
+    EXPECT_GT(stockBlueCount(image), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSetting, AppViewSwitchTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "ViewDisabled" : "ViewEnabled");
+                         });
+
+// Without the 3D view a job runs as with it: homing, touch-off, the plan
+// set up and the first tool's moves sent, up to the tool change.
+TEST_F(JourneyAppTest, WithoutTheViewAJobRunsToItsToolChange) {
+  storeDisableViz(home.path(), true);
+  const QByteArray script = "wait contentViewLoader active false\n" +
+                            startTheJob([](int) { return QByteArray(); }) +
+                            "wait toolInstallWizard currentIndex 7\n"
+                            "quit\n";
+  QStringList received;
+  const AppRun result = runJourney(script, &received);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  QStringList moves;
+  const QRegularExpression move("^N\\d+ (G0[01] .*)$");
+  for (const QString& line : received)
+    if (const auto m = move.match(line); m.hasMatch()) moves << m.captured(1);
+  EXPECT_EQ(moves, programMoves().mid(0, 5));
+}
