@@ -466,7 +466,7 @@ ApplicationWindow {
             wizardOpen: mainWindow.wizardOpen
             aaxison: mainWindow.aaxison
             hardwareIsMk3: mainWindow.hardwareIsMk3
-            onHelpRequested: mainWindow.showHelp("Jog Milling Bed", fileUrl)
+            onHelpRequested: mainWindow.showHelp("Machine Control", fileUrl)
             onCloseClicked: {
                 navigation.machineControlChecked = false
                 mainWindow.machineControlClose()
@@ -915,6 +915,7 @@ ApplicationWindow {
             onResumed: if (mainWindow.stateMachine) mainWindow.stateMachine.resume()
             onStopped: if (mainWindow.stateMachine) mainWindow.stateMachine.cancel()
             onCloseClicked: controlWindow.hide()
+            onHelpRequested: mainWindow.showHelp("ZERI Control", fileUrl)
             onOpenFileRequested: {
                 fileDialog.selectExisting = true
                 fileDialog.open()

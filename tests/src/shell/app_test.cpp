@@ -1739,19 +1739,34 @@ TEST_F(AppTest, MaterialSetupTabShowsItsCheckMarkWhileComplete) {
   for (const QString& path : {incomplete, complete}) EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
 }
 
-// MATERIAL SETUP's help opens its own page in the help window.
-TEST_F(AppTest, MaterialSetupHelpShowsItsPage) {
-  const QString picture = QStringLiteral(TEST_BINARY_DIR "/screenshots/material_setup_help.png");
+namespace {
+
+// A page's help button and the help window's title for it.
+struct HelpCase {
+  const char* name;
+  const char* open;    // driver lines that show the page
+  const char* button;  // the page's help button
+  const char* title;
+};
+
+void PrintTo(const HelpCase& c, std::ostream* out) { *out << c.name; }
+
+class AppHelpTest : public AppTest, public ::testing::WithParamInterface<HelpCase> {};
+
+}  // namespace
+
+// Each page's help opens its own page, not an empty one, under its title.
+TEST_P(AppHelpTest, OpensThePageUnderItsTitle) {
+  const HelpCase& help = GetParam();
+  const QString picture = QStringLiteral(TEST_BINARY_DIR "/screenshots/help_%1.png").arg(help.name);
   QDir().mkpath(QFileInfo(picture).path());
   QFile::remove(picture);
-  writeText(home.path() + "/script.txt",
-            "click materialSetup\n"
-            "click materialSetupPanelHelp\n"
-            "wait helpWindow opened true\n"
-            "wait helpWindow title MATERIAL SETUP\n"
-            "wait helpWindow empty false\n"
-            "screenshot " + picture.toUtf8() + "\n"
-            "quit\n");
+  writeText(home.path() + "/script.txt", QByteArray(help.open) + "click " + help.button + "\n" +
+                                             "wait helpWindow opened true\n"
+                                             "wait helpWindow title " + help.title + "\n"
+                                             "wait helpWindow empty false\n"
+                                             "screenshot " + picture.toUtf8() + "\n"
+                                             "quit\n");
   QProcessEnvironment env = windowEnvironment();
   env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
   const AppRun result = run({}, env, true, "1920x1080x24");
@@ -1759,6 +1774,13 @@ TEST_F(AppTest, MaterialSetupHelpShowsItsPage) {
   EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
   EXPECT_FALSE(QImage(picture).isNull());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EachPage, AppHelpTest,
+    ::testing::Values(HelpCase{"MaterialSetup", "click materialSetup\n", "materialSetupPanelHelp", "MATERIAL SETUP"},
+                      HelpCase{"MachineControl", "click jogButton\nwait machineControl visible true\n",
+                               "machineControlHelp", "Machine Control"}),
+    [](const ::testing::TestParamInfo<HelpCase>& info) { return std::string(info.param.name); });
 
 namespace {
 
