@@ -1865,3 +1865,27 @@ TEST_F(JourneyAppTest, WithoutTheViewAJobRunsToItsToolChange) {
     if (const auto m = move.match(line); m.hasMatch()) moves << m.captured(1);
   EXPECT_EQ(moves, programMoves().mid(0, 5));
 }
+
+// The shell finds the about and home texts from the resources in its root
+// context; a shell of the test's own reports what it sees and ends.
+TEST_F(AppTest, RootContextCarriesTheAboutAndHomeTexts) {
+  writeText(home.path() + "/texts.qml",
+            "import QtQuick 2.11\nimport QtQuick.Window 2.11\n"
+            "Window {\n"
+            "  Timer {\n"
+            "    running: true; interval: 0\n"
+            "    onTriggered: {\n"
+            "      console.log('about has notices: ' + (typeof AboutText === 'string' && AboutText.indexOf('<html') >= 0))\n"
+            "      console.log('home has walkthrough: ' + (typeof HomeStaticText === 'string' && HomeStaticText.indexOf('Workflow Walkthrough') >= 0))\n"
+            "      Qt.quit()\n"
+            "    }\n"
+            "  }\n"
+            "}\n");
+  QProcessEnvironment env = environment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("ZENTRALOQ_MAIN_QML", home.path() + "/texts.qml");
+  const AppRun result = run({}, env, false);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_TRUE(result.log.contains("about has notices: true")) << result.log.toStdString();
+  EXPECT_TRUE(result.log.contains("home has walkthrough: true")) << result.log.toStdString();
+}
