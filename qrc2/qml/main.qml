@@ -443,12 +443,14 @@ ApplicationWindow {
         }
     }
 
-    // The machine control panel: not loaded, beside the stack, or its own window.
+    // The machine control panel: not loaded, beside the stack, or its own
+    // window. One panel moves between the two, so its step size and mode stay.
     Item {
         id: machineControlLoader
         objectName: "machineControlLoader"
         property bool shown: false
         property bool forceOpen: false
+        readonly property bool detached: state === "window"
         x: navigation.width + workArea.width + (mainWindow.wizardOpen ? 720 : 20)
         y: 80
         width: 694
@@ -461,6 +463,8 @@ ApplicationWindow {
         }
         OMachineControl {
             objectName: "machineControl"
+            parent: machineControlLoader.detached ? machineControlWindow.contentItem : machineControlLoader
+            detached: machineControlLoader.detached
             actions: actions
             stateMachine: mainWindow.stateMachine
             wizardOpen: mainWindow.wizardOpen
@@ -471,6 +475,30 @@ ApplicationWindow {
                 navigation.machineControlChecked = false
                 mainWindow.machineControlClose()
             }
+            onDetach: machineControlLoader.state = "window"
+            onAttach: machineControlLoader.state = "popup"
+        }
+    }
+    // A tool window; declared inside the main window it is transient to it,
+    // so it stays above it.
+    Window {
+        id: machineControlWindow
+        objectName: "machineControlWindow"
+        title: "Machine Control"
+        flags: Qt.Tool
+        width: 694
+        height: 546
+        minimumWidth: 694
+        maximumWidth: 694
+        minimumHeight: 546
+        maximumHeight: 546
+        color: theme.panelColor
+        visible: machineControlLoader.detached && machineControlLoader.shown
+        // Closed, the panel goes back into the main window, hidden as by its own close button.
+        onClosing: {
+            navigation.machineControlChecked = false
+            mainWindow.machineControlClose()
+            machineControlLoader.state = "popup"
         }
     }
 

@@ -1889,3 +1889,66 @@ TEST_F(AppTest, RootContextCarriesTheAboutAndHomeTexts) {
   EXPECT_TRUE(result.log.contains("about has notices: true")) << result.log.toStdString();
   EXPECT_TRUE(result.log.contains("home has walkthrough: true")) << result.log.toStdString();
 }
+
+// The machine control panel detached into its own window and attached
+// again: it jogs and opens its help from either place, and closing its
+// window puts it back into the main window, hidden as its close button does.
+TEST_F(MachineAppTest, MachineControlPanelDetachesAndAttaches) {
+  for (const char* name : {"machine_control_attached.png", "machine_control_detached_main.png",
+                           "machine_control_window.png", "machine_control_reattached.png"})
+    QFile::remove(QString::fromUtf8(picture(name)));
+  // Homed at the machine's origin, which the readout shows bed-relative.
+  const QByteArray script = "wait stateMachine idle true\n"
+                            "click jogButton\n"
+                            "wait machineControl visible true\n"
+                            "wait droX text -4.69mm X\n"
+                            "click machineControlStep0\n"
+                            "screenshot " + picture("machine_control_attached.png") + "\n"
+                            "click machineControlDetach\n"
+                            "wait machineControlWindow visible true\n"
+                            "wait machineControl detached true\n"
+                            "wait machineControlLoader visible false\n"
+                            "wait machineControlDetach text ATTACH\n"
+                            "click jogButtonPlusX\n"
+                            "wait droX text -3.69mm X\n"
+                            "wait stateMachine idle true\n"
+                            "screenshot " + picture("machine_control_detached_main.png") + "\n"
+                            "screenshot " + picture("machine_control_window.png") + " machineControlWindow\n"
+                            "click machineControlHelp\n"
+                            "wait helpWindow opened true\n"
+                            "wait helpWindow title Machine Control\n"
+                            "call helpWindow close\n"
+                            "wait helpWindow opened false\n"
+                            "click machineControlDetach\n"
+                            "wait machineControlWindow visible false\n"
+                            "wait machineControlLoader visible true\n"
+                            "wait machineControlDetach text DETACH\n"
+                            "click jogButtonPlusX\n"
+                            "wait droX text -2.69mm X\n"
+                            "wait stateMachine idle true\n"
+                            "screenshot " + picture("machine_control_reattached.png") + "\n"
+                            // Closing the window hides the panel back in the main window.
+                            "click machineControlDetach\n"
+                            "wait machineControlWindow visible true\n"
+                            "call machineControlWindow close\n"
+                            "wait machineControlWindow visible false\n"
+                            "wait machineControl detached false\n"
+                            "wait machineControlLoader shown false\n"
+                            "wait jogButton checked false\n"
+                            "click jogButton\n"
+                            "wait machineControlLoader visible true\n"
+                            "wait machineControl visible true\n"
+                            "quit\n";
+  SimulatorRun how;
+  how.before = [](RecordingSimulator& sim) { EXPECT_TRUE(sim.command("homed")); };
+  QStringList received;
+  how.received = &received;
+  const AppRun result = runOnSimulator(script, how);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  for (const char* name : {"machine_control_attached.png", "machine_control_detached_main.png",
+                           "machine_control_window.png", "machine_control_reattached.png"})
+    expectPicture(picture(name));
+  const QImage window(QString::fromUtf8(picture("machine_control_window.png")));
+  EXPECT_EQ(window.size(), QSize(694, 546));
+}
