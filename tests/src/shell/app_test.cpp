@@ -1938,6 +1938,10 @@ TEST_F(MachineAppTest, MachineControlPanelDetachesAndAttaches) {
                             "click jogButton\n"
                             "wait machineControlLoader visible true\n"
                             "wait machineControl visible true\n"
+                            // A closed window opens again on the next DETACH.
+                            "click machineControlDetach\n"
+                            "wait machineControlWindow visible true\n"
+                            "wait machineControl visible true\n"
                             "quit\n";
   SimulatorRun how;
   how.before = [](RecordingSimulator& sim) { EXPECT_TRUE(sim.command("homed")); };
