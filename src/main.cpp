@@ -193,6 +193,7 @@ int main(int argc, char* argv[]) {
   root->setContextProperty("PanelComputer", settings.panelComputer());
   root->setContextProperty("ZentraloqDisplayName", QApplication::applicationDisplayName());
   root->setContextProperty("AboutText", readResource(":/help/about.html"));
+  root->setContextProperty("HomeStaticText", readResource(":/help/homeStatic.html"));
 
   root->setContextProperty("VersionUpdater", &versionUpdater);
   root->setContextProperty("SupportInfo", &supportInfo);

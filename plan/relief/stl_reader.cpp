@@ -26,6 +26,8 @@ namespace {
 
 const char kWrongFormat[] = "The file is in the wrong format.Please upload the correct file format.";
 const char kOpenFailed[] = "Error in file opening";
+// Opened, but its bytes cannot be had (a folder, a failed mapping).
+const char kReadFailed[] = "Error in opening file.";
 
 Status success() { return Status(kNon, kNon, ""); }
 Status invalid(const std::string& message) { return Status(kApiFail, kFileInvalid, message); }
@@ -238,12 +240,12 @@ Status readStl(const std::string& path, EntitySet& set, const Matrix4& transform
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
-    return Status(kApiFail, kFileNotOpen, kOpenFailed);
+    return Status(kApiFail, kFileNotOpen, kReadFailed);
   }
   const size_t size = size_t(info.st_size);
   void* mapped = size ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;
   close(fd);
-  if (size && mapped == MAP_FAILED) return Status(kApiFail, kFileNotOpen, kOpenFailed);
+  if (size && mapped == MAP_FAILED) return Status(kApiFail, kFileNotOpen, kReadFailed);
   const std::string_view data(static_cast<const char*>(mapped), size);
 
   std::unique_ptr<Triangulation> mesh;

@@ -234,31 +234,11 @@ OMillScene {
         }
     }
 
-    // The machine's condition and the controller's error, centred above the
-    // status line: the milling time row at the top stays readable.
-    Column {
-        objectName: "warningsColumn"
+    // Centred above the status line: the milling time row at the top stays readable.
+    OViewBanners {
         z: 1
         anchors { left: parent.left; right: parent.right; bottom: statusLine.top; margins: 20 }
-        anchors.leftMargin: scene.coveredLeft + 20
-        spacing: 20
-        OMachineWarning {
-            objectName: "machineWarning"
-            readonly property var sm: mainWindow.smFlags
-            width: parent.width
-            disconnected: !sm.connected
-            initializing: !!sm.initializing
-            windowOut: !!sm.windowOut
-            vfdOut: !!sm.vfdOut
-            vfdOut2: !!sm.vfdOut2
-            escRebooting: !!sm.escRebooting
-            estop: !!sm.estop
-            stateError: !!sm.error
-            unhomed: !sm.homed || !!sm.unhomed
-            // Waiting for the start prompt (or the first tool) is no pause.
-            jobPaused: !!sm.jobUnderway && !sm.interlock && !sm.cutting
-        }
-        OMachineError { width: parent.width }
+        coveredLeft: scene.coveredLeft
     }
 
     OText {

@@ -11,6 +11,8 @@ ODialog {
     height: 584
 
     readonly property bool hasController: typeof HelpWindowController !== "undefined" && HelpWindowController !== null
+    // A page missing from the resources shows nothing.
+    readonly property bool empty: helpText.length === 0
 
     function show(windowTitle, fileUrl) {
         title = windowTitle
@@ -21,6 +23,7 @@ ODialog {
     contentItem: ScrollView {
         clip: true
         TextArea {
+            id: helpText
             objectName: "helpText"
             readOnly: true
             wrapMode: TextEdit.WordWrap

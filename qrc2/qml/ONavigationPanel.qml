@@ -63,7 +63,7 @@ Rectangle {
                 sourceSize: Qt.size(32, 32)
             }
             Image {
-                objectName: "checkMark"
+                objectName: tab.objectName + "CheckMark"
                 visible: tab.complete
                 anchors { top: parent.top; right: parent.right; margins: 4 }
                 source: "../images/circle-check.svg"

@@ -224,13 +224,31 @@ ApplicationWindow {
         cleanupUIcontrol: controlCleanupWizard
     }
 
-    // The 3D view fills the window behind everything.
-    OContentView {
+    // The 3D view fills the window behind everything; with the visualisation
+    // disabled (read once at start, as its switch's note says) it is never
+    // created and the window's plain background shows.
+    Item {
         id: viewArea
         anchors.fill: parent
         anchors.leftMargin: SingleMonitorControl ? 0 : navigation.width + (workArea.visible ? workArea.width : 0)
-        // The home page covers the view's left part: the banners keep right of it.
-        coveredLeft: homeScreen.visible ? homeScreen.width : 0
+        readonly property int contentViewMargin: 30
+        Loader {
+            id: contentView
+            objectName: "contentViewLoader"
+            anchors.fill: parent
+            active: false
+            sourceComponent: OContentView {
+                // The home page covers the view's left part: the banners keep right of it.
+                coveredLeft: homeScreen.visible ? homeScreen.width : 0
+            }
+            Component.onCompleted: active = !Settings.disableViz
+        }
+        // Without the view its banners still tell the machine's condition.
+        Loader {
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 20 }
+            active: !contentView.active
+            sourceComponent: OViewBanners { coveredLeft: homeScreen.visible ? homeScreen.width : 0 }
+        }
         // Left of the view's button column and below its SAVE button.
         ODRO {
             anchors {
@@ -252,6 +270,7 @@ ApplicationWindow {
             Layout.fillHeight: true
             machineControlVisible: machineControlLoader.shown
             estimateComplete: estimatePanel.complete
+            materialSetupComplete: materialSetupPanel.complete
             millingJobSetupComplete: millingJobSetupPanel.complete
             onCurrentPageChanged: if (currentPage !== null) mainWindow.showPage(currentPage)
             onTabClicked: mainWindow.stackCollapsed = false
@@ -407,12 +426,14 @@ ApplicationWindow {
         }
     }
 
-    // The machine control panel: not loaded, beside the stack, or its own window.
+    // The machine control panel: not loaded, beside the stack, or its own
+    // window. One panel moves between the two, so its step size and mode stay.
     Item {
         id: machineControlLoader
         objectName: "machineControlLoader"
         property bool shown: false
         property bool forceOpen: false
+        readonly property bool detached: state === "window"
         x: navigation.width + workArea.width + (mainWindow.wizardOpen ? 720 : 20)
         y: 80
         width: 694
@@ -425,16 +446,42 @@ ApplicationWindow {
         }
         OMachineControl {
             objectName: "machineControl"
+            parent: machineControlLoader.detached ? machineControlWindow.contentItem : machineControlLoader
+            detached: machineControlLoader.detached
             actions: actions
             stateMachine: mainWindow.stateMachine
             wizardOpen: mainWindow.wizardOpen
             aaxison: mainWindow.aaxison
             hardwareIsMk3: mainWindow.hardwareIsMk3
-            onHelpRequested: mainWindow.showHelp("Jog Milling Bed", fileUrl)
+            onHelpRequested: mainWindow.showHelp("Machine Control", fileUrl)
             onCloseClicked: {
                 navigation.machineControlChecked = false
                 mainWindow.machineControlClose()
             }
+            onDetach: machineControlLoader.state = "window"
+            onAttach: machineControlLoader.state = "popup"
+        }
+    }
+    // A tool window; declared inside the main window it is transient to it,
+    // so it stays above it.
+    Window {
+        id: machineControlWindow
+        objectName: "machineControlWindow"
+        title: "Machine Control"
+        flags: Qt.Tool
+        width: 694
+        height: 546
+        minimumWidth: 694
+        maximumWidth: 694
+        minimumHeight: 546
+        maximumHeight: 546
+        color: theme.panelColor
+        visible: machineControlLoader.detached && machineControlLoader.shown
+        // Closed, the panel goes back into the main window, hidden as by its own close button.
+        onClosing: {
+            navigation.machineControlChecked = false
+            mainWindow.machineControlClose()
+            machineControlLoader.state = "popup"
         }
     }
 
@@ -881,6 +928,7 @@ ApplicationWindow {
             onResumed: if (mainWindow.stateMachine) mainWindow.stateMachine.resume()
             onStopped: if (mainWindow.stateMachine) mainWindow.stateMachine.cancel()
             onCloseClicked: controlWindow.hide()
+            onHelpRequested: mainWindow.showHelp("ZERI Control", fileUrl)
             onOpenFileRequested: {
                 fileDialog.selectExisting = true
                 fileDialog.open()

@@ -64,7 +64,7 @@ OTinyGWriter::OTinyGWriter(OUSBConnection* connection, OTinyGState* status, QObj
   connect(&m_watchdogTimer, &QTimer::timeout, this, &OTinyGWriter::sendMk3ping);
   m_sinceTraffic.start();
   m_quietListened.start();
-  qCDebug(lcWriter).nospace() << "Use Mk3 Timer: " << (m_pingEnabled ? 1 : 0);
+  qCDebug(lcWriterTrace).nospace() << "Use Mk3 Timer: " << (m_pingEnabled ? 1 : 0);
 }
 
 void OTinyGWriter::start() {
@@ -102,7 +102,7 @@ void OTinyGWriter::clearFlowControlState() {
   m_flow.reset();
   m_evidenceQueryOutstanding = false;
   m_otherQueueQueryPending = false;
-  qCDebug(lcWriter).nospace() << "edgelts = " << m_flow.lineCredits;
+  qCDebug(lcWriterTrace).nospace() << "edgelts = " << m_flow.lineCredits;
 }
 
 void OTinyGWriter::controllerRestarted() {
@@ -370,7 +370,7 @@ void OTinyGWriter::read(const QString& line) {
     m_flow.resyncFromRx(m_type, rx);
     if (OFlowControl::usesLineCredits(m_type) && m_flow.creditQueryOutstanding) {
       m_flow.creditQueryOutstanding = false;
-      qCDebug(lcWriter).nospace() << "edgelts resynchronised: " << m_flow.lineCredits << " " << rx;
+      qCDebug(lcWriterTrace).nospace() << "edgelts resynchronised: " << m_flow.lineCredits << " " << rx;
     }
   }
   const int plannerBefore = m_flow.plannerFree;
@@ -512,7 +512,7 @@ void OTinyGWriter::onMotionStateChanged(int motionState) {
 }
 
 void OTinyGWriter::onWatchdogChanged(int periodS) {
-  qCDebug(lcWriter).nospace() << "VVV TinyGWriter setting Mk3 wdog to " << periodS;
+  qCDebug(lcWriterTrace).nospace() << "VVV TinyGWriter setting Mk3 wdog to " << periodS;
   m_pingEnabled = periodS != 0;
   m_watchdogTimer.setInterval(m_pingEnabled ? periodS * 1000 : kDefaultWatchdogMs);
 }

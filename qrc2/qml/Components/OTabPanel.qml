@@ -40,6 +40,7 @@ Rectangle {
             }
             Text { text: "HELP"; font: theme.descriptionText; color: theme.descriptionTextColor }
             ODialogButton {
+                objectName: panel.objectName + "Help"
                 flat: true
                 buttonBorderWidth: 0
                 implicitWidth: 36

@@ -1,5 +1,6 @@
 #include <clocale>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -70,6 +71,17 @@ TEST_F(StlReaderTest, MissingFileIsReportedAndTheSetStaysEmpty) {
   EXPECT_EQ(status_.code, 2);
   EXPECT_EQ(status_.detail, 4);
   EXPECT_EQ(status_.message, "Error in file opening");
+  EXPECT_EQ(set_.size(), 0u);
+}
+
+// A name that opens but holds no file's bytes is told apart from one that
+// does not open at all.
+TEST_F(StlReaderTest, FolderNamedLikeAModelIsReportedAndTheSetStaysEmpty) {
+  ASSERT_TRUE(std::filesystem::create_directory(dir_.file("folder.stl")));
+  EXPECT_EQ(read(dir_.file("folder.stl")), nullptr);
+  EXPECT_EQ(status_.code, 2);
+  EXPECT_EQ(status_.detail, 4);
+  EXPECT_EQ(status_.message, "Error in opening file.");
   EXPECT_EQ(set_.size(), 0u);
 }
 

@@ -501,3 +501,26 @@ TEST_F(WriterOnPtyTest, PartlyWrittenLineContinuesWithItsRest) {
 }
 
 }  // namespace
+
+// The writer's detailed trace (credit resynchronisation, the watchdog
+// period) goes to a category of its own, so that it can be switched on
+// without the rest of the writer's debug output.
+TEST_F(WriterOnPtyTest, DetailedTraceHasItsOwnCategory) {
+  LogCapture log;
+  auto& w = use(TinyGSingle);
+  w.status.setWdog(5);
+  handIn(fiveMoves());
+  wireUntil(kFirstFourMoves);
+  w.writer.handleStuckWrites();
+  w.writer.handleStuckWrites();
+  EXPECT_EQ(wireSoon(), QByteArray("{\"rx\":\"\"}\r"));
+  fromController("{\"r\":{\"rx\":0},\"f\":[1,0,10]}\n");
+  ASSERT_FALSE(w.writer.flowControl().creditQueryOutstanding);
+
+  QStringList trace;
+  for (const LogCapture::Message& message : log.inCategory("trace.tinyg.writer")) trace << message.text;
+  EXPECT_TRUE(trace.contains("VVV TinyGWriter setting Mk3 wdog to 5")) << trace.join('\n').toStdString();
+  EXPECT_TRUE(trace.contains("edgelts resynchronised: 0 0")) << trace.join('\n').toStdString();
+  for (const LogCapture::Message& message : log.inCategory("tinyg.writer"))
+    EXPECT_NE(message.type, QtDebugMsg) << message.text.toStdString();
+}

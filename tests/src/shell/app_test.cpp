@@ -1800,3 +1800,253 @@ TEST_F(AppTest, AcceptingTheFileDialogRunsWithoutAScriptError) {
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
 }
+
+// The MATERIAL SETUP tab's check mark follows the page: shown while the size
+// and the offsets are valid (the defaults are), gone while an offset is not
+// a number, back once it is.
+TEST_F(AppTest, MaterialSetupTabShowsItsCheckMarkWhileComplete) {
+  const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
+  QDir().mkpath(folder);
+  const QString incomplete = folder + "/material_setup_incomplete.png";
+  const QString complete = folder + "/material_setup_complete.png";
+  for (const QString& path : {incomplete, complete}) QFile::remove(path);
+  writeText(home.path() + "/script.txt",
+            "click materialSetup\n"
+            "wait materialSetupPanel visible true\n"
+            "wait materialSetupCheckMark visible true\n"
+            "wait estimateCheckMark visible false\n"
+            "call materialPlacementCard toggleFromHeader\n"
+            "type offsetZField -\n"
+            "wait materialSetupNext enabled false\n"
+            "wait materialSetupCheckMark visible false\n"
+            "screenshot " + incomplete.toUtf8() + "\n"
+            "type offsetZField 2.5\n"
+            "wait materialSetupNext enabled true\n"
+            "wait materialSetupCheckMark visible true\n"
+            "screenshot " + complete.toUtf8() + "\n"
+            "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
+  for (const QString& path : {incomplete, complete}) EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
+}
+
+namespace {
+
+// A page's help button and the help window's title for it.
+struct HelpCase {
+  const char* name;
+  const char* open;    // driver lines that show the page
+  const char* button;  // the page's help button
+  const char* title;
+};
+
+void PrintTo(const HelpCase& c, std::ostream* out) { *out << c.name; }
+
+class AppHelpTest : public AppTest, public ::testing::WithParamInterface<HelpCase> {};
+
+}  // namespace
+
+// Each page's help opens its own page, not an empty one, under its title.
+TEST_P(AppHelpTest, OpensThePageUnderItsTitle) {
+  const HelpCase& help = GetParam();
+  const QString picture = QStringLiteral(TEST_BINARY_DIR "/screenshots/help_%1.png").arg(help.name);
+  QDir().mkpath(QFileInfo(picture).path());
+  QFile::remove(picture);
+  writeText(home.path() + "/script.txt", QByteArray(help.open) + "click " + help.button + "\n" +
+                                             "wait helpWindow opened true\n"
+                                             "wait helpWindow title " + help.title + "\n"
+                                             "wait helpWindow empty false\n"
+                                             "screenshot " + picture.toUtf8() + "\n"
+                                             "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
+  EXPECT_FALSE(QImage(picture).isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachPage, AppHelpTest,
+    ::testing::Values(HelpCase{"MaterialSetup", "click materialSetup\n", "materialSetupPanelHelp", "MATERIAL SETUP"},
+                      HelpCase{"MachineControl", "click jogButton\nwait machineControl visible true\n",
+                               "machineControlHelp", "Machine Control"}),
+    [](const ::testing::TestParamInfo<HelpCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The visualisation switch as stored by the settings page; the application
+// reads it once at start.
+void storeDisableViz(const QString& home, bool disabled) {
+  QSettings settings(home + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
+                     QSettings::IniFormat);
+  settings.setValue("v0/view/disableViz", disabled);
+}
+
+class AppViewSwitchTest : public AppTest, public ::testing::WithParamInterface<bool> {};
+
+}  // namespace
+
+// Both starts open a program, plan it and show every page; only with the
+// visualisation on is there a 3D view, and only then is the stock drawn.
+TEST_P(AppViewSwitchTest, StartsWithOrWithoutTheView) {
+  const bool disabled = GetParam();
+  storeDisableViz(home.path(), disabled);
+  const QString picture = QStringLiteral(TEST_BINARY_DIR "/screenshots/view_%1.png")
+                              .arg(disabled ? "disabled" : "enabled");
+  QDir().mkpath(QFileInfo(picture).path());
+  QFile::remove(picture);
+  writeText(home.path() + "/part.gcode", "G21\nG0 Z5\nG0 X1 Y1\nG1 Z-1 F100\nG1 X20 Y10 F300\nG0 Z5\n");
+  const QByteArray viewShown = disabled ? "false" : "true";
+  writeText(home.path() + "/script.txt",
+            "wait contentViewLoader active " + viewShown + "\n"
+            "wait planCard_0\n"
+            "click materialSetup\n"
+            "wait materialSetupPanel visible true\n"
+            "click estimate\n"
+            "wait estimatePanel visible true\n"
+            "click millingJobSetup\n"
+            "wait millingJobSetupPanel visible true\n"
+            "click summaryRun\n"
+            "wait summaryRunPanel visible true\n"
+            "wait summaryCard_0 visible true\n"
+            "click settings\n"
+            "wait disableVizSwitch checked " + QByteArray(disabled ? "true" : "false") + "\n"
+            // The view's commands with no view to act on.
+            "call camTopView trigger\n"
+            "call zoomOut trigger\n"
+            "click estimate\n"
+            "click collapseButton\n"
+            "screenshot " + picture.toUtf8() + "\n"
+            "wait contentViewLoader active " + viewShown + "\n"
+            "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({home.path() + "/part.gcode"}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  const QImage image = QImage(picture).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(image.isNull());
+  if (disabled)
+    EXPECT_EQ(stockBlueCount(image), 0);
+  else
+    EXPECT_GT(stockBlueCount(image), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSetting, AppViewSwitchTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "ViewDisabled" : "ViewEnabled");
+                         });
+
+// Without the 3D view a job runs as with it: homing, touch-off, the plan
+// set up and the first tool's moves sent, up to the tool change.
+TEST_F(JourneyAppTest, WithoutTheViewAJobRunsToItsToolChange) {
+  storeDisableViz(home.path(), true);
+  const QByteArray script = "wait contentViewLoader active false\n" +
+                            startTheJob([](int) { return QByteArray(); }) +
+                            "wait toolInstallWizard currentIndex 7\n"
+                            "quit\n";
+  QStringList received;
+  const AppRun result = runJourney(script, &received);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  QStringList moves;
+  const QRegularExpression move("^N\\d+ (G0[01] .*)$");
+  for (const QString& line : received)
+    if (const auto m = move.match(line); m.hasMatch()) moves << m.captured(1);
+  EXPECT_EQ(moves, programMoves().mid(0, 5));
+}
+
+// The shell finds the about and home texts from the resources in its root
+// context; a shell of the test's own reports what it sees and ends.
+TEST_F(AppTest, RootContextCarriesTheAboutAndHomeTexts) {
+  writeText(home.path() + "/texts.qml",
+            "import QtQuick 2.11\nimport QtQuick.Window 2.11\n"
+            "Window {\n"
+            "  Timer {\n"
+            "    running: true; interval: 0\n"
+            "    onTriggered: {\n"
+            "      console.log('about has notices: ' + (typeof AboutText === 'string' && AboutText.indexOf('<html') >= 0))\n"
+            "      console.log('home has walkthrough: ' + (typeof HomeStaticText === 'string' && HomeStaticText.indexOf('Workflow Walkthrough') >= 0))\n"
+            "      Qt.quit()\n"
+            "    }\n"
+            "  }\n"
+            "}\n");
+  QProcessEnvironment env = environment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("ZENTRALOQ_MAIN_QML", home.path() + "/texts.qml");
+  const AppRun result = run({}, env, false);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_TRUE(result.log.contains("about has notices: true")) << result.log.toStdString();
+  EXPECT_TRUE(result.log.contains("home has walkthrough: true")) << result.log.toStdString();
+}
+
+// The machine control panel detached into its own window and attached
+// again: it jogs and opens its help from either place, and closing its
+// window puts it back into the main window, hidden as its close button does.
+TEST_F(MachineAppTest, MachineControlPanelDetachesAndAttaches) {
+  for (const char* name : {"machine_control_attached.png", "machine_control_detached_main.png",
+                           "machine_control_window.png", "machine_control_reattached.png"})
+    QFile::remove(QString::fromUtf8(picture(name)));
+  // Homed at the machine's origin, which the readout shows bed-relative.
+  const QByteArray script = "wait stateMachine idle true\n"
+                            "click jogButton\n"
+                            "wait machineControl visible true\n"
+                            "wait droX text -4.69mm X\n"
+                            "click machineControlStep0\n"
+                            "screenshot " + picture("machine_control_attached.png") + "\n"
+                            "click machineControlDetach\n"
+                            "wait machineControlWindow visible true\n"
+                            "wait machineControl detached true\n"
+                            "wait machineControlLoader visible false\n"
+                            "wait machineControlDetach text ATTACH\n"
+                            "click jogButtonPlusX\n"
+                            "wait droX text -3.69mm X\n"
+                            "wait stateMachine idle true\n"
+                            "screenshot " + picture("machine_control_detached_main.png") + "\n"
+                            "screenshot " + picture("machine_control_window.png") + " machineControlWindow\n"
+                            "click machineControlHelp\n"
+                            "wait helpWindow opened true\n"
+                            "wait helpWindow title Machine Control\n"
+                            "call helpWindow close\n"
+                            "wait helpWindow opened false\n"
+                            "click machineControlDetach\n"
+                            "wait machineControlWindow visible false\n"
+                            "wait machineControlLoader visible true\n"
+                            "wait machineControlDetach text DETACH\n"
+                            "click jogButtonPlusX\n"
+                            "wait droX text -2.69mm X\n"
+                            "wait stateMachine idle true\n"
+                            "screenshot " + picture("machine_control_reattached.png") + "\n"
+                            // Closing the window hides the panel back in the main window.
+                            "click machineControlDetach\n"
+                            "wait machineControlWindow visible true\n"
+                            "call machineControlWindow close\n"
+                            "wait machineControlWindow visible false\n"
+                            "wait machineControl detached false\n"
+                            "wait machineControlLoader shown false\n"
+                            "wait jogButton checked false\n"
+                            "click jogButton\n"
+                            "wait machineControlLoader visible true\n"
+                            "wait machineControl visible true\n"
+                            // A closed window opens again on the next DETACH.
+                            "click machineControlDetach\n"
+                            "wait machineControlWindow visible true\n"
+                            "wait machineControl visible true\n"
+                            "quit\n";
+  SimulatorRun how;
+  how.before = [](RecordingSimulator& sim) { EXPECT_TRUE(sim.command("homed")); };
+  QStringList received;
+  how.received = &received;
+  const AppRun result = runOnSimulator(script, how);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  for (const char* name : {"machine_control_attached.png", "machine_control_detached_main.png",
+                           "machine_control_window.png", "machine_control_reattached.png"})
+    expectPicture(picture(name));
+  const QImage window(QString::fromUtf8(picture("machine_control_window.png")));
+  EXPECT_EQ(window.size(), QSize(694, 546));
+}
