@@ -60,7 +60,15 @@ Region PCBTracePlanner::unisolated_region() const {
   return list.empty() ? Region() : list.back()->unisolated_region_value->pull();
 }
 
-Region PCBTracePlanner::board_area() const { return subtract_arcs(outlines->pull(), holes->pull()); }
+Region PCBTracePlanner::board_area() const {
+  // A clockwise hole is reversed into a disc and united with the outline; a
+  // disc off the board would make the copper in it board copper, ringed
+  // past the board's edge. So the result is kept within the outline.
+  const Region& outline = outlines->pull();
+  return geode::split_circle_arcs(geode::concatenate(geode::split_circle_arcs(outline, 0),
+                                                     subtract_arcs(outline, holes->pull())),
+                                  1);
+}
 
 Region PCBTracePlanner::trace_union() const { return geode::split_circle_arcs(traces->pull(), 0); }
 

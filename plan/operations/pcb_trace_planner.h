@@ -58,7 +58,8 @@ class PCBTracePlanner : public geode::Object {
   // The copper that, after the last step, still joins two separate traces.
   // Throws as gcode for an empty or too large board_area.
   Region unisolated_region() const;
-  // The outlines minus the holes.
+  // The outlines minus the holes, within the outlines: clockwise holes (as
+  // the board plans pass them) stay board area where they lie on the board.
   Region board_area() const;
   // The traces united.
   Region trace_union() const;

@@ -70,6 +70,9 @@ TEST(PCBTracePlannerTest, BoardAreaAndTracesOnIt) {
       {"no holes", {}, 100, 4 * 1},
       {"clockwise holes stay board area", nested({reversed(hole)}), 100, 4},
       {"counter-clockwise holes are cut out", nested({hole}), 100 - kPi / 4, 4 - kPi / 4},
+      // Under the trace, left of the board: no board area, no board copper.
+      {"clockwise holes off the board add nothing", nested({reversed(disc(Vec2(-1, 5), 0.5))}), 100, 4},
+      {"clockwise holes across the edge count inside it", nested({reversed(disc(Vec2(0, 5), 0.5))}), 100, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,7 +224,9 @@ TEST(PCBTracePlannerTest, CopperAtTheBoardEdgeIsRingedAtMostARadiusPastIt) {
   // The trace runs off the left edge. The steps offset the copper on the
   // board outwards, so there the tool centre runs outside the outline, by
   // the radius (and the 0.002 mm the paths keep from the copper) at most:
-  // the board's own edge cut takes that stock away.
+  // the board's own edge cut takes that stock away. A pad drilled off the
+  // right edge (a hole, as the board plans pass it, clockwise) is no board
+  // copper: it is not ringed either.
   struct Case {
     const char* name;
     real clearance, radius;
@@ -233,21 +238,26 @@ TEST(PCBTracePlannerTest, CopperAtTheBoardEdgeIsRingedAtMostARadiusPastIt) {
       {"clearing the whole board", kInf, 0.1, false},
   };
   const Nested<CircleArc> outline = nested({square(0, 0, 10, 10)});
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto p = planner(outline, nested({square(-2, 4, 5, 6)}), c.clearance, {make_tool(c.radius)});
-    const Ref<Step> step = p->steps->pull()[0];
-    EXPECT_EQ(step->isolation_pass.pull(), c.isolation);
-    real farthest = 0;
-    for (const auto path : step->toolpaths_value->pull())
-      for (int i = 0; i + 1 < path.size(); i++) {
-        const CutMove move{Vec3(path[i].x.x, path[i].x.y, -1), Vec3(path[i + 1].x.x, path[i + 1].x.y, -1), path[i].q};
-        for (const Vec2& point : track_points(move, 0.01))
-          if (winding_number(outline, point) == 0) farthest = std::max(farthest, boundary_distance(outline, point));
-      }
-    EXPECT_GT(farthest, 0.5 * c.radius);
-    EXPECT_LE(farthest, c.radius + 0.0025);
-  }
+  for (const Case& c : cases)
+    for (const bool pad_off_board : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (pad_off_board ? ", a drilled pad off the board" : ""));
+      Nested<CircleArc> traces = nested({square(-2, 4, 5, 6)});
+      if (pad_off_board) traces.append(disc(Vec2(11, 5), 1));
+      const auto p = planner(outline, traces, c.clearance, {make_tool(c.radius)});
+      if (pad_off_board) p->holes->set(nested({reversed(disc(Vec2(11, 5), 0.5))}));
+      const Ref<Step> step = p->steps->pull()[0];
+      EXPECT_EQ(step->isolation_pass.pull(), c.isolation);
+      real farthest = 0;
+      for (const auto path : step->toolpaths_value->pull())
+        for (int i = 0; i + 1 < path.size(); i++) {
+          const CutMove move{Vec3(path[i].x.x, path[i].x.y, -1), Vec3(path[i + 1].x.x, path[i + 1].x.y, -1),
+                             path[i].q};
+          for (const Vec2& point : track_points(move, 0.01))
+            if (winding_number(outline, point) == 0) farthest = std::max(farthest, boundary_distance(outline, point));
+        }
+      EXPECT_GT(farthest, 0.5 * c.radius);
+      EXPECT_LE(farthest, c.radius + 0.0025);
+    }
 }
 
 TEST(PCBTracePlannerTest, RetoolingKeepsTheStepsThatStay) {

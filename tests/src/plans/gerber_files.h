@@ -25,6 +25,15 @@ inline QByteArray gerberRects(const std::vector<GerberRect>& rects) {
   return text + "M02*\n";
 }
 
+// Flashes of one round aperture (4.6 format).
+inline QByteArray gerberFlashes(double diameter, const std::vector<std::pair<double, double>>& points) {
+  auto n = [](double v) { return QByteArray::number(qRound64(v * 1e6)); };
+  QByteArray text = "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C," + QByteArray::number(diameter) + "*%\nD10*\n";
+  for (const auto& [x, y] : points)
+    text += "X" + n(x) + "Y" + n(y) + "D03*\n";
+  return text + "M02*\n";
+}
+
 // Hits of one drill diameter, metric.
 inline QByteArray excellonHits(double diameter, const std::vector<std::pair<double, double>>& hits) {
   QByteArray text = "M48\nMETRIC\nT1C" + QByteArray::number(diameter) + "\n%\nT1\n";

@@ -1,7 +1,8 @@
-// The two-layer fixture board read as a Gerber set (top, bottom, drill and
-// an outline written here) and planned on both sides: the holes reach the
-// planner clockwise and every hole is cut inside its circle, by programs that
-// read alike in LinuxCNC.
+// Gerber sets planned on both sides: the two-layer fixture board (top,
+// bottom, drill and an outline written here), whose holes reach the planner
+// clockwise and are each cut inside their circle, by programs that read
+// alike in LinuxCNC; and a small board whose copper drilled off its edge is
+// not isolated.
 #include <gtest/gtest.h>
 
 // First: it names ::testing from inside qvd, before qvd::testing exists.
@@ -83,6 +84,43 @@ TEST_P(GerberPlanEndToEndTest, EveryHoleIsCutInsideItsCircle) {
     }
   }
   EXPECT_GT(cutPoints, 0);
+}
+
+TEST(GerberPlanBoardEdgeTest, CopperDrilledOffTheBoardIsNotRingedOnEitherSide) {
+  // A 2 mm pad on both sides, drilled 1 mm, right of a 10 x 10 mm board,
+  // touching its edge: copper off the board, not to be isolated.
+  loadBuiltInLibraries();
+  QTemporaryDir dir;
+  const QDir target(dir.path());
+  writeFile(target, "edge.gtl", gerberRects({{2, 4, 8, 6}}));
+  writeFile(target, "edge.gbl", gerberFlashes(2, {{5, 5}, {11, 5}}));
+  writeFile(target, "edge.gko", gerberRects({{0, 0, 10, 10}}));
+  writeFile(target, "edge.drl", excellonHits(1.0, {{5, 5}, {11, 5}}));
+  PlannableGerberPlan plan;
+  plan.setFileUrl(QUrl::fromLocalFile(target.filePath("edge.gtl")));
+  ASSERT_TRUE(plan.load());
+  plan.generateGcodeNow();
+  ASSERT_TRUE(pumpUntil([&] { return plan.progress() == 100; }, kWaitMs));
+  ASSERT_FALSE(plan.messages()->hasFailures());
+  const geode::Array<qvd::MachiningProperties> tools = plan.buildPlannerArgs().traceTools;
+  ASSERT_EQ(tools.size(), 1);
+  const double radius = tools[0].reference_radius;
+  for (const OPCBPlanner::BoardSide side : {OPCBPlanner::Top, OPCBPlanner::Bottom}) {
+    SCOPED_TRACE(side == OPCBPlanner::Top ? "top" : "bottom");
+    // The outline of this face, as the planner has it (mirrored for Bottom).
+    const Nested<CircleArc> outline = plan.boardPlanner()->operations(side).tracePlanner->outlines->pull();
+    const QList<OWorkplan*> workplans = plan.sectionWorkplans(side).values(OPCBPlanner::Traces);
+    ASSERT_FALSE(workplans.isEmpty());
+    double farthest = 0;
+    for (OWorkplan* workplan : workplans)
+      for (const qvd::testing::CutMove& cut : qvd::testing::simulate_cuts(workplan->getAllBlocks().toStdString()))
+        for (const geode::Vec2& p : qvd::testing::track_points(cut, 0.02))
+          if (qvd::testing::winding_number(outline, p) == 0)
+            farthest = std::max(farthest, qvd::testing::boundary_distance(outline, p));
+    // The paths keep 0.002 mm more than the radius from the copper, and are
+    // simplified within 0.00025 mm.
+    EXPECT_LE(farthest, radius + 0.0025);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, GerberPlanEndToEndTest, ::testing::Values(OPCBPlanner::Top, OPCBPlanner::Bottom),
