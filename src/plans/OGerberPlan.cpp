@@ -96,13 +96,23 @@ OPCBPlan::BoardRegions OGerberPlan::loadBoard() {
   board.bottomTraces = loadOptionalLayer(Bottom);
   board.hasBottomTraces = !board.bottomTraces.empty();
   board.outline = loadOutline();
-  if (board.outline.empty())
+  if (board.outline.empty()) {
     board.outline = outlineFromBounds(board.topTraces, board.bottomTraces);
+    addBoardWarning(QStringLiteral(
+        "No outline file was chosen, so the board is taken as the copper's bounding box grown by 0.254 mm and is "
+        "cut out along that rectangle. To cut it out along its edge, open the board again and choose its outline "
+        "layer (the edge cuts, such as a .gko or .gm1 file) as Outline in the Choose Gerber Files dialog."));
+  }
   // Outline and copper together: what is covered twice is the copper on
   // the board.
   board.topTraces = geode::split_circle_arcs(geode::concatenate(board.outline, board.topTraces), 1);
   board.holes = loadOptionalLayer(Holes);
   qvd::orient_arcs_cw(board.holes);
+  // A drill file without holes has its reader's own warning.
+  if (m_extraFileUrls->url(Holes).isEmpty())
+    addBoardWarning(QStringLiteral(
+        "No drill file was chosen, so no holes will be drilled. To drill them, open the board again and choose its "
+        "drill file (such as a .drl or .txt file) as Holes in the Choose Gerber Files dialog."));
   return board;
 }
 

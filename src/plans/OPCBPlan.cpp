@@ -25,6 +25,13 @@ constexpr double kEngravingTraceDepth = 0.2;
 
 bool isEngraving(const OMillTool* tool) { return tool && tool->group() == OMillTool::Group::Engraving; }
 
+// Millimetres to a tenth, in any locale: "101.6", "187". Rounded up, a size
+// that must be reached reads as enough.
+QString tenths(double mm, bool up = false) {
+  const double scaled = mm * 10;
+  return QString::number((up ? std::ceil(scaled - 1e-6) : std::round(scaled)) / 10, 'g', 10);
+}
+
 }  // namespace
 
 bool OPCBPlan::BoardRegions::operator==(const BoardRegions& other) const {
@@ -39,6 +46,8 @@ OPCBPlan::OPCBPlan(QObject* parent) : OGeneratedPlan(parent) {
   tools()->setMapping(0, OMillToolLibrary::instance()->toolForUuid(kDefaultToolUuid));
   connect(this, &OPlan::visibleChanged, this, &OPCBPlan::updateUncutWarnings);
   connect(this, &OGeneratedPlan::hasUncuttableGeometryChanged, this, &OPCBPlan::recalculateWarnings);
+  // A turned board may no longer fit its stock.
+  connect(this, &OGeneratedPlan::rotationDegreesChanged, this, &OPCBPlan::recalculateWarnings);
 }
 
 OPCBPlan::~OPCBPlan() {
@@ -144,6 +153,8 @@ void OPCBPlan::onToolChanged() {
 }
 
 void OPCBPlan::onParentStockSizeChanged() {
+  // Width and depth only decide whether the board fits.
+  recalculateWarnings();
   const double thickness = parentStock() ? parentStock()->size().z : kDefaultBoardThickness;
   if (thickness == m_boardThickness)
     return;
@@ -205,6 +216,30 @@ void OPCBPlan::recalculateWarnings() {
   OGeneratedPlan::recalculateWarnings();
   for (const QString& warning : qAsConst(m_readerWarnings))
     messages()->addMessage(OPlanMessage(OPlanMessage::Warning, warning, this));
+  const QString tooLarge = stockTooSmallWarning();
+  if (!tooLarge.isEmpty())
+    messages()->addMessage(OPlanMessage(OPlanMessage::Warning, tooLarge, this));
+}
+
+QString OPCBPlan::stockTooSmallWarning() const {
+  const OMillStock* stock = parentStock();
+  if (!stock || m_designBounds.empty())
+    return QString();
+  // The box of the board as turned on the stock.
+  const geode::Vec2 size = m_designBounds.sizes();
+  const double angle = rotationDegrees() * M_PI / 180;
+  const double c = std::abs(std::cos(angle)), s = std::abs(std::sin(angle));
+  const geode::Vec2 footprint(c * size.x + s * size.y, s * size.x + c * size.y);
+  // Rounding of the turn and of the files' numbers is no misfit.
+  constexpr double kSlack = 1e-6;
+  const geode::Vec3 stockSize = stock->size();
+  if (footprint.x <= stockSize.x + kSlack && footprint.y <= stockSize.y + kSlack)
+    return QString();
+  const QString board =
+      tenths(footprint.x, true) + QStringLiteral(" x ") + tenths(footprint.y, true) + QStringLiteral(" mm");
+  return QStringLiteral("The board (%1) is larger than its stock (%2 x %3 mm), so it cannot be milled whole: "
+                        "choose a material size of at least %1 in Material Setup.")
+      .arg(board, tenths(stockSize.x), tenths(stockSize.y));
 }
 
 void OPCBPlan::moveBoardToOrigin() {

@@ -113,7 +113,8 @@ class OPCBPlan : public OGeneratedPlan {
   // Lists the markers of the side facing up and its active sections.
   void updateUncutWarnings();
   // The base's messages, then what the readers of the loaded board skipped
-  // or read otherwise, as warnings.
+  // or read otherwise and what the board's files lack, as warnings, and
+  // whether the board is larger than its stock.
   void recalculateWarnings() override;
 
  signals:
@@ -137,6 +138,9 @@ class OPCBPlan : public OGeneratedPlan {
   // once the load succeeds. `fileName` names the file among several (empty
   // for a board of one file).
   void addReaderWarnings(const QString& fileName, const std::vector<std::string>& warnings);
+  // For loadBoard: a part of the board the files lack (a layer, the holes),
+  // shown as a warning once the load succeeds.
+  void addBoardWarning(const QString& sentence) { m_loadingWarnings << sentence; }
 
  private:
   void setSection(Section section, bool on);
@@ -146,6 +150,9 @@ class OPCBPlan : public OGeneratedPlan {
   void storeTraceClearance(double traceClearance);
   void moveBoardToOrigin();
   void setWorkplansForActiveSections();
+  // The sentence for a board that, as turned on the stock, is larger than
+  // the stock; empty when it fits or there is no stock or board.
+  QString stockTooSmallWarning() const;
 
   BoardRegions m_board;
   geode::Box2 m_designBounds = geode::Box2::empty_box();
@@ -162,7 +169,8 @@ class OPCBPlan : public OGeneratedPlan {
   std::array<QMultiMap<int, OWorkplan*>, 2> m_sectionWorkplans;
   // Owned; [side][section].
   std::array<std::array<OGeomMarker*, OPCBPlanner::kSectionCount>, 2> m_uncutMarkers{};
-  // Reader warnings of the loaded board, and of the load in progress.
+  // Reader and board warnings of the loaded board, and of the load in
+  // progress.
   QStringList m_readerWarnings;
   QStringList m_loadingWarnings;
 };

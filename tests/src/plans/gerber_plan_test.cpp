@@ -369,12 +369,49 @@ TEST_F(GerberLoadTest, AFileOfManyWarningsListsTheFirstAndCountsTheRest) {
   const int lines = OPCBPlan::kReaderWarningsPerFile + 3;
   QByteArray drills = excellonHits(1.0, {{2, 2}});
   drills.replace("METRIC\n", "METRIC\n" + QByteArray("DETECT,ON\n").repeated(lines));
-  auto gerber = plan(topRect, QUrl(), QUrl(), write("many.drl", drills));
+  auto gerber = plan(topRect, QUrl(), write("board.gko", gerberRects({{0, 0, 20, 10}})), write("many.drl", drills));
   ASSERT_TRUE(gerber->load());
   const QStringList warnings = messageTexts(*gerber, OPlanMessage::Warning);
   ASSERT_EQ(warnings.size(), OPCBPlan::kReaderWarningsPerFile + 1);
   EXPECT_EQ(warnings.first(), "many.drl: Skipped the header line 3: 'DETECT,ON'.");
   EXPECT_EQ(warnings.last(), "many.drl: 3 more warnings are not listed.");
+}
+
+TEST_F(GerberLoadTest, WhatTheSetLacksIsAWarningThatSaysHowToAddIt) {
+  const QString noOutline =
+      "No outline file was chosen, so the board is taken as the copper's bounding box grown by 0.254 mm and is cut "
+      "out along that rectangle. To cut it out along its edge, open the board again and choose its outline layer "
+      "(the edge cuts, such as a .gko or .gm1 file) as Outline in the Choose Gerber Files dialog.";
+  const QString noDrills = "No drill file was chosen, so no holes will be drilled. To drill them, open the board "
+                           "again and choose its drill file (such as a .drl or .txt file) as Holes in the Choose "
+                           "Gerber Files dialog.";
+  // Its reader's word, not one more.
+  const QString noHoles = "empty.drl: The file drills no hole.";
+  const QUrl outline = write("board.gko", gerberRects({{0, 0, 20, 10}}));
+  const QUrl drills = write("board.drl", excellonHits(1.0, {{2, 2}}));
+  const QUrl emptyDrills = write("empty.drl", "M48\nMETRIC\n%\nM30\n");
+  const struct {
+    const char* name;
+    QUrl outline, holes;
+    QStringList warnings;
+  } cases[] = {
+      {"outline and holes", outline, drills, {}},
+      {"no outline file", QUrl(), drills, {noOutline}},
+      {"no drill file", outline, QUrl(), {noDrills}},
+      {"a drill file without holes", outline, emptyDrills, {noHoles}},
+      {"the top file alone", QUrl(), QUrl(), {noOutline, noDrills}},
+      {"complete again", outline, drills, {}},
+  };
+  // One plan: each load replaces what the one before found lacking.
+  auto gerber = plan(topRect);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gerber->extraFileUrls()->set(OGerberPlan::Outline, c.outline);
+    gerber->extraFileUrls()->set(OGerberPlan::Holes, c.holes);
+    ASSERT_TRUE(gerber->load());
+    EXPECT_EQ(messageTexts(*gerber, OPlanMessage::Warning).join('\n').toStdString(), c.warnings.join('\n').toStdString());
+    EXPECT_FALSE(gerber->messages()->hasFailures());
+  }
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "machine/OMillStock.h"
 #include "motion/gcode_parser.h"
 #include "plans/BoardStocks.h"
+#include "plans/OPlanMessage.h"
+#include "plans_test_support.h"
 #include "support/signal_recorder.h"
 
 namespace {
@@ -304,6 +306,49 @@ TEST_F(PCBPlanTest, NoMappedToolEndsAtOnceWithoutARun) {
   EXPECT_EQ(plan.progress(), 100);
   EXPECT_EQ(starts.count(), 0);
   EXPECT_EQ(plan.workplanCount(), 0);
+}
+
+TEST_F(PCBPlanTest, ABoardLargerThanItsStockAsTurnedOnItIsAWarning) {
+  auto warnings = [](OPlan& plan) { return messageTexts(plan, OPlanMessage::Warning).join('\n').toStdString(); };
+  const QString tooLarge = "The board (%1) is larger than its stock (127 x 101.6 mm), so it cannot be milled "
+                           "whole: choose a material size of at least %1 in Material Setup.";
+  const struct {
+    const char* name;
+    double width, depth, degrees;
+    QString board;  // empty: it fits
+  } cases[] = {
+      {"small board", 20, 12, 0, ""},
+      {"board the stock's size", 127, 101.6, 0, ""},
+      {"wider panel", 187, 120, 0, "187 x 120 mm"},
+      {"a little too deep", 100, 101.62, 0, "100 x 101.7 mm"},
+      {"fits lengthwise only", 120, 90, 90, "90 x 120 mm"},
+      {"fits when turned back", 90, 120, -90, ""},
+      {"fits until turned by 45 degrees", 140, 20, 45, "113.2 x 113.2 mm"},
+  };
+  OMillStock stock;
+  stock.setSize(geode::Vec3(127, 101.6, 1.6));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestBoardPlan plan;
+    plan.next.outline = nested({square(5, 5, 5 + c.width, 5 + c.depth)});
+    ASSERT_TRUE(plan.load());
+    plan.setRotationDegrees(c.degrees);
+    EXPECT_EQ(warnings(plan), "") << "without a stock";
+    plan.setParentStock(&stock);
+    EXPECT_EQ(warnings(plan), c.board.isEmpty() ? "" : tooLarge.arg(c.board).toStdString());
+  }
+
+  // The warning follows the stock's size and the turn at once, without a run.
+  TestBoardPlan plan;
+  plan.next.outline = nested({square(0, 0, 187, 120)});
+  ASSERT_TRUE(plan.load());
+  plan.setParentStock(&stock);
+  ASSERT_NE(warnings(plan), "");
+  stock.setSize(geode::Vec3(200, 150, 1.6));
+  EXPECT_EQ(warnings(plan), "");
+  plan.setRotationDegrees(90);
+  EXPECT_EQ(warnings(plan), "The board (120 x 187 mm) is larger than its stock (200 x 150 mm), so it cannot be "
+                            "milled whole: choose a material size of at least 120 x 187 mm in Material Setup.");
 }
 
 }  // namespace
