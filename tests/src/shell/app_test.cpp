@@ -2050,3 +2050,44 @@ TEST_F(MachineAppTest, MachineControlPanelDetachesAndAttaches) {
   const QImage window(QString::fromUtf8(picture("machine_control_window.png")));
   EXPECT_EQ(window.size(), QSize(694, 546));
 }
+
+// A Gerber set of copper only, wider than the suggested stock: the plan's
+// warnings say that the outline and the drill file are missing and where to
+// choose them, and that the board outgrows its stock (pictured).
+TEST_F(AppTest, AGerberSetOfCopperOnlyWarnsWhatItLacks) {
+  const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
+  QDir().mkpath(folder);
+  const QString warnings = folder + "/gerber_set_lacks_warnings.png";
+  QFile::remove(warnings);
+  // A folder of its own: the script beside it would be taken as a drill file.
+  ASSERT_TRUE(QDir(home.path()).mkdir("panel"));
+  const QDir dir(home.path() + "/panel");
+  // 187 x 120 mm of copper corners; the board is its box grown by 0.254 mm.
+  writeFile(dir, "panel.gtl", gerberRects({{0, 0, 5, 5}, {182, 115, 187, 120}}));
+  writeText(home.path() + "/script.txt",
+            "wait gerberFilePicker opened true\n"
+            "click gerberPickerOk\n"
+            "wait planCard_0\n"
+            "wait gerberFilePicker visible false\n"
+            "show summaryRun\n"
+            "wait summaryRunPanel visible true\n"
+            "wait planMessage_0 message No outline file was chosen, so the board is taken as the copper's bounding "
+            "box grown by 0.254 mm and is cut out along that rectangle. To cut it out along its edge, open the board "
+            "again and choose its outline layer (the edge cuts, such as a .gko or .gm1 file) as Outline in the "
+            "Choose Gerber Files dialog.\n"
+            "wait planMessage_1 message No drill file was chosen, so no holes will be drilled. To drill them, open "
+            "the board again and choose its drill file (such as a .drl or .txt file) as Holes in the Choose Gerber "
+            "Files dialog.\n"
+            "wait planMessage_2 message The board (187.6 x 120.6 mm) is larger than its stock (127 x 101.6 mm), so "
+            "it cannot be milled whole: choose a material size of at least 187.6 x 120.6 mm in Material Setup.\n"
+            "screenshot " + warnings.toUtf8() + "\n"
+            "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({dir.filePath("panel.gtl")}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
+  const QImage image(warnings);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_GT(colourCount(image), 8);
+}
