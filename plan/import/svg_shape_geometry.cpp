@@ -79,9 +79,28 @@ Nested<CircleArc> fit_arc_contours_on_threads(const Nested<Vec2>& polygons, doub
   return all;
 }
 
+// Whether the contour has three or more distinct points; with fewer it
+// encloses nothing.
+bool has_area(geode::RawArray<const Vec2> contour) {
+  int distinct = 0;
+  Vec2 seen[2];
+  for (const Vec2& p : contour) {
+    if ((distinct > 0 && p == seen[0]) || (distinct > 1 && p == seen[1])) continue;
+    if (distinct == 2) return true;
+    seen[distinct++] = p;
+  }
+  return false;
+}
+
 Nested<Vec2> split_by_rule(const Nested<Vec2>& polygons, std::int32_t fill_rule) {
-  if (fill_rule == 1) return geode::split_polygons_parity(polygons, 0);
-  return geode::split_polygons_neq(polygons, 0);
+  // Contours without area would still cost the arrangement their coincident
+  // edges, quadratically when thousands lie on each other.
+  Nested<Vec2> kept;
+  for (const auto contour : polygons)
+    if (has_area(contour)) kept.append(contour);
+  if (kept.empty()) return {};
+  if (fill_rule == 1) return geode::split_polygons_parity(kept, 0);
+  return geode::split_polygons_neq(kept, 0);
 }
 
 }  // namespace
