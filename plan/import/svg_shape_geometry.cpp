@@ -307,9 +307,16 @@ Nested<Vec2> Path::fill_polygons(double tolerance) const {
 
 Nested<Vec2> Path::stroke_polygons(double tolerance) const {
   const Subpaths subpaths = parse_subpaths(tolerance);
+  // A closed subpath of one point ("M x y z") is a dot of the caps, as
+  // browsers draw it.
+  Nested<Vec2> closed, open = subpaths.open;
+  for (const auto subpath : subpaths.closed) {
+    const bool point = std::all_of(subpath.begin(), subpath.end(), [&](const Vec2& p) { return p == subpath[0]; });
+    (point ? open : closed).append(subpath);
+  }
   Nested<Vec2> outline;
-  append_strokes(subpaths.closed, tolerance, true, outline);
-  append_strokes(subpaths.open, tolerance, false, outline);
+  append_strokes(closed, tolerance, true, outline);
+  append_strokes(open, tolerance, false, outline);
   style.transform_polygons(outline);
   return outline;
 }
