@@ -45,6 +45,10 @@ const Sentence kSentences[int(Deviation::kCount)] = {
      ""},
     {"the file declares external content (an external entity), which was not loaded: what it holds is missing",
      "the file declares external content (an external entity), which was not loaded: what it holds is missing"},
+    {"1 transform-origin was not applied: the shape is transformed about the origin of its user space",
+     "%d transform-origins were not applied: the shapes are transformed about the origins of their user spaces"},
+    {"1 filter was not applied: the shape is milled without it", "%d filters were not applied: the shapes are "
+     "milled without them"},
 };
 
 }  // namespace

@@ -54,6 +54,7 @@ Document::Document(Document&& other) noexcept
       elements(std::move(other.elements)),
       error(std::move(other.error)),
       warnings(std::move(other.warnings)),
+      element_ids_(std::move(other.element_ids_)),
       mask_areas_(std::move(other.mask_areas_)),
       mask_tolerance_(other.mask_tolerance_) {
   attach_shapes();
@@ -70,6 +71,7 @@ Document& Document::operator=(Document&& other) noexcept {
   elements = std::move(other.elements);
   error = std::move(other.error);
   warnings = std::move(other.warnings);
+  element_ids_ = std::move(other.element_ids_);
   mask_areas_ = std::move(other.mask_areas_);
   mask_tolerance_ = other.mask_tolerance_;
   attach_shapes();
@@ -171,6 +173,18 @@ void Document::read_preserve_aspect_ratio(const xmlNode* root, int& x_align, int
   }
   if (text.compare(place, 5, " meet") == 0) mode = 1;
   else if (text.compare(place, 6, " slice") == 0) mode = 2;
+}
+
+void Document::collect_element_ids(const xmlNode* root) {
+  std::vector<const xmlNode*> stack{root};
+  while (!stack.empty()) {
+    const xmlNode* node = stack.back();
+    stack.pop_back();
+    if (node->type != XML_ELEMENT_NODE) continue;
+    const std::string id = attribute_text(node, "id");
+    if (!id.empty()) element_ids_.insert(id);
+    for (const xmlNode* child = node->children; child; child = child->next) stack.push_back(child);
+  }
 }
 
 std::vector<const Shape*> all_shapes(const Containers& containers) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ enum class Deviation {
   kPixelSize,          // a root size in px or none: 72 (90) px per inch
   kUnitlessSize,       // a root size without a unit: millimetres
   kExternalEntity,     // a declared external entity, never loaded
+  kTransformOrigin,    // transform-origin properties other than 0 0
+  kFilter,             // filter properties
   kCount
 };
 
@@ -197,6 +200,10 @@ class Document {
   double to_user_units(const std::string& text, int base_kind);
   // to_user_units of the attribute, 0 when it is absent or empty.
   double length_attribute(const xmlNode* element, const char* name, int base_kind);
+  // Whether an element of the file has the id (known while reading).
+  bool has_element_id(const std::string& id) const { return element_ids_.count(id) > 0; }
+  // Collects the ids of the elements at and below the root.
+  void collect_element_ids(const xmlNode* root);
   // Counts one occurrence of a deviation while reading; a name (of a root
   // attribute) is listed in the warning.
   void note(Deviation kind, const std::string& name = std::string());
@@ -218,6 +225,7 @@ class Document {
  private:
   int deviations_[int(Deviation::kCount)] = {};
   std::vector<std::string> deviation_names_[int(Deviation::kCount)];
+  std::set<std::string> element_ids_;
   mutable std::map<std::string, geode::Nested<geode::CircleArc>> mask_areas_;
   mutable double mask_tolerance_ = 0;
 

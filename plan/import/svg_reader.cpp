@@ -70,7 +70,8 @@ bool is_presentation_attribute(const std::string& name) {
   static const char* const kNames[] = {
       "style", "transform", "fill", "fill-rule", "fill-opacity", "stroke", "stroke-width", "stroke-linecap",
       "stroke-linejoin", "stroke-miterlimit", "stroke-dasharray", "stroke-opacity", "display", "visibility",
-      "opacity", "mask", "clip-path", "marker", "marker-start", "marker-mid", "marker-end"};
+      "opacity", "mask", "clip-path", "marker", "marker-start", "marker-mid", "marker-end", "filter",
+      "transform-origin"};
   return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
 }
 
@@ -141,11 +142,23 @@ bool read_child(const xmlNode* node, const Style& parent, Containers& into) {
   return true;
 }
 
-void read_children(const xmlNode* element, const Style& parent, Containers& into, bool is_switch) {
+// Reads the children (in a switch up to the first known element); returns
+// whether a known element was read.
+bool read_children(const xmlNode* element, const Style& parent, Containers& into, bool is_switch) {
+  bool read = false;
   for (const xmlNode* node = element->children; node; node = node->next) {
     if (!passes_conditions(node)) continue;
-    if (read_child(node, parent, into) && is_switch) return;
+    // An internal entity's elements are read where it is referenced (its
+    // declaration holds them, parsed once).
+    if (node->type == XML_ENTITY_REF_NODE) {
+      const xmlNode* entity = node->children;
+      if (entity && entity->type == XML_ENTITY_DECL) read = read_children(entity, parent, into, is_switch) || read;
+    } else {
+      read = read_child(node, parent, into) || read;
+    }
+    if (read && is_switch) break;
   }
+  return read;
 }
 
 bool has_inkscape_version(const xmlNode* root) {
@@ -298,6 +311,7 @@ Document read_svg_data(const char* bytes, std::size_t length) {
   document.units_per_inch = has_inkscape_version(root) ? 90 : 72;
   note_root_size(document, root);
   note_root_presentation(document, root);
+  document.collect_element_ids(root);
   const Style style = read_root(document, root);
   read_children(root, style, document.elements, false);
   document.write_warnings();

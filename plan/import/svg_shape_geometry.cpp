@@ -79,9 +79,28 @@ Nested<CircleArc> fit_arc_contours_on_threads(const Nested<Vec2>& polygons, doub
   return all;
 }
 
+// Whether the contour has three or more distinct points; with fewer it
+// encloses nothing.
+bool has_area(geode::RawArray<const Vec2> contour) {
+  int distinct = 0;
+  Vec2 seen[2];
+  for (const Vec2& p : contour) {
+    if ((distinct > 0 && p == seen[0]) || (distinct > 1 && p == seen[1])) continue;
+    if (distinct == 2) return true;
+    seen[distinct++] = p;
+  }
+  return false;
+}
+
 Nested<Vec2> split_by_rule(const Nested<Vec2>& polygons, std::int32_t fill_rule) {
-  if (fill_rule == 1) return geode::split_polygons_parity(polygons, 0);
-  return geode::split_polygons_neq(polygons, 0);
+  // Contours without area would still cost the arrangement their coincident
+  // edges, quadratically when thousands lie on each other.
+  Nested<Vec2> kept;
+  for (const auto contour : polygons)
+    if (has_area(contour)) kept.append(contour);
+  if (kept.empty()) return {};
+  if (fill_rule == 1) return geode::split_polygons_parity(kept, 0);
+  return geode::split_polygons_neq(kept, 0);
 }
 
 }  // namespace
@@ -288,9 +307,16 @@ Nested<Vec2> Path::fill_polygons(double tolerance) const {
 
 Nested<Vec2> Path::stroke_polygons(double tolerance) const {
   const Subpaths subpaths = parse_subpaths(tolerance);
+  // A closed subpath of one point ("M x y z") is a dot of the caps, as
+  // browsers draw it.
+  Nested<Vec2> closed, open = subpaths.open;
+  for (const auto subpath : subpaths.closed) {
+    const bool point = std::all_of(subpath.begin(), subpath.end(), [&](const Vec2& p) { return p == subpath[0]; });
+    (point ? open : closed).append(subpath);
+  }
   Nested<Vec2> outline;
-  append_strokes(subpaths.closed, tolerance, true, outline);
-  append_strokes(subpaths.open, tolerance, false, outline);
+  append_strokes(closed, tolerance, true, outline);
+  append_strokes(open, tolerance, false, outline);
   style.transform_polygons(outline);
   return outline;
 }

@@ -21,6 +21,11 @@ geode::Array<geode::Vec2> point_list(const std::string& text) {
   return points;
 }
 
+// Whether a radius attribute is given with a value that is not negative.
+bool has_radius(const xmlNode* element, const char* name, double value) {
+  return !trim(attribute_text(element, name)).empty() && value >= 0;
+}
+
 }  // namespace
 
 BaseShape::BaseShape(const xmlNode* element, const Style& parent)
@@ -42,11 +47,12 @@ Rect::Rect(const xmlNode* element, const Style& parent) : BaseShape(element, par
   y = d.length_attribute(element, "y", kNoBase);
   width = std::max(0.0, d.length_attribute(element, "width", kWidthBase));
   height = std::max(0.0, d.length_attribute(element, "height", kHeightBase));
-  // A negative radius is an error in SVG; it counts as none.
-  rx = std::max(0.0, d.length_attribute(element, "rx", kWidthBase));
-  ry = std::max(0.0, d.length_attribute(element, "ry", kHeightBase));
-  if (rx != 0 && ry == 0) ry = rx;
-  if (rx == 0 && ry != 0) rx = ry;
+  // A radius that is absent or negative (an error) is auto: the other one.
+  rx = d.length_attribute(element, "rx", kWidthBase);
+  ry = d.length_attribute(element, "ry", kHeightBase);
+  const bool rx_auto = !has_radius(element, "rx", rx), ry_auto = !has_radius(element, "ry", ry);
+  if (rx_auto) rx = ry_auto ? 0 : ry;
+  if (ry_auto) ry = rx;
   rx = std::min(rx, width / 2);
   ry = std::min(ry, height / 2);
 }
@@ -62,8 +68,11 @@ Ellipse::Ellipse(const xmlNode* element, const Style& parent) : BaseShape(elemen
   Document& d = *style.document;
   cx = d.length_attribute(element, "cx", kNoBase);
   cy = d.length_attribute(element, "cy", kNoBase);
-  rx = std::max(0.0, d.length_attribute(element, "rx", kWidthBase));
-  ry = std::max(0.0, d.length_attribute(element, "ry", kHeightBase));
+  rx = d.length_attribute(element, "rx", kWidthBase);
+  ry = d.length_attribute(element, "ry", kHeightBase);
+  const bool rx_auto = !has_radius(element, "rx", rx), ry_auto = !has_radius(element, "ry", ry);
+  if (rx_auto) rx = ry_auto ? 0 : ry;
+  if (ry_auto) ry = rx;
 }
 
 Line::Line(const xmlNode* element, const Style& parent) : BaseShape(element, parent) {

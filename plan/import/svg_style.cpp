@@ -86,20 +86,40 @@ Style::Style(const xmlNode* element, const Style& parent) : Style(parent) {
       start = end + 1;
     }
   }
+  // display is not inherited, but nothing below an undisplayed element is
+  // drawn, whatever its own value.
+  displayed = displayed && parent.displayed;
+}
+
+bool Style::read_paint(const std::string& value, std::int32_t& color) const {
+  std::string paint = value;
+  // A reference to no element of the document paints with its fallback,
+  // or not at all.
+  if (paint.compare(0, 4, "url(") == 0) {
+    const size_t close = paint.find(')');
+    std::string id = trim(paint.substr(4, close == std::string::npos ? std::string::npos : close - 4));
+    if (!id.empty() && id[0] == '#') id.erase(0, 1);
+    if (!document || document->has_element_id(id)) {
+      color = paint_color(paint);
+      return true;
+    }
+    paint = close == std::string::npos ? std::string() : trim(paint.substr(close + 1));
+    if (paint.empty()) paint = "none";
+  }
+  color = paint_color(paint);
+  return paint != "none" && paint != "transparent";
 }
 
 void Style::apply_property(const std::string& name, const std::string& value) {
   if (name == "display") {
     displayed = value != "none";
   } else if (name == "fill") {
-    filled = value != "none";
-    fill_color = paint_color(value);
+    filled = read_paint(value, fill_color);
   } else if (name == "fill-rule") {
     if (value == "nonzero") fill_rule = 0;
     if (value == "evenodd") fill_rule = 1;
   } else if (name == "stroke") {
-    stroked = value != "none";
-    stroke_color = paint_color(value);
+    stroked = read_paint(value, stroke_color);
   } else if (name == "stroke-width") {
     stroke_width = document->to_user_units(value, 3);
   } else if (name == "stroke-linecap") {
@@ -143,6 +163,11 @@ void Style::note_unapplied_property(const std::string& name, const std::string& 
     document->note(Deviation::kVisibility);
   } else if ((name == "marker" || name == "marker-start" || name == "marker-mid" || name == "marker-end") && set) {
     document->note(Deviation::kMarker);
+  } else if (name == "transform-origin" && set && value != "0" && value != "0 0" && value != "left top" &&
+             value != "top left") {
+    document->note(Deviation::kTransformOrigin);
+  } else if (name == "filter" && set) {
+    document->note(Deviation::kFilter);
   } else if (name == "stroke-dasharray" && set) {
     const std::vector<double> dashes = read_number_list(value);
     if (std::any_of(dashes.begin(), dashes.end(), [](double dash) { return dash > 0; }))

@@ -45,6 +45,10 @@ struct Style {
   // its "style" attribute, in the order the file gives them.
   Style(const xmlNode* element, const Style& parent);
 
+  // Whether a fill or stroke value paints, and the colour it paints with:
+  // not for none, transparent, nor a reference to no element without a
+  // fallback that paints.
+  bool read_paint(const std::string& value, std::int32_t& color) const;
   // One presentation property; name and value arrive trimmed. Unknown names
   // and keywords change nothing.
   void apply_property(const std::string& name, const std::string& value);

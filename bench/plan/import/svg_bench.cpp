@@ -4,13 +4,18 @@
 // starting threads costs. A stroked polyline of 10k, 40k and 160k segments
 // is read into regions beside rsvg-convert rendering the same file: ours at
 // most as long at every size, growing no faster than n^1.2.
+// A filled path of random segments crossing each other (quadratically many
+// crossings) and paths of many zero-area subpaths: the peak resident memory
+// is reported beside the time.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -123,5 +128,53 @@ void BM_StrokedPolylineRsvgConvert(benchmark::State& state) {
 }
 BENCHMARK(BM_StrokedPolylineRsvgConvert)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond)
     ->UseRealTime()->Complexity();
+
+// The largest resident size of the process so far, in MiB.
+double peak_resident_mib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024.0;
+}
+
+// One filled path through random points of a 200 mm square: about n^2/6
+// crossings. The given size is the path text's length in bytes.
+std::string random_segments(int bytes) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> place(0, 200);
+  std::string d = "M100 100";
+  while (int(d.size()) < bytes) d += geode::format(" L%.3f %.3f", place(rng), place(rng));
+  return "<svg xmlns='http://www.w3.org/2000/svg' width='200mm' height='200mm' viewBox='0 0 200 200'>"
+         "<path fill='#000' d='" + d + " Z'/></svg>";
+}
+
+void BM_SelfCrossingFill(benchmark::State& state) {
+  const qvd::Svg::Document document = qvd::Svg::read_svg_data(random_segments(int(state.range(0))));
+  std::string outcome;
+  for (auto _ : state) {
+    try {
+      outcome = geode::format("%d contours", qvd::Svg::document_arcs(document, 0.001).size());
+    } catch (const std::exception& e) {
+      outcome = e.what();
+    }
+  }
+  state.counters["peak_MiB"] = peak_resident_mib();
+  state.SetLabel(outcome.substr(0, 60));
+}
+BENCHMARK(BM_SelfCrossingFill)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(10000000)->Iterations(1)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Paths of many "M0 0 L1 1" subpaths, filled: nothing to draw.
+void BM_DegenerateSubpaths(benchmark::State& state) {
+  std::string d;
+  for (int i = 0; i < 10000; i++) d += "M0 0 L1 1 ";
+  std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='200mm' height='200mm' viewBox='0 0 200 200'>";
+  for (int i = 0; i < state.range(0); i++) svg += "<path d='" + d + "'/>";
+  const qvd::Svg::Document document = qvd::Svg::read_svg_data(svg + "</svg>");
+  int contours = 0;
+  for (auto _ : state) contours = qvd::Svg::document_arcs(document, 0.001).size();
+  state.counters["contours"] = contours;
+  state.counters["peak_MiB"] = peak_resident_mib();
+}
+BENCHMARK(BM_DegenerateSubpaths)->Arg(1)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -3,11 +3,14 @@
 #include "geode/exact/arrangement_builder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <tuple>
 
 #include "geode/trees/box_tree.h"
 #include "geode/exact/exact_circle_helpers.h"
+#include "geode/core/format.h"
 #include "geode/core/interrupts.h"
 
 namespace geode {
@@ -20,6 +23,36 @@ constexpr int kCurvePairBlock = 1024;
 constexpr int kWalkParts = 256;
 // Curves whose points are ordered in one go.
 constexpr int kCurveBlock = 1024;
+
+// Arcs that cross or nearly cross each other quadratically often (a path of
+// random long segments, thousands of stacked copies) would take hours and
+// gigabytes: the arrangement is refused beyond this many crossing
+// candidates (each costs about 2 us and 200 bytes), or a few per arc where
+// that is more, and beyond 32 times as many pairs of meeting boxes.
+constexpr std::int64_t kMinCrossingLimit = 2000000;
+constexpr std::int64_t kCrossingsPerArc = 4;
+constexpr std::int64_t kPairsPerCrossing = 32;
+// Pairs and candidates counted locally before they are added to the totals.
+constexpr std::int64_t kCountBatch = 65536;
+
+// Shared totals of the walk for crossing candidates, on any thread.
+class CrossingBudget {
+ public:
+  explicit CrossingBudget(int arcs) : limit_(std::max(kMinCrossingLimit, kCrossingsPerArc * arcs)) {}
+  // Adds to the totals; throws ValueError once either passes its limit.
+  void spend(std::int64_t pairs, std::int64_t candidates) {
+    const std::int64_t p = pairs_.fetch_add(pairs, std::memory_order_relaxed) + pairs;
+    const std::int64_t c = candidates_.fetch_add(candidates, std::memory_order_relaxed) + candidates;
+    if (p > kPairsPerCrossing * limit_ || c > limit_)
+      throw ValueError(format("The shapes cross or pass near each other more than %lld times, too often to be "
+                              "worked out: simplify the drawing or split it into parts.",
+                              static_cast<long long>(limit_)));
+  }
+
+ private:
+  const std::int64_t limit_;
+  std::atomic<std::int64_t> pairs_{0}, candidates_{0};
+};
 
 // One step of a walk over pairs of tree nodes: a pair of leaves, or a leaf
 // with itself, calls f(i, j) for its pairs of different primitives whose
@@ -184,11 +217,22 @@ void ArrangementBuilder::find_crossings() {
         meeting_pair_step(*tree, starts[first++], [&](const Vector<int, 2>& p) { starts.append(p); },
                           [&](int i, int j) { keep(candidates, i, j); });
     }
+    CrossingBudget budget(n);
+    budget.spend(0, candidates.size());
     const auto walk = [&](size_t part) {
       UpwardRounding rounding;
       check_interrupts();
       Array<Candidate> kept;
-      for_each_meeting_pair(*tree, starts[first + int(part)], [&](int i, int j) { keep(kept, i, j); });
+      std::int64_t pairs = 0, spent = 0;
+      for_each_meeting_pair(*tree, starts[first + int(part)], [&](int i, int j) {
+        keep(kept, i, j);
+        if (++pairs == kCountBatch) {
+          budget.spend(pairs, kept.size() - spent);
+          pairs = 0;
+          spent = kept.size();
+        }
+      });
+      budget.spend(pairs, kept.size() - spent);
       return kept;
     };
     const int parts = starts.size() - first;

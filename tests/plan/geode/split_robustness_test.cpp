@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -69,6 +70,44 @@ TEST(SplitRobustnessTest, NonFiniteInputIsAValueErrorAtEveryEntryPoint) {
       if (e == 2 && i == 3) continue;  // polygons have no bulges
       EXPECT_THROW(kEntries[e](kInputs[i]), ValueError);
     }
+}
+
+// Inputs whose arcs cross or overlap quadratically often are refused with a
+// sentence naming the limit instead of taking hours and gigabytes; many
+// crossings below it still give the region.
+TEST(SplitRobustnessTest, QuadraticallyManyCrossingsStopAtTheStatedLimit) {
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<real> place(0, 1);
+  const auto random_polygon = [&](int points) {
+    Array<CircleArc> contour;
+    for (int i = 0; i < points; i++) contour.append(CircleArc(place(rng), place(rng), 0));
+    return contour;
+  };
+  Nested<CircleArc> stacked;
+  for (int i = 0; i < 20000; i++) stacked.append(corpus::bulged_polygon(Vec2(0, 0), 1, 3, 0));
+  struct Case {
+    const char* name;
+    Nested<CircleArc> arcs;
+    bool refused;
+  };
+  const Case kCases[] = {
+      {"random polygon of 1000 points, about 120,000 crossings", region({random_polygon(1000)}), false},
+      {"random polygon of 5000 points, about 2.9 million crossings", region({random_polygon(5000)}), true},
+      {"20,000 stacked copies of a triangle", stacked, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    try {
+      const Nested<CircleArc> result = split_circle_arcs(c.arcs, 0);
+      EXPECT_FALSE(c.refused);
+      EXPECT_GT(circle_arc_area(result), 0.1);
+    } catch (const ValueError& e) {
+      EXPECT_TRUE(c.refused) << e.what();
+      EXPECT_NE(std::string(e.what()).find("cross or pass near each other more than 2000000 times"),
+                std::string::npos)
+          << e.what();
+    }
+  }
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ double distance_to_boundary(const Vec2& p, const geode::Nested<Vec2>& polygons) 
 TEST(SvgRasterOracleTest, RegionsAgreeWithRsvgConvert) {
   if (!svg_raster::has_rsvg_convert()) GTEST_SKIP() << "librsvg2-bin is not installed";
   for (const char* name :
-       {"raster_fills.svg", "raster_strokes.svg", "raster_transforms_masks.svg", "raster_long_strokes.svg"}) {
+       {"raster_fills.svg", "raster_strokes.svg", "raster_transforms_masks.svg", "raster_long_strokes.svg",
+        "raster_browser_rules.svg"}) {
     SCOPED_TRACE(name);
     const std::string file = svg_test::input_path(name);
     const qvd::Svg::Document document = qvd::Svg::read_svg_file(file);

@@ -202,7 +202,7 @@ TEST(SvgReaderTest, BuildsTheShapeClassesWithTheirLengths) {
   EXPECT_NEAR(circle->r, 10, 1e-12);  // a tenth of the diagonal base, 100
   const auto* ellipse = shape<Ellipse>(d, 3);
   EXPECT_EQ(ellipse->rx, 50);
-  EXPECT_EQ(ellipse->ry, 0);
+  EXPECT_EQ(ellipse->ry, 50);  // a negative radius is auto: the other one
   const auto* line = shape<Line>(d, 4);
   EXPECT_NEAR(line->x2, 3 * 72 / 25.4, 1e-12);
   EXPECT_FALSE(line->closed);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "geode/shapes/circle_arc.h"
@@ -306,3 +307,48 @@ TEST(SvgShapeGeometryTest, CloseLinesRepeatsFirstPoints) {
 }
 
 }  // namespace
+
+// Thousands of subpaths without area (a line there and back, a lone point)
+// add nothing to a fill and cost next to nothing: stacked on each other they
+// would otherwise make the arrangement refuse the drawing.
+TEST(SvgShapeGeometryTest, SubpathsWithoutAreaAddNothingToTheFill) {
+  struct Case {
+    const char* name;
+    const char* subpath;
+  };
+  const Case kCases[] = {
+      {"segment", "M0 0 L1 1 "},
+      {"segment closed", "M0 0 L1 1 Z "},
+      {"there and back", "M0 0 L1 1 L0 0 L1 1 "},
+      {"point", "M5 5 Z "},
+      {"repeated point", "M5 5 L5 5 L5 5 "},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string d = "M20 20 h10 v10 h-10 Z ";
+    for (int i = 0; i < 20000; i++) d += c.subpath;
+    for (const char* rule : {"nonzero", "evenodd"}) {
+      const Document document = mm_document(geode::format("<path fill-rule='%s' d='%s'/>", rule, d));
+      Nested<CircleArc> arcs;
+      ASSERT_NO_THROW(arcs = qvd::Svg::document_arcs(document, kTolerance));
+      EXPECT_EQ(arcs.size(), 1);
+      EXPECT_NEAR(area(arcs), 100, 1e-9);
+    }
+  }
+}
+
+// A filled path whose segments cross quadratically often stops with the
+// arrangement's sentence, which the plan shows.
+TEST(SvgShapeGeometryTest, PathsCrossingThemselvesTooOftenAreRefusedWithASentence) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> place(0, 100);
+  std::string d = "M50 50";
+  for (int i = 0; i < 5000; i++) d += geode::format(" L%.3f %.3f", place(rng), place(rng));
+  const Document document = mm_document("<path d='" + d + " Z'/>");
+  try {
+    qvd::Svg::document_arcs(document, kTolerance);
+    ADD_FAILURE() << "no error";
+  } catch (const geode::ValueError& e) {
+    EXPECT_NE(std::string(e.what()).find("more than 2000000 times"), std::string::npos) << e.what();
+  }
+}

@@ -34,7 +34,7 @@ TEST(SvgStyleTest, AttributesAndStyleTextApplyInFileOrder) {
       {"fill='red' stroke='rgb(0, 0, 255)'", true, true, 0xFF0000, 0x0000FF},
       {"fill='Magenta' stroke='rgb(100%,0%, 50%)'", true, true, 0xFF00FF, 0xFF0080},
       {"fill='green' stroke='lime'", true, true, 0x008000, 0x00FF00},
-      {"fill='url(#ff0000)' stroke='#12345'", true, true, 0xFFFFFF, 0xFFFFFF},
+      {"fill='url(#ff0000)' stroke='#12345'", false, true, 0xFFFFFF, 0xFFFFFF},  // no element ff0000
       {"fill='rgb(300, -4, 12)'", true, false, 0xFF000C, 0},
       {"fill='rgb(1,2)'", true, false, 0xFFFFFF, 0},
   };
@@ -71,7 +71,7 @@ TEST(SvgStyleTest, PropertiesAndTheirKeywords) {
   EXPECT_EQ(own->style.line_join, 2);
   EXPECT_EQ(own->style.line_cap, 1);
   EXPECT_EQ(own->style.miter_limit, 1.5);
-  EXPECT_TRUE(own->style.displayed);
+  EXPECT_FALSE(own->style.displayed);  // inline, but below a hidden group
   EXPECT_TRUE(own->style.has_mask);
   EXPECT_EQ(own->style.mask_id, "m1");
   const BaseShape* third = shape(d, 2);

@@ -104,6 +104,16 @@ TEST(SvgWarningsTest, EachSkippedOrNonStandardConstructIsNamedWithItsCount) {
        kMmRoot + "<path d='M0 0 h10 v10 h-10 z l 10 10 h 5 z M 50 50 z'/></svg>", 100, 0,
        {"1 path command after a closepath starts at its own end point (browsers start it where the closed subpath "
         "began)"}},
+      {"transform origins",
+       kMmRoot + "<rect width='10' height='10' transform='rotate(90)' transform-origin='5 5' y='-10'/>"
+                 "<rect x='20' width='1' height='1' style='transform-origin: 0 0'/></svg>",
+       101, 0,
+       {"1 transform-origin was not applied: the shape is transformed about the origin of its user space"}},
+      {"filters",
+       kMmRoot + "<filter id='f'><feGaussianBlur stdDeviation='3'/></filter><g filter='url(#f)'>"
+                 "<rect width='10' height='10' style='filter: blur(2px)'/><rect width='1' height='1' filter='none'/>"
+                 "</g></svg>",
+       101, 0, {"2 filters were not applied: the shapes are milled without them"}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
