@@ -43,6 +43,8 @@ DSM.State {
     property bool _completed: false
     // The next part asked for confirmation while the job was held.
     property bool _verificationPending: false
+    // A tool change in the job has ended; the driver hears of it on resume.
+    property bool _toolChangeUnanswered: false
 
     readonly property string startText: "Milling will pause and prompt you to change the tool when necessary."
 
@@ -73,6 +75,13 @@ DSM.State {
             return { name: plan.name, workplanCount: plan.workplanCount, tools: rows }
         })
     }
+    // Cycle start first, then the driver may send the next tool's lines.
+    function resumeJob() {
+        Timeline.resume()
+        if (!_toolChangeUnanswered) return
+        _toolChangeUnanswered = false
+        Mill.toolChangeFinished()
+    }
     function feedTimeline() {
         Timeline.clear()
         for (var i = 0; i < plansToCut.length; ++i) Timeline.addPlan(plansToCut[i])
@@ -83,6 +92,7 @@ DSM.State {
         _ended = false
         _completed = false
         _verificationPending = false
+        _toolChangeUnanswered = false
     }
     // Also when the machine took the homed state away (emergency stop,
     // unplugged): the dialogs go and the user learns why.
@@ -197,9 +207,13 @@ DSM.State {
             // A cancelled change ends the job; the milled time is booked
             // and the timeline ends once.
             DSM.SignalTransition { signal: startJobToolChange.failed; targetState: doneState; onTriggered: Timeline.cancel() }
-            // After every tool change the machine holds until the user resumes
-            // (the change paused the timeline before letting the job go on).
-            DSM.SignalTransition { signal: startJobToolChange.finished; targetState: pausedState }
+            // After every tool change the machine holds until the user resumes:
+            // the change paused the timeline, and the driver is answered then.
+            DSM.SignalTransition {
+                signal: startJobToolChange.finished
+                targetState: pausedState
+                onTriggered: runJob._toolChangeUnanswered = true
+            }
         }
         DSM.State {
             id: pausedState
@@ -224,7 +238,7 @@ DSM.State {
                 signal: runJob.machine.resume
                 guard: !runJob.machine.interlock && !runJob._verificationPending
                 targetState: cuttingState
-                onTriggered: Timeline.resume()
+                onTriggered: runJob.resumeJob()
             }
             DSM.SignalTransition {
                 signal: runJob.machine.resume
@@ -232,7 +246,7 @@ DSM.State {
                 targetState: verifyingJobState
                 onTriggered: {
                     runJob._verificationPending = false
-                    Timeline.resume()
+                    runJob.resumeJob()
                 }
             }
         }

@@ -30,8 +30,9 @@ DSM.State {
     readonly property string newToolName: !changerSlots && tool ? tool.name : "none"
     property bool _runInModalSandbox: false
     property int whichSlot: 1
-    // Inside a job: the machine holds before the job may go on, so that no
-    // line of the next tool runs before the user resumes.
+    // Inside a job: a completed change holds the job, and the host lets the
+    // driver go on only when the user resumes, so that nothing of the next
+    // tool's part is sent before.
     property bool holdJobAfterChange: false
     property bool _cancelled: false
     property bool _completed: false
@@ -86,9 +87,12 @@ DSM.State {
         }
     }
     onExited: {
-        if (holdJobAfterChange && _completed && !_cancelled) Timeline.pause()
-        // Lets a job that waits for the change go on, however it ended.
-        Mill.toolChangeFinished()
+        if (holdJobAfterChange && _completed && !_cancelled) {
+            Timeline.pause()
+        } else {
+            // Lets a job that waits for the change go on (or end), however it ended.
+            Mill.toolChangeFinished()
+        }
         machine.log("exited tool change state machine")
     }
 

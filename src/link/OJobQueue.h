@@ -43,6 +43,10 @@ public:
   // announced once, however often its first line is offered.
   bool isTopAnnounced() const { return m_heap.front().announced; }
   void setTopAnnounced() { m_heap.front().announced = true; }
+  // Whether the current job raised the driver's question that waits for
+  // its answer.
+  bool isTopAsking() const { return m_heap.front().asking; }
+  void setTopAsking() { m_heap.front().asking = true; }
 
   // Removes the current job and destroys it.
   void pop() { takeTop(); }
@@ -76,6 +80,7 @@ private:
     int priority;
     std::uint64_t sequence;
     bool announced = false;
+    bool asking = false;
   };
   // Heap order for the std heap functions: true when a runs after b.
   static bool runsAfter(const Entry& a, const Entry& b);

@@ -251,19 +251,54 @@ TEST_P(DelegateQuestionTest, QuestionAnsweredTrueRaisesItsRequestOnceUntilAnswer
   driver->setDelegate(nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Questions, DelegateQuestionTest,
-                         ::testing::Values(QuestionCase{"tool", &ScriptedDelegate::toolChange,
-                                                        "tool {6b3a7c40-41d3-4b7a-9c1e-8f2d5f0c2a9e}",
-                                                        &OTinyG::toolChangeFinished},
-                                           QuestionCase{"origin", &ScriptedDelegate::workOrigin, "origin",
-                                                        &OTinyG::setWorkOriginFinished},
-                                           QuestionCase{"verification", &ScriptedDelegate::userVerification,
-                                                        "verification", &OTinyG::userVerificationFinished},
-                                           QuestionCase{"resumed", &ScriptedDelegate::userVerification,
-                                                        "verification", &OTinyG::resumeAfterRequest}),
-                         [](const ::testing::TestParamInfo<QuestionCase>& info) {
-                           return std::string(info.param.name);
-                         });
+const QuestionCase kQuestionCases[] = {
+    {"tool", &ScriptedDelegate::toolChange, "tool {6b3a7c40-41d3-4b7a-9c1e-8f2d5f0c2a9e}",
+     &OTinyG::toolChangeFinished},
+    {"origin", &ScriptedDelegate::workOrigin, "origin", &OTinyG::setWorkOriginFinished},
+    {"verification", &ScriptedDelegate::userVerification, "verification", &OTinyG::userVerificationFinished},
+    {"resumed", &ScriptedDelegate::userVerification, "verification", &OTinyG::resumeAfterRequest}};
+
+std::string questionName(const ::testing::TestParamInfo<QuestionCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Questions, DelegateQuestionTest, ::testing::ValuesIn(kQuestionCases), questionName);
+
+class DelegateAnswerTest : public DriverTest, public ::testing::WithParamInterface<QuestionCase> {};
+
+// The delegate may say go before its request has ended: a tool change stores
+// the new tool and then still moves the machine back. The job that asked
+// waits for the answer all the same, while the request's own moves run.
+TEST_P(DelegateAnswerTest, JobThatAskedWaitsForTheAnswerEvenWhenTheDelegateAlreadySaysGo) {
+  const QuestionCase& c = GetParam();
+  RecordingSimulator simulator(TinyGSingle);
+  ASSERT_TRUE(simulator.start());
+  ASSERT_TRUE(connectTo(TinyGSingle, simulator.primaryPort()));
+  ScriptedDelegate delegate;
+  delegate.*c.answer = true;
+  driver->setDelegate(&delegate);
+  OMachineRunnable::UPtr cut =
+      makeJob("Cut", "G0 X5", OMachineRunnable::Sandbox | OMachineRunnable::CompletionMark);
+  cut->toolId = QUuid("{6b3a7c40-41d3-4b7a-9c1e-8f2d5f0c2a9e}");
+  driver->enqueue(std::move(cut), 1);
+  const QRegularExpression requests("^(tool|origin|verification|answered|started Cut)");
+  EXPECT_EQ(texts(events.filter(requests)), texts({c.request}));
+
+  delegate.*c.answer = false;
+  driver->enqueue(makeJob("Move", "G0 Y5", OMachineRunnable::CompletionMark), OTinyG::kCommandPriority);
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Move"); }));
+  EXPECT_FALSE(hasEvent("started Cut"));
+  EXPECT_FALSE(simulator.received().contains("G0X5"));
+  EXPECT_TRUE(driver->isRequestPending());
+
+  (driver.get()->*c.answerSlot)();
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Cut"); }));
+  EXPECT_EQ(texts(events.filter(requests)), texts({c.request, "answered", "started Cut"}));
+  const QStringList received = simulator.received();
+  EXPECT_GT(received.indexOf("G0X5"), received.indexOf("G0Y5"));
+  EXPECT_GE(received.indexOf("G0Y5"), 0);
+  driver->setDelegate(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Questions, DelegateAnswerTest, ::testing::ValuesIn(kQuestionCases), questionName);
 
 TEST_F(DriverTest, PauseAndResumeHoldAndContinueTheRunningJob) {
   SimulatedController simulator(simulatorOptions(TinyGSingle, false));
