@@ -2091,3 +2091,82 @@ TEST_F(AppTest, AGerberSetOfCopperOnlyWarnsWhatItLacks) {
   ASSERT_FALSE(image.isNull());
   EXPECT_GT(colourCount(image), 8);
 }
+
+namespace {
+
+struct HeldJobCase {
+  const char* name;
+  // Simulated seconds per real second for the job's tool change's return.
+  double changeSpeed;
+};
+
+void PrintTo(const HeldJobCase& c, std::ostream* out) { *out << c.name; }
+
+class HeldAfterToolChangeAppTest : public JourneyAppTest, public ::testing::WithParamInterface<HeldJobCase> {};
+
+}  // namespace
+
+// The tool change between the two slots ends with the job held: nothing of
+// the second tool's part reaches the controller before the user resumes,
+// also when the controller takes its time over the change's return move.
+// What the controller received tells, in its order.
+TEST_P(HeldAfterToolChangeAppTest, NothingOfTheNextPartIsSentBeforeResume) {
+  const HeldJobCase& c = GetParam();
+  const QByteArray held = picture((std::string("held_after_tool_change_") + c.name + ".png").c_str());
+  QFile::remove(QString::fromUtf8(held));
+  const QByteArray script = startTheJob([](int) { return QByteArray(); }) +
+                            "wait toolInstallWizard currentIndex 7\n"
+                            "call toolInstallWizard nextClicked\n"
+                            "wait toolInstallWizardPage3 visible true\n"
+                            "wait toolInstallWizard forceMachineControlOpen true\n"
+                            "call toolInstallWizard startClicked\n"
+                            "wait pauseButton text RESUME JOB\n"
+                            "wait machineWarning text Job Paused\n"
+                            "screenshot " + held + "\n"
+                            "click pauseButton\n"
+                            "wait jobStatusDialog visible false\n"
+                            "quit\n";
+  // Whole lines: QStringList's search takes exact matches.
+  const QRegularExpression programLine("N\\d+ .*");
+  const QRegularExpression probe("G38\\.[23]Z.*");
+  bool slowed = false;
+  bool quick = false;
+  QStringList received;
+  const AppRun result = runJourney(script, &received, [&](RecordingSimulator& sim) {
+    if (!slowed) {
+      // The job's tool change has touched off and stored the new tool:
+      // its return move comes next.
+      const QStringList lines = sim.received();
+      const int first = int(lines.indexOf(programLine));
+      const int touched = first < 0 ? -1 : int(lines.indexOf(probe, first));
+      if (touched > 0 && lines.indexOf(QRegularExpression("\\{\"uda\":.*"), touched) > touched)
+        slowed = sim.command(QStringLiteral("speed %1").arg(c.changeSpeed));
+    }
+    if (slowed && !quick && QFileInfo::exists(QString::fromUtf8(held))) quick = sim.command("speed 20");
+  });
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  EXPECT_TRUE(slowed);
+  // The job's touch-off, then its return move, then the resume's cycle
+  // start, and only then the second part, every line of it.
+  const int touchOff = int(received.lastIndexOf(probe));
+  ASSERT_GT(touchOff, int(received.indexOf(programLine))) << received.join('\n').toStdString();
+  const int returnMove = int(received.indexOf(QRegularExpression("G53G0+Z0"), touchOff));
+  const int resume = int(received.indexOf("real-time 0x7e", touchOff));
+  const int secondPart = int(received.indexOf(programLine, touchOff));
+  EXPECT_GT(returnMove, touchOff) << received.join('\n').toStdString();
+  EXPECT_GT(resume, returnMove) << received.join('\n').toStdString();
+  EXPECT_GT(secondPart, resume) << received.join('\n').toStdString();
+  QStringList moves;
+  const QRegularExpression move("^N\\d+ (G0[01] .*)$");
+  for (const QString& line : received)
+    if (const auto m = move.match(line); m.hasMatch()) moves << m.captured(1);
+  EXPECT_EQ(moves, programMoves());
+  expectPicture(held);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, HeldAfterToolChangeAppTest,
+                         ::testing::Values(HeldJobCase{"quick", 20}, HeldJobCase{"slow", 4}),
+                         [](const ::testing::TestParamInfo<HeldJobCase>& info) {
+                           return std::string(info.param.name);
+                         });
