@@ -148,7 +148,8 @@ function touchOffMpos(contactZ, fixturingZ, spoilboardZ) { return contactZ + fix
 
 // What stops a job before anything is sent, as a sentence for the user;
 // empty when it can run. plans: { name, workplanCount, tools: [{ key,
-// display, tool, inLibrary }] } with tool null when unmapped.
+// display, tool, inLibrary }], failures: [text] } with tool null when
+// unmapped.
 function jobProblem(plans) {
     if (!plans || plans.length === 0) return "There is nothing to cut: no plan was chosen."
     var workplans = 0
@@ -166,6 +167,11 @@ function jobProblem(plans) {
         }
     }
     if (workplans === 0) return "There is nothing to cut: the chosen plans hold no toolpaths."
+    // A failure keeps a plan from being cut (a program naming several work offsets).
+    for (var k = 0; k < plans.length; ++k) {
+        if (plans[k].failures && plans[k].failures.length > 0)
+            return "The plan \u201c" + plans[k].name + "\u201d cannot be cut. " + plans[k].failures[0]
+    }
     return ""
 }
 

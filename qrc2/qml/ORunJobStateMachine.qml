@@ -72,7 +72,8 @@ DSM.State {
                 rows.push({ display: model.data(index, 0), tool: tool,
                             inLibrary: !!tool && OMillToolLibrary.indexForUuid(tool.uuid) >= 0 })
             }
-            return { name: plan.name, workplanCount: plan.workplanCount, tools: rows }
+            var failures = plan.messages.failures.map(function(message) { return message.message })
+            return { name: plan.name, workplanCount: plan.workplanCount, tools: rows, failures: failures }
         })
     }
     // Cycle start first, then the driver may send the next tool's lines.

@@ -35,6 +35,18 @@ int toolNumberOf(double value) {
   return int(std::floor(value));
 }
 
+// A job runs in one work offset, where its plan is placed; a program that
+// names several would have its parts cut on top of each other.
+QString severalWorkOffsetsSentence(int workOffsets) {
+  QStringList named;
+  for (int bit = 0; bit <= int(qvd::GCommand::G59_3) - int(qvd::GCommand::G54); bit++)
+    if (workOffsets & (1 << bit))
+      named << QString::fromLatin1(qvd::to_string(qvd::GCommand(int(qvd::GCommand::G54) + bit)));
+  return QStringLiteral("The program selects more than one work offset (%1), but a job cuts only where its plan "
+                        "is placed. Keep one work offset in the program and open it again.")
+      .arg(named.join(QStringLiteral(", ")));
+}
+
 }  // namespace
 
 OPlan::OPlan(QObject* parent) : QObject(parent), m_tools(new OToolListModel) {
@@ -169,7 +181,9 @@ void OPlan::recalculateWarnings() {
   m_messages.clear();
   std::uint8_t collisions = 0;
   QStringList controllerErrors;
+  int workOffsets = 0;
   for (OWorkplan* workplan : qAsConst(m_workplans)) {
+    workOffsets |= workplan->workOffsets();
     if (!workplan->gcodeWarning().isEmpty())
       m_messages.addMessage(OPlanMessage(OPlanMessage::Warning, workplan->gcodeWarning(), this));
     const QString error = workplan->controllerError();
@@ -195,6 +209,8 @@ void OPlan::recalculateWarnings() {
   if (collisions & kCollisionFrame)
     m_messages.addMessage(
         OPlanMessage(OPlanMessage::Problem, "Toolpaths may cause collision with frame", this, collisionHelpUrl()));
+  if (workOffsets & (workOffsets - 1))
+    m_messages.addMessage(OPlanMessage(OPlanMessage::Failure, severalWorkOffsetsSentence(workOffsets), this));
   if (m_tools->hasUnknownTools())
     m_messages.addMessage(OPlanMessage(OPlanMessage::Failure, "Milling tool(s) not selected", this));
   emit readyToCutChanged();

@@ -14,21 +14,30 @@
 
 namespace {
 
-// Fixtures a job may not select: G55 carries the job's work origin, and the
-// G59.x fixtures are left to the program.
-const qvd::GCommand kUnsupportedFixtures[] = {qvd::GCommand::G54, qvd::GCommand::G56, qvd::GCommand::G57,
-                                              qvd::GCommand::G58, qvd::GCommand::G59};
-
-QString unsupportedFixtureWarning(const std::vector<qvd::GCodeBlock>& blocks) {
+// A job runs in G55, which carries its plan's placement: a program's own
+// work-offset select (G54 to G59.3) is run as G55, so that the cut lands where
+// the plan was placed. Returns the selects the program named (bit i: G54 + i)
+// and the warning that tells of the first one mapped.
+int mapWorkOffsetSelects(std::vector<qvd::GCodeBlock>& blocks, QString* warning) {
+  constexpr int kFirst = int(qvd::GCommand::G54);
+  constexpr int kLast = int(qvd::GCommand::G59_3);
+  int named = 0;
+  *warning = QStringLiteral("");
   for (size_t index = 0; index < blocks.size(); index++) {
-    for (qvd::GCommand unsupported : kUnsupportedFixtures) {
-      for (qvd::GCommand command : blocks[index].commands) {
-        if (command == unsupported)
-          return QStringLiteral("Unsupported %1 (line %2)").arg(qvd::to_string(unsupported)).arg(index + 1);
-      }
-    }
+    qvd::GCommand& select = blocks[index].commands[int(qvd::GCommandStage::coordinate_selection)];
+    const int command = int(select);
+    if (command < kFirst || command > kLast)
+      continue;
+    named |= 1 << (command - kFirst);
+    if (select == qvd::GCommand::G55)
+      continue;
+    if (warning->isEmpty())
+      *warning = QStringLiteral("%1 (line %2) runs in the job's work offset, where the plan is placed")
+                     .arg(qvd::to_string(select))
+                     .arg(index + 1);
+    select = qvd::GCommand::G55;
   }
-  return QStringLiteral("");
+  return named;
 }
 
 QString blockText(const qvd::GCodeBlock& block) {
@@ -89,9 +98,12 @@ void OWorkplan::setBlocks(std::vector<qvd::GCodeBlock>&& arg) {
       m_blocks[index].line_number = int32_t(index);
       m_blocks[index].set_n_number(-1);
     }
-    const QString warning = unsupportedFixtureWarning(m_blocks);
-    if (warning != m_gcodeWarning) {
+    QString warning;
+    const int workOffsets = mapWorkOffsetSelects(m_blocks, &warning);
+    // The plan looks at both when it is told of a change.
+    if (warning != m_gcodeWarning || workOffsets != m_workOffsets) {
       m_gcodeWarning = warning;
+      m_workOffsets = workOffsets;
       warningChanged = true;
     }
   }

@@ -36,6 +36,9 @@ class OWorkplan : public QObject {
   int toolNumber() const { return m_toolNumber; }
   double runningTime() const { return m_runningTime; }
   QString gcodeWarning() const { return m_gcodeWarning; }
+  // The work-offset selects the program named before they were mapped to
+  // the job's G55: bit i for G54 + i (G59.1 to G59.3 are bits 6 to 8).
+  int workOffsets() const { return m_workOffsets; }
   // What the controller would refuse in the last full simulation (the first
   // such error, with a count of the others); null when nothing.
   QString controllerError() const { return m_controllerError; }
@@ -126,6 +129,7 @@ class OWorkplan : public QObject {
   std::vector<qvd::GCodeBlock> m_blocks;
   double m_runningTime = 0;
   QString m_gcodeWarning;
+  int m_workOffsets = 0;
   QString m_controllerError;
   QString m_collisionWarning;
   QMutex m_mutex;

@@ -230,6 +230,33 @@ TEST(PlanTest, FactoryRecognisesTypesBySuffix) {
   EXPECT_EQ(OPlan::createFromUrl(QUrl("file:///tmp/notes.txt"), nullptr), nullptr);
 }
 
+// A job cuts only where its plan is placed: a program that names more than
+// one work offset, in one part or across its tools, cannot be cut.
+TEST(PlanTest, ProgramNamingSeveralWorkOffsetsCannotBeCut) {
+  const QString several = QStringLiteral(
+      "The program selects more than one work offset (%1), but a job cuts only where its plan is placed. "
+      "Keep one work offset in the program and open it again.");
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, std::string>> programs;
+    QString failure;
+  } kCases[] = {
+      {"one offset, two tools", {{1, "G54\nG1 F100 X1\n"}, {2, "G54\nG1 X2\n"}}, ""},
+      {"one offset and the job's", {{1, "G55\nG1 F100 X1\n"}, {2, "G1 X2\n"}}, ""},
+      {"across tools", {{1, "G54\nG1 F100 X1\n"}, {2, "G56\nG1 X2\n"}}, several.arg("G54, G56")},
+      {"in one part", {{1, "G55\nG1 F100 X1\nG54\nG1 X2\n"}}, several.arg("G54, G55")},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    HeldPlan plan;
+    plan.addPrograms(c.programs);
+    plan.setProgress(100);
+    EXPECT_EQ(messageTexts(plan, OPlanMessage::Failure),
+              c.failure.isEmpty() ? QStringList() : QStringList{c.failure});
+    EXPECT_EQ(plan.readyToCut(), c.failure.isEmpty());
+  }
+}
+
 TEST(PlanTest, CollisionMessagesAppearOncePerKind) {
   HeldPlan plan;
   // With no travel box yet every workplan leaves the frame and the z limits.

@@ -1,7 +1,9 @@
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "link/OGCodeRunnable.h"
 #include "machine/OMillSetup.h"
@@ -10,22 +12,56 @@
 
 namespace {
 
-TEST(WorkplanTest, FirstUnsupportedFixtureIsReportedWithItsLine) {
+// A job runs in G55, which carries its plan's placement: a program's own
+// work-offset select is sent and simulated as G55, the first one mapped is
+// told with its line, and the selects the program named are kept.
+TEST(WorkplanTest, WorkOffsetSelectsRunInTheJobsOffset) {
+  constexpr int kG54 = 1 << 0, kG55 = 1 << 1, kG57 = 1 << 3, kG59 = 1 << 5, kG59_1 = 1 << 6;
   const struct {
     const char* program;
     const char* warning;
+    int named;
   } kCases[] = {
-      {"G55\nG1 X1\n", ""},
-      {"G1 X1\nG1 X2\nG54\n", "Unsupported G54 (line 3)"},
-      {"G1 X1\nG57\nG1 X2\nG1 X3\nG54\n", "Unsupported G57 (line 2)"},
-      {"G59.1\nG59\n", "Unsupported G59 (line 2)"},
+      {"G1 X1\n", "", 0},
+      {"G55\nG1 X1\n", "", kG55},
+      {"G17 G21 G90 G94 G54\nG1 X1\n", "G54 (line 1) runs in the job's work offset, where the plan is placed", kG54},
+      {"G1 X1\nG1 X2\nG54\n", "G54 (line 3) runs in the job's work offset, where the plan is placed", kG54},
+      {"G1 X1\nG57\nG1 X2\nG1 X3\nG54\n", "G57 (line 2) runs in the job's work offset, where the plan is placed",
+       kG57 | kG54},
+      {"G59.1\nG59\n", "G59.1 (line 1) runs in the job's work offset, where the plan is placed", kG59_1 | kG59},
   };
+  const QRegularExpression otherSelect("G5(4|[6-9])");
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.program);
     HeldPlan plan;
     plan.addPrograms({{1, c.program}});
-    EXPECT_EQ(plan.workplans().front()->gcodeWarning().toStdString(), c.warning);
+    OWorkplan* workplan = plan.workplans().front();
+    EXPECT_EQ(workplan->gcodeWarning().toStdString(), c.warning);
+    EXPECT_EQ(workplan->workOffsets(), c.named);
+    std::unique_ptr<OGCodeRunnable> job(workplan->createRunnable());
+    QStringList sent;
+    for (std::uint32_t i = 0; i < job->bodyLineCount(); i++) sent << job->bodyLine(i).text.trimmed();
+    EXPECT_FALSE(sent.join('\n').contains(otherSelect)) << sent.join('\n').toStdString();
+    EXPECT_EQ(sent.join('\n').count("G55"), QString(c.program).count(QRegularExpression("G5[4-9]")))
+        << sent.join('\n').toStdString();
   }
+}
+
+// The preview cuts where the job will: a program's G54 moves nothing away
+// from the plan's placement.
+TEST(WorkplanTest, WorkOffsetSelectIsSimulatedAtThePlansPlacement) {
+  const OTouchoffRelativePoint placed{10, 20, 5};
+  std::vector<OWorkplan::MachineBox> boxes;
+  for (const char* program : {"G55\nG1 X1 Y1 Z-1 F100\n", "G54\nG1 X1 Y1 Z-1 F100\n"}) {
+    SCOPED_TRACE(program);
+    HeldPlan plan;
+    plan.setExpectedStartInfo(qvd::MachineCoordinates(), placed, QUuid(), OToolOffset(), OToolOffset(30));
+    plan.addPrograms({{1, program}});
+    boxes.push_back(plan.workplans().front()->boundingBox());
+    EXPECT_DOUBLE_EQ(boxes.back().max.xyz.x, placed.x + 1);
+    EXPECT_DOUBLE_EQ(boxes.back().max.xyz.y, placed.y + 1);
+  }
+  EXPECT_DOUBLE_EQ(boxes[0].min.xyz.z, boxes[1].min.xyz.z);
 }
 
 TEST(WorkplanTest, BlocksAreRenumberedAndPrintedInOrder) {

@@ -238,4 +238,26 @@ TestCase {
         var vars = MachineRules.homingVars({ min: { x: 0, y: 0, z: -data.value }, max: { x: data.value, y: 1, z: 0 } })
         compare(/e/i.test(vars.xmax + vars.ymax + vars.zmin), false)
     }
+
+    // A plan that cannot be cut (its program names several work offsets) is
+    // refused with its own sentence, after the tools and the toolpaths.
+    function test_jobProblemOfAFailingPlan_data() {
+        var tool = { name: "1/8in flat end mill" }
+        var offsets = "The program selects more than one work offset (G54, G56), but a job cuts only where its plan is placed."
+        var plan = function(rows, failures) {
+            return { name: "fixtures.nc", workplanCount: 2, tools: rows, failures: failures }
+        }
+        return [
+            { tag: "no failure", plans: [plan([{ display: "T1", tool: tool, inLibrary: true }], [])], text: "" },
+            { tag: "several work offsets", plans: [plan([{ display: "T1", tool: tool, inLibrary: true }], [offsets])],
+              text: "The plan \u201cfixtures.nc\u201d cannot be cut. " + offsets },
+            { tag: "unmapped tool first", plans: [plan([{ display: "T2", tool: null, inLibrary: false }], [offsets])],
+              text: "The plan \u201cfixtures.nc\u201d has no tool chosen for T2. Choose one in its tool list, then start again." },
+            { tag: "no toolpaths first", plans: [{ name: "empty.nc", workplanCount: 0, tools: [], failures: ["no data"] }],
+              text: "There is nothing to cut: the chosen plans hold no toolpaths." }
+        ]
+    }
+    function test_jobProblemOfAFailingPlan(data) {
+        compare(MachineRules.jobProblem(data.plans), data.text)
+    }
 }

@@ -443,4 +443,35 @@ TestCase {
         compare(cleanupDialog.visible, false)
         fired.destroy()
     }
+
+    // A program's own work-offset select runs in the job's offset, where the
+    // plan is placed: the controller gets G55 where the program said G54. A
+    // program that names two offsets is refused with the reason before
+    // anything is sent.
+    function test_aProgramsWorkOffsetSelectRunsWhereThePlanIsPlaced() {
+        Steps.startMachine(testCase, sm, { type: 5, bedZ: bedTop, toolLength: toolLength })
+        var t1 = libraryTool(0)
+        installTool(t1)
+        var plan = loadPlan("own_work_offset.nc", [t1])
+        var from = Sim.mark()
+        sm.cut([plan])
+        tryCompare(confirmDialog, "visible", true)
+        confirmDialog.accept()
+        ignoreWarning()
+        waitFor(function() { return sm.idle })
+        var program = Steps.linesUpToFence(testCase, from).filter(function(l) { return /^N\d+ /.test(l) })
+        verify(/^N2 G94 G17 G21 G55 G90/.test(program[1]), program.join(" | "))
+        compare(program.filter(function(l) { return /G5[46789]/.test(l) }), [])
+        compare(jobLines(program), ["N4 G00 Z5", "N5 G00 X10 Y10", "N6 G01 Z-0.5 F100", "N7 G01 X20 F300", "N8 G00 Z5"])
+
+        var two = loadPlan("two_work_offsets.nc", [t1, libraryTool(1)])
+        from = Sim.mark()
+        sm.cut([two])
+        waitFor(function() { return sm.idle })
+        compare(Mill.gcodeState.errorMessage, "The plan \u201c" + two.name + "\u201d cannot be cut. The program selects "
+                + "more than one work offset (G54, G56), but a job cuts only where its plan is placed. Keep one "
+                + "work offset in the program and open it again.")
+        compare(confirmDialog.visible, false)
+        compare(Steps.linesUpToFence(testCase, from).filter(function(l) { return /^(N\d+ |G53|G38|G10)/.test(l) }), [])
+    }
 }
