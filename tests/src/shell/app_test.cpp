@@ -2170,3 +2170,27 @@ INSTANTIATE_TEST_SUITE_P(Speeds, HeldAfterToolChangeAppTest,
                          [](const ::testing::TestParamInfo<HeldJobCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// A program that names two work offsets cannot run as one job: its summary
+// says why, first among its messages, and its MILL button stays off.
+TEST_F(JourneyAppTest, AProgramWithTwoWorkOffsetsSaysWhyItCannotBeCut) {
+  const QByteArray pictureName = picture("two_work_offsets_summary.png");
+  QFile::remove(QString::fromUtf8(pictureName));
+  const QString path = home.path() + "/fixtures.nc";
+  writeText(path, "(two fixtures, a work offset each)\nG17 G21 G90 G94 G54\nT1 M6\nG0 X10 Y10\nG1 Z-0.5 F100\n"
+                  "T2 M6\nG56\nG0 X10 Y10\nG1 Z-0.5 F100\nM30\n");
+  writeText(home.path() + "/script.txt",
+            "wait planCard_0\n"
+            "click summaryRun\n"
+            "wait summaryRunPanel visible true\n"
+            "wait summaryCard_0 visible true\n"
+            "wait millSingleFileButton enabled false\n"
+            "screenshot " + pictureName + "\n"
+            "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({path}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  expectPicture(pictureName);
+}
