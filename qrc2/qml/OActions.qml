@@ -394,7 +394,7 @@ QtObject {
         text: "Cancel Job"
         property string buttonText: "STOP JOB"
         shortcut: "Esc"
-        // The spindle warm-up has no cancel button while the spindle runs: Esc stops it.
+        // Esc stops the spindle warm-up too (its modal wizard takes Esc while it shows).
         enabled: (smFlag("runningJob") && !smFlag("interlock")) || smFlag("changingTool") || smFlag("probingSomething")
                  || smFlag("warmingUp")
         onTriggered: actions.sm.cancel()

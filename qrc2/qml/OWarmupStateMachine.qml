@@ -18,6 +18,12 @@ DSM.State {
     property bool _ended: false
     // Whether the spindle may be running and no stop was sent since.
     property bool _spindleMayRun: false
+    // The spindle run: each speed and how long it holds (G4 P counts seconds).
+    readonly property var steps: [{ rpm: 10000, seconds: 60 }, { rpm: 16000, seconds: 120 },
+                                  { rpm: 22000, seconds: 180 }, { rpm: 28000, seconds: 240 }]
+    readonly property int totalSeconds: steps.reduce(function(sum, step) { return sum + step.seconds }, 0)
+    // When the controller took the spindle run (ms since the epoch), 0 before.
+    property double spindleStartedAt: 0
 
     readonly property alias startPrompt: startPromptState
     readonly property alias rapidToWarmupPos: rapidToWarmupPosState
@@ -42,6 +48,7 @@ DSM.State {
         interruption = ""
         _ended = false
         _spindleMayRun = false
+        spindleStartedAt = 0
         // The moves below assume millimetres and must never restore a running spindle.
         Mill.setDefaultControllerState()
     }
@@ -79,9 +86,14 @@ DSM.State {
         }
         ORunGCodeStateMachine {
             id: warmupInProgressState
-            gcode: "(warmup)\nM3 S10000\nG4 P60\nM3 S16000\nG4 P120\nM3 S22000\nG4 P180\nM3 S28000\nG4 P240\nM5"
+            gcode: "(warmup)\n" + warmup.steps.map(function(step) {
+                return "M3 S" + step.rpm + "\nG4 P" + step.seconds
+            }).join("\n") + "\nM5"
             runInModalSandbox: warmup._runInModalSandbox
-            onRunning: warmup._spindleMayRun = true
+            onRunning: {
+                warmup._spindleMayRun = true
+                warmup.spindleStartedAt = Date.now()
+            }
             onCompleted: warmup._spindleMayRun = false
             abortedTargetState: cancelledState
             finishedTargetState: warmupFinishedState

@@ -3,8 +3,8 @@ import QtQuick.Controls 2.4
 import "Components"
 
 // The spindle warm-up wizard: mirrors the warm-up state machine (pages
-// chosen on its states' entries) and forwards its buttons. No close button:
-// the spindle run cannot be cancelled from here. When the emergency stop or
+// chosen on its states' entries) and forwards its buttons. CANCEL and Esc
+// stop the routine up to the spindle run's end. When the emergency stop or
 // a lost connection ends the routine, it stays open to say so.
 OWizard {
     id: wizard
@@ -30,6 +30,31 @@ OWizard {
         if (interruption === "") return
         if (!visible) open()
         show(interruptedPage)
+    }
+
+    // Seconds of the spindle run left, from the time it started.
+    property double now: Date.now()
+    readonly property real elapsedSeconds: sm && sm.spindleStartedAt > 0
+                                           ? Math.max(0, (now - sm.spindleStartedAt) / 1000) : 0
+    readonly property real secondsLeft: sm ? Math.max(0, sm.totalSeconds - elapsedSeconds) : 0
+    Timer {
+        interval: 1000
+        repeat: true
+        running: wizard.visible && wizard.currentIndex === 2
+        triggeredOnStart: true
+        onTriggered: wizard.now = Date.now()
+    }
+    function minutesAndSeconds(seconds) {
+        var whole = Math.ceil(seconds)
+        var s = whole % 60
+        return Math.floor(whole / 60) + ":" + (s < 10 ? "0" : "") + s
+    }
+
+    // The modal dialog keeps the main window's Esc from the machine: it stops the routine here.
+    Shortcut {
+        sequence: "Esc"
+        enabled: wizard.opened && wizard.shows(wizard.cancelButton)
+        onActivated: wizard.cancelClicked()
     }
 
     function show(page) { currentIndex = page }
@@ -61,7 +86,7 @@ OWizard {
         }
         OText {
             width: 600; wrapMode: Text.WordWrap
-            text: qsTr("Once the spindle starts, the process cannot be cancelled. Press START to begin.")
+            text: qsTr("CANCEL or Esc stops the spindle at any time. Press START to begin.")
         }
     }
     OWizardPage {
@@ -71,7 +96,19 @@ OWizard {
     }
     OWizardPage {
         objectName: "warmupWizardPage2"
-        OText { width: 600; wrapMode: Text.WordWrap; text: qsTr("Spindle warm-up in progress.") }
+        buttons: wizard.cancelButton
+        OText { width: 600; wrapMode: Text.WordWrap; text: qsTr("Spindle warm-up in progress. CANCEL or Esc stops the spindle.") }
+        ProgressBar {
+            objectName: "warmupProgress"
+            width: 600
+            from: 0
+            to: wizard.sm ? wizard.sm.totalSeconds : 1
+            value: wizard.elapsedSeconds
+        }
+        OText {
+            objectName: "warmupTimeLeft"
+            text: qsTr("About %1 left").arg(wizard.minutesAndSeconds(wizard.secondsLeft))
+        }
     }
     OWizardPage {
         objectName: "warmupWizardPage3"
@@ -79,7 +116,7 @@ OWizard {
     }
     OWizardPage {
         objectName: "warmupWizardPage4"
-        OText { width: 600; wrapMode: Text.WordWrap; text: qsTr("Warm-up cacelled. Restoring spindle position.") }
+        OText { width: 600; wrapMode: Text.WordWrap; text: qsTr("Warm-up cancelled. Restoring spindle position.") }
     }
     OWizardPage {
         objectName: "warmupWizardPage5"

@@ -91,8 +91,8 @@ TestCase {
         verify(warmupWizard.shows(warmupWizard.startButton) && warmupWizard.shows(warmupWizard.cancelButton))
         warmupWizard.startClicked()
         waitFor(function() { return warmupWizard.currentIndex === 2 })
-        // The spindle run offers no way out from the dialog.
-        compare(warmupWizard.pageButtons, 0)
+        // The spindle run can be stopped from the dialog.
+        compare(warmupWizard.pageButtons, warmupWizard.cancelButton)
         waitFor(function() { return sm.idle }, 60000)
         compare(warmupWizard.visible, false)
         compare(pages, [0, 1, 2, 3])
@@ -116,12 +116,12 @@ TestCase {
         startWarmupUntilSpindleRuns()
         waitFor(function() { return Sim.linesSince(from).indexOf("G4P60") >= 0 })
         tryCompare(Mill.gcodeState, "spindleMode", OGCodeState.SpindleCW, 10000)
-        compare(warmupWizard.pageButtons, 0)
+        compare(warmupWizard.pageButtons, warmupWizard.cancelButton)
         verify(Sim.command("speed 1000"))
         var cancelledAt = Sim.mark()
         sm.cancel()
         compare(warmupWizard.currentIndex, 4)
-        compare(warmupWizard.currentPage.children[0].text, "Warm-up cacelled. Restoring spindle position.")
+        compare(warmupWizard.currentPage.children[0].text, "Warm-up cancelled. Restoring spindle position.")
         waitFor(function() { return sm.idle })
         compare(warmupWizard.visible, false)
         compare(pages, [0, 1, 2, 4])
@@ -300,5 +300,50 @@ TestCase {
         controlCleanupWizard.cancelClicked()
         waitFor(function() { return sm.idle })
         compare(controlCleanupWizard.visible, false)
+    }
+
+    // The spindle run shows how far it is and how long is left, and its
+    // CANCEL button or Esc (the modal dialog takes the key from the main
+    // window) stops the spindle: M5 reaches the controller, nothing of the
+    // program follows, and the carriage returns.
+    function test_stopFromTheWizardWhileSpindleRuns_data() {
+        return [ { tag: "CANCEL button", key: false }, { tag: "Esc", key: true } ]
+    }
+    function test_stopFromTheWizardWhileSpindleRuns(data) {
+        Steps.startMachine(testCase, sm, { type: 5, speed: 1000 })
+        Steps.moveTo(testCase, 20, 10)
+        verify(Sim.command("speed 1"))
+        watch(warmupWizard)
+        var from = Sim.mark()
+        startWarmupUntilSpindleRuns()
+        waitFor(function() { return Sim.linesSince(from).indexOf("G4P60") >= 0 })
+        tryCompare(Mill.gcodeState, "spindleMode", OGCodeState.SpindleCW, 10000)
+
+        var timeLeft = findChild(warmupWizard, "warmupTimeLeft")
+        tryVerify(function() { return /^About (10:00|9:[0-5]\d) left$/.test(timeLeft.text) }, 5000, timeLeft.text)
+        var progress = findChild(warmupWizard, "warmupProgress")
+        compare(progress.to, 600)
+        verify(progress.value >= 0 && progress.value < 60, progress.value)
+
+        verify(Sim.command("speed 1000"))
+        var stoppedAt = Sim.mark()
+        if (data.key) {
+            keyClick(Qt.Key_Escape)
+        } else {
+            var cancel = findChild(warmupWizard, "cancelButton")
+            verify(cancel.visible)
+            mouseClick(cancel)
+        }
+        compare(warmupWizard.currentIndex, 4)
+        waitFor(function() { return sm.idle })
+        compare(warmupWizard.visible, false)
+        compare(pages, [0, 1, 2, 4])
+
+        var after = Steps.linesUpToFence(testCase, stoppedAt)
+        compare(after.filter(function(l) { return /^(M3S|G4)/.test(l) }), [], after.join(" | "))
+        var stop = after.indexOf("M5")
+        verify(stop >= 0, after.join(" | "))
+        compare(Steps.motionLines(after.slice(stop)), ["G53G0Z0", "G53G00Z0", xy(20, 10)])
+        compare(Mill.gcodeState.spindleMode, OGCodeState.SpindleOff)
     }
 }
