@@ -35,6 +35,8 @@ OWizard {
     readonly property string firmwareVersion: mill && mill.firmwareVersionString ? mill.firmwareVersionString : ""
     readonly property bool firmwareMustBeReplaced: firmwareVersion !== "" && Number(firmwareVersion) < 100.0
     readonly property bool running: starting || stateMachine.running
+    // START needs an image: a chosen file, or one built in for the model.
+    readonly property bool hasImageToFlash: customFirmware != "" || !!(flasher && flasher.hasBuiltInImage)
     // Page texts span the dialog and centre themselves.
     readonly property real pageWidth: availableWidth
 
@@ -69,7 +71,9 @@ OWizard {
         }
     }
     function chosenFirmwareText() {
-        if (customFirmware == "") return "Default (%1)".arg(flasher ? flasher.versionHintString : "")
+        if (customFirmware == "")
+            return hasImageToFlash ? "Default (%1)".arg(flasher.versionHintString)
+                                   : "None: choose a firmware file (.bin) with Change..."
         return customFirmware.toString().replace(/^file:\/\//, "")
     }
 
@@ -111,17 +115,19 @@ OWizard {
             DSM.SignalTransition {
                 targetState: flashingState
                 signal: wizard.okClicked
-                guard: wizard.flasher !== null && wizard.flasher.readyToFlash
+                guard: wizard.hasImageToFlash && wizard.flasher !== null && wizard.flasher.readyToFlash
             }
             DSM.SignalTransition {
                 targetState: bootloaderState
                 signal: wizard.okClicked
-                guard: wizard.flasher === null || !wizard.flasher.readyToFlash
+                guard: wizard.hasImageToFlash && (wizard.flasher === null || !wizard.flasher.readyToFlash)
             }
             DSM.SignalTransition { targetState: closedState; signal: wizard.cancelClicked }
             DSM.SignalTransition { targetState: closedState; signal: wizard.rejected }
         }
-        // Waiting for the controller to come back in its boot loader.
+        // Waiting for the controller to come back in its boot loader; it may
+        // never come, so CANCEL leaves (a boot loader that shows up later
+        // opens the wizard again).
         DSM.State {
             id: bootloaderState
             onEntered: {
@@ -134,7 +140,11 @@ OWizard {
                 signal: wizard.flasherReadyChanged
                 guard: wizard.flasher !== null && wizard.flasher.readyToFlash
             }
+            DSM.SignalTransition { targetState: closedState; signal: wizard.cancelClicked }
+            DSM.SignalTransition { targetState: closedState; signal: wizard.rejected }
         }
+        // No way out while pages are written: a stopped write leaves the
+        // board without firmware. A link that stops answering fails the run.
         DSM.State {
             id: flashingState
             onEntered: {
@@ -199,7 +209,7 @@ OWizard {
     // Page 0: start.
     OWizardPage {
         objectName: "startPage"
-        buttons: wizard.startButton | (wizard.firmwareMustBeReplaced ? 0 : wizard.cancelButton)
+        buttons: (wizard.hasImageToFlash ? wizard.startButton : 0) | wizard.cancelButton
         PageText {
             objectName: "bootLoaderText"
             visible: wizard.unexpectedBootLoader
@@ -255,6 +265,7 @@ OWizard {
     // Page 1: waiting for the boot loader.
     OWizardPage {
         objectName: "bootLoaderPage"
+        buttons: wizard.cancelButton
         PageTitle { text: "Starting firmware update..." }
         Progress {}
         PageText { text: "Keep your mill connected and powered on until the update is complete." }

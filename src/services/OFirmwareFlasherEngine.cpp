@@ -26,6 +26,8 @@ QString OFirmwareFlasherEngine::versionHintString() const {
   return QStringLiteral("%1").arg(firmwareImageFor(model).build, 0, 'g', QLocale::FloatingPointShortest);
 }
 
+bool OFirmwareFlasherEngine::hasBuiltInImage() const { return hasFirmwareImage(effectiveModel()); }
+
 void OFirmwareFlasherEngine::setVersionHint(OMillVersion model) {
   m_versionHint = model;
   emit versionHintChanged();
@@ -84,7 +86,8 @@ void OFirmwareFlasherEngine::startFlash(const QUrl& firmwarePath) {
 }
 
 void OFirmwareFlasherEngine::beginRun(const QUrl& firmwarePath) {
-  if (!hasFirmwareImage(effectiveModel())) {
+  // A file the user chose needs no built-in image; the flasher checks the board itself.
+  if (firmwarePath.isEmpty() && !hasFirmwareImage(effectiveModel())) {
     emit failed();
     emit finished(OFirmwareFlasher::UnsupportedMachine);
     m_lastError = OFirmwareFlasher::UnsupportedMachine;

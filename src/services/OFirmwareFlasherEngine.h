@@ -24,6 +24,7 @@ class OFirmwareFlasherEngine : public QObject {
   Q_PROPERTY(bool readyToFlash READ readyToFlash NOTIFY readyToFlashChanged)
   Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
   Q_PROPERTY(QString versionHintString READ versionHintString NOTIFY versionHintChanged)
+  Q_PROPERTY(bool hasBuiltInImage READ hasBuiltInImage NOTIFY versionHintChanged)
 
 public:
   // Follows the watcher's discovered and removed controllers; the watcher
@@ -37,6 +38,8 @@ public:
   bool readyToFlash() const { return m_machine.isValid(); }
   QString lastError() const { return resultText(m_lastError); }
   QString versionHintString() const;
+  // Whether startFlash() without a file has an image for the model.
+  bool hasBuiltInImage() const;
   // The detected model when the probe found one, else the hint.
   OMillVersion effectiveModel() const { return m_detectedModel != 0 ? m_detectedModel : m_versionHint; }
 

@@ -56,6 +56,20 @@ TEST(FirmwareFlasherEngineTest, AHintWithoutImageRefusesToStart) {
   EXPECT_EQ(engine.lastError(), "Korvex Tools isn't able to update this type of machine");
 }
 
+// Without a built-in image a chosen file still runs: here it fails only for
+// want of a device.
+TEST(FirmwareFlasherEngineTest, AChosenFileRunsWhereTheModelHasNoImage) {
+  OFirmwareFlasherEngine engine(nullptr);
+  engine.setVersionHint(11);
+  EXPECT_FALSE(engine.hasBuiltInImage());
+  QSignalSpy finished(&engine, &OFirmwareFlasherEngine::finished);
+  engine.startFlash(QUrl::fromLocalFile(QStringLiteral("/nonexistent/firmware.bin")));
+  ASSERT_TRUE(runEventLoopUntil([&] { return finished.count() > 0; }, kRunTimeoutMs));
+  EXPECT_NE(finished[0][0].value<OFirmwareFlasher::Result>(), OFirmwareFlasher::UnsupportedMachine);
+  engine.setVersionHint(3);
+  EXPECT_TRUE(engine.hasBuiltInImage());
+}
+
 TEST(FirmwareFlasherEngineTest, ADetectedModelOverridesTheHintUntilTheDeviceVanishes) {
   SambaSimulator::Options options;
   options.chipId = 0xA1120C01;

@@ -18,6 +18,7 @@ Item {
         property int totalPages: 0
         property string lastError: ""
         property string versionHintString: "101.14"
+        property bool hasBuiltInImage: true
         property var starts: []
         signal success()
         signal failed()
@@ -59,6 +60,7 @@ Item {
             fakeFlasher.readyToFlash = false
             fakeFlasher.starts = []
             fakeFlasher.lastError = ""
+            fakeFlasher.hasBuiltInImage = true
             fakeMill.outOfDateFirmware = false
             fakeMill.hardwareVersion = 3
             fakeMill.firmwareVersionString = "101.10"
@@ -154,15 +156,16 @@ Item {
             compare(fakeFlasher.starts.length, 2)
         }
 
-        function test_cancel_is_hidden_below_firmware_100() {
-            var cases = [{ build: "99.9", cancel: false }, { build: "100", cancel: true },
-                         { build: "101.10", cancel: true }, { build: "", cancel: true }]
+        // Also firmware the software cannot use leaves a way out.
+        function test_cancel_shows_on_every_firmware_build() {
+            var cases = [{ build: "99.9", unsupported: true }, { build: "100", unsupported: false },
+                         { build: "101.10", unsupported: false }, { build: "", unsupported: false }]
             for (var i = 0; i < cases.length; ++i) {
                 fakeMill.firmwareVersionString = cases[i].build
                 wizard.prepareAndShow()
                 waitForPage(0)
-                compare(button("cancelButton").visible, cases[i].cancel, cases[i].build)
-                compare(findChild(wizard, "unsupportedFirmwareText").visible, !cases[i].cancel)
+                verify(button("cancelButton").visible, cases[i].build)
+                compare(findChild(wizard, "unsupportedFirmwareText").visible, cases[i].unsupported)
                 verify(button("startButton").visible)
                 wizard.rejected()
                 tryCompare(wizard, "running", false)
@@ -222,6 +225,48 @@ Item {
             fakeFlasher.success()
             waitForPage(4)
             click("okButton")
+        }
+    
+        // Without a built-in image START waits for a chosen file: no reboot
+        // into the boot loader with nothing to flash.
+        function test_start_needs_an_image_to_flash() {
+            fakeFlasher.hasBuiltInImage = false
+            wizard.prepareAndShow()
+            waitForPage(0)
+            compare(findChild(wizard, "newFirmwareText").text, "None: choose a firmware file (.bin) with Change...")
+            verify(!button("startButton").visible)
+            verify(button("cancelButton").visible)
+            wizard.okClicked()
+            compare(wizard.currentIndex, 0)
+            compare(fakeMill.reboots, 0)
+            wizard.customFirmware = "file:///tmp/chosen.bin"
+            click("startButton")
+            waitForPage(1)
+            compare(fakeMill.reboots, 1)
+            fakeFlasher.readyToFlash = true
+            waitForPage(2)
+            compare(fakeFlasher.starts, ["file:///tmp/chosen.bin"])
+            fakeFlasher.success()
+            waitForPage(4)
+            click("okButton")
+        }
+
+        // A controller that never shows up in its boot loader: CANCEL leaves,
+        // and one that shows up later opens the wizard again.
+        function test_waiting_for_the_boot_loader_can_be_cancelled() {
+            wizard.prepareAndShow()
+            waitForPage(0)
+            click("startButton")
+            waitForPage(1)
+            click("cancelButton")
+            tryCompare(wizard, "running", false)
+            tryCompare(wizard, "visible", false)
+            compare(fakeFlasher.starts, [])
+            fakeFlasher.readyToFlash = true
+            waitForPage(0)
+            verify(findChild(wizard, "bootLoaderText").visible)
+            verify(button("cancelButton").visible)
+            compare(fakeFlasher.starts, [])
         }
     }
 }
