@@ -109,7 +109,7 @@ OWizard {
     }
     OWizardPage {
         objectName: wizard.objectName + "Page2"
-        buttons: wizard.backButton | (wizard.toolPopUpSelection ? wizard.nextButton : 0)
+        buttons: wizard.cancelButton | (wizard.toolPopUpSelection ? wizard.nextButton : 0)
         OText {
             width: 600; wrapMode: Text.WordWrap
             text: wizard.changerSlots ? "Select the tool you are installing for an ATC slot." : "Select the tool you are installing"
@@ -154,7 +154,9 @@ OWizard {
     }
     OWizardPage {
         objectName: wizard.objectName + "Page3"
-        buttons: wizard.startButton
+        // BACK returns to the change position once the tool stands here.
+        buttons: wizard.startButton | wizard.cancelButton
+                 | (wizard.sm && wizard.sm.verifyPosition.active ? wizard.backButton : 0)
         OText {
             objectName: "verifyText"
             width: 600; wrapMode: Text.WordWrap
@@ -185,7 +187,7 @@ OWizard {
     }
     OWizardPage {
         objectName: wizard.objectName + "Page7"
-        buttons: wizard.nextButton | wizard.backButton
+        buttons: wizard.nextButton | wizard.cancelButton
         OText {
             width: 600; wrapMode: Text.WordWrap
             text: "Install the required tool: " + (wizard.sm ? wizard.sm.newToolName : "none")

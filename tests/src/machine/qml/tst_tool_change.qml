@@ -4,6 +4,7 @@ import Zentraloq 1.0
 import "../../../../qrc2/qml"
 import "../../../../qrc2/qml/Components"
 import "MachineSteps.js" as Steps
+import "../../shell/qml_support/UiSteps.js" as Ui
 
 // Tool installation and the changer slots through the real state machine and
 // wizards, against a simulator with a bed and a tool of known length: the
@@ -254,5 +255,40 @@ TestCase {
         if (data.command === "unplug") return
         var lines = Steps.linesUpToFence(testCase, Sim.mark())
         compare(lines.filter(function(l) { return /^(G53|G38)/.test(l) }), [])
+    }
+
+    // The wizard's own buttons: CANCEL on each step the user works on,
+    // BACK from the touch-off spot to the change position (the tool named
+    // by then), and CANCEL there returns to where the spindle was.
+    function test_backAndCancelButtonsOfTheUserSteps() {
+        Steps.startMachine(testCase, sm, { type: 6, bedZ: bedTop, toolLength: toolLength })
+        Steps.moveTo(testCase, 50, 60)
+        Mill.millSetup.lastProbePosition = Qt.vector2d(300, 100)
+        var middle = "G53G00X" + (Mill.posLimits.max.x / 2).toFixed(3)
+        failedSpy.clear()
+        pages = []
+        sm.setupTool(null)
+        waitFor(function() { return wizard.currentIndex === 2 })
+        verify(wizard.shows(wizard.cancelButton) && !wizard.shows(wizard.backButton))
+        var tool = chooseTool(wizard, 0)
+        Ui.click(testCase, findChild(wizard.footer, "nextButton"))
+        waitFor(function() { return wizard.stateMachine.verifyPosition.active })
+        verify(wizard.shows(wizard.startButton) && wizard.shows(wizard.cancelButton))
+
+        var from = Sim.mark()
+        Ui.click(testCase, findChild(wizard.footer, "backButton"))
+        waitFor(function() { return wizard.currentIndex === 7 })
+        verify(wizard.currentPage.children[0].text.indexOf(tool.name) > 0)
+        verify(wizard.shows(wizard.nextButton) && wizard.shows(wizard.cancelButton) && !wizard.shows(wizard.backButton))
+        compare(Steps.motionLines(Steps.linesUpToFence(testCase, from)), ["G53G00Z0", middle])
+
+        from = Sim.mark()
+        Ui.click(testCase, findChild(wizard.footer, "cancelButton"))
+        waitFor(function() { return sm.idle })
+        compare(failedSpy.count, 1)
+        compare(wizard.visible, false)
+        compare(pages, [1, 2, 3, 1, 7, 5])
+        compare(Steps.motionLines(Steps.linesUpToFence(testCase, from)).slice(-2), ["G53G00Z0", "G53G00X50.000Y60.000"])
+        verify(Steps.near(Mill.gcodeState.mpos.x, 50) && Steps.near(Mill.gcodeState.mpos.y, 60))
     }
 }
