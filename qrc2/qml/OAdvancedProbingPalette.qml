@@ -62,7 +62,7 @@ ODialog {
             ORoutineButton {
                 objectName: "rectangularOuterCorner"
                 text: "Rectangular Outer Corner"
-                descText: "Probe an outer corner of a rectanglular feature"
+                descText: "Probe an outer corner of a rectangular feature"
                 enabled: palette.machineIdle
                 Layout.fillWidth: true
                 onClicked: palette.startRoutine("corner", palette.stateMachine.probeCorner)

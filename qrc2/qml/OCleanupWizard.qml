@@ -121,6 +121,6 @@ OWizard {
     OWizardPage {
         objectName: wizard.objectName + "Page6"
         buttons: wizard.cancelButton
-        OText { width: wizard.textWidth; wrapMode: Text.WordWrap; text: qsTr("Clean-up cacelled. Restoring spindle position.") }
+        OText { width: wizard.textWidth; wrapMode: Text.WordWrap; text: qsTr("Clean-up cancelled. Restoring spindle position.") }
     }
 }

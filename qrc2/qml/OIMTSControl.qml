@@ -327,7 +327,10 @@ OWizard {
             // the rotation scripts installed.
             RowLayout {
                 spacing: 10
-                OText { text: qsTr("Roatate Screen Mount:"); font: theme.openSans_20; Layout.preferredWidth: 300 }
+                OText {
+                    objectName: "rotateScreenMountLabel"
+                    text: qsTr("Rotate Screen Mount:"); font: theme.openSans_20; Layout.preferredWidth: 300
+                }
                 ODialogButton {
                     objectName: "controlRotateLeft"
                     text: qsTr("Left")

@@ -601,7 +601,7 @@ ApplicationWindow {
         title: "Restart to change machine type"
         text: "The Korvex Milling Machine you just connected is a different model than the one "
               + "currently being displayed by the Korvex Tools software.\nTo load the proper visualization, "
-              + "click OK to quit, then restart the Kovrex Tools application."
+              + "click OK to quit, then restart the Korvex Tools application."
         standardButtons: Dialog.Ok | Dialog.Cancel
         onAccepted: Qt.quit()
     }

@@ -277,7 +277,7 @@ TestCase {
         cleanupWizard.reject()
         compare(cleanupWizard.visible, true)
         compare(cleanupWizard.currentIndex, 6)
-        compare(cleanupWizard.currentPage.children[0].text, "Clean-up cacelled. Restoring spindle position.")
+        compare(cleanupWizard.currentPage.children[0].text, "Clean-up cancelled. Restoring spindle position.")
         waitFor(function() { return Sim.linesSince(from).indexOf(xy(100, 100)) >= 0 })
         var lines = Sim.linesSince(from)
         verify(lines.indexOf("M5") >= 0 && lines.indexOf("M5") < lines.indexOf(xy(100, 100)), lines.join(" | "))

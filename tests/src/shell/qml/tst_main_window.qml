@@ -641,4 +641,21 @@ TestCase {
         compare(find("firmwareLine").text, "Firmware: No machine detected , ")
         Mill.totalMilledTime = 0
     }
+
+    // Texts the user reads name the product and are spelt right.
+    function test_user_texts_data() {
+        return [
+            { tag: "model change", name: "relaunchForHWChange", property: "text",
+              part: "then restart the Korvex Tools application." },
+            { tag: "corner probing", name: "rectangularOuterCorner", property: "descText",
+              part: "Probe an outer corner of a rectangular feature" },
+            { tag: "screen mount", name: "rotateScreenMountLabel", property: "text", part: "Rotate Screen Mount:" }
+        ]
+    }
+    function test_user_texts(data) {
+        var item = findChild(win, data.name)
+        verify(item, data.name)
+        var text = String(item[data.property])
+        verify(text.indexOf(data.part) >= 0, text)
+    }
 }

@@ -60,6 +60,7 @@ QtObject {
         property int totalPages: 0
         property string lastError: ""
         property string versionHintString: ""
+        property bool hasBuiltInImage: true
         property var starts: []
         signal success()
         signal failed()
