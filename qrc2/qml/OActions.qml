@@ -101,6 +101,7 @@ QtObject {
         onTriggered: if (actions.scene) actions.scene.zoomDeltaAboutCenter(-25)
     }
     property Action zoomToFit: Action {
+        objectName: "zoomToFit"
         text: "Zoom to Fit"
         shortcut: "Ctrl+0"
         onTriggered: if (actions.scene) actions.scene.zoomToFit()

@@ -22,8 +22,6 @@ OMillScene {
     property int planProgressPercent: 100
     readonly property int contentViewMargin: 30
     readonly property int contentViewSpacing: 16
-    // Width at the view's left that something else covers.
-    property real coveredLeft: 0
 
     function plans() { return mainWindow.documentPlans() }
 

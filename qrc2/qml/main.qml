@@ -238,7 +238,8 @@ ApplicationWindow {
             anchors.fill: parent
             active: false
             sourceComponent: OContentView {
-                // The home page covers the view's left part: the banners keep right of it.
+                // The home page covers the view's left part: the banners and
+                // the cameras' framing keep right of it.
                 coveredLeft: homeScreen.visible ? homeScreen.width : 0
             }
             Component.onCompleted: active = !Settings.disableViz

@@ -20,6 +20,12 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 bool isLocked(const geode::Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
+// A rectangle within a viewport of the given size, or the whole viewport
+// when it has no area.
+QRectF within(const QRectF& rect, const geode::Vec2i& size) {
+  return rect.isEmpty() ? QRectF(0, 0, size.x, size.y) : rect;
+}
+
 // Deletes the scene renderer on the render thread with its context current.
 // A job that never runs (window gone) deletes it where it is dropped: the
 // renderer's OpenGL objects were already released when the scene graph went.
@@ -136,6 +142,13 @@ void OMillScene::setRenderCtx(ORenderContext* ctx) {
   emit renderCtxChanged(ctx);
 }
 
+void OMillScene::setCoveredLeft(qreal width) {
+  if (width == m_coveredLeft) return;
+  m_coveredLeft = width;
+  emit coveredLeftChanged();
+  requestFrame();
+}
+
 int OMillScene::drawnToolpaths() const { return m_renderer ? m_renderer->drawnToolpaths() : 0; }
 
 // --- cameras ---
@@ -174,9 +187,11 @@ void OMillScene::resetCamera(CameraName name) {
 
   geode::Vec3 target = m_renderer->bedBox().center();
   target.y -= m_options.machinePosition.y;
+  // Aimed at the middle of what is not covered.
+  const QRectF framed = within(m_framedRect, size);
   const geode::Vec3 s = camera.project(target);
-  const double sy = name == CameraName::CameraFront ? s.y - size.y / 4.0 : s.y;
-  camera.pan(s.x - size.x / 2.0, sy - size.y / 2.0);
+  const double sy = name == CameraName::CameraFront ? s.y - framed.height() / 4.0 : s.y;
+  camera.pan(s.x - framed.center().x(), sy - framed.center().y());
 
   std::shared_ptr<OCamera>& entry = m_userCameras[name];
   if (entry)
@@ -227,7 +242,8 @@ void OMillScene::zoomDelta(int zoomDelta, const geode::Vec2& zoomPoint) {
 }
 
 void OMillScene::zoomDeltaAboutCenter(int delta) {
-  zoomDelta(delta, geode::Vec2(m_options.viewportSize.x * 0.5, m_options.viewportSize.y * 0.5));
+  const QPointF c = within(m_framedRect, m_options.viewportSize).center();
+  zoomDelta(delta, geode::Vec2(c.x(), c.y()));
 }
 
 void OMillScene::rotateAndZoomDelta(int zRotDelta, int zoom, const geode::Vec2& mouse) {
@@ -247,7 +263,19 @@ void OMillScene::zoomToFit() {
   geode::Vec3 upper = lower + stock->size();
   if (m_currentCamera == CameraName::CameraFront)
     upper.z = std::max(upper.z, effectiveToolLength(OToolOffset()) + m_options.machinePosition.z);
-  queue([lower, upper](OCamera& camera) { camera.zoomToFit(lower, upper); });
+  queue([this, lower, upper](OCamera& camera) {
+    const geode::Vec4i viewport = camera.viewport();
+    const QRectF framed = within(m_framedRect, geode::Vec2i(viewport[2], viewport[3]));
+    // Fitted to the uncovered part as if it were the viewport, then moved
+    // there within the whole one.
+    if (framed.width() < 1 || framed.height() < 1) return;
+    OCamera fitted = camera;
+    fitted.setViewport(0, 0, int(std::lround(framed.width())), int(std::lround(framed.height())));
+    fitted.zoomToFit(lower, upper);
+    camera.setCenter(fitted.center());
+    camera.setDistance(fitted.distance() * viewport[2] / framed.width());
+    camera.pan(viewport[2] / 2.0 - framed.center().x(), viewport[3] / 2.0 - framed.center().y());
+  });
 }
 
 void OMillScene::lockCameraCenter(const geode::Vec2& point) {
@@ -341,7 +369,34 @@ void OMillScene::updateViewportSize() {
   queue([width, height](OCamera& camera) { camera.setViewport(0, 0, width, height); });
 }
 
+QRectF OMillScene::uncoveredRect() const {
+  QQuickWindow* w = window();
+  if (!w) return QRectF();
+  const QRectF item = mapRectToScene(QRectF(m_coveredLeft, 0, width() - m_coveredLeft, height()))
+                          .intersected(QRectF(0, 0, w->width(), w->height()));
+  if (item.isEmpty()) return QRectF();
+  const double r = m_options.devicePixelRatio;
+  return QRectF(item.x() * r, item.y() * r, item.width() * r, item.height() * r);
+}
+
+void OMillScene::followUncoveredRect() {
+  const QRectF now = uncoveredRect();
+  const geode::Vec2i size = m_options.viewportSize;
+  if (now == m_framedRect && size == m_framedViewportSize) return;
+  // The cameras keep their aim at the viewport's middle: what was framed
+  // at an offset from it moves to the new offset.
+  const QPointF before = within(m_framedRect, m_framedViewportSize).center() -
+                         QPointF(m_framedViewportSize.x / 2.0, m_framedViewportSize.y / 2.0);
+  const QPointF after = within(now, size).center() - QPointF(size.x / 2.0, size.y / 2.0);
+  for (auto& entry : m_userCameras)
+    if (entry.second) entry.second->pan(before.x() - after.x(), before.y() - after.y());
+  m_framedRect = now;
+  m_framedViewportSize = size;
+}
+
 void OMillScene::createRenderer() {
+  m_framedRect = uncoveredRect();
+  m_framedViewportSize = m_options.viewportSize;
   m_renderer = new OMillSceneRenderer(this);
   connect(window(), &QQuickWindow::beforeRendering, m_renderer, &OMillSceneRenderer::render,
           Qt::DirectConnection);
@@ -362,6 +417,7 @@ void OMillScene::syncGL() {
   std::vector<CameraOp> ops;
   ops.swap(m_cameraOps);
   for (const CameraOp& op : ops) op(*m_options.camera);
+  followUncoveredRect();
   window()->resetOpenGLState();
 }
 

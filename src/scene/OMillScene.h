@@ -12,6 +12,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QRectF>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -43,6 +44,8 @@ class OMillScene : public QQuickItem {
   Q_PROPERTY(bool highResCutPreviews READ highResCutPreviews WRITE setHighResCutPreviews NOTIFY
                  highResCutPreviewsChanged)
   Q_PROPERTY(bool isOpenGLES READ isOpenGLES NOTIFY isOpenGLESChanged)
+  // Width at the item's left, in item pixels, that something else covers.
+  Q_PROPERTY(qreal coveredLeft READ coveredLeft WRITE setCoveredLeft NOTIFY coveredLeftChanged)
   // Read by polling (the test driver's wait): it changes on the render thread.
   Q_PROPERTY(int drawnToolpaths READ drawnToolpaths)
 
@@ -69,6 +72,8 @@ public:
   bool highResCutPreviews() const { return m_highResCutPreviews; }
   void setHighResCutPreviews(bool on);
   bool isOpenGLES() const { return m_isOpenGLES; }
+  qreal coveredLeft() const { return m_coveredLeft; }
+  void setCoveredLeft(qreal width);
   // Workplans whose toolpath lines the last frame drew.
   int drawnToolpaths() const;
 
@@ -108,6 +113,9 @@ public:
   const OCamera& defaultCamera(CameraName name) const { return m_defaultCameras.at(name); }
   geode::Vec3 lockedCenter() const { return m_lockedCenter; }
   size_t queuedCameraOperations() const { return m_cameraOps.size(); }
+  // The uncovered part of the item in window device pixels, where the
+  // cameras frame what they aim at; the viewport itself is the whole window.
+  QRectF framedRect() const { return m_framedRect; }
   int frameTimerInterval() const { return m_frameTimer.interval(); }
 
 public slots:
@@ -127,6 +135,7 @@ signals:
   void previewModeChanged(PreviewMode mode);
   void highResCutPreviewsChanged(bool on);
   void isOpenGLESChanged(bool isOpenGLES);
+  void coveredLeftChanged();
   // The installed tool or its profile changed.
   void toolInvalidated();
   // After each zoom, with the camera's new distance; from the render thread.
@@ -138,6 +147,11 @@ private:
   void requestFrame();
   void queue(CameraOp op);
   void updateViewportSize();
+  // The uncovered part of the item now, in window device pixels.
+  QRectF uncoveredRect() const;
+  // Pans every user camera along when the uncovered part moves, so that
+  // what they frame stays where it was within it.
+  void followUncoveredRect();
   void createRenderer();
   void resetCamera(CameraName name);
   // lockedCenter when locked, else the point picked under the mouse.
@@ -159,6 +173,10 @@ private:
   PreviewMode m_previewMode = PreviewMode::CutsAndGCode;
   bool m_highResCutPreviews;
   bool m_isOpenGLES = false;
+  qreal m_coveredLeft = 0;
+  // The uncovered part that the user cameras are framed for.
+  QRectF m_framedRect;
+  geode::Vec2i m_framedViewportSize;
   QMetaObject::Connection m_mposConnection;
   QMetaObject::Connection m_toolOffsetConnection;
   QMetaObject::Connection m_toolConnection;

@@ -20,7 +20,7 @@ double OMillSceneInputHandler::ratio() const { return m_scene->sceneOptions().de
 
 void OMillSceneInputHandler::mousePressEvent(QMouseEvent* event) {
   if (m_dragMode == 0) {
-    const QPoint p = event->localPos().toPoint();
+    const QPoint p = mapToScene(event->localPos()).toPoint();
     if ((event->buttons() & Qt::LeftButton) && !m_controlHeld) {
       m_dragMode = 1;
     } else {
@@ -35,7 +35,7 @@ void OMillSceneInputHandler::mousePressEvent(QMouseEvent* event) {
 
 void OMillSceneInputHandler::mouseMoveEvent(QMouseEvent* event) {
   if (m_dragMode != 0 && event->buttons() != Qt::NoButton) {
-    const QPoint p = event->localPos().toPoint();
+    const QPoint p = mapToScene(event->localPos()).toPoint();
     const int dx = p.x() - m_lastX;
     const int dy = p.y() - m_lastY;
     const double r = ratio();
@@ -63,7 +63,7 @@ void OMillSceneInputHandler::wheelEvent(QWheelEvent* event) {
     h = event->angleDelta().x() / 120.0;
     v = event->angleDelta().y() / 120.0;
   }
-  const QPoint p = event->position().toPoint();
+  const QPoint p = mapToScene(event->position()).toPoint();
   const geode::Vec2 mouse(p.x() * ratio(), p.y() * ratio());
   if (m_dragMode == 0 && m_controlHeld) {
     m_dragMode = 2;

@@ -1,6 +1,8 @@
 // Turns mouse drags, wheel turns and the Control key over the 3D view into
 // the view item's camera commands. A child item that always covers the view,
 // so QML controls above the view still get their input first. GUI thread.
+// Points are in window device pixels, as the view's viewport is the whole
+// window while the item may sit right of a side panel.
 #pragma once
 
 #include <QPointer>

@@ -2194,3 +2194,97 @@ TEST_F(JourneyAppTest, AProgramWithTwoWorkOffsetsSaysWhyItCannotBeCut) {
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   expectPicture(pictureName);
 }
+
+namespace {
+
+// Bounding box of the pixels from column `from` on that pass a test.
+QRect boxOf(const QImage& image, int from, const std::function<bool(QRgb)>& test) {
+  QRect box;
+  for (int y = 0; y < image.height(); y++)
+    for (int x = from; x < image.width(); x++)
+      if (test(image.pixel(x, y))) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+// Where the dark side panels end, along the window's bottom row.
+int panelsRight(const QImage& image) {
+  const int y = image.height() - 3;
+  int x = 0;
+  while (x < image.width() && std::max({qRed(image.pixel(x, y)), qGreen(image.pixel(x, y)), qBlue(image.pixel(x, y))}) < 80)
+    x++;
+  return x;
+}
+
+}  // namespace
+
+// A plan generated with the file setup panel open is in sight right of the
+// panel, not behind it; Zoom to Fit frames the stock and the plan on it in
+// that uncovered part, and they follow it when the panel collapses.
+TEST_F(AppTest, AGeneratedPlanIsFramedRightOfTheOpenPanel) {
+  const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
+  QDir().mkpath(folder);
+  const QStringList pictures = {folder + "/view_generated_plan.png", folder + "/view_zoom_to_fit.png",
+                                folder + "/view_zoom_to_fit_collapsed.png"};
+  for (const QString& picture : pictures) QFile::remove(picture);
+  // A camera command takes effect with the frame after the one it asks for.
+  const auto shot = [](const QString& picture) { return "screenshot " + picture.toUtf8() + "\n"; };
+  writeText(home.path() + "/script.txt",
+            "click estimate\n"
+            "wait estimatePanel visible true\n"
+            "click newCamButton\n"
+            "wait convCamDialog visible true\n"
+            "click convCam_rectangularPocket\n"
+            "wait planCard_0\n"
+            "wait convCamDialog visible false\n"
+            "click genAllPlansButton\n"
+            "wait millScene drawnToolpaths 1\n" +
+                shot(pictures[0]) + shot(pictures[0]) +
+                "call camTopView trigger\n"
+                "call zoomToFit trigger\n" +
+                shot(pictures[1]) + shot(pictures[1]) +
+                "click collapseButton\n"
+                "wait panelStack width 20\n" +
+                shot(pictures[2]) + shot(pictures[2]) + "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+
+  const auto isStock = [](QRgb p) { return qRed(p) < 40 && qBlue(p) > 120 && qGreen(p) > 70 && qGreen(p) < 160; };
+  // The plan's corner marks.
+  const auto isMark = [](QRgb p) { return qRed(p) > 180 && qGreen(p) < 60 && qBlue(p) < 60; };
+  const auto isPath = [](QRgb p) {
+    const int low = std::min({qRed(p), qGreen(p), qBlue(p)}), high = std::max({qRed(p), qGreen(p), qBlue(p)});
+    return low > 170 && high - low < 24;
+  };
+  for (int i = 0; i < pictures.size(); i++) {
+    SCOPED_TRACE(pictures[i].toStdString());
+    const QImage image = QImage(pictures[i]).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(image.isNull()) << "no screenshot";
+    const int left = panelsRight(image);
+    ASSERT_GT(left, 50) << "no side panel";
+    // Seen right of the panels: what they cover does not count.
+    const QRect stock = boxOf(image, left, isStock);
+    const QRect plan = boxOf(image, left, isMark);
+    ASSERT_GT(stock.width(), 200) << "no stock in sight";
+    ASSERT_GT(plan.width(), 100) << "the plan's marks are not in sight";
+    EXPECT_GT(stock.left(), left + 10);
+    EXPECT_GT(plan.left(), left + 10);
+    // Its toolpath is drawn between the marks.
+    int path = 0;
+    for (int y = plan.top(); y <= plan.bottom(); y++)
+      for (int x = plan.left(); x <= plan.right(); x++)
+        if (isPath(image.pixel(x, y))) path++;
+    EXPECT_GT(path, 200);
+    if (i == 0) continue;
+    // Framed: the stock centred in the uncovered width, the plan on it; the
+    // fit fills most of that width, and the collapse keeps the zoom.
+    const int uncovered = image.width() - left;
+    EXPECT_NEAR(stock.center().x(), left + uncovered / 2, uncovered / 20);
+    EXPECT_TRUE(stock.adjusted(-20, -20, 20, 20).contains(plan));
+    if (i == 1) {
+      EXPECT_GT(stock.width(), uncovered * 7 / 10);
+    }
+  }
+}
