@@ -4,6 +4,7 @@
 // in exactly the reverse order.
 #include <QApplication>
 #include <memory>
+#include <utility>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
@@ -228,8 +229,20 @@ int main(int argc, char* argv[]) {
   screenshotAndQuitIfRequested(window);
   runTestDriverIfRequested(window);
 
-  for (const QString& argument : parser.positionalArguments())
-    fileOpenFilter.processIncomingUrl(QUrl(argument, QUrl::TolerantMode));
+  // Opened once the window shows, so that a long bundle opens with progress
+  // in a live window rather than before its first frame.
+  const QStringList arguments = parser.positionalArguments();
+  // Frames may queue more calls before the first runs; only that one opens.
+  auto opened = std::make_shared<bool>(false);
+  QObject::connect(
+      window, &QQuickWindow::frameSwapped, &fileOpenFilter,
+      [&fileOpenFilter, arguments, opened] {
+        if (std::exchange(*opened, true))
+          return;
+        for (const QString& argument : arguments)
+          fileOpenFilter.processIncomingUrl(QUrl(argument, QUrl::TolerantMode));
+      },
+      Qt::QueuedConnection);
 
   QTimer::singleShot(1000, &versionUpdater, &OVersionUpdater::checkForNewVersionAsync);
 

@@ -102,14 +102,14 @@ OTabPanel {
     }
 
     ButtonGroup { id: planCardGroup; exclusive: true }
-    // By row: the document's list answers count and get(row).
     Repeater {
         id: planCards
-        model: panel.openFiles.count
+        // By rows: a new plan adds its card, the others stay.
+        model: panel.openFiles
         delegate: OEstimateFile {
             objectName: "planCard_" + index
             width: panel.width - 32
-            plan: panel.openFiles.get(index)
+            plan: model.item
             ButtonGroup.group: planCardGroup
             onHelpRequested: panel.helpRequested(fileUrl)
             onPlanSetupRequested: panel.planSetupRequested()

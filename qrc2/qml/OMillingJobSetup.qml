@@ -59,11 +59,12 @@ OTabPanel {
     ButtonGroup { id: planCardGroup; exclusive: true }
     Repeater {
         id: planCards
-        model: panel.openFiles.count
+        // By rows: a new plan adds its card, the others stay.
+        model: panel.openFiles
         delegate: OMillingJobSetupFile {
             objectName: "planSetupCard_" + index
             width: panel.width - 32
-            plan: panel.openFiles.get(index)
+            plan: model.item
             ButtonGroup.group: planCardGroup
         }
         onItemAdded: panel.cardRevision++

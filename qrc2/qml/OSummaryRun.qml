@@ -17,11 +17,12 @@ OTabPanel {
 
     ButtonGroup { id: summaryCardGroup; exclusive: true }
     Repeater {
-        model: panel.openFiles.count
+        // By rows: a new plan adds its card, the others stay.
+        model: panel.openFiles
         delegate: OSummaryRunFile {
             objectName: "summaryCard_" + index
             width: panel.width - 32
-            plan: panel.openFiles.get(index)
+            plan: model.item
             ButtonGroup.group: summaryCardGroup
         }
     }

@@ -577,6 +577,36 @@ ApplicationWindow {
         title: "Could not open the file"
         standardButtons: Dialog.Ok
     }
+    // Shown while a bundle's plans are made; the window keeps drawing.
+    ODialog {
+        id: bundleProgressDialog
+        objectName: "bundleProgressDialog"
+        readonly property int total: Document.bundlePlansTotal || 0
+        readonly property int made: Document.bundlePlansOpened || 0
+        parent: Overlay.overlay
+        x: (parent.width - width) / 2
+        y: (parent.height - height) / 2
+        width: 560
+        title: "Opening the bundle"
+        closeButtonVisible: false
+        visible: total > 0
+        ColumnLayout {
+            anchors { left: parent.left; right: parent.right }
+            spacing: 12
+            OText {
+                objectName: "bundleProgressText"
+                text: "Making plan " + Math.min(bundleProgressDialog.made + 1, bundleProgressDialog.total)
+                      + " of " + bundleProgressDialog.total + "…"
+            }
+            ProgressBar {
+                objectName: "bundleProgressBar"
+                Layout.fillWidth: true
+                from: 0
+                to: Math.max(1, bundleProgressDialog.total)
+                value: bundleProgressDialog.made
+            }
+        }
+    }
     Connections {
         target: Document
         function onNeedsWorkspaceResetConfirmed(planUrl) {

@@ -112,6 +112,13 @@ bool KorvexBundleLoader::loadBundle(ODocument* document) {
     return false;
   if (meta.contains(kPlans) && !meta.value(kPlans).isArray())
     return false;
+  const int planCount = meta.value(kPlans).toArray().size();
+  if (planCount > kMaxPlans) {
+    m_refusal = QStringLiteral("This bundle holds %1 plans; Korvex Tools opens at most %2 plans at once.")
+                    .arg(planCount)
+                    .arg(kMaxPlans);
+    return false;
+  }
   if (document->useProjectStock())
     applyStockAndFixtures(document, meta);
   const bool loaded = loadPlans(document, meta);
@@ -266,7 +273,9 @@ bool KorvexBundleLoader::loadPlans(ODocument* document, const QJsonObject& meta)
     OMillToolLibrary::instance()->addImportedTool(record.toObject());
   }
 
+  int opened = 0;
   for (const auto& [element, urls] : unpacked) {
+    document->reportBundleProgress(opened++, unpacked.size());
     qCDebug(lcBundle) << "unpacked plans" << urls;
     if (urls.isEmpty()) {
       qCWarning(lcBundle) << "could not find any plans to load!";

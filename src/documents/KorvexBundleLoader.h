@@ -24,6 +24,8 @@ class KorvexBundleLoader : public QObject {
  public:
   static constexpr qint64 kMaxMetaBytes = 16 << 20;
   static constexpr qint64 kMaxUnpackedBytes = qint64(2) << 30;
+  // More plans than any bench job holds; refused before anything is unpacked.
+  static constexpr int kMaxPlans = 500;
 
   // Unpacks below a folder of its own inside the process's bundle folder
   // (below the cache location, removed when the process ends).
@@ -47,6 +49,9 @@ class KorvexBundleLoader : public QObject {
   // or not text, a missing entry, or data beyond the limits.
   QList<QUrl> unpack(const QJsonArray& files, const QString& subfolder);
   bool failed() const { return m_failed; }
+  // After a failed load: the sentence for a refused bundle, empty for a
+  // corrupt one.
+  QString refusal() const { return m_refusal; }
   // The folder this bundle unpacks into.
   QString folder() const { return m_folder; }
 
@@ -65,4 +70,5 @@ class KorvexBundleLoader : public QObject {
   qint64 m_maxUnpackedBytes = kMaxUnpackedBytes;
   qint64 m_unpackedBytes = 0;
   bool m_failed = false;
+  QString m_refusal;
 };

@@ -1,5 +1,6 @@
 #include "documents/ODocument.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <algorithm>
 #include <QDir>
@@ -111,6 +112,11 @@ OPlan* ODocument::importFile(QUrl filePath) {
     return plan;
   }
   if (isBundleName(filePath.fileName(QUrl::FullyDecoded))) {
+    // The window stays live while a bundle opens; a second one waits its turn.
+    if (m_bundlePlansTotal > 0) {
+      reportLoadError(QStringLiteral("Korvex Tools is still opening a bundle. Open %1 when it is done.").arg(shown));
+      return nullptr;
+    }
     if (m_plans.count() > 0) {
       qDebug() << "Asking to clear workspace";
       emit needsWorkspaceResetConfirmed(filePath);
@@ -120,11 +126,13 @@ OPlan* ODocument::importFile(QUrl filePath) {
     const QString path = filePath.toLocalFile();
     if (!QFile::exists(path))
       qDebug() << "ERROR: project file not found: " << filePath;
-    if (!loadBundle(path)) {
+    QString refusal;
+    if (!loadBundle(path, &refusal)) {
       clearWorkspace();
-      reportLoadError(QStringLiteral("Korvex Tools could not load this file. It may be corrupt or from a "
-                                     "newer version of Korvex Tools. (%1)")
-                          .arg(shown));
+      reportLoadError(!refusal.isEmpty() ? refusal
+                                         : QStringLiteral("Korvex Tools could not load this file. It may be corrupt or from a "
+                                                          "newer version of Korvex Tools. (%1)")
+                                               .arg(shown));
     }
     return nullptr;
   }
@@ -245,9 +253,10 @@ void ODocument::importProjectFromResource(const QString& rsrc) {
   if (m_plans.count() > 0)
     clearWorkspace();
   qDebug() << "Loading environment from internal resource " << rsrc;
-  if (!loadBundle(rsrc)) {
+  QString refusal;
+  if (!loadBundle(rsrc, &refusal)) {
     clearWorkspace();
-    reportLoadError(QStringLiteral("Korvex Tools could not load this resource. (%1)").arg(rsrc));
+    reportLoadError(!refusal.isEmpty() ? refusal : QStringLiteral("Korvex Tools could not load this resource. (%1)").arg(rsrc));
   }
 }
 
@@ -385,10 +394,25 @@ void ODocument::dropMarkersOf(OPlan* plan) {
     removeGeomMarker(marker);
 }
 
-bool ODocument::loadBundle(const QString& path) {
+bool ODocument::loadBundle(const QString& path, QString* refusal) {
   QFile file(path);
   KorvexBundleLoader loader(&file);
-  return loader.load(this);
+  const bool loaded = loader.load(this);
+  reportBundleProgress(0, 0);
+  *refusal = loader.refusal();
+  return loaded;
+}
+
+void ODocument::reportBundleProgress(int opened, int total) {
+  m_bundlePlansOpened = opened;
+  m_bundlePlansTotal = total;
+  emit bundleProgressChanged();
+  // A frame every 100 ms at most: drawing after each small plan would cost
+  // more than making it.
+  if (total > 0 && (!m_sinceEvents.isValid() || m_sinceEvents.hasExpired(100))) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_sinceEvents.start();
+  }
 }
 
 void ODocument::reportLoadError(const QString& description) {

@@ -4,6 +4,7 @@
 // the whole process (QML: "Document"). GUI thread only.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QUrl>
@@ -28,6 +29,9 @@ class ODocument : public QObject {
   Q_PROPERTY(OMillStock* stock READ stock CONSTANT)
   Q_PROPERTY(OCylindricalStock* cylindricalStock READ cylindricalStock CONSTANT)
   Q_PROPERTY(StepSize stepSize READ stepSize WRITE setStepSize NOTIFY stepSizeChanged)
+  // While a bundle opens: its plan count and how many are made; both 0 otherwise.
+  Q_PROPERTY(int bundlePlansTotal READ bundlePlansTotal NOTIFY bundleProgressChanged)
+  Q_PROPERTY(int bundlePlansOpened READ bundlePlansOpened NOTIFY bundleProgressChanged)
 
  public:
   // Stored only; the jog pages map it to distances.
@@ -44,6 +48,11 @@ class ODocument : public QObject {
   OMillStock* stock() { return &m_stock; }
   OCylindricalStock* cylindricalStock() { return &m_cylindricalStock; }
   StepSize stepSize() const { return m_stepSize; }
+  int bundlePlansTotal() const { return m_bundlePlansTotal; }
+  int bundlePlansOpened() const { return m_bundlePlansOpened; }
+  // The opening bundle's progress; then lets the window repaint (user input
+  // waits until the bundle is open).
+  void reportBundleProgress(int opened, int total);
   // Whether the next project bundle also brings its stock and fixturing.
   bool useProjectStock() const { return m_useProjectStock; }
   // Opens a file unpacked from a bundle as its plan: only a local design
@@ -108,6 +117,7 @@ class ODocument : public QObject {
  signals:
   void dirtyChanged(bool arg);
   void stepSizeChanged(ODocument::StepSize arg);
+  void bundleProgressChanged();
   void planAdded(OPlan* plan);
   void planAboutToBeRemoved(OPlan* plan);
   void needsCompanionFilesForPlan(OPlan* plan);
@@ -131,7 +141,8 @@ class ODocument : public QObject {
   void dropMarkersOf(OPlan* plan);
   void reportLoadError(const QString& description);
   // Reads the bundle at the path (a file or a resource) into the document.
-  bool loadBundle(const QString& path);
+  // On failure, refusal receives the loader's own sentence, if it has one.
+  bool loadBundle(const QString& path, QString* refusal);
   // For plans that left the list or never entered it.
   void deleteLaterIfOwned(OPlan* plan);
 
@@ -143,4 +154,7 @@ class ODocument : public QObject {
   StepSize m_stepSize = LargeStep;
   bool m_dirty = false;
   bool m_useProjectStock = false;
+  int m_bundlePlansTotal = 0;
+  int m_bundlePlansOpened = 0;
+  QElapsedTimer m_sinceEvents;
 };

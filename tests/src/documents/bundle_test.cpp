@@ -561,3 +561,37 @@ TEST_F(BundleTest, APoisonedSavedStockGivesWayToTheDefault) {
 }
 
 }  // namespace
+
+TEST_F(BundleTest, TooManyPlansAreRefusedWithTheLimitBeforeAnythingIsUnpacked) {
+  QJsonArray plans;
+  // Empty elements: the count alone refuses the bundle.
+  for (int i = 0; i <= KorvexBundleLoader::kMaxPlans; ++i) plans.append(QJsonObject{});
+  const QString path = folder.filePath("many.kxp");
+  writeZip(path, {{"meta.json", meta({{"version", 1}, {"plans", plans}})}, {"plan-files/p0.gcode", kProgram}});
+  QSignalSpy progress(&document, &ODocument::bundleProgressChanged);
+  EXPECT_EQ(reopen(document, path),
+            QStringList{"This bundle holds 501 plans; Korvex Tools opens at most 500 plans at once."});
+  EXPECT_EQ(document.plans()->count(), 0);
+  EXPECT_EQ(progress.count(), 1);  // only the reset after the refusal
+  EXPECT_EQ(document.bundlePlansTotal(), 0);
+}
+
+TEST_F(BundleTest, OpeningReportsEachPlanAndEndsWithNoProgress) {
+  Entries entries;
+  QJsonArray plans;
+  for (int i = 0; i < 3; ++i) {
+    const QString name = QStringLiteral("p%1.gcode").arg(i);
+    plans.append(gcodeElement(name));
+    entries.push_back({"plan-files/" + name, kProgram});
+  }
+  entries.push_back({"meta.json", meta({{"version", 1}, {"plans", plans}})});
+  const QString path = folder.filePath("three.kxp");
+  writeZip(path, entries);
+  QList<std::pair<int, int>> seen;
+  QObject::connect(&document, &ODocument::bundleProgressChanged, [&] {
+    seen.append({document.bundlePlansOpened(), document.bundlePlansTotal()});
+  });
+  EXPECT_TRUE(reopen(document, path).isEmpty());
+  EXPECT_EQ(document.plans()->count(), 3);
+  EXPECT_EQ(seen, (QList<std::pair<int, int>>{{0, 3}, {1, 3}, {2, 3}, {0, 0}}));
+}

@@ -1,11 +1,14 @@
 import QtQuick 2.11
 
-// The document as the shell uses it: a plan list answering count and
-// get(row), and a record of what the shell asked of it.
+// The document as the shell uses it: a plan list model (role "item")
+// answering count and get(row), and a record of what the shell asked of it.
 QtObject {
-    property QtObject plans: QtObject {
+    property ListModel plans: ListModel {
         property var items: []
-        readonly property int count: items.length
+        onItemsChanged: {
+            clear()
+            for (var i = 0; i < items.length; ++i) append({ item: items[i] })
+        }
         function get(row) { return items[row] }
     }
     property int stepSize: 2
