@@ -43,8 +43,8 @@ public:
   // announced once, however often its first line is offered.
   bool isTopAnnounced() const { return m_heap.front().announced; }
   void setTopAnnounced() { m_heap.front().announced = true; }
-  // Whether the current job raised the driver's question that waits for
-  // its answer.
+  // Whether the current job asked for a tool change, which it waits for
+  // the answer of.
   bool isTopAsking() const { return m_heap.front().asking; }
   void setTopAsking() { m_heap.front().asking = true; }
 

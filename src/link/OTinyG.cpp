@@ -118,12 +118,14 @@ void OTinyG::getNextLine() {
     m_wakeLock.keepAwake();
     OMachineRunnable& job = m_queue.top();
     if (job.currentIndex == 0 && !m_queue.isTopAnnounced()) {
-      // The job that asked waits for the answer, even when the delegate's
-      // state already says go (a tool stored before its change has ended).
+      // A job that asked for a tool change waits for the answer, even when
+      // the delegate's state already says go (a tool stored before its
+      // change has ended). Other questions are settled by the state alone:
+      // their handlers answer by changing it.
       if (m_requestPending && m_queue.isTopAsking()) return;
       const Question question = m_delegate ? askDelegate(job) : Question::None;
       if (question != Question::None) {
-        if (!m_requestPending) m_queue.setTopAsking();
+        if (!m_requestPending && question == Question::ToolChange) m_queue.setTopAsking();
         lock.unlock();
         if (!m_requestPending) emitRequest(question, job);
         return;

@@ -267,6 +267,7 @@ class DelegateAnswerTest : public DriverTest, public ::testing::WithParamInterfa
 // The delegate may say go before its request has ended: a tool change stores
 // the new tool and then still moves the machine back. The job that asked
 // waits for the answer all the same, while the request's own moves run.
+// Only the tool change: the other requests' handlers answer by the state.
 TEST_P(DelegateAnswerTest, JobThatAskedWaitsForTheAnswerEvenWhenTheDelegateAlreadySaysGo) {
   const QuestionCase& c = GetParam();
   RecordingSimulator simulator(TinyGSingle);
@@ -298,7 +299,7 @@ TEST_P(DelegateAnswerTest, JobThatAskedWaitsForTheAnswerEvenWhenTheDelegateAlrea
   driver->setDelegate(nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Questions, DelegateAnswerTest, ::testing::ValuesIn(kQuestionCases), questionName);
+INSTANTIATE_TEST_SUITE_P(Questions, DelegateAnswerTest, ::testing::Values(kQuestionCases[0]), questionName);
 
 TEST_F(DriverTest, PauseAndResumeHoldAndContinueTheRunningJob) {
   SimulatedController simulator(simulatorOptions(TinyGSingle, false));
