@@ -255,11 +255,7 @@ public:
       // The time that passed belongs to the motion queued before these
       // bytes: a move they start begins now, not at the last wake.
       m_controller.service(now);
-      for (size_t i = 0; i < m_ports.size(); ++i) {
-        std::string received;
-        m_ports[i]->readAvailable(received);
-        if (!received.empty()) m_controller.receive(static_cast<int>(i), received);
-      }
+      receiveAvailable();
       serve(now);
     }
     for (auto& port : m_ports) port->writePending();
@@ -273,9 +269,25 @@ public:
 private:
   static constexpr double kIdleTickS = 0.05;    // also how soon a 1200-baud touch is seen
   static constexpr double kBootDelayS = 0.2;    // lets the last answer out first
+  // Queue flush, kill and reset: each throws away the input waiting.
+  static constexpr const char* kClearingCharacters = "%\x04\x18";
 
   double elapsedSeconds() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+  }
+
+  // Bytes waiting on the data port were delivered before this turn, so a
+  // queue flush, kill or reset read now from the primary port acts on them
+  // too: the data comes in ahead of the primary's bytes from that character on.
+  void receiveAvailable() {
+    std::vector<std::string> received(m_ports.size());
+    for (size_t i = 0; i < m_ports.size(); ++i) m_ports[i]->readAvailable(received[i]);
+    const size_t clearing = received[0].find_first_of(kClearingCharacters);
+    const size_t primaryFirst = clearing == std::string::npos ? received[0].size() : clearing;
+    if (primaryFirst > 0) m_controller.receive(0, std::string_view(received[0]).substr(0, primaryFirst));
+    for (size_t i = 1; i < m_ports.size(); ++i)
+      if (!received[i].empty()) m_controller.receive(static_cast<int>(i), received[i]);
+    if (primaryFirst < received[0].size()) m_controller.receive(0, std::string_view(received[0]).substr(primaryFirst));
   }
 
   void serve(double now) {
