@@ -2288,3 +2288,48 @@ TEST_F(AppTest, AGeneratedPlanIsFramedRightOfTheOpenPanel) {
     }
   }
 }
+
+// A bundle whose board refuses its drill file and whose other plan is no
+// design: one message names both by the bundle and the entry, keeps its
+// line breaks, and says that slots are not read (pictured).
+TEST_F(AppTest, ABundlesFailingPlansAreListedInOneMessage) {
+  const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
+  QDir().mkpath(folder);
+  const QString picture = folder + "/bundle_failing_plans.png";
+  QFile::remove(picture);
+  const QDir dir(home.path());
+  writeFile(dir, "board.gtl", gerberRects({{10, 10, 30, 12}}));
+  writeFile(dir, "board.drl", "M48\nMETRIC\nT1C0.8\n%\nT1\nX11.0Y11.0\nX12.0Y11.0G85X20.0Y11.0\nM30\n");
+  writeText(home.path() + "/meta.json",
+            R"({"version": 1, "plans": [
+                 {"files": ["board.gtl", "board.drl"], "layers": {"Holes": "board.drl"}},
+                 {"files": ["notes.xyz"]}]})");
+  QProcess zip;
+  zip.setWorkingDirectory(home.path());
+  zip.start("python3", {"-c",
+                        "import zipfile\n"
+                        "with zipfile.ZipFile('job.kxm', 'w') as z:\n"
+                        "  for name in ['board.gtl', 'board.drl']: z.write(name, 'plan-files/' + name)\n"
+                        "  z.writestr('plan-files/notes.xyz', 'notes')\n"
+                        "  z.write('meta.json')\n"});
+  ASSERT_TRUE(zip.waitForFinished(30000));
+  ASSERT_EQ(zip.exitCode(), 0) << zip.readAllStandardError().toStdString();
+  writeText(home.path() + "/script.txt",
+            "wait fileErrorDialog visible true\n"
+            "screenshot " + picture.toUtf8() + "\n"
+            "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({dir.filePath("job.kxm")}, env, true);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
+  EXPECT_TRUE(result.log.contains(
+      "2 parts of \u201cjob.kxm\u201d could not be opened:\n\n"
+      "The drill file could not be read: Line 7 holds a drilled slot (G85), and slots are not read: "
+      "'X12.0Y11.0G85X20.0Y11.0'.\njob.kxm/plan-files/board.drl\n\n"
+      "Korvex Tools doesn't recognize the type of this file (job.kxm/plan-files/notes.xyz)"))
+      << result.log.toStdString();
+  const QImage image(picture);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_GT(colourCount(image), 8);
+}
