@@ -2333,3 +2333,25 @@ TEST_F(AppTest, ABundlesFailingPlansAreListedInOneMessage) {
   ASSERT_FALSE(image.isNull());
   EXPECT_GT(colourCount(image), 8);
 }
+
+// The stock question with its paragraph break and its buttons in one row
+// (pictured; the row is measured by the main window's QML test).
+TEST_F(AppTest, TheStockQuestionKeepsItsParagraphs) {
+  const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
+  QDir().mkpath(folder);
+  const QString picture = folder + "/stock_question.png";
+  QFile::remove(picture);
+  writeText(home.path() + "/script.txt",
+            "show kxpQueryDialog\n"
+            "wait kxpQueryDialog opened true\n"
+            "screenshot " + picture.toUtf8() + "\n"
+            "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({}, env, true);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
+  const QImage image(picture);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_GT(colourCount(image), 8);
+}

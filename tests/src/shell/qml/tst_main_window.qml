@@ -658,4 +658,20 @@ TestCase {
         var text = String(item[data.property])
         verify(text.indexOf(data.part) >= 0, text)
     }
+
+    // The stock question's three buttons stand on one line, inside the dialog.
+    function test_stock_question_buttons_stand_in_one_row() {
+        var dialog = find("kxpQueryDialog")
+        dialog.open()
+        tryCompare(dialog, "opened", true)
+        var names = ["kxpCancel", "kxpPlansOnly", "kxpPlansAndStock"]
+        var tops = names.map(function(name) { var b = find(name); return b.mapToItem(null, 0, 0).y })
+        var bottoms = names.map(function(name) { var b = find(name); return b.mapToItem(null, 0, b.height).y })
+        compare(tops[1], tops[0])
+        compare(tops[2], tops[0])
+        compare(bottoms[2], bottoms[0])
+        // Inside the dialog, with its padding below.
+        var bottom = dialog.background.mapToItem(null, 0, dialog.background.height).y
+        verify(bottoms[2] <= bottom - dialog.dialogPadding, bottoms[2] + " above " + bottom)
+    }
 }
