@@ -369,4 +369,19 @@ TestCase {
         waitForRendering(card)
         picture(data.picture)
     }
+
+    // Every choice of the drawing's combo boxes is shown whole.
+    function test_svg_choices_are_not_cut() {
+        showPlan("OSVGPlan")
+        ;["invertMode", "cutoutPlacement", "scaleFrom"].forEach(function(name) {
+            var combo = field(name)
+            var before = combo.currentIndex
+            for (var i = 0; i < combo.count; ++i) {
+                combo.currentIndex = i
+                waitForRendering(combo)
+                verify(!combo.contentItem.truncated, name + ": " + combo.textAt(i))
+            }
+            combo.currentIndex = before
+        })
+    }
 }
