@@ -2355,3 +2355,30 @@ TEST_F(AppTest, TheStockQuestionKeepsItsParagraphs) {
   ASSERT_FALSE(image.isNull());
   EXPECT_GT(colourCount(image), 8);
 }
+
+// The position readout and the installed tool over a dense program keep
+// their backings (pictured; measured by the main window's QML test).
+TEST_F(AppTest, ReadoutsStayReadableOverADenseProgram) {
+  const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
+  QDir().mkpath(folder);
+  const QString picture = folder + "/readouts_over_dense_program.png";
+  QFile::remove(picture);
+  // A zigzag of lines 0.5 mm apart over the whole stock.
+  QByteArray program = "G21\nT1 M6\nG0 X0 Y0\n";
+  for (int i = 0; i <= 200; ++i)
+    program += "G1 X" + QByteArray::number(i % 2 ? 127 : 0) + " Y" + QByteArray::number(i * 0.5) + " F500\n";
+  writeText(home.path() + "/dense.gcode", program);
+  writeText(home.path() + "/script.txt",
+            "wait planCard_0\n"
+            "show estimate\n"
+            "screenshot " + picture.toUtf8() + "\n"
+            "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({home.path() + "/dense.gcode"}, env, true);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
+  const QImage image(picture);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_GT(colourCount(image), 8);
+}

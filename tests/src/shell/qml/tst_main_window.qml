@@ -674,4 +674,29 @@ TestCase {
         var bottom = dialog.background.mapToItem(null, 0, dialog.background.height).y
         verify(bottoms[2] <= bottom - dialog.dialogPadding, bottoms[2] + " above " + bottom)
     }
+
+    // The position readout and the installed tool lie on backings dark and
+    // opaque enough that toolpaths behind them never drown white text.
+    function test_readouts_over_the_view_have_backings_data() {
+        return [
+            {tag: "position", backing: "droBacking", texts: ["droX", "droY", "droZ", "droCaption"]},
+            {tag: "installed tool", backing: "installedToolBacking", texts: ["installedTool"]},
+        ]
+    }
+    function test_readouts_over_the_view_have_backings(data) {
+        click("estimate")
+        var backing = find(data.backing)
+        verify(backing, data.backing)
+        tryVerify(function() { return backing.visible && backing.width > 0 })
+        verify(backing.color.a >= 0.75, "opaque enough: " + backing.color.a)
+        verify(Math.max(backing.color.r, backing.color.g, backing.color.b) <= 0.15, "dark: " + backing.color)
+        var b = backing.mapToItem(null, 0, 0)
+        data.texts.forEach(function(name) {
+            var text = find(name)
+            verify(text.visible && text.width > 0, name)
+            var t = text.mapToItem(null, 0, 0)
+            verify(t.x >= b.x && t.y >= b.y && t.x + text.width <= b.x + backing.width
+                   && t.y + text.height <= b.y + backing.height, name + " lies on its backing")
+        })
+    }
 }
