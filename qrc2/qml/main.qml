@@ -170,7 +170,15 @@ ApplicationWindow {
         versionBeforeConnect = Mill.millSetup.millVersionString
         console.log("==got MainWindowIndex " + MainWindowIndex + " ControlWindowIndex " + ControlWindowIndex
                     + " NumScreens " + NumScreens)
-        placeOnScreen(mainWindow, MainWindowIndex, 10, 55)
+        var screens = Qt.application.screens
+        if (MainWindowIndex >= 0 && MainWindowIndex < screens.length) {
+            var screen = screens[MainWindowIndex]
+            var place = Rules.windowPlacement(screen, mainWindow.width, mainWindow.height, 10, 55)
+            mainWindow.screen = screen
+            mainWindow.x = place.x
+            mainWindow.y = place.y
+            if (place.maximized && !SingleMonitorControl) mainWindow.showMaximized()
+        }
         if (SingleMonitorControl) {
             mainWindow.showFullScreen()
             navigation.visible = false

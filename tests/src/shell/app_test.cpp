@@ -2382,3 +2382,18 @@ TEST_F(AppTest, ReadoutsStayReadableOverADenseProgram) {
   ASSERT_FALSE(image.isNull());
   EXPECT_GT(colourCount(image), 8);
 }
+
+// On a screen of the window's own size the first window starts at the
+// screen's corner, whole on screen, and not at the usual offset that would
+// push its bottom and the SETTINGS tab off.
+TEST_F(AppTest, TheFirstWindowFitsAScreenOfItsOwnSize) {
+  writeText(home.path() + "/script.txt",
+            "wait mainWindow x 0\n"
+            "wait mainWindow y 0\n"
+            "wait settings visible true\n"
+            "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+}
