@@ -143,7 +143,7 @@ OCardView {
             readonly property var tool: model.tool
             readonly property var key: model.key
             readonly property string label: Rules.toolRowLabel(model.display, model.optional, card.isSTL,
-                                                              qsTr(" (optional)"))
+                                                              qsTr(" (optional)"), index)
             readonly property int toolIndex: tool ? OMillToolLibrary.indexOf(tool) : OMillToolLibrary.count
             property var chosenTool: null
             onToolChanged: card.rowRevision++

@@ -384,4 +384,29 @@ TestCase {
             combo.currentIndex = before
         })
     }
+
+    // Each of a generated plan's tool rows carries a label.
+    function test_generated_plans_label_their_tool_rows_data() {
+        return [
+            { tag: "drawing", plan: "OSVGPlan", labels: ["Tool 1", "Tool 2 (optional)", "Tool 3 (optional)"] },
+            { tag: "board", plan: "OGerberPlan", labels: ["Tool 1", "Tool 2 (optional)", "Tool 3 (optional)"] },
+            { tag: "text", plan: "OGeneratedTextPlan", labels: ["Tool 1", "Tool 2 (optional)", "Tool 3 (optional)"] },
+            { tag: "pocket, one tool", plan: "OConversationalCAMPlan", type: OConversationalCAMPlan.RECTANGULAR_POCKET,
+              labels: ["Tool 1"] }
+        ]
+    }
+    function test_generated_plans_label_their_tool_rows(data) {
+        showPlan(data.plan, data.type)
+        var expected = data.labels
+        compare(card.tools.rowCount(), expected.length)
+        for (var i = 0; i < expected.length; ++i) {
+            var row = field("toolRow_" + i)
+            compare(row.label, expected[i])
+            var shown = []
+            for (var c = 0; c < row.children.length; ++c)
+                if (row.children[c].text === expected[i]) shown.push(row.children[c])
+            compare(shown.length, 1, "the label is drawn")
+            verify(shown[0].visible && shown[0].height > 0)
+        }
+    }
 }
