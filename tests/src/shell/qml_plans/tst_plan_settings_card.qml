@@ -219,7 +219,7 @@ TestCase {
         var big = OMillToolLibrary.toolForName("1/4\" 2 Flute Flat End Mill")
         compare(plan.tools.toolForKey(0), small)
         var combo = field("toolCombo_1")
-        var index = OMillToolLibrary.indexOf(big)
+        var index = combo.model.indexOf(big)
         combo.currentIndex = index
         combo.activated(index)
         compare(plan.tools.toolForKey(1), null, "written after a zero-delay timer")
@@ -408,5 +408,37 @@ TestCase {
             compare(shown.length, 1, "the label is drawn")
             verify(shown[0].visible && shown[0].height > 0)
         }
+    }
+
+    // A plan's tool choices are the milling tools and "None", never a probe;
+    // picking a probe in the tool library leaves the row as it was.
+    function test_tool_choices_offer_no_probes() {
+        showPlan("OSVGPlan")
+        var combo = field("toolCombo_0")
+        var probes = 0
+        var aProbe = null
+        for (var row = 0; row < OMillToolLibrary.noNullModel.rowCount(); ++row) {
+            var tool = OMillToolLibrary.noNullModel.get(row)
+            if (tool.group === OMillTool.Probe) {
+                ++probes
+                aProbe = tool
+                compare(combo.find(tool.name), -1, tool.name + " is not offered")
+            } else {
+                verify(combo.find(tool.name) >= 0, tool.name + " is offered")
+            }
+        }
+        verify(probes > 0, "the library has a probe")
+        compare(combo.count, OMillToolLibrary.noNullModel.rowCount() - probes + 1)
+        compare(combo.textAt(combo.count - 1), "None")
+        var before = plan.tools.toolForKey(0)
+        verify(before)
+        var library = card.toolLibraryPage
+        verify(library, "the card's tool library")
+        library.targetCombo = combo
+        library.select(aProbe)
+        library.confirm()
+        wait(0)
+        compare(plan.tools.toolForKey(0), before)
+        compare(combo.currentText, before.name)
     }
 }
