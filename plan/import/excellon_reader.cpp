@@ -111,7 +111,10 @@ bool ExcellonState::read_coordinate_words(const std::string& text, size_t pos) {
   while (pos < text.size()) {
     const char c = text[pos];
     if (c != 'X' && c != 'Y') {
-      error = geode::format("Unsupported opcode on line %d: '%s'.", line, text);
+      // Board programs write slots this way; name them, not an opcode.
+      error = text.compare(pos, 3, "G85") == 0
+                  ? geode::format("Line %d holds a drilled slot (G85), and slots are not read: '%s'.", line, text)
+                  : geode::format("Unsupported opcode on line %d: '%s'.", line, text);
       return false;
     }
     bool out_of_range = false;

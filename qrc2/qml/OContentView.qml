@@ -114,7 +114,15 @@ OMillScene {
         }
     }
 
+    // Readable over dense toolpaths.
+    Rectangle {
+        objectName: "installedToolBacking"
+        anchors { fill: installedTool; margins: -4 }
+        color: theme.overlayBackingColor
+        radius: 4
+    }
     OText {
+        id: installedTool
         objectName: "installedTool"
         anchors.top: timeRow.bottom
         anchors.topMargin: 0

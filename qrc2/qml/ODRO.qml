@@ -9,43 +9,59 @@ Column {
     spacing: 2
     property bool aaxison: false
     DROPosition { id: position }
-    ODROLabel {
-        objectName: "droX"
-        anchors.right: parent.right
-        rawValue: position.position.x
-        label: "X"
-        font.pointSize: 14
-    }
-    ODROLabel {
-        objectName: "droY"
-        anchors.right: parent.right
-        rawValue: position.position.y
-        label: "Y"
-        font.pointSize: 14
-    }
-    ODROLabel {
-        objectName: "droZ"
-        anchors.right: parent.right
-        rawValue: position.position.z
-        label: "Z"
-        font.pointSize: 14
-    }
-    ODROLabel {
-        objectName: "droA"
-        anchors.right: parent.right
-        visible: dro.aaxison
-        rawValue: position.a
-        label: "A"
-        unitoverride: "\u00b0"
-        noConversion: true
-        font.pointSize: 14
-    }
-    Text {
-        objectName: "droCaption"
-        anchors.right: parent.right
-        text: position.caption
-        color: "white"
-        font.pointSize: 10
+    // The readout on a backing of its own width, readable over dense toolpaths.
+    Item {
+        width: parent.width
+        height: readout.height
+        Rectangle {
+            objectName: "droBacking"
+            anchors { fill: readout; margins: -6 }
+            color: theme.overlayBackingColor
+            radius: 4
+        }
+        Column {
+            id: readout
+            anchors.right: parent.right
+            spacing: 2
+            ODROLabel {
+                objectName: "droX"
+                anchors.right: parent.right
+                rawValue: position.position.x
+                label: "X"
+                font.pointSize: 14
+            }
+            ODROLabel {
+                objectName: "droY"
+                anchors.right: parent.right
+                rawValue: position.position.y
+                label: "Y"
+                font.pointSize: 14
+            }
+            ODROLabel {
+                objectName: "droZ"
+                anchors.right: parent.right
+                rawValue: position.position.z
+                label: "Z"
+                font.pointSize: 14
+            }
+            ODROLabel {
+                objectName: "droA"
+                anchors.right: parent.right
+                visible: dro.aaxison
+                rawValue: position.a
+                label: "A"
+                unitoverride: "\u00b0"
+                noConversion: true
+                font.pointSize: 14
+            }
+            Text {
+                objectName: "droCaption"
+                anchors.right: parent.right
+                text: position.caption
+                color: "white"
+                font.pointSize: 10
+            }
+        }
     }
     OMachineStatus {
         width: parent.width

@@ -143,13 +143,16 @@ OCardView {
             readonly property var tool: model.tool
             readonly property var key: model.key
             readonly property string label: Rules.toolRowLabel(model.display, model.optional, card.isSTL,
-                                                              qsTr(" (optional)"))
-            readonly property int toolIndex: tool ? OMillToolLibrary.indexOf(tool) : OMillToolLibrary.count
+                                                              qsTr(" (optional)"), index)
+            // Probes are no milling tools: the choices leave them out.
+            readonly property var choices: OMillToolLibrary.millingToolModel
+            // Read again whenever the library changes.
+            readonly property int toolIndex: OMillToolLibrary.count >= 0 && tool ? choices.indexOf(tool) : choices.noneRow()
             property var chosenTool: null
             onToolChanged: card.rowRevision++
 
             function pick(newTool) {
-                var index = newTool ? OMillToolLibrary.indexOf(newTool) : OMillToolLibrary.count
+                var index = newTool ? choices.indexOf(newTool) : choices.noneRow()
                 combo.currentIndex = index
                 combo.activated(index)
             }
@@ -162,11 +165,11 @@ OCardView {
                     id: combo
                     objectName: "toolCombo_" + index
                     Layout.fillWidth: true
-                    model: OMillToolLibrary
+                    model: row.choices
                     textRole: "display"
                     Component.onCompleted: currentIndex = Qt.binding(function() { return row.toolIndex })
                     onActivated: {
-                        row.chosenTool = index < OMillToolLibrary.count ? OMillToolLibrary.get(index) : null
+                        row.chosenTool = row.choices.get(index)
                         currentIndex = Qt.binding(function() { return row.toolIndex })
                         mapLater.start()
                         rebindLater.start()

@@ -14,6 +14,7 @@ OMessageDialog {
     helpPage: "../help/HomingPromptHelpPage.html"
     modal: false
     closeButtonVisible: false
+    markup: true
     text: "The Korvex Tools Milling Machine doesn't know where it is yet. "
           + "Make sure nothing is obstructing the X, Y & Z carriages. "
           + "<br><br>"

@@ -228,6 +228,7 @@ Rectangle {
         parent: Overlay.overlay
         modal: false
         title: "Set A-axis to Zero?"
+        markup: true
         standardButtons: Dialog.Ok | Dialog.Cancel
         text: "When the Korvex Tools Bench CNC Milling Machine is powered on the current position of the A-axis is set to zero (A0)."
               + " If you would like to adjust this, use the jog controls to rotate the A-axis to the desired position and click Confirm to reset the Zero (Home) position."

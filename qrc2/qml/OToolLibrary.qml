@@ -79,8 +79,10 @@ Rectangle {
         nameField.forceActiveFocus()
     }
     function confirm() {
-        if (targetCombo) {
-            var index = OMillToolLibrary.indexOf(selectedTool)
+        // The row in the caller's own choices; a tool it does not offer
+        // (a probe for a plan) changes nothing.
+        var index = targetCombo ? targetCombo.model.indexOf(selectedTool) : -1
+        if (index >= 0) {
             targetCombo.currentIndex = index
             targetCombo.activated(index)
         }

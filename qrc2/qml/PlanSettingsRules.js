@@ -25,10 +25,12 @@ function planKind(name) {
 }
 
 // The label of a tool row, with the suffix of optional rows (none on STL
-// plans); empty for an entry without display text.
-function toolRowLabel(display, optional, isSTL, optionalSuffix) {
-    if (display === undefined || display === null || String(display) === "") return ""
-    return String(display) + (optional && !isSTL ? optionalSuffix : "")
+// plans); a row without display text (a generated plan's slot) is "Tool"
+// and its number, counted from 1.
+function toolRowLabel(display, optional, isSTL, optionalSuffix, row) {
+    var text = display === undefined || display === null || String(display) === "" ? "Tool " + (row + 1)
+                                                                                     : String(display)
+    return text + (optional && !isSTL ? optionalSuffix : "")
 }
 
 // The tool changer slot a row label names ("T3" → 3), or -1 for any other

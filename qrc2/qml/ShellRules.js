@@ -86,3 +86,12 @@ function folderOf(url) {
     var slash = text.lastIndexOf("/")
     return slash < 0 ? "" : text.substring(0, slash + 1)
 }
+
+// Where the first window goes on its screen (virtualX, virtualY, width,
+// height): at the offset when it fits there whole; otherwise at the
+// screen's corner and maximized, so that a window manager fits it, frame
+// and all, to the screen's free area.
+function windowPlacement(screen, width, height, dx, dy) {
+    var fits = dx + width <= screen.width && dy + height <= screen.height
+    return { x: screen.virtualX + (fits ? dx : 0), y: screen.virtualY + (fits ? dy : 0), maximized: !fits }
+}

@@ -170,7 +170,15 @@ ApplicationWindow {
         versionBeforeConnect = Mill.millSetup.millVersionString
         console.log("==got MainWindowIndex " + MainWindowIndex + " ControlWindowIndex " + ControlWindowIndex
                     + " NumScreens " + NumScreens)
-        placeOnScreen(mainWindow, MainWindowIndex, 10, 55)
+        var screens = Qt.application.screens
+        if (MainWindowIndex >= 0 && MainWindowIndex < screens.length) {
+            var screen = screens[MainWindowIndex]
+            var place = Rules.windowPlacement(screen, mainWindow.width, mainWindow.height, 10, 55)
+            mainWindow.screen = screen
+            mainWindow.x = place.x
+            mainWindow.y = place.y
+            if (place.maximized && !SingleMonitorControl) mainWindow.showMaximized()
+        }
         if (SingleMonitorControl) {
             mainWindow.showFullScreen()
             navigation.visible = false
@@ -538,21 +546,26 @@ ApplicationWindow {
               + "\n\n"
               + "Note that if you load stock properties you will usually still want to run Material Probing to make sure your stock is "
               + "aligned exactly, unless it is mounted in the exact same fixturing the project was created with."
-        footer: RowLayout {
-            spacing: 8
-            Item { Layout.fillWidth: true }
-            ODialogButton { objectName: "kxpCancel"; text: "CANCEL"; onClicked: kxpQueryDialog.close() }
-            ODialogButton {
-                objectName: "kxpPlansOnly"
-                text: "LOAD PLANS ONLY"
-                onClicked: { kxpQueryDialog.close(); Document.setUseProjectStock(false); Document.importFile(kxpQueryDialog.fileUrl) }
-            }
-            ONextButton {
-                objectName: "kxpPlansAndStock"
-                text: "LOAD PLANS AND STOCK"
-                Layout.rightMargin: 16
-                Layout.bottomMargin: 16
-                onClicked: { kxpQueryDialog.close(); Document.setUseProjectStock(true); Document.importFile(kxpQueryDialog.fileUrl) }
+        // The margins go round the whole row: on one button they would
+        // lift it above the others.
+        footer: Item {
+            implicitHeight: kxpButtons.implicitHeight + kxpQueryDialog.dialogPadding
+            RowLayout {
+                id: kxpButtons
+                anchors { left: parent.left; right: parent.right; top: parent.top; rightMargin: kxpQueryDialog.dialogPadding }
+                spacing: 8
+                Item { Layout.fillWidth: true }
+                ODialogButton { objectName: "kxpCancel"; text: "CANCEL"; onClicked: kxpQueryDialog.close() }
+                ODialogButton {
+                    objectName: "kxpPlansOnly"
+                    text: "LOAD PLANS ONLY"
+                    onClicked: { kxpQueryDialog.close(); Document.setUseProjectStock(false); Document.importFile(kxpQueryDialog.fileUrl) }
+                }
+                ONextButton {
+                    objectName: "kxpPlansAndStock"
+                    text: "LOAD PLANS AND STOCK"
+                    onClicked: { kxpQueryDialog.close(); Document.setUseProjectStock(true); Document.importFile(kxpQueryDialog.fileUrl) }
+                }
             }
         }
     }

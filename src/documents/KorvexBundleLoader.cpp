@@ -8,6 +8,7 @@
 #include <QIODevice>
 #include <QJsonDocument>
 #include <QMetaEnum>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <quazip5/quazip.h>
@@ -85,6 +86,19 @@ KorvexBundleLoader::KorvexBundleLoader(QIODevice* device, QObject* parent)
 
 KorvexBundleLoader::~KorvexBundleLoader() = default;
 
+QString KorvexBundleLoader::shownInBundle(const QString& text, const QString& bundleName) const {
+  if (m_folder.isEmpty())
+    return text;
+  // Local paths and file URLs of what was unpacked become the entry names.
+  const auto escaped = [](const QString& path) { return QRegularExpression::escape(path); };
+  const QRegularExpression unpacked(QStringLiteral("(?:%1|%2|%3)/\\d+/")
+                                        .arg(escaped(QUrl::fromLocalFile(m_folder).toString()),
+                                             escaped(QUrl::fromLocalFile(m_folder).toString(QUrl::FullyEncoded)),
+                                             escaped(m_folder)));
+  QString shown = text;
+  return shown.replace(unpacked, bundleName + QLatin1Char('/') + kPlanFolder);
+}
+
 void KorvexBundleLoader::setLimits(qint64 maxMetaBytes, qint64 maxUnpackedBytes) {
   m_maxMetaBytes = maxMetaBytes;
   m_maxUnpackedBytes = maxUnpackedBytes;
@@ -100,18 +114,34 @@ bool KorvexBundleLoader::load(ODocument* document) {
 
 bool KorvexBundleLoader::loadBundle(ODocument* document) {
   if (!m_device->isOpen() && !m_device->open(QIODevice::ReadOnly))
-    qDebug() << "- - - - KorvexBundleLoader QIO (QFile) failed to open";
-  if (m_folder.isEmpty() || !m_zip->open(QuaZip::mdUnzip)) {
-    qDebug() << "- - - - KorvexBundleLoader zipper failed to open";
+    return fail(QStringLiteral("the file cannot be read (%1)").arg(m_device->errorString()));
+  if (m_folder.isEmpty())
+    return fail(QStringLiteral("no folder could be made in the cache to unpack it"));
+  // A zip's first bytes are kept by a cut: its directory is at the end.
+  const bool looksLikeZip = m_device->peek(4) == QByteArrayLiteral("PK\x03\x04");
+  if (!m_zip->open(QuaZip::mdUnzip))
+    return fail(looksLikeZip ? QStringLiteral("the archive is cut short or damaged (its list of entries cannot be read)")
+                             : QStringLiteral("it is not a Korvex Tools bundle (no zip archive)"));
+  if (!indexEntries())
     return false;
-  }
   const QJsonObject meta = readMeta();
+  if (!m_error.isEmpty())
+    return false;
   qCDebug(lcBundle) << "Loading environment:" << meta.keys();
   const QJsonValue version = meta.value(kVersion);
-  if (!version.isDouble() || version.toDouble() != kFormatVersion)
-    return false;
+  if (!version.isDouble())
+    return fail(QStringLiteral("its %1 names no format version").arg(kMetaEntry));
+  if (version.toDouble() > kFormatVersion)
+    return fail(QStringLiteral("it was saved by a newer version of Korvex Tools (bundle format %1; this version reads "
+                               "format %2)")
+                    .arg(version.toDouble())
+                    .arg(kFormatVersion));
+  if (version.toDouble() != kFormatVersion)
+    return fail(QStringLiteral("its bundle format %1 is unknown (this version reads format %2)")
+                    .arg(version.toDouble())
+                    .arg(kFormatVersion));
   if (meta.contains(kPlans) && !meta.value(kPlans).isArray())
-    return false;
+    return fail(QStringLiteral("its list of plans is malformed"));
   const int planCount = meta.value(kPlans).toArray().size();
   if (planCount > kMaxPlans) {
     m_refusal = QStringLiteral("This bundle holds %1 plans; Korvex Tools opens at most %2 plans at once.")
@@ -126,31 +156,89 @@ bool KorvexBundleLoader::loadBundle(ODocument* document) {
   return loaded;
 }
 
+bool KorvexBundleLoader::fail(const QString& reason) {
+  if (m_error.isEmpty())
+    m_error = reason;
+  m_failed = true;
+  return false;
+}
+
+bool KorvexBundleLoader::indexEntries() {
+  // The first entry of a name counts, for "meta.json" as for plan files.
+  for (bool more = m_zip->goToFirstFile(); more; more = m_zip->goToNextFile()) {
+    const QString name = m_zip->getCurrentFileName();
+    if (m_entries.contains(name))
+      continue;
+    unz64_file_pos position{};
+    if (unzGetFilePos64(m_zip->getUnzFile(), &position) != UNZ_OK)
+      break;
+    m_entries.insert(name, position);
+  }
+  if (m_zip->getZipError() != UNZ_OK)
+    return fail(QStringLiteral("the archive is cut short or damaged (its list of entries cannot be read)"));
+  return true;
+}
+
+bool KorvexBundleLoader::selectEntry(const QString& name) {
+  const auto found = m_entries.constFind(name);
+  if (found == m_entries.constEnd())
+    return false;
+  // QuaZip opens its current file; going to the first marks one as current,
+  // the stored position then moves to the entry.
+  unz64_file_pos position = *found;
+  return m_zip->goToFirstFile() && unzGoToFilePos64(m_zip->getUnzFile(), &position) == UNZ_OK &&
+         m_zip->getCurrentFileName() == name;
+}
+
 QJsonObject KorvexBundleLoader::readMeta() {
-  if (!m_zip->setCurrentFile(kMetaEntry))
+  if (!selectEntry(kMetaEntry)) {
+    fail(QStringLiteral("it has no %1, the description of its plans").arg(kMetaEntry));
     return {};
+  }
   QuaZipFile entry(m_zip.get());
-  if (!entry.open(QIODevice::ReadOnly) || entry.usize() > m_maxMetaBytes)
+  const QString tooBig = QStringLiteral("its %1 is larger than %2 MiB").arg(kMetaEntry).arg(m_maxMetaBytes >> 20);
+  if (!entry.open(QIODevice::ReadOnly)) {
+    fail(QStringLiteral("its %1 cannot be read (the archive is damaged)").arg(kMetaEntry));
     return {};
+  }
+  if (entry.usize() > m_maxMetaBytes) {
+    fail(tooBig);
+    return {};
+  }
   const QByteArray text = entry.read(m_maxMetaBytes + 1);
   entry.close();
-  if (text.size() > m_maxMetaBytes)
+  if (text.size() > m_maxMetaBytes) {
+    fail(tooBig);
     return {};
-  return QJsonDocument::fromJson(text).object();
+  }
+  if (entry.getZipError() != UNZ_OK) {
+    fail(QStringLiteral("its %1 is cut short or damaged").arg(kMetaEntry));
+    return {};
+  }
+  const QJsonDocument json = QJsonDocument::fromJson(text);
+  if (!json.isObject())
+    fail(QStringLiteral("its %1 is no JSON object").arg(kMetaEntry));
+  return json.object();
 }
 
 QList<QUrl> KorvexBundleLoader::unpack(const QJsonArray& files, const QString& subfolder) {
   const QString target = QDir(m_folder).filePath(subfolder);
   QList<QUrl> urls;
   if (!QDir().mkpath(target)) {
-    m_failed = true;
+    fail(QStringLiteral("no folder could be made in the cache to unpack it"));
     return {};
   }
   for (const QJsonValue& file : files) {
     const QString name = file.toString();
-    if (!file.isString() || !isBareFileName(name)) {
+    if (!file.isString()) {
+      fail(QStringLiteral("a plan lists a file name that is not text"));
+      return {};
+    }
+    if (!isBareFileName(name)) {
       qCWarning(lcBundle) << "Refusing the plan file name" << file;
-      m_failed = true;
+      fail(QStringLiteral("a plan names the file \u201c%1\u201d, which is not a bare file name: a name with folders or a "
+                          "drive could write outside the bundle's folder, so it was refused")
+               .arg(name));
       return {};
     }
     if (name.isEmpty()) {
@@ -158,10 +246,8 @@ QList<QUrl> KorvexBundleLoader::unpack(const QJsonArray& files, const QString& s
       continue;
     }
     const QString path = QDir(target).filePath(name);
-    if (!extractEntry(kPlanFolder + name, path)) {
-      m_failed = true;
+    if (!extractEntry(kPlanFolder + name, path))
       return {};
-    }
     qCDebug(lcBundle) << "Unpacking" << name << "to" << path;
     urls << QUrl::fromLocalFile(path);
   }
@@ -169,14 +255,17 @@ QList<QUrl> KorvexBundleLoader::unpack(const QJsonArray& files, const QString& s
 }
 
 bool KorvexBundleLoader::extractEntry(const QString& entryName, const QString& target) {
-  if (!m_zip->setCurrentFile(entryName)) {
+  if (!selectEntry(entryName)) {
     qCWarning(lcBundle) << "The bundle has no entry" << entryName;
-    return false;
+    return fail(QStringLiteral("the entry \u201c%1\u201d that a plan names is missing").arg(entryName));
   }
+  const QString damaged = QStringLiteral("the entry \u201c%1\u201d is cut short or damaged").arg(entryName);
   QuaZipFile entry(m_zip.get());
   QFile out(target);
-  if (!entry.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    return false;
+  if (!entry.open(QIODevice::ReadOnly))
+    return fail(damaged);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return fail(QStringLiteral("\u201c%1\u201d could not be written to the cache (%2)").arg(entryName, out.errorString()));
   const qint64 declared = entry.usize();
   qint64 copied = 0;
   char block[kBlockBytes];
@@ -186,15 +275,25 @@ bool KorvexBundleLoader::extractEntry(const QString& entryName, const QString& t
     m_unpackedBytes += count;
     // A header that understates its entry, or a bundle that unpacks to more
     // than any workspace needs, stops here.
-    if ((declared >= 0 && copied > declared) || m_unpackedBytes > m_maxUnpackedBytes) {
+    if (declared >= 0 && copied > declared) {
+      qCWarning(lcBundle) << "The entry" << entryName << "is larger than its header says";
+      return fail(QStringLiteral("the entry \u201c%1\u201d is larger than its header says (the archive is damaged)")
+                      .arg(entryName));
+    }
+    if (m_unpackedBytes > m_maxUnpackedBytes) {
       qCWarning(lcBundle) << "The entry" << entryName << "is larger than allowed";
-      return false;
+      return fail(QStringLiteral("it unpacks to more than %1 MiB, more than any workspace needs")
+                      .arg(m_maxUnpackedBytes >> 20));
     }
     if (out.write(block, count) != count)
-      return false;
+      return fail(QStringLiteral("\u201c%1\u201d could not be written to the cache (%2)").arg(entryName, out.errorString()));
   }
   entry.close();
-  return count == 0 && entry.getZipError() == UNZ_OK && out.flush();
+  if (count != 0 || entry.getZipError() != UNZ_OK)
+    return fail(damaged);
+  if (!out.flush())
+    return fail(QStringLiteral("\u201c%1\u201d could not be written to the cache (%2)").arg(entryName, out.errorString()));
+  return true;
 }
 
 void KorvexBundleLoader::applyStockAndFixtures(ODocument* document, const QJsonObject& meta) {
@@ -258,7 +357,7 @@ bool KorvexBundleLoader::loadPlans(ODocument* document, const QJsonObject& meta)
     qCDebug(lcBundle) << "Loading plan" << i;
     const QJsonValue files = element.value(kFiles);
     if (!plans.at(i).isObject() || (element.contains(kFiles) && !files.isArray()))
-      return false;
+      return fail(QStringLiteral("the description of plan %1 is malformed").arg(i + 1));
     unpacked.append({element, unpack(files.toArray(), QString::number(i))});
     if (m_failed)
       return false;
@@ -273,14 +372,12 @@ bool KorvexBundleLoader::loadPlans(ODocument* document, const QJsonObject& meta)
     OMillToolLibrary::instance()->addImportedTool(record.toObject());
   }
 
-  int opened = 0;
-  for (const auto& [element, urls] : unpacked) {
-    document->reportBundleProgress(opened++, unpacked.size());
+  for (int i = 0; i < unpacked.size(); ++i) {
+    document->reportBundleProgress(i, unpacked.size());
+    const auto& [element, urls] = unpacked.at(i);
     qCDebug(lcBundle) << "unpacked plans" << urls;
-    if (urls.isEmpty()) {
-      qCWarning(lcBundle) << "could not find any plans to load!";
-      return false;
-    }
+    if (urls.isEmpty())
+      return fail(QStringLiteral("plan %1 lists no files").arg(i + 1));
     QJsonObject properties = element.value(kProperties).toObject();
     properties.remove(kNeedsGCodeRegenerated);
     OPlan* plan = nullptr;
@@ -329,10 +426,9 @@ bool KorvexBundleLoader::loadPlans(ODocument* document, const QJsonObject& meta)
 
     // The scale last: a fit to the viewport or a new text would replace it.
     const QJsonValue scale = properties.take(QLatin1String("scale"));
-    if (!applyJsonToProperties(plan, properties))
-      return false;
-    if (!scale.isUndefined() && !applyJsonToProperties(plan, QJsonObject{{QLatin1String("scale"), scale}}))
-      return false;
+    if (!applyJsonToProperties(plan, properties) ||
+        (!scale.isUndefined() && !applyJsonToProperties(plan, QJsonObject{{QLatin1String("scale"), scale}})))
+      return fail(QStringLiteral("the settings of plan %1 (%2) cannot be applied").arg(i + 1).arg(plan->name()));
 
     for (const auto& [member, property] :
          {std::pair{kStlOffsets, kOffsetsProperty}, std::pair{kStlRotations, kRotationsProperty}}) {

@@ -6,6 +6,7 @@
 // one load; GUI thread only.
 #pragma once
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QUrl>
 #include <memory>
+#include <quazip5/unzip.h>
 
 class ODocument;
 class QIODevice;
@@ -38,8 +40,8 @@ class KorvexBundleLoader : public QObject {
   // True when every plan was handled (a plan the document cannot recreate
   // is reported by it and skipped). False for an archive that cannot be
   // read, a format version other than 1, a malformed description, an unsafe
-  // or oversized entry, or settings that cannot be applied; what was
-  // unpacked is then removed.
+  // or oversized entry, or settings that cannot be applied (error() says
+  // which); what was unpacked is then removed.
   bool load(ODocument* document);
   // "meta.json" as an object; empty when missing, too big or no object.
   QJsonObject readMeta();
@@ -49,14 +51,26 @@ class KorvexBundleLoader : public QObject {
   // or not text, a missing entry, or data beyond the limits.
   QList<QUrl> unpack(const QJsonArray& files, const QString& subfolder);
   bool failed() const { return m_failed; }
-  // After a failed load: the sentence for a refused bundle, empty for a
-  // corrupt one.
+  // After a failed load: a whole sentence for a bundle refused for its size
+  // (too many plans); empty otherwise, where error() gives the reason.
   QString refusal() const { return m_refusal; }
+  // Why the load failed, as the end of a sentence naming the bundle (entries
+  // by their names in the archive); empty after a load that succeeded.
+  QString error() const { return m_error; }
+  // The text with the paths of what this loader unpacked given as the
+  // bundle's name and the entry ("job.kxp/plan-files/a.gbr").
+  QString shownInBundle(const QString& text, const QString& bundleName) const;
   // The folder this bundle unpacks into.
   QString folder() const { return m_folder; }
 
  private:
   bool loadBundle(ODocument* document);
+  // Keeps the first reason; always false.
+  bool fail(const QString& reason);
+  // Notes where the first entry of each name is; false for a damaged list.
+  bool indexEntries();
+  // Makes the first entry of the name current; false when there is none.
+  bool selectEntry(const QString& name);
   bool loadPlans(ODocument* document, const QJsonObject& meta);
   void applyStockAndFixtures(ODocument* document, const QJsonObject& meta);
   // Copies the open entry into the file; false beyond the entry's declared
@@ -71,4 +85,6 @@ class KorvexBundleLoader : public QObject {
   qint64 m_unpackedBytes = 0;
   bool m_failed = false;
   QString m_refusal;
+  QString m_error;
+  QHash<QString, unz64_file_pos> m_entries;
 };

@@ -30,6 +30,9 @@ bool isBundleName(const QString& name) {
 
 int fileKindOf(OPlan* plan) { return OPlan::canImportUrl(plan->fileUrl()); }
 
+// A bundle's problems beyond these are counted, not listed.
+constexpr int kListedBundleProblems = 5;
+
 }  // namespace
 
 ODocument::MarkerConnections::~MarkerConnections() {
@@ -126,14 +129,7 @@ OPlan* ODocument::importFile(QUrl filePath) {
     const QString path = filePath.toLocalFile();
     if (!QFile::exists(path))
       qDebug() << "ERROR: project file not found: " << filePath;
-    QString refusal;
-    if (!loadBundle(path, &refusal)) {
-      clearWorkspace();
-      reportLoadError(!refusal.isEmpty() ? refusal
-                                         : QStringLiteral("Korvex Tools could not load this file. It may be corrupt or from a "
-                                                          "newer version of Korvex Tools. (%1)")
-                                               .arg(shown));
-    }
+    loadBundle(path);
     return nullptr;
   }
   reportLoadError(unrecognizedFileTypeText(shown));
@@ -253,11 +249,7 @@ void ODocument::importProjectFromResource(const QString& rsrc) {
   if (m_plans.count() > 0)
     clearWorkspace();
   qDebug() << "Loading environment from internal resource " << rsrc;
-  QString refusal;
-  if (!loadBundle(rsrc, &refusal)) {
-    clearWorkspace();
-    reportLoadError(!refusal.isEmpty() ? refusal : QStringLiteral("Korvex Tools could not load this resource. (%1)").arg(rsrc));
-  }
+  loadBundle(rsrc);
 }
 
 void ODocument::remoteFileDownloaded() {
@@ -394,13 +386,41 @@ void ODocument::dropMarkersOf(OPlan* plan) {
     removeGeomMarker(marker);
 }
 
-bool ODocument::loadBundle(const QString& path, QString* refusal) {
+void ODocument::loadBundle(const QString& path) {
+  const QString bundleName = QFileInfo(path).fileName();
+  QStringList problems;
+  m_collectedErrors = &problems;
   QFile file(path);
   KorvexBundleLoader loader(&file);
   const bool loaded = loader.load(this);
+  m_collectedErrors = nullptr;
   reportBundleProgress(0, 0);
-  *refusal = loader.refusal();
-  return loaded;
+  if (!loaded) {
+    clearWorkspace();
+    reportLoadError(!loader.refusal().isEmpty()
+                        ? loader.refusal()
+                        : QStringLiteral("Korvex Tools could not open \u201c%1\u201d: %2.")
+                              .arg(QDir::toNativeSeparators(path), loader.error()));
+    return;
+  }
+  for (QString& problem : problems)
+    problem = loader.shownInBundle(problem, bundleName);
+  if (problems.size() == 1) {
+    reportLoadError(problems.first());
+  } else if (problems.size() > 1) {
+    const int listed = std::min<int>(problems.size(), kListedBundleProblems);
+    QString text = listed == problems.size()
+                       ? QStringLiteral("%1 parts of \u201c%2\u201d could not be opened:").arg(problems.size()).arg(bundleName)
+                       : QStringLiteral("%1 parts of \u201c%2\u201d could not be opened. The first %3:")
+                             .arg(problems.size())
+                             .arg(bundleName)
+                             .arg(listed);
+    for (int i = 0; i < listed; ++i)
+      text += QStringLiteral("\n\n") + problems.at(i);
+    if (listed < problems.size())
+      text += QStringLiteral("\n\n\u2026and %1 more.").arg(problems.size() - listed);
+    reportLoadError(text);
+  }
 }
 
 void ODocument::reportBundleProgress(int opened, int total) {
@@ -418,7 +438,10 @@ void ODocument::reportBundleProgress(int opened, int total) {
 void ODocument::reportLoadError(const QString& description) {
   // Also in the log, for reports from users and for tests of the whole application.
   qWarning().noquote() << description;
-  emit planFatalLoadError(description);
+  if (m_collectedErrors)
+    m_collectedErrors->append(description);
+  else
+    emit planFatalLoadError(description);
 }
 
 void ODocument::deleteLaterIfOwned(OPlan* plan) {

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QStringList>
 #include <QObject>
 #include <QUrl>
 #include <functional>
@@ -141,8 +142,9 @@ class ODocument : public QObject {
   void dropMarkersOf(OPlan* plan);
   void reportLoadError(const QString& description);
   // Reads the bundle at the path (a file or a resource) into the document.
-  // On failure, refusal receives the loader's own sentence, if it has one.
-  bool loadBundle(const QString& path, QString* refusal);
+  // A failed load clears the workspace and is reported with its reason; the
+  // plans and stocks that could not be used are reported in one message.
+  void loadBundle(const QString& path);
   // For plans that left the list or never entered it.
   void deleteLaterIfOwned(OPlan* plan);
 
@@ -157,4 +159,6 @@ class ODocument : public QObject {
   int m_bundlePlansTotal = 0;
   int m_bundlePlansOpened = 0;
   QElapsedTimer m_sinceEvents;
+  // While a bundle loads, load errors are gathered here instead of emitted.
+  QStringList* m_collectedErrors = nullptr;
 };

@@ -78,8 +78,9 @@ QString shownPath(const QUrl& url) { return url.toDisplayString(QUrl::PreferLoca
 OMillToolLibrary::OMillToolLibrary(OMillingParameterLibrary* parameters, QObject* parent)
     : OListModel<OMillTool>(parent), m_parameters(parameters), m_autosaveTimer(new QTimer(this)) {
   setNullDisplayString(QStringLiteral("None"));
-  m_noNullModel = new OToolFilterModel(this, false, this);
-  m_customToolModel = new OToolFilterModel(this, true, this);
+  m_noNullModel = new OToolFilterModel(this, OToolFilterModel::Kind::AllTools, this);
+  m_customToolModel = new OToolFilterModel(this, OToolFilterModel::Kind::CustomTools, this);
+  m_millingToolModel = new OToolFilterModel(this, OToolFilterModel::Kind::MillingTools, this);
   m_autosaveTimer->setObjectName(QStringLiteral("autosaveTimer"));
   m_autosaveTimer->setSingleShot(true);
   m_autosaveTimer->setInterval(kAutosaveDelayMs);

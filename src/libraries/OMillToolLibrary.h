@@ -25,6 +25,7 @@ class OMillToolLibrary : public OListModel<OMillTool> {
   Q_OBJECT
   Q_PROPERTY(OToolFilterModel* noNullModel READ noNullModel CONSTANT)
   Q_PROPERTY(OToolFilterModel* customToolModel READ customToolModel CONSTANT)
+  Q_PROPERTY(OToolFilterModel* millingToolModel READ millingToolModel CONSTANT)
   Q_PROPERTY(bool autosaveError READ autosaveError NOTIFY autosaveErrorChanged)
   Q_PROPERTY(QString toolFileProblem READ toolFileProblem NOTIFY toolFileProblemChanged)
 
@@ -51,6 +52,8 @@ class OMillToolLibrary : public OListModel<OMillTool> {
   QUrl userToolFileUrl() const { return m_autosaveFile; }
   OToolFilterModel* noNullModel() const { return m_noNullModel; }
   OToolFilterModel* customToolModel() const { return m_customToolModel; }
+  // The choices for a plan's tools: no probes, "None" last.
+  OToolFilterModel* millingToolModel() const { return m_millingToolModel; }
   // The last problem with a tool file, as a sentence for the user: a user
   // file kept aside, a failed import or export. Empty when there is none.
   QString toolFileProblem() const { return m_toolFileProblem; }
@@ -119,6 +122,7 @@ class OMillToolLibrary : public OListModel<OMillTool> {
   QHash<QUuid, OMillTool*> m_byUuid;
   OToolFilterModel* m_noNullModel;
   OToolFilterModel* m_customToolModel;
+  OToolFilterModel* m_millingToolModel;
   QTimer* m_autosaveTimer;
   QUrl m_autosaveFile;
   bool m_autosaveError = false;

@@ -11,8 +11,8 @@ OMillTool* toolAt(const QModelIndex& index) {
 
 }  // namespace
 
-OToolFilterModel::OToolFilterModel(OListModelQt* library, bool customOnly, QObject* parent)
-    : QSortFilterProxyModel(parent), m_customOnly(customOnly) {
+OToolFilterModel::OToolFilterModel(OListModelQt* library, Kind kind, QObject* parent)
+    : QSortFilterProxyModel(parent), m_kind(kind) {
   setSourceModel(library);
 }
 
@@ -30,9 +30,17 @@ int OToolFilterModel::indexOf(OMillTool* tool) const {
   return mapFromSource(library->index(libraryRow, 0)).row();
 }
 
+int OToolFilterModel::noneRow() const { return m_kind == Kind::MillingTools ? rowCount() - 1 : -1; }
+
 bool OToolFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
   const OMillTool* tool = toolAt(sourceModel()->index(sourceRow, 0, sourceParent));
-  if (!tool)
-    return m_acceptsNullRow;
-  return !m_customOnly || tool->source() != OMillTool::Default;
+  switch (m_kind) {
+    case Kind::AllTools:
+      return tool != nullptr;
+    case Kind::CustomTools:
+      return tool && tool->source() != OMillTool::Default;
+    case Kind::MillingTools:
+      return !tool || tool->group() != OMillTool::Group::Probe;
+  }
+  return false;
 }

@@ -194,7 +194,8 @@ bool OGCodePlan::loadFromByteArray(const QByteArray& data) {
   for (int number : qAsConst(toolNumbers)) {
     OToolListModel::Entry entry;
     entry.key = number;
-    entry.display = QStringLiteral("T%1").arg(number);
+    // A program without a T word has no tool number to show (-1).
+    entry.display = number < 0 ? QStringLiteral("Tool (the program names none)") : QStringLiteral("T%1").arg(number);
     tools()->addEntry(entry);
     const QUuid uuid = assignedTools.value(number);
     OMillTool* tool = uuid.isNull() ? nullptr : OMillToolLibrary::instance()->toolForUuid(uuid);

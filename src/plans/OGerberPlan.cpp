@@ -121,7 +121,10 @@ Region OGerberPlan::loadLayer(FileType type, const QUrl& url) {
   const qvd::ImportedLayer layer = type == Holes ? qvd::read_excellon_file(path, qvd::kMillimetreFlag)
                                                  : qvd::read_gerber_file(path, qvd::kMillimetreFlag);
   if (!layer.error.empty())
-    throw layerError(QStringLiteral("A Gerber file layer failed to load:") + QString::fromStdString(layer.error), url);
+    throw layerError((type == Holes ? QStringLiteral("The drill file could not be read: ")
+                                    : QStringLiteral("The Gerber file could not be read: ")) +
+                         QString::fromStdString(layer.error),
+                     url);
   if (type != Holes && layer.arcs.total_size() == 0)
     throw layerError(QStringLiteral("A gerber file layer did not have any data."), url);
   addReaderWarnings(QFileInfo(url.toLocalFile()).fileName(), layer.warnings);

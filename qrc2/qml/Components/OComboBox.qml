@@ -28,9 +28,10 @@ ComboBox {
         }
         background: Rectangle { color: highlighted ? theme.toneLighterGray : theme.toneMediumGray }
     }
+    // The control's own padding already keeps the indicator clear.
     contentItem: Text {
         leftPadding: 8
-        rightPadding: control.indicator.width + 4
+        rightPadding: 4
         text: control.displayText
         font: control.font
         color: control.enabled ? theme.defaultTextColor : theme.disabledTextColor

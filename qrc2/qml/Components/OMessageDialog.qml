@@ -5,17 +5,21 @@ import QtQuick.Controls 2.4
 ODialog {
     id: dialog
     property string text: ""
+    // Plain text keeps its line breaks and shows "<" and "&" as they are (a
+    // file name may hold them); with markup the text is styled HTML and its
+    // line breaks still count.
+    property bool markup: false
 
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
     width: 560
 
     contentItem: Text {
-        text: dialog.text
+        text: dialog.markup ? dialog.text.replace(/\n/g, "<br>") : dialog.text
         font: theme.openSans_16
         color: theme.defaultTextColor
         wrapMode: Text.WordWrap
-        textFormat: Text.StyledText
+        textFormat: dialog.markup ? Text.StyledText : Text.PlainText
         linkColor: theme.toneLightBlue
         onLinkActivated: Qt.openUrlExternally(link)
     }

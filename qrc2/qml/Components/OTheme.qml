@@ -67,4 +67,6 @@ QtObject {
     property color textFieldHighlightColor: toneLightGray
     property color toggleViewTextColor: "#777777"
     property color warningColor: ourRed
+    // Behind text drawn over the 3D view, so toolpaths never drown it.
+    property color overlayBackingColor: Qt.rgba(0.09, 0.09, 0.09, 0.8)
 }

@@ -123,6 +123,8 @@ TEST(ExcellonReaderTest, StopsAtM30AndReportsTheExactErrors) {
       {"route without M15 still cuts", "T1C0.1\nT1\nG00X0Y0\nG01X1.0Y1.0\n", "", 1},
       {"arc routing", "G02X1.0Y1.0\n", "Unrecognized opcode on line 1: 'G02X1.0Y1.0'.", 0},
       {"a space between words", "T1C0.1\nT1\nX1.0 Y2.0\n", "Unsupported opcode on line 3: 'X1.0 Y2.0'.", 0},
+      {"a drilled slot", "T1C0.1\nT1\nX1.0Y1.0\nX1.0Y2.0G85X3.0Y2.0\n",
+       "Line 4 holds a drilled slot (G85), and slots are not read: 'X1.0Y2.0G85X3.0Y2.0'.", 1},
       {"bad tool parameter", "T1Z3\n", "Couldn't parse tool definition on line 1: 'T1Z3'.", 0},
       {"lines after M30 are not read", "T1C0.1\nT1\nX1.0Y1.0\nM30\nGARBAGE\n", "", 1},
       {"error keeps the holes before it", "T1C0.1\nT1\nX1.0Y1.0\nQ\nX2.0Y1.0\n", "Unrecognized opcode on line 4: 'Q'.",

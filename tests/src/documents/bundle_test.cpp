@@ -345,30 +345,42 @@ TEST_F(BundleTest, AFailedSaveKeepsTheOldBundle) {
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"job.kxm"});
 }
 
-TEST_F(BundleTest, HostileBundlesFailWithTheCorruptFileSentenceAndLeaveNothingBehind) {
+TEST_F(BundleTest, HostileBundlesFailWithTheirReasonAndLeaveNothingBehind) {
   const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
   const QByteArray good = meta({{"version", 1}, {"plans", QJsonArray{gcodeElement("a.gcode")}}});
   const auto withFile = [&](const QString& name) {
     return Entries{{"plan-files/", ""}, {"plan-files/" + name, kProgram},
                    {"meta.json", meta({{"version", 1}, {"plans", QJsonArray{gcodeElement(name)}}})}};
   };
+  const auto unsafe = [](const QString& name) {
+    return QString("a plan names the file \u201c%1\u201d, which is not a bare file name: a name with folders or a drive "
+                   "could write outside the bundle's folder, so it was refused").arg(name);
+  };
   const struct {
     const char* name;
     Entries entries;
+    QString reason;
   } kCases[] = {
-      {"climbing name", withFile("../x.gcode")},
-      {"folder in name", withFile("a/b.gcode")},
-      {"absolute name", withFile("/abs.gcode")},
-      {"drive name", withFile("C:x.gcode")},
-      {"backslash name", withFile("a\\b.gcode")},
-      {"version 2", {{"plan-files/a.gcode", kProgram}, {"meta.json", meta({{"version", 2}})}}},
-      {"version as text", {{"meta.json", meta({{"version", "1"}})}}},
-      {"no meta", {{"plan-files/a.gcode", kProgram}}},
-      {"meta not an object", {{"meta.json", "[1, 2]"}}},
-      {"plans not an array", {{"meta.json", meta({{"version", 1}, {"plans", "a.gcode"}})}}},
-      {"empty files", {{"meta.json", onePlan(QJsonObject{{"files", QJsonArray()}})}}},
-      {"number in files", {{"meta.json", onePlan(QJsonObject{{"files", QJsonArray{7}}})}}},
-      {"missing entry", {{"meta.json", good}}},
+      {"climbing name", withFile("../x.gcode"), unsafe("../x.gcode")},
+      {"folder in name", withFile("a/b.gcode"), unsafe("a/b.gcode")},
+      {"absolute name", withFile("/abs.gcode"), unsafe("/abs.gcode")},
+      {"drive name", withFile("C:x.gcode"), unsafe("C:x.gcode")},
+      {"backslash name", withFile("a\\b.gcode"), unsafe("a\\b.gcode")},
+      {"version 2", {{"plan-files/a.gcode", kProgram}, {"meta.json", meta({{"version", 2}})}},
+       "it was saved by a newer version of Korvex Tools (bundle format 2; this version reads format 1)"},
+      {"version 0", {{"meta.json", meta({{"version", 0}})}},
+       "its bundle format 0 is unknown (this version reads format 1)"},
+      {"version as text", {{"meta.json", meta({{"version", "1"}})}}, "its meta.json names no format version"},
+      {"no meta", {{"plan-files/a.gcode", kProgram}}, "it has no meta.json, the description of its plans"},
+      {"meta not an object", {{"meta.json", "[1, 2]"}}, "its meta.json is no JSON object"},
+      {"plans not an array", {{"meta.json", meta({{"version", 1}, {"plans", "a.gcode"}})}},
+       "its list of plans is malformed"},
+      {"plan not an object", {{"meta.json", meta({{"version", 1}, {"plans", QJsonArray{7}}})}},
+       "the description of plan 1 is malformed"},
+      {"empty files", {{"meta.json", onePlan(QJsonObject{{"files", QJsonArray()}})}}, "plan 1 lists no files"},
+      {"number in files", {{"meta.json", onePlan(QJsonObject{{"files", QJsonArray{7}}})}},
+       "a plan lists a file name that is not text"},
+      {"missing entry", {{"meta.json", good}}, "the entry \u201cplan-files/a.gcode\u201d that a plan names is missing"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -378,8 +390,7 @@ TEST_F(BundleTest, HostileBundlesFailWithTheCorruptFileSentenceAndLeaveNothingBe
     ODocument fresh;
     const QStringList errors = reopen(fresh, bundle);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors.at(0), "Korvex Tools could not load this file. It may be corrupt or from a newer version of "
-                            "Korvex Tools. (" + QUrl::fromLocalFile(bundle).toString() + ")");
+    EXPECT_EQ(errors.at(0), "Korvex Tools could not open \u201c" + bundle + "\u201d: " + c.reason + ".");
     EXPECT_EQ(fresh.plans()->count(), 0);
     EXPECT_EQ(filesBelow(cache), QStringList());
     EXPECT_EQ(filesBelow(folder.path()), QStringList{"hostile.kxm"});
@@ -401,10 +412,11 @@ TEST_F(BundleTest, FilesThatAreNoDesignsAreRefusedAndNothingIsFetched) {
                                                              gcodeElement("a.gcode")}}})}});
   ODocument fresh;
   const QStringList errors = reopen(fresh, bundle);
-  ASSERT_EQ(errors.size(), 2);
-  EXPECT_TRUE(errors.at(0).startsWith("Korvex Tools doesn't recognize the type of this file (")) << errors.at(0).toStdString();
-  EXPECT_TRUE(errors.at(0).endsWith("inner.kxm)"));
-  EXPECT_TRUE(errors.at(1).endsWith("design.json)"));
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_EQ(errors.at(0),
+            "2 parts of \u201cnested.kxm\u201d could not be opened:\n\n"
+            "Korvex Tools doesn't recognize the type of this file (nested.kxm/plan-files/inner.kxm)\n\n"
+            "Korvex Tools doesn't recognize the type of this file (nested.kxm/plan-files/design.json)");
   ASSERT_EQ(fresh.plans()->count(), 1);
   EXPECT_EQ(fresh.plans()->items().at(0)->fileUrl().fileName(), "a.gcode");
   EXPECT_EQ(server.requests(), 0);
@@ -421,22 +433,90 @@ TEST_F(BundleTest, AnUnknownToolLeavesItsKeyEmpty) {
   EXPECT_TRUE(fresh.plans()->items().at(0)->tools()->mappedTools().isEmpty());
 }
 
-TEST_F(BundleTest, BrokenArchivesAreReportedAsCorrupt) {
+TEST_F(BundleTest, BrokenArchivesAreReportedAsCutShortOrNoArchive) {
   writeZip(folder.filePath("full.kxm"), {{"plan-files/a.gcode", kProgram}, {"meta.json", meta({{"version", 1}})}});
   QFile full(folder.filePath("full.kxm"));
   ASSERT_TRUE(full.open(QIODevice::ReadOnly));
   const QByteArray bytes = full.readAll();
+  const QString cutShort = "the archive is cut short or damaged (its list of entries cannot be read)";
+  const QString noZip = "it is not a Korvex Tools bundle (no zip archive)";
   const struct {
     const char* name;
     QByteArray content;
-  } kCases[] = {{"truncated.kxm", bytes.left(bytes.size() / 2)}, {"empty.kxm", ""}, {"text.kxm", "just some text\n"}};
+    QString reason;
+  } kCases[] = {{"truncated.kxm", bytes.left(bytes.size() / 2), cutShort},
+                {"empty.kxm", "", noZip},
+                {"text.kxm", "just some text\n", noZip}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     ODocument fresh;
-    const QStringList errors = reopen(fresh, write(c.name, c.content));
+    const QString path = write(c.name, c.content);
+    const QStringList errors = reopen(fresh, path);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.at(0).startsWith("Korvex Tools could not load this file.")) << errors.at(0).toStdString();
+    EXPECT_EQ(errors.at(0), "Korvex Tools could not open \u201c" + path + "\u201d: " + c.reason + ".");
   }
+}
+
+// The data of a damaged entry is named by its entry, never by where it was
+// being unpacked.
+TEST_F(BundleTest, ADamagedEntryIsNamed) {
+  writeZip(folder.filePath("crc.kxm"), {{"plan-files/a.gcode", QByteArray(4000, 'G')}, {"meta.json", onePlan(gcodeElement("a.gcode"))}});
+  QFile file(folder.filePath("crc.kxm"));
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  QByteArray bytes = file.readAll();
+  // The entry's compressed data starts after its 30-byte local header and name.
+  const int data = 30 + int(strlen("plan-files/a.gcode"));
+  bytes[data + 2] = char(bytes[data + 2] ^ 0x5a);
+  file.seek(0);
+  file.write(bytes);
+  file.close();
+  ODocument fresh;
+  const QStringList errors = reopen(fresh, file.fileName());
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_EQ(errors.at(0), "Korvex Tools could not open \u201c" + file.fileName() +
+                              "\u201d: the entry \u201cplan-files/a.gcode\u201d is cut short or damaged.");
+}
+
+// Many plans that cannot be opened give one message: their count, the
+// first few by entry name, and how many more.
+TEST_F(BundleTest, ManyFailingPlansAreCountedAndTheFirstListed) {
+  Entries entries{{"plan-files/a.gcode", kProgram}};
+  QJsonArray plans{gcodeElement("a.gcode")};
+  for (int i = 0; i < 8; ++i) {
+    const QString name = QString("notes%1.xyz").arg(i);
+    entries.push_back({"plan-files/" + name, "?"});
+    plans.append(gcodeElement(name));
+  }
+  entries.push_back({"meta.json", meta({{"version", 1}, {"plans", plans}})});
+  const QString bundle = folder.filePath("many.kxp");
+  writeZip(bundle, entries);
+  ODocument fresh;
+  const QStringList errors = reopen(fresh, bundle);
+  ASSERT_EQ(errors.size(), 1);
+  QString expected = "8 parts of \u201cmany.kxp\u201d could not be opened. The first 5:";
+  for (int i = 0; i < 5; ++i)
+    expected += QString("\n\nKorvex Tools doesn't recognize the type of this file (many.kxp/plan-files/notes%1.xyz)").arg(i);
+  expected += "\n\n\u2026and 3 more.";
+  EXPECT_EQ(errors.at(0), expected);
+  EXPECT_EQ(fresh.plans()->count(), 1);
+}
+
+// Of two entries of one name the first counts, for the description and
+// for plan files alike.
+TEST_F(BundleTest, OfTwoEntriesOfOneNameTheFirstIsUsed) {
+  const QByteArray later = "G21\nG0 X9 Y9\n";
+  const QString bundle = folder.filePath("twice.kxm");
+  writeZip(bundle, {{"plan-files/a.gcode", kProgram},
+                    {"meta.json", onePlan(gcodeElement("a.gcode"))},
+                    {"plan-files/a.gcode", later},
+                    {"meta.json", meta({{"version", 2}})},
+                    {"plan-files/a.gcode", later}});
+  ODocument fresh;
+  EXPECT_TRUE(reopen(fresh, bundle).isEmpty());
+  ASSERT_EQ(fresh.plans()->count(), 1);
+  QFile unpacked(fresh.plans()->items().at(0)->fileUrl().toLocalFile());
+  ASSERT_TRUE(unpacked.open(QIODevice::ReadOnly));
+  EXPECT_EQ(unpacked.readAll(), kProgram);
 }
 
 TEST_F(BundleTest, AnEntryBeyondTheLimitStopsTheLoadAndRemovesWhatWasUnpacked) {

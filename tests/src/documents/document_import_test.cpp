@@ -69,9 +69,8 @@ TEST_F(DocumentImportTest, RefusalsAreReportedInTheirExactSentenceAndListNothing
        "Korvex Tools doesn't recognize the type of this file (" + local("folder.gcode").toString() + ")"},
       {local("missing.nc"), "The file (" + local("missing.nc").toString() + ") does not exist"},
       {invalid, "The file path (" + invalid.toString() + ") was not valid"},
-      {local("empty.kxm"),
-       "Korvex Tools could not load this file. It may be corrupt or from a newer version of Korvex Tools. (" +
-           write("empty.kxm", "").toString() + ")"},
+      {local("empty.kxm"), "Korvex Tools could not open \u201c" + write("empty.kxm", "").toLocalFile() +
+                               "\u201d: it is not a Korvex Tools bundle (no zip archive)."},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.url.toString().toStdString());

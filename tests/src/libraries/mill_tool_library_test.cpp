@@ -275,6 +275,28 @@ TEST_F(ToolLibraryTest, FilterModelsHideNoneAndBuiltInTools) {
   EXPECT_EQ(all->get(-1), nullptr);
 }
 
+// A plan's tool choices: every tool but the probes, in library order, and
+// "None" last.
+TEST_F(ToolLibraryTest, MillingToolModelLeavesOutProbesAndEndsWithNone) {
+  ASSERT_TRUE(library.loadTools(kBuiltInFile, false));
+  OCustomTool* custom = addNamed("Mine");
+  const OToolFilterModel* milling = library.millingToolModel();
+  QStringList expected;
+  for (OMillTool* tool : library.items())
+    if (tool->group() != OMillTool::Group::Probe)
+      expected << tool->name();
+  expected << "None";
+  ASSERT_LT(expected.size(), library.count() + 1) << "the built-in tools hold a probe";
+  EXPECT_EQ(names(*milling), expected);
+  EXPECT_EQ(milling->noneRow(), expected.size() - 1);
+  EXPECT_EQ(milling->get(milling->noneRow()), nullptr);
+  EXPECT_EQ(milling->indexOf(library.toolForUuid(QUuid("4F159146-0028-4E45-A0F8-0C2C34ED2C49"))), -1);
+  const int row = milling->indexOf(custom);
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(milling->get(row), custom);
+  EXPECT_EQ(library.noNullModel()->noneRow(), -1);
+}
+
 TEST_F(ToolLibraryTest, UserToolsAndTheirParametersRoundTripThroughTheUserFile) {
   ASSERT_TRUE(library.loadTools(kBuiltInFile, false));
   library.loadCustomTools(userFile());

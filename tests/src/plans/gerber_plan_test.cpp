@@ -274,7 +274,8 @@ TEST_F(GerberLoadTest, TheFirstFailingLayerInReadingOrderIsReported) {
   const QUrl missing = QUrl::fromLocalFile(dir.filePath(QString::fromUtf8("weg ä.gko")));
   const QUrl garbage = write("garbage.drl", "\x01\x02 this is no drill file\n");
   const QString noData = "A gerber file layer did not have any data.\n";
-  const QString failed = "A Gerber file layer failed to load:";
+  const QString failed = "The Gerber file could not be read: ";
+  const QString drillFailed = "The drill file could not be read: ";
   const QString missingText = failed + "Couldn't open file.\n" + missing.toLocalFile();
 
   EXPECT_EQ(loadError(*plan(emptyGerber)), noData + dir.filePath("board.gtl"));
@@ -283,9 +284,9 @@ TEST_F(GerberLoadTest, TheFirstFailingLayerInReadingOrderIsReported) {
   EXPECT_EQ(loadError(*plan(topRect, QUrl(), missing, garbage)), missingText);
   EXPECT_EQ(loadError(*plan(topRect, missing)), missingText);
   const QString drillError = loadError(*plan(topRect, QUrl(), QUrl(), garbage));
-  EXPECT_TRUE(drillError.startsWith(failed)) << drillError.toStdString();
+  EXPECT_TRUE(drillError.startsWith(drillFailed)) << drillError.toStdString();
   EXPECT_TRUE(drillError.endsWith("\n" + garbage.toLocalFile())) << drillError.toStdString();
-  EXPECT_GT(drillError.size(), failed.size() + garbage.toLocalFile().size() + 1);
+  EXPECT_GT(drillError.size(), drillFailed.size() + garbage.toLocalFile().size() + 1);
   const QString garbageTop = loadError(*plan("G04 no end*\n%FSLAX46Y46*%\n%MOMM*%\nX1Y1D07*\nG36*\n"));
   EXPECT_TRUE(garbageTop.startsWith(failed)) << garbageTop.toStdString();
 }
@@ -297,19 +298,21 @@ TEST_F(GerberLoadTest, ALayerReadOnlyInPartFailsWithTheReadersMessage) {
     const char* name;
     QByteArray top;
     QByteArray drills;  // empty for none
-    QString readerError;
+    QString failure;  // without the path line
     QString file;
   } cases[] = {
       {"copper with step and repeat", header + "X0Y0D03*\n%SRX2Y1I5J0*%\nX1Y1D03*\nM02*\n", "",
-       "Step & Repeat mode is currently unsupported.", "board.gtl"},
+       "The Gerber file could not be read: Step & Repeat mode is currently unsupported.", "board.gtl"},
       {"drills with an unknown line", topRect, "M48\nMETRIC\nT1C0.8\n%\nT1\nX1Y1\nQ7\nM30\n",
-       "Unrecognized opcode on line 7: 'Q7'.", "board.drl"},
+       "The drill file could not be read: Unrecognized opcode on line 7: 'Q7'.", "board.drl"},
+      {"drills with a slot", topRect, "M48\nMETRIC\nT1C0.8\n%\nT1\nX1Y1\nX2Y2G85X4Y2\nM30\n",
+       "The drill file could not be read: Line 7 holds a drilled slot (G85), and slots are not read: 'X2Y2G85X4Y2'.",
+       "board.drl"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QUrl drills = c.drills.isEmpty() ? QUrl() : write("board.drl", c.drills);
-    EXPECT_EQ(loadError(*plan(c.top, QUrl(), QUrl(), drills)),
-              "A Gerber file layer failed to load:" + c.readerError + "\n" + dir.filePath(c.file));
+    EXPECT_EQ(loadError(*plan(c.top, QUrl(), QUrl(), drills)), c.failure + "\n" + dir.filePath(c.file));
   }
 }
 

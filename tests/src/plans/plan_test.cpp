@@ -85,6 +85,16 @@ TEST(PlanTest, GCodeFileBecomesOneWorkplanPerToolWithTimesAndBoxes) {
   EXPECT_FALSE(plan->readyToCut());
 }
 
+// The tool row of a program without a T word has a name, not "T-1".
+TEST(PlanTest, AProgramWithoutAToolNumberLabelsItsToolInWords) {
+  TempFile file("part.nc", "G21 G90\nG0 Z5\nG1 X20 Y10 F600\n");
+  std::unique_ptr<OPlan> plan(OPlan::createFromUrl(file.url, nullptr));
+  ASSERT_TRUE(plan && plan->load());
+  ASSERT_EQ(plan->tools()->rowCount(), 1);
+  EXPECT_EQ(plan->tools()->entries()[0].key.toInt(), -1);
+  EXPECT_EQ(plan->tools()->entries()[0].display.toString(), "Tool (the program names none)");
+}
+
 TEST(PlanTest, CommaDecimalLocaleReadsTheSameProgram) {
   const QByteArray program = "T1 M06\nG1 X12.5 Y0.25 Z-0.5 F450.5\nT2 M06\nG2 X20.5 Y0.25 I4 J0\n";
   auto summary = [&] {

@@ -2288,3 +2288,112 @@ TEST_F(AppTest, AGeneratedPlanIsFramedRightOfTheOpenPanel) {
     }
   }
 }
+
+// A bundle whose board refuses its drill file and whose other plan is no
+// design: one message names both by the bundle and the entry, keeps its
+// line breaks, and says that slots are not read (pictured).
+TEST_F(AppTest, ABundlesFailingPlansAreListedInOneMessage) {
+  const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
+  QDir().mkpath(folder);
+  const QString picture = folder + "/bundle_failing_plans.png";
+  QFile::remove(picture);
+  const QDir dir(home.path());
+  writeFile(dir, "board.gtl", gerberRects({{10, 10, 30, 12}}));
+  writeFile(dir, "board.drl", "M48\nMETRIC\nT1C0.8\n%\nT1\nX11.0Y11.0\nX12.0Y11.0G85X20.0Y11.0\nM30\n");
+  writeText(home.path() + "/meta.json",
+            R"({"version": 1, "plans": [
+                 {"files": ["board.gtl", "board.drl"], "layers": {"Holes": "board.drl"}},
+                 {"files": ["notes.xyz"]}]})");
+  QProcess zip;
+  zip.setWorkingDirectory(home.path());
+  zip.start("python3", {"-c",
+                        "import zipfile\n"
+                        "with zipfile.ZipFile('job.kxm', 'w') as z:\n"
+                        "  for name in ['board.gtl', 'board.drl']: z.write(name, 'plan-files/' + name)\n"
+                        "  z.writestr('plan-files/notes.xyz', 'notes')\n"
+                        "  z.write('meta.json')\n"});
+  ASSERT_TRUE(zip.waitForFinished(30000));
+  ASSERT_EQ(zip.exitCode(), 0) << zip.readAllStandardError().toStdString();
+  writeText(home.path() + "/script.txt",
+            "wait fileErrorDialog visible true\n"
+            "screenshot " + picture.toUtf8() + "\n"
+            "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({dir.filePath("job.kxm")}, env, true);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
+  EXPECT_TRUE(result.log.contains(
+      "2 parts of \u201cjob.kxm\u201d could not be opened:\n\n"
+      "The drill file could not be read: Line 7 holds a drilled slot (G85), and slots are not read: "
+      "'X12.0Y11.0G85X20.0Y11.0'.\njob.kxm/plan-files/board.drl\n\n"
+      "Korvex Tools doesn't recognize the type of this file (job.kxm/plan-files/notes.xyz)"))
+      << result.log.toStdString();
+  const QImage image(picture);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_GT(colourCount(image), 8);
+}
+
+// The stock question with its paragraph break and its buttons in one row
+// (pictured; the row is measured by the main window's QML test).
+TEST_F(AppTest, TheStockQuestionKeepsItsParagraphs) {
+  const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
+  QDir().mkpath(folder);
+  const QString picture = folder + "/stock_question.png";
+  QFile::remove(picture);
+  writeText(home.path() + "/script.txt",
+            "show kxpQueryDialog\n"
+            "wait kxpQueryDialog opened true\n"
+            "screenshot " + picture.toUtf8() + "\n"
+            "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({}, env, true);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
+  const QImage image(picture);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_GT(colourCount(image), 8);
+}
+
+// The position readout and the installed tool over a dense program keep
+// their backings (pictured; measured by the main window's QML test).
+TEST_F(AppTest, ReadoutsStayReadableOverADenseProgram) {
+  const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
+  QDir().mkpath(folder);
+  const QString picture = folder + "/readouts_over_dense_program.png";
+  QFile::remove(picture);
+  // A zigzag of lines 0.5 mm apart over the whole stock.
+  QByteArray program = "G21\nT1 M6\nG0 X0 Y0\n";
+  for (int i = 0; i <= 200; ++i)
+    program += "G1 X" + QByteArray::number(i % 2 ? 127 : 0) + " Y" + QByteArray::number(i * 0.5) + " F500\n";
+  writeText(home.path() + "/dense.gcode", program);
+  writeText(home.path() + "/script.txt",
+            "wait planCard_0\n"
+            "show estimate\n"
+            "screenshot " + picture.toUtf8() + "\n"
+            "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({home.path() + "/dense.gcode"}, env, true);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
+  const QImage image(picture);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_GT(colourCount(image), 8);
+}
+
+// On a screen of the window's own size the first window starts at the
+// screen's corner, whole on screen, and not at the usual offset that would
+// push its bottom and the SETTINGS tab off.
+TEST_F(AppTest, TheFirstWindowFitsAScreenOfItsOwnSize) {
+  writeText(home.path() + "/script.txt",
+            "wait mainWindow x 0\n"
+            "wait mainWindow y 0\n"
+            "wait settings visible true\n"
+            "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+}

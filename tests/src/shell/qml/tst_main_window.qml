@@ -658,4 +658,45 @@ TestCase {
         var text = String(item[data.property])
         verify(text.indexOf(data.part) >= 0, text)
     }
+
+    // The stock question's three buttons stand on one line, inside the dialog.
+    function test_stock_question_buttons_stand_in_one_row() {
+        var dialog = find("kxpQueryDialog")
+        dialog.open()
+        tryCompare(dialog, "opened", true)
+        var names = ["kxpCancel", "kxpPlansOnly", "kxpPlansAndStock"]
+        var tops = names.map(function(name) { var b = find(name); return b.mapToItem(null, 0, 0).y })
+        var bottoms = names.map(function(name) { var b = find(name); return b.mapToItem(null, 0, b.height).y })
+        compare(tops[1], tops[0])
+        compare(tops[2], tops[0])
+        compare(bottoms[2], bottoms[0])
+        // Inside the dialog, with its padding below.
+        var bottom = dialog.background.mapToItem(null, 0, dialog.background.height).y
+        verify(bottoms[2] <= bottom - dialog.dialogPadding, bottoms[2] + " above " + bottom)
+    }
+
+    // The position readout and the installed tool lie on backings dark and
+    // opaque enough that toolpaths behind them never drown white text.
+    function test_readouts_over_the_view_have_backings_data() {
+        return [
+            {tag: "position", backing: "droBacking", texts: ["droX", "droY", "droZ", "droCaption"]},
+            {tag: "installed tool", backing: "installedToolBacking", texts: ["installedTool"]},
+        ]
+    }
+    function test_readouts_over_the_view_have_backings(data) {
+        click("estimate")
+        var backing = find(data.backing)
+        verify(backing, data.backing)
+        tryVerify(function() { return backing.visible && backing.width > 0 })
+        verify(backing.color.a >= 0.75, "opaque enough: " + backing.color.a)
+        verify(Math.max(backing.color.r, backing.color.g, backing.color.b) <= 0.15, "dark: " + backing.color)
+        var b = backing.mapToItem(null, 0, 0)
+        data.texts.forEach(function(name) {
+            var text = find(name)
+            verify(text.visible && text.width > 0, name)
+            var t = text.mapToItem(null, 0, 0)
+            verify(t.x >= b.x && t.y >= b.y && t.x + text.width <= b.x + backing.width
+                   && t.y + text.height <= b.y + backing.height, name + " lies on its backing")
+        })
+    }
 }

@@ -126,4 +126,20 @@ TestCase {
     function test_folder_of_a_url_value() {
         compare(Rules.folderOf(Qt.resolvedUrl("file:///home/ann/boards/top.gtl")), "file:///home/ann/boards/")
     }
+
+    function test_window_placement_data() {
+        return [
+            { tag: "1920 x 1080: corner, maximized", screen: { virtualX: 0, virtualY: 0, width: 1920, height: 1080 },
+              expected: { x: 0, y: 0, maximized: true } },
+            { tag: "larger screen: at the offset", screen: { virtualX: 0, virtualY: 0, width: 2560, height: 1440 },
+              expected: { x: 10, y: 55, maximized: false } },
+            { tag: "exactly room for the offset", screen: { virtualX: 0, virtualY: 0, width: 1930, height: 1135 },
+              expected: { x: 10, y: 55, maximized: false } },
+            { tag: "second screen, too short", screen: { virtualX: 2560, virtualY: 100, width: 2560, height: 1080 },
+              expected: { x: 2560, y: 100, maximized: true } }
+        ]
+    }
+    function test_window_placement(data) {
+        compare(Rules.windowPlacement(data.screen, 1920, 1080, 10, 55), data.expected)
+    }
 }

@@ -219,7 +219,7 @@ TestCase {
         var big = OMillToolLibrary.toolForName("1/4\" 2 Flute Flat End Mill")
         compare(plan.tools.toolForKey(0), small)
         var combo = field("toolCombo_1")
-        var index = OMillToolLibrary.indexOf(big)
+        var index = combo.model.indexOf(big)
         combo.currentIndex = index
         combo.activated(index)
         compare(plan.tools.toolForKey(1), null, "written after a zero-delay timer")
@@ -368,5 +368,77 @@ TestCase {
         if (data.type === OConversationalCAMPlan.FACING) compare(plan.facingTypeAsInt, 1)
         waitForRendering(card)
         picture(data.picture)
+    }
+
+    // Every choice of the drawing's combo boxes is shown whole.
+    function test_svg_choices_are_not_cut() {
+        showPlan("OSVGPlan")
+        ;["invertMode", "cutoutPlacement", "scaleFrom"].forEach(function(name) {
+            var combo = field(name)
+            var before = combo.currentIndex
+            for (var i = 0; i < combo.count; ++i) {
+                combo.currentIndex = i
+                waitForRendering(combo)
+                verify(!combo.contentItem.truncated, name + ": " + combo.textAt(i))
+            }
+            combo.currentIndex = before
+        })
+    }
+
+    // Each of a generated plan's tool rows carries a label.
+    function test_generated_plans_label_their_tool_rows_data() {
+        return [
+            { tag: "drawing", plan: "OSVGPlan", labels: ["Tool 1", "Tool 2 (optional)", "Tool 3 (optional)"] },
+            { tag: "board", plan: "OGerberPlan", labels: ["Tool 1", "Tool 2 (optional)", "Tool 3 (optional)"] },
+            { tag: "text", plan: "OGeneratedTextPlan", labels: ["Tool 1", "Tool 2 (optional)", "Tool 3 (optional)"] },
+            { tag: "pocket, one tool", plan: "OConversationalCAMPlan", type: OConversationalCAMPlan.RECTANGULAR_POCKET,
+              labels: ["Tool 1"] }
+        ]
+    }
+    function test_generated_plans_label_their_tool_rows(data) {
+        showPlan(data.plan, data.type)
+        var expected = data.labels
+        compare(card.tools.rowCount(), expected.length)
+        for (var i = 0; i < expected.length; ++i) {
+            var row = field("toolRow_" + i)
+            compare(row.label, expected[i])
+            var shown = []
+            for (var c = 0; c < row.children.length; ++c)
+                if (row.children[c].text === expected[i]) shown.push(row.children[c])
+            compare(shown.length, 1, "the label is drawn")
+            verify(shown[0].visible && shown[0].height > 0)
+        }
+    }
+
+    // A plan's tool choices are the milling tools and "None", never a probe;
+    // picking a probe in the tool library leaves the row as it was.
+    function test_tool_choices_offer_no_probes() {
+        showPlan("OSVGPlan")
+        var combo = field("toolCombo_0")
+        var probes = 0
+        var aProbe = null
+        for (var row = 0; row < OMillToolLibrary.noNullModel.rowCount(); ++row) {
+            var tool = OMillToolLibrary.noNullModel.get(row)
+            if (tool.group === OMillTool.Probe) {
+                ++probes
+                aProbe = tool
+                compare(combo.find(tool.name), -1, tool.name + " is not offered")
+            } else {
+                verify(combo.find(tool.name) >= 0, tool.name + " is offered")
+            }
+        }
+        verify(probes > 0, "the library has a probe")
+        compare(combo.count, OMillToolLibrary.noNullModel.rowCount() - probes + 1)
+        compare(combo.textAt(combo.count - 1), "None")
+        var before = plan.tools.toolForKey(0)
+        verify(before)
+        var library = card.toolLibraryPage
+        verify(library, "the card's tool library")
+        library.targetCombo = combo
+        library.select(aProbe)
+        library.confirm()
+        wait(0)
+        compare(plan.tools.toolForKey(0), before)
+        compare(combo.currentText, before.name)
     }
 }
