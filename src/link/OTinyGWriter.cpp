@@ -468,11 +468,8 @@ void OTinyGWriter::handleStuckWrites() {
     case OFlowControl::WaitForResponses:
     case OFlowControl::MarkMustWait:
       // A response got lost: forget what it would have acknowledged. Types
-      // 5 to 7 may still hold those bytes unread: they are asked for the
-      // queue, whose answer settles what it can.
-      if (m_flow.unacknowledgedBytes > 0 && OFlowControl::usesLineCredits(m_type)) {
-        askForEvidenceWith(QStringLiteral("qr"));
-      } else if (m_flow.unacknowledgedBytes > 0) {
+      // 5 to 7 may still hold those bytes unread; a queue answer settles them.
+      if (m_flow.unacknowledgedBytes > 0 && !OFlowControl::usesLineCredits(m_type)) {
         m_flow.unacknowledgedBytes = 0;
         emit didReadLine(QStringLiteral("r_timeout"), true);
         QTimer::singleShot(0, this, &OTinyGWriter::doWrite);

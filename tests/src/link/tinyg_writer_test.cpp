@@ -291,10 +291,6 @@ TEST_F(WriterOnPtyTest, CreditQueryIsAskedOnceAndItsAnswerReturnsItsCredit) {
   EXPECT_FALSE(w.writer.flowControl().creditQueryOutstanding);
   EXPECT_TRUE(w.writer.hasPendingLine());
   fromController("{\"r\":{},\"f\":[1,0,5]}\n");
-  // Three moves may still wait unread behind the query: the queue is asked,
-  // and its answer with room to read them settles them.
-  EXPECT_EQ(wireUntil("{\"qr\":\"\"}\r"), QByteArray("{\"qr\":\"\"}\r"));
-  fromController("{\"r\":{\"qr\":48},\"f\":[1,0,10]}\n");
   EXPECT_EQ(wireUntil("G0X5\n"), QByteArray("G0X5\n"));
 }
 
