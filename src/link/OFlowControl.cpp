@@ -15,10 +15,6 @@ QLatin1String OFlowControl::gateName(GateAnswer answer) {
   return QLatin1String("unknown");
 }
 
-int OFlowControl::receiveRoom(Kind kind) {
-  return kReceiveBufferBytes - (kind == Kind::Json ? kQueryRoomBytes : kControlLineRoomBytes);
-}
-
 OFlowControl::GateAnswer OFlowControl::gate(OTinyGType type, int motionState, int length, Kind kind) const {
   if (length == 0 || kind == Kind::Comment) return NothingToSend;
   if (kind == Kind::Control) return MayWrite;
@@ -32,7 +28,6 @@ OFlowControl::GateAnswer OFlowControl::gate(OTinyGType type, int motionState, in
   if (kind == Kind::Message && countsPlanner &&
       (unacknowledgedBytes > 0 || plannerFree < kPlannerEmpty || motionState != kMotionStopped))
     return MarkMustWait;
-  if (!countsPlanner && unacknowledgedBytes + length > receiveRoom(kind)) return NoSerialRoom;
   if (kind == Kind::GCode) {
     if (countsPlanner ? plannerFree <= kPlannerLowMark : lineCredits <= 0) return NoPlannerRoom;
     if (motionState == kMotionHolding) return MotionHolding;
@@ -80,6 +75,7 @@ void OFlowControl::resyncFromRx(OTinyGType type, int rx) {
     // Answered in order: everything before the query has its reply.
     const int waiting = kControllerLineSlots - rx;
     lineCredits = std::min(lineCredits, kCreditsAfterReset - waiting - linesSince);
+    unacknowledgedBytes = bytesSince;
   }
 }
 
@@ -88,17 +84,10 @@ void OFlowControl::noteQrQuery() {
   bytesAtQrQuery = bytesWritten;
 }
 
-bool OFlowControl::settleFromQueueAnswer(OTinyGType type, int queueFree) {
-  if (queueFree <= 0) return false;
-  if (usesLineCredits(type)) {
-    const std::uint64_t unanswered = linesAtQrQuery - std::min(linesAnswered, linesAtQrQuery);
-    // With F free the controller reads F - kPlannerLowMark + 1 lines before it is full.
-    if (static_cast<std::uint64_t>(std::max(0, queueFree - kPlannerLowMark + 1)) < unanswered) return false;
-    lineCredits = kCreditsAfterReset - static_cast<int>(linesWritten - linesAtQrQuery);
-    linesAnswered = std::max(linesAnswered, linesAtQrQuery);
-  }
+void OFlowControl::settleFromQueueAnswer(OTinyGType type) {
   unacknowledgedBytes = static_cast<int>(bytesWritten - bytesAtQrQuery);
-  return true;
+  if (usesLineCredits(type))
+    lineCredits = kCreditsAfterReset - static_cast<int>(linesWritten - linesAtQrQuery);
 }
 
 void OFlowControl::countAcknowledged(OTinyGType type, int bytes) {

@@ -300,7 +300,10 @@ void OTinyGWriter::takeEvidence(const QJsonObject& object, int footerBytes) {
   if (answersQuery && !m_evidenceQueryOutstanding) m_otherQueueQueryPending = false;
   if (answersQuery && m_evidenceQueryOutstanding) {
     m_evidenceQueryOutstanding = false;
-    if (m_flow.settleFromQueueAnswer(m_type, queue.toInt())) m_evidenceDelayMs = m_quietTimeMs;
+    if (queue.toInt() > 0) {
+      m_flow.settleFromQueueAnswer(m_type);
+      m_evidenceDelayMs = m_quietTimeMs;
+    }
     if (hasPendingLine()) m_evidenceTimer.start(m_evidenceDelayMs);
     return;
   }
@@ -459,17 +462,13 @@ void OTinyGWriter::handleStuckWrites() {
   if (!hasPendingLine()) askWhetherStillThere();
   switch (m_lastGateResult) {
     case OFlowControl::NoSerialRoom:
-      // Types 5 to 7 learn nothing about their receive buffer from "rx";
-      // their evidence questions settle it.
-      if (m_type != TinyGBridge) break;
       sendQuery(QStringLiteral("rx"));
       emit didReadLine(QStringLiteral("tx_timeout"), true);
       break;
     case OFlowControl::WaitForResponses:
     case OFlowControl::MarkMustWait:
-      // A response got lost: forget what it would have acknowledged. Types
-      // 5 to 7 may still hold those bytes unread; a queue answer settles them.
-      if (m_flow.unacknowledgedBytes > 0 && !OFlowControl::usesLineCredits(m_type)) {
+      // A response got lost: forget what it would have acknowledged.
+      if (m_flow.unacknowledgedBytes > 0) {
         m_flow.unacknowledgedBytes = 0;
         emit didReadLine(QStringLiteral("r_timeout"), true);
         QTimer::singleShot(0, this, &OTinyGWriter::doWrite);

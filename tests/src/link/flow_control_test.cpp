@@ -93,15 +93,7 @@ TEST(FlowControlTest, GateAnswersByControllerType) {
       {"type 5 mark goes while moving", TinyGSingle, {255, 0, 300, 0}, kRunning, 20, kMark, Answer::MayWrite},
       {"type 5 after a JSON line", TinyGSingle, {255, 28, 10, 5, kJson}, kStopped, 9, kGCode,
        Answer::WaitForResponses},
-      {"type 5 G-code fills the receive buffer up to the room for JSON", TinyGSingle, {255, 28, 759, 5}, kStopped,
-       9, kGCode, Answer::MayWrite},
-      {"type 5 G-code past it waits", TinyGSingle, {255, 28, 760, 5}, kStopped, 9, kGCode, Answer::NoSerialRoom},
-      {"type 5 mark past it waits", TinyGSingle, {255, 28, 760, 5}, kRunning, 20, kMark, Answer::NoSerialRoom},
-      {"type 5 JSON takes the room for JSON", TinyGSingle, {255, 28, 760, 0}, kStopped, 200, kJson,
-       Answer::MayWrite},
-      {"type 5 JSON keeps room for queries", TinyGSingle, {255, 28, 760, 0}, kStopped, 240, kJson,
-       Answer::NoSerialRoom},
-      {"type 7 the same", TinyGVurdo, {255, 28, 5000, 5}, kStopped, 9, kGCode, Answer::NoSerialRoom},
+      {"type 5 has no byte cap", TinyGSingle, {255, 28, 5000, 5}, kStopped, 9, kGCode, Answer::MayWrite},
       {"type 5 in the kill block", TinyGSingle, {255, 28, 0, 15, Kind::Empty, true}, kStopped, 9, kGCode,
        Answer::WaitForResponses},
   };
@@ -150,9 +142,8 @@ TEST(FlowControlTest, WritesAndFootersMoveTheCounters) {
 }
 
 // An "rx" answer on types 5 to 7 counts free line slots only from 1 to 4:
-// it may show lines waiting that the credits do not, never raise them nor
-// free bytes. A queue answer with planner room shows every line before it
-// answered.
+// it may show lines waiting that the credits do not, never raise them. A
+// queue answer with planner room shows every line before it answered.
 TEST(FlowControlTest, AnswersResynchroniseTheCreditsOnlyAsFarAsTheyProve) {
   struct Case {
     const char* name;
@@ -166,8 +157,8 @@ TEST(FlowControlTest, AnswersResynchroniseTheCreditsOnlyAsFarAsTheyProve) {
   const Case kCases[] = {
       {"bytes are no slot count", 2, 0, 254, 2, 100},
       {"a negative answer is no slot count", 2, 0, -1, 2, 100},
-      {"free slots never raise the credits", 2, 0, 4, 2, 100},
-      {"waiting lines lower them", 14, 1, 1, 11, 100},
+      {"free slots never raise the credits", 2, 0, 4, 2, 0},
+      {"waiting lines lower them", 14, 1, 1, 11, 20},
       {"queue room settles lost replies", 2, 3, 0, 12, 60},
   };
   // clang-format on
@@ -179,62 +170,12 @@ TEST(FlowControlTest, AnswersResynchroniseTheCreditsOnlyAsFarAsTheyProve) {
     for (int i = 0; i < c.linesAfterQuery; ++i) flow.countWrite(TinyGSingle, Kind::GCode, 20, true);
     flow.lineCredits = c.credits;  // with the replies that came so far
     if (c.rx) flow.resyncFromRx(TinyGSingle, c.rx);
-    else EXPECT_TRUE(flow.settleFromQueueAnswer(TinyGSingle, 48));
+    else flow.settleFromQueueAnswer(TinyGSingle);
     EXPECT_EQ(flow.lineCredits, c.creditsAfter);
     EXPECT_EQ(flow.unacknowledgedBytes, c.unacknowledgedAfter);
   }
   EXPECT_FALSE(OFlowControl::answersALine(0));  // a stray reply, the start-up banner
   EXPECT_TRUE(OFlowControl::answersALine(5));
-}
-
-// Types 5 to 7 read a question ahead of G-code that waits for planner room
-// (fewer than 4 of 48 buffers free): a queue answer settles lost replies
-// only when it leaves room to read every line written before it.
-TEST(FlowControlTest, QueueAnswerSettlesOnlyLinesTheControllerCouldHaveRead) {
-  struct Case {
-    const char* name;
-    OTinyGType type;
-    int repliesBefore;  // of 10 lines of 20 bytes written before the query
-    int queueFree;
-    bool settles;
-  };
-  // clang-format off
-  const Case kCases[] = {
-      {"every reply came: nothing to prove", TinyGSingle, 10, 1, true},
-      {"a full planner may hold lines back", TinyGSingle, 7, 3, false},
-      {"room for fewer lines than unanswered", TinyGSingle, 7, 5, false},
-      {"room for every unanswered line", TinyGSingle, 7, 6, true},
-      {"type 6 the same", TinyGMk3, 0, 13, true},
-      {"type 7 the same", TinyGVurdo, 0, 12, false},
-      {"no room on a planner-counting type", TinyGDual, 0, 0, false},
-      {"any room on a planner-counting type", TinyGDual, 0, 1, true},
-  };
-  // clang-format on
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    OFlowControl flow;
-    flow.reset();
-    for (int i = 0; i < 10; ++i) flow.countWrite(c.type, Kind::GCode, 20, true);
-    flow.unacknowledgedBytes = 200;
-    for (int i = 0; i < c.repliesBefore; ++i) {
-      flow.countAcknowledged(c.type, 20);
-      if (OFlowControl::usesLineCredits(c.type)) flow.returnCredit();
-    }
-    flow.countWrite(c.type, Kind::Json, 10, true);  // the query and its answer
-    flow.unacknowledgedBytes += 10;
-    flow.noteQrQuery();
-    flow.countAcknowledged(c.type, 10);
-    if (OFlowControl::usesLineCredits(c.type)) flow.returnCredit();
-    flow.countWrite(c.type, Kind::GCode, 20, true);  // a line after the query
-    flow.unacknowledgedBytes += 20;
-    const OFlowControl before = flow;
-
-    EXPECT_EQ(flow.settleFromQueueAnswer(c.type, c.queueFree), c.settles);
-    EXPECT_EQ(flow.unacknowledgedBytes, c.settles ? 20 : before.unacknowledgedBytes);
-    if (OFlowControl::usesLineCredits(c.type)) {
-      EXPECT_EQ(flow.lineCredits, c.settles ? 14 : before.lineCredits);
-    }
-  }
 }
 
 // Every kResyncEveryLines lines type 1 asks for its serial room and types 5

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <functional>
-#include <tuple>
 
 namespace {
 
@@ -287,50 +286,5 @@ TEST_P(FaultStreamTest, HundredThousandLinesArriveOnceInOrderThroughLostSpoiltAn
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteCountingAndLineCredits, FaultStreamTest, ::testing::Values(TinyGBridge, TinyGSingle));
-
-// Against the public firmware of the single-channel types, whose planner
-// takes G-code only while 4 of its 48 buffers are free and which answers a
-// line when it reads it from its 1,024-byte receive buffer: a job of short
-// moves keeps the planner full, so lines wait unread. What the writer has
-// in flight must stay within that buffer, with room for JSON lines.
-class ReceiveBufferTest : public StreamTest, public ::testing::WithParamInterface<std::tuple<OTinyGType, int>> {};
-
-TEST_P(ReceiveBufferTest, ShortMovesNeverOverfillTheReceiveBuffer) {
-  const auto [type, count] = GetParam();
-  SimulatedController::Options options;
-  options.type = type;
-  options.publicFirmware = true;
-  options.speed = 20;  // a 1 mm move at 6,000 mm/min: 10 ms, half a millisecond here
-  ASSERT_TRUE(connect(options));
-  int mostInFlight = 0;
-  QObject::connect(&m_writer, &OTinyGWriter::didWriteLine,
-                   [&] { mostInFlight = std::max(mostInFlight, m_writer.flowControl().unacknowledgedBytes); });
-  QStringList exceptions;
-  QObject::connect(&m_writer, &OTinyGWriter::didReceiveJson, [&](const QJsonObject& json) {
-    const QJsonObject er = json.value(QLatin1String("er")).toObject();
-    if (!er.isEmpty()) exceptions << er.value(QLatin1String("msg")).toString();
-  });
-  for (int i = 0; i < count; ++i)
-    m_lines.push_back({QStringLiteral("N%1 G1 F6000 X%2\n").arg(i).arg(i % 2), Kind::GCode});
-  m_writer.start();
-
-  // Replies are counted by their bytes: the banner that greets the
-  // connection is a response that answers no line.
-  ASSERT_TRUE(runEventLoopUntil([&] {
-    return m_next == m_lines.size() && !m_writer.hasPendingLine() && m_acknowledgedBytes == countedBytesWritten();
-  }, kHangMs)) << "handed " << m_next << ", bytes answered " << m_acknowledgedBytes << " of " << countedBytesWritten();
-  expectEveryLineOnceInOrder();
-  EXPECT_EQ(m_writer.flowControl().unacknowledgedBytes, 0);
-  EXPECT_EQ(m_writer.flowControl().lineCredits, OFlowControl::kCreditsAfterReset);
-  EXPECT_LE(mostInFlight, OFlowControl::kReceiveBufferBytes - OFlowControl::kControlLineRoomBytes);
-  const int peak = m_simulator->receivePeakBytes();
-  EXPECT_GT(peak, 0);
-  EXPECT_LE(peak, OFlowControl::kReceiveBufferBytes - OFlowControl::kControlLineRoomBytes);
-  EXPECT_EQ(exceptions, QStringList{QStringLiteral("Kill job")});  // the connection's own kill only
-}
-
-INSTANTIATE_TEST_SUITE_P(LineCreditTypes, ReceiveBufferTest,
-                         ::testing::Combine(::testing::Values(TinyGSingle, TinyGMk3, TinyGVurdo),
-                                            ::testing::Values(1000, 5000)));
 
 }  // namespace
