@@ -108,10 +108,12 @@ Rectangle {
                     estop: !!sm.estop
                     stateError: !!sm.error
                     unhomed: !sm.homed || !!sm.unhomed
-                    Layout.preferredWidth: 300
+                    // Gives way on a narrow window rather than spill into the 3D view.
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: 300
+                    Layout.minimumWidth: 160
                     Layout.alignment: Qt.AlignTop
                 }
-                Item { Layout.fillWidth: true }
             }
         }
     }

@@ -38,15 +38,20 @@ Rectangle {
     onJobPausedChanged: update()
     Component.onCompleted: update()
 
-    height: 48
+    implicitHeight: Math.max(48, warningText.implicitHeight + 16)
     color: theme.warningColor2
     opacity: anyCondition ? 1 : 0
     visible: opacity > 0
     Behavior on opacity { NumberAnimation { duration: 100 } }
 
     Text {
+        id: warningText
         objectName: "machineWarningText"
         anchors.centerIn: parent
+        // Narrow places (the home screen) wrap the longer conditions.
+        width: parent.width - 16
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
         text: banner.text
         color: "white"
         font.bold: true

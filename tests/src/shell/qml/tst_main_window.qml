@@ -317,6 +317,32 @@ TestCase {
         ctx.gcode.errorMessage = ""
         verify(!banner.visible)
     }
+    // The home screen's own condition banner stays on it, its text whole.
+    function test_home_warning_keeps_within_the_home_screen_data() {
+        return [
+            { tag: "disconnected", error: false, text: "Machine Disconnected" },
+            { tag: "longest", error: true, text: "Oops! Korvex Tools made a mistake. Recovering..." }
+        ]
+    }
+    function test_home_warning_keeps_within_the_home_screen(data) {
+        sm.error = data.error
+        var warning = find("homeMachineWarning")
+        var text = TestSupport.find(warning, "machineWarningText")
+        tryCompare(text, "text", data.text)
+        tryCompare(warning, "opacity", 1)
+        var home = find("homeScreen")
+        var h = home.mapToItem(null, 0, 0)
+        var w = warning.mapToItem(null, 0, 0)
+        verify(w.x + warning.width <= h.x + home.width, "right edge " + (w.x + warning.width) + " within " + (h.x + home.width))
+        var t = text.mapToItem(null, 0, 0)
+        var across = (text.width - text.contentWidth) / 2
+        verify(t.x + across >= w.x && t.x + across + text.contentWidth <= w.x + warning.width + 0.5,
+               "text within the banner's width")
+        tryVerify(function() { return text.mapToItem(null, 0, 0).y >= w.y
+                               && text.mapToItem(null, 0, 0).y + text.contentHeight <= w.y + warning.height + 0.5 },
+                  5000, "text within the banner's height")
+        sm.error = false
+    }
     function test_a_axis_reset_data() {
         var tail = ["G28.3 A0", "G10 L20 P2 A0", "G10 L20 P1 A0", "{\"g55\":n}"]
         return [

@@ -7,6 +7,7 @@ QtObject {
     property bool connected: false
     property bool homed: false
     property bool unhomed: false
+    property bool error: false
     property bool runningJob: false
     property bool paused: false
     property bool jogging: false
