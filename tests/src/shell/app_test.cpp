@@ -110,9 +110,26 @@ class AppTest : public ::testing::Test {
     return result;
   }
 
+  // Where a picture the test takes goes (kept as a build artifact), with
+  // no picture of an earlier run left in its place.
+  static QString picturePath(const QString& name) {
+    const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    const QString path = folder + "/" + name;
+    QFile::remove(path);
+    return path;
+  }
+
   QProcessEnvironment windowEnvironment() const {
     QProcessEnvironment env = environment();
     env.insert("QT_QPA_PLATFORM", "xcb");
+    return env;
+  }
+
+  // The window's, with the test driver running "script.txt" of the home folder.
+  QProcessEnvironment drivenEnvironment() const {
+    QProcessEnvironment env = windowEnvironment();
+    env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
     return env;
   }
 
@@ -248,16 +265,13 @@ constexpr int kPageRunLimitMs = 240000;
 // Pictures of the pages, kept beside the test binary for people to look at.
 TEST_P(AppPageTest, ShowsWithoutQmlWarnings) {
   const PageCase& c = GetParam();
-  const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
-  QDir().mkpath(folder);
   QStringList files;
   if (c.twoPlans) {
     files = QStringList{home.path() + "/bracket.nc", home.path() + "/face.gcode"};
     writeText(files[0], "G21\nT1 M6\nG0 X1 Y1\nG1 X20 F300\n");
     writeText(files[1], "G21\nG0 X0 Y0\nG1 X5 Y5 F200\n");
   }
-  const QString picture = folder + "/" + c.picture + ".png";
-  QFile::remove(picture);
+  const QString picture = picturePath(QString(c.picture) + ".png");
   QProcessEnvironment env = windowEnvironment();
   env.insert("ZENTRALOQ_TEST_SCREENSHOT", picture);
   if (qstrlen(c.show) > 0) env.insert("ZENTRALOQ_TEST_SCREENSHOT_SHOW", c.show);
@@ -297,8 +311,6 @@ class AppMachineModelTest : public AppTest, public ::testing::WithParamInterface
 // binary for people to look at.
 TEST_P(AppMachineModelTest, ShowsTheMachineInEachCamera) {
   const char* model = GetParam();
-  const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
-  QDir().mkpath(folder);
   QDir().mkpath(home.path() + "/config/Korvex Tools");
   writeText(home.path() + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
             QByteArray("[General]\nmillVersion=") + model + "\n");
@@ -306,8 +318,7 @@ TEST_P(AppMachineModelTest, ShowsTheMachineInEachCamera) {
   QByteArray script = "click estimate\n";
   QStringList pictures;
   for (const char* camera : {"camFrontView", "camTopView", "cam3DView"}) {
-    const QString picture = folder + "/scene_" + model + "_" + camera + ".png";
-    QFile::remove(picture);
+    const QString picture = picturePath(QStringLiteral("scene_%1_%2.png").arg(model, camera));
     pictures << picture;
     // Zoomed out to 700 mm, where the machine's frame and carriages fade
     // in; a camera command takes effect with the frame after the one it
@@ -317,8 +328,7 @@ TEST_P(AppMachineModelTest, ShowsTheMachineInEachCamera) {
     script += "screenshot " + picture.toUtf8() + "\nscreenshot " + picture.toUtf8() + "\n";
   }
   writeText(home.path() + "/script.txt", script + "quit\n");
-  QProcessEnvironment env = windowEnvironment();
-  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  QProcessEnvironment env = drivenEnvironment();
   const AppRun result = run({}, env, true, "1920x1080x24");
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
@@ -414,8 +424,7 @@ TEST_P(AppMaterialSetupTest, ShowsThePagesAndLocationWizards) {
   }
   for (const char* name : c.pictures) QFile::remove(kScreenshotFolder + name);
   writeText(home.path() + "/script.txt", c.script);
-  QProcessEnvironment env = windowEnvironment();
-  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  QProcessEnvironment env = drivenEnvironment();
   const AppRun result = run({}, env, true, "1920x1080x24");
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
@@ -444,8 +453,7 @@ TEST_F(AppTest, TestDriverClicksControlsByNameAndTakesPictures) {
             "wait debugConsole visible true\n"
             "screenshot " + picture.toUtf8() + "\n"
             "quit\n");
-  QProcessEnvironment env = windowEnvironment();
-  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  QProcessEnvironment env = drivenEnvironment();
   const AppRun result = run({}, env, true, "1920x1080x24");
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
@@ -474,8 +482,7 @@ class AppTestDriverTest : public AppTest, public ::testing::WithParamInterface<I
 TEST_P(AppTestDriverTest, EndsWithExitCodeThreeOnAStepItCannotDo) {
   const ImpossibleStepCase& c = GetParam();
   writeText(home.path() + "/script.txt", c.script);
-  QProcessEnvironment env = windowEnvironment();
-  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  QProcessEnvironment env = drivenEnvironment();
   const AppRun result = run({}, env, true);
   EXPECT_EQ(result.exitCode, 3) << result.log.toStdString();
   EXPECT_TRUE(result.log.contains(c.expectedInLog)) << result.log.toStdString();
@@ -496,8 +503,7 @@ TEST_F(AppTest, AnUnsupportedFileOnTheCommandLineIsReportedToTheUser) {
   writeText(home.path() + "/script.txt",
             "wait fileErrorDialog visible true\n"
             "quit\n");
-  QProcessEnvironment env = windowEnvironment();
-  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  QProcessEnvironment env = drivenEnvironment();
   const AppRun result = run({home.path() + "/notes.txt", home.path() + "/gone.nc"}, env, true);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_TRUE(result.log.contains("Cannot import unknown file type")) << result.log.toStdString();
@@ -519,8 +525,7 @@ TEST_F(AppTest, FilesOnTheCommandLineAreListedOrReported) {
             "show estimate\n"
             "screenshot " + picture.toUtf8() + "\n"
             "quit\n");
-  QProcessEnvironment env = windowEnvironment();
-  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  QProcessEnvironment env = drivenEnvironment();
   const AppRun result =
       run({home.path() + "/part.gcode", home.path() + "/board.brd", home.path() + "/gone.nc"}, env, true);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
@@ -535,12 +540,8 @@ TEST_F(AppTest, FilesOnTheCommandLineAreListedOrReported) {
 // A Gerber top layer named on the command line waits in the layer dialog
 // with its guessed companions (pictured); OK lists the plan.
 TEST_F(AppTest, AGerberTopLayerOnTheCommandLineAsksForItsLayersFirst) {
-  const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
-  QDir().mkpath(folder);
-  const QString picker = folder + "/command_line_gerber_picker.png";
-  const QString listed = folder + "/command_line_gerber_listed.png";
-  QFile::remove(picker);
-  QFile::remove(listed);
+  const QString picker = picturePath("command_line_gerber_picker.png");
+  const QString listed = picturePath("command_line_gerber_listed.png");
   const QDir dir(home.path());
   writeFile(dir, "board.gtl", gerberRects({{10, 10, 30, 12}, {10, 20, 30, 22}}));
   writeFile(dir, "board.gbl", gerberRects({{12, 14, 28, 16}}));
@@ -555,8 +556,7 @@ TEST_F(AppTest, AGerberTopLayerOnTheCommandLineAsksForItsLayersFirst) {
             "show estimate\n"
             "screenshot " + listed.toUtf8() + "\n"
             "quit\n");
-  QProcessEnvironment env = windowEnvironment();
-  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  QProcessEnvironment env = drivenEnvironment();
   const AppRun result = run({home.path() + "/board.gtl"}, env, true, "1920x1080x24");
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
@@ -572,10 +572,7 @@ TEST_F(AppTest, AGerberTopLayerOnTheCommandLineAsksForItsLayersFirst) {
 // where the program's points project and nowhere past them. The preview
 // buttons show the current mode, and follow a click.
 TEST_F(AppTest, AProgramOnTheCommandLineIsDrawnOverTheStock) {
-  const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
-  QDir().mkpath(folder);
-  const QString picture = folder + "/toolpath_top_view.png";
-  QFile::remove(picture);
+  const QString picture = picturePath("toolpath_top_view.png");
   // On the default 75 x 50 mm stock, whose front-left top corner is the origin.
   writeText(home.path() + "/part.gcode", "G21\nG0 Z5\nG0 X1 Y1\nG1 Z-1 F100\nG1 X20 Y10 F300\nG1 X40 Y30\nG0 Z5\n");
   writeText(home.path() + "/script.txt",
@@ -596,8 +593,7 @@ TEST_F(AppTest, AProgramOnTheCommandLineIsDrawnOverTheStock) {
             "wait previewCutsOnlyButton checked true\n"
             "wait millScene drawnToolpaths 0\n"
             "quit\n");
-  QProcessEnvironment env = windowEnvironment();
-  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  QProcessEnvironment env = drivenEnvironment();
   const AppRun result = run({home.path() + "/part.gcode"}, env, true, "1920x1080x24");
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
@@ -681,8 +677,7 @@ class MachineAppTest : public AppTest {
       EXPECT_TRUE(QFile::link(port, devicePath()));
       port = devicePath();
     }
-    QProcessEnvironment env = windowEnvironment();
-    env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+    QProcessEnvironment env = drivenEnvironment();
     env.insert("ZENTRALOQ_TEST_PORT", port + QStringLiteral(",%1").arg(how.options.type));
     std::function<void()> hook;
     if (how.during) hook = [&] { how.during(simulator); };
@@ -1056,8 +1051,7 @@ TEST_F(AppTest, VersionWindowShowsEachResultOfTheCheck) {
             "wait versionUpdaterWindow checkResult error\n"
             "screenshot " + pictures.toUtf8() + "version_error.png versionUpdaterWindow\n"
             "quit\n");
-  QProcessEnvironment env = windowEnvironment();
-  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  QProcessEnvironment env = drivenEnvironment();
   env.insert("ZENTRALOQ_TEST_VERSION_CA", caFile);
   const AppRun result = run({}, env, true, "1920x1080x24");
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
@@ -1100,8 +1094,7 @@ TEST_F(AppTest, PanelComputerShowsTheNetworkAndDownloadWindows) {
             "wait appimageDownload visible true\n"
             "screenshot " + pictures.toUtf8() + "download_manager.png downloadManagerWindow\n"
             "quit\n");
-  QProcessEnvironment env = windowEnvironment();
-  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  QProcessEnvironment env = drivenEnvironment();
   const AppRun result = run({}, env, true, "1920x1080x24");
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
@@ -1699,8 +1692,7 @@ TEST_F(JourneyAppTest, AnUnreadableProgramAndAJobWithoutAMachineAreExplained) {
             "wait millAllButton enabled false\n"
             "wait machineWarningText text Machine Disconnected\n"
             "quit\n");
-  QProcessEnvironment env = windowEnvironment();
-  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  QProcessEnvironment env = drivenEnvironment();
   const AppRun result = run({home.path() + "/empty.nc", writeProgram()}, env, true, "1920x1080x24");
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
@@ -1733,8 +1725,7 @@ TEST_F(AppTest, EachNewCamEntryListsItsPlanAndDrawsItsToolpath) {
             "screenshot " + picture.toUtf8() + "\n"
             "quit\n";
   writeText(home.path() + "/script.txt", script);
-  QProcessEnvironment env = windowEnvironment();
-  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  QProcessEnvironment env = drivenEnvironment();
   const AppRun result = run({}, env, true, "1920x1080x24");
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
@@ -1759,8 +1750,7 @@ TEST_F(AppTest, WithoutAMachineTheEstimateShowsAboveTheBanner) {
             "wait machineWarning opacity 1\n"
             "screenshot " + picture.toUtf8() + "\n"
             "quit\n");
-  QProcessEnvironment env = windowEnvironment();
-  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  QProcessEnvironment env = drivenEnvironment();
   const AppRun result = run({home.path() + "/part.gcode"}, env, true, "1920x1080x24");
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
@@ -1794,8 +1784,7 @@ TEST_F(AppTest, AcceptingTheFileDialogRunsWithoutAScriptError) {
             "call fileDialog accept\n"
             "wait fileDialog visible false\n"
             "quit\n");
-  QProcessEnvironment env = windowEnvironment();
-  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  QProcessEnvironment env = drivenEnvironment();
   const AppRun result = run({}, env, true);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
@@ -1805,11 +1794,8 @@ TEST_F(AppTest, AcceptingTheFileDialogRunsWithoutAScriptError) {
 // and the offsets are valid (the defaults are), gone while an offset is not
 // a number, back once it is.
 TEST_F(AppTest, MaterialSetupTabShowsItsCheckMarkWhileComplete) {
-  const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
-  QDir().mkpath(folder);
-  const QString incomplete = folder + "/material_setup_incomplete.png";
-  const QString complete = folder + "/material_setup_complete.png";
-  for (const QString& path : {incomplete, complete}) QFile::remove(path);
+  const QString incomplete = picturePath("material_setup_incomplete.png");
+  const QString complete = picturePath("material_setup_complete.png");
   writeText(home.path() + "/script.txt",
             "click materialSetup\n"
             "wait materialSetupPanel visible true\n"
@@ -1825,8 +1811,7 @@ TEST_F(AppTest, MaterialSetupTabShowsItsCheckMarkWhileComplete) {
             "wait materialSetupCheckMark visible true\n"
             "screenshot " + complete.toUtf8() + "\n"
             "quit\n");
-  QProcessEnvironment env = windowEnvironment();
-  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  QProcessEnvironment env = drivenEnvironment();
   const AppRun result = run({}, env, true, "1920x1080x24");
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
@@ -1861,8 +1846,7 @@ TEST_P(AppHelpTest, OpensThePageUnderItsTitle) {
                                              "wait helpWindow empty false\n"
                                              "screenshot " + picture.toUtf8() + "\n"
                                              "quit\n");
-  QProcessEnvironment env = windowEnvironment();
-  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  QProcessEnvironment env = drivenEnvironment();
   const AppRun result = run({}, env, true, "1920x1080x24");
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
@@ -1923,8 +1907,7 @@ TEST_P(AppViewSwitchTest, StartsWithOrWithoutTheView) {
             "screenshot " + picture.toUtf8() + "\n"
             "wait contentViewLoader active " + viewShown + "\n"
             "quit\n");
-  QProcessEnvironment env = windowEnvironment();
-  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  QProcessEnvironment env = drivenEnvironment();
   const AppRun result = run({home.path() + "/part.gcode"}, env, true, "1920x1080x24");
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
@@ -2055,10 +2038,7 @@ TEST_F(MachineAppTest, MachineControlPanelDetachesAndAttaches) {
 // warnings say that the outline and the drill file are missing and where to
 // choose them, and that the board outgrows its stock (pictured).
 TEST_F(AppTest, AGerberSetOfCopperOnlyWarnsWhatItLacks) {
-  const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
-  QDir().mkpath(folder);
-  const QString warnings = folder + "/gerber_set_lacks_warnings.png";
-  QFile::remove(warnings);
+  const QString warnings = picturePath("gerber_set_lacks_warnings.png");
   // A folder of its own: the script beside it would be taken as a drill file.
   ASSERT_TRUE(QDir(home.path()).mkdir("panel"));
   const QDir dir(home.path() + "/panel");
@@ -2082,8 +2062,7 @@ TEST_F(AppTest, AGerberSetOfCopperOnlyWarnsWhatItLacks) {
             "it cannot be milled whole: choose a material size of at least 187.6 x 120.6 mm in Material Setup.\n"
             "screenshot " + warnings.toUtf8() + "\n"
             "quit\n");
-  QProcessEnvironment env = windowEnvironment();
-  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  QProcessEnvironment env = drivenEnvironment();
   const AppRun result = run({dir.filePath("panel.gtl")}, env, true, "1920x1080x24");
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
@@ -2187,8 +2166,7 @@ TEST_F(JourneyAppTest, AProgramWithTwoWorkOffsetsSaysWhyItCannotBeCut) {
             "wait millSingleFileButton enabled false\n"
             "screenshot " + pictureName + "\n"
             "quit\n");
-  QProcessEnvironment env = windowEnvironment();
-  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  QProcessEnvironment env = drivenEnvironment();
   const AppRun result = run({path}, env, true, "1920x1080x24");
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
@@ -2221,11 +2199,8 @@ int panelsRight(const QImage& image) {
 // panel, not behind it; Zoom to Fit frames the stock and the plan on it in
 // that uncovered part, and they follow it when the panel collapses.
 TEST_F(AppTest, AGeneratedPlanIsFramedRightOfTheOpenPanel) {
-  const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
-  QDir().mkpath(folder);
-  const QStringList pictures = {folder + "/view_generated_plan.png", folder + "/view_zoom_to_fit.png",
-                                folder + "/view_zoom_to_fit_collapsed.png"};
-  for (const QString& picture : pictures) QFile::remove(picture);
+  const QStringList pictures = {picturePath("view_generated_plan.png"), picturePath("view_zoom_to_fit.png"),
+                                picturePath("view_zoom_to_fit_collapsed.png")};
   // A camera command takes effect with the frame after the one it asks for.
   const auto shot = [](const QString& picture) { return "screenshot " + picture.toUtf8() + "\n"; };
   writeText(home.path() + "/script.txt",
@@ -2245,8 +2220,7 @@ TEST_F(AppTest, AGeneratedPlanIsFramedRightOfTheOpenPanel) {
                 "click collapseButton\n"
                 "wait panelStack width 20\n" +
                 shot(pictures[2]) + shot(pictures[2]) + "quit\n");
-  QProcessEnvironment env = windowEnvironment();
-  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  QProcessEnvironment env = drivenEnvironment();
   const AppRun result = run({}, env, true, "1920x1080x24");
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
@@ -2293,10 +2267,7 @@ TEST_F(AppTest, AGeneratedPlanIsFramedRightOfTheOpenPanel) {
 // design: one message names both by the bundle and the entry, keeps its
 // line breaks, and says that slots are not read (pictured).
 TEST_F(AppTest, ABundlesFailingPlansAreListedInOneMessage) {
-  const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
-  QDir().mkpath(folder);
-  const QString picture = folder + "/bundle_failing_plans.png";
-  QFile::remove(picture);
+  const QString picture = picturePath("bundle_failing_plans.png");
   const QDir dir(home.path());
   writeFile(dir, "board.gtl", gerberRects({{10, 10, 30, 12}}));
   writeFile(dir, "board.drl", "M48\nMETRIC\nT1C0.8\n%\nT1\nX11.0Y11.0\nX12.0Y11.0G85X20.0Y11.0\nM30\n");
@@ -2318,8 +2289,7 @@ TEST_F(AppTest, ABundlesFailingPlansAreListedInOneMessage) {
             "wait fileErrorDialog visible true\n"
             "screenshot " + picture.toUtf8() + "\n"
             "quit\n");
-  QProcessEnvironment env = windowEnvironment();
-  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  QProcessEnvironment env = drivenEnvironment();
   const AppRun result = run({dir.filePath("job.kxm")}, env, true);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
@@ -2337,17 +2307,13 @@ TEST_F(AppTest, ABundlesFailingPlansAreListedInOneMessage) {
 // The stock question with its paragraph break and its buttons in one row
 // (pictured; the row is measured by the main window's QML test).
 TEST_F(AppTest, TheStockQuestionKeepsItsParagraphs) {
-  const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
-  QDir().mkpath(folder);
-  const QString picture = folder + "/stock_question.png";
-  QFile::remove(picture);
+  const QString picture = picturePath("stock_question.png");
   writeText(home.path() + "/script.txt",
             "show kxpQueryDialog\n"
             "wait kxpQueryDialog opened true\n"
             "screenshot " + picture.toUtf8() + "\n"
             "quit\n");
-  QProcessEnvironment env = windowEnvironment();
-  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  QProcessEnvironment env = drivenEnvironment();
   const AppRun result = run({}, env, true);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
@@ -2359,10 +2325,7 @@ TEST_F(AppTest, TheStockQuestionKeepsItsParagraphs) {
 // The position readout and the installed tool over a dense program keep
 // their backings (pictured; measured by the main window's QML test).
 TEST_F(AppTest, ReadoutsStayReadableOverADenseProgram) {
-  const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
-  QDir().mkpath(folder);
-  const QString picture = folder + "/readouts_over_dense_program.png";
-  QFile::remove(picture);
+  const QString picture = picturePath("readouts_over_dense_program.png");
   // A zigzag of lines 0.5 mm apart over the whole stock.
   QByteArray program = "G21\nT1 M6\nG0 X0 Y0\n";
   for (int i = 0; i <= 200; ++i)
@@ -2373,8 +2336,7 @@ TEST_F(AppTest, ReadoutsStayReadableOverADenseProgram) {
             "show estimate\n"
             "screenshot " + picture.toUtf8() + "\n"
             "quit\n");
-  QProcessEnvironment env = windowEnvironment();
-  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  QProcessEnvironment env = drivenEnvironment();
   const AppRun result = run({home.path() + "/dense.gcode"}, env, true);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
@@ -2392,8 +2354,7 @@ TEST_F(AppTest, TheFirstWindowFitsAScreenOfItsOwnSize) {
             "wait mainWindow y 0\n"
             "wait settings visible true\n"
             "quit\n");
-  QProcessEnvironment env = windowEnvironment();
-  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  QProcessEnvironment env = drivenEnvironment();
   const AppRun result = run({}, env, true, "1920x1080x24");
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
 }
