@@ -1,12 +1,15 @@
 #include "shell/TestDriver.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QQuickItem>
@@ -102,6 +105,19 @@ bool typeInto(QQuickItem* item, const QString& text) {
   return true;
 }
 
+// The path typed into the name field of the open file dialog, then Open.
+bool chooseFile(const QString& path) {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QFileDialog*>(widget);
+    auto* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+    if (!name || !dialog->isVisible()) continue;
+    name->setText(path);
+    static_cast<QDialog*>(dialog)->accept();  // its Open button
+    return true;
+  }
+  return false;
+}
+
 class Driver : public QObject {
  public:
   Driver(QQuickWindow* window, QStringList lines) : QObject(window), m_window(window), m_lines(lines) {}
@@ -146,6 +162,11 @@ class Driver : public QObject {
       return true;
     }
     if (words.size() < 2) return fail("incomplete command: " + words.join(' ')), false;
+    if (command == "choose") {
+      if (!chooseFile(words.mid(1).join(' '))) return fail("no file dialog open"), false;
+      continueLater();
+      return false;
+    }
     if (command == "wait") {
       m_waitStart.start();
       waitFor(words);

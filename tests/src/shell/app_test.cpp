@@ -24,6 +24,7 @@
 
 #include "../plans/gerber_files.h"
 #include "RecordingSimulator.h"
+#include "SambaSimulator.h"
 #include "support/http_test_server.h"
 #include "support/test_certificate.h"
 
@@ -678,7 +679,10 @@ class MachineAppTest : public AppTest {
       port = devicePath();
     }
     QProcessEnvironment env = drivenEnvironment();
-    env.insert("ZENTRALOQ_TEST_PORT", port + QStringLiteral(",%1").arg(how.options.type));
+    QString portHook = port + QStringLiteral(",%1").arg(how.options.type);
+    // The dual-channel types' data port.
+    if (!simulator.secondaryPort().isEmpty()) portHook += "," + simulator.secondaryPort();
+    env.insert("ZENTRALOQ_TEST_PORT", portHook);
     std::function<void()> hook;
     if (how.during) hook = [&] { how.during(simulator); };
     AppRun result = run(how.files, env, true, "1920x1080x24", hook, how.limitMs);
@@ -2357,4 +2361,131 @@ TEST_F(AppTest, TheFirstWindowFitsAScreenOfItsOwnSize) {
   QProcessEnvironment env = drivenEnvironment();
   const AppRun result = run({}, env, true, "1920x1080x24");
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+}
+
+// Every controller type through the port hook, as its own kind of
+// controller: connected, homed, a tool touched off and a short one-tool job
+// run to its end, every move of it received once, in order.
+namespace {
+
+class ControllerTypeAppTest : public JourneyAppTest, public ::testing::WithParamInterface<int> {
+ protected:
+  // The journey's first slot: its cut takes long enough for the job's
+  // clock to run, so that its end is announced.
+  static QStringList shortJobMoves() { return programMoves().mid(0, 5); }
+};
+
+}  // namespace
+
+TEST_P(ControllerTypeAppTest, ConnectsHomesAndRunsAShortJob) {
+  const int type = GetParam();
+  const QByteArray done = picture(("controller_type_" + std::to_string(type) + "_job_done.png").c_str());
+  QFile::remove(QString::fromUtf8(done));
+  const QString program = home.path() + "/short.nc";
+  writeText(program, "G21 G90\nT1 M6\n" + shortJobMoves().join('\n').toUtf8() + "\nM30\n");
+  const QByteArray script = "wait planCard_0\n"
+                            "wait homeMachine visible true\n"
+                            "click homeMachineStart\n"
+                            "wait stateMachine idle true\n"
+                            "click jogButton\n"
+                            "click machineControlInstallTool\n"
+                            "wait toolInstallWizard currentIndex 2\n"
+                            "click toolInstallWizardToolCombo\n"
+                            "wait toolInstallWizardToolComboRow0 visible true\n"
+                            "click toolInstallWizardToolComboRow0\n"
+                            "call toolInstallWizard nextClicked\n"
+                            "wait toolInstallWizardPage3 visible true\n"
+                            "wait toolInstallWizard forceMachineControlOpen true\n"
+                            "call toolInstallWizard startClicked\n"
+                            "wait toolInstallWizard visible false\n"
+                            "wait stateMachine idle true\n"
+                            "click machineControlClose\n"
+                            "wait machineControlLoader visible false\n"
+                            "click estimate\n"
+                            "wait estimatePanel visible true\n"
+                            "click toolCombo_0\n"
+                            "wait toolCombo_0Row0 visible true\n"
+                            "click toolCombo_0Row0\n"
+                            "wait toolCombo_0Row0 visible false\n"
+                            "wait estimateNext enabled true\n"
+                            "click estimateNext\n"
+                            "wait millingJobSetupPanel visible true\n"
+                            "click planSetupNext\n"
+                            "wait summaryRunPanel visible true\n"
+                            "click millAllButton\n"
+                            "wait confirmDialog visible true\n"
+                            "call confirmDialog accept\n"
+                            "wait jobStatusDialog visible true\n"
+                            "wait queryCleanupDialog visible true\n"
+                            "screenshot " + done + "\n"
+                            "quit\n";
+  SimulatorRun how;
+  how.options = timedScene();
+  how.options.type = type;
+  how.files = QStringList{program};
+  QStringList received;
+  how.received = &received;
+  const AppRun result = runOnSimulator(script, how);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  // Opened as its own type.
+  EXPECT_TRUE(result.log.contains(QStringLiteral("New machine! \"type %1 ").arg(type))) << result.log.toStdString();
+  const int homing = int(received.indexOf(QRegularExpression("G28\\.2.*")));
+  const int touchOff = int(received.indexOf(QRegularExpression("G38\\.[23]Z.*")));
+  EXPECT_GE(homing, 0);
+  EXPECT_GT(touchOff, homing);
+  QStringList moves;
+  const QRegularExpression move("^N\\d+ (G0[01] .*)$");
+  for (const QString& line : received)
+    if (const auto m = move.match(line); m.hasMatch()) moves << m.captured(1);
+  EXPECT_EQ(moves, shortJobMoves()) << received.join('\n').toStdString();
+  expectPicture(done);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ControllerTypeAppTest, ::testing::Values(1, 2, 4, 6, 7),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Type" + std::to_string(info.param);
+                         });
+
+// A controller that sits in its boot loader, found through the port hook,
+// goes to the firmware update wizard, not to the controller driver: the
+// wizard opens by itself, takes the chosen image and writes it, every byte.
+TEST_F(AppTest, AControllerInItsBootLoaderIsFlashedWithTheChosenImage) {
+  const QString chosen = picturePath("firmware_chosen.png");
+  const QString flashed = picturePath("firmware_flashed.png");
+  // Sixteen pages of a SAM3X image: its stack in RAM, its reset vector in flash.
+  const QString image = home.path() + "/new firmware.bin";
+  ASSERT_EQ(QProcess::execute(MAKE_TEST_FIRMWARE, {image, "4096", "20088000", "00080101"}), 0);
+  SambaSimulator sim{SambaSimulator::Options()};
+  ASSERT_TRUE(sim.start()) << sim.errorString().toStdString();
+  writeText(home.path() + "/script.txt",
+            "wait firmwareUpdateWizard opened true\n"
+            "wait bootLoaderText visible true\n"
+            "click changeFirmwareButton\n"
+            "choose " + image.toUtf8() + "\n"
+            "wait newFirmwareText text " + image.toUtf8() + "\n"
+            "screenshot " + chosen.toUtf8() + "\n"
+            "call firmwareUpdateWizard startClicked\n"
+            "wait successPage visible true\n"
+            "screenshot " + flashed.toUtf8() + "\n"
+            "quit\n");
+  QProcessEnvironment env = drivenEnvironment();
+  env.insert("ZENTRALOQ_TEST_PORT", sim.port() + ",3");
+  const AppRun result = run({}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  EXPECT_FALSE(result.log.contains("New machine!")) << result.log.toStdString();
+  sim.stop();
+  QFile file(image);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray written = file.readAll();
+  EXPECT_EQ(sim.flash().left(written.size()), written);
+  // Started from its flash once written.
+  EXPECT_TRUE(sim.events().contains("boot 1")) << sim.events().join('\n').toStdString();
+  EXPECT_TRUE(sim.events().contains("reset")) << sim.events().join('\n').toStdString();
+  for (const QString& path : {chosen, flashed}) {
+    const QImage picture(path);
+    ASSERT_FALSE(picture.isNull()) << path.toStdString();
+    EXPECT_GT(colourCount(picture), 8);
+  }
 }
