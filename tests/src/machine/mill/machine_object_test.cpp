@@ -191,7 +191,7 @@ TEST_F(ConnectedMachineTest, ModelFollowsTheConnectedBoard) {
   const struct {
     int type;
     int model;
-  } kCases[] = {{TinyGBridge, 1}, {TinyGMk3, 11}};
+  } kCases[] = {{TinyGBridge, 1}, {TinyGMk3, 11}, {TinyGDual, 6}, {TinyGVurdo, 7}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.type);
     QSignalSpy changed(mill.get(), &OQuarvelin::hardwareVersionChanged);

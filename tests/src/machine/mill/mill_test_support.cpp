@@ -42,6 +42,7 @@ bool MillTest::plugIn(SimulatedController::Options options) {
   if (!simulator->start()) return false;
   const size_t from = jobs.size();
   bus.plug(simulatedUsbPort(options.type, simulator->primaryPort()));
+  if (!simulator->secondaryPort().isEmpty()) bus.plug(simulatedUsbPort(options.type, simulator->secondaryPort(), 1));
   // Initialised once the model is known and, for the single-channel types,
   // the second part of the initialisation is through.
   return waitUntil([this] { return mill->hardwareVersion() != 0; }) &&

@@ -68,12 +68,14 @@ public:
     m_simulator = std::make_unique<RecordingSimulator>(o);
     if (!m_simulator->start()) return false;
     m_bus.plug(simulatedUsbPort(o.type, m_simulator->primaryPort()));
+    if (!m_simulator->secondaryPort().isEmpty()) m_bus.plug(simulatedUsbPort(o.type, m_simulator->secondaryPort(), 1));
     return true;
   }
   // Unplugs the device from the bus and ends the simulator.
   Q_INVOKABLE void stop() {
     if (!m_simulator) return;
     m_bus.unplug(m_simulator->primaryPort());
+    if (!m_simulator->secondaryPort().isEmpty()) m_bus.unplug(m_simulator->secondaryPort());
     m_simulator.reset();
   }
   // A runtime command of the simulator ("estop pressed", "cover open",
