@@ -38,8 +38,9 @@ QHash<QString, QString> simulatedUsbPort(int type, const QString& portName, int 
   const UsbIds ids = idsOf(type);
   // Interfaces 0 and 2 carry the ports of a dual-channel device.
   const QString number = QString("%1").arg(interface * 2, 2, 10, QChar('0'));
+  const QString usbInterface = QString("1-5:1.%1").arg(interface * 2);
   return {{"DEVNAME", portName},
-          {"DEVPATH", QString("/devices/pci0000:00/0000:00:14.0/usb1/1-5/1-5:1.%1/tty/%2").arg(interface * 2).arg(node)},
+          {"DEVPATH", QString("/devices/pci0000:00/0000:00:14.0/usb1/1-5/%1/tty/%2").arg(usbInterface, node)},
           {"SUBSYSTEM", "tty"},
           {"ID_VENDOR_ID", ids.vendor},
           {"ID_MODEL_ID", ids.product},

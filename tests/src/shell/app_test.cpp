@@ -2368,7 +2368,16 @@ TEST_F(AppTest, TheFirstWindowFitsAScreenOfItsOwnSize) {
 // run to its end, every move of it received once, in order.
 namespace {
 
-class ControllerTypeAppTest : public JourneyAppTest, public ::testing::WithParamInterface<int> {
+struct ControllerTypeCase {
+  int type;
+  // The machine model the controller reports (the simulator's model
+  // switches all off), which the settings remember from earlier work.
+  const char* model;
+};
+
+void PrintTo(const ControllerTypeCase& c, std::ostream* out) { *out << "type " << c.type; }
+
+class ControllerTypeAppTest : public JourneyAppTest, public ::testing::WithParamInterface<ControllerTypeCase> {
  protected:
   // The journey's first slot: its cut takes long enough for the job's
   // clock to run, so that its end is announced.
@@ -2378,7 +2387,11 @@ class ControllerTypeAppTest : public JourneyAppTest, public ::testing::WithParam
 }  // namespace
 
 TEST_P(ControllerTypeAppTest, ConnectsHomesAndRunsAShortJob) {
-  const int type = GetParam();
+  const int type = GetParam().type;
+  // The view has nothing to do with the controller and would take the cores.
+  storeDisableViz(home.path(), true);
+  QSettings(home.path() + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf", QSettings::IniFormat)
+      .setValue("millVersion", GetParam().model);
   const QByteArray done = picture(("controller_type_" + std::to_string(type) + "_job_done.png").c_str());
   QFile::remove(QString::fromUtf8(done));
   const QString program = home.path() + "/short.nc";
@@ -2442,9 +2455,13 @@ TEST_P(ControllerTypeAppTest, ConnectsHomesAndRunsAShortJob) {
   expectPicture(done);
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, ControllerTypeAppTest, ::testing::Values(1, 2, 4, 6, 7),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return "Type" + std::to_string(info.param);
+INSTANTIATE_TEST_SUITE_P(Types, ControllerTypeAppTest,
+                         ::testing::Values(ControllerTypeCase{1, "Mk1"}, ControllerTypeCase{2, "Mk2"},
+                                           ControllerTypeCase{4, "Korvex_CNC"}, ControllerTypeCase{5, "Mk2"},
+                                           ControllerTypeCase{6, "Mk3"},
+                                           ControllerTypeCase{7, "Korvex_CNC_Noxel"}),
+                         [](const ::testing::TestParamInfo<ControllerTypeCase>& info) {
+                           return "Type" + std::to_string(info.param.type);
                          });
 
 // A controller that sits in its boot loader, found through the port hook,
