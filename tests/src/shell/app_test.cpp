@@ -2392,8 +2392,7 @@ TEST_P(ControllerTypeAppTest, ConnectsHomesAndRunsAShortJob) {
   storeDisableViz(home.path(), true);
   QSettings(home.path() + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf", QSettings::IniFormat)
       .setValue("millVersion", GetParam().model);
-  const QByteArray done = picture(("controller_type_" + std::to_string(type) + "_job_done.png").c_str());
-  QFile::remove(QString::fromUtf8(done));
+  const QByteArray done = picturePath(QStringLiteral("controller_type_%1_job_done.png").arg(type)).toUtf8();
   const QString program = home.path() + "/short.nc";
   writeText(program, "G21 G90\nT1 M6\n" + shortJobMoves().join('\n').toUtf8() + "\nM30\n");
   const QByteArray script = "wait planCard_0\n"
