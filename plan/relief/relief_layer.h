@@ -41,6 +41,10 @@ struct ReliefLayer {
 
 // The even-odd union of subject and clip, closed, in a new unnamed layer.
 ReliefLayer unionPaths(const ClipperLib::Paths& subject, const ClipperLib::Paths& clip);
+// The union of many counter-clockwise polygons, merged neighbours first in
+// a balanced tree: one union of them all spends its time matching every
+// output polygon against every other. Holes come out clockwise.
+ClipperLib::Paths unionOfMany(ClipperLib::Paths polygons);
 // Turns a closed polygon clockwise (Y up) and starts it at the lowest of its
 // leftmost points: up its left side, along its top from left to right, down
 // its right side. Unlike a sort by X, this keeps the order of the points on a

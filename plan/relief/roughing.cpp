@@ -4,6 +4,7 @@
 #include <string>
 #include <tuple>
 
+#include "geode/core/parallel.h"
 #include "relief/relief_settings.h"
 
 namespace qvd {
@@ -31,19 +32,34 @@ std::vector<Point3> clipAt(const std::vector<Point3>& polygon, double z, bool ke
   return result;
 }
 
+// The lowest and highest corner of every triangle, model units.
+struct HeightSpan {
+  double bottom, top;
+};
+
+std::vector<HeightSpan> heightSpans(const Triangulation& mesh) {
+  std::vector<HeightSpan> spans;
+  spans.reserve(mesh.triangles().size());
+  for (const Triangle& t : mesh.triangles()) {
+    const double a = mesh.triangleVertex(t, 0).z, b = mesh.triangleVertex(t, 1).z, c = mesh.triangleVertex(t, 2).z;
+    spans.push_back({std::min({a, b, c}), std::max({a, b, c})});
+  }
+  return spans;
+}
+
 // The shadow on the XY plane, in the slicer's integer units, of every part
 // of the mesh between heights low and high (model units): the region a tool
 // cutting at height low must stay out of, as far as that slab goes.
-ClipperLib::Paths slabShadow(const ReliefSlicer& slicer, double low, double high) {
+ClipperLib::Paths slabShadow(const ReliefSlicer& slicer, const std::vector<HeightSpan>& spans, double low,
+                             double high) {
   const Triangulation& mesh = *slicer.mesh;
   const double k = slicer.grid.precision;
-  ClipperLib::Clipper clipper;
-  for (const Triangle& t : mesh.triangles()) {
-    std::vector<Point3> part{mesh.triangleVertex(t, 0), mesh.triangleVertex(t, 1), mesh.triangleVertex(t, 2)};
-    const double top = std::max({part[0].z, part[1].z, part[2].z});
-    const double bottom = std::min({part[0].z, part[1].z, part[2].z});
+  ClipperLib::Paths parts;
+  for (size_t i = 0; i < spans.size(); i++) {
     // A face level with the cut (within half a unit) is what the tool stands on.
-    if (top <= low + 0.5 / k || bottom > high) continue;
+    if (spans[i].top <= low + 0.5 / k || spans[i].bottom > high) continue;
+    const Triangle& t = mesh.triangles()[i];
+    std::vector<Point3> part{mesh.triangleVertex(t, 0), mesh.triangleVertex(t, 1), mesh.triangleVertex(t, 2)};
     part = clipAt(clipAt(part, low, true), high, false);
     ClipperLib::Path path;
     for (const Point3& p : part)
@@ -51,11 +67,9 @@ ClipperLib::Paths slabShadow(const ReliefSlicer& slicer, double low, double high
                         int64_t(trunc32((p.y - slicer.minCorner.y) * k)));
     if (path.size() < 3 || ClipperLib::Area(path) == 0) continue;
     if (!ClipperLib::Orientation(path)) std::reverse(path.begin(), path.end());
-    clipper.AddPath(path, ClipperLib::ptSubject, true);
+    parts.push_back(std::move(path));
   }
-  ClipperLib::Paths shadow;
-  clipper.Execute(ClipperLib::ctUnion, shadow, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-  return shadow;
+  return unionOfMany(std::move(parts));
 }
 
 // The plane number in a slice's name ("Slice_" and the number).
@@ -69,18 +83,35 @@ int planeNumber(const ReliefLayer& slice) {
 // kept from the tool as well as the cuts themselves.
 void addShadowsAbove(ReliefSlicer& slicer) {
   const double bin = (slicer.maxCorner.z - slicer.minCorner.z) / slicer.levelCount;
-  ClipperLib::Paths shadow;
+  // The slab between each slice's bin and the one above, from the top; a
+  // slice whose bin is no lower than the last adds no slab of its own.
+  struct Slab {
+    double low, high;
+  };
+  std::vector<Slab> slabs(slicer.slices.size(), Slab{0, 0});
   double above = slicer.maxCorner.z;
   for (size_t i = slicer.slices.size(); i-- > 0;) {
-    ReliefLayer& slice = slicer.slices[i];
-    const double low = slicer.minCorner.z + planeNumber(slice) * bin;
+    const double low = slicer.minCorner.z + planeNumber(slicer.slices[i]) * bin;
     if (low < above) {
-      ClipperLib::Paths grown = slabShadow(slicer, low, above);
+      slabs[i] = {low, above};
+      above = low;
+    }
+  }
+  // The slabs' shadows are independent of each other; only their
+  // accumulation from the top goes in order.
+  const std::vector<HeightSpan> spans = heightSpans(*slicer.mesh);
+  std::vector<ClipperLib::Paths> shadows = geode::parallel_map(slabs.size(), [&](size_t i) {
+    return slabs[i].low < slabs[i].high ? slabShadow(slicer, spans, slabs[i].low, slabs[i].high) : ClipperLib::Paths();
+  });
+  ClipperLib::Paths shadow;
+  for (size_t i = slicer.slices.size(); i-- > 0;) {
+    ReliefLayer& slice = slicer.slices[i];
+    if (slabs[i].low < slabs[i].high) {
+      ClipperLib::Paths& grown = shadows[i];
       grown.insert(grown.end(), shadow.begin(), shadow.end());
       ClipperLib::Clipper clipper;
       clipper.AddPaths(grown, ClipperLib::ptSubject, true);
       clipper.Execute(ClipperLib::ctUnion, shadow, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-      above = low;
     }
     slice = ReliefLayer(unionPaths(slice.paths, shadow).paths, slice.name);
   }
