@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtDebug>
+#include <cmath>
 #include <exception>
 
 #include "geode/trees/simplex_tree.h"
@@ -44,9 +45,10 @@ OMeshModel::OMeshModel(geode::Ref<geode::TriMesh> mesh) : m_mesh(std::move(mesh)
 
 OMeshModel::~OMeshModel() = default;
 
-void OMeshModel::refresh() {
+void OMeshModel::refresh(bool facesTurned) {
   m_bounds = m_mesh->bounding_box();
-  m_faceTree = m_mesh->face_tree();
+  m_pickTree.rebuild(*m_mesh);
+  if (!facesTurned && m_mesh->has_face_normals()) return;
   if (!m_mesh->has_face_normals()) m_mesh->request_face_normals();
   m_mesh->update_face_normals();
   if (m_mesh->has_vertex_normals()) m_mesh->update_vertex_normals();
@@ -58,8 +60,9 @@ double OMeshModel::sizeZ() const { return m_bounds.empty() ? 0 : std::abs(m_boun
 
 std::vector<geode::Ray<Vec3>> OMeshModel::intersections(const geode::Ray<Vec3>& ray) const {
   std::vector<geode::Ray<Vec3>> hits;
-  if (!m_faceTree) return hits;
-  for (const auto& hit : m_faceTree->intersections(ray, 0)) {
+  const auto tree = m_pickTree.tree();
+  if (!tree) return hits;
+  for (const auto& hit : tree->intersections(ray, 0)) {
     geode::Ray<Vec3> copy = ray;
     copy.t_max = hit.x;
     hits.push_back(copy);
@@ -69,7 +72,7 @@ std::vector<geode::Ray<Vec3>> OMeshModel::intersections(const geode::Ray<Vec3>& 
 
 void OMeshModel::moveMinCornerTo(const Vec3& p) {
   if (!m_bounds.empty()) m_mesh->translate(p - m_bounds.min);
-  refresh();
+  refresh(false);
 }
 
 void OMeshModel::moveMinCornerToOrigin() {
@@ -86,5 +89,6 @@ void OMeshModel::transform(const geode::Frame3& frame) {
 void OMeshModel::scale(double s) {
   m_mesh->scale(s, Vec3(0, 0, 0));
   moveMinCornerToOrigin();
-  refresh();
+  // A uniform scale keeps every face's direction, unless it flattens them.
+  refresh(!(s != 0 && std::isfinite(s)));
 }

@@ -10,11 +10,7 @@
 #include "geode/shapes/ray.h"
 #include "geode/core/ref.h"
 #include "geode/math/vector.h"
-
-namespace geode {
-class TriMesh;
-template<class TV, int d> class SimplexTree;
-}  // namespace geode
+#include "scene/OPickTree.h"
 
 class OMeshModel {
 public:
@@ -30,8 +26,10 @@ public:
   explicit OMeshModel(geode::Ref<geode::TriMesh> mesh);
   ~OMeshModel();
 
-  // After the mesh changed: bounds, face tree (O(n log n)) and normals.
-  void refresh();
+  // After the mesh changed: bounds, the pick tree (which a large mesh has
+  // only once it is built aside, see OPickTree) and, unless the faces kept
+  // their directions (moved or scaled alike along every axis), the normals.
+  void refresh(bool facesTurned = true);
 
   const geode::TriMesh& mesh() const { return *m_mesh; }
   const geode::Box3& bounds() const { return m_bounds; }
@@ -46,8 +44,10 @@ public:
   const QString& warningText() const { return m_warningText; }
 
   // Every hit of the ray with the faces, ordered by distance: copies of the
-  // ray whose t_max holds the hit distance. O(log n + hits) typically.
+  // ray whose t_max holds the hit distance. O(log n + hits) typically. None
+  // while the pick tree is being built.
   std::vector<geode::Ray<geode::Vec3>> intersections(const geode::Ray<geode::Vec3>& ray) const;
+  const OPickTree& pickTree() const { return m_pickTree; }
 
   // These move every vertex, then refresh.
   // Translates so that the lower corner of bounds() lands on p.
@@ -61,7 +61,7 @@ private:
   void moveMinCornerToOrigin();
 
   geode::Ref<geode::TriMesh> m_mesh;
-  geode::Ptr<geode::SimplexTree<geode::Vector<double, 3>, 2>> m_faceTree;
+  OPickTree m_pickTree;
   geode::Box3 m_bounds;
   QString m_errorText;
   QString m_warningText;

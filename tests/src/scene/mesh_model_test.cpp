@@ -210,4 +210,107 @@ TEST(MeshNodeTest, StlModelOperations) {
   EXPECT_TRUE(std::isnan(node->intersectRay(down).x));
 }
 
+// A ray straight down from 100 above the middle of a sphere model's bounds,
+// a little beside the middle (clear of the facets' edges): its hits with the
+// model, and the two it should have.
+struct SphereHits {
+  std::vector<double> found, expected;
+};
+
+SphereHits hitsNearTheMiddle(const OMeshModel& model) {
+  const double r = model.sizeZ() / 2;
+  const Vec3 beside(0.0037 * r, 0.0213 * r, 100);
+  SphereHits hits;
+  const Vec3 centre = (model.bounds().min + model.bounds().max) / 2;
+  for (const auto& hit : model.intersections(geode::Ray<Vec3>(centre + beside, Vec3(0, 0, -1))))
+    hits.found.push_back(hit.t_max);
+  const double half = std::sqrt(r * r - beside.x * beside.x - beside.y * beside.y);
+  hits.expected = {100 - half, 100 + half};
+  return hits;
+}
+
+void expectSphereHits(const std::vector<double>& found, const std::vector<double>& expected, double radius) {
+  ASSERT_EQ(found.size(), 2u) << testing::PrintToString(found);
+  for (size_t i = 0; i < 2; i++) EXPECT_NEAR(found[i], expected[i], 1e-3 * radius);
+}
+
+// A sphere large enough that its pick tree is built aside: after every
+// change it picks nothing or the new shape, never the old one, and the new
+// shape once its tree is built.
+TEST(MeshModelTest, ALargeModelPicksItsCurrentShapeOnceItsTreeIsBuilt) {
+  auto mesh = geode::new_<geode::TriMesh>();
+  mesh->add_sphere(Vec3(0, 0, 0), 1, 200);
+  ASSERT_GE(int(mesh->n_faces()), OPickTree::kFacesBuiltAside);
+  OMeshModel model(mesh);
+  struct Case {
+    const char* name;
+    std::function<void(OMeshModel&)> change;
+  };
+  const Case kCases[] = {
+      {"as read", [](OMeshModel&) {}},
+      {"raised by half its radius", [](OMeshModel& m) { m.moveMinCornerTo(m.bounds().min + Vec3(0, 0, 0.5)); }},
+      {"scaled by 3", [](OMeshModel& m) { m.scale(3); }},
+      {"turned, then back to the origin",
+       [](OMeshModel& m) { m.transform(geode::Frame3(Vec3(0, 0, 0), geode::Rotation<Vec3>::about_z(kPi / 3))); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    c.change(model);
+    const double radius = model.sizeZ() / 2;
+    const SphereHits early = hitsNearTheMiddle(model);
+    if (!early.found.empty()) expectSphereHits(early.found, early.expected, radius);
+    model.pickTree().waitUntilBuilt();
+    const SphereHits built = hitsNearTheMiddle(model);
+    expectSphereHits(built.found, built.expected, radius);
+  }
+}
+
+// Changes in a row, each asking for a tree while the last is being built:
+// the tree that stays is the last shape's.
+TEST(MeshModelTest, OfRebuildsInARowTheLastShapeIsPicked) {
+  auto mesh = geode::new_<geode::TriMesh>();
+  mesh->add_sphere(Vec3(0, 0, 0), 1, 200);
+  OMeshModel model(mesh);
+  for (int i = 0; i < 5; i++) {
+    model.scale(i % 2 ? 0.5 : 3);
+    model.moveMinCornerTo(Vec3(i, 2 * i, 3 * i));
+  }
+  model.pickTree().waitUntilBuilt();
+  ASSERT_NE(model.pickTree().tree(), nullptr);
+  const double radius = model.sizeZ() / 2;
+  EXPECT_NEAR(radius, 6.75, 1e-2);  // 3 x 0.5 x 3 x 0.5 x 3
+  const SphereHits hits = hitsNearTheMiddle(model);
+  expectSphereHits(hits.found, hits.expected, radius);
+}
+
+// Normals kept through a move or a uniform scale are those a fresh
+// computation gives, as are those recomputed after a turn.
+TEST(MeshModelTest, FaceNormalsMatchTheShapeAfterEachOperation) {
+  struct Case {
+    const char* name;
+    std::function<void(OMeshModel&)> change;
+  };
+  const Case kCases[] = {
+      {"moved", [](OMeshModel& m) { m.moveMinCornerTo(Vec3(5, -3, 2)); }},
+      {"scaled by 2.5", [](OMeshModel& m) { m.scale(2.5); }},
+      {"scaled by -1", [](OMeshModel& m) { m.scale(-1); }},
+      {"turned about x",
+       [](OMeshModel& m) { m.transform(geode::Frame3(Vec3(1, 2, 3), geode::Rotation<Vec3>::about_x(kPi / 5))); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto mesh = geode::new_<geode::TriMesh>();
+    mesh->add_sphere(Vec3(0, 0, 0), 2, 12);
+    OMeshModel model(mesh);
+    c.change(model);
+    geode::TriMesh fresh(model.mesh());
+    fresh.update_face_normals();
+    for (int f = 0; f < int(fresh.n_faces()); f++) {
+      const auto kept = model.mesh().normal(geode::TriMesh::FaceHandle(f));
+      const auto computed = fresh.normal(geode::TriMesh::FaceHandle(f));
+      for (int k = 0; k < 3; k++) ASSERT_NEAR(kept[k], computed[k], 1e-12) << "face " << f;
+    }
+  }
+}
+
 }  // namespace
