@@ -3,13 +3,33 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtDebug>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 
+#include "geode/core/parallel.h"
 #include "geode/trees/simplex_tree.h"
 #include "openmesh/tri_mesh.h"
 
 using geode::Vec3;
+
+namespace {
+
+// Each face's normal is its own: parts of a large mesh run on the cores.
+void updateFaceNormals(geode::TriMesh& mesh) {
+  const int64_t faces = int64_t(mesh.n_faces());
+  const size_t parts = size_t(std::clamp<int64_t>(faces / 16384, 1, 64));
+  geode::parallel_map(parts, [&mesh, faces, parts](size_t p) {
+    for (int64_t f = faces * int64_t(p) / int64_t(parts); f < faces * int64_t(p + 1) / int64_t(parts); f++) {
+      const geode::TriMesh::FaceHandle face{int(f)};
+      if (!mesh.status(face).deleted()) mesh.set_normal(face, mesh.calc_face_normal(face));
+    }
+    return char(0);
+  });
+}
+
+}  // namespace
 
 OMeshModel::OMeshModel(const QString& path) : m_mesh(geode::new_<geode::TriMesh>()) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
@@ -50,7 +70,7 @@ void OMeshModel::refresh(bool facesTurned) {
   m_pickTree.rebuild(*m_mesh);
   if (!facesTurned && m_mesh->has_face_normals()) return;
   if (!m_mesh->has_face_normals()) m_mesh->request_face_normals();
-  m_mesh->update_face_normals();
+  updateFaceNormals(*m_mesh);
   if (m_mesh->has_vertex_normals()) m_mesh->update_vertex_normals();
 }
 

@@ -284,7 +284,8 @@ TEST(MeshModelTest, OfRebuildsInARowTheLastShapeIsPicked) {
 }
 
 // Normals kept through a move or a uniform scale are those a fresh
-// computation gives, as are those recomputed after a turn.
+// computation gives, as are those recomputed after a turn (on a mesh large
+// enough to be computed in parts).
 TEST(MeshModelTest, FaceNormalsMatchTheShapeAfterEachOperation) {
   struct Case {
     const char* name;
@@ -300,7 +301,7 @@ TEST(MeshModelTest, FaceNormalsMatchTheShapeAfterEachOperation) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     auto mesh = geode::new_<geode::TriMesh>();
-    mesh->add_sphere(Vec3(0, 0, 0), 2, 12);
+    mesh->add_sphere(Vec3(0, 0, 0), 2, 120);
     OMeshModel model(mesh);
     c.change(model);
     geode::TriMesh fresh(model.mesh());
