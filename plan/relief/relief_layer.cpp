@@ -5,7 +5,6 @@
 #include <numeric>
 
 #include "geode/core/parallel.h"
-
 #include "relief/debug_dump.h"
 #include "relief/relief_settings.h"
 

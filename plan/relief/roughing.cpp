@@ -100,9 +100,14 @@ void addShadowsAbove(ReliefSlicer& slicer) {
   // The slabs' shadows are independent of each other; only their
   // accumulation from the top goes in order.
   const std::vector<HeightSpan> spans = heightSpans(*slicer.mesh);
-  std::vector<ClipperLib::Paths> shadows = geode::parallel_map(slabs.size(), [&](size_t i) {
-    return slabs[i].low < slabs[i].high ? slabShadow(slicer, spans, slabs[i].low, slabs[i].high) : ClipperLib::Paths();
-  });
+  constexpr size_t kTrianglesWorthThreads = 4096;
+  std::vector<ClipperLib::Paths> shadows = geode::parallel_map(
+      slabs.size(),
+      [&](size_t i) {
+        return slabs[i].low < slabs[i].high ? slabShadow(slicer, spans, slabs[i].low, slabs[i].high)
+                                            : ClipperLib::Paths();
+      },
+      spans.size() >= kTrianglesWorthThreads);
   ClipperLib::Paths shadow;
   for (size_t i = slicer.slices.size(); i-- > 0;) {
     ReliefLayer& slice = slicer.slices[i];
