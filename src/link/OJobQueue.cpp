@@ -32,6 +32,19 @@ OMachineRunnable::UPtr OJobQueue::takeTop() {
   return job;
 }
 
+std::vector<OMachineRunnable::UPtr> OJobQueue::takeFlagged(int flags) {
+  const auto kept = std::partition(m_heap.begin(), m_heap.end(),
+                                   [flags](const Entry& entry) { return !(entry.job->flags() & flags); });
+  std::sort(kept, m_heap.end(), [](const Entry& a, const Entry& b) { return a.sequence < b.sequence; });
+  std::vector<OMachineRunnable::UPtr> taken =
+      takeAwaiting([flags](const Awaiting& entry) { return entry.job->flags() & flags; });
+  for (auto it = kept; it != m_heap.end(); ++it) taken.push_back(std::move(it->job));
+  m_heap.erase(kept, m_heap.end());
+  std::make_heap(m_heap.begin(), m_heap.end(), runsAfter);
+  if (m_heap.empty()) m_nextSequence = 0;
+  return taken;
+}
+
 void OJobQueue::advance() {
   OMachineRunnable& job = top();
   ++job.currentIndex;

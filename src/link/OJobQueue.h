@@ -48,6 +48,10 @@ public:
   bool isTopAsking() const { return m_heap.front().asking; }
   void setTopAsking() { m_heap.front().asking = true; }
 
+  // Removes every job with any of the flags and hands them over: first
+  // those awaiting their marks in the order they were sent, then the queued
+  // ones in the order they were queued. No callbacks.
+  std::vector<OMachineRunnable::UPtr> takeFlagged(int flags);
   // Removes the current job and destroys it.
   void pop() { takeTop(); }
   // Removes the current job and hands it over.

@@ -37,6 +37,7 @@ public:
   enum Flag : std::int32_t {
     Sandbox = 1,         // the first line writes jobState, the last restores restoreState
     CompletionMark = 2,  // a final line that the controller echoes when it gets there
+    Jog = 4,             // dropped unsent when a stop goes out
   };
 
   enum LineSource { Invalid = -1, SandboxEntry = 0, SandboxExit = 1, Body = 2, Mark = 3 };

@@ -103,8 +103,10 @@ public:
   // initializing stays true until its mark comes back.
   void machineInit();
   void requestStatusReport();
-  // Stops the running job: optionally flushes the queue, drops the writer's
-  // pending line, kills motion (the writer then blocks for a second) and
+  // Stops the running job: flushes the queue (or else only the jogs, also
+  // those awaiting their marks),
+  // drops the writer's pending line, kills motion (the writer then blocks
+  // for a second) and
   // queues "PostCancel" (sandboxed, with a mark) at priority 23; it retracts
   // Z only when asked and the machine is homed.
   void cancel(bool flushQueue = true, bool retractZ = true);

@@ -156,7 +156,14 @@ void OTinyG::logKernelFaults(const QJsonObject& faultLog) {
 void OTinyG::cancel(bool flushQueue, bool retractZ) {
   const bool unhomed = m_status.state() == kHomingMachineState || m_status.homingState() != kHomed;
   std::vector<OMachineRunnable::UPtr> flushed;
-  if (flushQueue) flushed = takeAllJobs();
+  if (flushQueue) {
+    flushed = takeAllJobs();
+  } else {
+    // A jog queued behind other lines would start moving after its own stop;
+    // the mark of one that went out may have been the dropped pending line.
+    std::lock_guard<std::mutex> lock(m_queue.mutex());
+    flushed = m_queue.takeFlagged(OMachineRunnable::Jog);
+  }
   m_writer.setNextLine({});
   m_writer.cancelMotion(false);
   m_requestPending = false;

@@ -97,7 +97,7 @@ void OQuarvelin::setDefaultControllerState() {
 void OQuarvelin::enqueueJog(const QString& axis, double pos) {
   enqueueRunnable(OTemplatedRunnable::fromResource(QStringLiteral("Jog"),
                                                    {{QStringLiteral("axis"), axis}, {QStringLiteral("pos"), pos}},
-                                                   OMachineRunnable::CompletionMark),
+                                                   OMachineRunnable::CompletionMark | OMachineRunnable::Jog),
                   kCommandPriority);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <tuple>
 
 #include "support/log_capture.h"
 
@@ -58,6 +59,27 @@ TEST(JobQueueTest, CommandOvertakesARunningJobBetweenTwoOfItsLines) {
   queue.advance();
   queue.enqueue(job("home", 2), 23);
   EXPECT_EQ(drain(queue), QStringList({"home", "home", "cut", "cut"}));
+}
+
+TEST(JobQueueTest, FlaggedJobsLeaveInQueueOrderAndTheRestKeepsItsOrder) {
+  OJobQueue queue;
+  constexpr int kJog = OMachineRunnable::Jog;
+  const std::tuple<const char*, int, int> kJobs[] = {{"cut", 1, 0},           {"jog x", 23, kJog},
+                                                     {"close", 23, 0},        {"jog y", 23, kJog | 2},
+                                                     {"console", 1337, 0},    {"jog z", 1, kJog}};
+  for (const auto& [label, priority, flags] : kJobs) queue.enqueue(job(label, 1, flags), priority);
+  // Sent and awaiting their marks: a jog and a command.
+  for (const auto& [label, flags] : {std::pair{"jog sent", kJog | 2}, std::pair{"home", 2}}) {
+    queue.enqueue(job(label, 1, flags), 9001);
+    queue.advance();
+    queue.advance();
+  }
+  QStringList taken;
+  for (const OMachineRunnable::UPtr& jog : queue.takeFlagged(kJog)) taken << jog->label;
+  EXPECT_EQ(taken, QStringList({"jog sent", "jog x", "jog y", "jog z"}));
+  EXPECT_EQ(queue.takeAwaitingJobs().size(), 1u);
+  EXPECT_EQ(drain(queue), QStringList({"console", "close", "cut"}));
+  EXPECT_TRUE(queue.takeFlagged(kJog).empty());
 }
 
 TEST(JobQueueTest, FinishedJobWithAMarkWaitsForItAndRunsItsCallbackOnce) {

@@ -56,9 +56,9 @@ TEST_F(MachineOperationsTest, CommandsSendTheirLinesWithTheirFlags) {
         "flags 2: {\"g55\":null} | {\"g56\":null} | {\"g57\":null} | {\"g58\":null} | {\"g59\":null} | "
         "<mark>"}},
       {"jog y up", [](OQuarvelin& m) { m.startJog("y", 0); },
-       {"flags 2: {\"jogy\":" + number(limits.max[1]) + "} | <mark>"}},
+       {"flags 6: {\"jogy\":" + number(limits.max[1]) + "} | <mark>"}},
       {"jog y down", [](OQuarvelin& m) { m.startJog("y", -1); },
-       {"flags 2: {\"jogy\":" + number(limits.min[1]) + "} | <mark>"}},
+       {"flags 6: {\"jogy\":" + number(limits.min[1]) + "} | <mark>"}},
       {"jog of an unknown axis", [](OQuarvelin& m) { m.startJog("x\":0,\"boot\":1,\"y", 1); }, {}},
       {"jog of an upper-case axis", [](OQuarvelin& m) { m.startJogIncremental("X", 1); }, {}},
   };
@@ -84,7 +84,7 @@ TEST_F(MachineOperationsTest, IncrementalJogStaysWithinTheTravelLimits) {
     return sent.empty() ? std::string() : sent.front();
   };
   const auto jogTo = [](double z) {
-    return QString("flags 2: {\"jogz\":%1} | <mark>").arg(QString::number(z, 'g', 12)).toStdString();
+    return QString("flags 6: {\"jogz\":%1} | <mark>").arg(QString::number(z, 'g', 12)).toStdString();
   };
   EXPECT_EQ(jogZ(limits.min[2] + 1, -5), jogTo(limits.min[2]));
   EXPECT_EQ(jogZ(NAN, 1), jogTo(limits.min[2]));
@@ -181,6 +181,23 @@ TEST_F(TimedMachineTest, CancelDuringAJogEmitsCanceledButNoJogEnd) {
   EXPECT_LE(mill->tinyg()->tinygState()->state(), 4);
   EXPECT_EQ(finished.count(), 0);
   EXPECT_FALSE(mill->jogActive());
+}
+
+// A press and release again within the second the writer waits after a
+// stop: the second jog is still queued behind the first stop's closing lines
+// when its own stop goes out, and must never reach the controller after it.
+TEST_F(TimedMachineTest, AJogStillQueuedWhenItsStopGoesOutIsNeverSent) {
+  plugInTimed(1);
+  QSignalSpy inProgress(mill.get(), &OQuarvelin::jogInProgress);
+  mill->startJog("x", 1);
+  ASSERT_TRUE(waitUntil([&] { return inProgress.count() == 1; }));
+  mill->cancel(false, false);
+  mill->startJog("y", 1);
+  mill->cancel(false, false);
+  ASSERT_TRUE(waitIdle()) << received().join('\n').toStdString();
+  const QStringList lines = received();
+  EXPECT_EQ(lines.filter("\"jogx\"").size(), 1) << lines.join('\n').toStdString();
+  EXPECT_TRUE(lines.filter("\"jogy\"").isEmpty()) << lines.join('\n').toStdString();
 }
 
 TEST_F(TimedMachineTest, AJogEndsAtTheFirstReportOfRest) {
