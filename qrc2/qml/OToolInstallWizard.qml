@@ -7,7 +7,7 @@ import "Components"
 // The tool installation wizard: mirrors a tool-change state machine (pages
 // chosen on its states' entries) and forwards its buttons. Not modal, so the
 // machine control panel's jog buttons stay usable. With changerSlots it is
-// the changer slots' wizard.
+// the changer slots' wizard. Esc acts as CANCEL wherever CANCEL shows.
 OWizard {
     id: wizard
     objectName: changerSlots ? "toolMultiWizard" : "toolInstallWizard"
@@ -35,6 +35,14 @@ OWizard {
             forceMachineControlOpen = false
             close()
         }
+    }
+
+    // On the main window Esc reaches the machine through the shared commands;
+    // the control screen has none, so the wizard there takes it as CANCEL.
+    Shortcut {
+        sequence: "Esc"
+        enabled: wizard.onControlScreen && wizard.opened && wizard.shows(wizard.cancelButton)
+        onActivated: wizard.cancelClicked()
     }
 
     function show(page) { currentIndex = page }
