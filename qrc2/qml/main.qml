@@ -498,27 +498,16 @@ ApplicationWindow {
     OHelpWindow { id: helpWindow; parent: Overlay.overlay; x: navigation.width + 520; y: 60 }
     OAboutDialog { id: aboutDialog; parent: Overlay.overlay }
 
-    Platform.FileDialog {
+    OFileChooser {
         id: fileDialog
         objectName: "fileDialog"
-        property bool selectExisting: true
-        title: selectExisting ? "Open File" : "Save Workspace"
-        fileMode: selectExisting ? Platform.FileDialog.OpenFile : Platform.FileDialog.SaveFile
-        nameFilters: selectExisting
-                     ? ["All Supported (*.brd *.gtl *.gbr *.cmp *.gcode *.nc *.tap *.svg *.kxm *.kxp *.stl)",
-                        "G-Code Files (*.gcode *.nc *.tap)", "Korvex Plan Files (*.kxm *.kxp)"]
-                     : ["Korvex Plan Files (*.kxp)"]
-        defaultSuffix: selectExisting ? "" : "kxp"
         onAccepted: {
-            if (selectExisting) {
+            if (existing) {
                 Recents.addFile(file)
                 mainWindow.openChosenFile(file)
             } else {
                 Document.save(file)
             }
-            // The next dialog starts where this file is.
-            var chosenFolder = Rules.folderOf(file)
-            if (chosenFolder !== "") folder = chosenFolder
         }
     }
     function openChosenFile(url) {

@@ -8,9 +8,13 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QApplication>
+#include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,6 +52,43 @@ class TestSupport : public QObject {
     if (auto* w = qobject_cast<QWindow*>(window))
       QTest::keyClick(w, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
   }
+  // The file dialog on screen (the widgets dialog that stands in for a
+  // native one): its folder and the text of its name field; empty when none
+  // shows.
+  Q_INVOKABLE QVariantMap fileDialogShown() const {
+    QFileDialog* dialog = shownFileDialog();
+    if (!dialog) return {};
+    QLineEdit* name = fileDialogName();
+    return {{QStringLiteral("folder"), dialog->directory().absolutePath()},
+            {QStringLiteral("name"), name ? name->text() : QString()}};
+  }
+  // Types into the file dialog's name field, each key going where a
+  // person's would (to the list of names that pops up while it shows).
+  // False when no dialog shows.
+  Q_INVOKABLE bool typeIntoFileDialog(const QString& text) const {
+    QLineEdit* name = fileDialogName();
+    if (!name) return false;
+    for (const QChar c : text) {
+      QWidget* popup = QApplication::activePopupWidget();
+      QTest::keyClick(popup ? popup : name, c.toLatin1());
+    }
+    return true;
+  }
+  // Puts the path into the file dialog's name field, as one pasted, and
+  // clicks Open or Save. False when no dialog shows or the button is disabled.
+  Q_INVOKABLE bool chooseInFileDialog(const QString& path) const {
+    QLineEdit* name = fileDialogName();
+    auto* buttons = name ? shownFileDialog()->findChild<QDialogButtonBox*>() : nullptr;
+    if (!buttons) return false;
+    name->setText(path);
+    for (QAbstractButton* button : buttons->buttons()) {
+      if (buttons->buttonRole(button) != QDialogButtonBox::AcceptRole) continue;
+      if (!button->isEnabled()) return false;
+      QTest::mouseClick(button, Qt::LeftButton);
+      return true;
+    }
+    return false;
+  }
   // A path in a folder of the run's own, removed at the end.
   Q_INVOKABLE QString tempPath(const QString& name) const { return m_folder.filePath(name); }
   Q_INVOKABLE bool writeFile(const QString& path, const QString& text) const {
@@ -81,6 +122,16 @@ class TestSupport : public QObject {
 
  private:
   QTemporaryDir m_folder;
+
+  static QLineEdit* fileDialogName() {
+    QFileDialog* dialog = shownFileDialog();
+    return dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+  }
+  static QFileDialog* shownFileDialog() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) return dialog;
+    return nullptr;
+  }
 };
 
 // The pictures drawn at build time live in the build tree, not beside the
