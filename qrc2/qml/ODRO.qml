@@ -63,8 +63,10 @@ Column {
             }
         }
     }
+    // Wider rows grow to the left: the view's buttons stand on the right.
     OMachineStatus {
-        width: parent.width
+        anchors.right: parent.right
+        width: Math.max(dro.width, implicitWidth)
         visible: ctx.machine.connected
     }
 }
