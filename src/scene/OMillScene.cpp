@@ -295,7 +295,12 @@ double OMillScene::effectiveToolLength(const ORenderContext* ctx, const OToolOff
 }
 
 void OMillScene::onMposChanged(OMachineCoordinates* mpos) {
-  const geode::Vec3 position(mpos->x(), mpos->y(), mpos->z());
+  // An unknown axis (no controller) stays where it was last drawn: NaN
+  // would carry the machine parts and the cameras out of the picture.
+  geode::Vec3 position = m_options.machinePosition;
+  if (std::isfinite(mpos->x())) position.x = mpos->x();
+  if (std::isfinite(mpos->y())) position.y = mpos->y();
+  if (std::isfinite(mpos->z())) position.z = mpos->z();
   const double dy = position.y - m_options.machinePosition.y;
   for (auto& entry : m_userCameras)
     if (entry.second) entry.second->translate(geode::Vec3(0, -dy, 0));

@@ -2505,3 +2505,33 @@ TEST_F(AppTest, AControllerInItsBootLoaderIsFlashedWithTheChosenImage) {
     EXPECT_GT(colourCount(picture), 8);
   }
 }
+
+// The view after the controller went away: the machine, its bed and the
+// stock stay drawn as they were while it was connected (its unknown position
+// once carried them and the cameras out of the picture).
+TEST_F(MachineAppTest, TheViewKeepsTheMachineAndTheStockAfterTheControllerGoes) {
+  const QByteArray connected = picture("view_connected.png");
+  const QByteArray disconnected = picture("view_disconnected.png");
+  for (const QByteArray& name : {connected, disconnected}) QFile::remove(QString::fromUtf8(name));
+  const QByteArray script = "wait homeMachine visible true\n"
+                            "click homeMachineCancel\n"
+                            "wait stateMachine connected true\n"
+                            "screenshot " + connected + "\n"
+                            "wait stateMachine connected false\n"
+                            "screenshot " + disconnected + "\n"
+                            "quit\n";
+  bool unplugged = false;
+  SimulatorRun how;
+  how.during = [&](RecordingSimulator& sim) {
+    if (!unplugged && QFile::exists(QString::fromUtf8(connected))) unplugged = sim.command("unplug");
+  };
+  const AppRun result = runOnSimulator(script, how);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_TRUE(result.log.contains("unplugged")) << result.log.toStdString();
+  const QImage before(QString::fromUtf8(connected));
+  const QImage after(QString::fromUtf8(disconnected));
+  ASSERT_FALSE(before.isNull() || after.isNull());
+  EXPECT_GT(stockBlueCount(before), 200);
+  EXPECT_GT(stockBlueCount(after), 200);
+  EXPECT_GT(colourCount(after), 8);
+}
