@@ -16,14 +16,18 @@ OTabPanel {
     signal planSetupRequested()
 
     property var openFiles: Document.plans
-    // Bumped when a card comes or goes, so that completeness is re-read.
-    property int cardRevision: 0
-    readonly property bool complete: { cardRevision; return isComplete() }
+    // Bumped when a plan or one of its tools changes, so that completeness
+    // is re-read.
+    property int toolRevision: 0
+    // A plan counts as set up once one of its slots has a tool; read from
+    // the plans, as their cards exist only while the page shows.
+    readonly property bool complete: { toolRevision; return isComplete() }
 
     function isComplete() {
-        for (var i = 0; i < planCards.count; ++i) {
-            var c = planCards.itemAt(i)
-            if (c && c.valid) return true
+        for (var i = 0; i < planTools.count; ++i) {
+            var rows = planTools.objectAt(i) ? planTools.objectAt(i).rows : null
+            for (var j = 0; rows && j < rows.count; ++j)
+                if (rows.objectAt(j) && rows.objectAt(j).tool) return true
         }
         return false
     }
@@ -101,21 +105,41 @@ OTabPanel {
         }
     }
 
-    ButtonGroup { id: planCardGroup; exclusive: true }
-    Repeater {
-        id: planCards
-        // By rows: a new plan adds its card, the others stay.
+    // The tools of every plan.
+    Instantiator {
+        id: planTools
         model: panel.openFiles
-        delegate: OEstimateFile {
-            objectName: "planCard_" + index
-            width: panel.width - 32
-            plan: model.item
-            ButtonGroup.group: planCardGroup
-            onHelpRequested: panel.helpRequested(fileUrl)
-            onPlanSetupRequested: panel.planSetupRequested()
+        delegate: QtObject {
+            id: planWatch
+            readonly property var plan: model.item
+            readonly property Instantiator rows: Instantiator {
+                model: planWatch.plan ? planWatch.plan.tools : null
+                delegate: QtObject {
+                    readonly property var tool: model.tool
+                    onToolChanged: panel.toolRevision++
+                }
+                onObjectAdded: panel.toolRevision++
+                onObjectRemoved: panel.toolRevision++
+            }
         }
-        onItemAdded: panel.cardRevision++
-        onItemRemoved: panel.cardRevision++
+        onObjectAdded: panel.toolRevision++
+        onObjectRemoved: panel.toolRevision++
+    }
+
+    ButtonGroup { id: planCardGroup; exclusive: true }
+    OPlanCardList {
+        width: parent.width
+        plans: panel.openFiles
+        card: Component {
+            OEstimateFile {
+                objectName: "planCard_" + index
+                width: panel.width - 32
+                plan: model.item
+                ButtonGroup.group: planCardGroup
+                onHelpRequested: panel.helpRequested(fileUrl)
+                onPlanSetupRequested: panel.planSetupRequested()
+            }
+        }
     }
 
     ODialogButton {

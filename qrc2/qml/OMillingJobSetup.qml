@@ -16,10 +16,13 @@ OTabPanel {
     property var openFiles: Document.plans
     // Bumped when a card comes or goes, so that completeness is re-read.
     property int cardRevision: 0
+    // Cards exist only while the page shows; without them every plan keeps
+    // the offsets it holds, which are numbers.
     readonly property bool complete: {
         cardRevision
+        if (!planCards.item) return openFiles.count > 0
         for (var i = 0; i < planCards.count; ++i) {
-            var c = planCards.itemAt(i)
+            var c = planCards.cardAt(i)
             if (c && c.isValid) return true
         }
         return false
@@ -57,18 +60,19 @@ OTabPanel {
     }
 
     ButtonGroup { id: planCardGroup; exclusive: true }
-    Repeater {
+    OPlanCardList {
         id: planCards
-        // By rows: a new plan adds its card, the others stay.
-        model: panel.openFiles
-        delegate: OMillingJobSetupFile {
-            objectName: "planSetupCard_" + index
-            width: panel.width - 32
-            plan: model.item
-            ButtonGroup.group: planCardGroup
+        width: parent.width
+        plans: panel.openFiles
+        card: Component {
+            OMillingJobSetupFile {
+                objectName: "planSetupCard_" + index
+                width: panel.width - 32
+                plan: model.item
+                ButtonGroup.group: planCardGroup
+            }
         }
-        onItemAdded: panel.cardRevision++
-        onItemRemoved: panel.cardRevision++
+        onCardsChanged: panel.cardRevision++
     }
 
     RowLayout {

@@ -16,14 +16,16 @@ OTabPanel {
     OSummaryMachine { width: parent.width }
 
     ButtonGroup { id: summaryCardGroup; exclusive: true }
-    Repeater {
-        // By rows: a new plan adds its card, the others stay.
-        model: panel.openFiles
-        delegate: OSummaryRunFile {
-            objectName: "summaryCard_" + index
-            width: panel.width - 32
-            plan: model.item
-            ButtonGroup.group: summaryCardGroup
+    OPlanCardList {
+        width: parent.width
+        plans: panel.openFiles
+        card: Component {
+            OSummaryRunFile {
+                objectName: "summaryCard_" + index
+                width: panel.width - 32
+                plan: model.item
+                ButtonGroup.group: summaryCardGroup
+            }
         }
     }
 
