@@ -24,10 +24,7 @@ OCardView {
     property bool developmentBuild: ZentraloqVersion.indexOf("dev") >= 0
 
     signal planSetupRequested()
-    onPlanChanged: {
-        fontCombo.showPlanFamily()
-        facingKind = isCCAM ? plan.facingTypeAsInt : -1
-    }
+    onPlanChanged: facingKind = isCCAM ? plan.facingTypeAsInt : -1
     // The facing kind as a number, which has no signal of its own.
     property int facingKind: -1
     Connections {
@@ -76,11 +73,11 @@ OCardView {
     // Edits still being typed go into the plan before it plans.
     // Fields of other plan kinds have no target and write nothing.
     function generateNow() {
-        var fields = [rotationField, scaleField, stepOverField, stepDownField, offsetFields.itemAt(0),
-                      offsetFields.itemAt(1), rotationFields.itemAt(0), rotationFields.itemAt(1),
-                      rotationFields.itemAt(2), textEngravingDepthField, fontSizeField, pocketDepthField,
-                      pocketYField, pocketXField, holeDepthField, holeDiameterField, facingDepthField,
-                      leadInField, leadOutField, svgEngravingDepthField]
+        var fields = [rotationField, scaleField]
+        var sections = [svgSection, dimensionsSection, stlSection]
+        sections.forEach(function(section) {
+            if (section.item) fields = fields.concat(section.item.editedFields())
+        })
         fields.forEach(function(field) { if (field) field.updateTarget() })
         plan.generateGcodeNow()
     }
@@ -241,565 +238,599 @@ OCardView {
     }
 
     // 5. Circuit boards.
-    ColumnLayout {
-        objectName: "pcbSettings"
-        visible: card.isPCB
+    Loader {
+        id: pcbSection
+        active: card.isPCB
+        visible: active
         Layout.fillWidth: true
-        spacing: 8
-        RowLayout {
-            spacing: 12
-            OText { text: qsTr("Side to mill: ") }
-            ORadioButton {
-                objectName: "sideTop"
-                text: qsTr("Top")
-                checked: !!card.stock && !card.stock.placement.anchorRight
-                onClicked: card.stock.placement.anchorRight = false
+        sourceComponent: ColumnLayout {
+            objectName: "pcbSettings"
+            spacing: 8
+            RowLayout {
+                spacing: 12
+                OText { text: qsTr("Side to mill: ") }
+                ORadioButton {
+                    objectName: "sideTop"
+                    text: qsTr("Top")
+                    checked: !!card.stock && !card.stock.placement.anchorRight
+                    onClicked: card.stock.placement.anchorRight = false
+                }
+                ORadioButton {
+                    objectName: "sideBottom"
+                    text: qsTr("Bottom")
+                    checked: !!card.stock && card.stock.placement.anchorRight
+                    onClicked: card.stock.placement.anchorRight = true
+                }
             }
-            ORadioButton {
-                objectName: "sideBottom"
-                text: qsTr("Bottom")
-                checked: !!card.stock && card.stock.placement.anchorRight
-                onClicked: card.stock.placement.anchorRight = true
+            PlanSwitch {
+                switchObjectName: "cutTraces"
+                label: qsTr("Traces")
+                value: !!(card.isPCB && card.plan.cutTraces)
+                onSwitched: card.plan.setCutTraces(on)
             }
-        }
-        PlanSwitch {
-            switchObjectName: "cutTraces"
-            label: qsTr("Traces")
-            value: !!(card.isPCB && card.plan.cutTraces)
-            onSwitched: card.plan.setCutTraces(on)
-        }
-        PlanSwitch {
-            switchObjectName: "cutHoles"
-            label: qsTr("Holes")
-            value: !!(card.isPCB && card.plan.cutHoles)
-            onSwitched: card.plan.setCutHoles(on)
-        }
-        PlanSwitch {
-            switchObjectName: "cutOutline"
-            label: qsTr("Outline")
-            value: !!(card.isPCB && card.plan.cutOutline)
-            onSwitched: card.plan.setCutOutline(on)
-        }
-        OSizeField {
-            id: traceDepthField
-            objectName: "traceDepth"
-            title: qsTr("Trace Depth")
-            target: card.isPCB ? card.plan : null
-            propertyName: "traceDepth"
-            isCustomPropertyName: "hasCustomTraceDepth"
-            positiveOnly: true
-            hasError: card.isPCB && Rules.depthExceedsStock(rawValue, card.stockThickness)
-        }
-        OText {
-            objectName: "traceDepthError"
-            visible: traceDepthField.hasError
-            text: qsTr("Trace Depth must be less than Material thickness.")
-            color: theme.warningColor
-            font: theme.descriptionText
-        }
-        OSizeField {
-            objectName: "traceClearance"
-            title: qsTr("Trace Clearance \u2265")
-            target: card.isPCB ? card.plan : null
-            propertyName: "traceClearance"
-            isCustomPropertyName: "hasCustomTraceClearance"
-            positiveOnly: true
-        }
-        PlanSwitch {
-            switchObjectName: "useDetailToolEverywhere"
-            label: qsTr("Use Detail Tool Everywhere")
-            value: !!(card.isPCB && card.plan.useDetailToolEverywhere)
-            onSwitched: card.plan.useDetailToolEverywhere = !card.plan.useDetailToolEverywhere
+            PlanSwitch {
+                switchObjectName: "cutHoles"
+                label: qsTr("Holes")
+                value: !!(card.isPCB && card.plan.cutHoles)
+                onSwitched: card.plan.setCutHoles(on)
+            }
+            PlanSwitch {
+                switchObjectName: "cutOutline"
+                label: qsTr("Outline")
+                value: !!(card.isPCB && card.plan.cutOutline)
+                onSwitched: card.plan.setCutOutline(on)
+            }
+            OSizeField {
+                id: traceDepthField
+                objectName: "traceDepth"
+                title: qsTr("Trace Depth")
+                target: card.isPCB ? card.plan : null
+                propertyName: "traceDepth"
+                isCustomPropertyName: "hasCustomTraceDepth"
+                positiveOnly: true
+                hasError: card.isPCB && Rules.depthExceedsStock(rawValue, card.stockThickness)
+            }
+            OText {
+                objectName: "traceDepthError"
+                visible: traceDepthField.hasError
+                text: qsTr("Trace Depth must be less than Material thickness.")
+                color: theme.warningColor
+                font: theme.descriptionText
+            }
+            OSizeField {
+                objectName: "traceClearance"
+                title: qsTr("Trace Clearance \u2265")
+                target: card.isPCB ? card.plan : null
+                propertyName: "traceClearance"
+                isCustomPropertyName: "hasCustomTraceClearance"
+                positiveOnly: true
+            }
+            PlanSwitch {
+                switchObjectName: "useDetailToolEverywhere"
+                label: qsTr("Use Detail Tool Everywhere")
+                value: !!(card.isPCB && card.plan.useDetailToolEverywhere)
+                onSwitched: card.plan.useDetailToolEverywhere = !card.plan.useDetailToolEverywhere
+            }
         }
     }
 
     // 6. SVG drawings.
-    ColumnLayout {
-        id: svgSettings
-        objectName: "svgSettings"
-        visible: card.isSVG
+    Loader {
+        id: svgSection
+        active: card.isSVG
+        visible: active
         Layout.fillWidth: true
-        spacing: 8
-        readonly property bool advanced: !!(card.isSVG && card.plan.useAdvancedSVGHandlingRoutine)
-        readonly property bool placementsUsable: advanced && !card.cylindricalStock
-        PlanSwitch {
-            switchObjectName: "cutEngraving"
-            label: qsTr("Engraving")
-            value: !!(card.isSVG && card.plan.cutEngraving)
-            onSwitched: card.plan.cutEngraving = !card.plan.cutEngraving
-        }
-        PlanSwitch {
-            switchObjectName: "cutCutout"
-            label: qsTr("Cutout")
-            enabled: !card.cylindricalStock
-            value: !!(card.isSVG && card.plan.cutCutout && !card.cylindricalStock)
-            onSwitched: card.plan.cutCutout = !card.plan.cutCutout
-        }
-        OSizeField {
-            id: svgEngravingDepthField
-            objectName: "svgEngravingDepth"
-            title: qsTr("Engraving Depth")
-            target: card.isSVG ? card.plan : null
-            propertyName: "engravingDepth"
-            positiveOnly: true
-            enabled: !!(card.isSVG && card.plan.cutEngraving)
-        }
-        RowLayout {
-            visible: !svgSettings.advanced
+        sourceComponent: ColumnLayout {
+            id: svgSettings
+            objectName: "svgSettings"
             spacing: 8
-            OText { text: qsTr("Invert") }
-            OComboBox {
-                objectName: "invertMode"
-                model: [qsTr("No"), qsTr("Yes, within cutout"), qsTr("Yes, everywhere")]
-                currentIndex: card.isSVG ? (card.plan.invertMode || 0) : 0
-                onActivated: card.plan.setInvertMode(index)
-                Layout.preferredWidth: 220
-            }
-        }
-        RowLayout {
-            visible: !svgSettings.advanced
-            spacing: 8
-            OText { text: qsTr("Cutout placement") }
-            OComboBox {
-                objectName: "cutoutPlacement"
-                enabled: !card.cylindricalStock
-                model: [qsTr("Outside"), qsTr("Center"), qsTr("Inside")]
-                currentIndex: card.isSVG ? (card.plan.cutoutPlacement || 0) : 0
-                onActivated: card.plan.setCutoutPlacement(index)
-                Layout.preferredWidth: 220
-            }
-        }
-        RowLayout {
-            spacing: 8
-            OText { text: qsTr("Scale from") }
-            OComboBox {
-                objectName: "scaleFrom"
-                model: [qsTr("Document contents"), qsTr("Document bounds")]
-                currentIndex: card.isSVG && card.plan.useViewport ? 1 : 0
-                onActivated: card.plan.setUseViewport(index === 1)
-                Layout.preferredWidth: 220
-            }
-        }
-        OCardView {
-            objectName: "advancedSvgCard"
-            title: qsTr("ADVANCED SVG")
-            alwaysExpanded: true
-            Layout.fillWidth: true
+            readonly property bool advanced: !!(card.isSVG && card.plan.useAdvancedSVGHandlingRoutine)
+            readonly property bool placementsUsable: advanced && !card.cylindricalStock
             PlanSwitch {
-                switchObjectName: "useAdvancedSvg"
-                label: qsTr("Use Advanced SVG Handling")
-                value: !!(card.isSVG && card.plan.useAdvancedSVGHandlingRoutine)
-                onSwitched: card.plan.useAdvancedSVGHandlingRoutine = !card.plan.useAdvancedSVGHandlingRoutine
+                switchObjectName: "cutEngraving"
+                label: qsTr("Engraving")
+                value: !!(card.isSVG && card.plan.cutEngraving)
+                onSwitched: card.plan.cutEngraving = !card.plan.cutEngraving
+            }
+            PlanSwitch {
+                switchObjectName: "cutCutout"
+                label: qsTr("Cutout")
+                enabled: !card.cylindricalStock
+                value: !!(card.isSVG && card.plan.cutCutout && !card.cylindricalStock)
+                onSwitched: card.plan.cutCutout = !card.plan.cutCutout
+            }
+            OSizeField {
+                id: svgEngravingDepthField
+                objectName: "svgEngravingDepth"
+                title: qsTr("Engraving Depth")
+                target: card.isSVG ? card.plan : null
+                propertyName: "engravingDepth"
+                positiveOnly: true
+                enabled: !!(card.isSVG && card.plan.cutEngraving)
             }
             RowLayout {
+                visible: !svgSettings.advanced
                 spacing: 8
-                OText { text: qsTr("Outer cutout placement") }
+                OText { text: qsTr("Invert") }
                 OComboBox {
-                    objectName: "outerCutoutPlacement"
-                    enabled: svgSettings.placementsUsable
+                    objectName: "invertMode"
+                    model: [qsTr("No"), qsTr("Yes, within cutout"), qsTr("Yes, everywhere")]
+                    currentIndex: card.isSVG ? (card.plan.invertMode || 0) : 0
+                    onActivated: card.plan.setInvertMode(index)
+                    Layout.preferredWidth: 220
+                }
+            }
+            RowLayout {
+                visible: !svgSettings.advanced
+                spacing: 8
+                OText { text: qsTr("Cutout placement") }
+                OComboBox {
+                    objectName: "cutoutPlacement"
+                    enabled: !card.cylindricalStock
                     model: [qsTr("Outside"), qsTr("Center"), qsTr("Inside")]
-                    currentIndex: card.isSVG ? (card.plan.outerCutoutPlacement || 0) : 0
-                    onActivated: card.plan.setOuterCutoutPlacement(index)
-                    Layout.preferredWidth: 160
+                    currentIndex: card.isSVG ? (card.plan.cutoutPlacement || 0) : 0
+                    onActivated: card.plan.setCutoutPlacement(index)
+                    Layout.preferredWidth: 220
                 }
             }
             RowLayout {
                 spacing: 8
-                OText { text: qsTr("Inner cutout placement") }
+                OText { text: qsTr("Scale from") }
                 OComboBox {
-                    objectName: "innerCutoutPlacement"
-                    enabled: svgSettings.placementsUsable
-                    model: [qsTr("Outside"), qsTr("Center"), qsTr("Inside")]
-                    currentIndex: card.isSVG ? (card.plan.innerCutoutPlacement || 0) : 0
-                    onActivated: card.plan.setInnerCutoutPlacement(index)
-                    Layout.preferredWidth: 160
+                    objectName: "scaleFrom"
+                    model: [qsTr("Document contents"), qsTr("Document bounds")]
+                    currentIndex: card.isSVG && card.plan.useViewport ? 1 : 0
+                    onActivated: card.plan.setUseViewport(index === 1)
+                    Layout.preferredWidth: 220
                 }
             }
-            ODialogButton {
-                objectName: "advancedSvgHowTo"
-                text: qsTr("HOW TO FORMAT YOUR FILE")
-                implicitWidth: 358
-                implicitHeight: 48
-                onClicked: if (card.advancedSvgDialog) card.advancedSvgDialog.open()
+            OCardView {
+                objectName: "advancedSvgCard"
+                title: qsTr("ADVANCED SVG")
+                alwaysExpanded: true
+                Layout.fillWidth: true
+                PlanSwitch {
+                    switchObjectName: "useAdvancedSvg"
+                    label: qsTr("Use Advanced SVG Handling")
+                    value: !!(card.isSVG && card.plan.useAdvancedSVGHandlingRoutine)
+                    onSwitched: card.plan.useAdvancedSVGHandlingRoutine = !card.plan.useAdvancedSVGHandlingRoutine
+                }
+                RowLayout {
+                    spacing: 8
+                    OText { text: qsTr("Outer cutout placement") }
+                    OComboBox {
+                        objectName: "outerCutoutPlacement"
+                        enabled: svgSettings.placementsUsable
+                        model: [qsTr("Outside"), qsTr("Center"), qsTr("Inside")]
+                        currentIndex: card.isSVG ? (card.plan.outerCutoutPlacement || 0) : 0
+                        onActivated: card.plan.setOuterCutoutPlacement(index)
+                        Layout.preferredWidth: 160
+                    }
+                }
+                RowLayout {
+                    spacing: 8
+                    OText { text: qsTr("Inner cutout placement") }
+                    OComboBox {
+                        objectName: "innerCutoutPlacement"
+                        enabled: svgSettings.placementsUsable
+                        model: [qsTr("Outside"), qsTr("Center"), qsTr("Inside")]
+                        currentIndex: card.isSVG ? (card.plan.innerCutoutPlacement || 0) : 0
+                        onActivated: card.plan.setInnerCutoutPlacement(index)
+                        Layout.preferredWidth: 160
+                    }
+                }
+                ODialogButton {
+                    objectName: "advancedSvgHowTo"
+                    text: qsTr("HOW TO FORMAT YOUR FILE")
+                    implicitWidth: 358
+                    implicitHeight: 48
+                    onClicked: if (card.advancedSvgDialog) card.advancedSvgDialog.open()
+                }
+            }
+            // The fields whose edits go into the plan before it plans.
+            function editedFields() {
+                return [svgEngravingDepthField]
             }
         }
     }
 
     // 7. Conversational operations and text.
-    ColumnLayout {
-        objectName: "dimensionsSettings"
-        visible: card.isCCAM || card.isText
+    Loader {
+        id: dimensionsSection
+        active: card.isCCAM || card.isText
+        visible: active
         Layout.fillWidth: true
-        spacing: 8
-        OText {
-            objectName: "dimensionsTitle"
-            text: [qsTr("FACING DIMENSIONS"), qsTr("HOLE DIMENSIONS"), qsTr("RECTANGULAR POCKET DIMENSIONS"),
-                   qsTr("SLOT DIMENSIONS"), qsTr("TEXT PROPERTIES"), qsTr("CAM DIMENSIONS")][
-                      Rules.dimensionsTitleIndex(card.planKind, card.camType)]
-            font: theme.sectionTitle
-        }
-
-        // Facing.
-        OSizeField {
-            id: facingDepthField
-            objectName: "facingDepth"
-            visible: card.isFacing
-            title: qsTr("Facing Depth")
-            target: card.isFacing ? card.plan : null
-            propertyName: "facingDepth"
-            positiveOnly: true
-            hasError: card.isFacing && Rules.depthExceedsStock(rawValue, card.stockThickness)
-        }
-        OText {
-            objectName: "facingDepthError"
-            visible: facingDepthField.hasError
-            text: qsTr("Facing Depth must be less than Material thickness.")
-            color: theme.warningColor
-            font: theme.descriptionText
-        }
-        OSizeField {
-            id: leadInField
-            objectName: "facingLeadIn"
-            readonly property bool applies: card.isFacing && card.facingKind === 1
-            visible: applies
-            title: qsTr("Lead-In Distance")
-            target: applies ? card.plan : null
-            propertyName: "facingLeadIn"
-            positiveOnly: true
-        }
-        OSizeField {
-            id: leadOutField
-            objectName: "facingLeadOut"
-            visible: leadInField.applies
-            title: qsTr("Lead-Out Distance")
-            target: leadInField.applies ? card.plan : null
-            propertyName: "facingLeadOut"
-            positiveOnly: true
-        }
-
-        // Hole.
-        OSizeField {
-            id: holeDiameterField
-            objectName: "holeDiameter"
-            visible: card.isHole
-            title: qsTr("Hole Diameter")
-            target: card.isHole ? card.plan : null
-            propertyName: "holeRadius"
-            positiveOnly: true
-            extraDisplayMultiplier: 2
-        }
-        OText {
-            objectName: "holeDiameterWarning"
-            visible: card.isHole && Rules.holeTooSmall(holeDiameterField.rawValue, card.firstToolRadius)
-            text: qsTr("Warning: Hole Diameter too small compared to tool diameter. Milling may fail.")
-            color: theme.warningColor
-            font: theme.descriptionText
-            wrapMode: Text.WordWrap
-            Layout.fillWidth: true
-        }
-        OSizeField {
-            id: holeDepthField
-            objectName: "holeDepth"
-            visible: card.isHole
-            title: qsTr("Hole Depth")
-            target: card.isHole ? card.plan : null
-            propertyName: "holeDepth"
-            positiveOnly: true
-        }
-        OText {
-            objectName: "holeDepthWarning"
-            visible: card.isHole
-                     && Rules.depthReachesBed(holeDepthField.rawValue, card.stockThickness, card.stockOffsetZ)
-            text: qsTr("Hole Depth greater than Material thickness plus offset may cause collision with bed.")
-            color: theme.warningColor
-            font: theme.descriptionText
-            wrapMode: Text.WordWrap
-            Layout.fillWidth: true
-        }
-        ODialogButton {
-            objectName: "holeDepthToStock"
-            visible: card.isHole
-            text: qsTr("SET DEPTH TO STOCK THICKNESS")
-            implicitWidth: 280
-            implicitHeight: 48
-            onClicked: card.plan.holeDepth = card.stockThickness
-        }
-
-        // Rectangular pocket.
-        OSizeField {
-            id: pocketXField
-            objectName: "pocketXDimension"
-            visible: card.isPocket
-            title: qsTr("Pocket X Size")
-            target: card.isPocket ? card.plan : null
-            propertyName: "pocketXDimension"
-            positiveOnly: true
-        }
-        OSizeField {
-            id: pocketYField
-            objectName: "pocketYDimension"
-            visible: card.isPocket
-            title: qsTr("Pocket Y Size")
-            target: card.isPocket ? card.plan : null
-            propertyName: "pocketYDimension"
-            positiveOnly: true
-        }
-        OSizeField {
-            id: pocketDepthField
-            objectName: "pocketDepth"
-            visible: card.isPocket
-            title: qsTr("Pocket Depth")
-            target: card.isPocket ? card.plan : null
-            propertyName: "pocketDepth"
-            positiveOnly: true
-        }
-        OText {
-            objectName: "pocketDepthWarning"
-            visible: card.isPocket
-                     && Rules.depthReachesBed(pocketDepthField.rawValue, card.stockThickness, card.stockOffsetZ)
-            text: qsTr("Pocket Depth greater than Material thickness plus offset may cause collision with bed.")
-            color: theme.warningColor
-            font: theme.descriptionText
-            wrapMode: Text.WordWrap
-            Layout.fillWidth: true
-        }
-        ODialogButton {
-            objectName: "pocketDepthToStock"
-            visible: card.isPocket
-            text: qsTr("SET DEPTH TO STOCK THICKNESS")
-            implicitWidth: 280
-            implicitHeight: 48
-            onClicked: card.plan.pocketDepth = card.stockThickness
-        }
-        PlanSwitch {
-            switchObjectName: "pocketUndercuts"
-            visible: card.isPocket
-            label: qsTr("Use Undercuts")
-            value: !!(card.isPocket && card.plan.generatePocketUndercuts)
-            onSwitched: card.plan.generatePocketUndercuts = !card.plan.generatePocketUndercuts
-        }
-
-        // Text.
-        RowLayout {
-            visible: card.isText
+        sourceComponent: ColumnLayout {
+            objectName: "dimensionsSettings"
             spacing: 8
-            OText { text: qsTr("String") }
-            OTextField {
-                objectName: "textString"
-                text: card.isText ? card.plan.text : ""
-                Layout.fillWidth: true
-                onActiveFocusChanged: if (activeFocus) selectAll()
-                onEditingFinished: if (card.plan.text !== text) card.plan.text = text
+            OText {
+                objectName: "dimensionsTitle"
+                text: [qsTr("FACING DIMENSIONS"), qsTr("HOLE DIMENSIONS"), qsTr("RECTANGULAR POCKET DIMENSIONS"),
+                       qsTr("SLOT DIMENSIONS"), qsTr("TEXT PROPERTIES"), qsTr("CAM DIMENSIONS")][
+                          Rules.dimensionsTitleIndex(card.planKind, card.camType)]
+                font: theme.sectionTitle
             }
-        }
-        OSizeField {
-            id: fontSizeField
-            objectName: "fontSize"
-            visible: card.isText
-            title: qsTr("Font Size")
-            target: card.isText ? card.plan : null
-            propertyName: "fontSize"
-            noConversion: true
-            showUnitText: false
-            positiveOnly: true
-        }
-        RowLayout {
-            visible: card.isText
-            spacing: 8
-            OText { text: qsTr("Font") }
-            OComboBox {
-                id: fontCombo
-                objectName: "fontFamily"
-                editable: true
-                focusPolicy: Qt.StrongFocus
-                model: Qt.fontFamilies()
+
+            // Facing.
+            OSizeField {
+                id: facingDepthField
+                objectName: "facingDepth"
+                visible: card.isFacing
+                title: qsTr("Facing Depth")
+                target: card.isFacing ? card.plan : null
+                propertyName: "facingDepth"
+                positiveOnly: true
+                hasError: card.isFacing && Rules.depthExceedsStock(rawValue, card.stockThickness)
+            }
+            OText {
+                objectName: "facingDepthError"
+                visible: facingDepthField.hasError
+                text: qsTr("Facing Depth must be less than Material thickness.")
+                color: theme.warningColor
+                font: theme.descriptionText
+            }
+            OSizeField {
+                id: leadInField
+                objectName: "facingLeadIn"
+                readonly property bool applies: card.isFacing && card.facingKind === 1
+                visible: applies
+                title: qsTr("Lead-In Distance")
+                target: applies ? card.plan : null
+                propertyName: "facingLeadIn"
+                positiveOnly: true
+            }
+            OSizeField {
+                id: leadOutField
+                objectName: "facingLeadOut"
+                visible: leadInField.applies
+                title: qsTr("Lead-Out Distance")
+                target: leadInField.applies ? card.plan : null
+                propertyName: "facingLeadOut"
+                positiveOnly: true
+            }
+
+            // Hole.
+            OSizeField {
+                id: holeDiameterField
+                objectName: "holeDiameter"
+                visible: card.isHole
+                title: qsTr("Hole Diameter")
+                target: card.isHole ? card.plan : null
+                propertyName: "holeRadius"
+                positiveOnly: true
+                extraDisplayMultiplier: 2
+            }
+            OText {
+                objectName: "holeDiameterWarning"
+                visible: card.isHole && Rules.holeTooSmall(holeDiameterField.rawValue, card.firstToolRadius)
+                text: qsTr("Warning: Hole Diameter too small compared to tool diameter. Milling may fail.")
+                color: theme.warningColor
+                font: theme.descriptionText
+                wrapMode: Text.WordWrap
                 Layout.fillWidth: true
-                delegate: ItemDelegate {
-                    width: fontCombo.width
-                    highlighted: fontCombo.highlightedIndex === index
-                    contentItem: Text {
-                        text: modelData
-                        font.family: modelData
-                        font.pixelSize: 14
-                        color: theme.defaultTextColor
-                        elide: Text.ElideRight
-                        verticalAlignment: Text.AlignVCenter
+            }
+            OSizeField {
+                id: holeDepthField
+                objectName: "holeDepth"
+                visible: card.isHole
+                title: qsTr("Hole Depth")
+                target: card.isHole ? card.plan : null
+                propertyName: "holeDepth"
+                positiveOnly: true
+            }
+            OText {
+                objectName: "holeDepthWarning"
+                visible: card.isHole
+                         && Rules.depthReachesBed(holeDepthField.rawValue, card.stockThickness, card.stockOffsetZ)
+                text: qsTr("Hole Depth greater than Material thickness plus offset may cause collision with bed.")
+                color: theme.warningColor
+                font: theme.descriptionText
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+            ODialogButton {
+                objectName: "holeDepthToStock"
+                visible: card.isHole
+                text: qsTr("SET DEPTH TO STOCK THICKNESS")
+                implicitWidth: 280
+                implicitHeight: 48
+                onClicked: card.plan.holeDepth = card.stockThickness
+            }
+
+            // Rectangular pocket.
+            OSizeField {
+                id: pocketXField
+                objectName: "pocketXDimension"
+                visible: card.isPocket
+                title: qsTr("Pocket X Size")
+                target: card.isPocket ? card.plan : null
+                propertyName: "pocketXDimension"
+                positiveOnly: true
+            }
+            OSizeField {
+                id: pocketYField
+                objectName: "pocketYDimension"
+                visible: card.isPocket
+                title: qsTr("Pocket Y Size")
+                target: card.isPocket ? card.plan : null
+                propertyName: "pocketYDimension"
+                positiveOnly: true
+            }
+            OSizeField {
+                id: pocketDepthField
+                objectName: "pocketDepth"
+                visible: card.isPocket
+                title: qsTr("Pocket Depth")
+                target: card.isPocket ? card.plan : null
+                propertyName: "pocketDepth"
+                positiveOnly: true
+            }
+            OText {
+                objectName: "pocketDepthWarning"
+                visible: card.isPocket
+                         && Rules.depthReachesBed(pocketDepthField.rawValue, card.stockThickness, card.stockOffsetZ)
+                text: qsTr("Pocket Depth greater than Material thickness plus offset may cause collision with bed.")
+                color: theme.warningColor
+                font: theme.descriptionText
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+            ODialogButton {
+                objectName: "pocketDepthToStock"
+                visible: card.isPocket
+                text: qsTr("SET DEPTH TO STOCK THICKNESS")
+                implicitWidth: 280
+                implicitHeight: 48
+                onClicked: card.plan.pocketDepth = card.stockThickness
+            }
+            PlanSwitch {
+                switchObjectName: "pocketUndercuts"
+                visible: card.isPocket
+                label: qsTr("Use Undercuts")
+                value: !!(card.isPocket && card.plan.generatePocketUndercuts)
+                onSwitched: card.plan.generatePocketUndercuts = !card.plan.generatePocketUndercuts
+            }
+
+            // Text.
+            RowLayout {
+                visible: card.isText
+                spacing: 8
+                OText { text: qsTr("String") }
+                OTextField {
+                    objectName: "textString"
+                    text: card.isText ? card.plan.text : ""
+                    Layout.fillWidth: true
+                    onActiveFocusChanged: if (activeFocus) selectAll()
+                    onEditingFinished: if (card.plan.text !== text) card.plan.text = text
+                }
+            }
+            OSizeField {
+                id: fontSizeField
+                objectName: "fontSize"
+                visible: card.isText
+                title: qsTr("Font Size")
+                target: card.isText ? card.plan : null
+                propertyName: "fontSize"
+                noConversion: true
+                showUnitText: false
+                positiveOnly: true
+            }
+            RowLayout {
+                visible: card.isText
+                spacing: 8
+                OText { text: qsTr("Font") }
+                OComboBox {
+                    id: fontCombo
+                    objectName: "fontFamily"
+                    editable: true
+                    focusPolicy: Qt.StrongFocus
+                    model: Qt.fontFamilies()
+                    Layout.fillWidth: true
+                    delegate: ItemDelegate {
+                        width: fontCombo.width
+                        highlighted: fontCombo.highlightedIndex === index
+                        contentItem: Text {
+                            text: modelData
+                            font.family: modelData
+                            font.pixelSize: 14
+                            color: theme.defaultTextColor
+                            elide: Text.ElideRight
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                        background: Rectangle { color: highlighted ? theme.toneLighterGray : theme.toneMediumGray }
                     }
-                    background: Rectangle { color: highlighted ? theme.toneLighterGray : theme.toneMediumGray }
-                }
-                // A stored family this system lacks stays as typed text.
-                Component.onCompleted: showPlanFamily()
-                function showPlanFamily() {
-                    if (!card.isText) return
-                    var index = find(card.plan.fontFamily)
-                    currentIndex = index
-                    if (index < 0) editText = card.plan.fontFamily
-                }
-                onActivated: card.plan.fontFamily = textAt(index)
-                onAccepted: {
-                    var index = find(editText)
-                    if (index >= 0) card.plan.fontFamily = textAt(index)
+                    // A stored family this system lacks stays as typed text.
+                    Component.onCompleted: showPlanFamily()
+                    function showPlanFamily() {
+                        if (!card.isText) return
+                        var index = find(card.plan.fontFamily)
+                        currentIndex = index
+                        if (index < 0) editText = card.plan.fontFamily
+                    }
+                    onActivated: card.plan.fontFamily = textAt(index)
+                    onAccepted: {
+                        var index = find(editText)
+                        if (index >= 0) card.plan.fontFamily = textAt(index)
+                    }
                 }
             }
-        }
-        OSizeField {
-            id: textEngravingDepthField
-            objectName: "textEngravingDepth"
-            visible: card.isText
-            title: qsTr("Engraving Depth")
-            target: card.isText ? card.plan : null
-            propertyName: "engravingDepth"
-            positiveOnly: true
-        }
-        OText {
-            objectName: "planSetupLink"
-            visible: card.isText || (card.isCCAM && card.camType !== OConversationalCAMPlan.FACING)
-            text: qsTr("You can set the location of your CAM feature in the <a href='fake_link'><font color='#bbf'>Plan Setup</font></a> panel.")
-            textFormat: Text.RichText
-            font: theme.descriptionText
-            wrapMode: Text.WordWrap
-            Layout.fillWidth: true
-            onLinkActivated: card.planSetupRequested()
+            OSizeField {
+                id: textEngravingDepthField
+                objectName: "textEngravingDepth"
+                visible: card.isText
+                title: qsTr("Engraving Depth")
+                target: card.isText ? card.plan : null
+                propertyName: "engravingDepth"
+                positiveOnly: true
+            }
+            OText {
+                objectName: "planSetupLink"
+                visible: card.isText || (card.isCCAM && card.camType !== OConversationalCAMPlan.FACING)
+                text: qsTr("You can set the location of your CAM feature in the <a href='fake_link'><font color='#bbf'>Plan Setup</font></a> panel.")
+                textFormat: Text.RichText
+                font: theme.descriptionText
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+                onLinkActivated: card.planSetupRequested()
+            }
+            // The fields whose edits go into the plan before it plans.
+            function editedFields() {
+                return [textEngravingDepthField, fontSizeField, pocketDepthField, pocketYField, pocketXField,
+                        holeDepthField, holeDiameterField, facingDepthField, leadInField, leadOutField]
+            }
+            Connections {
+                target: card
+                function onPlanChanged() { fontCombo.showPlanFamily() }
+            }
         }
     }
 
     // 8. STL reliefs.
-    ColumnLayout {
-        objectName: "stlSettings"
-        visible: card.isSTL
+    Loader {
+        id: stlSection
+        active: card.isSTL
+        visible: active
         Layout.fillWidth: true
-        spacing: 8
-        PlanSwitch {
-            switchObjectName: "doRoughing"
-            visible: card.developmentBuild
-            label: qsTr("Clearing")
-            value: !!(card.isSTL && card.plan.doRoughing)
-            onSwitched: card.plan.doRoughing = !card.plan.doRoughing
-        }
-        PlanSwitch {
-            switchObjectName: "doFinishing"
-            visible: card.developmentBuild
-            label: qsTr("Contouring")
-            value: !!(card.isSTL && card.plan.doFinishing)
-            onSwitched: card.plan.doFinishing = !card.plan.doFinishing
-        }
-        OSizeField {
-            id: stepDownField
-            objectName: "stepDown"
-            visible: card.isSTL
-            title: qsTr("Clearing Step-Down")
-            target: card.isSTL ? card.plan : null
-            propertyName: "stepDown"
-            positiveOnly: true
-            enabled: !!(card.isSTL && card.plan.doRoughing)
-        }
-        OText {
-            objectName: "stepDownWarning"
-            visible: card.isSTL && Rules.smallStepDown(stepDownField.rawValue)
-            text: qsTr("Warning: Small step-down may lead to long CAM generation delay")
-            color: theme.warningColor
-            font: theme.descriptionText
-            wrapMode: Text.WordWrap
-            Layout.fillWidth: true
-        }
-        OSizeField {
-            id: stepOverField
-            objectName: "stepOver"
-            readonly property bool applies: card.isSTL && card.developmentBuild
-            visible: applies
-            title: qsTr("Contouring Step-Over")
-            target: applies ? card.plan : null
-            propertyName: "stepOver"
-            noConversion: true
-            unitText: qsTr("%  ")
-            decimals: 0
-            validatorDecimals: 1
-            validatorMin: 1
-            validatorMax: 100
-            displayConverter: function(raw) { return Rules.percentShown(raw, 0) }
-            rawConverter: function(shown) { return Rules.percentStored(shown) }
-            enabled: !!(card.isSTL && card.plan.doFinishing)
-        }
-        OText {
-            objectName: "stepOverWarning"
-            visible: stepOverField.applies && Rules.smallStepOver(stepOverField.rawValue)
-            text: qsTr("Warning: Small step-over may lead to long CAM generation delay")
-            color: theme.warningColor
-            font: theme.descriptionText
-            wrapMode: Text.WordWrap
-            Layout.fillWidth: true
-        }
-        RowLayout {
-            spacing: 12
-            OText { text: qsTr("Milling Type") }
-            ORadioButton {
-                objectName: "climbMilling"
-                text: qsTr("Climb")
-                checked: !!(card.isSTL && card.plan.millingType)
-                onClicked: card.plan.millingType = true
+        sourceComponent: ColumnLayout {
+            objectName: "stlSettings"
+            spacing: 8
+            PlanSwitch {
+                switchObjectName: "doRoughing"
+                visible: card.developmentBuild
+                label: qsTr("Clearing")
+                value: !!(card.isSTL && card.plan.doRoughing)
+                onSwitched: card.plan.doRoughing = !card.plan.doRoughing
             }
-            ORadioButton {
-                objectName: "conventionalMilling"
-                text: qsTr("Conventional")
-                checked: !!(card.isSTL && !card.plan.millingType)
-                onClicked: card.plan.millingType = false
+            PlanSwitch {
+                switchObjectName: "doFinishing"
+                visible: card.developmentBuild
+                label: qsTr("Contouring")
+                value: !!(card.isSTL && card.plan.doFinishing)
+                onSwitched: card.plan.doFinishing = !card.plan.doFinishing
             }
-        }
-        RowLayout {
-            objectName: "contouringDirection"
-            visible: card.developmentBuild
-            spacing: 12
-            OText { text: qsTr("Contouring Direction") }
-            ORadioButton {
-                objectName: "finishingAlongX"
-                text: qsTr("X")
-                checked: !!(card.isSTL && card.plan.finishingAlongX)
-                onClicked: card.plan.finishingAlongX = true
-            }
-            ORadioButton {
-                objectName: "finishingAlongY"
-                text: qsTr("Y")
-                checked: !!(card.isSTL && !card.plan.finishingAlongX)
-                onClicked: card.plan.finishingAlongX = false
-            }
-        }
-        Repeater {
-            id: offsetFields
-            model: [{ name: "xOffset", title: qsTr("X Offset"), component: "x" },
-                    { name: "yOffset", title: qsTr("Y Offset"), component: "y" },
-                    { name: "zOffset", title: qsTr("Z Offset"), component: "z" }]
-            delegate: OSizeField {
-                id: offsetField
-                objectName: modelData.name
-                title: modelData.title
+            OSizeField {
+                id: stepDownField
+                objectName: "stepDown"
+                visible: card.isSTL
+                title: qsTr("Clearing Step-Down")
                 target: card.isSTL ? card.plan : null
-                propertyName: "offsets"
-                displayConverter: function(raw) { return card.lengthShown(offsetField, raw ? raw[modelData.component] : 0) }
-                rawConverter: function(shown) {
-                    return card.withComponent(card.plan.offsets, modelData.component, card.lengthStored(offsetField, shown))
-                }
+                propertyName: "stepDown"
+                positiveOnly: true
+                enabled: !!(card.isSTL && card.plan.doRoughing)
             }
-        }
-        Repeater {
-            id: rotationFields
-            model: [{ name: "xRotation", title: qsTr("X Rotation"), component: "x" },
-                    { name: "yRotation", title: qsTr("Y Rotation"), component: "y" },
-                    { name: "zRotation", title: qsTr("Z Rotation"), component: "z" }]
-            delegate: OSizeField {
-                id: rotationField_
-                objectName: modelData.name
-                title: modelData.title
-                target: card.isSTL ? card.plan : null
-                propertyName: "rotations"
-                unitText: qsTr("°")
+            OText {
+                objectName: "stepDownWarning"
+                visible: card.isSTL && Rules.smallStepDown(stepDownField.rawValue)
+                text: qsTr("Warning: Small step-down may lead to long CAM generation delay")
+                color: theme.warningColor
+                font: theme.descriptionText
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+            OSizeField {
+                id: stepOverField
+                objectName: "stepOver"
+                readonly property bool applies: card.isSTL && card.developmentBuild
+                visible: applies
+                title: qsTr("Contouring Step-Over")
+                target: applies ? card.plan : null
+                propertyName: "stepOver"
                 noConversion: true
-                invertSign: true
-                validatorMin: -360
-                validatorMax: 360
-                displayConverter: function(raw) {
-                    return -rotationField_.roundTo(raw ? raw[modelData.component] : 0, rotationField_.decimals)
+                unitText: qsTr("%  ")
+                decimals: 0
+                validatorDecimals: 1
+                validatorMin: 1
+                validatorMax: 100
+                displayConverter: function(raw) { return Rules.percentShown(raw, 0) }
+                rawConverter: function(shown) { return Rules.percentStored(shown) }
+                enabled: !!(card.isSTL && card.plan.doFinishing)
+            }
+            OText {
+                objectName: "stepOverWarning"
+                visible: stepOverField.applies && Rules.smallStepOver(stepOverField.rawValue)
+                text: qsTr("Warning: Small step-over may lead to long CAM generation delay")
+                color: theme.warningColor
+                font: theme.descriptionText
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+            RowLayout {
+                spacing: 12
+                OText { text: qsTr("Milling Type") }
+                ORadioButton {
+                    objectName: "climbMilling"
+                    text: qsTr("Climb")
+                    checked: !!(card.isSTL && card.plan.millingType)
+                    onClicked: card.plan.millingType = true
                 }
-                rawConverter: function(shown) { return card.withComponent(card.plan.rotations, modelData.component, -shown) }
+                ORadioButton {
+                    objectName: "conventionalMilling"
+                    text: qsTr("Conventional")
+                    checked: !!(card.isSTL && !card.plan.millingType)
+                    onClicked: card.plan.millingType = false
+                }
+            }
+            RowLayout {
+                objectName: "contouringDirection"
+                visible: card.developmentBuild
+                spacing: 12
+                OText { text: qsTr("Contouring Direction") }
+                ORadioButton {
+                    objectName: "finishingAlongX"
+                    text: qsTr("X")
+                    checked: !!(card.isSTL && card.plan.finishingAlongX)
+                    onClicked: card.plan.finishingAlongX = true
+                }
+                ORadioButton {
+                    objectName: "finishingAlongY"
+                    text: qsTr("Y")
+                    checked: !!(card.isSTL && !card.plan.finishingAlongX)
+                    onClicked: card.plan.finishingAlongX = false
+                }
+            }
+            Repeater {
+                id: offsetFields
+                model: [{ name: "xOffset", title: qsTr("X Offset"), component: "x" },
+                        { name: "yOffset", title: qsTr("Y Offset"), component: "y" },
+                        { name: "zOffset", title: qsTr("Z Offset"), component: "z" }]
+                delegate: OSizeField {
+                    id: offsetField
+                    objectName: modelData.name
+                    title: modelData.title
+                    target: card.isSTL ? card.plan : null
+                    propertyName: "offsets"
+                    displayConverter: function(raw) { return card.lengthShown(offsetField, raw ? raw[modelData.component] : 0) }
+                    rawConverter: function(shown) {
+                        return card.withComponent(card.plan.offsets, modelData.component, card.lengthStored(offsetField, shown))
+                    }
+                }
+            }
+            Repeater {
+                id: rotationFields
+                model: [{ name: "xRotation", title: qsTr("X Rotation"), component: "x" },
+                        { name: "yRotation", title: qsTr("Y Rotation"), component: "y" },
+                        { name: "zRotation", title: qsTr("Z Rotation"), component: "z" }]
+                delegate: OSizeField {
+                    id: rotationField_
+                    objectName: modelData.name
+                    title: modelData.title
+                    target: card.isSTL ? card.plan : null
+                    propertyName: "rotations"
+                    unitText: qsTr("°")
+                    noConversion: true
+                    invertSign: true
+                    validatorMin: -360
+                    validatorMax: 360
+                    displayConverter: function(raw) {
+                        return -rotationField_.roundTo(raw ? raw[modelData.component] : 0, rotationField_.decimals)
+                    }
+                    rawConverter: function(shown) { return card.withComponent(card.plan.rotations, modelData.component, -shown) }
+                }
+            }
+            // The fields whose edits go into the plan before it plans.
+            function editedFields() {
+                return [stepOverField, stepDownField, offsetFields.itemAt(0), offsetFields.itemAt(1),
+                        rotationFields.itemAt(0), rotationFields.itemAt(1), rotationFields.itemAt(2)]
             }
         }
     }
