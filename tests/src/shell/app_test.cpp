@@ -519,11 +519,11 @@ TEST_F(AppTest, FilesOnTheCommandLineAreListedOrReported) {
   writeText(home.path() + "/part.gcode", "G21\nT1 M6\nG0 X1 Y1\nG1 X20 Y10 F300\n");
   ASSERT_TRUE(QFile::copy(EAGLE_BOARD_FIXTURE, home.path() + "/board.brd"));
   writeText(home.path() + "/script.txt",
-            "wait planCard_0\n"
-            "wait planCard_1\n"
             "wait fileErrorDialog visible true\n"
             "call fileErrorDialog close\n"
             "show estimate\n"
+            "wait planCard_0\n"
+            "wait planCard_1\n"
             "screenshot " + picture.toUtf8() + "\n"
             "quit\n");
   QProcessEnvironment env = drivenEnvironment();
@@ -552,9 +552,9 @@ TEST_F(AppTest, AGerberTopLayerOnTheCommandLineAsksForItsLayersFirst) {
             "wait gerberLayerPath_1 text board.gbl\n"
             "screenshot " + picker.toUtf8() + "\n"
             "click gerberPickerOk\n"
-            "wait planCard_0\n"
             "wait gerberFilePicker visible false\n"
             "show estimate\n"
+            "wait planCard_0\n"
             "screenshot " + listed.toUtf8() + "\n"
             "quit\n");
   QProcessEnvironment env = drivenEnvironment();
@@ -577,9 +577,9 @@ TEST_F(AppTest, AProgramOnTheCommandLineIsDrawnOverTheStock) {
   // On the default 75 x 50 mm stock, whose front-left top corner is the origin.
   writeText(home.path() + "/part.gcode", "G21\nG0 Z5\nG0 X1 Y1\nG1 Z-1 F100\nG1 X20 Y10 F300\nG1 X40 Y30\nG0 Z5\n");
   writeText(home.path() + "/script.txt",
-            "wait planCard_0\n"
             "click estimate\n"
             "wait estimatePanel visible true\n"
+            "wait planCard_0\n"
             "click collapseButton\n"
             "call camTopView trigger\n"
             "wait previewCutsAndToolpathsButton checked true\n"
@@ -1479,12 +1479,12 @@ class JourneyAppTest : public MachineAppTest {
   // chosen, a plan offset, MILL ALL and its confirmation. `shot` gives the
   // picture command of each step (empty: none).
   static QByteArray startTheJob(const std::function<QByteArray(int)>& shot, const QByteArray& materialSetup = {}) {
-  return "wait planCard_0\n"
-                            "wait homeMachine visible true\n" + shot(0) +
+  return "wait homeMachine visible true\n" + shot(0) +
                             "click homeMachineStart\n"
                             "wait stateMachine idle true\n"
                             "click estimate\n"
-                            "wait estimatePanel visible true\n" + shot(1) +
+                            "wait estimatePanel visible true\n"
+                            "wait planCard_0\n" + shot(1) +
                             // The whole stock from above, where the program's slots lie.
                             "click collapseButton\n"
                             "call camTopView trigger\n"
@@ -1690,9 +1690,9 @@ TEST_F(JourneyAppTest, AnUnreadableProgramAndAJobWithoutAMachineAreExplained) {
             "wait droZ text \u2013 \u2013 \u2013 mm Z\n"
             "screenshot " + pictureName + "\n"
             "call fileErrorDialog close\n"
-            "wait planCard_0\n"
             "click summaryRun\n"
             "wait summaryRunPanel visible true\n"
+            "wait summaryCard_0\n"
             "wait millAllButton enabled false\n"
             "wait machineWarningText text Machine Disconnected\n"
             "quit\n");
@@ -1747,9 +1747,9 @@ TEST_F(AppTest, WithoutAMachineTheEstimateShowsAboveTheBanner) {
   QFile::remove(picture);
   writeText(home.path() + "/part.gcode", "G21\nG0 Z5\nG0 X1 Y1\nG1 Z-1 F100\nG1 X20 Y10 F300\nG1 X40 Y30\nG0 Z5\n");
   writeText(home.path() + "/script.txt",
-            "wait planCard_0\n"
             "click estimate\n"
             "wait estimatePanel visible true\n"
+            "wait planCard_0\n"
             "wait machineWarningText text Machine Disconnected\n"
             "wait machineWarning opacity 1\n"
             "screenshot " + picture.toUtf8() + "\n"
@@ -1891,11 +1891,11 @@ TEST_P(AppViewSwitchTest, StartsWithOrWithoutTheView) {
   const QByteArray viewShown = disabled ? "false" : "true";
   writeText(home.path() + "/script.txt",
             "wait contentViewLoader active " + viewShown + "\n"
-            "wait planCard_0\n"
             "click materialSetup\n"
             "wait materialSetupPanel visible true\n"
             "click estimate\n"
             "wait estimatePanel visible true\n"
+            "wait planCard_0\n"
             "click millingJobSetup\n"
             "wait millingJobSetupPanel visible true\n"
             "click summaryRun\n"
@@ -2051,10 +2051,10 @@ TEST_F(AppTest, AGerberSetOfCopperOnlyWarnsWhatItLacks) {
   writeText(home.path() + "/script.txt",
             "wait gerberFilePicker opened true\n"
             "click gerberPickerOk\n"
-            "wait planCard_0\n"
             "wait gerberFilePicker visible false\n"
             "show summaryRun\n"
             "wait summaryRunPanel visible true\n"
+            "wait summaryCard_0\n"
             "wait planMessage_0 message No outline file was chosen, so the board is taken as the copper's bounding "
             "box grown by 0.254 mm and is cut out along that rectangle. To cut it out along its edge, open the board "
             "again and choose its outline layer (the edge cuts, such as a .gko or .gm1 file) as Outline in the "
@@ -2163,7 +2163,6 @@ TEST_F(JourneyAppTest, AProgramWithTwoWorkOffsetsSaysWhyItCannotBeCut) {
   writeText(path, "(two fixtures, a work offset each)\nG17 G21 G90 G94 G54\nT1 M6\nG0 X10 Y10\nG1 Z-0.5 F100\n"
                   "T2 M6\nG56\nG0 X10 Y10\nG1 Z-0.5 F100\nM30\n");
   writeText(home.path() + "/script.txt",
-            "wait planCard_0\n"
             "click summaryRun\n"
             "wait summaryRunPanel visible true\n"
             "wait summaryCard_0 visible true\n"
@@ -2336,8 +2335,8 @@ TEST_F(AppTest, ReadoutsStayReadableOverADenseProgram) {
     program += "G1 X" + QByteArray::number(i % 2 ? 127 : 0) + " Y" + QByteArray::number(i * 0.5) + " F500\n";
   writeText(home.path() + "/dense.gcode", program);
   writeText(home.path() + "/script.txt",
-            "wait planCard_0\n"
             "show estimate\n"
+            "wait planCard_0\n"
             "screenshot " + picture.toUtf8() + "\n"
             "quit\n");
   QProcessEnvironment env = drivenEnvironment();
