@@ -102,9 +102,11 @@ ApplicationWindow {
 
     function showPage(pageId) {
         var home = pageId === navigation.homePage
+        // The page first, so that the one shown before does not make its
+        // cards again while the work area appears.
+        if (!home) stack.currentIndex = stackIndexOfPage[pageId]
         homeScreen.visible = home && !SingleMonitorControl
         workArea.visible = !home
-        if (!home) stack.currentIndex = stackIndexOfPage[pageId]
     }
     function showHelp(title, fileUrl) { helpWindow.show(title, fileUrl) }
     function showPanelHelp(index) {

@@ -441,4 +441,32 @@ TestCase {
         compare(plan.tools.toolForKey(0), before)
         compare(combo.currentText, before.name)
     }
+
+    // Each plan kind's settings are made only for its plans; what is still
+    // being typed in them reaches the plan when GENERATE is clicked.
+    function test_edits_being_typed_reach_the_plan_when_it_plans_data() {
+        return [
+            { tag: "drawing", plan: "OSVGPlan", prepare: function(p) { p.cutEngraving = true },
+              field: "svgEngravingDepth", typed: "0.3", property: "engravingDepth", stored: 0.3 },
+            { tag: "text", plan: "OGeneratedTextPlan", field: "fontSize", typed: "17", property: "fontSize",
+              stored: 17 },
+            { tag: "hole", plan: "OConversationalCAMPlan", type: OConversationalCAMPlan.HOLE_USING_HELIXING,
+              field: "holeDepth", typed: "2.5", property: "holeDepth", stored: 2.5 },
+            { tag: "relief", plan: "OSTLPlan", prepare: function(p) { p.doRoughing = true },
+              field: "stepDown", typed: "0.7", property: "stepDown", stored: 0.7 }
+        ]
+    }
+    function test_edits_being_typed_reach_the_plan_when_it_plans(data) {
+        showPlan(data.plan, data.type, data.prepare)
+        for (var other of ["pcbSettings", "svgSettings", "dimensionsSettings", "stlSettings"])
+            verify(TestSupport.find(card, other) === null || shown(other), other + " is made only for its kind")
+        var before = plan[data.property]
+        verify(before !== data.stored)
+        typeInto(field(data.field), data.typed)
+        compare(plan[data.property], before, "still being typed")
+        var button = field("generateGcodeNow")
+        Ui.reveal(testCase, button)
+        mouseClick(button)
+        compare(plan[data.property], data.stored)
+    }
 }
