@@ -10,12 +10,7 @@ OFileView {
     signal helpRequested(url fileUrl)
     signal planSetupRequested()
 
-    // A plan counts as set up once one of its slots has a tool.
-    readonly property bool valid: millingTools.valid
-    function isValid() { return valid }
-
     OEstimateMillingToolsSVG {
-        id: millingTools
         Layout.fillWidth: true
         plan: card.plan
         tools: card.plan ? card.plan.tools : null
