@@ -2394,8 +2394,7 @@ TEST_P(ControllerTypeAppTest, ConnectsHomesAndRunsAShortJob) {
   const QByteArray done = picturePath(QStringLiteral("controller_type_%1_job_done.png").arg(type)).toUtf8();
   const QString program = home.path() + "/short.nc";
   writeText(program, "G21 G90\nT1 M6\n" + shortJobMoves().join('\n').toUtf8() + "\nM30\n");
-  const QByteArray script = "wait planCard_0\n"
-                            "wait homeMachine visible true\n"
+  const QByteArray script = "wait homeMachine visible true\n"
                             "click homeMachineStart\n"
                             "wait stateMachine idle true\n"
                             "click jogButton\n"
@@ -2414,6 +2413,7 @@ TEST_P(ControllerTypeAppTest, ConnectsHomesAndRunsAShortJob) {
                             "wait machineControlLoader visible false\n"
                             "click estimate\n"
                             "wait estimatePanel visible true\n"
+                            "wait planCard_0\n"
                             "click toolCombo_0\n"
                             "wait toolCombo_0Row0 visible true\n"
                             "click toolCombo_0Row0\n"
