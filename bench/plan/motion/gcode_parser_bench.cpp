@@ -2,13 +2,9 @@
 // parsed program takes beside what LinuxCNC's rs274 needs for the same file.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +13,7 @@
 #include "motion/default_controller.h"
 #include "motion/gcode_parser.h"
 #include "null_motors.h"
+#include "support/peer_run.h"
 
 namespace qvd {
 namespace {
@@ -68,25 +65,14 @@ BENCHMARK(BM_ParseOnlyMillionLines)->Unit(benchmark::kMillisecond);
 
 constexpr double kMegabyte = 1024.0 * 1024.0;
 
-// The peak resident memory of rs274 interpreting the program file, in bytes;
-// negative when rs274 (Debian package linuxcnc-uspace) cannot be run.
-double rs274_peak_bytes(const std::string& directory, const std::string& file) {
+// rs274 (Debian package linuxcnc-uspace) interpreting the program file: its
+// own peak memory and time; a negative peak when it cannot be run.
+test_support::PeerRun run_rs274(const std::string& directory, const std::string& file) {
   const char* const rs274 = "/usr/bin/rs274";
-  if (access(rs274, X_OK) != 0) return -1;
+  if (access(rs274, X_OK) != 0) return {};
   std::ofstream(directory + "/tools.tbl") << "T1 P1 Z0 D1 ;\n";
-  const pid_t child = fork();
-  if (child == 0) {
-    // It keeps its tool table under $HOME; its output is not needed.
-    setenv("HOME", directory.c_str(), 1);
-    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "r", stdin)) _exit(127);
-    execl(rs274, rs274, "-t", (directory + "/tools.tbl").c_str(), "-g", file.c_str(), nullptr);
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return -1;
-  return double(usage.ru_maxrss) * 1024;  // kilobytes on Linux
+  // It keeps its tool table under $HOME.
+  return test_support::run_peer({"HOME=" + directory}, rs274, {"-t", directory + "/tools.tbl", "-g", file});
 }
 
 // A million simple moves, rapid and feed, that rs274 also accepts whole
@@ -128,7 +114,7 @@ void BM_InterpreterMemoryMillionLines(benchmark::State& state) {
   std::filesystem::create_directory(directory);
   const std::string file = directory + "/program.ngc";
   std::ofstream(file) << text;
-  const double rs274_bytes = rs274_peak_bytes(directory, file);
+  const double rs274_bytes = run_rs274(directory, file).peak_bytes;
   std::filesystem::remove_all(directory);
   if (rs274_bytes < 0) state.SetLabel("rs274 not available");
 
