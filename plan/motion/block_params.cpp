@@ -28,44 +28,63 @@ int BlockParams::checked_slot(ParamName name) {
   return slot;
 }
 
-static_assert(sizeof(float*) <= sizeof(float) * 3, "a heap address fits where three values do");
+static_assert(sizeof(void*) <= sizeof(float) * 5, "a record's address fits where the values do");
 
 BlockParams::BlockParams(const BlockParams& other) : present_(other.present_) {
-  if (!other.on_heap()) {
+  if (!other.has_record()) {
     std::memcpy(storage_, other.storage_, sizeof storage_);
     return;
   }
-  float* values = new float[other.count()];
-  std::memcpy(values, other.heap(), sizeof(float) * other.count());
-  set_heap(values);
+  Record* copy = new Record(*other.record());
+  std::memcpy(storage_, &copy, sizeof copy);
+}
+
+BlockParams::BlockParams(BlockParams&& other) noexcept : present_(other.present_) {
+  std::memcpy(storage_, other.storage_, sizeof storage_);
+  other.present_ = 0;
 }
 
 BlockParams& BlockParams::operator=(const BlockParams& other) {
-  if (this != &other) {
-    BlockParams copy(other);
-    std::swap(present_, copy.present_);
-    std::swap(storage_, copy.storage_);
-  }
+  if (this != &other) *this = BlockParams(other);
   return *this;
 }
 
-BlockParams::~BlockParams() {
-  if (on_heap()) delete[] heap();
+BlockParams& BlockParams::operator=(BlockParams&& other) noexcept {
+  std::swap(present_, other.present_);
+  std::swap(storage_, other.storage_);
+  return *this;
 }
 
-float* BlockParams::heap() const {
-  float* values;
-  std::memcpy(&values, storage_, sizeof values);
-  return values;
+BlockParams::~BlockParams() { delete record(); }
+
+BlockParams::Record* BlockParams::record() const {
+  if (!has_record()) return nullptr;
+  Record* stored;
+  std::memcpy(&stored, storage_, sizeof stored);
+  return stored;
 }
 
-void BlockParams::set_heap(float* values) { std::memcpy(storage_, &values, sizeof values); }
+BlockParams::Record& BlockParams::own_record() {
+  if (Record* stored = record()) return *stored;
+  Record* made = new Record;
+  std::memcpy(made->values, storage_, sizeof(float) * count());
+  std::memcpy(storage_, &made, sizeof made);
+  present_ = uint16_t(present_ | kRecordBit);
+  return *made;
+}
 
 float BlockParams::value_at(int index) const {
-  if (on_heap()) return heap()[index];
+  if (const Record* stored = record()) return stored->values[index];
   float value;
   std::memcpy(&value, storage_ + index * sizeof(float), sizeof value);
   return value;
+}
+
+void BlockParams::store_at(int index, float value) {
+  if (Record* stored = record())
+    stored->values[index] = value;
+  else
+    std::memcpy(storage_ + index * sizeof(float), &value, sizeof value);
 }
 
 float BlockParams::get_slot(int slot) const { return has_slot(slot) ? value_at(rank(slot)) : 0.0f; }
@@ -73,31 +92,30 @@ float BlockParams::get_slot(int slot) const { return has_slot(slot) ? value_at(r
 void BlockParams::set_slot(int slot, float value) {
   const int index = rank(slot);
   if (has_slot(slot)) {
-    if (on_heap())
-      heap()[index] = value;
-    else
-      std::memcpy(storage_ + index * sizeof(float), &value, sizeof value);
+    store_at(index, value);
     return;
   }
   const int n = count();
-  if (index == n && n < kInlineCount) {  // the usual case: letters in slot order
-    std::memcpy(storage_ + n * sizeof(float), &value, sizeof value);
-    present_ = uint16_t(present_ | (1u << slot));
-    return;
-  }
-  // Gather the values with the new one in its place, then store them anew.
-  float values[kSlotCount];
-  for (int i = 0; i < n; i++) values[i < index ? i : i + 1] = value_at(i);
-  values[index] = value;
-  if (on_heap()) delete[] heap();
+  if (n == kInlineCount) own_record();
+  // Later values move up one place to make room.
+  for (int i = n; i > index; i--) store_at(i, value_at(i - 1));
+  store_at(index, value);
   present_ = uint16_t(present_ | (1u << slot));
-  if (n + 1 <= kInlineCount) {
-    std::memcpy(storage_, values, sizeof(float) * (n + 1));
-  } else {
-    float* stored = new float[n + 1];
-    std::memcpy(stored, values, sizeof(float) * (n + 1));
-    set_heap(stored);
-  }
+}
+
+void BlockParams::set_n_number(int32_t n) {
+  if (n == -1 && !has_record()) return;
+  own_record().n_number = n;
+}
+
+const BlockParams::Messages& BlockParams::messages() const {
+  static const Messages none;
+  return has_record() ? record()->messages : none;
+}
+
+void BlockParams::set_messages(Messages messages) {
+  if (!messages && !has_record()) return;
+  own_record().messages = std::move(messages);
 }
 
 std::ostream& operator<<(std::ostream& out, const BlockParams& params) {

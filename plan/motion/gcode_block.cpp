@@ -71,41 +71,6 @@ GCommand decode_command(ParamName letter, double value) {
   return table ? table[integer * 8 + decimal] : GCommand::noop;
 }
 
-GCodeBlock::GCodeBlock(const GCodeBlock& other)
-    : line_number(other.line_number),
-      params(other.params),
-      notes_(other.notes_ ? std::make_unique<Notes>(*other.notes_) : nullptr) {
-  std::copy(std::begin(other.commands), std::end(other.commands), commands);
-}
-
-GCodeBlock& GCodeBlock::operator=(const GCodeBlock& other) {
-  if (this != &other) *this = GCodeBlock(other);
-  return *this;
-}
-
-GCodeBlock::~GCodeBlock() = default;
-
-void GCodeBlock::set_n_number(int32_t n) {
-  if (!notes_) {
-    if (n == -1) return;
-    notes_ = std::make_unique<Notes>();
-  }
-  notes_->n_number = n;
-}
-
-const GCodeBlock::Messages& GCodeBlock::messages() const {
-  static const Messages none;
-  return notes_ ? notes_->messages : none;
-}
-
-void GCodeBlock::set_messages(Messages messages) {
-  if (!notes_) {
-    if (!messages) return;
-    notes_ = std::make_unique<Notes>();
-  }
-  notes_->messages = std::move(messages);
-}
-
 GCodeBlock::GCodeBlock(GCommand command) {
   const GCommandStage stage = get_command_type(command);
   if (stage != GCommandStage::none) commands[int(stage)] = command;

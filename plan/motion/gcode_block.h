@@ -22,7 +22,7 @@ struct GCodeWord {
 
 class GCodeBlock {
  public:
-  using Messages = std::shared_ptr<const std::vector<std::string>>;
+  using Messages = BlockParams::Messages;
 
   int32_t line_number = -1;  // index of the line in its program; -1 when not parsed from text
   GCommand commands[kGCommandStageCount] = {};  // indexed by GCommandStage; noop when empty
@@ -32,21 +32,15 @@ class GCodeBlock {
   // A block holding one command in its stage (nothing for noop).
   explicit GCodeBlock(GCommand command);
 
-  GCodeBlock(const GCodeBlock& other);
-  GCodeBlock(GCodeBlock&& other) noexcept = default;
-  GCodeBlock& operator=(const GCodeBlock& other);
-  GCodeBlock& operator=(GCodeBlock&& other) noexcept = default;
-  ~GCodeBlock();
-
   GCommand command(GCommandStage stage) const { return commands[int(stage)]; }
 
   // The N word; -1 when the line had none.
-  int32_t n_number() const { return notes_ ? notes_->n_number : -1; }
-  void set_n_number(int32_t n);
+  int32_t n_number() const { return params.n_number(); }
+  void set_n_number(int32_t n) { params.set_n_number(n); }
   // Texts of the "(MSG," comments in line order; null when there were none.
   // Shared by copies and never changed after parsing.
-  const Messages& messages() const;
-  void set_messages(Messages messages);
+  const Messages& messages() const { return params.messages(); }
+  void set_messages(Messages messages) { params.set_messages(std::move(messages)); }
 
   // Puts a word into the block: G and M select a command for its stage, the
   // other letters store a value. On an unknown command, a second command for a
@@ -58,16 +52,13 @@ class GCodeBlock {
   // right after the feed-rate stage, the default motion right after the motion
   // stage), end_block.
   void execute(CanonicalMachine& machine) const;
-
- private:
-  // What few lines have, kept out of line so that a simple move stays small.
-  struct Notes {
-    int32_t n_number = -1;
-    Messages messages;
-  };
-  // Null while the block has neither.
-  std::unique_ptr<Notes> notes_;
 };
+// A simple move takes no more than this and nothing on the heap.
+static_assert(sizeof(GCodeBlock) <= 40, "a block stays within 40 bytes");
+
+// A program's blocks, shared read-only by all that hold them (the plan, its
+// preview, the job that cuts it) instead of a copy each.
+using SharedBlocks = std::shared_ptr<const std::vector<GCodeBlock>>;
 
 // G and M words: the command for a word value, noop when there is none
 // (G1, G01 and G1.0 are G01; G28.10 is G28.1; G28.9 and M3.5 are not commands).

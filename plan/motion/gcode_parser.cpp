@@ -343,7 +343,7 @@ void parse_lines(std::streambuf& input, CanonicalMachine* machine,
 // A read-only stream buffer over a string, so parsing a string copies nothing.
 class StringViewBuffer : public std::streambuf {
  public:
-  explicit StringViewBuffer(const std::string& text) {
+  explicit StringViewBuffer(std::string_view text) {
     char* begin = const_cast<char*>(text.data());
     setg(begin, begin, begin + text.size());
   }
@@ -374,7 +374,7 @@ std::vector<GCodeBlock> parse_gcode(std::istream& in, CanonicalMachine* machine,
   return blocks;
 }
 
-std::vector<GCodeBlock> parse_gcode(const std::string& text, CanonicalMachine* machine,
+std::vector<GCodeBlock> parse_gcode(std::string_view text, CanonicalMachine* machine,
                                     std::vector<LineReport>* reports) {
   std::vector<GCodeBlock> blocks;
   // One allocation for most programs instead of a growing array; capped, as

@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "motion/gcode_block.h"
@@ -49,7 +50,8 @@ std::string report_text(const LineReport& report);
 // geode::check_interrupts for every character. Linear in the text's length.
 std::vector<GCodeBlock> parse_gcode(std::istream& in, CanonicalMachine* machine = nullptr,
                                     std::vector<LineReport>* reports = nullptr);
-std::vector<GCodeBlock> parse_gcode(const std::string& text, CanonicalMachine* machine = nullptr,
+// Text in memory: the blocks' array is reserved once for its lines.
+std::vector<GCodeBlock> parse_gcode(std::string_view text, CanonicalMachine* machine = nullptr,
                                     std::vector<LineReport>* reports = nullptr);
 // Several programs in turn; each one that does not end in "\n" gets one, so
 // the next starts on a new line.

@@ -3,22 +3,12 @@
 #include <QHash>
 #include <QMap>
 #include <cctype>
-#include <istream>
-#include <streambuf>
+#include <string_view>
 
 #include "libraries/OMillToolLibrary.h"
 #include "motion/gcode_parser.h"
 
 namespace {
-
-// Reads a byte array in place.
-class pointer_stream : public std::streambuf {
- public:
-  explicit pointer_stream(const QByteArray& bytes) {
-    char* begin = const_cast<char*>(bytes.constData());
-    setg(begin, begin, begin + bytes.size());
-  }
-};
 
 // How many skipped lines are named one by one before the rest are counted.
 constexpr int kSkippedLinesNamed = 5;
@@ -138,10 +128,9 @@ bool OGCodePlan::load() {
 
 bool OGCodePlan::loadFromByteArray(const QByteArray& data) {
   const QByteArray text = isOlderExport(data) ? rewriteOlderExport(data) : data;
-  pointer_stream buffer(text);
-  std::istream in(&buffer);
   std::vector<qvd::LineReport> reports;
-  const std::vector<qvd::GCodeBlock> blocks = qvd::parse_gcode(in, nullptr, &reports);
+  std::vector<qvd::GCodeBlock> blocks =
+      qvd::parse_gcode(std::string_view(text.constData(), size_t(text.size())), nullptr, &reports);
 
   m_skippedLineMessages.clear();
   int skipped = 0;
@@ -181,7 +170,7 @@ bool OGCodePlan::loadFromByteArray(const QByteArray& data) {
   tools()->clear();
 
   QList<int> toolNumbers;
-  for (OWorkplan* workplan : workplansFromProgram(blocks)) {
+  for (OWorkplan* workplan : workplansFromProgram(std::move(blocks))) {
     const int number = workplan->toolNumber();
     if (assignedTools.contains(number))
       workplan->setTool(assignedTools.value(number));

@@ -132,9 +132,9 @@ void OGeneratedPlan::sortAndSetWorkplans(QList<OWorkplan*> workplans, WorkplanTi
 }
 
 bool OGeneratedPlan::loadFromByteArray(QByteArray arg) {
-  const std::vector<qvd::GCodeBlock> blocks = qvd::parse_gcode(arg.toStdString());
+  std::vector<qvd::GCodeBlock> blocks = qvd::parse_gcode(arg.toStdString());
   clearWorkplans();
-  for (OWorkplan* workplan : workplansFromProgram(blocks)) {
+  for (OWorkplan* workplan : workplansFromProgram(std::move(blocks))) {
     const int number = workplan->toolNumber();
     if (OMillTool* tool = toolForNumber(number)) {
       qCDebug(lcPlans) << "In restore GCode, about to set plan tool for number " << number << " to "

@@ -216,33 +216,48 @@ void OPlan::recalculateWarnings() {
   emit readyToCutChanged();
 }
 
-QList<OWorkplan*> OPlan::workplansFromProgram(const std::vector<qvd::GCodeBlock>& blocks) {
-  QList<OWorkplan*> result;
+QList<OWorkplan*> OPlan::workplansFromProgram(std::vector<qvd::GCodeBlock> blocks) {
+  // First where each workplan starts and its tool, then each one's blocks
+  // moved into an array of its own size.
+  struct Segment {
+    size_t begin;
+    int tool;
+  };
+  std::vector<Segment> segments;
   int currentTool = -1;
   int previousTool = -1;
   int segmentTool = -1;
-  std::vector<qvd::GCodeBlock> segment;
-  auto finishSegment = [&](int toolNumber) {
-    auto* workplan = new OWorkplan(this);
-    workplan->setToolNumber(toolNumber);
-    workplan->setBlocks(std::move(segment));
-    segment = {};
-    result << workplan;
-  };
-  for (const qvd::GCodeBlock& block : blocks) {
+  size_t begin = 0;
+  for (size_t index = 0; index < blocks.size(); index++) {
+    const qvd::GCodeBlock& block = blocks[index];
     if (block.params.has(qvd::ParamName::T)) {
       previousTool = currentTool;
       currentTool = toolNumberOf(block.params.get(qvd::ParamName::T));
     }
     if (holdsToolChange(block) && currentTool != previousTool) {
-      if (!segment.empty() && segmentTool != -1)
-        finishSegment(segmentTool);
+      if (index > begin && segmentTool != -1) {
+        segments.push_back({begin, segmentTool});
+        begin = index;
+      }
       segmentTool = currentTool;
     }
-    segment.push_back(block);
   }
-  if (!segment.empty())
-    finishSegment(segmentTool != -1 ? segmentTool : currentTool);
+  if (begin < blocks.size())
+    segments.push_back({begin, segmentTool != -1 ? segmentTool : currentTool});
+
+  QList<OWorkplan*> result;
+  for (size_t i = 0; i < segments.size(); i++) {
+    auto* workplan = new OWorkplan(this);
+    workplan->setToolNumber(segments[i].tool);
+    if (segments.size() == 1) {
+      workplan->setBlocks(std::move(blocks));
+    } else {
+      const auto first = blocks.begin() + std::ptrdiff_t(segments[i].begin);
+      const auto last = i + 1 < segments.size() ? blocks.begin() + std::ptrdiff_t(segments[i + 1].begin) : blocks.end();
+      workplan->setBlocks(std::vector<qvd::GCodeBlock>(std::make_move_iterator(first), std::make_move_iterator(last)));
+    }
+    result << workplan;
+  }
   return result;
 }
 

@@ -59,7 +59,8 @@ qvd::MachineCoordinates workOriginOf(const OTouchoffRelativePoint& origin, const
 
 }  // namespace
 
-OWorkplan::OWorkplan(QObject* parent) : QObject(parent) {}
+OWorkplan::OWorkplan(QObject* parent)
+    : QObject(parent), m_blocks(std::make_shared<const std::vector<qvd::GCodeBlock>>()) {}
 
 OPlan* OWorkplan::plan() const { return qobject_cast<OPlan*>(parent()); }
 
@@ -88,18 +89,20 @@ void OWorkplan::setToolNumber(int arg) {
 void OWorkplan::setBlocks(const std::vector<qvd::GCodeBlock>& arg) { setBlocks(std::vector<qvd::GCodeBlock>(arg)); }
 
 void OWorkplan::setBlocks(std::vector<qvd::GCodeBlock>&& arg) {
+  for (size_t index = 0; index < arg.size(); index++) {
+    arg[index].line_number = int32_t(index);
+    arg[index].set_n_number(-1);
+  }
+  QString warning;
+  const int workOffsets = mapWorkOffsetSelects(arg, &warning);
+  // No large spare capacity kept for the life of the plan; a small one is
+  // cheaper than the moment of two copies that shrinking takes.
+  if (arg.capacity() - arg.size() > arg.size() / 16)
+    arg.shrink_to_fit();
   bool warningChanged = false;
   {
     QMutexLocker lock(&m_mutex);
-    if (&arg == &m_blocks)
-      return;
-    m_blocks = std::move(arg);
-    for (size_t index = 0; index < m_blocks.size(); index++) {
-      m_blocks[index].line_number = int32_t(index);
-      m_blocks[index].set_n_number(-1);
-    }
-    QString warning;
-    const int workOffsets = mapWorkOffsetSelects(m_blocks, &warning);
+    m_blocks = std::make_shared<const std::vector<qvd::GCodeBlock>>(std::move(arg));
     // The plan looks at both when it is told of a change.
     if (warning != m_gcodeWarning || workOffsets != m_workOffsets) {
       m_gcodeWarning = warning;
@@ -122,16 +125,16 @@ void OWorkplan::updatePreviewStart(PreviewSnapshot newPreviewStart) {
 }
 
 QString OWorkplan::getBlock(size_t index) const {
-  if (index >= m_blocks.size())
+  if (index >= m_blocks->size())
     return QString();
-  return blockText(m_blocks[index]);
+  return blockText((*m_blocks)[index]);
 }
 
 QString OWorkplan::getAllBlocks() const {
-  if (m_blocks.empty())
+  if (m_blocks->empty())
     return QString();
   QString text;
-  for (const qvd::GCodeBlock& block : m_blocks)
+  for (const qvd::GCodeBlock& block : *m_blocks)
     text += blockText(block) + QLatin1Char('\n');
   return text;
 }
@@ -153,7 +156,7 @@ OWorkplan::MachineBox OWorkplan::runSimulation(const SimulationInput& input, qvd
                                                QString* controllerError) const {
   qvd::TimedMotors motors(input.position, input.traverseRates, input.feedRates);
   qvd::DefaultController controller(motors, input.state);
-  for (const qvd::GCodeBlock& block : m_blocks)
+  for (const qvd::GCodeBlock& block : *m_blocks)
     block.execute(controller);
   if (controllerError) {
     const std::vector<std::string>& errors = controller.errors;

@@ -45,7 +45,9 @@ class OWorkplan : public QObject {
   // The parent, when it is a plan.
   OPlan* plan() const;
 
-  const std::vector<qvd::GCodeBlock>& blocks() const { return m_blocks; }
+  const std::vector<qvd::GCodeBlock>& blocks() const { return *m_blocks; }
+  // The same blocks, for holders that outlive a later setBlocks.
+  qvd::SharedBlocks sharedBlocks() const { return m_blocks; }
   // Guards the blocks and the simulation results against the render thread.
   QMutex& mutex() { return m_mutex; }
   const PreviewSnapshot& previewStart() const { return m_previewStart; }
@@ -84,7 +86,7 @@ class OWorkplan : public QObject {
   void setBlocks(const std::vector<qvd::GCodeBlock>& arg);
   void setBlocks(std::vector<qvd::GCodeBlock>&& arg);
   void updatePreviewStart(PreviewSnapshot newPreviewStart);
-  int blockCount() const { return int(m_blocks.size()); }
+  int blockCount() const { return int(m_blocks->size()); }
   // The block as the block printer writes it; null past the end.
   QString getBlock(size_t index) const;
   // Every block followed by "\n"; null without blocks.
@@ -126,7 +128,8 @@ class OWorkplan : public QObject {
   MachineBox m_boundingBox = emptyMachineBox();
   QUuid m_tool;
   int m_toolNumber = -1;
-  std::vector<qvd::GCodeBlock> m_blocks;
+  // Never null; replaced whole, never changed in place.
+  qvd::SharedBlocks m_blocks;
   double m_runningTime = 0;
   QString m_gcodeWarning;
   int m_workOffsets = 0;

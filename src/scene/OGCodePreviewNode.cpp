@@ -49,7 +49,7 @@ OGCodePreviewNode::OGCodePreviewNode()
 
 OGCodePreviewNode::~OGCodePreviewNode() = default;
 
-void OGCodePreviewNode::setBlocks(std::vector<qvd::GCodeBlock> blocks) {
+void OGCodePreviewNode::setBlocks(qvd::SharedBlocks blocks) {
   m_blocks = std::move(blocks);
   invalidateInputs();
 }
@@ -97,7 +97,7 @@ void OGCodePreviewNode::startRun() {
   auto run = std::make_shared<PendingRun>();
   m_pending = run;
   m_pool->start([run, blocks = m_blocks, input = m_input, finished = m_runFinished] {
-    GCodePreviewRecording recording = recordGCodePreview(blocks, input);
+    GCodePreviewRecording recording = blocks ? recordGCodePreview(*blocks, input) : GCodePreviewRecording();
     {
       std::lock_guard<std::mutex> lock(run->mutex);
       run->recording = std::move(recording);

@@ -29,8 +29,8 @@ public:
   OGCodePreviewNode();
   ~OGCodePreviewNode() override;
 
-  // Always invalidates.
-  void setBlocks(std::vector<qvd::GCodeBlock> blocks);
+  // Shares the blocks with their workplan (null for none); always invalidates.
+  void setBlocks(qvd::SharedBlocks blocks);
   // Invalidates when the state differs from the stored one.
   void setStartState(const qvd::CanonicalMachineState& state);
   // Only x, y and z are compared (NaN equal to NaN): a change of a, b or c
@@ -96,7 +96,7 @@ private:
   GCodePreviewInput m_input;
   double m_totalTime = 0;
   PreviewToolShape m_toolShape;
-  std::vector<qvd::GCodeBlock> m_blocks;
+  qvd::SharedBlocks m_blocks;
   OShaderProgramSlot m_pathProgram;
   OVertexStateOverride<GCodePathVertex> m_path;
   OShaderProgramSlot m_cutProgram;

@@ -80,8 +80,9 @@ void BM_PreviewRebuild(benchmark::State& state) {
   recordGCodePreview(blocks, input);
   const double recordMs = timer.nsecsElapsed() / 1e6;
   double renderThreadMs = 0, readyMs = 0;
+  const auto shared = std::make_shared<const std::vector<qvd::GCodeBlock>>(blocks);
   for (auto _ : state) {
-    preview->setBlocks(blocks);
+    preview->setBlocks(shared);
     timer.restart();
     scene.drawFrame();
     renderThreadMs += timer.nsecsElapsed() / 1e6;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <sstream>
 
 #include "motion/gcode_parser.h"
@@ -196,6 +197,51 @@ TEST(GCodeBlockTest, CopiesShareTheMessageList) {
   const GCodeBlock block = parse_line("(MSG,hello)");
   const GCodeBlock copy = block;
   EXPECT_EQ(copy.messages().get(), block.messages().get());
+}
+
+// Five values stay inside the block; a sixth, an N number or messages move
+// them all into one record out of line. Each way there, in either order, with
+// copies and moves, reads back the same.
+TEST(GCodeBlockTest, ValuesNNumberAndMessagesSurviveEveryWayOfStoringThem) {
+  const auto messages = std::make_shared<const std::vector<std::string>>(Texts{"hello"});
+  for (int values : {0, 1, 5, 6, BlockParams::kSlotCount}) {
+    for (int notes = 0; notes < 4; notes++) {
+      for (bool notesFirst : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << values << " values, notes " << notes << (notesFirst ? " first" : " last"));
+        const int32_t n = notes & 1 ? 42 : -1;
+        const BlockParams::Messages texts = notes & 2 ? messages : nullptr;
+        BlockParams params;
+        auto setNotes = [&] {
+          params.set_n_number(n);
+          params.set_messages(texts);
+        };
+        if (notesFirst) setNotes();
+        // Slots from the back: each value goes in before the ones already there.
+        for (int i = 0; i < values; i++) params.set_slot(BlockParams::kSlotCount - 1 - i, float(i) + 0.5f);
+        if (!notesFirst) setNotes();
+        const BlockParams copied(params);
+        BlockParams moved(std::move(params));
+        BlockParams assigned;
+        assigned.set_slot(0, 9);
+        assigned = std::move(moved);
+        const BlockParams* const kept[] = {&copied, &assigned};
+        for (const BlockParams* p : kept) {
+          EXPECT_EQ(p->present(), ((1u << values) - 1) << (BlockParams::kSlotCount - values));
+          for (int i = 0; i < values; i++) EXPECT_EQ(p->get_slot(BlockParams::kSlotCount - 1 - i), float(i) + 0.5f);
+          EXPECT_EQ(p->n_number(), n);
+          EXPECT_EQ(p->messages().get(), texts.get());
+        }
+        // Clearing the notes keeps the values.
+        assigned.set_n_number(-1);
+        assigned.set_messages(nullptr);
+        EXPECT_EQ(assigned.n_number(), -1);
+        EXPECT_EQ(assigned.messages(), nullptr);
+        if (values) {
+          EXPECT_EQ(assigned.get_slot(BlockParams::kSlotCount - values), float(values - 1) + 0.5f);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
