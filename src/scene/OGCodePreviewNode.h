@@ -31,6 +31,7 @@ public:
 
   // Shares the blocks with their workplan (null for none); always invalidates.
   void setBlocks(qvd::SharedBlocks blocks);
+  const qvd::SharedBlocks& blocks() const { return m_blocks; }
   // Invalidates when the state differs from the stored one.
   void setStartState(const qvd::CanonicalMachineState& state);
   // Only x, y and z are compared (NaN equal to NaN): a change of a, b or c

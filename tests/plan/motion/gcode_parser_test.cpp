@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <string_view>
 
 #include "geode/core/interrupts.h"
 #include "recorders.h"
@@ -413,6 +414,17 @@ TEST(GCodeParserTest, ReportsPastTheLimitAreSummedUpInOne) {
     logged_reports++;
   EXPECT_EQ(logged_reports, kMaxLineReports + 1);
   EXPECT_EQ(logged.substr(logged.size() - report_text(summary).size()), report_text(summary));
+}
+
+// Text in memory is read only within its view: bytes past its end (the rest
+// of a larger buffer) are no part of the program.
+TEST(GCodeParserTest, TextInMemoryEndsWhereItsViewEnds) {
+  const char buffer[] = "G1 X1\nG1 X2Y3\nG1 X4";
+  const std::vector<GCodeBlock> blocks = parse_gcode(std::string_view(buffer, 11));
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[1].params.present(), 1u);
+  EXPECT_EQ(blocks[1].params.get(ParamName::X), 2.0f);
+  EXPECT_TRUE(parse_gcode(std::string_view(buffer, 0)).empty());
 }
 
 }  // namespace

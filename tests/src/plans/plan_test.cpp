@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <sstream>
 
 #include "libraries/OMillTool.h"
 #include "libraries/OSettings.h"
@@ -338,6 +339,52 @@ TEST(PlanTest, MappedToolIsFollowedUntilItIsDeleted) {
   delete tool;
   EXPECT_EQ(plan.tools()->toolForKey(1), nullptr);
   EXPECT_TRUE(plan.tools()->hasUnknownTools());
+}
+
+// A program's blocks move into its workplans: a program of one tool keeps
+// the parsed array, one of several tools gets an array of each workplan's
+// size, and every block lands in its workplan unchanged.
+TEST(PlanTest, WorkplansTakeTheProgramsBlocksWithoutCopiesOrSpareRoom) {
+  std::string oneTool = "G0 Z5\nG2 X4 Y5 I1 J0 F600\n";
+  // Long enough that the parser's spare room of one block is kept.
+  for (int i = 0; i < 30; i++)
+    oneTool += "G1 X" + std::to_string(i) + " Y2 Z3\n";
+  const struct {
+    std::string program;
+    int workplans;
+  } kCases[] = {
+      {oneTool, 1},
+      {"T1 M06\nG1 X1 Y2\nT2 M06\nG1 X3 Y4 Z5 A6 B7 C8\nN7 G1 X9 (MSG,last)\nT3 M06\nG0 Z9\n", 3},
+  };
+  auto paramsText = [](const qvd::GCodeBlock& block) {
+    std::ostringstream out;
+    out << block.params << ' ' << block.messages().get();
+    for (qvd::GCommand command : block.commands)
+      out << ' ' << int(command);
+    return out.str();
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.program);
+    std::vector<qvd::GCodeBlock> blocks = parseProgram(c.program);
+    std::vector<std::string> expected;
+    for (const qvd::GCodeBlock& block : blocks)
+      expected.push_back(paramsText(block));
+    const qvd::GCodeBlock* const parsed = blocks.data();
+    HeldPlan plan;
+    const QList<OWorkplan*> workplans = plan.workplansFromProgram(std::move(blocks));
+    ASSERT_EQ(workplans.size(), c.workplans);
+    if (c.workplans == 1) {
+      EXPECT_EQ(workplans.front()->blocks().data(), parsed);
+    }
+    std::vector<std::string> held;
+    for (OWorkplan* workplan : workplans) {
+      const std::vector<qvd::GCodeBlock>& own = workplan->blocks();
+      EXPECT_LE(own.capacity() - own.size(), own.size() / 16);
+      for (const qvd::GCodeBlock& block : own)
+        held.push_back(paramsText(block));
+    }
+    EXPECT_EQ(held, expected);
+  }
 }
 
 }  // namespace

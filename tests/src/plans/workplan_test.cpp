@@ -207,4 +207,18 @@ TEST(WorkplanTest, RunnableCarriesTheWorkplanItsToolAndBothFlags) {
   EXPECT_EQ(runnable->jobState().active_fixture, 1);
 }
 
+// The job that cuts a workplan holds its blocks, not a copy of them, and
+// keeps them when the workplan gets new ones while the job runs.
+TEST(WorkplanTest, JobSharesTheBlocksAndKeepsThemThroughANewProgram) {
+  HeldPlan plan;
+  plan.addPrograms({{1, "G1 X1\nG1 X2\n"}});
+  OWorkplan* workplan = plan.workplans().front();
+  std::unique_ptr<OGCodeRunnable> job(workplan->createRunnable());
+  EXPECT_EQ(&job->blocks(), &workplan->blocks());
+  workplan->setBlocks(parseProgram("G1 Y7\n"));
+  ASSERT_EQ(job->bodyLineCount(), 2u);
+  EXPECT_EQ(job->bodyLine(1).text, QStringLiteral("N2 G01 X2\n"));
+  EXPECT_EQ(workplan->getAllBlocks(), QStringLiteral("N1 G01 Y7\n"));
+}
+
 }  // namespace

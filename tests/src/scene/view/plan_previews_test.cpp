@@ -373,4 +373,18 @@ TEST_F(PlanPreviewsTest, BothReferencesOfAMarkerGoWhenItIsRemoved) {
   document.removeGeomMarker(&marker);
 }
 
+// A preview draws its workplan's blocks without a copy of its own, and a
+// new program of the workplan's gets a new preview.
+TEST_F(PlanPreviewsTest, APreviewSharesItsWorkplansBlocks) {
+  OPlan* plan = addPlan({kSquare});
+  OWorkplan* workplan = plan->workplans().at(0);
+  ASSERT_TRUE(nextFrame());
+  ASSERT_EQ(previews().gcodePreviews().size(), 1);
+  EXPECT_EQ(previews().gcodePreviews().value(workplan)->blocks().get(), &workplan->blocks());
+  workplan->setBlocks(qvd::parse_gcode("G0 X1 Y1 Z2\n"));
+  ASSERT_TRUE(nextFrame());
+  EXPECT_EQ(previews().gcodePreviews().value(workplan)->blocks().get(), &workplan->blocks());
+  EXPECT_EQ(workplan->blockCount(), 1);
+}
+
 }  // namespace
