@@ -3,6 +3,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "libraries/OMillTool.h"
 #include "libraries/OMillingParameterLibrary.h"
@@ -132,7 +133,7 @@ void OGeneratedPlan::sortAndSetWorkplans(QList<OWorkplan*> workplans, WorkplanTi
 }
 
 bool OGeneratedPlan::loadFromByteArray(QByteArray arg) {
-  std::vector<qvd::GCodeBlock> blocks = qvd::parse_gcode(arg.toStdString());
+  std::vector<qvd::GCodeBlock> blocks = qvd::parse_gcode(std::string_view(arg.constData(), size_t(arg.size())));
   clearWorkplans();
   for (OWorkplan* workplan : workplansFromProgram(std::move(blocks))) {
     const int number = workplan->toolNumber();
