@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -97,16 +98,19 @@ double heap_in_use() {
 }
 
 // Heap taken by the parsed and interpreted program, per block and against
-// the size of its file; rs274 interprets the same file as it reads it.
+// the size of its file, and the time it took; rs274 interprets the same file
+// as it reads it, in its own process.
 void BM_InterpreterMemoryMillionLines(benchmark::State& state) {
   const std::string& text = moves();
-  double heap_bytes = 0;
+  double heap_bytes = 0, seconds = 0;
   size_t blocks = 0;
   for (auto _ : state) {
     const double before = heap_in_use();
+    const auto start = std::chrono::steady_clock::now();
     NullMotors motors;
     DefaultController controller(motors, CanonicalMachineState());
     const std::vector<GCodeBlock> parsed = parse_gcode(text, &controller);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     heap_bytes = heap_in_use() - before;
     blocks = parsed.size();
   }
@@ -114,9 +118,8 @@ void BM_InterpreterMemoryMillionLines(benchmark::State& state) {
   std::filesystem::create_directory(directory);
   const std::string file = directory + "/program.ngc";
   std::ofstream(file) << text;
-  const double rs274_bytes = run_rs274(directory, file).peak_bytes;
+  const test_support::PeerRun rs274 = run_rs274(directory, file);
   std::filesystem::remove_all(directory);
-  if (rs274_bytes < 0) state.SetLabel("rs274 not available");
 
   state.counters["blocks"] = double(blocks);
   state.counters["file_MB"] = double(text.size()) / kMegabyte;
@@ -124,7 +127,15 @@ void BM_InterpreterMemoryMillionLines(benchmark::State& state) {
   state.counters["bytes_per_block"] = heap_bytes / double(blocks);
   state.counters["sizeof_block"] = double(sizeof(GCodeBlock));
   state.counters["times_file_size"] = heap_bytes / double(text.size());
-  state.counters["rs274_peak_MB"] = rs274_bytes / kMegabyte;
+  state.counters["interpret_s"] = seconds;
+  if (rs274.peak_bytes < 0) {
+    state.SetLabel("rs274 not available");
+    return;
+  }
+  state.counters["rs274_peak_MB"] = rs274.peak_bytes / kMegabyte;
+  state.counters["rs274_s"] = rs274.seconds;
+  state.counters["heap_over_rs274_peak"] = heap_bytes / rs274.peak_bytes;
+  state.counters["time_over_rs274"] = seconds / rs274.seconds;
 }
 BENCHMARK(BM_InterpreterMemoryMillionLines)->Unit(benchmark::kMillisecond)->Iterations(1);
 
