@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <iterator>
 #include <ostream>
+#include <stdexcept>
 
+#include "geode/core/error.h"
 #include "geode/core/format.h"
 #include "motion/canonical_machine.h"
 #include "motion/number_text.h"
@@ -69,6 +71,30 @@ GCommand decode_command(ParamName letter, double value) {
                           : letter == ParamName::M ? kCommandTable.m
                                                    : nullptr;
   return table ? table[integer * 8 + decimal] : GCommand::noop;
+}
+
+SharedBlocks::SharedBlocks(std::vector<GCodeBlock> blocks) {
+  // A small spare room is cheaper than the moment of two copies that
+  // shrinking takes.
+  if (blocks.capacity() - blocks.size() > blocks.size() / 16) blocks.shrink_to_fit();
+  program_ = std::make_shared<const std::vector<GCodeBlock>>(std::move(blocks));
+  first_ = program_->data();
+  count_ = program_->size();
+}
+
+SharedBlocks SharedBlocks::part(size_t first, size_t count) const {
+  if (first > count_ || count > count_ - first)
+    GEODE_FATAL_ERROR(geode::format("Blocks %zu to %zu of %zu", first, first + count, count_));
+  SharedBlocks part;
+  part.program_ = program_;
+  part.first_ = first_ + first;
+  part.count_ = count;
+  return part;
+}
+
+const GCodeBlock& SharedBlocks::at(size_t index) const {
+  if (index >= count_) throw std::out_of_range(geode::format("Block %zu of %zu", index, count_));
+  return first_[index];
 }
 
 GCodeBlock::GCodeBlock(GCommand command) {

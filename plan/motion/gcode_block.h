@@ -56,9 +56,31 @@ class GCodeBlock {
 // A simple move takes no more than this and nothing on the heap.
 static_assert(sizeof(GCodeBlock) <= 40, "a block stays within 40 bytes");
 
-// A program's blocks, shared read-only by all that hold them (the plan, its
-// preview, the job that cuts it) instead of a copy each.
-using SharedBlocks = std::shared_ptr<const std::vector<GCodeBlock>>;
+// Blocks shared read-only by all that hold them (a workplan, its preview,
+// the job that cuts it) instead of a copy each: a whole program, or one
+// workplan's run of blocks inside the program it was split from.
+class SharedBlocks {
+ public:
+  SharedBlocks() = default;
+  // Takes the program, without a large spare capacity.
+  explicit SharedBlocks(std::vector<GCodeBlock> blocks);
+  // Blocks [first, first + count) of these; fatal beyond their end.
+  SharedBlocks part(size_t first, size_t count) const;
+
+  const GCodeBlock* begin() const { return first_; }
+  const GCodeBlock* end() const { return first_ + count_; }
+  const GCodeBlock* data() const { return first_; }
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const GCodeBlock& operator[](size_t index) const { return first_[index]; }
+  // Throws std::out_of_range past the end.
+  const GCodeBlock& at(size_t index) const;
+
+ private:
+  std::shared_ptr<const std::vector<GCodeBlock>> program_;
+  const GCodeBlock* first_ = nullptr;
+  size_t count_ = 0;
+};
 
 // G and M words: the command for a word value, noop when there is none
 // (G1, G01 and G1.0 are G01; G28.10 is G28.1; G28.9 and M3.5 are not commands).

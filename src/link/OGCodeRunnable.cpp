@@ -13,19 +13,19 @@ OGCodeRunnable::OGCodeRunnable(const QString& gcode, const qvd::CanonicalMachine
 
 OGCodeRunnable::OGCodeRunnable(const std::vector<qvd::GCodeBlock>& blocks,
                                const qvd::CanonicalMachineState& state, int flags)
-    : OGCodeRunnable(std::make_shared<const std::vector<qvd::GCodeBlock>>(blocks), state, flags) {}
+    : OGCodeRunnable(qvd::SharedBlocks(blocks), state, flags) {}
 
 OGCodeRunnable::OGCodeRunnable(std::vector<qvd::GCodeBlock>&& blocks, const qvd::CanonicalMachineState& state,
                                int flags)
-    : OGCodeRunnable(std::make_shared<const std::vector<qvd::GCodeBlock>>(std::move(blocks)), state, flags) {}
+    : OGCodeRunnable(qvd::SharedBlocks(std::move(blocks)), state, flags) {}
 
 OGCodeRunnable::OGCodeRunnable(qvd::SharedBlocks blocks, const qvd::CanonicalMachineState& state, int flags)
     : OMachineRunnable(kGCodeMarker, state, flags), m_blocks(std::move(blocks)) {}
 
-std::uint32_t OGCodeRunnable::bodyLineCount() const { return static_cast<std::uint32_t>(m_blocks->size()); }
+std::uint32_t OGCodeRunnable::bodyLineCount() const { return static_cast<std::uint32_t>(m_blocks.size()); }
 
 OMachineRunnable::LineTuple OGCodeRunnable::bodyLine(std::uint32_t index) const {
   std::ostringstream out;
-  out << m_blocks->at(index) << '\n';
+  out << m_blocks.at(index) << '\n';
   return {QString::fromStdString(out.str()), GCode};
 }

@@ -16,15 +16,14 @@ public:
   OGCodeRunnable(const std::vector<qvd::GCodeBlock>& blocks, const qvd::CanonicalMachineState& state,
                  int flags);
   OGCodeRunnable(std::vector<qvd::GCodeBlock>&& blocks, const qvd::CanonicalMachineState& state, int flags);
-  // Shares the blocks (never null) with their other holders.
+  // Shares the blocks with their other holders.
   OGCodeRunnable(qvd::SharedBlocks blocks, const qvd::CanonicalMachineState& state, int flags);
 
   std::uint32_t bodyLineCount() const override;
   // The block as the block printer writes it, then "\n"; kind GCode.
   LineTuple bodyLine(std::uint32_t index) const override;
 
-  const std::vector<qvd::GCodeBlock>& blocks() const { return *m_blocks; }
-  const qvd::SharedBlocks& sharedBlocks() const { return m_blocks; }
+  const qvd::SharedBlocks& blocks() const { return m_blocks; }
 
 private:
   qvd::SharedBlocks m_blocks;

@@ -217,8 +217,8 @@ void OPlan::recalculateWarnings() {
 }
 
 QList<OWorkplan*> OPlan::workplansFromProgram(std::vector<qvd::GCodeBlock> blocks) {
-  // First where each workplan starts and its tool, then each one's blocks
-  // moved into an array of its own size.
+  // First where each workplan starts and its tool; then the workplans share
+  // the program, each holding its own run of blocks.
   struct Segment {
     size_t begin;
     int tool;
@@ -245,17 +245,19 @@ QList<OWorkplan*> OPlan::workplansFromProgram(std::vector<qvd::GCodeBlock> block
   if (begin < blocks.size())
     segments.push_back({begin, segmentTool != -1 ? segmentTool : currentTool});
 
+  std::vector<size_t> counts;
+  std::vector<OWorkplan::PreparedBlocks> prepared;
+  for (size_t i = 0; i < segments.size(); i++) {
+    const size_t end = i + 1 < segments.size() ? segments[i + 1].begin : blocks.size();
+    counts.push_back(end - segments[i].begin);
+    prepared.push_back(OWorkplan::prepareBlocks(blocks.data() + segments[i].begin, counts.back()));
+  }
+  const qvd::SharedBlocks program(std::move(blocks));
   QList<OWorkplan*> result;
   for (size_t i = 0; i < segments.size(); i++) {
     auto* workplan = new OWorkplan(this);
     workplan->setToolNumber(segments[i].tool);
-    if (segments.size() == 1) {
-      workplan->setBlocks(std::move(blocks));
-    } else {
-      const auto first = blocks.begin() + std::ptrdiff_t(segments[i].begin);
-      const auto last = i + 1 < segments.size() ? blocks.begin() + std::ptrdiff_t(segments[i + 1].begin) : blocks.end();
-      workplan->setBlocks(std::vector<qvd::GCodeBlock>(std::make_move_iterator(first), std::make_move_iterator(last)));
-    }
+    workplan->setPreparedBlocks(program.part(segments[i].begin, counts[i]), prepared[i]);
     result << workplan;
   }
   return result;

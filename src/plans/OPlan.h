@@ -90,7 +90,7 @@ class OPlan : public QObject {
   // Splits a parsed program at its tool changes into new workplans (children
   // of this plan, not yet added): blocks before the first change join the
   // first tool's workplan; a T word of the current tool does not split.
-  // The blocks move into the workplans: a program of one tool is not copied.
+  // The workplans share the program's blocks, never a copy.
   QList<OWorkplan*> workplansFromProgram(std::vector<qvd::GCodeBlock> blocks);
   // Appends a workplan; it starts from the previous one's end state.
   void addWorkplan(OWorkplan* workplan);

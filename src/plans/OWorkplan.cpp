@@ -18,12 +18,12 @@ namespace {
 // work-offset select (G54 to G59.3) is run as G55, so that the cut lands where
 // the plan was placed. Returns the selects the program named (bit i: G54 + i)
 // and the warning that tells of the first one mapped.
-int mapWorkOffsetSelects(std::vector<qvd::GCodeBlock>& blocks, QString* warning) {
+int mapWorkOffsetSelects(qvd::GCodeBlock* blocks, size_t count, QString* warning) {
   constexpr int kFirst = int(qvd::GCommand::G54);
   constexpr int kLast = int(qvd::GCommand::G59_3);
   int named = 0;
   *warning = QStringLiteral("");
-  for (size_t index = 0; index < blocks.size(); index++) {
+  for (size_t index = 0; index < count; index++) {
     qvd::GCommand& select = blocks[index].commands[int(qvd::GCommandStage::coordinate_selection)];
     const int command = int(select);
     if (command < kFirst || command > kLast)
@@ -59,8 +59,7 @@ qvd::MachineCoordinates workOriginOf(const OTouchoffRelativePoint& origin, const
 
 }  // namespace
 
-OWorkplan::OWorkplan(QObject* parent)
-    : QObject(parent), m_blocks(std::make_shared<const std::vector<qvd::GCodeBlock>>()) {}
+OWorkplan::OWorkplan(QObject* parent) : QObject(parent) {}
 
 OPlan* OWorkplan::plan() const { return qobject_cast<OPlan*>(parent()); }
 
@@ -89,24 +88,29 @@ void OWorkplan::setToolNumber(int arg) {
 void OWorkplan::setBlocks(const std::vector<qvd::GCodeBlock>& arg) { setBlocks(std::vector<qvd::GCodeBlock>(arg)); }
 
 void OWorkplan::setBlocks(std::vector<qvd::GCodeBlock>&& arg) {
-  for (size_t index = 0; index < arg.size(); index++) {
-    arg[index].line_number = int32_t(index);
-    arg[index].set_n_number(-1);
+  const PreparedBlocks prepared = prepareBlocks(arg.data(), arg.size());
+  setPreparedBlocks(qvd::SharedBlocks(std::move(arg)), prepared);
+}
+
+OWorkplan::PreparedBlocks OWorkplan::prepareBlocks(qvd::GCodeBlock* first, size_t count) {
+  for (size_t index = 0; index < count; index++) {
+    first[index].line_number = int32_t(index);
+    first[index].set_n_number(-1);
   }
-  QString warning;
-  const int workOffsets = mapWorkOffsetSelects(arg, &warning);
-  // No large spare capacity kept for the life of the plan; a small one is
-  // cheaper than the moment of two copies that shrinking takes.
-  if (arg.capacity() - arg.size() > arg.size() / 16)
-    arg.shrink_to_fit();
+  PreparedBlocks prepared;
+  prepared.workOffsets = mapWorkOffsetSelects(first, count, &prepared.warning);
+  return prepared;
+}
+
+void OWorkplan::setPreparedBlocks(qvd::SharedBlocks blocks, const PreparedBlocks& prepared) {
   bool warningChanged = false;
   {
     QMutexLocker lock(&m_mutex);
-    m_blocks = std::make_shared<const std::vector<qvd::GCodeBlock>>(std::move(arg));
+    m_blocks = std::move(blocks);
     // The plan looks at both when it is told of a change.
-    if (warning != m_gcodeWarning || workOffsets != m_workOffsets) {
-      m_gcodeWarning = warning;
-      m_workOffsets = workOffsets;
+    if (prepared.warning != m_gcodeWarning || prepared.workOffsets != m_workOffsets) {
+      m_gcodeWarning = prepared.warning;
+      m_workOffsets = prepared.workOffsets;
       warningChanged = true;
     }
   }
@@ -125,16 +129,16 @@ void OWorkplan::updatePreviewStart(PreviewSnapshot newPreviewStart) {
 }
 
 QString OWorkplan::getBlock(size_t index) const {
-  if (index >= m_blocks->size())
+  if (index >= m_blocks.size())
     return QString();
-  return blockText((*m_blocks)[index]);
+  return blockText(m_blocks[index]);
 }
 
 QString OWorkplan::getAllBlocks() const {
-  if (m_blocks->empty())
+  if (m_blocks.empty())
     return QString();
   QString text;
-  for (const qvd::GCodeBlock& block : *m_blocks)
+  for (const qvd::GCodeBlock& block : m_blocks)
     text += blockText(block) + QLatin1Char('\n');
   return text;
 }
@@ -156,7 +160,7 @@ OWorkplan::MachineBox OWorkplan::runSimulation(const SimulationInput& input, qvd
                                                QString* controllerError) const {
   qvd::TimedMotors motors(input.position, input.traverseRates, input.feedRates);
   qvd::DefaultController controller(motors, input.state);
-  for (const qvd::GCodeBlock& block : *m_blocks)
+  for (const qvd::GCodeBlock& block : m_blocks)
     block.execute(controller);
   if (controllerError) {
     const std::vector<std::string>& errors = controller.errors;

@@ -45,9 +45,19 @@ class OWorkplan : public QObject {
   // The parent, when it is a plan.
   OPlan* plan() const;
 
-  const std::vector<qvd::GCodeBlock>& blocks() const { return *m_blocks; }
-  // The same blocks, for holders that outlive a later setBlocks.
-  qvd::SharedBlocks sharedBlocks() const { return m_blocks; }
+  // Shared with the preview and the jobs, which keep them through a later
+  // setBlocks.
+  const qvd::SharedBlocks& blocks() const { return m_blocks; }
+
+  // What setBlocks does to blocks before a workplan holds them: numbers them
+  // from 0, drops their N words and runs their work-offset selects in G55.
+  struct PreparedBlocks {
+    int workOffsets = 0;  // the selects named, bit i for G54 + i
+    QString warning;      // tells of the first select mapped; empty for none
+  };
+  static PreparedBlocks prepareBlocks(qvd::GCodeBlock* first, size_t count);
+  // Blocks that prepareBlocks made ready, with what it found (as setBlocks).
+  void setPreparedBlocks(qvd::SharedBlocks blocks, const PreparedBlocks& prepared);
   // Guards the blocks and the simulation results against the render thread.
   QMutex& mutex() { return m_mutex; }
   const PreviewSnapshot& previewStart() const { return m_previewStart; }
@@ -86,7 +96,7 @@ class OWorkplan : public QObject {
   void setBlocks(const std::vector<qvd::GCodeBlock>& arg);
   void setBlocks(std::vector<qvd::GCodeBlock>&& arg);
   void updatePreviewStart(PreviewSnapshot newPreviewStart);
-  int blockCount() const { return int(m_blocks->size()); }
+  int blockCount() const { return int(m_blocks.size()); }
   // The block as the block printer writes it; null past the end.
   QString getBlock(size_t index) const;
   // Every block followed by "\n"; null without blocks.
@@ -128,7 +138,7 @@ class OWorkplan : public QObject {
   MachineBox m_boundingBox = emptyMachineBox();
   QUuid m_tool;
   int m_toolNumber = -1;
-  // Never null; replaced whole, never changed in place.
+  // Replaced whole, never changed in place.
   qvd::SharedBlocks m_blocks;
   double m_runningTime = 0;
   QString m_gcodeWarning;

@@ -109,7 +109,7 @@ void gcodePathColour(std::int32_t kind, std::uint8_t rgb[3]) {
   rgb[2] = b;
 }
 
-GCodePreviewRecording recordGCodePreview(const std::vector<qvd::GCodeBlock>& blocks,
+GCodePreviewRecording recordGCodePreview(const qvd::SharedBlocks& blocks,
                                          const GCodePreviewInput& input) {
   GCodePreviewRecording out;
   // Most blocks make one straight motion; arcs grow the vectors further.

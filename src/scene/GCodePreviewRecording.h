@@ -59,7 +59,7 @@ struct GCodePreviewInput {
 // Runs the blocks in order on a DefaultController over RecordingMotors. A
 // block that throws stops the run there; what was recorded is kept and the
 // failure is set. O(segments); arcs count one segment per polyline piece.
-GCodePreviewRecording recordGCodePreview(const std::vector<qvd::GCodeBlock>& blocks,
+GCodePreviewRecording recordGCodePreview(const qvd::SharedBlocks& blocks,
                                          const GCodePreviewInput& input);
 
 // Line colour of a motion kind as red, green, blue bytes (0, 0, 0 for an unknown kind).

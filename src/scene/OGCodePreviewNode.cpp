@@ -97,7 +97,7 @@ void OGCodePreviewNode::startRun() {
   auto run = std::make_shared<PendingRun>();
   m_pending = run;
   m_pool->start([run, blocks = m_blocks, input = m_input, finished = m_runFinished] {
-    GCodePreviewRecording recording = blocks ? recordGCodePreview(*blocks, input) : GCodePreviewRecording();
+    GCodePreviewRecording recording = recordGCodePreview(blocks, input);
     {
       std::lock_guard<std::mutex> lock(run->mutex);
       run->recording = std::move(recording);

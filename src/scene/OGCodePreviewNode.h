@@ -29,7 +29,7 @@ public:
   OGCodePreviewNode();
   ~OGCodePreviewNode() override;
 
-  // Shares the blocks with their workplan (null for none); always invalidates.
+  // Shares the blocks with their workplan; always invalidates.
   void setBlocks(qvd::SharedBlocks blocks);
   const qvd::SharedBlocks& blocks() const { return m_blocks; }
   // Invalidates when the state differs from the stored one.

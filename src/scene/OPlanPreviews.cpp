@@ -270,13 +270,13 @@ void OPlanPreviews::rebuildPreviews(OMillScene* view) {
     OToolOffset toolOffset;
     {
       QMutexLocker blocksLock(&workplan->mutex());
-      blocks = workplan->sharedBlocks();
+      blocks = workplan->blocks();
       // The workplan's start snapshot as its own simulation took it, with the
       // tool offset applied: the preview then runs as long as the workplan.
       start = workplan->simulationInput();
       toolOffset = workplan->simulationToolOffset();
     }
-    if (blocks->empty()) continue;
+    if (blocks.empty()) continue;
     auto node = std::make_shared<OGCodePreviewNode>();
     node->setStockNode(m_stock);
     const double toolLength = view->effectiveToolLength(toolOffset);

@@ -32,7 +32,7 @@ struct CutPreviewScene {
   std::shared_ptr<OGCodePreviewNode> addPreview(std::vector<qvd::GCodeBlock> blocks, const PreviewToolShape& shape) {
     auto preview = std::make_shared<OGCodePreviewNode>();
     preview->setToolShape(shape);
-    preview->setBlocks(std::make_shared<const std::vector<qvd::GCodeBlock>>(std::move(blocks)));
+    preview->setBlocks(qvd::SharedBlocks(std::move(blocks)));
     preview->setStockNode(cutStock);
     root->addChild(preview);
     options.gcodePreviews.insert(reinterpret_cast<const OWorkplan*>(preview.get()), preview);

@@ -88,7 +88,7 @@ void BM_LoadMillionLineProgram(benchmark::State& state) {
     for (OWorkplan* workplan : plan.workplans()) {
       blocks += workplan->blockCount();
       previews.push_back(std::make_shared<OGCodePreviewNode>());
-      previews.back()->setBlocks(workplan->sharedBlocks());
+      previews.back()->setBlocks(workplan->blocks());
       jobs.emplace_back(workplan->createRunnable());
     }
     planBytes = heapInUse() - heapBefore;

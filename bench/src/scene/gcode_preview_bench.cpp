@@ -38,7 +38,7 @@ std::vector<qvd::GCodeBlock> rasterProgram(int segments) {
 }
 
 void BM_RecordPreview(benchmark::State& state) {
-  const auto blocks = rasterProgram(int(state.range(0)));
+  const qvd::SharedBlocks blocks(rasterProgram(int(state.range(0))));
   GCodePreviewInput input;
   input.toolRadius = kTool.radius;
   std::size_t vertices = 0;
@@ -75,12 +75,12 @@ void BM_PreviewRebuild(benchmark::State& state) {
   scene.frame();
   GCodePreviewInput input;
   input.toolRadius = kTool.radius;
+  const qvd::SharedBlocks shared(blocks);
   QElapsedTimer timer;
   timer.start();
-  recordGCodePreview(blocks, input);
+  recordGCodePreview(shared, input);
   const double recordMs = timer.nsecsElapsed() / 1e6;
   double renderThreadMs = 0, readyMs = 0;
-  const auto shared = std::make_shared<const std::vector<qvd::GCodeBlock>>(blocks);
   for (auto _ : state) {
     preview->setBlocks(shared);
     timer.restart();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 
 #include "motion/gcode_parser.h"
 #include "recorders.h"
@@ -242,6 +243,23 @@ TEST(GCodeBlockTest, ValuesNNumberAndMessagesSurviveEveryWayOfStoringThem) {
       }
     }
   }
+}
+
+// A part of shared blocks keeps the program alive after the whole is gone
+// and reads only its own run of blocks.
+TEST(GCodeBlockTest, APartOfSharedBlocksOutlivesTheWholeAndKeepsToItsRun) {
+  SharedBlocks part;
+  {
+    const SharedBlocks whole(parse_gcode("G1 X1\nG1 X2\nG1 X3\n"));
+    part = whole.part(1, 2);
+    EXPECT_TRUE(whole.part(3, 0).empty());
+    EXPECT_DEATH(whole.part(2, 2), "Blocks 2 to 4 of 3");
+  }
+  ASSERT_EQ(part.size(), 2u);
+  EXPECT_EQ(part[0].params.get(ParamName::X), 2.0f);
+  EXPECT_EQ(part.at(1).params.get(ParamName::X), 3.0f);
+  EXPECT_THROW(part.at(2), std::out_of_range);
+  EXPECT_TRUE(SharedBlocks().empty());
 }
 
 }  // namespace

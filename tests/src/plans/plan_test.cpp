@@ -341,20 +341,21 @@ TEST(PlanTest, MappedToolIsFollowedUntilItIsDeleted) {
   EXPECT_TRUE(plan.tools()->hasUnknownTools());
 }
 
-// A program's blocks move into its workplans: a program of one tool keeps
-// the parsed array, one of several tools gets an array of each workplan's
-// size, and every block lands in its workplan unchanged.
-TEST(PlanTest, WorkplansTakeTheProgramsBlocksWithoutCopiesOrSpareRoom) {
+// A program's workplans share its parsed blocks, each its own run of them
+// in order, with no copy; every block lands in its workplan unchanged.
+TEST(PlanTest, WorkplansShareTheProgramsBlocksWithoutCopies) {
   std::string oneTool = "G0 Z5\nG2 X4 Y5 I1 J0 F600\n";
-  // Long enough that the parser's spare room of one block is kept.
+  // Long enough that the parser's spare room of one block is kept, not
+  // shrunk away by a copy.
   for (int i = 0; i < 30; i++)
     oneTool += "G1 X" + std::to_string(i) + " Y2 Z3\n";
+  const std::string threeTools = "T1 M06\nG1 X1 Y2\nT2 M06\nG1 X3 Y4 Z5 A6 B7 C8\nN7 G1 X9 (MSG,last)\nT3 M06\n" + oneTool;
   const struct {
     std::string program;
     int workplans;
   } kCases[] = {
       {oneTool, 1},
-      {"T1 M06\nG1 X1 Y2\nT2 M06\nG1 X3 Y4 Z5 A6 B7 C8\nN7 G1 X9 (MSG,last)\nT3 M06\nG0 Z9\n", 3},
+      {threeTools, 3},
   };
   auto paramsText = [](const qvd::GCodeBlock& block) {
     std::ostringstream out;
@@ -373,14 +374,12 @@ TEST(PlanTest, WorkplansTakeTheProgramsBlocksWithoutCopiesOrSpareRoom) {
     HeldPlan plan;
     const QList<OWorkplan*> workplans = plan.workplansFromProgram(std::move(blocks));
     ASSERT_EQ(workplans.size(), c.workplans);
-    if (c.workplans == 1) {
-      EXPECT_EQ(workplans.front()->blocks().data(), parsed);
-    }
+    const qvd::GCodeBlock* next = parsed;
     std::vector<std::string> held;
     for (OWorkplan* workplan : workplans) {
-      const std::vector<qvd::GCodeBlock>& own = workplan->blocks();
-      EXPECT_LE(own.capacity() - own.size(), own.size() / 16);
-      for (const qvd::GCodeBlock& block : own)
+      EXPECT_EQ(workplan->blocks().data(), next);
+      next += workplan->blocks().size();
+      for (const qvd::GCodeBlock& block : workplan->blocks())
         held.push_back(paramsText(block));
     }
     EXPECT_EQ(held, expected);

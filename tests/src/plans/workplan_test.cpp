@@ -214,7 +214,7 @@ TEST(WorkplanTest, JobSharesTheBlocksAndKeepsThemThroughANewProgram) {
   plan.addPrograms({{1, "G1 X1\nG1 X2\n"}});
   OWorkplan* workplan = plan.workplans().front();
   std::unique_ptr<OGCodeRunnable> job(workplan->createRunnable());
-  EXPECT_EQ(&job->blocks(), &workplan->blocks());
+  EXPECT_EQ(job->blocks().data(), workplan->blocks().data());
   workplan->setBlocks(parseProgram("G1 Y7\n"));
   ASSERT_EQ(job->bodyLineCount(), 2u);
   EXPECT_EQ(job->bodyLine(1).text, QStringLiteral("N2 G01 X2\n"));

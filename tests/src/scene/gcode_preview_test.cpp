@@ -13,7 +13,7 @@ namespace {
 GCodePreviewRecording record(const std::string& program, double toolRadius = 0) {
   GCodePreviewInput input;
   input.toolRadius = toolRadius;
-  return recordGCodePreview(qvd::parse_gcode(program), input);
+  return recordGCodePreview(qvd::SharedBlocks(qvd::parse_gcode(program)), input);
 }
 
 struct Rgb {
@@ -125,7 +125,7 @@ TEST(GCodePreviewTest, TotalTimeIsTheMotorsRunningTime) {
   input.startPosition = qvd::MachineCoordinates({1, 2, 3}, {0, 0, 0});
   input.traverseRates = qvd::MachineCoordinates({40, 30, 20}, {0, 0, 0});
   input.feedRates = qvd::MachineCoordinates({20, 20, 10}, {0, 0, 0});
-  const GCodePreviewRecording r = recordGCodePreview(blocks, input);
+  const GCodePreviewRecording r = recordGCodePreview(qvd::SharedBlocks(blocks), input);
   const double expected = qvd::program_running_time(blocks, input.startPosition, input.traverseRates,
                                                     input.feedRates, input.startState);
   EXPECT_GT(expected, 0.5);

@@ -146,7 +146,7 @@ protected:
   std::vector<StockCutVertex> recordedCuts(const std::string& program, const PreviewToolShape& shape) {
     GCodePreviewInput input;
     input.toolRadius = shape.radius;
-    return recordGCodePreview(qvd::parse_gcode(program), input).cuts;
+    return recordGCodePreview(qvd::SharedBlocks(qvd::parse_gcode(program)), input).cuts;
   }
 
   Pixel pixelAt(const Vec3& world) {

@@ -380,10 +380,10 @@ TEST_F(PlanPreviewsTest, APreviewSharesItsWorkplansBlocks) {
   OWorkplan* workplan = plan->workplans().at(0);
   ASSERT_TRUE(nextFrame());
   ASSERT_EQ(previews().gcodePreviews().size(), 1);
-  EXPECT_EQ(previews().gcodePreviews().value(workplan)->blocks().get(), &workplan->blocks());
+  EXPECT_EQ(previews().gcodePreviews().value(workplan)->blocks().data(), workplan->blocks().data());
   workplan->setBlocks(qvd::parse_gcode("G0 X1 Y1 Z2\n"));
   ASSERT_TRUE(nextFrame());
-  EXPECT_EQ(previews().gcodePreviews().value(workplan)->blocks().get(), &workplan->blocks());
+  EXPECT_EQ(previews().gcodePreviews().value(workplan)->blocks().data(), workplan->blocks().data());
   EXPECT_EQ(workplan->blockCount(), 1);
 }
 
