@@ -132,7 +132,9 @@ TEST_P(BoardEndToEndTest, CutsStayNearTheBoardAndOffTheCopperAndTheHoles) {
     SCOPED_TRACE(i);
     const real r = c.set_up.radii[i];
     const std::vector<CutMove> cuts = simulate_cuts(programs[i]);
-    if (i == 0) EXPECT_FALSE(cuts.empty());
+    if (i == 0) {
+      EXPECT_FALSE(cuts.empty());
+    }
     expect_no_gouge(cuts, copper, r, true, 2 * kCopperTolerance);
     // A run of cuts at depth wholly inside a hole is a ring the drill makes
     // needless.

@@ -97,7 +97,9 @@ TEST(PCBCutBuilderTest, ClearingRegionIsABandOnlyWhenItFits) {
     const real expected = c.band ? 2 * c.clearance * (area_box.max.x - area_box.min.x)
                                  : circle_arc_area(area) - trace_inside;
     EXPECT_NEAR(circle_arc_area(clearing), expected, 0.01);
-    if (c.band) EXPECT_EQ(winding_number(clearing, Vec2(5, mid + c.clearance + 0.2)), 0);
+    if (c.band) {
+      EXPECT_EQ(winding_number(clearing, Vec2(5, mid + c.clearance + 0.2)), 0);
+    }
   }
 }
 

@@ -150,8 +150,9 @@ TEST(GerberPlanTest, CompanionFilesAreGuessedFromTheTopFilesFolder) {
     EXPECT_EQ(fileName(list.url(OGerberPlan::Bottom)), c.bottom);
     EXPECT_EQ(fileName(list.url(OGerberPlan::Outline)), c.outline);
     EXPECT_EQ(fileName(list.url(OGerberPlan::Holes)), c.holes);
-    if (!c.holes.isEmpty())
+    if (!c.holes.isEmpty()) {
       EXPECT_EQ(list.url(OGerberPlan::Holes), QUrl::fromLocalFile(dir.filePath(c.holes)));
+    }
   }
 }
 

@@ -139,8 +139,9 @@ TEST(PlanTest, BadFilesGiveMessagesNotCrashes) {
     OGCodePlan plan;
     plan.setFileUrl(file.url);
     EXPECT_EQ(plan.load(), c.loads);
-    if (c.failure)
+    if (c.failure) {
       EXPECT_TRUE(plan.messages()->joinedMessages(OPlanMessage::Failure, '\n').contains(c.failure));
+    }
   }
 }
 

@@ -260,8 +260,9 @@ TEST_F(SVGPlanTest, BadDrawingsPlanToAMessageNeverACrash) {
     ASSERT_TRUE(runEventLoopUntil([&] { return plan.progress() == 100; }, kPlanWaitMs));
     EXPECT_EQ(plan.workplanCount(), 0);
     const QStringList warnings = messageTexts(plan, OPlanMessage::Warning);
-    if (c.readerError)
+    if (c.readerError) {
       EXPECT_TRUE(warnings.contains(plan.documentError())) << warnings.join("|").toStdString();
+    }
     EXPECT_TRUE(messageTexts(plan, OPlanMessage::Failure).contains("Nothing to mill - tool may be too large"));
   }
 }
