@@ -161,6 +161,7 @@ class Cover {
         const CircleArc& a = contour[k];
         const geode::Vec2 b = contour[(k + 1) % contour.size()].x;
         chords_.emplace_back(a.x, b);
+        bulges_.push_back(a.q);
         boxes_.push_back(padded(geode::arc_bounding_box(a.x, b, a.q)));
       }
     if (!boxes_.empty())
@@ -196,8 +197,119 @@ class Cover {
     return winding > 0;
   }
 
+  // Whether the shape (contours of arcs of at most half a turn) lies wholly
+  // inside the area. Each arc lies within its sagitta of its chord, so the
+  // shape is inside when no chord of the area comes within both sagittas of
+  // a chord of the shape, no chord of the area starts inside the shape, and
+  // a vertex of the shape (then off the area's boundary) lies inside the
+  // area. The margin is far above the rounding of the doubles.
+  bool holds(const ShapeList& shapes, int s) const {
+    if (!tree_) return false;
+    std::vector<Chord> own;
+    geode::Box2 box = geode::Box2::empty_box();
+    for (int c = s ? shapes.ends[s - 1] : 0; c < shapes.ends[s]; c++) {
+      const auto contour = shapes.contours[c];
+      box.enlarge(loose_arc_box(contour));
+      for (int k = 0; k < contour.size(); k++) {
+        const CircleArc& a = contour[k];
+        if (std::abs(a.q) > 1) return false;
+        split_chords(Chord{a.x, contour[(k + 1) % contour.size()].x, a.q}, own);
+      }
+    }
+    if (own.empty() || box.empty()) return false;
+    const geode::BoxTree<geode::Vec2>& tree = **tree_;
+    std::vector<Chord> parts;
+    std::vector<int> stack{tree.root()};
+    while (!stack.empty()) {
+      const int node = stack.back();
+      stack.pop_back();
+      if (!tree.box(node).intersects(box)) continue;
+      if (!tree.is_leaf(node)) {
+        stack.push_back(tree.children(node).x);
+        stack.push_back(tree.children(node).y);
+        continue;
+      }
+      for (const int prim : tree.prims(node)) {
+        if (!boxes_[prim].intersects(box)) continue;
+        if (std::abs(bulges_[prim]) > 1) return false;
+        parts.clear();
+        split_chords(Chord{chords_[prim].first, chords_[prim].second, bulges_[prim]}, parts);
+        if (winding(own, parts.front().from) != 0) return false;
+        for (const Chord& edge : parts)
+          for (const Chord& o : own)
+            if (segment_distance(edge, o) <= edge.sagitta() + o.sagitta() + kCoverMargin) return false;
+      }
+    }
+    return winding_of_area(own.front().from) > 0;
+  }
+
  private:
+  static constexpr double kCoverMargin = 1e-7;
+  static constexpr double kFlatBulge = 0.2;
+  struct Chord {
+    geode::Vec2 from, to;
+    double q;
+    double sagitta() const { return std::abs(q) * (to - from).magnitude() / 2; }
+  };
+
+  // The arc cut at its middle until each piece turns by at most about 45
+  // degrees, so that the sagittas stay small beside the shapes' sizes.
+  static void split_chords(const Chord& c, std::vector<Chord>& out) {
+    if (std::abs(c.q) <= kFlatBulge) return out.push_back(c);
+    const geode::Vec2 d = c.to - c.from;
+    const geode::Vec2 middle = (c.from + c.to) / 2 + c.q / 2 * geode::Vec2(d.y, -d.x);
+    const double q = c.q / (1 + std::sqrt(1 + c.q * c.q));
+    split_chords(Chord{c.from, middle, q}, out);
+    split_chords(Chord{middle, c.to, q}, out);
+  }
+  static double point_distance(const geode::Vec2& p, const Chord& c) {
+    const geode::Vec2 d = c.to - c.from;
+    const double length2 = d.sqr_magnitude();
+    const double t = length2 > 0 ? std::clamp(dot(p - c.from, d) / length2, 0.0, 1.0) : 0;
+    return (c.from + t * d - p).magnitude();
+  }
+  static double segment_distance(const Chord& a, const Chord& b) {
+    const auto side = [](const geode::Vec2& p, const geode::Vec2& q, const geode::Vec2& r) {
+      return cross(q - p, r - p);
+    };
+    const double s1 = side(a.from, a.to, b.from), s2 = side(a.from, a.to, b.to);
+    const double s3 = side(b.from, b.to, a.from), s4 = side(b.from, b.to, a.to);
+    if (((s1 < 0 && s2 > 0) || (s1 > 0 && s2 < 0)) && ((s3 < 0 && s4 > 0) || (s3 > 0 && s4 < 0))) return 0;
+    return std::min({point_distance(a.from, b), point_distance(a.to, b), point_distance(b.from, a),
+                     point_distance(b.to, a)});
+  }
+  // Winding number of the chords about p, by the crossings of a ray to +x.
+  static int winding(const std::vector<Chord>& chords, const geode::Vec2& p) {
+    int w = 0;
+    for (const Chord& c : chords)
+      if ((c.from.y <= p.y) != (c.to.y <= p.y)) {
+        const double x = c.from.x + (p.y - c.from.y) / (c.to.y - c.from.y) * (c.to.x - c.from.x);
+        if (x > p.x) w += c.to.y > c.from.y ? 1 : -1;
+      }
+    return w;
+  }
+  int winding_of_area(const geode::Vec2& p) const {
+    const geode::BoxTree<geode::Vec2>& tree = **tree_;
+    int w = 0;
+    std::vector<int> stack{tree.root()};
+    while (!stack.empty()) {
+      const int node = stack.back();
+      stack.pop_back();
+      const geode::Box2& b = tree.box(node);
+      if (b.max.x < p.x || b.min.y > p.y || b.max.y < p.y) continue;
+      if (!tree.is_leaf(node)) {
+        stack.push_back(tree.children(node).x);
+        stack.push_back(tree.children(node).y);
+        continue;
+      }
+      for (const int prim : tree.prims(node))
+        w += winding({Chord{chords_[prim].first, chords_[prim].second, 0}}, p);
+    }
+    return w;
+  }
+
   std::vector<std::pair<geode::Vec2, geode::Vec2>> chords_;
+  std::vector<double> bulges_;
   std::vector<geode::Box2> boxes_;
   std::optional<geode::Ref<geode::BoxTree<geode::Vec2>>> tree_;
 };
@@ -223,6 +335,37 @@ ShapeList subset(const ShapeList& shapes, const std::vector<int>& which) {
 }
 
 Nested<CircleArc> union_along_curve(const ShapeList& shapes);
+
+// Shapes whose boxes add up to this many times the box of them all are a
+// dense fill: most of them lie wholly inside what the others cover.
+constexpr double kDenseFill = 4;
+// The first round of a dense fill's union takes this share of its shapes.
+constexpr int kFirstRoundShare = 64;
+
+// A dense fill united in rounds of shapes spread over the whole fill, each
+// round twice the one before: every round leaves out the shapes whose boxes
+// the union so far holds wholly, so the many buried ones never meet their
+// neighbours, and only the few at the fill's edges and holes are crossed.
+Nested<CircleArc> union_in_rounds(const ShapeList& shapes) {
+  const int n = shapes.size();
+  // A stride coprime with n visits every shape once, spread over the file's
+  // order (and so over the fill, however it was drawn).
+  int stride = std::max(1, int(n * 0.6180339887));
+  while (std::gcd(stride, n) != 1) stride++;
+  Nested<CircleArc> done;
+  for (int begin = 0, size = std::max(1, n / kFirstRoundShare); begin < n; begin += size, size *= 2) {
+    const int end = std::min(n, begin + size);
+    std::optional<Cover> cover;
+    if (!done.empty()) cover.emplace(done);
+    std::vector<int> kept;
+    for (int k = begin; k < end; k++) {
+      const int s = int((int64_t(k) * stride) % n);
+      if (!cover || !cover->holds(shapes, s)) kept.push_back(s);
+    }
+    if (!kept.empty()) done = united(done, union_along_curve(subset(shapes, kept)));
+  }
+  return done;
+}
 
 }  // namespace
 
@@ -302,6 +445,11 @@ Nested<CircleArc> union_of_shapes(const ShapeList& shapes) {
     for (; c < shapes.ends[k]; c++) boxes[k].enlarge(loose_arc_box(shapes.contours[c]));
     areas[k] = boxes[k].empty() ? 0 : (boxes[k].max.x - boxes[k].min.x) * (boxes[k].max.y - boxes[k].min.y);
   }
+  geode::Box2 all = geode::Box2::empty_box();
+  for (const geode::Box2& box : boxes) all.enlarge(box);
+  const double all_area = all.empty() ? 0 : (all.max.x - all.min.x) * (all.max.y - all.min.y);
+  if (all_area > 0 && std::accumulate(areas.begin(), areas.end(), 0.0) >= kDenseFill * all_area)
+    return union_in_rounds(shapes);
   std::vector<double> sorted = areas;
   std::nth_element(sorted.begin(), sorted.begin() + n / 2, sorted.end());
   const double median = sorted[n / 2];

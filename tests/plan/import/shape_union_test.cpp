@@ -177,3 +177,76 @@ TEST(ShapeUnionTest, SmallShapesOverLargeOnesGiveTheUnionOfAll) {
 
 }  // namespace
 }  // namespace qvd
+
+namespace qvd {
+namespace {
+
+// A fixed pseudo-random sequence in [0, 1), the same on every platform.
+class Sequence {
+ public:
+  double next() {
+    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    return double(state_ >> 11) * 0x1.0p-53;
+  }
+
+ private:
+  unsigned long long state_ = 12345;
+};
+
+// Fills whose shapes bury one another many times over (their boxes add up
+// to far more than the box of them all) are united in rounds that leave out
+// what the union so far holds: the result is that of one operation on every
+// shape. Strokes in random directions, the same with a hole in the fill whose
+// edge they end at, and stroked arcs with rings (shapes with a hole of their
+// own) among them.
+TEST(ShapeUnionTest, DenseFillsGiveTheUnionOfAll) {
+  const auto random_strokes = [](int count, double hole) {
+    Sequence random;
+    ShapeList shapes;
+    while (shapes.size() < count) {
+      const Vec2 a(6 * random.next(), 6 * random.next());
+      const double angle = 2 * M_PI * random.next(), length = 0.2 + 1.8 * random.next();
+      const Vec2 b = a + length * Vec2(std::cos(angle), std::sin(angle));
+      // Strokes whose ends lie outside the hole; a few still pass over it.
+      if (hole > 0 && (magnitude(a - Vec2(3, 3)) < hole || magnitude(b - Vec2(3, 3)) < hole)) continue;
+      shapes.add(round_band_outline(a, b, 0.15), true);
+    }
+    return shapes;
+  };
+  const auto arcs_and_rings = [] {
+    Sequence random;
+    ShapeList shapes;
+    for (int k = 0; k < 1200; k++) {
+      const Vec2 a(6 * random.next(), 6 * random.next()), b(6 * random.next(), 6 * random.next());
+      if (k % 4 == 0) {
+        Nested<CircleArc> ring = disc(a, 0.8), inside = disc(a, 0.4);
+        geode::reverse_arcs(inside);
+        shapes.add(geode::concatenate(ring, inside));
+      } else {
+        shapes.add(thick_arc_outline(a, a + 0.1 * (b - a), 0.2 * random.next() - 0.1, 0.1));
+      }
+    }
+    return shapes;
+  };
+  const struct {
+    const char* name;
+    ShapeList shapes;
+  } kCases[] = {
+      {"1500 strokes in random directions over 6 mm", random_strokes(1500, 0)},
+      {"1500 strokes round a hole of 1 mm radius", random_strokes(1500, 1)},
+      {"900 stroked arcs and 300 rings", arcs_and_rings()},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Nested<CircleArc> result = union_of_shapes(c.shapes);
+    const Nested<CircleArc> expected = geode::split_circle_arcs(c.shapes.contours, 0);
+    const double area = geode::circle_arc_area(expected);
+    ASSERT_GT(area, 0);
+    EXPECT_NEAR(geode::circle_arc_area(result), area, 1e-7 * area);
+    EXPECT_NEAR(difference_area(result, expected), 0, 1e-7 * area);
+    EXPECT_EQ(result.size(), expected.size());
+  }
+}
+
+}  // namespace
+}  // namespace qvd
