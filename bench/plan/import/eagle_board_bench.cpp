@@ -6,6 +6,8 @@
 // Target: under 1 s per pour.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <string>
 
@@ -206,5 +208,67 @@ void BM_EagleTracedPolygon100000Vertices(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EagleTracedPolygon100000Vertices)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Hostile plain polygons on the top copper, as files have been crafted:
+// 0: 100,000 vertices zig-zagging 5 mm high, 0.0005 mm apart (thin teeth);
+// 1: 100,000 vertices zig-zagging across a 50 mm band, every edge crossing
+//    thousands of others;
+// 2-5: 25, 50, 100 and 200 vertices on a 20 mm circle joined by curves of
+//    +359.9 and -359.9 degrees in turn, width 0.1 (border bands of
+//    near-full circles of about 3 m radius).
+// Target: each under 2 s of processor time and 300 MB, or refused with a
+// sentence (counter refused = 1, the sentence as the label). peak_MB is the
+// process's peak so far: filter one case to read it for that case.
+std::string hostile_polygon(int which) {
+  std::string xml = geode::format(
+      "<?xml version=\"1.0\"?><eagle><drawing><board><plain><polygon width=\"%g\" layer=\"1\">",
+      which < 2 ? 0.2 : 0.1);
+  const auto vertex = [&](double x, double y, double curve) {
+    xml += curve != 0 ? geode::format("<vertex x=\"%.4f\" y=\"%.4f\" curve=\"%g\"/>", x, y, curve)
+                      : geode::format("<vertex x=\"%.4f\" y=\"%.4f\"/>", x, y);
+  };
+  const int n = 100000;
+  if (which == 0) {
+    for (int k = 0; k < n; ++k) vertex(50.0 * k / n, k % 2 ? 0 : 5, 0);
+    vertex(50, -5, 0);
+    vertex(0, -5, 0);
+  } else if (which == 1) {
+    for (int k = 0; k < n; ++k) vertex(50.0 * k / n + (k % 2 ? 0.3 : 0), k % 2 ? 50 : 0, 0);
+  } else {
+    const int m = 25 << (which - 2);
+    for (int k = 0; k < m; ++k) {
+      const double t = 2 * geode::pi * k / m;
+      vertex(20 * std::cos(t), 20 * std::sin(t), k % 2 ? 359.9 : -359.9);
+    }
+  }
+  return xml + "</polygon></plain></board></drawing></eagle>";
+}
+
+double cpu_seconds() {
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + 1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+void BM_EagleHostilePolygons(benchmark::State& state) {
+  const std::string xml = hostile_polygon(int(state.range(0)));
+  for (auto _ : state) {
+    const double start = cpu_seconds();
+    const auto drawing = geode::new_<qvd::eagle::Drawing>(xml.data(), xml.size());
+    try {
+      const qvd::eagle::BoardGeometry geometry = qvd::eagle::board_geometry(drawing->board);
+      state.counters["top_contours"] = geometry.top_copper.size();
+      state.counters["refused"] = 0;
+    } catch (const geode::ValueError& error) {
+      state.counters["refused"] = 1;
+      state.SetLabel(error.what());
+    }
+    state.counters["cpu_s"] = cpu_seconds() - start;
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MB"] = usage.ru_maxrss / 1024.0;
+  }
+}
+BENCHMARK(BM_EagleHostilePolygons)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -238,7 +238,9 @@ void BM_DrillDrawingAgainstGerbv(benchmark::State& state) {
 }
 BENCHMARK(BM_DrillDrawingAgainstGerbv)->Arg(5000)->Iterations(1)->Unit(benchmark::kSecond);
 
-// Small files that once never finished. Target: each under 2 s.
+// Small files that once never finished. Target: each under 2 s of processor
+// time and 300 MB (peak_MB is the process's peak so far: filter one case,
+// e.g. --benchmark_filter=HostileGerberFiles/4, to read it for that case).
 std::string hostile_gerber(int which) {
   std::string text = "%FSLAX46Y46*%\n%MOMM*%\n";
   const auto micro = [](double mm) { return std::to_string(std::llround(mm * 1e6)); };
@@ -264,10 +266,25 @@ std::string hostile_gerber(int which) {
         text += "X" + micro(a.x) + "Y" + micro(a.y) + "D02*\nX" + micro(b.x) + "Y" + micro(b.y) + "D01*\n";
       }
       break;
-    default:  // 400,000 strokes along one line
+    case 3:  // 400,000 strokes along one line
       text += "%ADD10C,0.3*%\nD10*\nX0Y0D02*\n";
       for (int k = 1; k <= 400000; k++) text += "X" + micro(0.001 * k) + "Y0D01*\n";
       break;
+    default: {  // 100,000 strokes 0.3 mm wide, 0.2 to 2 mm long, in random directions over 50 mm
+      text += "%ADD10C,0.3*%\nD10*\n";
+      unsigned long long state = 1;
+      const auto random = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return double(state >> 11) * 0x1.0p-53;
+      };
+      for (int k = 0; k < 100000; k++) {
+        const Vec2 a(50 * random(), 50 * random());
+        const double angle = 2 * geode::pi * random(), length = 0.2 + 1.8 * random();
+        const Vec2 b = a + length * Vec2(std::cos(angle), std::sin(angle));
+        text += "X" + micro(a.x) + "Y" + micro(a.y) + "D02*\nX" + micro(b.x) + "Y" + micro(b.y) + "D01*\n";
+      }
+      break;
+    }
   }
   return text + "M02*\n";
 }
@@ -278,12 +295,13 @@ void BM_HostileGerberFiles(benchmark::State& state) {
     const double start = own_cpu_seconds();
     const ImportedLayer layer = parse_gerber(text, kMillimetreFlag);
     state.counters["cpu_s"] = own_cpu_seconds() - start;
+    state.counters["peak_MB"] = peak_memory_mb();
     state.counters["contours"] = layer.arcs.size();
     if (!layer.error.empty()) state.SkipWithError(layer.error.c_str());
   }
   state.counters["file_MB"] = text.size() / 1e6;
 }
-BENCHMARK(BM_HostileGerberFiles)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_HostileGerberFiles)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kSecond);
 
 // `count` macro aperture definitions as CAD programs write them: rounded
 // rectangle pads of many sizes, thermals and rotated outlines, every one

@@ -96,22 +96,35 @@ void meeting_pair_step(const BoxTree<Vec2>& tree, const Vector<int, 2>& pair, Pu
   }
 }
 
+// A curve's integers as intervals, made once per curve for the many pairs
+// its arcs take part in: a line's a * y - b * x - c (direction (a, b), offset
+// c), a circle's centre (a, b) and squared radius c.
+struct CurveEnclosure {
+  Interval a, b, c;
+};
+
+// Needs an active UpwardRounding.
+CurveEnclosure enclosure(const ExactCircle& curve) {
+  if (curve.is_line())
+    return {Interval::of_integer(curve.direction.x), Interval::of_integer(curve.direction.y),
+            Interval::of_integer(curve.offset)};
+  const Interval r = Interval::of_integer(curve.radius);
+  return {Interval::of_integer(curve.center.x), Interval::of_integer(curve.center.y), r * r};
+}
+
 // The side of the line on which the vertex lies: +1 left (cross(direction,
 // p) above the offset), -1 right, 0 on it or too close for its enclosure to
 // tell. Needs an active UpwardRounding.
-int side_of_line(const ExactCircle& line, const ExactVertex& v) {
-  const Interval s = Interval::of_integer(line.direction.x) * v.y - Interval::of_integer(line.direction.y) * v.x -
-                     Interval::of_integer(line.offset);
+int side_of_line(const CurveEnclosure& line, const ExactVertex& v) {
+  const Interval s = line.a * v.y - line.b * v.x - line.c;
   bool undecided = false;
   const int side = s.sign(undecided);
   return undecided ? 0 : side;
 }
 
 // Whether the vertex lies surely inside the circle's disk, off its boundary.
-bool inside_disk(const ExactCircle& circle, const ExactVertex& v) {
-  const Interval r = Interval::of_integer(circle.radius);
-  const Interval d = sqr(v.x - Interval::of_integer(circle.center.x)) +
-                     sqr(v.y - Interval::of_integer(circle.center.y)) - r * r;
+bool inside_disk(const CurveEnclosure& circle, const ExactVertex& v) {
+  const Interval d = sqr(v.x - circle.a) + sqr(v.y - circle.b) - circle.c;
   return d.hi < 0;
 }
 
@@ -181,6 +194,11 @@ void ArrangementBuilder::find_crossings() {
   };
   Array<Candidate> candidates;
   {
+    Array<CurveEnclosure> enclosures(vertices_.circle_count());
+    {
+      UpwardRounding rounding;
+      for (const InputArc& a : arcs_) enclosures[a.circle] = enclosure(vertices_.circle(a.circle));
+    }
     const auto tree = new_<BoxTree<Vec2>>(boxes.raw(), 8);
     const auto keep = [&](Array<Candidate>& kept, int i, int j) {
       if (i > j) std::swap(i, j);
@@ -191,13 +209,13 @@ void ArrangementBuilder::find_crossings() {
       // A segment whose ends lie on one side of another's line misses it,
       // and one whose ends lie inside a disk stays inside it.
       const ExactCircle &ca = vertices_.circle(a.circle), &cb = vertices_.circle(b.circle);
-      const auto apart = [&](const ExactCircle& curve, const InputArc& segment) {
+      const auto apart = [&](const ExactCircle& curve, int c, const InputArc& segment) {
         const ExactVertex &p = vertices_.vertex(segment.src), &q = vertices_.vertex(segment.dst);
-        if (!curve.is_line()) return inside_disk(curve, p) && inside_disk(curve, q);
-        const int side = side_of_line(curve, p);
-        return side != 0 && side == side_of_line(curve, q);
+        if (!curve.is_line()) return inside_disk(enclosures[c], p) && inside_disk(enclosures[c], q);
+        const int side = side_of_line(enclosures[c], p);
+        return side != 0 && side == side_of_line(enclosures[c], q);
       };
-      if ((cb.is_line() && apart(ca, b)) || (ca.is_line() && apart(cb, a))) return;
+      if ((cb.is_line() && apart(ca, a.circle, b)) || (ca.is_line() && apart(cb, b.circle, a))) return;
       // Two lines through a common grid end cross only there, and both
       // already have that point.
       if (vertices_.circle(a.circle).is_line() && vertices_.circle(b.circle).is_line()) {

@@ -71,11 +71,14 @@ template<class F> struct BasicInterval {
   friend GEODE_INTERVAL_OP BasicInterval operator-(BasicInterval a, BasicInterval b) {
     return raw(a.nlo + b.hi, a.hi + b.nlo);
   }
+  // std::fmax inline: the larger, or the other one when either is NaN (the
+  // library call cost a fifth of the walk for crossing candidates).
+  static GEODE_INTERVAL_OP F larger(F x, F y) { return x >= y || y != y ? x : y; }
   friend GEODE_INTERVAL_OP BasicInterval operator*(BasicInterval a, BasicInterval b) {
     const F al = -a.nlo, ah = a.hi, bl = -b.nlo, bh = b.hi;
     // Upper bounds of the four products, and upper bounds of their negations.
-    const F h = std::fmax(std::fmax(al * bl, al * bh), std::fmax(ah * bl, ah * bh));
-    const F n = std::fmax(std::fmax(a.nlo * bl, a.nlo * bh), std::fmax((-ah) * bl, (-ah) * bh));
+    const F h = larger(larger(al * bl, al * bh), larger(ah * bl, ah * bh));
+    const F n = larger(larger(a.nlo * bl, a.nlo * bh), larger((-ah) * bl, (-ah) * bh));
     return raw(n, h);
   }
   // Multiplication by a power of two is exact.
@@ -120,7 +123,7 @@ template<class F> int sign(BasicInterval<F> x) { return x.sign(); }
 template<class F> GEODE_INTERVAL_OP BasicInterval<F> sqr(BasicInterval<F> x) {
   // Tighter than x * x for intervals that contain 0.
   if (x.nlo <= 0 || x.hi <= 0) return x * x;  // one sign
-  return BasicInterval<F>::raw(0, std::fmax(x.nlo * x.nlo, x.hi * x.hi));
+  return BasicInterval<F>::raw(0, BasicInterval<F>::larger(x.nlo * x.nlo, x.hi * x.hi));
 }
 // Square root of a quantity known to be non-negative; a lower bound below 0
 // comes from rounding and is clamped.
