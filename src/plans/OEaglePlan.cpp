@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "geode/core/error.h"
 #include "geode/core/ref.h"
 #include "import/eagle_board_geometry.h"
 #include "import/eagle_model.h"
@@ -46,6 +47,9 @@ OPCBPlan::BoardRegions OEaglePlan::loadBoard() {
         if (!sentence->empty())
           addReaderWarnings(QString(), {*sentence});
     }
+  } catch (const geode::ValueError& error) {
+    // A board too complex to work out, said in the geometry's own words.
+    throw std::runtime_error(kFailed + error.what());
   } catch (...) {
     throw std::runtime_error(kFailed + "Unknown loader error");
   }

@@ -211,9 +211,12 @@ BENCHMARK(BM_EagleTracedPolygon100000Vertices)->Iterations(1)->Unit(benchmark::k
 
 // Hostile plain polygons on the top copper, as files have been crafted:
 // 0: 100,000 vertices zig-zagging 5 mm high, 0.0005 mm apart (thin teeth);
-// 1: 100,000 vertices zig-zagging across a 50 mm band, every edge crossing
+// 1: 100,000 vertices zig-zagging across a 50 mm band between points spread
+//    along its bottom and top in different orders, every edge crossing
 //    thousands of others;
-// 2-5: 25, 50, 100 and 200 vertices on a 20 mm circle joined by curves of
+// 2: 100,000 vertices zig-zagging across a 50 mm band nearly along one
+//    slant, edges 0.0005 mm apart (slivers whose border bands all overlap);
+// 3-6: 25, 50, 100 and 200 vertices on a 20 mm circle joined by curves of
 //    +359.9 and -359.9 degrees in turn, width 0.1 (border bands of
 //    near-full circles of about 3 m radius).
 // Target: each under 2 s of processor time and 300 MB, or refused with a
@@ -222,7 +225,7 @@ BENCHMARK(BM_EagleTracedPolygon100000Vertices)->Iterations(1)->Unit(benchmark::k
 std::string hostile_polygon(int which) {
   std::string xml = geode::format(
       "<?xml version=\"1.0\"?><eagle><drawing><board><plain><polygon width=\"%g\" layer=\"1\">",
-      which < 2 ? 0.2 : 0.1);
+      which < 3 ? 0.2 : 0.1);
   const auto vertex = [&](double x, double y, double curve) {
     xml += curve != 0 ? geode::format("<vertex x=\"%.4f\" y=\"%.4f\" curve=\"%g\"/>", x, y, curve)
                       : geode::format("<vertex x=\"%.4f\" y=\"%.4f\"/>", x, y);
@@ -233,9 +236,11 @@ std::string hostile_polygon(int which) {
     vertex(50, -5, 0);
     vertex(0, -5, 0);
   } else if (which == 1) {
+    for (int k = 0; k < n; ++k) vertex(k % 2 ? 50.0 * (k * 7919LL % n) / n : 50.0 * k / n, k % 2 ? 50 : 0, 0);
+  } else if (which == 2) {
     for (int k = 0; k < n; ++k) vertex(50.0 * k / n + (k % 2 ? 0.3 : 0), k % 2 ? 50 : 0, 0);
   } else {
-    const int m = 25 << (which - 2);
+    const int m = 25 << (which - 3);
     for (int k = 0; k < m; ++k) {
       const double t = 2 * geode::pi * k / m;
       vertex(20 * std::cos(t), 20 * std::sin(t), k % 2 ? 359.9 : -359.9);
@@ -269,6 +274,6 @@ void BM_EagleHostilePolygons(benchmark::State& state) {
     state.counters["peak_MB"] = usage.ru_maxrss / 1024.0;
   }
 }
-BENCHMARK(BM_EagleHostilePolygons)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_EagleHostilePolygons)->DenseRange(0, 6)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -82,12 +82,26 @@ TEST_F(EaglePlanTest, FailuresNameTheParserBeforeTheMissingOutline) {
   const std::string noBoard =
       "Eagle file failed to load: the file holds no board (it may be a schematic): open the design's board file "
       "(.brd).";
+  // A polygon of 4,000 vertices zig-zagging across a band between points
+  // along its bottom and the same points in another order along its top:
+  // each edge crosses about a thousand others.
+  QByteArray crossing = "<?xml version=\"1.0\"?><eagle><drawing><board><plain><polygon width=\"0\" layer=\"1\">";
+  for (int k = 0; k < 4000; ++k)
+    crossing += QStringLiteral("<vertex x=\"%1\" y=\"%2\"/>")
+                    .arg(50.0 * (k % 2 ? k * 7919 % 4000 : k) / 4000)
+                    .arg((k % 2) * 50)
+                    .toUtf8();
+  crossing += "</polygon></plain></board></drawing></eagle>";
+  const std::string tooComplex =
+      "Eagle file failed to load: The shapes cross or pass near each other more than 2000000 times, too often to be "
+      "worked out: simplify the drawing or split it into parts.";
   const struct {
     const char* name;
     QByteArray bytes;
     std::string message;
   } cases[] = {
       {"no outline", noOutline, noOutlineMessage},
+      {"a polygon crossing itself millions of times", crossing, tooComplex},
       {"an empty board", "<eagle><drawing><board/></drawing></eagle>", noOutlineMessage},
       {"empty", "", notXml},
       {"not XML", "<eagle><drawing><board>", notXml},
