@@ -28,10 +28,11 @@ constexpr int kCurveBlock = 1024;
 // random long segments, thousands of stacked copies) would take hours and
 // gigabytes: the arrangement is refused beyond this many crossing
 // candidates (each costs about 2 us and 200 bytes), or a few per arc where
-// that is more, and beyond 32 times as many pairs of meeting boxes.
+// that is more, and beyond 16 times as many pairs of meeting boxes (about
+// 2 s of walking to tell them apart).
 constexpr std::int64_t kMinCrossingLimit = 2000000;
 constexpr std::int64_t kCrossingsPerArc = 4;
-constexpr std::int64_t kPairsPerCrossing = 32;
+constexpr std::int64_t kPairsPerCrossing = 16;
 // Pairs and candidates counted locally before they are added to the totals.
 constexpr std::int64_t kCountBatch = 65536;
 
