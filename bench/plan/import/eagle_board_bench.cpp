@@ -218,7 +218,9 @@ BENCHMARK(BM_EagleTracedPolygon100000Vertices)->Iterations(1)->Unit(benchmark::k
 //    slant, edges 0.0005 mm apart (slivers whose border bands all overlap);
 // 3-6: 25, 50, 100 and 200 vertices on a 20 mm circle joined by curves of
 //    +359.9 and -359.9 degrees in turn, width 0.1 (border bands of
-//    near-full circles of about 3 m radius).
+//    near-full circles of about 3 m radius);
+// 7: 200 vertices at random over 50 mm joined by curves of +359.9 or -359.9
+//    degrees at random, width 0.1.
 // Target: each under 2 s of processor time and 300 MB, or refused with a
 // sentence (counter refused = 1, the sentence as the label). peak_MB is the
 // process's peak so far: filter one case to read it for that case.
@@ -239,6 +241,16 @@ std::string hostile_polygon(int which) {
     for (int k = 0; k < n; ++k) vertex(k % 2 ? 50.0 * (k * 7919LL % n) / n : 50.0 * k / n, k % 2 ? 50 : 0, 0);
   } else if (which == 2) {
     for (int k = 0; k < n; ++k) vertex(50.0 * k / n + (k % 2 ? 0.3 : 0), k % 2 ? 50 : 0, 0);
+  } else if (which == 7) {
+    unsigned long long state = 1;
+    const auto random = [&state] {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      return double(state >> 11) * 0x1.0p-53;
+    };
+    for (int k = 0; k < 200; ++k) {
+      const double x = 50 * random(), y = 50 * random();
+      vertex(x, y, random() < 0.5 ? 359.9 : -359.9);
+    }
   } else {
     const int m = 25 << (which - 3);
     for (int k = 0; k < m; ++k) {
@@ -274,6 +286,6 @@ void BM_EagleHostilePolygons(benchmark::State& state) {
     state.counters["peak_MB"] = usage.ru_maxrss / 1024.0;
   }
 }
-BENCHMARK(BM_EagleHostilePolygons)->DenseRange(0, 6)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_EagleHostilePolygons)->DenseRange(0, 7)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
