@@ -22,7 +22,7 @@ namespace {
 
 // Arcs united in one go at the leaves of the tree: small enough that dense
 // overlaps stay cheap, large enough that the per-operation cost is shared.
-constexpr int kLeafArcs = 256;
+constexpr int kLeafArcs = 1024;
 // Bounds of a group of layers combined by one weighted operation: the
 // largest weight of a contour, and the arcs of the group.
 constexpr int kMaxLayerWeight = 127;

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "geode/core/constants.h"
 #include "geode/core/format.h"
@@ -237,6 +238,144 @@ void BM_DrillDrawingAgainstGerbv(benchmark::State& state) {
   read_against_gerbv(state, drill_drawing_gerber(int(state.range(0))), Memory::kReported);
 }
 BENCHMARK(BM_DrillDrawingAgainstGerbv)->Arg(5000)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Stroked text as CAD tools plot it on silk screen and assembly layers: each
+// character a few polylines and arcs of a thin round aperture, 1 mm high.
+// Characters are drawn from a small stroke font (units of a 4 x 6 cell);
+// a negative x in a polyline starts an arc: {-1, cx, cy, end x, end y}
+// counter-clockwise around (cx, cy) from the point before, -2 clockwise.
+struct Glyph {
+  std::vector<std::vector<double>> polylines;
+};
+
+const std::map<char, Glyph>& stroke_font() {
+  static const std::map<char, Glyph> font = {
+      {'A', {{{0, 0, 2, 6, 4, 0}, {1, 3, 3, 3}}}},
+      {'C', {{{4, 1, -2, 2, 3, 4, 5}}}},
+      {'D', {{{0, 0, 0, 6, 2, 6, -2, 2, 3, 2, 0, 0, 0}}}},
+      {'E', {{{4, 0, 0, 0, 0, 6, 4, 6}, {0, 3, 3, 3}}}},
+      {'J', {{{4, 6, 4, 2, -2, 2, 2, 0, 2}}}},
+      {'L', {{{0, 6, 0, 0, 4, 0}}}},
+      {'Q', {{{2, 0, -1, 2, 3, 2, 0}, {2, 1, 4, 0}}}},
+      {'R', {{{0, 0, 0, 6, 3, 6, 4, 5, 4, 4, 3, 3, 0, 3}, {2, 3, 4, 0}}}},
+      {'U', {{{0, 6, 0, 2, -1, 2, 2, 4, 2, 4, 6}}}},
+      {'0', {{{2, 0, -1, 2, 3, 2, 0}, {0.5, 1, 3.5, 5}}}},
+      {'1', {{{1, 5, 2, 6, 2, 0}, {1, 0, 3, 0}}}},
+      {'2', {{{0, 5, 1, 6, 3, 6, 4, 5, 4, 4, 0, 0, 4, 0}}}},
+      {'3', {{{0, 6, 4, 6, 2, 3.5, -2, 2, 1.75, 0, 1}}}},
+      {'4', {{{3, 0, 3, 6, 0, 2, 4, 2}}}},
+      {'5', {{{4, 6, 0, 6, 0, 3.5, -2, 2, 1.75, 0.5, 0.5}}}},
+      {'6', {{{3.5, 6, 0, 2, -1, 2, 2, 0, 2}}}},
+      {'7', {{{0, 6, 4, 6, 1, 0}}}},
+      {'8', {{{2, 0, -1, 2, 1.5, 2, 0}, {2, 3, -1, 2, 4.5, 2, 3}}}},
+      {'9', {{{0.5, 0, 4, 4, -1, 2, 4, 4, 4}}}},
+  };
+  return font;
+}
+
+// Draws `text` with its lower left corner at `at`, characters `height` high,
+// turned by `angle` radians, into the Gerber body.
+void stroke_text(std::string& body, const std::string& text, const Vec2& at, double height, double angle) {
+  const double unit = height / 6, c = std::cos(angle), s = std::sin(angle);
+  const auto place = [&](double x, double y, int k) {
+    const Vec2 local(unit * (x + 6 * k), unit * y);
+    return at + Vec2(c * local.x - s * local.y, s * local.x + c * local.y);
+  };
+  for (int k = 0; k < int(text.size()); k++) {
+    const auto glyph = stroke_font().find(text[k]);
+    if (glyph == stroke_font().end()) continue;
+    for (const auto& line : glyph->second.polylines) {
+      Vec2 last = place(line[0], line[1], k);
+      body += coordinate(last) + "D02*\n";
+      for (size_t i = 2; i < line.size();) {
+        if (line[i] < 0) {  // an arc around (line[i + 1], line[i + 2]) to (line[i + 3], line[i + 4])
+          const Vec2 centre = place(line[i + 1], line[i + 2], k), end = place(line[i + 3], line[i + 4], k);
+          const Vec2 offset = centre - last;
+          body += std::string(line[i] == -1 ? "G75*\nG03*\n" : "G75*\nG02*\n") + coordinate(end) +
+                  geode::format("I%lldJ%lldD01*\nG01*\n", std::llround(offset.x * 1e6), std::llround(offset.y * 1e6));
+          last = end;
+          i += 5;
+        } else {
+          last = place(line[i], line[i + 1], k);
+          body += coordinate(last) + "D01*\n";
+          i += 2;
+        }
+      }
+    }
+  }
+}
+
+// A reference designator of the kth part: a letter and a number.
+std::string designator(int k) {
+  static const char letters[] = "RCULDQJ";
+  return letters[k % 7] + std::to_string(1 + k / 7 % 997);
+}
+
+// A text-heavy silk screen: `parts` part outlines (rectangles with a
+// pin-one dot) 5.5 by 4.5 mm apart, 60 to a row, each with its designator
+// and a value line of small text, as dense boards carry them.
+std::string silk_text_gerber(int parts) {
+  std::string text = "G04 Generated silk screen*\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.15*%\n%ADD11C,0.3*%\n%LPD*%\n";
+  std::string body = "D10*\n";
+  const auto corner = [](int k) { return Vec2(5.5 * (k % 60), 4.5 * (k / 60)); };
+  for (int k = 0; k < parts; k++) {
+    const Vec2 at = corner(k);
+    const double w = 2.5 + (k % 3), h = 1.6 + 0.4 * (k % 2);
+    body += coordinate(at) + "D02*\n" + coordinate(at + Vec2(w, 0)) + "D01*\n" + coordinate(at + Vec2(w, h)) +
+            "D01*\n" + coordinate(at + Vec2(0, h)) + "D01*\n" + coordinate(at) + "D01*\n";
+    stroke_text(body, designator(k), at + Vec2(0.2, h + 0.3), 1.0, 0);
+    stroke_text(body, std::to_string(10 + k % 90) + "0" + (k % 2 ? "J" : "U"), at + Vec2(0.3, 0.3), 0.8, 0);
+  }
+  body += "D11*\n";
+  for (int k = 0; k < parts; k++) body += coordinate(corner(k) - Vec2(0.4, 0.4)) + "D03*\n";
+  return text + body + "M02*\n";
+}
+
+// A dense assembly drawing as CAD tools write it: every part's body outline
+// and the outlines of its pads (thin rectangles), a full circle at pin one,
+// the designator turned with the part, and the designators of every pin
+// pair repeated small inside the body.
+std::string assembly_gerber(int parts) {
+  std::string text =
+      "G04 Generated assembly drawing*\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.1*%\n%ADD11C,0.05*%\n%LPD*%\nD10*\n";
+  const auto rectangle = [&](const Vec2& lo, const Vec2& hi) {
+    text += coordinate(lo) + "D02*\n" + coordinate(Vec2(hi.x, lo.y)) + "D01*\n" + coordinate(hi) + "D01*\n" +
+            coordinate(Vec2(lo.x, hi.y)) + "D01*\n" + coordinate(lo) + "D01*\n";
+  };
+  const int columns = int(std::ceil(std::sqrt(parts * 1.6)));
+  for (int k = 0; k < parts; k++) {
+    const Vec2 at(6.0 * (k % columns), 6.0 * (k / columns));
+    const int pins = 2 + 2 * (k % 4);
+    const double w = 1.2 + 0.5 * pins, h = 2.4;
+    text += "D10*\n";
+    rectangle(at, at + Vec2(w, h));
+    for (int p = 0; p < pins; p++) {
+      const Vec2 pad = at + Vec2(0.3 + 1.0 * (p / 2), p % 2 ? h - 0.5 : -0.3);
+      rectangle(pad, pad + Vec2(0.5, 0.8));
+    }
+    const Vec2 one = at + Vec2(0.6, 0.9);
+    text += coordinate(one + Vec2(0.2, 0)) + "D02*\nG75*\nG03*\n" + coordinate(one + Vec2(0.2, 0)) +
+            "I-200000J0D01*\nG01*\n";
+    stroke_text(text, designator(k), at + Vec2(0.3, 1.3), 0.7, k % 2 ? 0 : 0.02);
+    text += "D11*\n";
+    for (int p = 0; p + 1 < pins; p += 2)
+      stroke_text(text, std::to_string(p + 1) + std::to_string(p + 2), at + Vec2(0.3 + 1.0 * (p / 2), 0.6), 0.3, 0);
+  }
+  return text + "M02*\n";
+}
+
+// Realistic text-heavy layers read to their regions against gerbv's export of
+// the same file, with peak memory. Targets: ours / gerbv at most 2, peak
+// memory at most three times the file plus 100 MB.
+void BM_SilkTextAgainstGerbv(benchmark::State& state) {
+  read_against_gerbv(state, silk_text_gerber(int(state.range(0))), Memory::kReported);
+}
+BENCHMARK(BM_SilkTextAgainstGerbv)->Arg(1500)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_AssemblyDrawingAgainstGerbv(benchmark::State& state) {
+  read_against_gerbv(state, assembly_gerber(int(state.range(0))), Memory::kReported);
+}
+BENCHMARK(BM_AssemblyDrawingAgainstGerbv)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Small files that once never finished. Target: each under 2 s of processor
 // time and 300 MB (peak_MB is the process's peak so far: filter one case,
