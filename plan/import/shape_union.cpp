@@ -1,5 +1,9 @@
 #include "import/shape_union.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -38,6 +42,15 @@ geode::Box2 padded(geode::Box2 box) {
   box.enlarge(box.min - geode::Vec2(pad, pad));
   box.enlarge(box.max + geode::Vec2(pad, pad));
   return box;
+}
+
+// Unions on threads free their arrangements into the threads' own heaps,
+// which keep the pages for later: handed back between the levels of a tree
+// of unions, they no longer add up over the levels.
+void hand_back_free_pages() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 // Spreads the low 16 bits of v to the even bits.
@@ -529,6 +542,7 @@ Nested<CircleArc> union_along_curve(const ShapeList& shapes) {
   while (level.size() > 1) {
     size_t arcs = 0;
     for (const auto& region : level) arcs += region.flat.size();
+    if (arcs >= size_t(kParallelArcs)) hand_back_free_pages();
     level = map_level((level.size() + 1) / 2, arcs >= size_t(kParallelArcs), [&](size_t pair) {
       return 2 * pair + 1 < level.size() ? united(level[2 * pair], level[2 * pair + 1]) : level[2 * pair];
     });
