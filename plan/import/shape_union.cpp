@@ -380,6 +380,21 @@ Nested<CircleArc> union_in_rounds(const ShapeList& shapes) {
   return done;
 }
 
+// Shapes of about one size: a dense fill in rounds, others along the curve.
+Nested<CircleArc> union_of_small_shapes(const ShapeList& shapes) {
+  geode::Box2 all = geode::Box2::empty_box();
+  double sum = 0;
+  for (int k = 0, c = 0; k < shapes.size(); k++) {
+    geode::Box2 box = geode::Box2::empty_box();
+    for (; c < shapes.ends[k]; c++) box.enlarge(loose_arc_box(shapes.contours[c]));
+    if (box.empty()) continue;
+    sum += (box.max.x - box.min.x) * (box.max.y - box.min.y);
+    all.enlarge(box);
+  }
+  const double all_area = all.empty() ? 0 : (all.max.x - all.min.x) * (all.max.y - all.min.y);
+  return all_area > 0 && sum >= kDenseFill * all_area ? union_in_rounds(shapes) : union_along_curve(shapes);
+}
+
 }  // namespace
 
 bool is_simple_polygon(geode::RawArray<const CircleArc> contour) {
@@ -458,11 +473,6 @@ Nested<CircleArc> union_of_shapes(const ShapeList& shapes) {
     for (; c < shapes.ends[k]; c++) boxes[k].enlarge(loose_arc_box(shapes.contours[c]));
     areas[k] = boxes[k].empty() ? 0 : (boxes[k].max.x - boxes[k].min.x) * (boxes[k].max.y - boxes[k].min.y);
   }
-  geode::Box2 all = geode::Box2::empty_box();
-  for (const geode::Box2& box : boxes) all.enlarge(box);
-  const double all_area = all.empty() ? 0 : (all.max.x - all.min.x) * (all.max.y - all.min.y);
-  if (all_area > 0 && std::accumulate(areas.begin(), areas.end(), 0.0) >= kDenseFill * all_area)
-    return union_in_rounds(shapes);
   std::vector<double> sorted = areas;
   std::nth_element(sorted.begin(), sorted.begin() + n / 2, sorted.end());
   const double median = sorted[n / 2];
@@ -476,17 +486,17 @@ Nested<CircleArc> union_of_shapes(const ShapeList& shapes) {
       large_boxes.push_back(boxes[k]);
       large_arcs += shape_arcs(shapes, k);
     }
-  if (large.empty()) return union_along_curve(shapes);
+  if (large.empty()) return union_of_small_shapes(shapes);
   const auto large_tree = geode::new_<geode::BoxTree<geode::Vec2>>(
       geode::RawArray<const geode::Box2>(large_boxes.data(), int(large_boxes.size())), 8);
   for (int k = 0; k < n; k++)
     if (!is_large(k) && box_meets(*large_tree, boxes[k])) near_arcs += shape_arcs(shapes, k);
-  if (near_arcs <= large_arcs) return union_along_curve(shapes);
+  if (near_arcs <= large_arcs) return union_of_small_shapes(shapes);
   const Cover cover(union_of_shapes(subset(shapes, large)));
   std::vector<int> kept;
   for (int k = 0; k < n; k++)
     if (is_large(k) || !cover.holds(boxes[k])) kept.push_back(k);
-  return int(kept.size()) == n ? union_along_curve(shapes) : union_along_curve(subset(shapes, kept));
+  return int(kept.size()) == n ? union_of_small_shapes(shapes) : union_of_small_shapes(subset(shapes, kept));
 }
 
 namespace {
