@@ -312,15 +312,15 @@ std::string designator(int k) {
 }
 
 // A text-heavy silk screen: `parts` part outlines (rectangles with a
-// pin-one dot) 5.5 by 4.5 mm apart, 60 to a row, each with its designator
-// and a value line of small text, as dense boards carry them.
+// pin-one dot) 4 by 3.5 mm apart, 40 to a row, each with its designator
+// above and its value across it, as dense boards carry them.
 std::string silk_text_gerber(int parts) {
   std::string text = "G04 Generated silk screen*\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.15*%\n%ADD11C,0.3*%\n%LPD*%\n";
   std::string body = "D10*\n";
-  const auto corner = [](int k) { return Vec2(5.5 * (k % 60), 4.5 * (k / 60)); };
+  const auto corner = [](int k) { return Vec2(4.0 * (k % 40), 3.5 * (k / 40)); };
   for (int k = 0; k < parts; k++) {
     const Vec2 at = corner(k);
-    const double w = 2.5 + (k % 3), h = 1.6 + 0.4 * (k % 2);
+    const double w = 2.0 + 0.5 * (k % 3), h = 1.4 + 0.3 * (k % 2);
     body += coordinate(at) + "D02*\n" + coordinate(at + Vec2(w, 0)) + "D01*\n" + coordinate(at + Vec2(w, h)) +
             "D01*\n" + coordinate(at + Vec2(0, h)) + "D01*\n" + coordinate(at) + "D01*\n";
     stroke_text(body, designator(k), at + Vec2(0.2, h + 0.3), 1.0, 0);
@@ -331,7 +331,8 @@ std::string silk_text_gerber(int parts) {
   return text + body + "M02*\n";
 }
 
-// A dense assembly drawing as CAD tools write it: every part's body outline
+// A dense assembly drawing as CAD tools write it, parts 5 by 4 mm apart, 40
+// to a row: every part's body outline
 // and the outlines of its pads (thin rectangles), a full circle at pin one,
 // the designator turned with the part, and the designators of every pin
 // pair repeated small inside the body.
@@ -342,10 +343,9 @@ std::string assembly_gerber(int parts) {
     text += coordinate(lo) + "D02*\n" + coordinate(Vec2(hi.x, lo.y)) + "D01*\n" + coordinate(hi) + "D01*\n" +
             coordinate(Vec2(lo.x, hi.y)) + "D01*\n" + coordinate(lo) + "D01*\n";
   };
-  const int columns = int(std::ceil(std::sqrt(parts * 1.6)));
   for (int k = 0; k < parts; k++) {
-    const Vec2 at(6.0 * (k % columns), 6.0 * (k / columns));
-    const int pins = 2 + 2 * (k % 4);
+    const Vec2 at(5.0 * (k % 40), 4.0 * (k / 40));
+    const int pins = 2 + 2 * (k % 3);
     const double w = 1.2 + 0.5 * pins, h = 2.4;
     text += "D10*\n";
     rectangle(at, at + Vec2(w, h));
@@ -375,7 +375,7 @@ BENCHMARK(BM_SilkTextAgainstGerbv)->Arg(1500)->Iterations(1)->Unit(benchmark::kS
 void BM_AssemblyDrawingAgainstGerbv(benchmark::State& state) {
   read_against_gerbv(state, assembly_gerber(int(state.range(0))), Memory::kReported);
 }
-BENCHMARK(BM_AssemblyDrawingAgainstGerbv)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_AssemblyDrawingAgainstGerbv)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Small files that once never finished. Target: each under 2 s of processor
 // time and 300 MB (peak_MB is the process's peak so far: filter one case,
