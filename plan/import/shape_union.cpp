@@ -31,6 +31,8 @@ constexpr int kLeafArcs = 1024;
 // largest weight of a contour, and the arcs of the group.
 constexpr int kMaxLayerWeight = 127;
 constexpr int kGroupArcs = 4096;
+// Unions of neighbouring leaves merged in one operation at each level.
+constexpr size_t kLeafMergeWays = 8;
 // Below this many arcs the unions of a level run on the caller's thread.
 constexpr int kParallelArcs = 20000;
 
@@ -126,13 +128,13 @@ bool box_meets(const geode::BoxTree<geode::Vec2>& tree, const geode::Box2& box) 
 // Below this many contours a merge runs as one operation.
 constexpr int kLocalContours = 16;
 
-// The contours of a region sorted by whether their boxes meet a box of the
-// other region. A region operation only changes contours that meet the other
-// operand, so the rest pass through untouched: a hole of a changed contour
+// The boxes of a region's contours, telling which contours meet another
+// region. A region operation only changes contours that meet the other
+// operands, so the rest pass through untouched: a hole of a changed contour
 // that meets nothing stays a hole of the result, as nothing reaches into it.
 class Localized {
  public:
-  Localized(const Nested<CircleArc>& set) : set_(set) {
+  explicit Localized(const Nested<CircleArc>& set) {
     for (const auto contour : set) boxes_.push_back(loose_arc_box(contour));
     if (!boxes_.empty())
       tree_ = geode::new_<geode::BoxTree<geode::Vec2>>(
@@ -140,26 +142,37 @@ class Localized {
   }
   // Whether the box meets the box of some contour.
   bool meets(const geode::Box2& box) const { return tree_ && box_meets(**tree_, box); }
-  // Contours that meet `other` go to `touching`, the rest to `apart`.
-  void sort(const Localized& other, Nested<CircleArc>& touching, Nested<CircleArc>& apart) const {
-    for (int k = 0; k < set_.size(); k++) (other.meets(boxes_[k]) ? touching : apart).append(set_[k]);
-  }
+  const geode::Box2& box(int k) const { return boxes_[k]; }
 
  private:
-  const Nested<CircleArc>& set_;
   std::vector<geode::Box2> boxes_;
   std::optional<geode::Ref<geode::BoxTree<geode::Vec2>>> tree_;
 };
 
-Nested<CircleArc> united(const Nested<CircleArc>& a, const Nested<CircleArc>& b) {
-  if (a.empty()) return b;
-  if (b.empty()) return a;
-  if (a.size() + b.size() < kLocalContours)
-    return without_straight_joints(geode::split_circle_arcs(geode::concatenate(a, b), 0));
-  const Localized la(a), lb(b);
+// The union of several unions in one operation: contours that meet no
+// contour of another part pass through untouched.
+Nested<CircleArc> united_all(const std::vector<const Nested<CircleArc>*>& parts) {
+  std::vector<const Nested<CircleArc>*> used;
+  int contours = 0;
+  for (const auto* part : parts)
+    if (!part->empty()) used.push_back(part), contours += part->size();
+  if (used.empty()) return {};
+  if (used.size() == 1) return *used[0];
+  if (contours < kLocalContours) {
+    Nested<CircleArc> all;
+    for (const auto* part : used) all.extend(*part);
+    return without_straight_joints(geode::split_circle_arcs(all, 0));
+  }
+  std::vector<Localized> local;
+  local.reserve(used.size());
+  for (const auto* part : used) local.emplace_back(*part);
   Nested<CircleArc> touching, apart;
-  la.sort(lb, touching, apart);
-  lb.sort(la, touching, apart);
+  for (size_t i = 0; i < used.size(); i++)
+    for (int k = 0; k < used[i]->size(); k++) {
+      bool meets = false;
+      for (size_t j = 0; j < used.size() && !meets; j++) meets = j != i && local[j].meets(local[i].box(k));
+      (meets ? touching : apart).append((*used[i])[k]);
+    }
   if (!touching.empty()) apart.extend(without_straight_joints(geode::split_circle_arcs(touching, 0)));
   return apart;
 }
@@ -375,7 +388,9 @@ Nested<CircleArc> union_in_rounds(const ShapeList& shapes) {
       const int s = int((int64_t(k) * stride) % n);
       if (!cover || !cover->holds(shapes, s)) kept.push_back(s);
     }
-    if (!kept.empty()) done = united(done, union_along_curve(subset(shapes, kept)));
+    if (kept.empty()) continue;
+    const Nested<CircleArc> part = union_along_curve(subset(shapes, kept));
+    done = united_all({&done, &part});
   }
   return done;
 }
@@ -553,8 +568,11 @@ Nested<CircleArc> union_along_curve(const ShapeList& shapes) {
     size_t arcs = 0;
     for (const auto& region : level) arcs += region.flat.size();
     if (arcs >= size_t(kParallelArcs)) hand_back_free_pages();
-    level = map_level((level.size() + 1) / 2, arcs >= size_t(kParallelArcs), [&](size_t pair) {
-      return 2 * pair + 1 < level.size() ? united(level[2 * pair], level[2 * pair + 1]) : level[2 * pair];
+    const size_t ways = kLeafMergeWays;
+    level = map_level((level.size() + ways - 1) / ways, arcs >= size_t(kParallelArcs), [&](size_t g) {
+      std::vector<const Nested<CircleArc>*> parts;
+      for (size_t k = g * ways; k < std::min(level.size(), (g + 1) * ways); k++) parts.push_back(&level[k]);
+      return united_all(parts);
     });
   }
   return std::move(level[0]);
