@@ -228,7 +228,8 @@ class Cover {
   // shape is inside when no chord of the area comes within both sagittas of
   // a chord of the shape, no chord of the area starts inside the shape, and
   // a vertex of the shape (then off the area's boundary) lies inside the
-  // area. The margin is far above the rounding of the doubles.
+  // area. The margin, relative to the coordinates, is far above the
+  // rounding of the doubles; what cannot be measured is not held.
   bool holds(const ShapeList& shapes, int s) const {
     if (!tree_) return false;
     std::vector<Chord> own;
@@ -243,6 +244,8 @@ class Cover {
       }
     }
     if (own.empty() || box.empty()) return false;
+    const double margin = kCoverMargin * (1 + std::max({std::abs(box.min.x), std::abs(box.min.y),
+                                                        std::abs(box.max.x), std::abs(box.max.y)}));
     const geode::BoxTree<geode::Vec2>& tree = **tree_;
     std::vector<Chord> parts;
     std::vector<int> stack{tree.root()};
@@ -263,14 +266,14 @@ class Cover {
         if (winding(own, parts.front().from) != 0) return false;
         for (const Chord& edge : parts)
           for (const Chord& o : own)
-            if (segment_distance(edge, o) <= edge.sagitta() + o.sagitta() + kCoverMargin) return false;
+            if (!(segment_distance(edge, o) > edge.sagitta() + o.sagitta() + margin)) return false;
       }
     }
     return winding_of_area(own.front().from) > 0;
   }
 
  private:
-  static constexpr double kCoverMargin = 1e-7;
+  static constexpr double kCoverMargin = 1e-9;
   static constexpr double kFlatBulge = 0.2;
   struct Chord {
     geode::Vec2 from, to;
