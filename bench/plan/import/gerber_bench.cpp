@@ -312,12 +312,14 @@ std::string designator(int k) {
 }
 
 // A text-heavy silk screen: `parts` part outlines (rectangles with a
-// pin-one dot) 4 by 3.5 mm apart, 40 to a row, each with its designator
-// above and its value across it, as dense boards carry them.
-std::string silk_text_gerber(int parts) {
+// pin-one dot) 4 by 3.5 mm apart (times `spacing`), 40 to a row, each with
+// its designator above and its value across it, as dense boards carry them.
+// At half the spacing the text of neighbours overlaps everywhere, as on
+// crowded assembly drawings.
+std::string silk_text_gerber(int parts, double spacing) {
   std::string text = "G04 Generated silk screen*\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.15*%\n%ADD11C,0.3*%\n%LPD*%\n";
   std::string body = "D10*\n";
-  const auto corner = [](int k) { return Vec2(4.0 * (k % 40), 3.5 * (k / 40)); };
+  const auto corner = [&](int k) { return spacing * Vec2(4.0 * (k % 40), 3.5 * (k / 40)); };
   for (int k = 0; k < parts; k++) {
     const Vec2 at = corner(k);
     const double w = 2.0 + 0.5 * (k % 3), h = 1.4 + 0.3 * (k % 2);
@@ -368,9 +370,9 @@ std::string assembly_gerber(int parts) {
 // the same file, with peak memory. Targets: ours / gerbv at most 2, peak
 // memory at most three times the file plus 100 MB.
 void BM_SilkTextAgainstGerbv(benchmark::State& state) {
-  read_against_gerbv(state, silk_text_gerber(int(state.range(0))), Memory::kReported);
+  read_against_gerbv(state, silk_text_gerber(int(state.range(0)), state.range(1) / 100.0), Memory::kReported);
 }
-BENCHMARK(BM_SilkTextAgainstGerbv)->Arg(1500)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SilkTextAgainstGerbv)->Args({1500, 100})->Args({3000, 50})->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_AssemblyDrawingAgainstGerbv(benchmark::State& state) {
   read_against_gerbv(state, assembly_gerber(int(state.range(0))), Memory::kReported);
