@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "geometry/arc_transforms.h"
 
@@ -19,13 +20,9 @@ bool read_file_bytes(const std::string& path, std::string& bytes) {
   if (std::filesystem::is_directory(path, error)) return false;
   std::ifstream file(path, std::ios::binary);
   if (!file) return false;
-  file.seekg(0, std::ios::end);
-  const std::streamoff size = file.tellg();
-  if (size < 0) return false;
-  file.seekg(0, std::ios::beg);
-  bytes.assign(size_t(size), '\0');
-  file.read(bytes.data(), size);
-  return bool(file);
+  // Read to the end rather than to a size asked for first: a pipe has none.
+  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return !file.bad();
 }
 
 }  // namespace qvd

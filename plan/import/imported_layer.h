@@ -30,8 +30,9 @@ constexpr int kInchFlag = 2;
 geode::Nested<geode::CircleArc> convert_layer_units(const geode::Nested<geode::CircleArc>& arcs,
                                                     bool file_in_inch, int flags);
 
-// Reads a whole file as bytes, without line-end translation. False when it
-// cannot be opened or read (a directory, a vanished file).
+// Reads a whole file (or what a pipe gives until it closes) as bytes,
+// without line-end translation. False when it cannot be opened or read (a
+// directory, a vanished file).
 bool read_file_bytes(const std::string& path, std::string& bytes);
 
 }  // namespace qvd

@@ -17,6 +17,7 @@
 #include "documents/BundleKeys.h"
 #include "documents/BundleLogging.h"
 #include "documents/ODocument.h"
+#include "frame/BackgroundWork.h"
 #include "frame/JsonProperties.h"
 #include "libraries/OLaminateLibrary.h"
 #include "libraries/OMillToolLibrary.h"
@@ -352,16 +353,24 @@ bool KorvexBundleLoader::loadPlans(ODocument* document, const QJsonObject& meta)
   // its own: a board finds its own layer files there and no one else's.
   QList<QPair<QJsonObject, QList<QUrl>>> unpacked;
   const QJsonArray plans = meta.value(kPlans).toArray();
-  for (int i = 0; i < plans.size(); ++i) {
-    const QJsonObject element = plans.at(i).toObject();
-    qCDebug(lcBundle) << "Loading plan" << i;
-    const QJsonValue files = element.value(kFiles);
-    if (!plans.at(i).isObject() || (element.contains(kFiles) && !files.isArray()))
-      return fail(QStringLiteral("the description of plan %1 is malformed").arg(i + 1));
-    unpacked.append({element, unpack(files.toArray(), QString::number(i))});
-    if (m_failed)
-      return false;
-  }
+  // Large design files take long to unpack: the progress shows meanwhile,
+  // and the window keeps drawing.
+  document->reportBundleProgress(0, plans.size());
+  const bool allUnpacked = runInBackground([&] {
+    for (int i = 0; i < plans.size(); ++i) {
+      const QJsonObject element = plans.at(i).toObject();
+      qCDebug(lcBundle) << "Loading plan" << i;
+      const QJsonValue files = element.value(kFiles);
+      if (!plans.at(i).isObject() || (element.contains(kFiles) && !files.isArray()))
+        return fail(QStringLiteral("the description of plan %1 is malformed").arg(i + 1));
+      unpacked.append({element, unpack(files.toArray(), QString::number(i))});
+      if (m_failed)
+        return false;
+    }
+    return true;
+  });
+  if (!allUnpacked)
+    return false;
 
   const QJsonArray toolRecords = meta.value(kTools).toArray();
   qCDebug(lcBundle) << "Loading tools" << toolRecords.size();

@@ -3,7 +3,8 @@
 // placement, tool choices, settings and cached programs. Bundles come from
 // anywhere, so names, sizes and kinds of their files are checked: plan files
 // are opened only as local design files, never as bundles or links. Lives for
-// one load; GUI thread only.
+// one load; used on the GUI thread, which hands the unpacking to a worker
+// and waits for it with the window drawing.
 #pragma once
 
 #include <QHash>

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "frame/BackgroundWork.h"
 #include "geometry/arc_transforms.h"
 #include "libraries/OMillToolLibrary.h"
 #include "machine/OMillStock.h"
@@ -179,11 +180,15 @@ bool OPCBPlan::load() {
   BoardRegions board;
   m_loadingWarnings.clear();
   try {
-    board = loadBoard();
-    // An empty outline has no corner to move to the origin, and nothing
-    // would be cut out.
-    if (board.outline.empty())
-      throw std::runtime_error("The board has no outline.");
+    // A large board takes seconds to read: the window keeps drawing.
+    board = runInBackground([this] {
+      BoardRegions read = loadBoard();
+      // An empty outline has no corner to move to the origin, and nothing
+      // would be cut out.
+      if (read.outline.empty())
+        throw std::runtime_error("The board has no outline.");
+      return read;
+    });
   } catch (const std::runtime_error& error) {
     messages()->addMessage(OPlanMessage(OPlanMessage::Failure, QString::fromUtf8(error.what()), this));
     return false;

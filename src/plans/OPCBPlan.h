@@ -131,8 +131,9 @@ class OPCBPlan : public OGeneratedPlan {
  protected:
   OGeneratedPlanner* createPlanner() override;
   // Reads the design file: the regions as seen from the top, not moved to
-  // the origin. Called on the GUI thread; may throw a standard runtime error
-  // whose message is a sentence for the user.
+  // the origin. Called on a worker thread while the GUI thread waits without
+  // user input, so it may read the plan's file names; may throw a standard
+  // runtime error whose message is a sentence for the user.
   virtual BoardRegions loadBoard() = 0;
   // For loadBoard: what a reader skipped or read otherwise, shown as warnings
   // once the load succeeds. `fileName` names the file among several (empty

@@ -94,8 +94,6 @@ bool OPCBPlanner::planFace(BoardSide face, const OPCBPlannerArgs& args, double m
   m_cutBuilder->holes->set(holes);
   m_cutBuilder->trace_clearance->set(args.traceClearance);
   m_cutBuilder->min_trace_tool_radius->set(minTraceToolRadius);
-  if (!updateProgress(base + 10))
-    return false;
 
   qvd::PCBTracePlanner& traces = *m_sides[face].tracePlanner;
   traces.outlines->set(outline);
@@ -107,19 +105,50 @@ bool OPCBPlanner::planFace(BoardSide face, const OPCBPlannerArgs& args, double m
   traces.min_trace_clearance->set(args.traceClearance);
   traces.detail_tool_only_for_isolation->set(!args.useDetailToolEverywhere);
   traces.spindle_start_dwell_time->set(args.spindleStartDwellTime);
+  if (!updateProgress(base + 2))
+    return false;
+
+  // The isolation's parts are pulled one by one, each followed by a report
+  // at the share of a face's time it takes on a large board; a pull that
+  // finds its value computed costs nothing. An empty or oversized board
+  // computes nothing here: the program's pull below says why.
+  const bool plannable = !traces.board_area_value->pull().empty();
+  if (!updateProgress(base + 4))
+    return false;
+  if (plannable) {
+    traces.trace_union_value->pull();
+    if (!updateProgress(base + 7))
+      return false;
+    traces.board_traces_value->pull();
+    traces.drilled_area_value->pull();
+    if (!updateProgress(base + 10))
+      return false;
+  }
+  // Each tool's clearing step: its paths, then what it clears and leaves.
+  const qvd::PCBTracePlanner::Steps& steps = traces.steps->pull();
+  const int stepCount = int(steps.size());
+  constexpr int kStepsShare = 25;
+  for (int k = 0; k < stepCount && plannable; ++k) {
+    steps[size_t(k)]->toolpaths_value->pull();
+    if (!updateProgress(base + 10 + (2 * k + 1) * kStepsShare / (2 * stepCount)))
+      return false;
+    steps[size_t(k)]->unisolated_region_value->pull();
+    if (!updateProgress(base + 10 + (k + 1) * kStepsShare / stepCount))
+      return false;
+  }
   result[Traces].program = qvd::parse_gcode(traces.gcode_value->pull());
   result[Traces].uncut = traces.unisolated_region_value->pull();
-  if (!updateProgress(base + 20))
+  if (!updateProgress(base + 38))
     return false;
 
   SectionPlan holesPlan =
       cutSection(*m_sides[face].interiorProfile, m_cutBuilder->interior_cutouts_value->pull(), args);
-  if (!updateProgress(base + 30))
+  if (!updateProgress(base + 44))
     return false;
 
   SectionPlan outlinePlan =
       cutSection(*m_sides[face].exteriorProfile, m_cutBuilder->exterior_region_value->pull(), args);
-  if (!updateProgress(base + 40))
+  if (!updateProgress(base + 49))
     return false;
 
   result[Holes] = std::move(holesPlan);

@@ -90,8 +90,10 @@ class OPCBPlanner : public OGeneratedPlanner {
 
  public slots:
   // One run: the first face, then the other, each announced by finished.
-  // Progress 1, then 10 … 50 for the first face and 60 … 100 for the
-  // second; a cancel takes effect at those points and ends the run silently.
+  // Progress 1, then rising through 2 … 50 for the first face and 51 … 100
+  // for the second, after each part of the work (a face's isolation in
+  // steps, per tool); a cancel takes effect at those points and ends the
+  // run silently.
   void start(OPCBPlannerArgs args, OPCBPlanner::BoardSide sideToPlanFirst);
 
  signals:

@@ -11,7 +11,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QMetaProperty>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
@@ -118,6 +120,33 @@ bool chooseFile(const QString& path) {
   return false;
 }
 
+// Logs a property's value now and on every change, as it happens.
+class PropertyWatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  PropertyWatcher(QObject* target, const QString& name, const QMetaProperty& property, QObject* parent)
+      : QObject(parent), m_target(target), m_name(name), m_property(property) {
+    // A slot without parameters takes any notify signal.
+    m_connected = bool(connect(target, property.notifySignal(), this,
+                               metaObject()->method(metaObject()->indexOfSlot("log()"))));
+    if (m_connected) log();
+  }
+  bool connected() const { return m_connected; }
+
+ public slots:
+  void log() {
+    if (m_target)
+      qDebug().noquote() << "Test driver:" << m_name << m_property.name() << "=" << m_property.read(m_target).toString();
+  }
+
+ private:
+  QPointer<QObject> m_target;
+  QString m_name;
+  QMetaProperty m_property;
+  bool m_connected = false;
+};
+
 class Driver : public QObject {
  public:
   Driver(QQuickWindow* window, QStringList lines) : QObject(window), m_window(window), m_lines(lines) {}
@@ -175,7 +204,16 @@ class Driver : public QObject {
     if (!target) return fail("no object named " + words[1]), false;
     if (command == "click") {
       auto* item = qobject_cast<QQuickItem*>(target);
-      if (!item || !clickItem(item)) return fail(words[1] + " cannot be clicked (hidden or disabled)"), false;
+      if (!item || !item->isVisible() || !item->isEnabled())
+        return fail(words[1] + " cannot be clicked (hidden or disabled)"), false;
+      // Scheduled first: while work the click starts keeps the window live,
+      // the script goes on, as a person could.
+      continueLater();
+      clickItem(item);
+      return false;
+    }
+    if (command == "watch" && words.size() > 2) {
+      if (!watch(target, words[1], words[2])) return fail("no property " + words[2] + " on " + words[1]), false;
     } else if (command == "type" && words.size() > 2) {
       auto* item = qobject_cast<QQuickItem*>(target);
       if (!item || !typeInto(item, words.mid(2).join(' ')))
@@ -201,6 +239,15 @@ class Driver : public QObject {
     if (done) return continueLater();
     if (m_waitStart.elapsed() > kWaitLimitMs) return fail("gave up waiting: " + words.join(' '));
     QTimer::singleShot(kPollMs, this, [this, words] { waitFor(words); });
+  }
+
+  // Logs each new value of the property from now on.
+  bool watch(QObject* target, const QString& name, const QString& property) {
+    const QMetaObject* type = target->metaObject();
+    const QMetaProperty meta = type->property(type->indexOfProperty(property.toUtf8().constData()));
+    if (!meta.isValid() || !meta.hasNotifySignal()) return false;
+    auto* watcher = new PropertyWatcher(target, name, meta, this);
+    return watcher->connected();
   }
 
   QQuickWindow* m_window;
@@ -251,3 +298,5 @@ void runTestDriverIfRequested(QQuickWindow* window) {
     driver->next();
   }, Qt::QueuedConnection);
 }
+
+#include "TestDriver.moc"

@@ -61,12 +61,16 @@ struct PlannerLog {
   }
 };
 
+// Progress rises after each part of a face's work, the isolation in steps
+// per trace tool, so that a large board's planning never stands still at
+// one value for most of its time.
 TEST(PCBPlannerTest, ProgressStepsAndTheFirstFaceArrivesBeforeHalfway) {
   OPCBPlanner planner;
   PlannerLog log(planner);
   planner.start(boardArgs(smallBoard(true)), OPCBPlanner::Bottom);
-  EXPECT_EQ(log.events, (QStringList{"p1", "p10", "p20", "p30", "p40", "finished 1", "p50", "p60", "p70", "p80",
-                                     "p90", "finished 0", "p100"}));
+  EXPECT_EQ(log.events, (QStringList{"p1",  "p2",  "p4",  "p7",  "p10", "p22", "p35", "p38",
+                                     "p44", "p49", "finished 1", "p50", "p52", "p54", "p57", "p60",
+                                     "p72", "p85", "p88", "p94", "p99", "finished 0", "p100"}));
   for (const auto& [side, plan] : log.sides) {
     SCOPED_TRACE(side);
     EXPECT_FALSE(plan[OPCBPlanner::Traces].program.empty());
@@ -76,6 +80,18 @@ TEST(PCBPlannerTest, ProgressStepsAndTheFirstFaceArrivesBeforeHalfway) {
   EXPECT_FALSE(planner.isPlanning());
 }
 
+TEST(PCBPlannerTest, EachTraceToolsPathsAndClearingAdvanceTheProgress) {
+  OPCBPlanner planner;
+  PlannerLog log(planner);
+  OPCBPlannerArgs args = boardArgs(smallBoard(false));
+  args.traceTools = {make_tool(0.4, 1), make_tool(0.2, 2)};
+  planner.start(args, OPCBPlanner::Top);
+  const int finished = log.events.indexOf("finished 0");
+  ASSERT_GE(finished, 0) << log.events.join(' ').toStdString();
+  EXPECT_EQ(log.events.mid(0, finished),
+            (QStringList{"p1", "p2", "p4", "p7", "p10", "p16", "p22", "p28", "p35", "p38", "p44", "p49"}));
+}
+
 TEST(PCBPlannerTest, ACancelDuringTheFirstFaceDeliversNothing) {
   OPCBPlanner planner;
   PlannerLog log(planner);
@@ -83,7 +99,7 @@ TEST(PCBPlannerTest, ACancelDuringTheFirstFaceDeliversNothing) {
   const auto cancel = geode::listen(*planner.operations(OPCBPlanner::Top).tracePlanner->tools,
                                     [&planner] { planner.requestCancel(); });
   planner.start(boardArgs(smallBoard(true)), OPCBPlanner::Top);
-  EXPECT_EQ(log.events, (QStringList{"p1", "p10", "canceled", "p0"}));
+  EXPECT_EQ(log.events, (QStringList{"p1", "canceled", "p0"}));
   EXPECT_TRUE(log.sides.empty());
 }
 
