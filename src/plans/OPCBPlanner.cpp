@@ -71,18 +71,28 @@ void OPCBPlanner::start(OPCBPlannerArgs args, OPCBPlanner::BoardSide sideToPlanF
   for (const qvd::MachiningProperties& tool : args.traceTools)
     minTraceToolRadius = std::min(minTraceToolRadius, tool.reference_radius);
 
+  // A face's share of the progress follows its copper, which most of the
+  // time goes into: a face without copper is done in a moment.
   const BoardSide faces[] = {sideToPlanFirst, sideToPlanFirst == Top ? Bottom : Top};
-  int base = 0;
-  for (BoardSide face : faces) {
-    if (!planFace(face, args, minTraceToolRadius, base))
+  const auto weight = [&args](BoardSide face) {
+    return 1.0 + double((face == Top ? args.topTraces : args.bottomTraces).total_size());
+  };
+  const double firstShare = weight(faces[0]) / (weight(faces[0]) + weight(faces[1]));
+  const double firstEnd = 1 + 98 * firstShare;
+  const std::pair<double, double> bands[] = {{1, firstEnd}, {firstEnd, 99}};
+  for (int k = 0; k < 2; ++k) {
+    if (!planFace(faces[k], args, minTraceToolRadius, bands[k].first, bands[k].second))
       return;
-    base += 50;
-    if (!updateProgress(base))
+    if (!updateProgress(k == 0 ? int(bands[k].second) : 100))
       return;
   }
 }
 
-bool OPCBPlanner::planFace(BoardSide face, const OPCBPlannerArgs& args, double minTraceToolRadius, int base) {
+bool OPCBPlanner::planFace(BoardSide face, const OPCBPlannerArgs& args, double minTraceToolRadius, double from,
+                           double to) {
+  // After each part of the work, its end as a share of the face's time on
+  // a large board (measured: the clearing steps take most of it).
+  const auto reached = [this, from, to](double share) { return updateProgress(int(from + (to - from) * share)); };
   BoardSidePlan result;
   const bool bottom = face == Bottom;
   const Region copper = bottom ? turnedOver(args.bottomTraces) : args.topTraces;
@@ -105,51 +115,47 @@ bool OPCBPlanner::planFace(BoardSide face, const OPCBPlannerArgs& args, double m
   traces.min_trace_clearance->set(args.traceClearance);
   traces.detail_tool_only_for_isolation->set(!args.useDetailToolEverywhere);
   traces.spindle_start_dwell_time->set(args.spindleStartDwellTime);
-  if (!updateProgress(base + 2))
+  if (!reached(0.02))
     return false;
 
-  // The isolation's parts are pulled one by one, each followed by a report
-  // at the share of a face's time it takes on a large board; a pull that
-  // finds its value computed costs nothing. An empty or oversized board
-  // computes nothing here: the program's pull below says why.
+  // The isolation's parts are pulled one by one; a pull that finds its
+  // value computed costs nothing. An empty board computes nothing here:
+  // the program's pull below says why it cannot be planned.
   const bool plannable = !traces.board_area_value->pull().empty();
-  if (!updateProgress(base + 4))
+  if (!reached(0.06))
     return false;
   if (plannable) {
     traces.trace_union_value->pull();
-    if (!updateProgress(base + 7))
+    if (!reached(0.10))
       return false;
     traces.board_traces_value->pull();
     traces.drilled_area_value->pull();
-    if (!updateProgress(base + 10))
+    if (!reached(0.14))
       return false;
   }
-  // Each tool's clearing step: its paths, then what it clears and leaves.
+  // Each tool's step: its paths, then what it clears and leaves.
   const qvd::PCBTracePlanner::Steps& steps = traces.steps->pull();
-  const int stepCount = int(steps.size());
-  constexpr int kStepsShare = 25;
-  for (int k = 0; k < stepCount && plannable; ++k) {
-    steps[size_t(k)]->toolpaths_value->pull();
-    if (!updateProgress(base + 10 + (2 * k + 1) * kStepsShare / (2 * stepCount)))
+  const double stepShare = 0.76 / double(std::max<size_t>(1, steps.size()));
+  for (size_t k = 0; k < steps.size() && plannable; ++k) {
+    steps[k]->toolpaths_value->pull();
+    if (!reached(0.14 + stepShare * (double(k) + 0.2)))
       return false;
-    steps[size_t(k)]->unisolated_region_value->pull();
-    if (!updateProgress(base + 10 + (k + 1) * kStepsShare / stepCount))
+    steps[k]->unisolated_region_value->pull();
+    if (!reached(0.14 + stepShare * double(k + 1)))
       return false;
   }
   result[Traces].program = qvd::parse_gcode(traces.gcode_value->pull());
   result[Traces].uncut = traces.unisolated_region_value->pull();
-  if (!updateProgress(base + 38))
+  if (!reached(0.94))
     return false;
 
   SectionPlan holesPlan =
       cutSection(*m_sides[face].interiorProfile, m_cutBuilder->interior_cutouts_value->pull(), args);
-  if (!updateProgress(base + 44))
+  if (!reached(0.97))
     return false;
 
   SectionPlan outlinePlan =
       cutSection(*m_sides[face].exteriorProfile, m_cutBuilder->exterior_region_value->pull(), args);
-  if (!updateProgress(base + 49))
-    return false;
 
   result[Holes] = std::move(holesPlan);
   result[Outline] = std::move(outlinePlan);

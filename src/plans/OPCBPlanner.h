@@ -90,10 +90,10 @@ class OPCBPlanner : public OGeneratedPlanner {
 
  public slots:
   // One run: the first face, then the other, each announced by finished.
-  // Progress 1, then rising through 2 … 50 for the first face and 51 … 100
-  // for the second, after each part of the work (a face's isolation in
-  // steps, per tool); a cancel takes effect at those points and ends the
-  // run silently.
+  // Progress 1, then rising after each part of a face's work (its
+  // isolation per trace tool), a face's share of the way following its
+  // copper, and 100 at the end; a cancel takes effect at those points and
+  // ends the run silently.
   void start(OPCBPlannerArgs args, OPCBPlanner::BoardSide sideToPlanFirst);
 
  signals:
@@ -101,7 +101,8 @@ class OPCBPlanner : public OGeneratedPlanner {
 
  private:
   // False when a cancel stopped the run.
-  bool planFace(BoardSide face, const OPCBPlannerArgs& args, double minTraceToolRadius, int base);
+  // Reports progress rising from `from` towards `to` as the work goes.
+  bool planFace(BoardSide face, const OPCBPlannerArgs& args, double minTraceToolRadius, double from, double to);
   SectionPlan cutSection(qvd::ProfileOperation& profile, const geode::Nested<geode::CircleArc>& contours,
                          const OPCBPlannerArgs& args);
 

@@ -4,7 +4,9 @@
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -61,16 +63,36 @@ struct PlannerLog {
   }
 };
 
+// The progress values of the events from..to (indices), in order.
+std::vector<int> progressBetween(const QStringList& events, int from, int to) {
+  std::vector<int> values;
+  for (int i = from; i < to; ++i)
+    if (events[i].startsWith('p')) values.push_back(events[i].mid(1).toInt());
+  return values;
+}
+
 // Progress rises after each part of a face's work, the isolation in steps
 // per trace tool, so that a large board's planning never stands still at
-// one value for most of its time.
+// one value for most of its time; a face's share follows its copper.
 TEST(PCBPlannerTest, ProgressStepsAndTheFirstFaceArrivesBeforeHalfway) {
   OPCBPlanner planner;
   PlannerLog log(planner);
+  // The bottom has less copper than the top.
   planner.start(boardArgs(smallBoard(true)), OPCBPlanner::Bottom);
-  EXPECT_EQ(log.events, (QStringList{"p1",  "p2",  "p4",  "p7",  "p10", "p22", "p35", "p38",
-                                     "p44", "p49", "finished 1", "p50", "p52", "p54", "p57", "p60",
-                                     "p72", "p85", "p88", "p94", "p99", "finished 0", "p100"}));
+  const QStringList& events = log.events;
+  const int first = events.indexOf("finished 1"), second = events.indexOf("finished 0");
+  ASSERT_TRUE(first > 0 && second > first) << events.join(' ').toStdString();
+  EXPECT_EQ(events.first(), "p1");
+  EXPECT_EQ(events.last(), "p100");
+  const std::vector<int> all = progressBetween(events, 0, events.size());
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end())) << events.join(' ').toStdString();
+  // Parts of each face: set-up, board, union, copper on the board, the
+  // tool's paths and clearing, program, holes.
+  EXPECT_EQ(progressBetween(events, 1, first).size(), 8u) << events.join(' ').toStdString();
+  EXPECT_EQ(progressBetween(events, first, second).size(), 9u) << events.join(' ').toStdString();
+  const std::vector<int> secondFace = progressBetween(events, first, second);
+  EXPECT_LT(secondFace.front(), 50);
+  EXPECT_GT(secondFace.back() - secondFace.front(), 40) << "the top's clearing moves the bar most";
   for (const auto& [side, plan] : log.sides) {
     SCOPED_TRACE(side);
     EXPECT_FALSE(plan[OPCBPlanner::Traces].program.empty());
@@ -80,16 +102,25 @@ TEST(PCBPlannerTest, ProgressStepsAndTheFirstFaceArrivesBeforeHalfway) {
   EXPECT_FALSE(planner.isPlanning());
 }
 
-TEST(PCBPlannerTest, EachTraceToolsPathsAndClearingAdvanceTheProgress) {
-  OPCBPlanner planner;
-  PlannerLog log(planner);
-  OPCBPlannerArgs args = boardArgs(smallBoard(false));
-  args.traceTools = {make_tool(0.4, 1), make_tool(0.2, 2)};
-  planner.start(args, OPCBPlanner::Top);
-  const int finished = log.events.indexOf("finished 0");
-  ASSERT_GE(finished, 0) << log.events.join(' ').toStdString();
-  EXPECT_EQ(log.events.mid(0, finished),
-            (QStringList{"p1", "p2", "p4", "p7", "p10", "p16", "p22", "p28", "p35", "p38", "p44", "p49"}));
+// Each trace tool's paths and clearing are a report each; a face without
+// copper (the bottom of a one-sided board) takes little of the way.
+TEST(PCBPlannerTest, EachTraceToolAdvancesTheProgressAndACopperlessFaceTakesLittle) {
+  for (int toolCount : {1, 2, 3}) {
+    SCOPED_TRACE(toolCount);
+    OPCBPlanner planner;
+    PlannerLog log(planner);
+    OPCBPlannerArgs args = boardArgs(smallBoard(false));
+    args.traceTools = {};
+    for (int k = 0; k < toolCount; ++k) args.traceTools.append(make_tool(0.4 / (k + 1), k + 1));
+    planner.start(args, OPCBPlanner::Top);
+    const int finished = log.events.indexOf("finished 0");
+    ASSERT_GE(finished, 0) << log.events.join(' ').toStdString();
+    const std::vector<int> topFace = progressBetween(log.events, 1, finished);
+    EXPECT_EQ(int(topFace.size()), 6 + 2 * toolCount) << log.events.join(' ').toStdString();
+    EXPECT_TRUE(std::adjacent_find(topFace.begin(), topFace.end(), std::greater_equal<int>()) == topFace.end())
+        << "every report moves the bar: " << log.events.join(' ').toStdString();
+    EXPECT_GE(log.events.value(finished + 1).mid(1).toInt(), 90) << log.events.join(' ').toStdString();
+  }
 }
 
 TEST(PCBPlannerTest, ACancelDuringTheFirstFaceDeliversNothing) {

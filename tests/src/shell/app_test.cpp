@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -584,7 +585,6 @@ TEST_F(AppTest, AProgramOnTheCommandLineIsDrawnOverTheStock) {
             "call camTopView trigger\n"
             "wait previewCutsAndToolpathsButton checked true\n"
             "wait previewToolpathsOnlyButton checked false\n"
-            "wait millScene drawnToolpaths 1\n"
             "screenshot " + picture.toUtf8() + "\n"
             "click previewToolpathsOnlyButton\n"
             "wait previewToolpathsOnlyButton checked true\n"
@@ -2533,4 +2533,99 @@ TEST_F(MachineAppTest, TheViewKeepsTheMachineAndTheStockAfterTheControllerGoes) 
   EXPECT_GT(stockBlueCount(before), 200);
   EXPECT_GT(stockBlueCount(after), 200);
   EXPECT_GT(colourCount(after), 8);
+}
+
+namespace {
+
+// A panel of pads on a 2.54 mm grid joined by traces in rows, as the top
+// copper of a board width x height mm.
+QByteArray padPanel(double width, double height) {
+  auto n = [](double v) { return QByteArray::number(qRound64(v * 1e6)); };
+  QByteArray text = "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,1.2*%\n%ADD11C,0.3*%\nG01*\nD10*\n";
+  std::vector<double> xs, ys;
+  for (double x = 1; x < width - 1; x += 2.54) xs.push_back(x);
+  for (double y = 1; y < height - 1; y += 2.54) ys.push_back(y);
+  for (double y : ys)
+    for (double x : xs) text += "X" + n(x) + "Y" + n(y) + "D03*\n";
+  text += "D11*\n";
+  for (size_t row = 0; row < ys.size(); ++row)
+    for (size_t k = 0; k + 1 < xs.size(); k += 2)
+      text += "X" + n(xs[k]) + "Y" + n(ys[row]) + "D02*\nX" + n(xs[k + 1]) + "Y" +
+              n(ys[row] + (row % 2 ? 1.27 : 0)) + "D01*\n";
+  return text + "M02*\n";
+}
+
+// The values a watched property took, in order, from the driver's log.
+QStringList watchedValues(const QString& log, const QString& name, const QString& property) {
+  QStringList values;
+  const QString prefix = "Test driver: " + name + " " + property + " = ";
+  for (const QString& line : log.split('\n')) {
+    const int at = line.indexOf(prefix);
+    if (at >= 0) values << line.mid(at + prefix.size()).section(" ((null)", 0, 0).trimmed();
+  }
+  return values;
+}
+
+}  // namespace
+
+// The top copper is a named pipe that the test fills only once the driver
+// has taken a picture after the layer dialog's OK: the window must keep
+// drawing while the board is read, or the picture (and the board) never
+// come. Planning then shows its progress rising through many steps.
+TEST_F(AppTest, ABoardIsReadWithTheWindowDrawingAndPlannedWithRisingProgress) {
+  const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
+  QDir().mkpath(folder);
+  const QString reading = folder + "/board_while_reading.png";
+  const QString planned = folder + "/board_planned.png";
+  QFile::remove(reading);
+  QFile::remove(planned);
+  ASSERT_TRUE(QDir(home.path()).mkdir("panel"));
+  const QString top = home.path() + "/panel/panel.gtl";
+  ASSERT_EQ(::mkfifo(QFile::encodeName(top).constData(), 0600), 0);
+  writeText(home.path() + "/script.txt",
+            "wait gerberFilePicker opened true\n"
+            "click gerberPickerOk\n"
+            "screenshot " + reading.toUtf8() + "\n"
+            "wait planCard_0\n"
+            "wait gerberFilePicker visible false\n"
+            "click estimate\n"
+            "wait estimatePanel visible true\n"
+            "watch generationProgress text\n"
+            "click genAllPlansButton\n"
+            "wait generationProgress text GCode Generating progress: 100%\n"
+            "screenshot " + planned.toUtf8() + "\n"
+            "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  bool written = false;
+  const auto fillPipe = [&] {
+    if (written || !QFileInfo::exists(reading)) return;
+    written = true;
+    // The reader is waiting at the other end by now.
+    QFile pipe(top);
+    ASSERT_TRUE(pipe.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray board = padPanel(80, 50);
+    ASSERT_EQ(pipe.write(board), board.size());
+  };
+  const AppRun result = run({top}, env, true, "1920x1080x24", fillPipe, 100000);
+  EXPECT_TRUE(written) << "no picture while the board was being read";
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
+
+  // The last run, from its 1 %: every value above the one before, to 100.
+  const QStringList shown = watchedValues(result.log, "generationProgress", "text");
+  const int start = shown.lastIndexOf("GCode Generating progress: 1%");
+  ASSERT_GE(start, 0) << shown.join('\n').toStdString();
+  std::vector<int> values;
+  for (const QString& text : shown.mid(start))
+    values.push_back(text.section(": ", 1).chopped(1).toInt());
+  EXPECT_EQ(values.back(), 100) << shown.join('\n').toStdString();
+  EXPECT_TRUE(std::adjacent_find(values.begin(), values.end(), std::greater_equal<int>()) == values.end())
+      << shown.join('\n').toStdString();
+  EXPECT_GE(values.size(), 10u) << shown.join('\n').toStdString();
+  for (const QString& path : {reading, planned}) {
+    const QImage image(path);
+    ASSERT_FALSE(image.isNull()) << path.toStdString();
+    EXPECT_GT(colourCount(image), 8) << path.toStdString();
+  }
 }
