@@ -2629,3 +2629,51 @@ TEST_F(AppTest, ABoardIsReadWithTheWindowDrawingAndPlannedWithRisingProgress) {
     EXPECT_GT(colourCount(image), 8) << path.toStdString();
   }
 }
+
+// A bundle of many plans opens behind its progress dialog, which counts
+// every plan in turn and closes when the last one is listed.
+TEST_F(AppTest, ABundleOfManyPlansOpensBehindItsProgressDialog) {
+  const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
+  QDir().mkpath(folder);
+  const QString during = folder + "/bundle_opening.png";
+  const QString opened = folder + "/bundle_opened.png";
+  QFile::remove(during);
+  QFile::remove(opened);
+  constexpr int kPlans = 20;
+  QProcess zip;
+  zip.setWorkingDirectory(home.path());
+  zip.start("python3", {"-c",
+                        "import json, zipfile\n"
+                        "n = " + QString::number(kPlans) + "\n"
+                        "with zipfile.ZipFile('many.kxp', 'w') as z:\n"
+                        "  for i in range(n):\n"
+                        "    z.writestr('plan-files/part%d.gcode' % i,\n"
+                        "               'G21 G90\\nT1 M6\\nM3 S10000\\n' +\n"
+                        "               ''.join('G1 X%d Y%d Z-0.1 F300\\n' % (k % 20, k // 20) for k in range(200)) + 'M30\\n')\n"
+                        "  z.writestr('meta.json', json.dumps({'version': 1, 'plans': [\n"
+                        "    {'files': ['part%d.gcode' % i]} for i in range(n)]}))\n"});
+  ASSERT_TRUE(zip.waitForFinished(30000));
+  ASSERT_EQ(zip.exitCode(), 0) << zip.readAllStandardError().toStdString();
+  writeText(home.path() + "/script.txt",
+            "watch bundleProgressText text\n"
+            "screenshot " + during.toUtf8() + "\n"
+            "wait planCard_" + QByteArray::number(kPlans - 1) + "\n"
+            "wait bundleProgressDialog visible false\n"
+            "screenshot " + opened.toUtf8() + "\n"
+            "quit\n");
+  QProcessEnvironment env = windowEnvironment();
+  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  const AppRun result = run({home.path() + "/many.kxp"}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
+  // Watched before the bundle opens: each plan counted in turn, then closed.
+  QStringList expected{"Making plan 0 of 0\u2026"};
+  for (int k = 1; k <= kPlans; ++k) expected << QString("Making plan %1 of %2\u2026").arg(k).arg(kPlans);
+  expected << "Making plan 0 of 0\u2026";
+  EXPECT_EQ(watchedValues(result.log, "bundleProgressText", "text"), expected) << result.log.toStdString();
+  for (const QString& path : {during, opened}) {
+    const QImage image(path);
+    ASSERT_FALSE(image.isNull()) << path.toStdString();
+    EXPECT_GT(colourCount(image), 8) << path.toStdString();
+  }
+}
