@@ -382,7 +382,9 @@ bool KorvexBundleLoader::loadPlans(ODocument* document, const QJsonObject& meta)
   }
 
   for (int i = 0; i < unpacked.size(); ++i) {
-    document->reportBundleProgress(i, unpacked.size());
+    // The first plan's count went out before the unpacking.
+    if (i > 0)
+      document->reportBundleProgress(i, unpacked.size());
     const auto& [element, urls] = unpacked.at(i);
     qCDebug(lcBundle) << "unpacked plans" << urls;
     if (urls.isEmpty())
