@@ -3,8 +3,10 @@
 #include <QHash>
 #include <QMap>
 #include <cctype>
+#include <optional>
 #include <string_view>
 
+#include "frame/BackgroundWork.h"
 #include "libraries/OMillToolLibrary.h"
 #include "motion/gcode_parser.h"
 
@@ -113,10 +115,17 @@ QByteArray OGCodePlan::rewriteOlderExport(const QByteArray& data) {
 
 bool OGCodePlan::load() {
   setProgress(0);
-  const QByteArray bytes = readFileBytes(fileUrl());
+  const QUrl url = fileUrl();
+  // A long program takes a while to read and parse: the window keeps drawing.
+  std::optional<ParsedProgram> parsed = runInBackground([url]() -> std::optional<ParsedProgram> {
+    const QByteArray bytes = readFileBytes(url);
+    if (bytes.isEmpty())
+      return std::nullopt;
+    return parseProgram(bytes);
+  });
   bool loaded = false;
-  if (!bytes.isEmpty()) {
-    loaded = loadFromByteArray(bytes);
+  if (parsed) {
+    loaded = takeProgram(std::move(*parsed));
   } else {
     m_skippedLineMessages.clear();
     clearWorkplans();
@@ -126,12 +135,19 @@ bool OGCodePlan::load() {
   return loaded;
 }
 
-bool OGCodePlan::loadFromByteArray(const QByteArray& data) {
-  const QByteArray text = isOlderExport(data) ? rewriteOlderExport(data) : data;
-  std::vector<qvd::LineReport> reports;
-  std::vector<qvd::GCodeBlock> blocks =
-      qvd::parse_gcode(std::string_view(text.constData(), size_t(text.size())), nullptr, &reports);
+bool OGCodePlan::loadFromByteArray(const QByteArray& data) { return takeProgram(parseProgram(data)); }
 
+OGCodePlan::ParsedProgram OGCodePlan::parseProgram(const QByteArray& data) {
+  const QByteArray text = isOlderExport(data) ? rewriteOlderExport(data) : data;
+  ParsedProgram parsed;
+  parsed.blocks =
+      qvd::parse_gcode(std::string_view(text.constData(), size_t(text.size())), nullptr, &parsed.reports);
+  return parsed;
+}
+
+bool OGCodePlan::takeProgram(ParsedProgram parsed) {
+  std::vector<qvd::GCodeBlock>& blocks = parsed.blocks;
+  const std::vector<qvd::LineReport>& reports = parsed.reports;
   m_skippedLineMessages.clear();
   int skipped = 0;
   for (const qvd::LineReport& report : reports) {

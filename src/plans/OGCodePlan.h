@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <vector>
 
+#include "motion/gcode_parser.h"
 #include "plans/OPlan.h"
 
 class OGCodePlan : public OPlan {
@@ -13,7 +15,8 @@ class OGCodePlan : public OPlan {
  public:
   explicit OGCodePlan(QObject* parent = nullptr);
 
-  // Reads fileUrl; false for an empty or unreadable file.
+  // Reads and parses fileUrl on a worker thread; false for an empty or
+  // unreadable file.
   bool load() override;
   // Always true; a program without blocks leaves the plan without workplans.
   bool loadFromByteArray(const QByteArray& data);
@@ -28,6 +31,15 @@ class OGCodePlan : public OPlan {
   void recalculateWarnings() override;
 
  private:
+  struct ParsedProgram {
+    std::vector<qvd::GCodeBlock> blocks;
+    std::vector<qvd::LineReport> reports;
+  };
+  // Any thread.
+  static ParsedProgram parseProgram(const QByteArray& data);
+  // The parsed program's workplans, tools and skipped lines become the plan's.
+  bool takeProgram(ParsedProgram parsed);
+
   // Lines the parser dropped, told to the user with the other messages.
   QList<OPlanMessage> m_skippedLineMessages;
 };

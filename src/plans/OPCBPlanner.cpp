@@ -156,6 +156,8 @@ bool OPCBPlanner::planFace(BoardSide face, const OPCBPlannerArgs& args, double m
 
   SectionPlan outlinePlan =
       cutSection(*m_sides[face].exteriorProfile, m_cutBuilder->exterior_region_value->pull(), args);
+  if (!reached(0.99))
+    return false;
 
   result[Holes] = std::move(holesPlan);
   result[Outline] = std::move(outlinePlan);

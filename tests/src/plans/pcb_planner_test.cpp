@@ -87,9 +87,9 @@ TEST(PCBPlannerTest, ProgressStepsAndTheFirstFaceArrivesBeforeHalfway) {
   const std::vector<int> all = progressBetween(events, 0, events.size());
   EXPECT_TRUE(std::is_sorted(all.begin(), all.end())) << events.join(' ').toStdString();
   // Parts of each face: set-up, board, union, copper on the board, the
-  // tool's paths and clearing, program, holes.
-  EXPECT_EQ(progressBetween(events, 1, first).size(), 8u) << events.join(' ').toStdString();
-  EXPECT_EQ(progressBetween(events, first, second).size(), 9u) << events.join(' ').toStdString();
+  // tool's paths and clearing, program, holes, outline.
+  EXPECT_EQ(progressBetween(events, 1, first).size(), 9u) << events.join(' ').toStdString();
+  EXPECT_EQ(progressBetween(events, first, second).size(), 10u) << events.join(' ').toStdString();
   const std::vector<int> secondFace = progressBetween(events, first, second);
   EXPECT_LT(secondFace.front(), 50);
   EXPECT_GT(secondFace.back() - secondFace.front(), 40) << "the top's clearing moves the bar most";
@@ -116,7 +116,7 @@ TEST(PCBPlannerTest, EachTraceToolAdvancesTheProgressAndACopperlessFaceTakesLitt
     const int finished = log.events.indexOf("finished 0");
     ASSERT_GE(finished, 0) << log.events.join(' ').toStdString();
     const std::vector<int> topFace = progressBetween(log.events, 1, finished);
-    EXPECT_EQ(int(topFace.size()), 6 + 2 * toolCount) << log.events.join(' ').toStdString();
+    EXPECT_EQ(int(topFace.size()), 7 + 2 * toolCount) << log.events.join(' ').toStdString();
     EXPECT_TRUE(std::adjacent_find(topFace.begin(), topFace.end(), std::greater_equal<int>()) == topFace.end())
         << "every report moves the bar: " << log.events.join(' ').toStdString();
     EXPECT_GE(log.events.value(finished + 1).mid(1).toInt(), 90) << log.events.join(' ').toStdString();
