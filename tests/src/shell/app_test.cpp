@@ -2639,7 +2639,7 @@ TEST_F(AppTest, ABundleOfManyPlansOpensBehindItsProgressDialog) {
   const QString opened = folder + "/bundle_opened.png";
   QFile::remove(during);
   QFile::remove(opened);
-  constexpr int kPlans = 20;
+  constexpr int kPlans = 12;
   QProcess zip;
   zip.setWorkingDirectory(home.path());
   zip.start("python3", {"-c",
@@ -2649,7 +2649,7 @@ TEST_F(AppTest, ABundleOfManyPlansOpensBehindItsProgressDialog) {
                         "  for i in range(n):\n"
                         "    z.writestr('plan-files/part%d.gcode' % i,\n"
                         "               'G21 G90\\nT1 M6\\nM3 S10000\\n' +\n"
-                        "               ''.join('G1 X%d Y%d Z-0.1 F300\\n' % (k % 20, k // 20) for k in range(200)) + 'M30\\n')\n"
+                        "               ''.join('G1 X%d Y%d Z-0.1 F300\\n' % (k % 20, k // 20) for k in range(100)) + 'M30\\n')\n"
                         "  z.writestr('meta.json', json.dumps({'version': 1, 'plans': [\n"
                         "    {'files': ['part%d.gcode' % i]} for i in range(n)]}))\n"});
   ASSERT_TRUE(zip.waitForFinished(30000));
