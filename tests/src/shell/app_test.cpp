@@ -2573,12 +2573,8 @@ QStringList watchedValues(const QString& log, const QString& name, const QString
 // drawing while the board is read, or the picture (and the board) never
 // come. Planning then shows its progress rising through many steps.
 TEST_F(AppTest, ABoardIsReadWithTheWindowDrawingAndPlannedWithRisingProgress) {
-  const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
-  QDir().mkpath(folder);
-  const QString reading = folder + "/board_while_reading.png";
-  const QString planned = folder + "/board_planned.png";
-  QFile::remove(reading);
-  QFile::remove(planned);
+  const QString reading = picturePath("board_while_reading.png");
+  const QString planned = picturePath("board_planned.png");
   ASSERT_TRUE(QDir(home.path()).mkdir("panel"));
   const QString top = home.path() + "/panel/panel.gtl";
   ASSERT_EQ(::mkfifo(QFile::encodeName(top).constData(), 0600), 0);
@@ -2595,8 +2591,7 @@ TEST_F(AppTest, ABoardIsReadWithTheWindowDrawingAndPlannedWithRisingProgress) {
             "wait generationProgress text GCode Generating progress: 100%\n"
             "screenshot " + planned.toUtf8() + "\n"
             "quit\n");
-  QProcessEnvironment env = windowEnvironment();
-  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  QProcessEnvironment env = drivenEnvironment();
   bool written = false;
   const auto fillPipe = [&] {
     if (written || !QFileInfo::exists(reading)) return;
@@ -2633,12 +2628,8 @@ TEST_F(AppTest, ABoardIsReadWithTheWindowDrawingAndPlannedWithRisingProgress) {
 // A bundle of many plans opens behind its progress dialog, which counts
 // every plan in turn and closes when the last one is listed.
 TEST_F(AppTest, ABundleOfManyPlansOpensBehindItsProgressDialog) {
-  const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
-  QDir().mkpath(folder);
-  const QString during = folder + "/bundle_opening.png";
-  const QString opened = folder + "/bundle_opened.png";
-  QFile::remove(during);
-  QFile::remove(opened);
+  const QString during = picturePath("bundle_opening.png");
+  const QString opened = picturePath("bundle_opened.png");
   constexpr int kPlans = 12;
   QProcess zip;
   zip.setWorkingDirectory(home.path());
@@ -2661,8 +2652,7 @@ TEST_F(AppTest, ABundleOfManyPlansOpensBehindItsProgressDialog) {
             "wait bundleProgressDialog visible false\n"
             "screenshot " + opened.toUtf8() + "\n"
             "quit\n");
-  QProcessEnvironment env = windowEnvironment();
-  env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+  QProcessEnvironment env = drivenEnvironment();
   const AppRun result = run({home.path() + "/many.kxp"}, env, true, "1920x1080x24");
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
