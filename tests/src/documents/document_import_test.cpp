@@ -2,6 +2,7 @@
 // first, the exact sentences of every refusal, and the laminate rules.
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -242,12 +243,17 @@ TEST_F(DocumentImportTest, ADownloadTakesItsPlaceholdersRowWithTheToolsItsMetada
                 {},
                 false});
 
+  // The rows as each plan is listed: the download may arrive while the last
+  // file is read, the window live.
+  QHash<OPlan*, int> listedAt;
+  QObject::connect(&document, &ODocument::planAdded,
+                   [&](OPlan* plan) { listedAt.insert(plan, document.plans()->indexOfItem(plan)); });
   OPlan* first = document.importFile(write("a.nc"));
   OPlan* placeholder = document.importFile(server.url("/design.json"));
+  QPointer<OPlan> watched(placeholder);
   OPlan* last = document.importFile(write("c.nc"));
   ASSERT_TRUE(first && placeholder && last);
-  EXPECT_EQ(document.plans()->indexOfItem(placeholder), 1);
-  QPointer<OPlan> watched(placeholder);
+  EXPECT_EQ(listedAt.value(placeholder, -1), 1);
 
   ASSERT_TRUE(pumpUntil([&] { return document.plans()->indexOfItem(placeholder) < 0; }, 10000));
   ASSERT_EQ(document.plans()->count(), 3);
