@@ -6,6 +6,7 @@
 #include <exception>
 #include <utility>
 
+#include "frame/BackgroundWork.h"
 #include "geode/exact/split.h"
 #include "geometry/arc_transforms.h"
 #include "geometry/polygon_helpers.h"
@@ -185,10 +186,17 @@ void OSVGPlan::setGenerateDebugOutput(bool on) {
 
 bool OSVGPlan::load() {
   setProgress(0);
-  const QByteArray bytes = readFileBytes(fileUrl());
-  m_readFailed = bytes.isEmpty();
+  const QUrl url = fileUrl();
+  // A large drawing takes a while to read and parse: the window keeps drawing.
+  std::unique_ptr<qvd::Svg::Document> read = runInBackground([url]() -> std::unique_ptr<qvd::Svg::Document> {
+    const QByteArray bytes = readFileBytes(url);
+    if (bytes.isEmpty())
+      return nullptr;
+    return std::make_unique<qvd::Svg::Document>(qvd::Svg::read_svg_data(bytes.constData(), bytes.size()));
+  });
+  m_readFailed = !read;
   if (!m_readFailed) {
-    loadSVGData(bytes);
+    takeDocument(std::move(read));
     schedulePlan();
   } else {
     clearWorkplans();
@@ -203,12 +211,16 @@ bool OSVGPlan::load() {
 }
 
 bool OSVGPlan::loadSVGData(const QByteArray& bytes) {
-  m_document = std::make_unique<qvd::Svg::Document>(qvd::Svg::read_svg_data(bytes.constData(), bytes.size()));
+  takeDocument(std::make_unique<qvd::Svg::Document>(qvd::Svg::read_svg_data(bytes.constData(), bytes.size())));
+  return true;
+}
+
+void OSVGPlan::takeDocument(std::unique_ptr<qvd::Svg::Document> document) {
+  m_document = std::move(document);
   resetDesignCaches();
   fitToStock();
   recalculateG55FromLoaded();
   rebuildPageBoxMarker();
-  return true;
 }
 
 void OSVGPlan::resetDesignCaches() {

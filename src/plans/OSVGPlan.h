@@ -73,6 +73,7 @@ class OSVGPlan : public OGeneratedPlan {
 
   // Parses the bytes into a new document (a reader error stays in it and
   // becomes a warning), fits it to the stock and places it; always true.
+  // load() reads and parses the file on a worker thread instead.
   bool loadSVGData(const QByteArray& bytes);
   // The design upright, moved to (0, 0) and scaled; empty without a document.
   OSVGPlannerGeometry plannerGeometry();
@@ -143,6 +144,8 @@ class OSVGPlan : public OGeneratedPlan {
   OGeneratedPlanner* createPlanner() override;
 
  private:
+  // Makes the parsed document the plan's, fitted to the stock and placed.
+  void takeDocument(std::unique_ptr<qvd::Svg::Document> document);
   using Region = geode::Nested<geode::CircleArc>;
 
   void markStaleAndSchedule();
