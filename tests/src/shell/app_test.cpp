@@ -2630,7 +2630,7 @@ TEST_F(AppTest, ABoardIsReadWithTheWindowDrawingAndPlannedWithRisingProgress) {
 TEST_F(AppTest, ABundleOfManyPlansOpensBehindItsProgressDialog) {
   const QString during = picturePath("bundle_opening.png");
   const QString opened = picturePath("bundle_opened.png");
-  constexpr int kPlans = 12;
+  constexpr int kPlans = 30;
   QProcess zip;
   zip.setWorkingDirectory(home.path());
   zip.start("python3", {"-c",
