@@ -2582,10 +2582,10 @@ TEST_F(AppTest, ABoardIsReadWithTheWindowDrawingAndPlannedWithRisingProgress) {
             "wait gerberFilePicker opened true\n"
             "click gerberPickerOk\n"
             "screenshot " + reading.toUtf8() + "\n"
-            "wait planCard_0\n"
             "wait gerberFilePicker visible false\n"
             "click estimate\n"
             "wait estimatePanel visible true\n"
+            "wait planCard_0\n"
             "watch generationProgress text\n"
             "click genAllPlansButton\n"
             "wait generationProgress text GCode Generating progress: 100%\n"
@@ -2648,8 +2648,10 @@ TEST_F(AppTest, ABundleOfManyPlansOpensBehindItsProgressDialog) {
   writeText(home.path() + "/script.txt",
             "watch bundleProgressText text\n"
             "screenshot " + during.toUtf8() + "\n"
-            "wait planCard_" + QByteArray::number(kPlans - 1) + "\n"
             "wait bundleProgressDialog visible false\n"
+            "click estimate\n"
+            "wait estimatePanel visible true\n"
+            "wait planCard_" + QByteArray::number(kPlans - 1) + "\n"
             "screenshot " + opened.toUtf8() + "\n"
             "quit\n");
   QProcessEnvironment env = drivenEnvironment();
