@@ -28,6 +28,11 @@ OFlowControl::GateAnswer OFlowControl::gate(OTinyGType type, int motionState, in
   if (kind == Kind::Message && countsPlanner &&
       (unacknowledgedBytes > 0 || plannerFree < kPlannerEmpty || motionState != kMotionStopped))
     return MarkMustWait;
+  // JSON lines are read ahead of waiting G-code and go one at a time, so
+  // only what waits for planner room is measured against the buffer.
+  if (!countsPlanner && (kind == Kind::GCode || kind == Kind::Message) &&
+      unacknowledgedBytes + length > kReceiveBufferBytes - kControlLineRoomBytes)
+    return NoSerialRoom;
   if (kind == Kind::GCode) {
     if (countsPlanner ? plannerFree <= kPlannerLowMark : lineCredits <= 0) return NoPlannerRoom;
     if (motionState == kMotionHolding) return MotionHolding;
@@ -75,7 +80,6 @@ void OFlowControl::resyncFromRx(OTinyGType type, int rx) {
     // Answered in order: everything before the query has its reply.
     const int waiting = kControllerLineSlots - rx;
     lineCredits = std::min(lineCredits, kCreditsAfterReset - waiting - linesSince);
-    unacknowledgedBytes = bytesSince;
   }
 }
 
@@ -84,10 +88,19 @@ void OFlowControl::noteQrQuery() {
   bytesAtQrQuery = bytesWritten;
 }
 
-void OFlowControl::settleFromQueueAnswer(OTinyGType type) {
-  unacknowledgedBytes = static_cast<int>(bytesWritten - bytesAtQrQuery);
-  if (usesLineCredits(type))
+bool OFlowControl::settleFromQueueAnswer(OTinyGType type, int queueFree, bool afterQuietSpell) {
+  if (queueFree <= 0) return false;
+  if (usesLineCredits(type)) {
+    const std::uint64_t unanswered = linesAtQrQuery - std::min(linesAnswered, linesAtQrQuery);
+    // With F free the controller reads F - kPlannerLowMark + 1 lines before it is full.
+    if (static_cast<std::uint64_t>(std::max(0, queueFree - kPlannerLowMark + 1)) < unanswered) return false;
     lineCredits = kCreditsAfterReset - static_cast<int>(linesWritten - linesAtQrQuery);
+    linesAnswered = std::max(linesAnswered, linesAtQrQuery);
+    // Replies still on their way would take their bytes off a second time.
+    if (!afterQuietSpell) return true;
+  }
+  unacknowledgedBytes = static_cast<int>(bytesWritten - bytesAtQrQuery);
+  return true;
 }
 
 void OFlowControl::countAcknowledged(OTinyGType type, int bytes) {
@@ -101,4 +114,6 @@ void OFlowControl::reset() {
   lineCredits = kCreditsAfterReset;
   unacknowledgedBytes = 0;
   lastWrittenKind = Kind::Empty;
+  // What the controller held is gone: no reply is due for it.
+  linesAnswered = linesWritten;
 }

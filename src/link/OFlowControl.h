@@ -12,8 +12,9 @@
 
 // Three schemes by controller type: byte counting against the serial receive
 // buffer plus the planner count (type 1), the planner count with a cap on
-// unacknowledged bytes (types 2 to 4), line credits (types 5 to 7). Lengths
-// are UTF-8 bytes, as the controller counts them.
+// unacknowledged bytes (types 2 to 4), line credits (types 5 to 7) within
+// the bytes of their receive buffer. Lengths are UTF-8 bytes, as the
+// controller counts them.
 struct OFlowControl {
   using Kind = OMachineRunnable::LineKind;
 
@@ -36,6 +37,12 @@ struct OFlowControl {
   static constexpr int kPlannerEmpty = 28;
   static constexpr int kUnacknowledgedCap = 1000;
   static constexpr int kCreditsAfterReset = 15;  // also the most lines in flight
+  // Types 5 to 7 answer a line when they read it from this buffer, and read
+  // G-code only while their planner has room: what is written and not yet
+  // answered may wait there. G-code and marks keep room free for a JSON
+  // line and the writer's own questions, which the controller reads ahead.
+  static constexpr int kReceiveBufferBytes = 1024;
+  static constexpr int kControlLineRoomBytes = 256;
   // Lines the line-mode firmware buffers; its "rx" reports the free ones.
   static constexpr int kControllerLineSlots = 4;
   // Types 1 and 5 to 7 ask again after this many lines: type 1 "rx", its
@@ -56,6 +63,8 @@ struct OFlowControl {
   int plannerFree = kPlannerEmpty;
   int unacknowledgedBytes = 0;  // never below 0
   int lineCredits = 4;
+  // Replies that answered a line since the connection began (types 5 to 7).
+  std::uint64_t linesAnswered = 0;
   bool creditQueryOutstanding = false;
   Kind lastWrittenKind = Kind::Empty;
   bool killBlock = false;
@@ -80,7 +89,10 @@ struct OFlowControl {
   void countAcknowledged(OTinyGType type, int bytes);
   // A response came back: one credit more, never beyond the window (a stray
   // reply must not let more lines into the controller than it takes).
-  void returnCredit() { lineCredits = std::min(kCreditsAfterReset, lineCredits + 1); }
+  void returnCredit() {
+    lineCredits = std::min(kCreditsAfterReset, lineCredits + 1);
+    linesAnswered = std::min(linesWritten, linesAnswered + 1);
+  }
   // Whether a reply with this footer byte count answers a line: the
   // controller counts the line's bytes. A reply without them (a stray one,
   // the start-up banner) returns no credit.
@@ -97,15 +109,23 @@ struct OFlowControl {
   // to 7 it is taken only when it can be a count of free line slots (1 to
   // kControllerLineSlots; the public firmware answers 254, in bytes), and
   // then only lowers the credits: it may show lines waiting that the
-  // counted replies do not, never replies that did not come.
+  // counted replies do not, never replies that did not come, nor bytes
+  // gone from the receive buffer.
   void resyncFromRx(OTinyGType type, int rx);
   // A "qr" query went out.
   void noteQrQuery();
-  // The answer to the last "qr" query showed free planner room: no line was
-  // held back when the controller answered, so every line written before
-  // the query has been answered, also those whose replies got lost. Only
-  // what was written after it is in flight.
-  void settleFromQueueAnswer(OTinyGType type);
-  // Planner empty, credits full, nothing unacknowledged, no last kind.
+  // The answer `queueFree` to the last "qr" query. Types 5 to 7 read a
+  // question ahead of waiting G-code, and G-code only while
+  // kPlannerLowMark buffers are free: only when the answer leaves room to
+  // read every line written before the question and not yet answered are
+  // those lines out of the receive buffer, or about to be, when anything
+  // written after the answer arrives; their credits come back then. Their
+  // bytes are forgotten only when the question followed a quiet spell
+  // (`afterQuietSpell`): no reply was on its way, so the missing ones are
+  // lost; otherwise replies still coming would free them twice. Other
+  // types take any answer with room. True when it settled.
+  bool settleFromQueueAnswer(OTinyGType type, int queueFree, bool afterQuietSpell);
+  // Planner empty, credits full, nothing unacknowledged, no last kind, no
+  // reply due for what was written before.
   void reset();
 };

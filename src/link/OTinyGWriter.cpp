@@ -137,7 +137,7 @@ void OTinyGWriter::doWrite() {
   if (m_lastGateResult == OFlowControl::MayWrite && m_flow.needsResync(m_type) && !awaitingQueueAnswer()) {
     // The line goes once the answer is in (the query waits for its response).
     // A queue answer settles the credits of lost replies (takeEvidence).
-    if (OFlowControl::usesLineCredits(m_type)) askForEvidenceWith(OFlowControl::resyncKey(m_type));
+    if (OFlowControl::usesLineCredits(m_type)) askForEvidenceWith(OFlowControl::resyncKey(m_type), false);
     else sendQuery(OFlowControl::resyncKey(m_type));
     return;
   }
@@ -286,8 +286,9 @@ void OTinyGWriter::askForEvidence() {
   m_evidenceDelayMs = std::max(m_quietTimeMs, std::min(2 * m_evidenceDelayMs, kStuckWriteMs));
 }
 
-void OTinyGWriter::askForEvidenceWith(const QString& key) {
+void OTinyGWriter::askForEvidenceWith(const QString& key, bool afterQuietSpell) {
   m_evidenceQueryOutstanding = true;
+  m_evidenceAfterQuietSpell = afterQuietSpell;
   m_otherQueueQueryPending = false;
   m_evidenceAskedAt.start();
   sendQuery(key);
@@ -300,10 +301,8 @@ void OTinyGWriter::takeEvidence(const QJsonObject& object, int footerBytes) {
   if (answersQuery && !m_evidenceQueryOutstanding) m_otherQueueQueryPending = false;
   if (answersQuery && m_evidenceQueryOutstanding) {
     m_evidenceQueryOutstanding = false;
-    if (queue.toInt() > 0) {
-      m_flow.settleFromQueueAnswer(m_type);
+    if (m_flow.settleFromQueueAnswer(m_type, queue.toInt(), m_evidenceAfterQuietSpell))
       m_evidenceDelayMs = m_quietTimeMs;
-    }
     if (hasPendingLine()) m_evidenceTimer.start(m_evidenceDelayMs);
     return;
   }
@@ -462,13 +461,17 @@ void OTinyGWriter::handleStuckWrites() {
   if (!hasPendingLine()) askWhetherStillThere();
   switch (m_lastGateResult) {
     case OFlowControl::NoSerialRoom:
+      // Types 5 to 7 learn nothing about their receive buffer from "rx";
+      // their evidence questions settle it.
+      if (m_type != TinyGBridge) break;
       sendQuery(QStringLiteral("rx"));
       emit didReadLine(QStringLiteral("tx_timeout"), true);
       break;
     case OFlowControl::WaitForResponses:
     case OFlowControl::MarkMustWait:
-      // A response got lost: forget what it would have acknowledged.
-      if (m_flow.unacknowledgedBytes > 0) {
+      // A response got lost: forget what it would have acknowledged. Types
+      // 5 to 7 may still hold those bytes unread; a queue answer settles them.
+      if (m_flow.unacknowledgedBytes > 0 && !OFlowControl::usesLineCredits(m_type)) {
         m_flow.unacknowledgedBytes = 0;
         emit didReadLine(QStringLiteral("r_timeout"), true);
         QTimer::singleShot(0, this, &OTinyGWriter::doWrite);

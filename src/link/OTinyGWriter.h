@@ -144,8 +144,9 @@ private:
   void noteHeldBack(OFlowControl::GateAnswer answer);
   // The quiet time is over: "qr" or "rx" as the wait needs.
   void askForEvidence();
-  // A query whose answer is taken as evidence (takeEvidence).
-  void askForEvidenceWith(const QString& key);
+  // A query whose answer is taken as evidence (takeEvidence); after a quiet
+  // spell no reply is on its way, so its answer may also settle bytes.
+  void askForEvidenceWith(const QString& key, bool afterQuietSpell = true);
   // The answer to an evidence query, or a reply that shows progress.
   void takeEvidence(const QJsonObject& object, int footerBytes);
   // Nothing is pending, but the driver waits on the controller (a job's
@@ -204,6 +205,7 @@ private:
   // stuck-write period counts as lost.
   bool awaitingQueueAnswer() const;
   bool m_evidenceQueryOutstanding = false;
+  bool m_evidenceAfterQuietSpell = true;
   QElapsedTimer m_evidenceAskedAt;
   bool m_otherQueueQueryPending = false;
   QElapsedTimer m_otherQueueQueryAt;

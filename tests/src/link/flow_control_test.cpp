@@ -93,7 +93,13 @@ TEST(FlowControlTest, GateAnswersByControllerType) {
       {"type 5 mark goes while moving", TinyGSingle, {255, 0, 300, 0}, kRunning, 20, kMark, Answer::MayWrite},
       {"type 5 after a JSON line", TinyGSingle, {255, 28, 10, 5, kJson}, kStopped, 9, kGCode,
        Answer::WaitForResponses},
-      {"type 5 has no byte cap", TinyGSingle, {255, 28, 5000, 5}, kStopped, 9, kGCode, Answer::MayWrite},
+      {"type 5 G-code fills the receive buffer up to the room for JSON", TinyGSingle, {255, 28, 759, 5}, kStopped,
+       9, kGCode, Answer::MayWrite},
+      {"type 5 G-code past it waits", TinyGSingle, {255, 28, 760, 5}, kStopped, 9, kGCode, Answer::NoSerialRoom},
+      {"type 5 mark past it waits", TinyGSingle, {255, 28, 760, 5}, kRunning, 20, kMark, Answer::NoSerialRoom},
+      {"type 5 JSON is read ahead: no byte gate", TinyGSingle, {255, 28, 768, 0}, kStopped, 240, kJson,
+       Answer::MayWrite},
+      {"type 7 the same", TinyGVurdo, {255, 28, 5000, 5}, kStopped, 9, kGCode, Answer::NoSerialRoom},
       {"type 5 in the kill block", TinyGSingle, {255, 28, 0, 15, Kind::Empty, true}, kStopped, 9, kGCode,
        Answer::WaitForResponses},
   };
@@ -142,8 +148,9 @@ TEST(FlowControlTest, WritesAndFootersMoveTheCounters) {
 }
 
 // An "rx" answer on types 5 to 7 counts free line slots only from 1 to 4:
-// it may show lines waiting that the credits do not, never raise them. A
-// queue answer with planner room shows every line before it answered.
+// it may show lines waiting that the credits do not, never raise them nor
+// free bytes. A queue answer with planner room shows every line before it
+// answered.
 TEST(FlowControlTest, AnswersResynchroniseTheCreditsOnlyAsFarAsTheyProve) {
   struct Case {
     const char* name;
@@ -157,8 +164,8 @@ TEST(FlowControlTest, AnswersResynchroniseTheCreditsOnlyAsFarAsTheyProve) {
   const Case kCases[] = {
       {"bytes are no slot count", 2, 0, 254, 2, 100},
       {"a negative answer is no slot count", 2, 0, -1, 2, 100},
-      {"free slots never raise the credits", 2, 0, 4, 2, 0},
-      {"waiting lines lower them", 14, 1, 1, 11, 20},
+      {"free slots never raise the credits", 2, 0, 4, 2, 100},
+      {"waiting lines lower them", 14, 1, 1, 11, 100},
       {"queue room settles lost replies", 2, 3, 0, 12, 60},
   };
   // clang-format on
@@ -170,12 +177,67 @@ TEST(FlowControlTest, AnswersResynchroniseTheCreditsOnlyAsFarAsTheyProve) {
     for (int i = 0; i < c.linesAfterQuery; ++i) flow.countWrite(TinyGSingle, Kind::GCode, 20, true);
     flow.lineCredits = c.credits;  // with the replies that came so far
     if (c.rx) flow.resyncFromRx(TinyGSingle, c.rx);
-    else flow.settleFromQueueAnswer(TinyGSingle);
+    else EXPECT_TRUE(flow.settleFromQueueAnswer(TinyGSingle, 48, true));
     EXPECT_EQ(flow.lineCredits, c.creditsAfter);
     EXPECT_EQ(flow.unacknowledgedBytes, c.unacknowledgedAfter);
   }
   EXPECT_FALSE(OFlowControl::answersALine(0));  // a stray reply, the start-up banner
   EXPECT_TRUE(OFlowControl::answersALine(5));
+}
+
+// Types 5 to 7 read a question ahead of G-code that waits for planner room
+// (fewer than 4 of 48 buffers free): a queue answer settles lost replies
+// only when it leaves room to read every line written before it, and their
+// bytes only after a quiet spell, when no reply is on its way that would
+// free them a second time.
+TEST(FlowControlTest, QueueAnswerSettlesOnlyLinesTheControllerCouldHaveRead) {
+  struct Case {
+    const char* name;
+    OTinyGType type;
+    int repliesBefore;  // of 10 lines of 20 bytes written before the query
+    int queueFree;
+    bool afterQuietSpell;
+    bool settles;
+    bool settlesBytes;
+  };
+  // clang-format off
+  const Case kCases[] = {
+      {"every reply came: nothing to prove", TinyGSingle, 10, 1, true, true, true},
+      {"a full planner may hold lines back", TinyGSingle, 7, 3, true, false, false},
+      {"room for fewer lines than unanswered", TinyGSingle, 7, 5, true, false, false},
+      {"room for every unanswered line", TinyGSingle, 7, 6, true, true, true},
+      {"replies may still come: credits only", TinyGSingle, 7, 48, false, true, false},
+      {"type 6 the same", TinyGMk3, 0, 13, true, true, true},
+      {"type 7 the same", TinyGVurdo, 0, 12, true, false, false},
+      {"no room on a planner-counting type", TinyGDual, 0, 0, true, false, false},
+      {"any room on a planner-counting type", TinyGDual, 0, 1, false, true, true},
+  };
+  // clang-format on
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    OFlowControl flow;
+    flow.reset();
+    for (int i = 0; i < 10; ++i) flow.countWrite(c.type, Kind::GCode, 20, true);
+    flow.unacknowledgedBytes = 200;
+    for (int i = 0; i < c.repliesBefore; ++i) {
+      flow.countAcknowledged(c.type, 20);
+      if (OFlowControl::usesLineCredits(c.type)) flow.returnCredit();
+    }
+    flow.countWrite(c.type, Kind::Json, 10, true);  // the query and its answer
+    flow.unacknowledgedBytes += 10;
+    flow.noteQrQuery();
+    flow.countAcknowledged(c.type, 10);
+    if (OFlowControl::usesLineCredits(c.type)) flow.returnCredit();
+    flow.countWrite(c.type, Kind::GCode, 20, true);  // a line after the query
+    flow.unacknowledgedBytes += 20;
+    const OFlowControl before = flow;
+
+    EXPECT_EQ(flow.settleFromQueueAnswer(c.type, c.queueFree, c.afterQuietSpell), c.settles);
+    EXPECT_EQ(flow.unacknowledgedBytes, c.settlesBytes ? 20 : before.unacknowledgedBytes);
+    if (OFlowControl::usesLineCredits(c.type)) {
+      EXPECT_EQ(flow.lineCredits, c.settles ? 14 : before.lineCredits);
+    }
+  }
 }
 
 // Every kResyncEveryLines lines type 1 asks for its serial room and types 5
@@ -212,6 +274,15 @@ TEST(FlowControlTest, ResetEmptiesThePlannerAndRefillsCredits) {
   EXPECT_EQ(flow.lastWrittenKind, Kind::Empty);
   EXPECT_EQ(flow.serialFree, 100);  // follows the next "rx" answer or footer
   EXPECT_TRUE(flow.killBlock);      // lifted by the writer's after-kill step
+
+  // Lines the controller dropped with the kill are no longer awaited: a
+  // queue answer afterwards settles although their replies never came.
+  for (int i = 0; i < 30; ++i) flow.countWrite(TinyGSingle, Kind::GCode, 20, true);
+  flow.reset();
+  flow.noteQrQuery();
+  flow.lineCredits = 2;
+  EXPECT_TRUE(flow.settleFromQueueAnswer(TinyGSingle, 4, true));
+  EXPECT_EQ(flow.lineCredits, 15);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -286,5 +287,69 @@ TEST_P(FaultStreamTest, HundredThousandLinesArriveOnceInOrderThroughLostSpoiltAn
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteCountingAndLineCredits, FaultStreamTest, ::testing::Values(TinyGBridge, TinyGSingle));
+
+// Against the public firmware of the single-channel types, whose planner
+// takes G-code only while 4 of its 48 buffers are free and which answers a
+// line when it reads it from its 1,024-byte receive buffer: a job of short
+// moves keeps the planner full, so lines wait unread. What the writer has
+// in flight must stay within that buffer, also when replies get lost and a
+// queue question has to settle them, and with JSON lines, which the
+// controller reads ahead, among the moves.
+struct ReceiveBufferCase {
+  OTinyGType type;
+  int lines;
+  double lostReplyPercent;
+};
+
+class ReceiveBufferTest : public StreamTest, public ::testing::WithParamInterface<ReceiveBufferCase> {};
+
+TEST_P(ReceiveBufferTest, ShortMovesNeverOverfillTheReceiveBuffer) {
+  const ReceiveBufferCase c = GetParam();
+  SimulatedController::Options options;
+  options.type = c.type;
+  options.publicFirmware = true;
+  options.lostReplyPercent = c.lostReplyPercent;
+  options.speed = 20;  // a 1 mm move at 6,000 mm/min: 10 ms, half a millisecond here
+  ASSERT_TRUE(connect(options));
+  int mostInFlight = 0;
+  QObject::connect(&m_writer, &OTinyGWriter::didWriteLine,
+                   [&] { mostInFlight = std::max(mostInFlight, m_writer.flowControl().unacknowledgedBytes); });
+  QStringList exceptions;
+  QObject::connect(&m_writer, &OTinyGWriter::didReceiveJson, [&](const QJsonObject& json) {
+    const QJsonObject er = json.value(QLatin1String("er")).toObject();
+    if (!er.isEmpty()) exceptions << er.value(QLatin1String("msg")).toString();
+  });
+  for (int i = 0; i < c.lines; ++i) {
+    if (i % 250 == 249) m_lines.push_back({QStringLiteral("{\"qr\":\"\"}\n"), Kind::Json});
+    else m_lines.push_back({QStringLiteral("N%1 G1 F6000 X%2\n").arg(i).arg(i % 2), Kind::GCode});
+  }
+  m_writer.start();
+
+  // Done when the controller has recorded every line written: the last
+  // line's reply may be one of those lost.
+  ASSERT_TRUE(runEventLoopUntil([&] {
+    return m_next == m_lines.size() && !m_writer.hasPendingLine() &&
+           m_simulator->received().size() == writtenAsReceived().size();
+  }, kHangMs)) << "handed " << m_next << " of " << m_lines.size();
+  expectEveryLineOnceInOrder();
+  EXPECT_LE(mostInFlight, OFlowControl::kReceiveBufferBytes);
+  const int peak = m_simulator->receivePeakBytes();
+  EXPECT_GT(peak, 0);
+  EXPECT_LE(peak, OFlowControl::kReceiveBufferBytes);
+  EXPECT_EQ(exceptions, QStringList{QStringLiteral("Kill job")});  // the connection's own kill only
+}
+
+std::string receiveBufferCaseName(const ::testing::TestParamInfo<ReceiveBufferCase>& info) {
+  const ReceiveBufferCase& c = info.param;
+  return "Type" + std::to_string(static_cast<int>(c.type)) + "Lines" + std::to_string(c.lines) +
+         (c.lostReplyPercent > 0 ? "Lost" + std::to_string(static_cast<int>(c.lostReplyPercent)) + "Percent" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(LineCreditTypes, ReceiveBufferTest,
+                         ::testing::Values(ReceiveBufferCase{TinyGSingle, 1000, 0}, ReceiveBufferCase{TinyGSingle, 5000, 0},
+                                           ReceiveBufferCase{TinyGMk3, 1000, 0}, ReceiveBufferCase{TinyGMk3, 5000, 0},
+                                           ReceiveBufferCase{TinyGVurdo, 1000, 0}, ReceiveBufferCase{TinyGVurdo, 5000, 0},
+                                           ReceiveBufferCase{TinyGSingle, 1000, 2}),
+                         receiveBufferCaseName);
 
 }  // namespace

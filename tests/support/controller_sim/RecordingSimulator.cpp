@@ -64,6 +64,21 @@ bool RecordingSimulator::command(const QString& command) {
   return false;
 }
 
+int RecordingSimulator::receivePeakBytes() {
+  const QString command = QStringLiteral("receive peak");
+  m_process.write((command + QLatin1Char('\n')).toUtf8());
+  QDeadlineTimer deadline(kStartTimeoutMs);
+  int peak = -1;
+  while (!deadline.hasExpired()) {
+    if (!m_process.canReadLine() && !m_process.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+      continue;
+    const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+    if (line.startsWith(command + QLatin1Char(' '))) peak = line.mid(command.size() + 1).toInt();
+    if (line == QStringLiteral("ok ") + command) return peak;
+  }
+  return -1;
+}
+
 QStringList RecordingSimulator::received() const { return receivedLines(true); }
 
 QStringList RecordingSimulator::receivedWithoutQueries() const { return receivedLines(false); }

@@ -36,6 +36,9 @@ public:
   // What received() holds from the controller's last restart (a reset
   // scenario or ^X) on; empty when it never restarted.
   QStringList receivedSinceRestart() const;
+  // The most bytes that ever waited in the simulator's receive buffer; -1
+  // when it does not say.
+  int receivePeakBytes();
 
 private:
   QStringList receivedLines(bool withQueries, bool sinceRestart = false) const;

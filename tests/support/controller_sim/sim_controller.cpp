@@ -2,6 +2,7 @@
 
 #include "sim_status.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace sim {
@@ -56,6 +57,8 @@ Controller::Controller(const Profile& profile, std::string stateFile, Options op
       m_lastQueueReport(profile.plannerSize),
       m_random(options.seed) {
   if (options.publicFirmware) m_profile.serialBufferBytes = kPublicSerialBufferBytes;
+  if (options.publicFirmware && !profile.byteCountedRx && !profile.dualChannel)
+    m_machine.setPlannerHeadroom(kPublicPlannerHeadroom);
   m_machine.setToolLength(options.toolLengthMm);
   for (const auto& [input, value] : options.switchInputs) m_settings.setNumber("in", std::to_string(input), value);
   m_machine.setStopsHold(!options.stopsPass);
@@ -96,10 +99,13 @@ void Controller::receive(int portIndex, std::string_view bytes) {
       if (m_options.verbose) std::fprintf(stderr, "%s %s\n", c == '\r' ? "<-r" : "<-", port.partial.c_str());
       port.lines.push_back({std::move(port.partial), port.partialBytes, tooLong});
     }
+    // The whole line is in before any of it is read.
+    m_receivePeakBytes = std::max(m_receivePeakBytes, port.bufferedBytes());
     port.partial.clear();
     port.partialBytes = 0;
     run(0);  // lines are taken as they arrive, in order with real-time characters
   }
+  m_receivePeakBytes = std::max(m_receivePeakBytes, port.bufferedBytes());
   if (overflow && !m_overflowReported) emitException(kStatusBufferFullFatal, "Serial buffer overflow");
   m_overflowReported = overflow;
   if (!m_profile.byteCountedRx) noteLineModeOverfill(port);
@@ -286,7 +292,7 @@ Controller::Outcome Controller::handleJson(const Line& line) {
     return Outcome::Answered;
   }
   for (const auto& [key, value] : request->members())
-    if (jogAxis(key) >= 0 && m_machine.plannerFree() <= 0) return Outcome::Blocked;
+    if (jogAxis(key) >= 0 && m_machine.plannerFull()) return Outcome::Blocked;
 
   Json body = Json::object();
   int status = kStatusOk;

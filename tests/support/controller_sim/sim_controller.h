@@ -12,7 +12,8 @@
 // instead: status reports only on their timer (two marks close together
 // arrive as one report with the later mark), "(MSG...)" answered when it is
 // parsed, a 254-byte receive buffer on the 8-bit build, "rx" answered 254
-// (bytes, not line slots) on the native-USB builds, single characters
+// (bytes, not line slots) on the native-USB builds, whose planner counts as
+// full below kPublicPlannerHeadroom free buffers, single characters
 // answered as lines, JSON lines served ahead of G-code waiting for planner
 // room, and ^X making a native-USB port vanish. The fault options lose,
 // spoil (a non-JSON "nan") or invent replies at random.
@@ -82,6 +83,8 @@ public:
   Machine& machine() { return m_machine; }
   // A native-USB build was reset: its port is gone.
   bool portVanished() const { return m_portVanished; }
+  // The most bytes that ever waited in a port's receive buffer.
+  int receivePeakBytes() const { return m_receivePeakBytes; }
 
 private:
   struct Line {
@@ -144,6 +147,7 @@ private:
   bool m_overflowReported = false;
   bool m_overfillReported = false;
   bool m_portVanished = false;
+  int m_receivePeakBytes = 0;
   std::string m_holdReplyTo;
   std::string m_heldReplies;
   std::mt19937 m_random;

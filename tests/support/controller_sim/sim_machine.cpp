@@ -124,7 +124,7 @@ Machine::Outcome Machine::interpret(const GCodeLine& line) {
   for (char letter : kAxisLetters) hasAxes = hasAxes || line.has(letter);
   bool queues = hasAxes || line.message || line.has('S') || line.hasCode('G', 4) ||
                 line.hasCode('G', 28.2) || line.has('M');
-  if (queues && plannerFree() <= 0) return {kStatusOk, true};
+  if (queues && plannerFull()) return {kStatusOk, true};
 
   Entry entry;
   entry.start = m_planned;
@@ -268,7 +268,7 @@ Machine::Outcome Machine::interpret(const GCodeLine& line) {
 }
 
 Machine::Outcome Machine::jog(int axis, double machinePosition) {
-  if (plannerFree() <= 0) return {kStatusOk, true};
+  if (plannerFull()) return {kStatusOk, true};
   Entry entry;
   entry.cycle = Cycle::Jog;
   entry.start = entry.target = m_planned;

@@ -94,6 +94,10 @@ public:
   void setSpindleFault(bool fault);
 
   int plannerFree() const;
+  // The planner takes no more blocks while fewer than `buffers` are free
+  // (default 1: only when none is).
+  void setPlannerHeadroom(int buffers) { m_plannerHeadroom = buffers; }
+  bool plannerFull() const { return plannerFree() < m_plannerHeadroom; }
   int state() const;
   bool isRunning() const { return m_running && m_hold == Hold::None; }
   // Value of a status-report key; null when the key is not a machine value.
@@ -149,6 +153,7 @@ private:
   Profile m_profile;
   SettingsStore& m_settings;
   bool m_instant;
+  int m_plannerHeadroom = 1;
   const ProbeScene& m_scene;
   double m_toolLengthMm = 0;
   bool m_stopsHold = true;

@@ -21,6 +21,9 @@ constexpr int kPublicLineModeRxAnswer = 254;
 // The receive buffer of the native-USB builds: lines beyond it wait in the
 // computer (USB back pressure), and feedhold and kill wait behind them.
 constexpr int kLineModeReceiveBufferBytes = 1024;
+// The public native-USB builds read G-code only while at least this many
+// planner buffers are free.
+constexpr int kPublicPlannerHeadroom = 4;
 // Longest line the line buffer holds, terminator included.
 constexpr int kLineBufferBytes = 512;
 

@@ -44,7 +44,8 @@ constexpr const char* kUsage =
     "                       for garbage: a garbage line after every N lines\n"
     "  --public             behave like the public firmware: timed status reports,\n"
     "                       messages answered when parsed, a 254-byte receive buffer\n"
-    "                       (type 1), \"rx\" answered 254 (types 2 to 7), single\n"
+    "                       (type 1), \"rx\" answered 254 (types 2 to 7), the planner\n"
+    "                       full below 4 free buffers (types 5 to 7), single\n"
     "                       characters answered, JSON served ahead\n"
     "                       of waiting G-code, the banner on every open, ^X making a\n"
     "                       native-USB port vanish\n"
@@ -84,7 +85,9 @@ constexpr const char* kUsage =
     "  lose reply to LINE               as --lose-reply-to, from now on\n"
     "  hold reply to LINE               the reply to the next line LINE waits (the line\n"
     "                                   is acted on at once) until release replies\n"
-    "  release replies                  the held replies go out\n";
+    "  release replies                  the held replies go out\n"
+    "  receive peak                     answered \"receive peak N\": the most bytes that\n"
+    "                                   ever waited in the receive buffer\n";
 
 // What a confused controller might send: blank lines, control bytes, a NUL,
 // invalid UTF-8 and the start of a JSON object, ended by a newline.
@@ -331,6 +334,7 @@ private:
     else if (command.rfind("lose reply to ", 0) == 0) m_controller.loseReplyTo(command.substr(14));
     else if (command.rfind("hold reply to ", 0) == 0) m_controller.holdReplyTo(command.substr(14));
     else if (command == "release replies") m_controller.releaseReplies();
+    else if (command == "receive peak") announce("receive peak " + std::to_string(m_controller.receivePeakBytes()));
     else if (command.rfind("speed ", 0) == 0 && sim::parseNumber(command.substr(6)).value_or(0) > 0)
       m_controller.setSpeed(*sim::parseNumber(command.substr(6)));
     else if (command != "unplug") {
