@@ -30,11 +30,12 @@ class QJsonArray;
 // JSON still returns what its footer accounts for, a reply that answers no
 // line returns no credit, credits never exceed the window, and every
 // kResyncEveryLines lines a query resynchronises the counters ("rx" on
-// type 1, "qr" on types 5 to 7, whose answer with planner room returns the
-// credits of lost replies at once). A line
+// type 1, "qr" on types 5 to 7, whose answer with room to read every
+// unanswered line returns the credits of lost replies at once). A line
 // held back while no reply has come for a short quiet time asks for
 // evidence: "qr" (type 1 "rx" while it waits for serial room or replies),
-// whose answer with free planner room shows every earlier line answered.
+// whose answer with enough planner room shows every earlier line answered
+// or lost, and so settles their bytes too.
 // The quiet time doubles while the answers show nothing, up to the
 // stuck-write period. A controller that answers nothing for silenceLimitMs
 // after a counted write is reported silent; a line held back that long
