@@ -103,6 +103,10 @@ bool OFlowControl::settleFromQueueAnswer(OTinyGType type, int queueFree, bool af
   return true;
 }
 
+void OFlowControl::noteQuestionAnswered(OTinyGType type) {
+  if (usesLineCredits(type) && lastWrittenKind == Kind::Json) lastWrittenKind = Kind::Empty;
+}
+
 void OFlowControl::countAcknowledged(OTinyGType type, int bytes) {
   if (bytes == 0) return;
   if (type == TinyGBridge) serialFree = std::min(kSerialUntracked, serialFree + bytes);

@@ -125,6 +125,11 @@ struct OFlowControl {
   // lost; otherwise replies still coming would free them twice. Other
   // types take any answer with room. True when it settled.
   bool settleFromQueueAnswer(OTinyGType type, int queueFree, bool afterQuietSpell);
+  // An "rx" or "qr" answer came. Types 5 to 7 read JSON lines in order,
+  // ahead of G-code: one written before the question was read before it,
+  // so its reply came first or is lost, and the wait for it ends (the bytes
+  // of a lost reply would otherwise hold the next line until a quiet spell).
+  void noteQuestionAnswered(OTinyGType type);
   // Planner empty, credits full, nothing unacknowledged, no last kind, no
   // reply due for what was written before.
   void reset();

@@ -298,6 +298,7 @@ void OTinyGWriter::takeEvidence(const QJsonObject& object, int footerBytes) {
   const QJsonObject response = object.value(QLatin1String("r")).toObject();
   const QJsonValue queue = response.value(QLatin1String("qr"));
   const bool answersQuery = queue.isDouble() || response.value(QLatin1String("rx")).isDouble();
+  if (answersQuery) m_flow.noteQuestionAnswered(m_type);
   if (answersQuery && !m_evidenceQueryOutstanding) m_otherQueueQueryPending = false;
   if (answersQuery && m_evidenceQueryOutstanding) {
     m_evidenceQueryOutstanding = false;

@@ -240,6 +240,36 @@ TEST(FlowControlTest, QueueAnswerSettlesOnlyLinesTheControllerCouldHaveRead) {
   }
 }
 
+// A JSON line waits for its reply before anything else. Types 5 to 7 read
+// JSON lines in order, so the answer to a later question shows that reply
+// came or is lost: the bytes of a lost one no longer hold the next line back.
+// The other types wait for every byte.
+TEST(FlowControlTest, AnswerToAQuestionEndsTheWaitForAJsonReply) {
+  const struct {
+    const char* name;
+    OTinyGType type;
+    Answer after;
+  } kCases[] = {
+      {"type 5", TinyGSingle, Answer::MayWrite},
+      {"type 7", TinyGVurdo, Answer::MayWrite},
+      {"type 2", TinyGDualOld, Answer::WaitForResponses},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    OFlowControl flow;
+    flow.reset();
+    flow.countWrite(c.type, Kind::Json, 20, true);  // its reply got lost
+    flow.countWrite(c.type, Kind::Json, 10, true);  // the question
+    flow.unacknowledgedBytes = 30;
+    flow.lastWrittenKind = Kind::Json;
+    flow.countAcknowledged(c.type, 10);
+    EXPECT_EQ(flow.gate(c.type, kStopped, 9, Kind::GCode), Answer::WaitForResponses);
+    flow.noteQuestionAnswered(c.type);
+    EXPECT_EQ(flow.gate(c.type, kStopped, 9, Kind::GCode), c.after);
+    EXPECT_EQ(flow.unacknowledgedBytes, 20);  // a reply may still come for all the writer knows
+  }
+}
+
 // Every kResyncEveryLines lines type 1 asks for its serial room and types 5
 // to 7 for the queue, whose answer can return the credits of lost replies;
 // an "rx" query in between (after a stuck write) does not put theirs off.
