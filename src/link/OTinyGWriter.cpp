@@ -272,7 +272,12 @@ bool OTinyGWriter::awaitingQueueAnswer() const {
 void OTinyGWriter::askForEvidence() {
   if (!hasPendingLine() || m_flow.killBlock || !m_connection->isOpen()) return;
   if (endHeldTooLong()) return;
-  if (awaitingQueueAnswer()) {
+  // Types 5 to 7 answer a question at once, ahead of waiting G-code: one of
+  // the writer's own left unanswered for the evidence delay is lost, and
+  // nothing was written since that could make a second one mean otherwise.
+  const bool ownQuestionLost = OFlowControl::usesLineCredits(m_type) && m_evidenceQueryOutstanding &&
+                               !m_otherQueueQueryPending && m_evidenceAskedAt.elapsed() >= m_evidenceDelayMs;
+  if (awaitingQueueAnswer() && !ownQuestionLost) {
     m_evidenceTimer.start(m_evidenceDelayMs);
     return;
   }
