@@ -21,15 +21,14 @@ template<class Handle> std::vector<OpenMesh::Attributes::StatusInfo>& flags(TriM
 ManifoldLinker::ManifoldLinker(TriMesh& mesh)
     : mesh_(mesh),
       lists_(flags<OpenMesh::VPropHandleT<OpenMesh::Attributes::StatusInfo>>(mesh, "v:status")),
-      links_(flags<OpenMesh::EPropHandleT<OpenMesh::Attributes::StatusInfo>>(mesh, "e:status")),
-      halfedges_(flags<OpenMesh::HPropHandleT<OpenMesh::Attributes::StatusInfo>>(mesh, "h:status")) {}
+      links_(flags<OpenMesh::EPropHandleT<OpenMesh::Attributes::StatusInfo>>(mesh, "e:status")) {}
 
 TriMesh::HalfedgeHandle ManifoldLinker::find(int u, int w) const {
   for (unsigned e = lists_[size_t(std::min(u, w))].bits(); e; e = links_[e - 1].bits()) {
-    const unsigned h = 2 * (e - 1);
-    const int to = int(halfedges_[h].bits() & ~kFaced), from = int(halfedges_[h + 1].bits() & ~kFaced);
-    if (to == w && from == u) return HH(int(h));
-    if (to == u && from == w) return HH(int(h + 1));
+    const HH h(int(2 * (e - 1)));
+    const int to = mesh_.to_vertex_handle(h).idx(), from = mesh_.from_vertex_handle(h).idx();
+    if (to == w && from == u) return h;
+    if (to == u && from == w) return mesh_.opposite_halfedge_handle(h);
   }
   return HH();
 }
@@ -39,7 +38,7 @@ bool ManifoldLinker::add(int a, int b, int c) {
   HH h[3];
   for (int k = 0; k < 3; k++) {
     h[k] = find(v[k], v[(k + 1) % 3]);
-    if (h[k].is_valid() && (halfedges_[size_t(h[k].idx())].bits() & kFaced)) return false;
+    if (h[k].is_valid() && mesh_.face_handle(h[k]).is_valid()) return false;
   }
   // Edges, the face and its halfedges in the order add_face makes them.
   for (int k = 0; k < 3; k++) {
@@ -50,8 +49,6 @@ bool ManifoldLinker::add(int a, int b, int c) {
     h[k] = HH(int(2 * e));
     mesh_.set_vertex_handle(h[k], VH(to));
     mesh_.set_vertex_handle(mesh_.opposite_halfedge_handle(h[k]), VH(from));
-    halfedges_[2 * e].set_bits(unsigned(to));
-    halfedges_[2 * e + 1].set_bits(unsigned(from));
     links_[e].set_bits(lists_[size_t(std::min(from, to))].bits());
     lists_[size_t(std::min(from, to))].set_bits(e + 1);
   }
@@ -59,7 +56,6 @@ bool ManifoldLinker::add(int a, int b, int c) {
   const TriMesh::FaceHandle f(int(faces_++));
   mesh_.set_halfedge_handle(f, h[2]);
   for (int k = 0; k < 3; k++) {
-    halfedges_[size_t(h[k].idx())].set_bit(kFaced);
     mesh_.set_face_handle(h[k], f);
     mesh_.set_next_halfedge_handle(h[k], h[(k + 1) % 3]);
     // add_face leaves a vertex that its last face closes on that face's
@@ -92,7 +88,7 @@ long long ManifoldLinker::faces_met_turning(size_t first, size_t last) const {
     if (!start.is_valid()) continue;
     HH h = start;
     for (size_t steps = 0; steps < halfedges; steps++) {
-      met += (halfedges_[size_t(h.idx())].bits() & kFaced) != 0;
+      met += mesh_.face_handle(h).is_valid();
       h = mesh_.next_halfedge_handle(mesh_.opposite_halfedge_handle(h));
       if (h == start) break;
     }
@@ -107,17 +103,20 @@ bool ManifoldLinker::finish() {
   // A manifold vertex starts at most one boundary halfedge; that is the
   // vertex's halfedge and the one after the boundary halfedge into the vertex.
   bool manifold = true;
-  for (size_t h = 0; h < halfedges && manifold; h++) {
-    if (halfedges_[h].bits() & kFaced) continue;
-    const unsigned from = halfedges_[h ^ 1].bits() & ~kFaced;
-    manifold = !lists_[from].bits();
-    lists_[from].set_bits(1);
-    mesh_.set_halfedge_handle(VH(int(from)), HH(int(h)));
+  for (size_t i = 0; i < halfedges && manifold; i++) {
+    const HH h{int(i)};
+    if (mesh_.face_handle(h).is_valid()) continue;
+    const VH from = mesh_.from_vertex_handle(h);
+    manifold = !lists_[size_t(from.idx())].bits();
+    lists_[size_t(from.idx())].set_bits(1);
+    mesh_.set_halfedge_handle(from, h);
   }
   if (manifold) {
-    for (size_t h = 0; h < halfedges; h++)
-      if (!(halfedges_[h].bits() & kFaced))
-        mesh_.set_next_halfedge_handle(HH(int(h)), mesh_.halfedge_handle(VH(int(halfedges_[h].bits()))));
+    for (size_t i = 0; i < halfedges; i++) {
+      const HH h{int(i)};
+      if (!mesh_.face_handle(h).is_valid())
+        mesh_.set_next_halfedge_handle(h, mesh_.halfedge_handle(mesh_.to_vertex_handle(h)));
+    }
     // Turning about each vertex from its halfedge meets all of its faces
     // only if they make one fan. The turns only read, so parts of a large
     // mesh run in parallel.
@@ -150,7 +149,6 @@ std::vector<Vec3i> ManifoldLinker::take_faces() {
 void ManifoldLinker::clear_tables() {
   std::fill(lists_.begin(), lists_.begin() + mesh_.n_vertices(), OpenMesh::Attributes::StatusInfo());
   std::fill(links_.begin(), links_.begin() + mesh_.n_edges(), OpenMesh::Attributes::StatusInfo());
-  std::fill(halfedges_.begin(), halfedges_.begin() + mesh_.n_halfedges(), OpenMesh::Attributes::StatusInfo());
 }
 
 }  // namespace mesh_detail

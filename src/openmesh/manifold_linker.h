@@ -16,9 +16,9 @@ namespace mesh_detail {
 // side of an edge that already has one, and finish() refuses a mesh with a
 // vertex whose faces make more than one fan; after a refusal the caller takes
 // the faces back and adds them with add_face.
-// Meanwhile the status flags, all clear during a read, hold the linker's
-// tables (the kernel's accessors check every handle, too slow here); they
-// are clear again after finish() or take_faces().
+// Meanwhile the vertex and edge status flags, all clear during a read, hold
+// the linker's lists of the edges at each vertex, so that a large mesh needs
+// no further memory; they are clear again after finish() or take_faces().
 class ManifoldLinker {
  public:
   explicit ManifoldLinker(TriMesh& mesh);
@@ -55,9 +55,6 @@ class ManifoldLinker {
   Flags& lists_;
   // Per edge: 1 + the edge made before it with the same lower end.
   Flags& links_;
-  // Per halfedge: its target, with kFaced once a face has it.
-  Flags& halfedges_;
-  static constexpr unsigned kFaced = 1u << 31;
 };
 
 }  // namespace mesh_detail
