@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "geode/core/parallel.h"
+#include "openmesh/tri_mesh_internal.h"
 
 namespace geode {
 namespace mesh_detail {
@@ -119,11 +120,12 @@ bool ManifoldLinker::finish() {
     }
     // Turning about each vertex from its halfedge meets all of its faces
     // only if they make one fan. The turns only read, so parts of a large
-    // mesh run in parallel.
+    // mesh run in parallel where there are cores for them.
     const size_t parts = std::min<size_t>(64, 1 + vertices / 16384);
-    const std::vector<long long> met = parallel_map(parts, [&](size_t part) {
-      return faces_met_turning(vertices * part / parts, vertices * (part + 1) / parts);
-    });
+    const std::vector<long long> met = parallel_map(
+        parts,
+        [&](size_t part) { return faces_met_turning(vertices * part / parts, vertices * (part + 1) / parts); },
+        several_cores());
     const long long corners = std::accumulate(met.begin(), met.end(), 0ll);
     manifold = corners == 3 * (long long)mesh_.n_faces();
   }

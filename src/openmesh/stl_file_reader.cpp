@@ -13,6 +13,7 @@
 #include "geode/core/stl_layout.h"
 #include "openmesh/mesh_format_readers.h"
 #include "openmesh/mesh_text_input.h"
+#include "openmesh/tri_mesh_internal.h"
 
 namespace geode {
 namespace mesh_detail {
@@ -170,7 +171,7 @@ void read_chunk(std::istream& in, ExactPointMerge& merge, FacetChunk& chunk, Blo
 }
 
 // Reading and merging run a chunk ahead of linking, on a second thread where
-// there is a second core. The merge only reads the mesh's positions, which
+// this process has a second core. The merge only reads the mesh's positions, which
 // linking leaves alone; new vertices join the mesh between chunks. A failure
 // of either is rethrown once both are done.
 void read_binary(std::istream& in, uint32_t count, MeshBuilder& out) {
@@ -185,6 +186,7 @@ void read_binary(std::istream& in, uint32_t count, MeshBuilder& out) {
   chunks[0].size = std::min(kChunk, count);
   read_chunk(in, merge, chunks[0], block);
   merge.flush();
+  const bool threads = several_cores();
   for (int i = 0; chunks[i % 2].size; i++) {
     const FacetChunk& current = chunks[i % 2];
     FacetChunk& following = chunks[(i + 1) % 2];
@@ -200,7 +202,7 @@ void read_binary(std::istream& in, uint32_t count, MeshBuilder& out) {
         }
       }
       return 0;
-    });
+    }, threads);
     merge.flush();
   }
 }

@@ -1,6 +1,12 @@
 // Helpers shared by the source files of the mesh module.
 #pragma once
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
+#include <thread>
+
 #include "geode/core/error.h"
 #include "openmesh/tri_mesh.h"
 
@@ -32,6 +38,16 @@ inline bool indices_below(RawArray<const Vec3i> tris, int count) {
   for (const Vec3i& tri : tris)
     if (tri.min() < 0 || tri.max() >= count) return false;
   return true;
+}
+
+// Whether this process may run on more than one core: threads that share a
+// single core only take turns, which costs switches and cache.
+inline bool several_cores() {
+#ifdef __linux__
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return CPU_COUNT(&allowed) > 1;
+#endif
+  return std::thread::hardware_concurrency() > 1;
 }
 
 // The direction of v; the zero vector gives (1, 0, 0).
