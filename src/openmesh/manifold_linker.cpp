@@ -100,24 +100,25 @@ long long ManifoldLinker::faces_met_turning(size_t first, size_t last) const {
 bool ManifoldLinker::finish() {
   mesh_.resize(mesh_.n_vertices(), edges_, faces_);
   const size_t vertices = mesh_.n_vertices(), halfedges = mesh_.n_halfedges();
-  std::fill(lists_.begin(), lists_.begin() + vertices, OpenMesh::Attributes::StatusInfo());
-  // A manifold vertex starts at most one boundary halfedge; that is the
-  // vertex's halfedge and the one after the boundary halfedge into the vertex.
+  // The halfedges without a face, 2E - 3F of them: the search ends when all
+  // are found, at once for a closed mesh. A manifold vertex starts at most
+  // one of them; that is the vertex's halfedge (until now one with a face)
+  // and the one after the boundary halfedge into the vertex.
+  const size_t open = halfedges - 3 * faces_;
+  std::vector<HH> boundary;
+  boundary.reserve(open);
   bool manifold = true;
-  for (size_t i = 0; i < halfedges && manifold; i++) {
+  for (size_t i = 0; i < halfedges && boundary.size() < open && manifold; i++) {
     const HH h{int(i)};
     if (mesh_.face_handle(h).is_valid()) continue;
     const VH from = mesh_.from_vertex_handle(h);
-    manifold = !lists_[size_t(from.idx())].bits();
-    lists_[size_t(from.idx())].set_bits(1);
+    const HH current = mesh_.halfedge_handle(from);
+    manifold = current.is_valid() && mesh_.face_handle(current).is_valid();
     mesh_.set_halfedge_handle(from, h);
+    boundary.push_back(h);
   }
   if (manifold) {
-    for (size_t i = 0; i < halfedges; i++) {
-      const HH h{int(i)};
-      if (!mesh_.face_handle(h).is_valid())
-        mesh_.set_next_halfedge_handle(h, mesh_.halfedge_handle(mesh_.to_vertex_handle(h)));
-    }
+    for (const HH h : boundary) mesh_.set_next_halfedge_handle(h, mesh_.halfedge_handle(mesh_.to_vertex_handle(h)));
     // Turning about each vertex from its halfedge meets all of its faces
     // only if they make one fan. The turns only read, so parts of a large
     // mesh run in parallel where there are cores for them.

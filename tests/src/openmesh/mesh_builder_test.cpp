@@ -121,6 +121,12 @@ TEST(MeshBuilderTest, BulkLinkingGivesTheMeshAddFaceGives) {
   const std::vector<Vec3> torus_points(torus.X().begin(), torus.X().end());
   const Array<Vec3i> torus_elements = torus.elements();
   const std::vector<Vec3i> torus_faces(torus_elements.begin(), torus_elements.end());
+  // A tetrahedron below the corner vertex 0 of an open grid: vertex 0 has an
+  // open fan and a closed one, so only turning about it tells.
+  std::vector<Vec3> grid_tetra_points = grid_points(3);
+  for (int k = 1; k < 4; k++) grid_tetra_points.push_back(-tetra_points[size_t(k)]);
+  std::vector<Vec3i> grid_tetra = grid_faces(3);
+  for (const Vec3i& f : tetra) grid_tetra.push_back(Vec3i(f.x ? f.x + 8 : 0, f.z ? f.z + 8 : 0, f.y ? f.y + 8 : 0));
   const std::vector<Vec3> fin_points = {Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, -1, 0), Vec3(0, 0, 1)};
   const struct {
     const char* name;
@@ -140,6 +146,7 @@ TEST(MeshBuilderTest, BulkLinkingGivesTheMeshAddFaceGives) {
       {"two fans at one vertex, joined by the last face", hexagon,
        {hexagon_fan[0], hexagon_fan[1], hexagon_fan[2], hexagon_fan[4]}, 0, 0},
       {"two tetrahedra sharing a vertex", two_tetra_points, two_tetra, 0, 3},
+      {"a tetrahedron touching an open grid at a corner", grid_tetra_points, grid_tetra, 0, 1},
       {"a fin of three faces on an edge", fin_points,
        {Vec3i(0, 1, 2), Vec3i(1, 0, 3), Vec3i(0, 1, 4), Vec3i(2, 1, 4)}, 0, 1},
       {"a face turned against its neighbour", grid_points(3),
