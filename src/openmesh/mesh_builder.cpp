@@ -92,11 +92,10 @@ void MeshBuilder::set_face_color(const TriMesh::Color& color) {
 }
 
 void MeshBuilder::finish() {
-  // Counted before the refused faces' corners are copied, so each once.
-  for (size_t i = 0; i < mesh_.n_vertices(); i++) {
-    const Vec3 x = to_vec(mesh_.point(TriMesh::VertexHandle(int(i))));
+  // Counted before the refused faces' corners are copied, so each once; over
+  // the positions' storage, as the kernel checks the type of every point().
+  for (const Vec3& x : mesh_.X())
     if (!(std::isfinite(x.x) && std::isfinite(x.y) && std::isfinite(x.z))) report_.nonfinite_vertices++;
-  }
   if (linking_) {
     if (linker_.finish()) {
       if (coloring_) {
