@@ -13,12 +13,15 @@
 #include <tuple>
 #include <vector>
 
+#include <sched.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "mesh_test_support.h"
 #include "openmesh/tri_mesh.h"
 #include "support/damaged_stl_files.h"
+#include "support/stl_writer.h"
 
 namespace geode {
 namespace {
@@ -454,6 +457,31 @@ TEST_F(MeshFileReadingTest, PlyFaceColoursAreReadIntoRequestedFaceColours) {
     plain.read(path);
     EXPECT_FALSE(plain.has_face_colors());
   }
+}
+
+// Several chunks of facets: with one core the reader reads and links them
+// in turn on one thread, with more side by side; the mesh is the same.
+TEST_F(MeshFileReadingTest, BinaryStlReadOnOneCoreGivesTheMeshOfSeveralCores) {
+  const std::string path = dir_.file("field.stl");
+  test_support::write_height_field_stl(path, 200, 100);  // 40,000 facets
+  TriMesh several;
+  several.read(path);
+  cpu_set_t all, one;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  int core = 0;
+  while (!CPU_ISSET(core, &all)) core++;
+  CPU_ZERO(&one);
+  CPU_SET(core, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  TriMesh single;
+  const MeshReadReport report = single.read(path);
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(report.warning(), "");
+  EXPECT_EQ(single.n_vertices(), 201u * 101u);
+  EXPECT_EQ(single.n_faces(), 40000u);
+  EXPECT_EQ(single.elements(), several.elements());
+  EXPECT_EQ(single.X_copy(), several.X_copy());
+  EXPECT_EQ(single.boundary_loops().size(), 1u);
 }
 
 }  // namespace
