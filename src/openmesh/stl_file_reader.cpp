@@ -171,9 +171,9 @@ void read_chunk(std::istream& in, ExactPointMerge& merge, FacetChunk& chunk, Blo
 }
 
 // Reading and merging run a chunk ahead of linking, on a second thread where
-// this process has a second core. The merge only reads the mesh's positions, which
-// linking leaves alone; new vertices join the mesh between chunks. A failure
-// of either is rethrown once both are done.
+// this process has a second core. The merge only reads the mesh's positions,
+// which linking leaves alone; new vertices join the mesh between chunks. A
+// failure of either is rethrown once both are done.
 void read_binary(std::istream& in, uint32_t count, MeshBuilder& out) {
   // A closed mesh has half as many vertices as facets, plus two; an open
   // one more by half its boundary. Too few would double the arrays.
