@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "geode/exact/offset.h"
 #include "geode/exact/split.h"
 #include "geometry/arc_simplification.h"
+#include "import/parity_border.h"
 
 namespace qvd {
 namespace eagle {
@@ -129,7 +132,18 @@ const Nested<CircleArc>& Polygon::region() const {
 const Nested<CircleArc>& Polygon::covered_region() const {
   const Nested<CircleArc>& area = region();
   if (!(width > 0) || !region_is_finite(area)) return area;
-  if (covered_region_cache_.empty()) covered_region_cache_ = geode::offset_arcs(area, width / 2);
+  if (covered_region_cache_.empty()) {
+    // Below the simplification the area is the parity area of the raw
+    // vertices, whose band is far cheaper than the area's own offset.
+    std::optional<Nested<CircleArc>> grown;
+    if (int(vertices.size()) < kSimplifiedPolygonVertices) {
+      std::vector<CircleArc> contour;
+      for (const Vertex& vertex : vertices)
+        contour.emplace_back(vertex.x, vertex.y, bulge_of_degrees(vertex.curve));
+      grown = grown_parity_region(contour, width / 2);
+    }
+    covered_region_cache_ = grown ? *std::move(grown) : geode::offset_arcs(area, width / 2);
+  }
   return covered_region_cache_;
 }
 
