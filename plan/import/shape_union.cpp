@@ -128,55 +128,6 @@ bool box_meets(const geode::BoxTree<geode::Vec2>& tree, const geode::Box2& box) 
 // Below this many contours a merge runs as one operation.
 constexpr int kLocalContours = 16;
 
-// The boxes of a region's contours, telling which contours meet another
-// region. A region operation only changes contours that meet the other
-// operands, so the rest pass through untouched: a hole of a changed contour
-// that meets nothing stays a hole of the result, as nothing reaches into it.
-class Localized {
- public:
-  explicit Localized(const Nested<CircleArc>& set) {
-    for (const auto contour : set) boxes_.push_back(loose_arc_box(contour));
-    if (!boxes_.empty())
-      tree_ = geode::new_<geode::BoxTree<geode::Vec2>>(
-          geode::RawArray<const geode::Box2>(boxes_.data(), int(boxes_.size())), 8);
-  }
-  // Whether the box meets the box of some contour.
-  bool meets(const geode::Box2& box) const { return tree_ && box_meets(**tree_, box); }
-  const geode::Box2& box(int k) const { return boxes_[k]; }
-
- private:
-  std::vector<geode::Box2> boxes_;
-  std::optional<geode::Ref<geode::BoxTree<geode::Vec2>>> tree_;
-};
-
-// The union of several unions in one operation: contours that meet no
-// contour of another part pass through untouched.
-Nested<CircleArc> united_all(const std::vector<const Nested<CircleArc>*>& parts) {
-  std::vector<const Nested<CircleArc>*> used;
-  int contours = 0;
-  for (const auto* part : parts)
-    if (!part->empty()) used.push_back(part), contours += part->size();
-  if (used.empty()) return {};
-  if (used.size() == 1) return *used[0];
-  if (contours < kLocalContours) {
-    Nested<CircleArc> all;
-    for (const auto* part : used) all.extend(*part);
-    return without_straight_joints(geode::split_circle_arcs(all, 0));
-  }
-  std::vector<Localized> local;
-  local.reserve(used.size());
-  for (const auto* part : used) local.emplace_back(*part);
-  Nested<CircleArc> touching, apart;
-  for (size_t i = 0; i < used.size(); i++)
-    for (int k = 0; k < used[i]->size(); k++) {
-      bool meets = false;
-      for (size_t j = 0; j < used.size() && !meets; j++) meets = j != i && local[j].meets(local[i].box(k));
-      (meets ? touching : apart).append((*used[i])[k]);
-    }
-  if (!touching.empty()) apart.extend(without_straight_joints(geode::split_circle_arcs(touching, 0)));
-  return apart;
-}
-
 // A union's area and the boxes of its arcs, telling boxes that lie wholly
 // inside it: a shape within such a box adds nothing to the union.
 class Cover {
@@ -200,9 +151,17 @@ class Cover {
   // chords, and a ray to +x meets a chord exactly when the chord's heights
   // span the centre's and its box lies right of it: no rounding decides.
   bool holds(const geode::Box2& box) const {
-    if (!tree_ || box.empty() || box_meets(**tree_, box)) return false;
+    return tree_ && !box.empty() && !box_meets(**tree_, box) && winding_away_from_arcs(box.center()) > 0;
+  }
+
+  // Whether the box meets no arc's box and its centre lies outside the area.
+  bool clear_of(const geode::Box2& box) const {
+    return !tree_ || (!box.empty() && !box_meets(**tree_, box) && winding_away_from_arcs(box.center()) == 0);
+  }
+
+  // The winding number about a point outside every arc's box.
+  int winding_away_from_arcs(const geode::Vec2& p) const {
     const geode::BoxTree<geode::Vec2>& tree = **tree_;
-    const geode::Vec2 p = box.center();
     int winding = 0;
     std::vector<int> stack{tree.root()};
     while (!stack.empty()) {
@@ -220,7 +179,7 @@ class Cover {
         if ((from.y <= p.y) != (to.y <= p.y) && boxes_[prim].min.x > p.x) winding += to.y > from.y ? 1 : -1;
       }
     }
-    return winding > 0;
+    return winding;
   }
 
   // Whether the shape (contours of arcs of at most half a turn) lies wholly
@@ -342,6 +301,40 @@ class Cover {
   std::vector<geode::Box2> boxes_;
   std::optional<geode::Ref<geode::BoxTree<geode::Vec2>>> tree_;
 };
+
+// The union of several unions in one operation: a contour passes through
+// untouched when no arc of another part comes near its box and its box lies
+// outside every other part. Other parts then neither cross nor cover the
+// box, and every contour enclosing it (of another part, or of its own part
+// outside it) meets something and is merged, so the merge yields no area
+// twice. Tested against each part's arcs rather than its contours' boxes, as
+// the box of a long outline that winds between others holds them all.
+Nested<CircleArc> united_all(const std::vector<const Nested<CircleArc>*>& parts) {
+  std::vector<const Nested<CircleArc>*> used;
+  int contours = 0;
+  for (const auto* part : parts)
+    if (!part->empty()) used.push_back(part), contours += part->size();
+  if (used.empty()) return {};
+  if (used.size() == 1) return *used[0];
+  if (contours < kLocalContours) {
+    Nested<CircleArc> all;
+    for (const auto* part : used) all.extend(*part);
+    return without_straight_joints(geode::split_circle_arcs(all, 0));
+  }
+  std::vector<Cover> covers;
+  covers.reserve(used.size());
+  for (const auto* part : used) covers.emplace_back(*part);
+  Nested<CircleArc> touching, apart;
+  for (size_t i = 0; i < used.size(); i++)
+    for (const auto contour : *used[i]) {
+      const geode::Box2 box = loose_arc_box(contour);
+      bool alone = true;
+      for (size_t j = 0; j < used.size() && alone; j++) alone = j == i || covers[j].clear_of(box);
+      (alone ? apart : touching).append(contour);
+    }
+  if (!touching.empty()) apart.extend(without_straight_joints(geode::split_circle_arcs(touching, 0)));
+  return apart;
+}
 
 // Shapes whose boxes are this many times the median shape's box are united
 // first; the small shapes they bury wholly are left out.

@@ -250,3 +250,62 @@ TEST(ShapeUnionTest, DenseFillsGiveTheUnionOfAll) {
 
 }  // namespace
 }  // namespace qvd
+
+namespace qvd {
+namespace {
+
+// Merges let a contour pass untouched when no arc of another part comes near
+// its box and no other part covers it, though the box of another part's
+// outline may hold it: the result is still that of one operation on every
+// shape. Discs in the gaps of one long winding outline (outside it, within
+// its box), and discs inside a large polygon (inside another part, far from
+// its arcs), on its edge and around it.
+TEST(ShapeUnionTest, ContoursWithinTheBoxOfAnotherPartsOutlineGiveTheUnionOfAll) {
+  const auto serpentine_with_discs = [] {
+    ShapeList shapes;
+    for (int row = 0; row <= 20; row++) {
+      shapes.add(round_band_outline(Vec2(0, row), Vec2(20, row), 0.1), true);
+      if (row < 20) {
+        const double x = row % 2 ? 0 : 20;
+        shapes.add(round_band_outline(Vec2(x, row), Vec2(x, row + 1), 0.1), true);
+      }
+    }
+    for (int row = 0; row < 20; row++)
+      for (int k = 0; k < 80; k++) {
+        // Two rows in each gap; every seventh disc on a bar.
+        const double y = k % 7 ? row + (k % 2 ? 0.35 : 0.65) : row + 0.05;
+        shapes.add(circle_outline(Vec2(0.25 * k + 0.125, y), 0.2), true);
+      }
+    return shapes;
+  };
+  // The polygon's arcs outnumber the discs' near it, so no disc is left out
+  // before the merges; it fills a leaf of its own.
+  const auto discs_in_a_large_polygon = [] {
+    ShapeList shapes;
+    shapes.add(polygon(Vec2(0, 0), 5, 2000), true);
+    for (int i = 0; i < 16; i++)
+      for (int j = 0; j < 16; j++) shapes.add(circle_outline(Vec2(0.8 * i - 6.1, 0.8 * j - 6.3), 0.3), true);
+    return shapes;
+  };
+  const struct {
+    const char* name;
+    ShapeList shapes;
+  } kCases[] = {
+      {"discs in the gaps of a serpentine and on its bars", serpentine_with_discs()},
+      {"discs inside, on and around a polygon of 2,000 corners", discs_in_a_large_polygon()},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(c.shapes.contours.flat.size(), 2048);  // several leaves, merged
+    const Nested<CircleArc> result = union_of_shapes(c.shapes);
+    const Nested<CircleArc> expected = geode::split_circle_arcs(c.shapes.contours, 0);
+    const double area = geode::circle_arc_area(expected);
+    ASSERT_GT(area, 0);
+    EXPECT_NEAR(geode::circle_arc_area(result), area, 1e-7 * area);
+    EXPECT_NEAR(difference_area(result, expected), 0, 1e-7 * area);
+    EXPECT_EQ(result.size(), expected.size());
+  }
+}
+
+}  // namespace
+}  // namespace qvd
