@@ -107,22 +107,36 @@ Nested<CircleArc> without_straight_joints(const Nested<CircleArc>& region) {
   return kept;
 }
 
-// Whether the box meets the box of some primitive of the tree.
-bool box_meets(const geode::BoxTree<geode::Vec2>& tree, const geode::Box2& box) {
+// Visits the primitives of the leaves whose boxes `enter` takes, until
+// `visit` returns false; whether every visit went on.
+template <class Enter, class Visit>
+bool visit_leaves(const geode::BoxTree<geode::Vec2>& tree, Enter enter, Visit visit) {
   std::vector<int> stack{tree.root()};
   while (!stack.empty()) {
     const int node = stack.back();
     stack.pop_back();
-    if (!tree.box(node).intersects(box)) continue;
+    if (!enter(tree.box(node))) continue;
     if (!tree.is_leaf(node)) {
       stack.push_back(tree.children(node).x);
       stack.push_back(tree.children(node).y);
       continue;
     }
     for (const int prim : tree.prims(node))
-      if (tree.prim_box(prim).intersects(box)) return true;
+      if (!visit(prim)) return false;
   }
-  return false;
+  return true;
+}
+
+// Whether a ray from p to +x can meet what lies in the box.
+bool ray_may_meet(const geode::Box2& b, const geode::Vec2& p) {
+  return !(b.max.x < p.x || b.min.y > p.y || b.max.y < p.y);
+}
+
+// Whether the box meets the box of some primitive of the tree.
+bool box_meets(const geode::BoxTree<geode::Vec2>& tree, const geode::Box2& box) {
+  return !visit_leaves(
+      tree, [&](const geode::Box2& b) { return b.intersects(box); },
+      [&](int prim) { return !tree.prim_box(prim).intersects(box); });
 }
 
 // Below this many contours a merge runs as one operation.
@@ -161,24 +175,14 @@ class Cover {
 
   // The winding number about a point outside every arc's box.
   int winding_away_from_arcs(const geode::Vec2& p) const {
-    const geode::BoxTree<geode::Vec2>& tree = **tree_;
     int winding = 0;
-    std::vector<int> stack{tree.root()};
-    while (!stack.empty()) {
-      const int node = stack.back();
-      stack.pop_back();
-      const geode::Box2& b = tree.box(node);
-      if (b.max.x < p.x || b.min.y > p.y || b.max.y < p.y) continue;
-      if (!tree.is_leaf(node)) {
-        stack.push_back(tree.children(node).x);
-        stack.push_back(tree.children(node).y);
-        continue;
-      }
-      for (const int prim : tree.prims(node)) {
-        const auto& [from, to] = chords_[prim];
-        if ((from.y <= p.y) != (to.y <= p.y) && boxes_[prim].min.x > p.x) winding += to.y > from.y ? 1 : -1;
-      }
-    }
+    visit_leaves(
+        **tree_, [&](const geode::Box2& b) { return ray_may_meet(b, p); },
+        [&](int prim) {
+          const auto& [from, to] = chords_[prim];
+          if ((from.y <= p.y) != (to.y <= p.y) && boxes_[prim].min.x > p.x) winding += to.y > from.y ? 1 : -1;
+          return true;
+        });
     return winding;
   }
 
@@ -205,30 +209,21 @@ class Cover {
     if (own.empty() || box.empty()) return false;
     const double margin = kCoverMargin * (1 + std::max({std::abs(box.min.x), std::abs(box.min.y),
                                                         std::abs(box.max.x), std::abs(box.max.y)}));
-    const geode::BoxTree<geode::Vec2>& tree = **tree_;
     std::vector<Chord> parts;
-    std::vector<int> stack{tree.root()};
-    while (!stack.empty()) {
-      const int node = stack.back();
-      stack.pop_back();
-      if (!tree.box(node).intersects(box)) continue;
-      if (!tree.is_leaf(node)) {
-        stack.push_back(tree.children(node).x);
-        stack.push_back(tree.children(node).y);
-        continue;
-      }
-      for (const int prim : tree.prims(node)) {
-        if (!boxes_[prim].intersects(box)) continue;
-        if (std::abs(bulges_[prim]) > 1) return false;
-        parts.clear();
-        split_chords(Chord{chords_[prim].first, chords_[prim].second, bulges_[prim]}, parts);
-        if (winding(own, parts.front().from) != 0) return false;
-        for (const Chord& edge : parts)
-          for (const Chord& o : own)
-            if (!(segment_distance(edge, o) > edge.sagitta() + o.sagitta() + margin)) return false;
-      }
-    }
-    return winding_of_area(own.front().from) > 0;
+    const bool apart = visit_leaves(
+        **tree_, [&](const geode::Box2& b) { return b.intersects(box); },
+        [&](int prim) {
+          if (!boxes_[prim].intersects(box)) return true;
+          if (std::abs(bulges_[prim]) > 1) return false;
+          parts.clear();
+          split_chords(Chord{chords_[prim].first, chords_[prim].second, bulges_[prim]}, parts);
+          if (winding(own, parts.front().from) != 0) return false;
+          for (const Chord& edge : parts)
+            for (const Chord& o : own)
+              if (!(segment_distance(edge, o) > edge.sagitta() + o.sagitta() + margin)) return false;
+          return true;
+        });
+    return apart && winding_of_area(own.front().from) > 0;
   }
 
  private:
@@ -277,22 +272,13 @@ class Cover {
     return w;
   }
   int winding_of_area(const geode::Vec2& p) const {
-    const geode::BoxTree<geode::Vec2>& tree = **tree_;
     int w = 0;
-    std::vector<int> stack{tree.root()};
-    while (!stack.empty()) {
-      const int node = stack.back();
-      stack.pop_back();
-      const geode::Box2& b = tree.box(node);
-      if (b.max.x < p.x || b.min.y > p.y || b.max.y < p.y) continue;
-      if (!tree.is_leaf(node)) {
-        stack.push_back(tree.children(node).x);
-        stack.push_back(tree.children(node).y);
-        continue;
-      }
-      for (const int prim : tree.prims(node))
-        w += winding({Chord{chords_[prim].first, chords_[prim].second, 0}}, p);
-    }
+    visit_leaves(
+        **tree_, [&](const geode::Box2& b) { return ray_may_meet(b, p); },
+        [&](int prim) {
+          w += winding({Chord{chords_[prim].first, chords_[prim].second, 0}}, p);
+          return true;
+        });
     return w;
   }
 
