@@ -1,6 +1,7 @@
 #include "scene/ContextCache.h"
 
 #include <QOpenGLContext>
+#include <QOpenGLShaderProgram>
 #include <map>
 #include <mutex>
 
@@ -14,6 +15,7 @@ struct Entry {
   bool versionKnown = false;
   QByteArray versionLine;
   std::map<int, std::shared_ptr<ORenderMaterial>> phong;
+  std::map<QString, std::shared_ptr<QOpenGLShaderProgram>> programs;
 };
 
 std::mutex& cacheMutex() {
@@ -26,7 +28,7 @@ std::map<const QOpenGLContext*, Entry>& entries() {
   return byContext;
 }
 
-// The materials are destroyed outside the lock, while the context still exists.
+// The materials and programs are destroyed outside the lock, while the context still exists.
 void drop(const QOpenGLContext* context) {
   Entry dropped;
   {
@@ -74,6 +76,22 @@ std::shared_ptr<ORenderMaterial> phongMaterial(
   std::shared_ptr<ORenderMaterial>& material = entryFor(context).phong[kind];
   if (!material) material = make();
   return material;
+}
+
+std::shared_ptr<QOpenGLShaderProgram> shaderProgram(
+    const QString& key, const std::function<std::shared_ptr<QOpenGLShaderProgram>()>& make) {
+  QOpenGLContext* context = QOpenGLContext::currentContext();
+  if (!context) return make();
+  {
+    std::lock_guard<std::mutex> lock(cacheMutex());
+    const auto& programs = entryFor(context).programs;
+    if (const auto it = programs.find(key); it != programs.end()) return it->second;
+  }
+  // Built outside the lock: building asks for the version line.
+  std::shared_ptr<QOpenGLShaderProgram> program = make();
+  if (!program) return program;
+  std::lock_guard<std::mutex> lock(cacheMutex());
+  return entryFor(context).programs.emplace(key, std::move(program)).first->second;
 }
 
 }  // namespace ContextCache

@@ -40,7 +40,7 @@ template<class V> void upload(OVertexStateOverride<V>& state, const std::vector<
   b.vertexBuffer.release();
 }
 
-bool bindProgram(const OShaderProgramSlot& program) { return program && program->bind(); }
+bool bindProgram(const std::shared_ptr<QOpenGLShaderProgram>& program) { return program && program->bind(); }
 
 }  // namespace
 
@@ -129,10 +129,10 @@ bool OGCodePreviewNode::waitForRun() {
 }
 
 void OGCodePreviewNode::initializeGL(const OSceneOptions&) {
-  loadShaderProgram(m_pathProgram, ":/shaders/gcode_path.vsh", ":/shaders/gcode_path.fsh",
-                    GCodePathVertex::attributes());
-  loadShaderProgram(m_cutProgram, ":/shaders/stock_cut_depth.vsh", ":/shaders/stock_cut_depth.fsh",
-                    StockCutVertex::attributes());
+  m_pathProgram = sharedShaderProgram(":/shaders/gcode_path.vsh", ":/shaders/gcode_path.fsh",
+                                     GCodePathVertex::attributes());
+  m_cutProgram = sharedShaderProgram(":/shaders/stock_cut_depth.vsh", ":/shaders/stock_cut_depth.fsh",
+                                    StockCutVertex::attributes());
   m_path.initialize();
   m_cuts.initialize();
 }

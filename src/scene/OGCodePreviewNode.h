@@ -98,9 +98,10 @@ private:
   double m_totalTime = 0;
   PreviewToolShape m_toolShape;
   qvd::SharedBlocks m_blocks;
-  OShaderProgramSlot m_pathProgram;
+  // Shared with every other preview in the context.
+  std::shared_ptr<QOpenGLShaderProgram> m_pathProgram;
   OVertexStateOverride<GCodePathVertex> m_path;
-  OShaderProgramSlot m_cutProgram;
+  std::shared_ptr<QOpenGLShaderProgram> m_cutProgram;
   OVertexStateOverride<StockCutVertex> m_cuts;
   std::weak_ptr<OStockNode> m_stockNode;
 };

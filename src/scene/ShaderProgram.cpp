@@ -79,3 +79,13 @@ bool loadShaderProgram(OShaderProgramSlot& slot, const QString& vertexPath,
   if (!vertexSource || !fragmentSource) return false;
   return buildShaderProgram(slot, vertexSource.value(), fragmentSource.value(), attributes);
 }
+
+std::shared_ptr<QOpenGLShaderProgram> sharedShaderProgram(const QString& vertexPath, const QString& fragmentPath,
+                                                          const OVertexAttributes& attributes) {
+  return ContextCache::shaderProgram(vertexPath + QLatin1Char('\n') + fragmentPath,
+                                     [&]() -> std::shared_ptr<QOpenGLShaderProgram> {
+                                       OShaderProgramSlot slot;
+                                       if (!loadShaderProgram(slot, vertexPath, fragmentPath, attributes)) return nullptr;
+                                       return std::shared_ptr<QOpenGLShaderProgram>(std::move(slot));
+                                     });
+}

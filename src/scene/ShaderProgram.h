@@ -29,6 +29,14 @@ bool buildShaderProgram(OShaderProgramSlot& slot, const QByteArray& vertexSource
 bool loadShaderProgram(OShaderProgramSlot& slot, const QString& vertexPath,
                        const QString& fragmentPath, const OVertexAttributes& attributes);
 
+// The current context's program of the two files, built on first request and
+// shared by every caller (a program per scene node costs a software renderer
+// tens of milliseconds and about a megabyte each); one pair of files always
+// comes with the same attributes. Empty when a file is missing or the build
+// fails.
+std::shared_ptr<QOpenGLShaderProgram> sharedShaderProgram(const QString& vertexPath, const QString& fragmentPath,
+                                                          const OVertexAttributes& attributes);
+
 // "#version 410 core\n" for "4.10 Mesa 22.3.6", "#version 150\n" for "1.50";
 // an error for a text shorter than 4 characters or without '.' second,
 // which includes every OpenGL ES text.
