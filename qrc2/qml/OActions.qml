@@ -20,7 +20,7 @@ QtObject {
     // The document's plans as a list; re-read whenever one of them changes
     // its visibility or readiness, or the list changes.
     function planList() { return mainWindow.documentPlans() }
-    readonly property bool allPlansCanBeCut: Rules.canCutAll(planList().map(function(p) {
+    readonly property bool allPlansCanBeCut: Rules.canCutAll(mainWindow.settledPlans().map(function(p) {
         return { visible: p.visible, readyToCut: p.readyToCut }
     }))
 

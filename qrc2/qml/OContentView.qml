@@ -23,7 +23,7 @@ OMillScene {
     readonly property int contentViewMargin: 30
     readonly property int contentViewSpacing: 16
 
-    function plans() { return mainWindow.documentPlans() }
+    function plans() { return mainWindow.settledPlans() }
 
     Component.onCompleted: {
         mainWindow.millScene = scene

@@ -59,10 +59,10 @@ ApplicationWindow {
     readonly property real lastMaintenanceTime: Mill.configuration.lastMaintenanceTime
     property string versionBeforeConnect: ""
     // Re-read as plans come and go and as they change.
-    readonly property bool somePlanNeedsGen: documentPlans().some(function(p) {
+    readonly property bool somePlanNeedsGen: settledPlans().some(function(p) {
         return p.visible && planIsGeneratedfunc(p) && p.needsGCodeRegenerated
     })
-    readonly property bool somePlansAreGenType: documentPlans().some(function(p) { return planIsGeneratedfunc(p) })
+    readonly property bool somePlansAreGenType: settledPlans().some(function(p) { return planIsGeneratedfunc(p) })
     property bool stackCollapsed: false
     readonly property bool debugConsoleShown: debugConsoleLoader.state !== "" && debugConsoleLoader.shown
 
@@ -136,6 +136,9 @@ ApplicationWindow {
         for (var i = 0; i < Document.plans.count; ++i) plans.push(Document.plans.get(i))
         return plans
     }
+    // For summaries over all plans: none while a bundle opens, so that they
+    // are worked out once for all its plans instead of again for each one.
+    function settledPlans() { return Document.bundlePlansTotal > 0 ? [] : documentPlans() }
 
     function placeOnScreen(window, index, dx, dy) {
         var screens = Qt.application.screens

@@ -183,9 +183,13 @@ bool ODocument::importPlan(OPlan* plan, int index) {
   plan->setCylindricalStock(&m_cylindricalStock);
   m_plans.insert(index >= 0 && index < m_plans.count() ? index : m_plans.count(), plan);
 
-  const QList<OPlan*>& plans = m_plans.items();
-  if (std::all_of(plans.begin(), plans.end(), [](OPlan* p) { return fileKindOf(p) == 1; }))
-    m_stock.setLaminate(nullptr);
+  // Only a G-code plan can leave all plans G-code; the scan over them all
+  // runs only while there is a laminate to drop, not for every plan added.
+  if (m_stock.laminate() && fileKindOf(plan) == 1) {
+    const QList<OPlan*>& plans = m_plans.items();
+    if (std::all_of(plans.begin(), plans.end(), [](OPlan* p) { return fileKindOf(p) == 1; }))
+      m_stock.setLaminate(nullptr);
+  }
   return true;
 }
 
