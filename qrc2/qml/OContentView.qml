@@ -90,6 +90,7 @@ OMillScene {
             anchors.verticalCenter: parent.verticalCenter
         }
         OMillTimeLabel {
+            objectName: "millingTime"
             millTime: scene.totalRuntime * 1000
             anchors.verticalCenter: parent.verticalCenter
         }

@@ -2625,26 +2625,36 @@ TEST_F(AppTest, ABoardIsReadWithTheWindowDrawingAndPlannedWithRisingProgress) {
   }
 }
 
+namespace {
+
+// A bundle of that many G-code plans, each the program the Python
+// expression gives; true when it was written.
+bool writeGCodeBundle(const QString& path, int plans, const QString& program) {
+  QProcess zip;
+  zip.start("python3", {"-c",
+                        "import json, sys, zipfile\n"
+                        "n = " + QString::number(plans) + "\n"
+                        "program = " + program + "\n"
+                        "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                        "  for i in range(n):\n"
+                        "    z.writestr('plan-files/part%d.gcode' % i, program)\n"
+                        "  z.writestr('meta.json', json.dumps({'version': 1, 'plans': [\n"
+                        "    {'files': ['part%d.gcode' % i]} for i in range(n)]}))\n",
+                        path});
+  return zip.waitForFinished(30000) && zip.exitStatus() == QProcess::NormalExit && zip.exitCode() == 0;
+}
+
+}  // namespace
+
 // A bundle of many plans opens behind its progress dialog, which counts
 // every plan in turn and closes when the last one is listed.
 TEST_F(AppTest, ABundleOfManyPlansOpensBehindItsProgressDialog) {
   const QString during = picturePath("bundle_opening.png");
   const QString opened = picturePath("bundle_opened.png");
   constexpr int kPlans = 30;
-  QProcess zip;
-  zip.setWorkingDirectory(home.path());
-  zip.start("python3", {"-c",
-                        "import json, zipfile\n"
-                        "n = " + QString::number(kPlans) + "\n"
-                        "with zipfile.ZipFile('many.kxp', 'w') as z:\n"
-                        "  for i in range(n):\n"
-                        "    z.writestr('plan-files/part%d.gcode' % i,\n"
-                        "               'G21 G90\\nT1 M6\\nM3 S10000\\n' +\n"
-                        "               ''.join('G1 X%d Y%d Z-0.1 F300\\n' % (k % 20, k // 20) for k in range(100)) + 'M30\\n')\n"
-                        "  z.writestr('meta.json', json.dumps({'version': 1, 'plans': [\n"
-                        "    {'files': ['part%d.gcode' % i]} for i in range(n)]}))\n"});
-  ASSERT_TRUE(zip.waitForFinished(30000));
-  ASSERT_EQ(zip.exitCode(), 0) << zip.readAllStandardError().toStdString();
+  ASSERT_TRUE(writeGCodeBundle(home.path() + "/many.kxp", kPlans,
+                               "'G21 G90\\nT1 M6\\nM3 S10000\\n' + ''.join('G1 X%d Y%d Z-0.1 F300\\n' % "
+                               "(k % 20, k // 20) for k in range(100)) + 'M30\\n'"));
   writeText(home.path() + "/script.txt",
             "watch bundleProgressText text\n"
             "screenshot " + during.toUtf8() + "\n"
@@ -2668,4 +2678,20 @@ TEST_F(AppTest, ABundleOfManyPlansOpensBehindItsProgressDialog) {
     ASSERT_FALSE(image.isNull()) << path.toStdString();
     EXPECT_GT(colourCount(image), 8) << path.toStdString();
   }
+}
+
+// The estimate over all plans is worked out once a bundle is open, not lost
+// while it opens: twelve plans of one feed move, each estimated at 2 min
+// 48 s, sum to 33 min 36 s.
+TEST_F(AppTest, AnOpenedBundleEstimatesAllItsPlans) {
+  constexpr int kPlans = 12;
+  ASSERT_TRUE(writeGCodeBundle(home.path() + "/twelve.kxp", kPlans, "'G21 G91\\nG1 X100 F60\\nM30\\n'"));
+  writeText(home.path() + "/script.txt",
+            "wait bundleProgressDialog visible false\n"
+            "wait millingTime totalSeconds " + QByteArray::number(kPlans * 168) + "\n"
+            "wait planningBusy running false\n"
+            "quit\n");
+  const AppRun result = run({home.path() + "/twelve.kxp"}, drivenEnvironment(), true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
 }

@@ -6,6 +6,7 @@
 
 #include "../shader_test_sources.h"
 #include "scene/ContextCache.h"
+#include "scene/GCodePreviewRecording.h"
 #include "scene/OOpenGLFunctions.h"
 #include "scene/OProgramAndBuffers.h"
 #include "scene/ORenderMaterial.h"
@@ -221,6 +222,36 @@ TEST_F(ShaderProgramGlTest, ProgramAndBuffersSetUpAndRelease) {
 
   EXPECT_FALSE(group.setUp("void main() {}", "not glsl"));
   EXPECT_FALSE(group.ready);
+}
+
+// Every toolpath preview draws with the same two programs: each is built once
+// per context and handed out again, and goes when its context goes.
+TEST_F(ShaderProgramGlTest, SharedProgramsAreBuiltOncePerContextAndGoWithIt) {
+  const QString pathVertex = ":/shaders/gcode_path.vsh", pathFragment = ":/shaders/gcode_path.fsh";
+  const auto path = sharedShaderProgram(pathVertex, pathFragment, GCodePathVertex::attributes());
+  ASSERT_NE(path, nullptr);
+  EXPECT_TRUE(path->isLinked());
+  EXPECT_EQ(sharedShaderProgram(pathVertex, pathFragment, GCodePathVertex::attributes()), path);
+  const auto cut = sharedShaderProgram(":/shaders/stock_cut_depth.vsh", ":/shaders/stock_cut_depth.fsh",
+                                       StockCutVertex::attributes());
+  ASSERT_NE(cut, nullptr);
+  EXPECT_NE(cut, path);
+  // A missing file builds nothing, each time it is asked for.
+  EXPECT_EQ(sharedShaderProgram(":/shaders/none.vsh", pathFragment, GCodePathVertex::attributes()), nullptr);
+  EXPECT_EQ(sharedShaderProgram(":/shaders/none.vsh", pathFragment, GCodePathVertex::attributes()), nullptr);
+
+  std::weak_ptr<QOpenGLShaderProgram> otherContexts;
+  {
+    GlTestContext other;
+    ASSERT_EQ(other.failure(), "");
+    const auto own = sharedShaderProgram(pathVertex, pathFragment, GCodePathVertex::attributes());
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, path);
+    otherContexts = own;
+  }
+  EXPECT_TRUE(otherContexts.expired());
+  ASSERT_TRUE(glContext().makeCurrent());
+  EXPECT_EQ(sharedShaderProgram(pathVertex, pathFragment, GCodePathVertex::attributes()), path);
 }
 
 }  // namespace
