@@ -20,8 +20,9 @@ OTabPanel {
     // is re-read.
     property int toolRevision: 0
     // A plan counts as set up once one of its slots has a tool; read from
-    // the plans, as their cards exist only while the page shows.
-    readonly property bool complete: { toolRevision; return isComplete() }
+    // the plans, as their cards exist only while the page shows. Not while a
+    // bundle opens: each plan it adds would have every plan read again.
+    readonly property bool complete: { toolRevision; return !(Document.bundlePlansTotal > 0) && isComplete() }
 
     function isComplete() {
         for (var i = 0; i < planTools.count; ++i) {
