@@ -432,9 +432,14 @@ void ODocument::reportBundleProgress(int opened, int total) {
   m_bundlePlansTotal = total;
   emit bundleProgressChanged();
   // A frame every 100 ms at most: drawing after each small plan would cost
-  // more than making it.
-  if (total > 0 && (!m_sinceEvents.isValid() || m_sinceEvents.hasExpired(100))) {
+  // more than making it. A turn of the event loop waits for the frame under
+  // way, which a software renderer may take longer to draw than that: the
+  // plans get at least as much time as the last turn took.
+  if (total > 0 && (!m_sinceEvents.isValid() || m_sinceEvents.hasExpired(std::max<qint64>(100, m_lastEventsMs)))) {
+    QElapsedTimer turn;
+    turn.start();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_lastEventsMs = turn.elapsed();
     m_sinceEvents.start();
   }
 }

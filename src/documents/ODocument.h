@@ -159,6 +159,8 @@ class ODocument : public QObject {
   int m_bundlePlansTotal = 0;
   int m_bundlePlansOpened = 0;
   QElapsedTimer m_sinceEvents;
+  // How long the last turn of the event loop took, waiting for a frame included.
+  qint64 m_lastEventsMs = 0;
   // While a bundle loads, load errors are gathered here instead of emitted.
   QStringList* m_collectedErrors = nullptr;
 };
