@@ -2628,8 +2628,9 @@ TEST_F(AppTest, ABoardIsReadWithTheWindowDrawingAndPlannedWithRisingProgress) {
 namespace {
 
 // A bundle of that many G-code plans, each the program the Python
-// expression gives; true when it was written.
-bool writeGCodeBundle(const QString& path, int plans, const QString& program) {
+// expression gives, plan i mapping its tools as the expression of tools
+// gives (in terms of i and n); true when it was written.
+bool writeGCodeBundle(const QString& path, int plans, const QString& program, const QString& tools = "{}") {
   QProcess zip;
   zip.start("python3", {"-c",
                         "import json, sys, zipfile\n"
@@ -2639,7 +2640,7 @@ bool writeGCodeBundle(const QString& path, int plans, const QString& program) {
                         "  for i in range(n):\n"
                         "    z.writestr('plan-files/part%d.gcode' % i, program)\n"
                         "  z.writestr('meta.json', json.dumps({'version': 1, 'plans': [\n"
-                        "    {'files': ['part%d.gcode' % i]} for i in range(n)]}))\n",
+                        "    {'files': ['part%d.gcode' % i], 'tools': " + tools + "} for i in range(n)]}))\n",
                         path});
   return zip.waitForFinished(30000) && zip.exitStatus() == QProcess::NormalExit && zip.exitCode() == 0;
 }
@@ -2680,15 +2681,18 @@ TEST_F(AppTest, ABundleOfManyPlansOpensBehindItsProgressDialog) {
   }
 }
 
-// The estimate over all plans is worked out once a bundle is open, not lost
-// while it opens: twelve plans of one feed move, each estimated at 2 min
-// 48 s, sum to 33 min 36 s.
+// What FILE SETUP sums over all plans is worked out once a bundle is open,
+// not lost while it opens: twelve plans of one feed move, each estimated at
+// 2 min 48 s, sum to 33 min 36 s, and the tool that only the last plan
+// brings (the library's 1/4" flat end mill) makes the page complete.
 TEST_F(AppTest, AnOpenedBundleEstimatesAllItsPlans) {
   constexpr int kPlans = 12;
-  ASSERT_TRUE(writeGCodeBundle(home.path() + "/twelve.kxp", kPlans, "'G21 G91\\nG1 X100 F60\\nM30\\n'"));
+  ASSERT_TRUE(writeGCodeBundle(home.path() + "/twelve.kxp", kPlans, "'G21 G91\\nT1 M6\\nG1 X100 F60\\nM30\\n'",
+                               "{'1': '{706639E2-1ED3-48BE-A210-64EA9B6CCC90}'} if i == n - 1 else {}"));
   writeText(home.path() + "/script.txt",
             "wait bundleProgressDialog visible false\n"
             "wait millingTime totalSeconds " + QByteArray::number(kPlans * 168) + "\n"
+            "wait estimatePanel complete true\n"
             "wait planningBusy running false\n"
             "quit\n");
   const AppRun result = run({home.path() + "/twelve.kxp"}, drivenEnvironment(), true, "1920x1080x24");
