@@ -186,7 +186,10 @@ void OPlanPreviews::onPlanAdded(OPlan* plan) {
 
   loadStlPreview(plan);
   for (OWorkplan* workplan : plan->workplans()) followWorkplan(workplan);
-  emit defaultScaleRequested(m_lastFitScale);
+  // To the new plan alone, on its thread: the others have the latest fit
+  // already, and asking them all for each plan added costs N² calls.
+  QMetaObject::invokeMethod(plan, [plan, scale = m_lastFitScale] { plan->setDefaultScale(scale); },
+                            Qt::QueuedConnection);
 }
 
 void OPlanPreviews::onPlanAboutToBeRemoved(OPlan* plan) {

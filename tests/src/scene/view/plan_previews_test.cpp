@@ -322,15 +322,19 @@ TEST_F(PlanPreviewsTest, AnOpacityChangeTakesEveryModelOutAndShowsTheStockOpaque
   EXPECT_FALSE(stockNode().isStockOpaque());
 }
 
-TEST_F(PlanPreviewsTest, ASecondPlanAsksBothPlansForTheirDefaultScale) {
+// A plan added is given the latest fit; the plans before it, which have it
+// already, are not asked again (with many plans that is a call per pair).
+TEST_F(PlanPreviewsTest, ASecondPlanIsGivenTheDefaultScaleAndTheFirstIsNotAskedAgain) {
   auto* first = new ScaleRecordingPlan(&document);
   addStlPlan(stlFile("model.stl", Vec3(40, 30, 20)), first);
   ASSERT_TRUE(QTest::qWaitFor([first] { return first->scales.size() == 1; }, 10000));
   EXPECT_DOUBLE_EQ(first->scales[0], 0.5);
   auto* second = new ScaleRecordingPlan(&document);
   addPlan({kSquare}, second);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return first->scales.size() == 2 && second->scales.size() == 1; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return second->scales.size() == 1; }, 10000));
   EXPECT_DOUBLE_EQ(second->scales[0], 0.5);
+  // Both calls were queued at the same synchronisation: the first's would be here by now.
+  EXPECT_EQ(first->scales.size(), 1u);
 }
 
 TEST_F(PlanPreviewsTest, TheModelSitsAtItsPlansOffsetAndFitsTheRoomLeftBesideIt) {
