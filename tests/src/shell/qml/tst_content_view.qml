@@ -50,6 +50,7 @@ TestCase {
         property var stateMachine: null
         property var smFlags: ({ connected: true, homed: true })
         function documentPlans() { return testCase.plans }
+        function settledPlans() { return testCase.plans }
 
         OContentView {
             id: page
