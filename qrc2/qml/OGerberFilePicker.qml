@@ -39,10 +39,12 @@ ODialog {
     }
 
     // A plan that did not import is thrown away like a cancelled one, or
-    // it would live on unlisted with its planner thread.
+    // it would live on unlisted with its planner thread. Timers run while a
+    // large board reads: the closing pause starts once the import answered,
+    // or it would throw the plan away under its read.
     onAccepted: {
-        closingTimer.restart()
         planStays = Document.importPlan(plan)
+        closingTimer.restart()
     }
     onRejected: {
         planStays = false

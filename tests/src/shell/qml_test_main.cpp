@@ -21,6 +21,7 @@
 #include <QWindow>
 #include <QtQuickTest>
 
+#include "frame/BackgroundWork.h"
 #include "frame/FileIconImageProvider.h"
 #include "frame/ODir.h"
 #include "frame/OHelpWindowController.h"
@@ -113,6 +114,11 @@ class TestSupport : public QObject {
     else if (className == "OConversationalCAMPlan")
       plan = new OConversationalCAMPlan(OConversationalCAMPlan::ConversationalCAMType(type), this);
     return plan;
+  }
+  // Work of that many milliseconds on a thread, waited for as the
+  // application waits for a long read: timers and other events run meanwhile.
+  Q_INVOKABLE void workInBackground(int ms) const {
+    runInBackground([ms] { QThread::msleep(static_cast<unsigned long>(ms)); });
   }
   // A stock of real size and placement, owned here.
   Q_INVOKABLE QObject* newStock() { return new OMillStock(this); }

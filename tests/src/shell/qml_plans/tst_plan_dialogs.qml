@@ -250,4 +250,18 @@ TestCase {
         compare(calls(), ["import", "remove"])
         compare(Document.planCalls[1].plan, second)
     }
+    // The dialog's closing pause outlasted by a long read: the plan that is
+    // being imported stays, neither removed nor deleted under its read.
+    function test_a_plan_whose_import_outlasts_the_dialogs_closing_stays() {
+        Document.importTakesMs = 1000
+        var plan = newBoard()
+        Document.needsCompanionFilesForPlan(plan)
+        var picker = find("gerberFilePicker")
+        tryCompare(picker, "opened", true)
+        click("gerberPickerOk")
+        compare(atAnswer.calls, ["import"], "nothing else while the import ran")
+        tryCompare(picker, "plan", null)
+        compare(calls(), ["import"])
+        compare(Document.plans.items, [plan])
+    }
 }

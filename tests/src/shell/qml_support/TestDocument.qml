@@ -32,6 +32,9 @@ QtObject {
     // answer is importSucceeds.
     property var planCalls: []
     property bool importSucceeds: true
+    // How long importPlan takes, as a large board's read does: the events
+    // but user input run meanwhile.
+    property int importTakesMs: 0
     signal needsCompanionFilesForPlan(var plan)
     signal needsWorkspaceResetConfirmed(url planUrl)
     signal planFatalLoadError(string description)
@@ -44,6 +47,7 @@ QtObject {
     }
     function importPlan(plan) {
         planCalls = planCalls.concat([{ call: "import", plan: plan }])
+        if (importTakesMs > 0) TestSupport.workInBackground(importTakesMs)
         if (importSucceeds) plans.items = plans.items.concat([plan])
         return importSucceeds
     }
@@ -60,6 +64,7 @@ QtObject {
         saved = []
         planCalls = []
         importSucceeds = true
+        importTakesMs = 0
         stepSize = 2
     }
 }
