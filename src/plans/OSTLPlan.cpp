@@ -1,12 +1,16 @@
 #include "plans/OSTLPlan.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QMatrix3x3>
 #include <QTextStream>
 #include <QUuid>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
+#include "frame/BackgroundWork.h"
 #include "libraries/OMillTool.h"
 #include "libraries/OMillToolLibrary.h"
 #include "machine/OMillStock.h"
@@ -170,8 +174,61 @@ OGeneratedPlanner* OSTLPlan::createPlanner() {
 }
 
 void OSTLPlan::startPlan() {
+  // A start while the model is being read is taken up by that start, which
+  // then reads the model again with the inputs of then.
+  if (m_readingModel) {
+    m_startAgain = true;
+    return;
+  }
   m_modelWarning.clear();
   QTextStream(stdout) << "starting plan" << Qt::endl;
+  // A run in progress is cancelled first; the replan that follows the
+  // cancel reads the model.
+  if (!beginPlanRun())
+    return;
+  OSTLPlannerArgs args;
+  qvd::CT_Geometry::Status status;
+  const QPointer<OSTLPlan> alive(this);
+  m_readingModel = true;
+  do {
+    m_startAgain = false;
+    args = plannerArgs();
+    // The engine turns the model's points by the transpose of the matrix it
+    // is given; handing it the transpose turns the model by R, as the 3D view
+    // turns it with the quaternion of R.
+    const std::array<float, 9>& r = args.rotationMatrix;
+    const std::array<float, 9> transposed{r[0], r[3], r[6], r[1], r[4], r[7], r[2], r[5], r[8]};
+    const double stepover = 2 * m_contouringProperties.reference_radius * m_stepOver;
+    const double clearingRadius = m_clearingProperties.reference_radius;
+    const double contouringRadius = m_contouringProperties.reference_radius;
+    const double alongX = m_finishingAlongX ? 1.0 : 0.0;
+    const geode::Vec3 stock = m_stockSize, offsets = m_offsets;
+    const double stepDown = m_stepDown, scale = m_scale;
+    // A large model takes seconds to read: the window keeps drawing. A new
+    // engine for every start: the planner's copy of the last one may still
+    // be at work.
+    std::tie(args.engine, status) = runInBackground([=, path = args.stlPath] {
+      qvd::ReliefEngine engine(path);
+      const qvd::CT_Geometry::Status read =
+          engine.loadModel(stock.x, stock.y, stock.z, stepover, stepDown, clearingRadius, contouringRadius, scale,
+                           alongX, transposed, offsets.x, offsets.y, offsets.z);
+      return std::make_pair(std::move(engine), read);
+    });
+    // The plan went while the window kept drawing.
+    if (!alive)
+      return;
+  } while (m_startAgain);
+  m_readingModel = false;
+  if (!status.ok()) {
+    failPlanRun(QStringLiteral("The model file could not be read: ") + QString::fromStdString(status.message));
+    return;
+  }
+  m_modelWarning = QString::fromStdString(status.message);
+  emit readyToPlan(args);
+  emit opacityChanged(this, true);
+}
+
+OSTLPlannerArgs OSTLPlan::plannerArgs() {
   OSTLPlannerArgs args(*this);
   args.rotationMatrix = calRotMatrix(false);
   args.stockSize = m_stockSize;
@@ -180,31 +237,7 @@ void OSTLPlan::startPlan() {
   args.doFinishing = m_doFinishing && tools()->toolForKey(kContouringKey);
   args.finishingAlongX = m_finishingAlongX;
   args.millingType = m_millingType;
-
-  // The engine turns the model's points by the transpose of the matrix it
-  // is given; handing it the transpose turns the model by R, as the 3D view
-  // turns it with the quaternion of R.
-  const std::array<float, 9>& r = args.rotationMatrix;
-  const std::array<float, 9> transposed{r[0], r[3], r[6], r[1], r[4], r[7], r[2], r[5], r[8]};
-  // A new engine for every start: the planner's copy of the last one may
-  // still be at work.
-  args.engine = qvd::ReliefEngine(args.stlPath);
-  const qvd::CT_Geometry::Status status = args.engine.loadModel(
-      m_stockSize.x, m_stockSize.y, m_stockSize.z, 2 * m_contouringProperties.reference_radius * m_stepOver,
-      m_stepDown, m_clearingProperties.reference_radius, m_contouringProperties.reference_radius, m_scale,
-      m_finishingAlongX ? 1.0 : 0.0, transposed, m_offsets.x, m_offsets.y, m_offsets.z);
-  // After the model is read: the cancel request is what hands the model to
-  // the planner thread. A run in progress is cancelled; the replan reads the
-  // model again.
-  if (!beginPlanRun())
-    return;
-  if (!status.ok()) {
-    failPlanRun(QStringLiteral("The model file could not be read: ") + QString::fromStdString(status.message));
-    return;
-  }
-  m_modelWarning = QString::fromStdString(status.message);
-  emit readyToPlan(args);
-  emit opacityChanged(this, true);
+  return args;
 }
 
 void OSTLPlan::finishPlan(OSTLPlannerResult result) {

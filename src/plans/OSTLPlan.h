@@ -1,7 +1,8 @@
 // The plan of an STL model carved as a relief into the top of the stock:
 // the model's placement (rotations, scale, offsets) and the cutting choices.
-// Planning reads and places the model on the GUI thread and hands the
-// prepared relief engine to the STL planner on the plan's worker thread.
+// Planning reads and places the model on a thread of its own while the
+// window keeps drawing, and hands the prepared relief engine to the STL
+// planner on the plan's worker thread.
 #pragma once
 
 #include <QQuaternion>
@@ -101,6 +102,8 @@ class OSTLPlan : public OGeneratedPlan {
 
  private:
   void storeOffsets(const geode::Vec3& offsets);
+  // The arguments of a run from the plan's inputs, without the model.
+  OSTLPlannerArgs plannerArgs();
   // Stores a clamped scale that differs; false when it is the same.
   bool storeScale(double scale);
 
@@ -126,4 +129,7 @@ class OSTLPlan : public OGeneratedPlan {
   std::optional<QQuaternion> m_rotation;
   // What the engine warned of while reading the model at the last start.
   QString m_modelWarning;
+  // A start is reading the model; a start meanwhile asks it to read again.
+  bool m_readingModel = false;
+  bool m_startAgain = false;
 };
