@@ -104,7 +104,8 @@ OMillScene {
                 x: 12
                 width: 32
                 height: 32
-                running: scene.plansInProgress
+                // Also while models are read for the view, which tell no percentage.
+                running: scene.plansInProgress || scene.loadingModels
             }
         }
         OText {

@@ -12,6 +12,7 @@
 #include "link/OMachineCoordinates.h"
 #include "machine/OLocatableOrigin.h"
 #include "scene/OMillSceneRenderer.h"
+#include "scene/OPlanPreviews.h"
 #include "scene/ORenderContext.h"
 
 namespace {
@@ -150,6 +151,8 @@ void OMillScene::setCoveredLeft(qreal width) {
 }
 
 int OMillScene::drawnToolpaths() const { return m_renderer ? m_renderer->drawnToolpaths() : 0; }
+
+int OMillScene::shownModels() const { return m_renderer ? m_renderer->planPreviews().shownModels() : 0; }
 
 // --- cameras ---
 
@@ -406,6 +409,15 @@ void OMillScene::createRenderer() {
   connect(window(), &QQuickWindow::beforeRendering, m_renderer, &OMillSceneRenderer::render,
           Qt::DirectConnection);
   connect(m_renderer, &OMillSceneRenderer::syncRequested, this, &OMillScene::requestFrame);
+  // Told at sync, on the render thread.
+  connect(
+      &m_renderer->planPreviews(), &OPlanPreviews::loadingModelsChanged, this,
+      [this](bool loading) {
+        if (loading == m_loadingModels) return;
+        m_loadingModels = loading;
+        emit loadingModelsChanged();
+      },
+      Qt::QueuedConnection);
   for (const auto& entry : m_defaultCameras) resetCamera(entry.first);
   m_currentCamera = CameraName::Camera3D;
   emit currentCameraChanged();

@@ -48,6 +48,10 @@ class OMillScene : public QQuickItem {
   Q_PROPERTY(qreal coveredLeft READ coveredLeft WRITE setCoveredLeft NOTIFY coveredLeftChanged)
   // Read by polling (the test driver's wait): it changes on the render thread.
   Q_PROPERTY(int drawnToolpaths READ drawnToolpaths)
+  // Models of STL plans are being read for the view.
+  Q_PROPERTY(bool loadingModels READ loadingModels NOTIFY loadingModelsChanged)
+  // Models of STL plans in the view; read by polling like drawnToolpaths.
+  Q_PROPERTY(int shownModels READ shownModels)
 
 public:
   enum class CameraName { CameraFront = 0, CameraTop = 1, Camera3D = 2 };
@@ -76,6 +80,8 @@ public:
   void setCoveredLeft(qreal width);
   // Workplans whose toolpath lines the last frame drew.
   int drawnToolpaths() const;
+  bool loadingModels() const { return m_loadingModels; }
+  int shownModels() const;
 
   // A name outside 0..2 from QML is ignored with a warning.
   Q_INVOKABLE void switchUserCamera(int name);
@@ -136,6 +142,7 @@ signals:
   void highResCutPreviewsChanged(bool on);
   void isOpenGLESChanged(bool isOpenGLES);
   void coveredLeftChanged();
+  void loadingModelsChanged();
   // The installed tool or its profile changed.
   void toolInvalidated();
   // After each zoom, with the camera's new distance; from the render thread.
@@ -174,6 +181,7 @@ private:
   bool m_highResCutPreviews;
   bool m_isOpenGLES = false;
   qreal m_coveredLeft = 0;
+  bool m_loadingModels = false;
   // The uncovered part that the user cameras are framed for.
   QRectF m_framedRect;
   geode::Vec2i m_framedViewportSize;

@@ -38,9 +38,11 @@ OPlanPreviews::OPlanPreviews(std::shared_ptr<OSceneNode> yBed) : m_yBed(std::mov
 }
 
 OPlanPreviews::~OPlanPreviews() {
-  // Finished runs ask this object for a sync.
+  // Finished runs and reads ask this object for a sync.
   m_simulations.clear();
   m_simulations.waitForDone();
+  m_modelReaders.clear();
+  m_modelReaders.waitForDone();
   disconnect(m_windowConnection);
   disconnectAll(m_documentConnections);
   disconnectAll(m_markerConnections);
@@ -80,6 +82,7 @@ void OPlanPreviews::sync(OMillScene* view) {
     std::lock_guard<std::mutex> lock(m_rebuildMutex);
     work.swap(m_queued);
   }
+  takeReadModels();
   // Outside the lock: the work may queue workplans.
   for (const auto& step : work) step();
   rebuildPreviews(view);
@@ -93,6 +96,12 @@ void OPlanPreviews::sync(OMillScene* view) {
     geode::Frame3 frame = ctx->origin()->frameFrom(stock->minOrigin());
     if (m_currentStlPlan) frame.t += m_currentStlPlan->modelOffset();
     m_currentStlPreview->setLocalFrame(frame);
+  }
+  m_modelsLoading = m_modelLoads.size();
+  m_shownModels = m_stlPreviews.size();
+  if (m_modelLoads.isEmpty() == m_loadingReported) {
+    m_loadingReported = !m_modelLoads.isEmpty();
+    emit loadingModelsChanged(m_loadingReported);
   }
 }
 
@@ -155,6 +164,10 @@ void OPlanPreviews::onPlanAdded(OPlan* plan) {
       });
     };
   };
+  // Changes of the model wait while it is being read.
+  const auto laterForModel = [this, later](std::function<void(OPlan*)> step) {
+    return later([this, step](OPlan* p) { afterModelRead(p, step); });
+  };
   Connections& connections = m_planConnections[plan];
   connections = {
       connect(plan, &OPlan::visibleChanged, this, later([this](OPlan*) { invalidateCutPreviewHeightmap(); }),
@@ -166,17 +179,19 @@ void OPlanPreviews::onPlanAdded(OPlan* plan) {
       connect(plan, &OPlan::workplanAboutToBeRemoved, this,
               [this](OPlan*, OWorkplan* workplan) { dropWorkplan(workplan); }, Qt::DirectConnection),
       connect(plan, &OPlan::scaleChanged, this,
-              [later, this](OPlan*, double scale) { later([this, scale](OPlan* p) { onScaleChanged(p, scale); })(); },
+              [laterForModel, this](OPlan*, double scale) {
+                laterForModel([this, scale](OPlan* p) { onScaleChanged(p, scale); })();
+              },
               Qt::DirectConnection),
-      connect(plan, &OPlan::modelOffsetChanged, this, later([this](OPlan* p) { onModelOffsetChanged(p); }),
+      connect(plan, &OPlan::modelOffsetChanged, this, laterForModel([this](OPlan* p) { onModelOffsetChanged(p); }),
               Qt::DirectConnection),
-      connect(plan, &OPlan::materialChanged, this, later([this](OPlan* p) { onMaterialChanged(p); }),
+      connect(plan, &OPlan::materialChanged, this, laterForModel([this](OPlan* p) { onMaterialChanged(p); }),
               Qt::DirectConnection),
-      connect(plan, &OPlan::opacityChanged, this, later([this](OPlan* p) { onOpacityChanged(p); }),
+      connect(plan, &OPlan::opacityChanged, this, laterForModel([this](OPlan* p) { onOpacityChanged(p); }),
               Qt::DirectConnection),
       connect(plan, &OPlan::stlRotated, this,
-              [later, this](OPlan*, QQuaternion rotation, float) {
-                later([this, rotation](OPlan* p) { onStlRotated(p, rotation); })();
+              [laterForModel, this](OPlan*, QQuaternion rotation, float) {
+                laterForModel([this, rotation](OPlan* p) { onStlRotated(p, rotation); })();
               },
               Qt::DirectConnection),
       // Queued: the plan may answer with signals of its own.
@@ -184,9 +199,14 @@ void OPlanPreviews::onPlanAdded(OPlan* plan) {
       // A plan deleted without its announcement (with its document) is forgotten too.
       connect(plan, &QObject::destroyed, this, [this, plan] { m_planConnections.remove(plan); }, Qt::DirectConnection)};
 
-  loadStlPreview(plan);
+  const bool reading = loadStlPreview(plan);
   for (OWorkplan* workplan : plan->workplans()) followWorkplan(workplan);
-  // To the new plan alone, on its thread: the others have the latest fit
+  // A model's fit is given once it is read.
+  if (!reading) giveDefaultScale(plan);
+}
+
+void OPlanPreviews::giveDefaultScale(OPlan* plan) {
+  // To the plan alone, on its thread: the others have the latest fit
   // already, and asking them all for each plan added costs N² calls.
   QMetaObject::invokeMethod(plan, [plan, scale = m_lastFitScale] { plan->setDefaultScale(scale); },
                             Qt::QueuedConnection);
@@ -204,6 +224,8 @@ void OPlanPreviews::onPlanAboutToBeRemoved(OPlan* plan) {
 }
 
 void OPlanPreviews::removePlanEntry(OPlan* key, const QPointer<OPlan>& plan) {
+  // A model still being read is dropped when it arrives.
+  m_modelLoads.remove(key);
   const auto entry = m_stlPreviews.find(key);
   if (entry == m_stlPreviews.end()) return;
   if (plan && plan->stlPreviewDetached) plan->stlPreviewDetached = false;
@@ -332,18 +354,68 @@ geode::Vec3 OPlanPreviews::stockRoom(OPlan* plan) const {
   return geode::Vec3(size.x - offset.x, size.y - offset.y, size.z);
 }
 
-double OPlanPreviews::fitFactor() const {
-  const geode::Vec3& model = m_currentStlPreview->modelSize();
+double OPlanPreviews::fitFactor(const geode::Vec3& room, const geode::Vec3& model) {
   // Each quotient in single precision, as the plans compare them.
-  return double(std::min({float(m_stlAvailable.z / model.z), float(m_stlAvailable.y / model.y),
-                          float(m_stlAvailable.x / model.x)}));
+  return double(std::min({float(room.z / model.z), float(room.y / model.y), float(room.x / model.x)}));
 }
 
-void OPlanPreviews::loadStlPreview(OPlan* plan) {
+bool OPlanPreviews::loadStlPreview(OPlan* plan) {
   const QUrl url = plan->fileUrl();
   const QString text = url.toString();
-  if (text.isEmpty() || !(text.endsWith(QLatin1String("stl")) || text.endsWith(QLatin1String("STL")))) return;
-  auto model = std::make_unique<OMeshModel>(url.toLocalFile());
+  if (text.isEmpty() || !(text.endsWith(QLatin1String("stl")) || text.endsWith(QLatin1String("STL")))) return false;
+  const quint64 read = ++m_modelReads;
+  const geode::Vec3 room = stockRoom(plan);
+  m_modelLoads.insert(plan, ModelLoad{read, plan, room, {}});
+  // A large model takes a while to read and fit: the view keeps drawing.
+  m_modelReaders.start([this, plan, read, room, path = url.toLocalFile()] {
+    auto model = std::make_unique<OMeshModel>(path);
+    double fit = 0;
+    if (model->errorText().isEmpty() && model->sizeZ() > 0) {
+      fit = fitFactor(room, geode::Vec3(model->sizeX(), model->sizeY(), model->sizeZ()));
+      model->scale(fit);
+      model->moveMinCornerTo(geode::Vec3(0, 0, room.z - model->sizeZ()));
+    }
+    {
+      std::lock_guard<std::mutex> lock(m_rebuildMutex);
+      m_readModels.push_back(ReadModel{plan, read, std::move(model), fit});
+    }
+    emit syncRequested();
+  });
+  return true;
+}
+
+void OPlanPreviews::takeReadModels() {
+  std::vector<ReadModel> models;
+  {
+    std::lock_guard<std::mutex> lock(m_rebuildMutex);
+    models.swap(m_readModels);
+  }
+  for (ReadModel& read : models) {
+    const auto load = m_modelLoads.find(read.plan);
+    // The plan went, or its model is read again.
+    if (load == m_modelLoads.end() || load->read != read.read) continue;
+    ModelLoad done = std::move(*load);
+    m_modelLoads.erase(load);
+    if (!done.plan) continue;
+    showStlPreview(done.plan, std::move(read.model), read.fit, done.room);
+    for (const auto& step : done.waiting) step();
+  }
+}
+
+void OPlanPreviews::afterModelRead(OPlan* plan, const std::function<void(OPlan*)>& step) {
+  const auto load = m_modelLoads.find(plan);
+  if (load == m_modelLoads.end()) {
+    step(plan);
+    return;
+  }
+  load->waiting.push_back([guarded = load->plan, step] {
+    if (guarded) step(guarded);
+  });
+}
+
+void OPlanPreviews::showStlPreview(OPlan* plan, std::unique_ptr<OMeshModel> model, double fit,
+                                   const geode::Vec3& room) {
+  const QString path = plan->fileUrl().toLocalFile();
   // Told on the plan's own thread.
   const auto warn = [plan](const QString& message) {
     const QPointer<OPlan> guarded(plan);
@@ -356,22 +428,21 @@ void OPlanPreviews::loadStlPreview(OPlan* plan) {
   };
   if (!model->errorText().isEmpty() || model->sizeZ() <= 0) {
     // The view goes on without the model.
-    warn(tr("The model \"%1\" cannot be shown: %2").arg(url.toLocalFile(), model->errorText()));
+    warn(tr("The model \"%1\" cannot be shown: %2").arg(path, model->errorText()));
+    giveDefaultScale(plan);
     return;
   }
   if (!model->warningText().isEmpty())
-    warn(tr("The model \"%1\" was read with warnings: %2").arg(url.toLocalFile(), model->warningText()));
+    warn(tr("The model \"%1\" was read with warnings: %2").arg(path, model->warningText()));
   m_currentStlPreview = std::make_shared<OSTLNode>(std::move(model), kStlMaterial, stlPreviewName());
   m_currentStlPlan = plan;
   m_currentStlPreview->updateModelSize();
-  m_stlAvailable = stockRoom(plan);
-  m_lastFitScale = m_stlScale = fitFactor();
-  m_currentStlPreview->scaleModel(m_lastFitScale);
-  m_currentStlPreview->updateModelSize();
-  m_currentStlPreview->moveModelTo(geode::Vec3(0, 0, m_stlAvailable.z - m_currentStlPreview->modelSize().z));
+  m_stlAvailable = room;
+  m_lastFitScale = m_stlScale = fit;
   m_stlPreviews.insert(plan, m_currentStlPreview);
   m_yBed->addChild(m_currentStlPreview);
   setStockTranslucent(true);
+  giveDefaultScale(plan);
 }
 
 bool OPlanPreviews::rebuildStlEntry(OPlan* plan, const std::function<void(OSTLNode&)>& change) {
@@ -411,7 +482,7 @@ void OPlanPreviews::onMaterialChanged(OPlan* plan) {
   setStockTranslucent(true);
   if (!m_stlPreviews.contains(plan) || m_STLhasCustomScale || !m_currentStlPreview) return;
   m_stlAvailable = stockRoom(plan);
-  const double fit = fitFactor();
+  const double fit = fitFactor(m_stlAvailable, m_currentStlPreview->modelSize());
   onScaleChanged(plan, fit);
   emit defaultScaleRequested(fit);
   // Set without the signal: the fit is not the user's choice.
@@ -438,7 +509,7 @@ void OPlanPreviews::onStlRotated(OPlan* plan, const QQuaternion& rotation) {
   m_currentStlPreview->updateModelSize();
   m_stlAvailable = stockRoom(plan);
   if (m_STLhasCustomScale) return;
-  const double fit = fitFactor();
+  const double fit = fitFactor(m_stlAvailable, m_currentStlPreview->modelSize());
   m_lastFitScale = fit;
   if (fit < 1) {
     m_lastFitScale = m_stlScale * fit;

@@ -11,7 +11,9 @@
 // GUI thread waits. Plans are held as QPointer and checked again there, so
 // a plan that went before its queued work runs is skipped. The previews'
 // simulations run on a pool of their own; a finished one is taken at the
-// next sync, which it asks for.
+// next sync, which it asks for. The models of STL plans are read and fitted
+// to the stock on a pool of their own too: a read model is shown at the next
+// sync, and the plan's model changes that arrive meanwhile wait for it.
 #pragma once
 
 #include <QHash>
@@ -21,6 +23,7 @@
 #include <QPointer>
 #include <QQuaternion>
 #include <QThreadPool>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -30,6 +33,7 @@
 
 class ODocument;
 class OGCodePreviewNode;
+class OMeshModel;
 class OMillScene;
 class OPlan;
 class OSceneNode;
@@ -65,6 +69,12 @@ public:
   ODynamicNodeManager& markerNodes() { return m_markerNodes; }
   // Toolpath previews built so far, for inspection.
   int previewsBuilt() const { return m_previewsBuilt; }
+  // Any thread, as of the last sync: models still being read, and models of
+  // STL plans in the view.
+  int modelsLoading() const { return m_modelsLoading.load(); }
+  int shownModels() const { return m_shownModels.load(); }
+  // The pool that reads the models, for tests that hold its reads back.
+  QThreadPool& modelReaders() { return m_modelReaders; }
 
   bool STLhasCustomScale() const { return m_STLhasCustomScale; }
   // Emits the change signal, with the new value, on every change.
@@ -76,6 +86,8 @@ signals:
   // Reaches every plan's setDefaultScale, queued on the plan's thread.
   void defaultScaleRequested(double scale);
   void STLhasCustomScaleChanged(bool custom);
+  // Models began to be read, or the last one read was taken; emitted at sync.
+  void loadingModelsChanged(bool loading);
 
 private:
   using Connections = QList<QMetaObject::Connection>;
@@ -85,6 +97,8 @@ private:
   void followWindow(QQuickWindow* window);
   void onDocumentChanged(ODocument* document);
   void onPlanAdded(OPlan* plan);
+  // Queues the latest fit to the plan's setDefaultScale.
+  void giveDefaultScale(OPlan* plan);
   void onPlanAboutToBeRemoved(OPlan* plan);
   void removePlanEntry(OPlan* key, const QPointer<OPlan>& plan);
   // Any thread: (dis)connects the workplan and queues its preview's rebuild.
@@ -102,12 +116,20 @@ private:
   void onMaterialChanged(OPlan* plan);
   void onOpacityChanged(OPlan* plan);
   void onStlRotated(OPlan* plan, const QQuaternion& rotation);
-  void loadStlPreview(OPlan* plan);
+  // Starts reading the plan's model when its file is an STL file; false
+  // when it is not.
+  bool loadStlPreview(OPlan* plan);
+  // Shows the models read since the last sync and runs what waited for them.
+  void takeReadModels();
+  void showStlPreview(OPlan* plan, std::unique_ptr<OMeshModel> model, double fit, const geode::Vec3& room);
+  // Runs the step now, or once the plan's model is shown while it is read.
+  void afterModelRead(OPlan* plan, const std::function<void(OPlan*)>& step);
   // Replaces the plan's entry by a new node over the old node's model; the
   // change runs before the new node is attached. False without an entry.
   bool rebuildStlEntry(OPlan* plan, const std::function<void(OSTLNode&)>& change = {});
   geode::Vec3 stockRoom(OPlan* plan) const;
-  double fitFactor() const;
+  // The scale that fits a model of this size into the room.
+  static double fitFactor(const geode::Vec3& room, const geode::Vec3& model);
   void setStockTranslucent(bool translucent);
 
   std::shared_ptr<OSceneNode> m_yBed;
@@ -140,4 +162,27 @@ private:
   int m_previewsBuilt = 0;
   ODynamicNodeManager m_markerNodes;
   QThreadPool m_simulations;
+
+  // A model being read, by plan (render thread): the read's number, the
+  // stock room it is fitted to, and the steps that wait for it.
+  struct ModelLoad {
+    quint64 read = 0;
+    QPointer<OPlan> plan;
+    geode::Vec3 room;
+    std::vector<std::function<void()>> waiting;
+  };
+  QHash<OPlan*, ModelLoad> m_modelLoads;
+  quint64 m_modelReads = 0;
+  bool m_loadingReported = false;
+  // Read and fitted models for the next sync, under m_rebuildMutex.
+  struct ReadModel {
+    OPlan* plan;
+    quint64 read;
+    std::unique_ptr<OMeshModel> model;
+    double fit;
+  };
+  std::vector<ReadModel> m_readModels;
+  std::atomic<int> m_modelsLoading{0};
+  std::atomic<int> m_shownModels{0};
+  QThreadPool m_modelReaders;
 };

@@ -2,9 +2,15 @@
 // with the basic and the threaded render loop: what each change leaves in
 // the scene after the next frame. The plans are plain plans put into the
 // document's list, so that the tests control every signal.
+#include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include <QQuickWindow>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -105,6 +111,14 @@ protected:
       bool pending = false;
       for (const auto& node : previews().gcodePreviews()) pending = pending || node->simulationPending();
       if (!pending) return true;
+    }
+    return false;
+  }
+  // Frames until every model read on a worker is in the scene.
+  bool modelsRead() {
+    for (int frame = 0; frame < 1000; frame++) {
+      if (!nextFrame()) return false;
+      if (previews().modelsLoading() == 0) return true;
     }
     return false;
   }
@@ -251,7 +265,7 @@ TEST_F(PlanPreviewsTest, PlanAddedAndRemovedBeforeItsQueuedWorkIsClean) {
 
 TEST_F(PlanPreviewsTest, ModelTwiceTheStockHeightIsHalvedWithItsTopAtTheStockTop) {
   addStlPlan(stlFile("tall.stl", Vec3(40, 30, 20)));
-  ASSERT_TRUE(nextFrame());
+  ASSERT_TRUE(modelsRead());
   ASSERT_EQ(previews().stlPreviews().size(), 1);
   EXPECT_DOUBLE_EQ(previews().lastFitScale(), 0.5);
   const OSTLNode* node = previews().currentStlPreview().get();
@@ -260,6 +274,88 @@ TEST_F(PlanPreviewsTest, ModelTwiceTheStockHeightIsHalvedWithItsTopAtTheStockTop
   EXPECT_NEAR(node->pickMesh()->bounds().max.z, 10, 1e-9);
   EXPECT_FLOAT_EQ(float(stockNode().stockOpacity()), 0.66f);
   EXPECT_FALSE(stockNode().isStockOpaque());
+}
+
+// The sync that starts reading a model ends before the model is read; the
+// read model is shown at a later sync.
+TEST_F(PlanPreviewsTest, AModelIsReadBesideTheFramesAndShownAtALaterSync) {
+  // (models being read, models shown) at the end of each sync.
+  std::mutex mutex;
+  std::vector<std::pair<int, int>> ends;
+  const QMetaObject::Connection recording = QObject::connect(
+      &window, &QQuickWindow::afterSynchronizing, &window,
+      [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        ends.emplace_back(previews().modelsLoading(), previews().shownModels());
+      },
+      Qt::DirectConnection);
+  addStlPlan(stlFile("model.stl", Vec3(40, 30, 20)));
+  const bool read = modelsRead();
+  QObject::disconnect(recording);
+  // A sync that began before the disconnection has ended.
+  ASSERT_TRUE(nextFrame());
+  ASSERT_TRUE(read);
+  ASSERT_EQ(bedChildren("STL-Preview"), 1);
+  const auto reading = std::find(ends.begin(), ends.end(), std::make_pair(1, 0));
+  ASSERT_NE(reading, ends.end());
+  EXPECT_NE(std::find(reading, ends.end(), std::make_pair(0, 1)), ends.end());
+}
+
+// Holds the view's model reads back until released (or destroyed).
+class HeldReads {
+public:
+  explicit HeldReads(QThreadPool& pool) {
+    pool.setMaxThreadCount(1);
+    pool.start([this] { m_gate.acquire(); });
+  }
+  ~HeldReads() { release(); }
+  void release() {
+    if (!m_released) m_gate.release();
+    m_released = true;
+  }
+
+private:
+  QSemaphore m_gate;
+  bool m_released = false;
+};
+
+// Changes of the plan's model that come while the model is read wait for it,
+// in order: here a new scale, then planning hides the model.
+TEST_F(PlanPreviewsTest, ChangesThatComeWhileTheModelIsReadApplyOnceItIsShown) {
+  HeldReads held(previews().modelReaders());
+  OPlan* plan = addStlPlan(stlFile("model.stl", Vec3(40, 30, 20)));
+  ASSERT_TRUE(nextFrame());
+  // The view's fit is 0.5: half of it.
+  emit plan->scaleChanged(plan, 0.25);
+  emit plan->opacityChanged(plan, true);
+  ASSERT_TRUE(nextFrame());
+  EXPECT_EQ(previews().modelsLoading(), 1);
+  held.release();
+  ASSERT_TRUE(modelsRead());
+  EXPECT_DOUBLE_EQ(previews().lastFitScale(), 0.5);
+  EXPECT_DOUBLE_EQ(previews().stlScale(), 0.25);
+  ASSERT_EQ(previews().stlPreviews().size(), 1);
+  EXPECT_NEAR(previews().currentStlPreview()->modelSize().z, 5, 1e-9);
+  EXPECT_TRUE(plan->stlPreviewDetached);
+  EXPECT_EQ(bedChildren("STL-Preview"), 0);
+  EXPECT_TRUE(stockNode().isStockOpaque());
+}
+
+TEST_F(PlanPreviewsTest, APlanRemovedWhileItsModelIsReadLeavesNothing) {
+  HeldReads held(previews().modelReaders());
+  OPlan* plan = addStlPlan(stlFile("model.stl", Vec3(40, 30, 20)));
+  ASSERT_TRUE(nextFrame());
+  document.removePlan(plan);
+  ASSERT_TRUE(nextFrame());
+  EXPECT_EQ(previews().modelsLoading(), 0);
+  held.release();
+  // The read model arrives and is dropped.
+  ASSERT_TRUE(QTest::qWaitFor([this] { return previews().modelReaders().activeThreadCount() == 0; }, 10000));
+  ASSERT_TRUE(nextFrame());
+  EXPECT_TRUE(previews().stlPreviews().isEmpty());
+  EXPECT_EQ(bedChildren("STL-Preview"), 0);
+  EXPECT_EQ(previews().shownModels(), 0);
+  EXPECT_TRUE(stockNode().isStockOpaque());
 }
 
 TEST_F(PlanPreviewsTest, OnlyTheLowerAndUpperCaseSuffixesAreModels) {
@@ -271,7 +367,7 @@ TEST_F(PlanPreviewsTest, OnlyTheLowerAndUpperCaseSuffixesAreModels) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     OPlan* plan = addStlPlan(stlFile(c.name, Vec3(10, 10, 5)));
-    ASSERT_TRUE(nextFrame());
+    ASSERT_TRUE(modelsRead());
     EXPECT_EQ(previews().stlPreviews().size(), c.previews);
     document.removePlan(plan);
     ASSERT_TRUE(nextFrame());
@@ -284,7 +380,7 @@ TEST_F(PlanPreviewsTest, OnlyTheLowerAndUpperCaseSuffixesAreModels) {
 TEST_F(PlanPreviewsTest, UnreadableModelGivesNoPreviewAndAPlanMessage) {
   const QString missing = files.filePath("missing.stl");
   OPlan* plan = addStlPlan(missing);
-  ASSERT_TRUE(nextFrame());
+  ASSERT_TRUE(modelsRead());
   EXPECT_TRUE(previews().stlPreviews().isEmpty());
   ASSERT_TRUE(QTest::qWaitFor([plan] { return !plan->messages()->isEmpty(); }, 10000));
   EXPECT_NE(plan->messages()->warnings().value(0).value<OPlanMessage>().message.indexOf(missing), -1);
@@ -294,7 +390,7 @@ TEST_F(PlanPreviewsTest, AModelReadPastDamageIsShownAndThePlanToldWhy) {
   const QString path = stlFile("trailing.stl", Vec3(10, 10, 5));
   std::ofstream(path.toStdString(), std::ios::app | std::ios::binary) << "xyz";
   OPlan* plan = addStlPlan(path);
-  ASSERT_TRUE(nextFrame());
+  ASSERT_TRUE(modelsRead());
   EXPECT_EQ(previews().stlPreviews().size(), 1);
   ASSERT_TRUE(QTest::qWaitFor([plan] { return !plan->messages()->isEmpty(); }, 10000));
   const QString message = plan->messages()->warnings().value(0).value<OPlanMessage>().message;
@@ -306,7 +402,7 @@ TEST_F(PlanPreviewsTest, AModelReadPastDamageIsShownAndThePlanToldWhy) {
 TEST_F(PlanPreviewsTest, AnOpacityChangeTakesEveryModelOutAndShowsTheStockOpaque) {
   OPlan* first = addStlPlan(stlFile("first.stl", Vec3(10, 10, 5)));
   addStlPlan(stlFile("second.stl", Vec3(20, 10, 5)));
-  ASSERT_TRUE(nextFrame());
+  ASSERT_TRUE(modelsRead());
   ASSERT_EQ(bedChildren("STL-Preview"), 2);
   emit first->opacityChanged(first, false);
   ASSERT_TRUE(nextFrame());
@@ -345,7 +441,7 @@ TEST_F(PlanPreviewsTest, TheModelSitsAtItsPlansOffsetAndFitsTheRoomLeftBesideIt)
   // 95 mm left along X: half the model's length, which alone would fit 100 / 190.
   auto* plan = new OffsetPlan(Vec3(5, 0, 0), &document);
   addStlPlan(stlFile("long.stl", Vec3(190, 20, 2)), plan);
-  ASSERT_TRUE(nextFrame());
+  ASSERT_TRUE(modelsRead());
   EXPECT_DOUBLE_EQ(previews().lastFitScale(), 0.5);
   const Vec3 placed = previews().currentStlPreview()->localFrame().t;
   plan->moveModel(Vec3(12, 7, 0));
