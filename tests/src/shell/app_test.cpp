@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "RecordingSimulator.h"
 #include "SambaSimulator.h"
 #include "support/http_test_server.h"
+#include "support/stl_writer.h"
 #include "support/test_certificate.h"
 
 namespace {
@@ -2698,4 +2700,46 @@ TEST_F(AppTest, AnOpenedBundleEstimatesAllItsPlans) {
   const AppRun result = run({home.path() + "/twelve.kxp"}, drivenEnvironment(), true, "1920x1080x24");
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
+}
+
+// A large STL model opens while the window keeps drawing: the view reports
+// reading it from one frame and the model shown at a later one, then draws
+// it in the stock.
+TEST_F(AppTest, ALargeModelIsReadBesideTheFramesAndThenDrawn) {
+  const QString shown = picturePath("stl_model_shown.png");
+  const QString model = home.path() + "/relief.stl";
+  {
+    // Waves as high as a fifth of the width, 500,000 facets, 25 MB.
+    test_support::BinaryStlWriter stl(model.toStdString());
+    const auto point = [](int i, int j, float (&p)[3]) {
+      p[0] = float(i);
+      p[1] = float(j);
+      p[2] = float(50 + 50 * std::sin(i * 0.03) * std::cos(j * 0.02));
+    };
+    float a[3], b[3], c[3], d[3];
+    for (int j = 0; j < 500; j++)
+      for (int i = 0; i < 500; i++) {
+        point(i, j, a), point(i + 1, j, b), point(i + 1, j + 1, c), point(i, j + 1, d);
+        stl.facet(a, b, c);
+        stl.facet(a, c, d);
+      }
+  }
+  writeText(home.path() + "/script.txt",
+            "watch millScene loadingModels\n"
+            "click estimate\n"
+            "wait estimatePanel visible true\n"
+            "click openFileButton\n"
+            "choose " + model.toUtf8() + "\n"
+            "wait millScene shownModels 1\n"
+            "wait millScene loadingModels false\n"
+            "screenshot " + shown.toUtf8() + "\n"
+            "quit\n");
+  const AppRun result = run({}, drivenEnvironment(), true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
+  EXPECT_EQ(watchedValues(result.log, "millScene", "loadingModels"), QStringList({"false", "true", "false"}))
+      << result.log.toStdString();
+  const QImage image(shown);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_GT(colourCount(image), 8);
 }
