@@ -7,19 +7,26 @@
 #include "scene/ORenderGeometryWithNormals.h"
 #include "scene/PhongMaterial.h"
 
-OMeshNode::OMeshNode(std::unique_ptr<OMeshModel> model, int materialKind, const QString& name)
-    : OSceneNode(name), m_materialKind(materialKind) {
+OMeshNode::OMeshNode(std::unique_ptr<OMeshModel> model, int materialKind, const QString& name,
+                     std::shared_ptr<ORenderGeometryWithNormals> geometry)
+    : OSceneNode(name), m_materialKind(materialKind), m_geometry(std::move(geometry)) {
   if (model) setBoundingBox(model->bounds());
   setPickMesh(std::move(model));
+}
+
+std::shared_ptr<ORenderGeometryWithNormals> OMeshNode::meshGeometry(const OMeshModel& model) {
+  auto geometry = std::make_shared<ORenderGeometryWithNormals>();
+  geometry->setMesh(model.mesh(), ORenderGeometryWithNormals::FlatNormals);
+  return geometry;
 }
 
 void OMeshNode::updateRenderNode(std::shared_ptr<ORenderNode>& renderNode, const OSceneOptions&) {
   if (isHidden() && m_renderNodeBuilt) return;
   if (!renderNode) {
     auto node = std::make_shared<OGeometryRenderNode>();
-    auto geometry = std::make_shared<ORenderGeometryWithNormals>();
-    if (pickMesh()) geometry->setMesh(pickMesh()->mesh(), ORenderGeometryWithNormals::FlatNormals);
-    node->setGeometry(geometry);
+    if (!m_geometry)
+      m_geometry = pickMesh() ? meshGeometry(*pickMesh()) : std::make_shared<ORenderGeometryWithNormals>();
+    node->setGeometry(m_geometry);
     node->setDrawMode(GL_TRIANGLES);
     renderNode = node;
   }
@@ -28,8 +35,9 @@ void OMeshNode::updateRenderNode(std::shared_ptr<ORenderNode>& renderNode, const
   m_renderNodeBuilt = true;
 }
 
-OSTLNode::OSTLNode(std::unique_ptr<OMeshModel> model, int materialKind, const QString& name)
-    : OMeshNode(std::move(model), materialKind, name) {
+OSTLNode::OSTLNode(std::unique_ptr<OMeshModel> model, int materialKind, const QString& name,
+                   std::shared_ptr<ORenderGeometryWithNormals> geometry)
+    : OMeshNode(std::move(model), materialKind, name, std::move(geometry)) {
   updateModelSize();
 }
 

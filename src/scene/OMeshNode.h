@@ -10,21 +10,31 @@
 #include "scene/OMeshModel.h"
 #include "scene/OSceneNode.h"
 
+class ORenderGeometryWithNormals;
+
 class OMeshNode : public OSceneNode {
   Q_OBJECT
 public:
   // The model becomes the pick mesh; the bounding box is its bounds now.
-  OMeshNode(std::unique_ptr<OMeshModel> model, int materialKind, const QString& name);
+  // Geometry made by meshGeometry from the model as it is now spares the
+  // render node the copy of the mesh.
+  OMeshNode(std::unique_ptr<OMeshModel> model, int materialKind, const QString& name,
+            std::shared_ptr<ORenderGeometryWithNormals> geometry = {});
 
   int materialKind() const { return m_materialKind; }
+  // The model's faces with flat normals, as the render node draws them.
+  static std::shared_ptr<ORenderGeometryWithNormals> meshGeometry(const OMeshModel& model);
+  // The geometry drawn, once given or built.
+  const std::shared_ptr<ORenderGeometryWithNormals>& geometry() const { return m_geometry; }
 
-  // Fills the geometry from the mesh once, when the render node is made;
-  // later changes of the model do not reach an existing render node. A
-  // hidden node that was built once is skipped.
+  // Fills the geometry from the mesh once, when the render node is made,
+  // unless it was given; later changes of the model do not reach an
+  // existing render node. A hidden node that was built once is skipped.
   void updateRenderNode(std::shared_ptr<ORenderNode>& renderNode, const OSceneOptions& options) override;
 
 private:
   int m_materialKind;
+  std::shared_ptr<ORenderGeometryWithNormals> m_geometry;
 };
 
 // The model of an STL plan. The model operations neither change the
@@ -33,7 +43,8 @@ private:
 class OSTLNode : public OMeshNode {
   Q_OBJECT
 public:
-  OSTLNode(std::unique_ptr<OMeshModel> model, int materialKind, const QString& name);
+  OSTLNode(std::unique_ptr<OMeshModel> model, int materialKind, const QString& name,
+           std::shared_ptr<ORenderGeometryWithNormals> geometry = {});
 
   // Extents along X, Y and Z, as of the last updateModelSize.
   const geode::Vec3& modelSize() const { return m_modelSize; }

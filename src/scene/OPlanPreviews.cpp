@@ -3,6 +3,7 @@
 #include <QMutexLocker>
 #include <QQuickWindow>
 #include <QSet>
+#include <QThread>
 #include <QUrl>
 #include <cmath>
 
@@ -15,6 +16,7 @@
 #include "scene/OMeshNode.h"
 #include "scene/OMillScene.h"
 #include "scene/ORenderContext.h"
+#include "scene/ORenderGeometryWithNormals.h"
 #include "scene/OStockNode.h"
 #include "scene/SceneLogging.h"
 
@@ -366,18 +368,22 @@ bool OPlanPreviews::loadStlPreview(OPlan* plan) {
   const quint64 read = ++m_modelReads;
   const geode::Vec3 room = stockRoom(plan);
   m_modelLoads.insert(plan, ModelLoad{read, plan, room, {}});
-  // A large model takes a while to read and fit: the view keeps drawing.
-  m_modelReaders.start([this, plan, read, room, path = url.toLocalFile()] {
+  // A large model takes a while to read, fit and copy: the view keeps drawing.
+  QThread* const home = thread();
+  m_modelReaders.start([this, plan, read, room, home, path = url.toLocalFile()] {
     auto model = std::make_unique<OMeshModel>(path);
     double fit = 0;
+    std::shared_ptr<ORenderGeometryWithNormals> geometry;
     if (model->errorText().isEmpty() && model->sizeZ() > 0) {
       fit = fitFactor(room, geode::Vec3(model->sizeX(), model->sizeY(), model->sizeZ()));
       model->scale(fit);
       model->moveMinCornerTo(geode::Vec3(0, 0, room.z - model->sizeZ()));
+      geometry = OMeshNode::meshGeometry(*model);
+      geometry->moveToThread(home);
     }
     {
       std::lock_guard<std::mutex> lock(m_rebuildMutex);
-      m_readModels.push_back(ReadModel{plan, read, std::move(model), fit});
+      m_readModels.push_back(ReadModel{plan, read, std::move(model), std::move(geometry), fit});
     }
     emit syncRequested();
   });
@@ -397,7 +403,7 @@ void OPlanPreviews::takeReadModels() {
     ModelLoad done = std::move(*load);
     m_modelLoads.erase(load);
     if (!done.plan) continue;
-    showStlPreview(done.plan, std::move(read.model), read.fit, done.room);
+    showStlPreview(done.plan, std::move(read.model), std::move(read.geometry), read.fit, done.room);
     for (const auto& step : done.waiting) step();
   }
 }
@@ -413,7 +419,8 @@ void OPlanPreviews::afterModelRead(OPlan* plan, const std::function<void(OPlan*)
   });
 }
 
-void OPlanPreviews::showStlPreview(OPlan* plan, std::unique_ptr<OMeshModel> model, double fit,
+void OPlanPreviews::showStlPreview(OPlan* plan, std::unique_ptr<OMeshModel> model,
+                                   std::shared_ptr<ORenderGeometryWithNormals> geometry, double fit,
                                    const geode::Vec3& room) {
   const QString path = plan->fileUrl().toLocalFile();
   // Told on the plan's own thread.
@@ -434,9 +441,9 @@ void OPlanPreviews::showStlPreview(OPlan* plan, std::unique_ptr<OMeshModel> mode
   }
   if (!model->warningText().isEmpty())
     warn(tr("The model \"%1\" was read with warnings: %2").arg(path, model->warningText()));
-  m_currentStlPreview = std::make_shared<OSTLNode>(std::move(model), kStlMaterial, stlPreviewName());
+  m_currentStlPreview =
+      std::make_shared<OSTLNode>(std::move(model), kStlMaterial, stlPreviewName(), std::move(geometry));
   m_currentStlPlan = plan;
-  m_currentStlPreview->updateModelSize();
   m_stlAvailable = room;
   m_lastFitScale = m_stlScale = fit;
   m_stlPreviews.insert(plan, m_currentStlPreview);
@@ -450,8 +457,9 @@ bool OPlanPreviews::rebuildStlEntry(OPlan* plan, const std::function<void(OSTLNo
   if (entry == m_stlPreviews.end()) return false;
   if (plan->stlPreviewDetached) plan->stlPreviewDetached = false;
   else m_yBed->removeChild(entry.value());
-  auto node = std::make_shared<OSTLNode>(entry.value()->takeModel(), kStlMaterial, stlPreviewName());
-  node->updateModelSize();
+  // An unchanged model is drawn as it was, without another copy.
+  auto node = std::make_shared<OSTLNode>(entry.value()->takeModel(), kStlMaterial, stlPreviewName(),
+                                         change ? nullptr : entry.value()->geometry());
   m_currentStlPreview = node;
   m_currentStlPlan = plan;
   if (change) change(*node);

@@ -11,9 +11,10 @@
 // GUI thread waits. Plans are held as QPointer and checked again there, so
 // a plan that went before its queued work runs is skipped. The previews'
 // simulations run on a pool of their own; a finished one is taken at the
-// next sync, which it asks for. The models of STL plans are read and fitted
-// to the stock on a pool of their own too: a read model is shown at the next
-// sync, and the plan's model changes that arrive meanwhile wait for it.
+// next sync, which it asks for. The models of STL plans are read, fitted to
+// the stock and copied into what the view draws on a pool of their own too:
+// a read model is shown at the next sync, and the plan's model changes that
+// arrive meanwhile wait for it.
 #pragma once
 
 #include <QHash>
@@ -36,6 +37,7 @@ class OGCodePreviewNode;
 class OMeshModel;
 class OMillScene;
 class OPlan;
+class ORenderGeometryWithNormals;
 class OSceneNode;
 class OSTLNode;
 class OStockNode;
@@ -121,7 +123,8 @@ private:
   bool loadStlPreview(OPlan* plan);
   // Shows the models read since the last sync and runs what waited for them.
   void takeReadModels();
-  void showStlPreview(OPlan* plan, std::unique_ptr<OMeshModel> model, double fit, const geode::Vec3& room);
+  void showStlPreview(OPlan* plan, std::unique_ptr<OMeshModel> model,
+                      std::shared_ptr<ORenderGeometryWithNormals> geometry, double fit, const geode::Vec3& room);
   // Runs the step now, or once the plan's model is shown while it is read.
   void afterModelRead(OPlan* plan, const std::function<void(OPlan*)>& step);
   // Replaces the plan's entry by a new node over the old node's model; the
@@ -179,6 +182,8 @@ private:
     OPlan* plan;
     quint64 read;
     std::unique_ptr<OMeshModel> model;
+    // What the view draws of it; null when it cannot be shown.
+    std::shared_ptr<ORenderGeometryWithNormals> geometry;
     double fit;
   };
   std::vector<ReadModel> m_readModels;

@@ -25,6 +25,7 @@
 #include "scene/OMeshNode.h"
 #include "scene/OMillScene.h"
 #include "scene/OMillSceneRenderer.h"
+#include "scene/ORenderGeometryWithNormals.h"
 #include "scene/OPlanPreviews.h"
 #include "scene/OStockNode.h"
 #include "scene_test_machine.h"
@@ -296,6 +297,9 @@ TEST_F(PlanPreviewsTest, AModelIsReadBesideTheFramesAndShownAtALaterSync) {
   ASSERT_TRUE(nextFrame());
   ASSERT_TRUE(read);
   ASSERT_EQ(bedChildren("STL-Preview"), 1);
+  // What is drawn was copied aside too: a vertex per corner of the 12 facets.
+  ASSERT_TRUE(previews().currentStlPreview()->geometry());
+  EXPECT_EQ(previews().currentStlPreview()->geometry()->vertexCount(), 36);
   const auto reading = std::find(ends.begin(), ends.end(), std::make_pair(1, 0));
   ASSERT_NE(reading, ends.end());
   EXPECT_NE(std::find(reading, ends.end(), std::make_pair(0, 1)), ends.end());
@@ -444,9 +448,12 @@ TEST_F(PlanPreviewsTest, TheModelSitsAtItsPlansOffsetAndFitsTheRoomLeftBesideIt)
   ASSERT_TRUE(modelsRead());
   EXPECT_DOUBLE_EQ(previews().lastFitScale(), 0.5);
   const Vec3 placed = previews().currentStlPreview()->localFrame().t;
+  const auto drawn = previews().currentStlPreview()->geometry();
   plan->moveModel(Vec3(12, 7, 0));
   ASSERT_TRUE(nextFrame());
   const Vec3 moved = previews().currentStlPreview()->localFrame().t;
+  // Only moved: drawn from the same copy of the mesh.
+  EXPECT_EQ(previews().currentStlPreview()->geometry(), drawn);
   EXPECT_NEAR(moved.x - placed.x, 7, 1e-9);
   EXPECT_NEAR(moved.y - placed.y, 7, 1e-9);
   EXPECT_NEAR(moved.z, placed.z, 1e-9);
