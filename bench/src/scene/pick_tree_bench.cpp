@@ -1,7 +1,8 @@
 // The 3D view's model of a 2,000,000-triangle STL as the STL preview makes
 // it (read, scaled to fit, moved onto the stock): the time the calling
 // thread spends, the time until picks find the model (its pick tree is
-// built aside) and the peak memory.
+// built aside) and the peak memory; then the copy of its faces that the view
+// draws. The preview does all of it on a worker, beside the frames.
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -17,6 +18,8 @@
 #include "geode/trees/simplex_tree.h"
 #include "openmesh/tri_mesh.h"
 #include "scene/OMeshModel.h"
+#include "scene/OMeshNode.h"
+#include "scene/ORenderGeometryWithNormals.h"
 #include "support/peak_memory.h"
 #include "support/stl_writer.h"
 
@@ -40,7 +43,7 @@ void BM_StlPreviewModelOfTwoMillionTriangles(benchmark::State& state) {
   const std::string path =
       (std::filesystem::temp_directory_path() / ("pick_tree_bench_" + std::to_string(getpid()) + ".stl")).string();
   test_support::write_height_field_stl(path, 1000, 1000);
-  double caller = 0, callerCpu = 0, pickable = 0, peak = 0, oneTree = 0;
+  double caller = 0, callerCpu = 0, pickable = 0, peak = 0, oneTree = 0, drawCopy = 0;
   size_t faces = 0;
   for (auto _ : state) {
     malloc_trim(0);
@@ -61,6 +64,9 @@ void BM_StlPreviewModelOfTwoMillionTriangles(benchmark::State& state) {
     const Clock::time_point treeStart = Clock::now();
     benchmark::DoNotOptimize(model.mesh().face_tree());
     oneTree = secondsSince(treeStart);
+    const Clock::time_point copyStart = Clock::now();
+    benchmark::DoNotOptimize(OMeshNode::meshGeometry(model)->vertexCount());
+    drawCopy = secondsSince(copyStart);
   }
   std::filesystem::remove(path);
   state.counters["faces_picked"] = double(faces);
@@ -69,9 +75,11 @@ void BM_StlPreviewModelOfTwoMillionTriangles(benchmark::State& state) {
   state.counters["pickable_s"] = pickable;
   state.counters["peak_MB"] = peak;
   state.counters["one_tree_s"] = oneTree;
+  state.counters["draw_copy_s"] = drawCopy;
   std::printf("2,000,000-triangle STL preview model: calling thread %.2f s (processor %.2f s), picks find it "
-              "after %.2f s, peak memory %.0f MB; one tree built on the calling thread keeps it %.2f s\n",
-              caller, callerCpu, pickable, peak, oneTree);
+              "after %.2f s, peak memory %.0f MB; one tree built on the calling thread keeps it %.2f s; "
+              "the copy drawn takes %.2f s\n",
+              caller, callerCpu, pickable, peak, oneTree, drawCopy);
 }
 BENCHMARK(BM_StlPreviewModelOfTwoMillionTriangles)->Unit(benchmark::kSecond)->Iterations(1);
 
