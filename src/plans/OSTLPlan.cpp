@@ -1,8 +1,8 @@
 #include "plans/OSTLPlan.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QMatrix3x3>
+#include <QPointer>
 #include <QTextStream>
 #include <QUuid>
 #include <algorithm>

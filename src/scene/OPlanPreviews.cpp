@@ -37,6 +37,9 @@ void disconnectAll(QList<QMetaObject::Connection>& connections) {
 
 OPlanPreviews::OPlanPreviews(std::shared_ptr<OSceneNode> yBed) : m_yBed(std::move(yBed)) {
   m_markerNodes.setParentNode(m_yBed);
+  // One model at a time: a read uses the cores itself, and a large model
+  // takes a gigabyte at its peak.
+  m_modelReaders.setMaxThreadCount(1);
 }
 
 OPlanPreviews::~OPlanPreviews() {

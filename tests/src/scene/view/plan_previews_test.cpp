@@ -308,8 +308,9 @@ TEST_F(PlanPreviewsTest, AModelIsReadBesideTheFramesAndShownAtALaterSync) {
 // Holds the view's model reads back until released (or destroyed).
 class HeldReads {
 public:
+  // The pool reads one model at a time: the reads queue behind the gate.
   explicit HeldReads(QThreadPool& pool) {
-    pool.setMaxThreadCount(1);
+    EXPECT_EQ(pool.maxThreadCount(), 1);
     pool.start([this] { m_gate.acquire(); });
   }
   ~HeldReads() { release(); }
