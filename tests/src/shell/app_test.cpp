@@ -2703,8 +2703,8 @@ TEST_F(AppTest, AnOpenedBundleEstimatesAllItsPlans) {
 }
 
 // A large STL model opens while the window keeps drawing: the view reports
-// reading it from one frame and the model shown at a later one, then draws
-// it in the stock.
+// reading it (its busy indicator turns) from one frame and the model shown
+// at a later one, then draws it in the stock.
 TEST_F(AppTest, ALargeModelIsReadBesideTheFramesAndThenDrawn) {
   const QString shown = picturePath("stl_model_shown.png");
   const QString model = home.path() + "/relief.stl";
@@ -2726,6 +2726,7 @@ TEST_F(AppTest, ALargeModelIsReadBesideTheFramesAndThenDrawn) {
   }
   writeText(home.path() + "/script.txt",
             "watch millScene loadingModels\n"
+            "watch planningBusy running\n"
             "click estimate\n"
             "wait estimatePanel visible true\n"
             "click openFileButton\n"
@@ -2738,6 +2739,9 @@ TEST_F(AppTest, ALargeModelIsReadBesideTheFramesAndThenDrawn) {
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
   EXPECT_EQ(watchedValues(result.log, "millScene", "loadingModels"), QStringList({"false", "true", "false"}))
+      << result.log.toStdString();
+  // The view's busy indicator turns while the model is read.
+  EXPECT_EQ(watchedValues(result.log, "planningBusy", "running"), QStringList({"false", "true", "false"}))
       << result.log.toStdString();
   const QImage image(shown);
   ASSERT_FALSE(image.isNull());
