@@ -373,7 +373,13 @@ bool OPlanPreviews::loadStlPreview(OPlan* plan) {
   m_modelLoads.insert(plan, ModelLoad{read, plan, room, {}});
   // A large model takes a while to read, fit and copy: the view keeps drawing.
   QThread* const home = thread();
+  // The pool hands the work over under Qt's own locking, which
+  // ThreadSanitizer cannot see; passing through this mutex on both sides
+  // shows it the hand-off.
+  static std::mutex handOff;
+  const std::lock_guard<std::mutex> handing(handOff);
   m_modelReaders.start([this, plan, read, room, home, path = url.toLocalFile()] {
+    { const std::lock_guard<std::mutex> handed(handOff); }
     auto model = std::make_unique<OMeshModel>(path);
     double fit = 0;
     std::shared_ptr<ORenderGeometryWithNormals> geometry;

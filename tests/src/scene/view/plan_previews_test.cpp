@@ -311,7 +311,13 @@ public:
   // The pool reads one model at a time: the reads queue behind the gate.
   explicit HeldReads(QThreadPool& pool) {
     EXPECT_EQ(pool.maxThreadCount(), 1);
-    pool.start([this] { m_gate.acquire(); });
+    // Through a mutex of its own, so that ThreadSanitizer sees the hand-off.
+    static std::mutex handOff;
+    const std::lock_guard<std::mutex> handing(handOff);
+    pool.start([this] {
+      { const std::lock_guard<std::mutex> handed(handOff); }
+      m_gate.acquire();
+    });
   }
   ~HeldReads() { release(); }
   void release() {
