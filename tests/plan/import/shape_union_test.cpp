@@ -54,6 +54,17 @@ double difference_area(const Nested<CircleArc>& a, const Nested<CircleArc>& b) {
          geode::circle_arc_area(geode::split_circle_arcs(geode::concatenate(b, ra), 0));
 }
 
+// The result covers what is expected: the same area, nothing in one and not
+// the other, as many contours. Within the rounding of many operations to
+// their grids; a shape wrongly kept or lost changes far more.
+void expect_same_region(const Nested<CircleArc>& result, const Nested<CircleArc>& expected) {
+  const double area = geode::circle_arc_area(expected);
+  ASSERT_GT(area, 0);
+  EXPECT_NEAR(geode::circle_arc_area(result), area, 1e-7 * area);
+  EXPECT_NEAR(difference_area(result, expected), 0, 1e-7 * area);
+  EXPECT_EQ(result.size(), expected.size());
+}
+
 // Layers combined in groups and merged several runs at a time give the image
 // of applying them one after another: many overlapping polarity switches
 // (many groups, merged over several levels), clear holes far apart (whose
@@ -93,14 +104,7 @@ TEST(ShapeUnionTest, ExposureLayersGiveTheImageOfApplyingThemInOrder) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    const Nested<CircleArc> image = apply_exposure_layers(c.layers), expected = one_by_one(c.layers);
-    const double area = geode::circle_arc_area(expected);
-    ASSERT_GT(area, 0);
-    // Within the rounding of many operations to their grids; a flash wrongly
-    // kept or lost changes far more.
-    EXPECT_NEAR(geode::circle_arc_area(image), area, 1e-7 * area);
-    EXPECT_NEAR(difference_area(image, expected), 0, 1e-7 * area);
-    EXPECT_EQ(image.size(), expected.size());
+    expect_same_region(apply_exposure_layers(c.layers), one_by_one(c.layers));
   }
 }
 
@@ -165,13 +169,7 @@ TEST(ShapeUnionTest, SmallShapesOverLargeOnesGiveTheUnionOfAll) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    const Nested<CircleArc> result = union_of_shapes(c.shapes);
-    const Nested<CircleArc> expected = geode::split_circle_arcs(c.shapes.contours, 0);
-    const double area = geode::circle_arc_area(expected);
-    ASSERT_GT(area, 0);
-    EXPECT_NEAR(geode::circle_arc_area(result), area, 1e-7 * area);
-    EXPECT_NEAR(difference_area(result, expected), 0, 1e-7 * area);
-    EXPECT_EQ(result.size(), expected.size());
+    expect_same_region(union_of_shapes(c.shapes), geode::split_circle_arcs(c.shapes.contours, 0));
   }
 }
 
@@ -238,13 +236,7 @@ TEST(ShapeUnionTest, DenseFillsGiveTheUnionOfAll) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    const Nested<CircleArc> result = union_of_shapes(c.shapes);
-    const Nested<CircleArc> expected = geode::split_circle_arcs(c.shapes.contours, 0);
-    const double area = geode::circle_arc_area(expected);
-    ASSERT_GT(area, 0);
-    EXPECT_NEAR(geode::circle_arc_area(result), area, 1e-7 * area);
-    EXPECT_NEAR(difference_area(result, expected), 0, 1e-7 * area);
-    EXPECT_EQ(result.size(), expected.size());
+    expect_same_region(union_of_shapes(c.shapes), geode::split_circle_arcs(c.shapes.contours, 0));
   }
 }
 
@@ -297,13 +289,7 @@ TEST(ShapeUnionTest, ContoursWithinTheBoxOfAnotherPartsOutlineGiveTheUnionOfAll)
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     ASSERT_GT(c.shapes.contours.flat.size(), 2048);  // several leaves, merged
-    const Nested<CircleArc> result = union_of_shapes(c.shapes);
-    const Nested<CircleArc> expected = geode::split_circle_arcs(c.shapes.contours, 0);
-    const double area = geode::circle_arc_area(expected);
-    ASSERT_GT(area, 0);
-    EXPECT_NEAR(geode::circle_arc_area(result), area, 1e-7 * area);
-    EXPECT_NEAR(difference_area(result, expected), 0, 1e-7 * area);
-    EXPECT_EQ(result.size(), expected.size());
+    expect_same_region(union_of_shapes(c.shapes), geode::split_circle_arcs(c.shapes.contours, 0));
   }
 }
 
