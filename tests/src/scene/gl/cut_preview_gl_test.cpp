@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+#include "libraries/OLaminate.h"
 #include "motion/gcode_parser.h"
 #include "support/cut_preview_scene.h"
 
@@ -273,6 +274,49 @@ TEST_F(CutPreviewGlTest, HighResolutionSwitchesTheGridAndMap) {
   frame();
   EXPECT_EQ(m_scene.cutStock->gridResolution(), 1024);
   EXPECT_EQ(m_scene.cutStock->gridIndexCount(), 2105342);
+}
+
+// While a model is previewed the stock is drawn translucent, cut or uncut:
+// a box inside it (of another material, as a model would be) shows through.
+TEST_F(CutPreviewGlTest, WhatLiesInsideATranslucentStockShowsThrough) {
+  for (const bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "cut elsewhere" : "uncut");
+    CutPreviewScene scene(QSize(kPicture, kPicture), kStockSize);
+    scene.cutStock->setLocalTranslation(kStockCorner);
+    scene.options.stockFrame = geode::Frame3(kStockCorner);
+    scene.options.stockSize = kStockSize;
+    scene.options.camera = m_scene.options.camera;
+    scene.options.hideToolpaths = true;
+    if (cut) scene.addPreview(qvd::parse_gcode("G0 X3 Y3 Z1\nG1 Z-1 F100\nG1 X8 F600\n"), kFlat);
+    OLaminate copper;
+    copper.setName("Single-Sided FR-1");
+    OMillStock inside;
+    inside.setSize(Vec3(10, 10, 5));
+    inside.setLaminate(&copper);
+    const auto inner = std::make_shared<OStockNode>(&scene.view, "Inside");
+    inner->setStock(&inside);
+    inner->setLocalTranslation(Vec3(15, 10, -8));
+    scene.root->addChild(inner);
+    const auto pixel = [&] {
+      scene.frame();
+      return scene.target.pixel(kPicture / 2, kPicture / 2);
+    };
+    const auto distance = [](const Pixel& a, const Pixel& b) {
+      int sum = 0;
+      for (int c = 0; c < 3; c++) sum += std::abs(int(a[c]) - int(b[c]));
+      return sum;
+    };
+    const Pixel opaque = pixel();
+    scene.cutStock->setStockOpacity(0.66);
+    scene.cutStock->setStockOpaque(false);
+    const Pixel translucent = pixel();
+    scene.cutStock->setHidden(true);
+    scene.cutStock->invalidate();
+    const Pixel alone = pixel();
+    ASSERT_GT(distance(opaque, alone), 60) << "the inner box looks like the stock";
+    EXPECT_LT(distance(translucent, alone), distance(opaque, alone) / 2) << "the inner box is hidden";
+    EXPECT_EQ(scene.target.takeErrors(), std::vector<GLenum>());
+  }
 }
 
 // A 3.175 mm flat tool cuts a 20 x 10 mm rectangle at Z-1 after a traverse.
