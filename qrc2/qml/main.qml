@@ -491,6 +491,11 @@ ApplicationWindow {
         maximumHeight: 546
         color: theme.panelColor
         visible: machineControlLoader.detached && machineControlLoader.shown
+        // The main window's keyboard commands stop at its own border: the
+        // machine's stop, pause and resume keys work with the focus here too.
+        Shortcut { sequence: "Esc"; enabled: actions.cancelJob.enabled; onActivated: actions.cancelJob.trigger() }
+        Shortcut { sequence: "Space"; enabled: actions.pauseJob.enabled; onActivated: actions.pauseJob.trigger() }
+        Shortcut { sequence: "Space"; enabled: actions.resumeJob.enabled; onActivated: actions.resumeJob.trigger() }
         // Closed, the panel goes back into the main window, hidden as by its own close button.
         onClosing: {
             navigation.machineControlChecked = false

@@ -191,6 +191,35 @@ TestCase {
         TestSupport.keyClick(win, Qt.Key_Escape)
         compare(sm.calls, ["cancel"])
     }
+    // The machine control panel in a window of its own: with the focus there
+    // Esc still stops what the machine does and Space still pauses and resumes.
+    function test_the_detached_machine_control_takes_the_machine_keys() {
+        var panel = find("machineControlLoader")
+        var window = find("machineControlWindow")
+        panel.state = "window"
+        panel.shown = true
+        tryCompare(window, "visible", true)
+        window.requestActivate()
+        // A tool window counts as active while its main window has the focus: wait for the focus itself.
+        tryVerify(function() { return window.activeFocusItem !== null })
+        sm.probingSomething = true
+        TestSupport.keyClick(window, Qt.Key_Escape)
+        compare(sm.calls, ["cancel"])
+        sm.probingSomething = false
+        sm.runningJob = true
+        sm.cutting = true
+        TestSupport.keyClick(window, Qt.Key_Space)
+        sm.cutting = false
+        TestSupport.keyClick(window, Qt.Key_Space)
+        compare(sm.calls, ["cancel", "pause", "resume"])
+        // Nothing under way: the keys do nothing.
+        sm.runningJob = false
+        TestSupport.keyClick(window, Qt.Key_Escape)
+        TestSupport.keyClick(window, Qt.Key_Space)
+        compare(sm.calls, ["cancel", "pause", "resume"])
+        panel.shown = false
+        panel.state = "popup"
+    }
     function test_camera_rule_data() {
         return [
             { tag: "current and moved: reset", current: 0, moved: true, expected: ["reset 0"] },
