@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "geode/core/constants.h"
 #include "geode/core/format.h"
 #include "geode/exact/split.h"
+#include "geode/shapes/segment.h"
 #include "geometry/arc_transforms.h"
 #include "import/gerber_apertures.h"
 #include "import/gerber_state.h"
@@ -21,6 +23,9 @@ using geode::Nested;
 using geode::Vec2;
 
 namespace {
+
+// Chains are kept short: each stroke added checks the whole chain again.
+constexpr size_t kMaxChainPoints = 32;
 
 Vec2 rotated(const Vec2& v, double angle) {
   const double c = std::cos(angle), s = std::sin(angle);
@@ -102,7 +107,108 @@ std::string stroke_refusal(int aperture, const std::map<int, Nested<CircleArc>>&
   return geode::format("Tried to stroke with invalid aperture %d.", aperture);
 }
 
+// A corner of a round chain: the turn from the band before to the one after,
+// and where the inner sides of the two bands cross.
+struct ChainCorner {
+  double side = 0;  // +1 turning left (the inner side on the left), -1 right
+  double bulge = 0;  // of the arc round the outer side
+  double trim = 0;  // distance from the corner's foot to the crossing
+  Vec2 inner;       // the crossing
+};
+
+// The right-hand offset of the band from a to b.
+Vec2 right_offset(const Vec2& a, const Vec2& b, double r) {
+  const Vec2 d = (b - a) / (b - a).magnitude();
+  return r * Vec2(d.y, -d.x);
+}
+
+// The corner at b between the bands a -> b and b -> c. A turn back gives no
+// crossing (infinite trim).
+ChainCorner chain_corner(const Vec2& a, const Vec2& b, const Vec2& c, double r) {
+  const Vec2 u = (b - a) / (b - a).magnitude(), v = (c - b) / (c - b).magnitude();
+  ChainCorner corner;
+  const double sine = cross(u, v), cosine = dot(u, v);
+  corner.side = sine > 0 ? 1 : -1;
+  if (!(1 + cosine > 1e-12) || sine == 0) {
+    corner.trim = std::numeric_limits<double>::infinity();
+    return corner;
+  }
+  corner.bulge = std::tan(std::atan2(std::abs(sine), cosine) / 4);
+  corner.trim = r * std::abs(sine) / (1 + cosine);
+  // At distance r from both sides' lines, on the inner side.
+  const Vec2 o = right_offset(a, b, r) + right_offset(b, c, r);
+  corner.inner = b - corner.side * o / (1 + cosine);
+  return corner;
+}
+
+double segment_distance(const Vec2& a0, const Vec2& a1, const Vec2& b0, const Vec2& b1) {
+  const auto side = [](const Vec2& p, const Vec2& q, const Vec2& t) { return cross(q - p, t - p); };
+  const double s1 = side(a0, a1, b0), s2 = side(a0, a1, b1), s3 = side(b0, b1, a0), s4 = side(b0, b1, a1);
+  if (((s1 < 0 && s2 > 0) || (s1 > 0 && s2 < 0)) && ((s3 < 0 && s4 > 0) || (s3 > 0 && s4 < 0))) return 0;
+  const geode::Segment<Vec2> a(a0, a1), b(b0, b1);
+  return std::min({geode::segment_point_distance(b, a0), geode::segment_point_distance(b, a1),
+                   geode::segment_point_distance(a, b0), geode::segment_point_distance(a, b1)});
+}
+
 }  // namespace
+
+Array<CircleArc> round_chain_outline(const std::vector<Vec2>& points, double r) {
+  const int n = int(points.size());
+  std::vector<ChainCorner> corners(n);
+  for (int k = 1; k + 1 < n; k++) corners[k] = chain_corner(points[k - 1], points[k], points[k + 1], r);
+  Array<CircleArc> contour;
+  // Out along the right side, the band's material on the left.
+  contour.append(CircleArc(points[0] + right_offset(points[0], points[1], r), 0));
+  for (int k = 1; k + 1 < n; k++) {
+    const ChainCorner& c = corners[k];
+    if (c.side < 0) {
+      contour.append(CircleArc(c.inner, 0));
+      continue;
+    }
+    contour.append(CircleArc(points[k] + right_offset(points[k - 1], points[k], r), c.bulge));
+    contour.append(CircleArc(points[k] + right_offset(points[k], points[k + 1], r), 0));
+  }
+  const Vec2 end = right_offset(points[n - 2], points[n - 1], r);
+  contour.append(CircleArc(points[n - 1] + end, 1));
+  // Back along the left side.
+  contour.append(CircleArc(points[n - 1] - end, 0));
+  for (int k = n - 2; k >= 1; k--) {
+    const ChainCorner& c = corners[k];
+    if (c.side > 0) {
+      contour.append(CircleArc(c.inner, 0));
+      continue;
+    }
+    contour.append(CircleArc(points[k] - right_offset(points[k], points[k + 1], r), c.bulge));
+    contour.append(CircleArc(points[k] - right_offset(points[k - 1], points[k], r), 0));
+  }
+  contour.append(CircleArc(points[0] - right_offset(points[0], points[1], r), 1));
+  return contour;
+}
+
+bool round_chain_extends(const std::vector<Vec2>& points, const Vec2& next, double r) {
+  const int n = int(points.size());
+  const Vec2 &a = points[n - 2], &b = points[n - 1];
+  if (next == b) return false;
+  double scale = 1 + std::max(std::abs(next.x), std::abs(next.y));
+  for (const Vec2& p : points) scale = std::max({scale, 1 + std::abs(p.x), 1 + std::abs(p.y)});
+  const double margin = 1e-9 * scale, apart = 2 * r + margin;
+  const ChainCorner corner = chain_corner(a, b, next, r);
+  // Inner-side crossings of the band before: of this corner and, on the
+  // same side, of the one at its start.
+  double trims = corner.trim;
+  if (n >= 3) {
+    const ChainCorner before = chain_corner(points[n - 3], a, b, r);
+    if (before.side == corner.side) trims += before.trim;
+  }
+  if (!(trims < (b - a).magnitude() - margin) || !(corner.trim < (next - b).magnitude() - margin)) return false;
+  // The far ends of the two bands stay clear of each other's band.
+  if (!(geode::segment_point_distance(geode::Segment<Vec2>(b, next), a) > apart) ||
+      !(geode::segment_point_distance(geode::Segment<Vec2>(a, b), next) > apart))
+    return false;
+  for (int k = 0; k + 2 < n; k++)
+    if (!(segment_distance(points[k], points[k + 1], b, next) > apart)) return false;
+  return true;
+}
 
 double arc_bulge(double radius, double half_chord) {
   if (!(half_chord > 0) || !(radius > 0)) return 0;
@@ -242,24 +348,38 @@ bool GerberState::stroke(const Vec2& start) {
 // or a fill (thousands of short pieces, end to end or overlapping), become
 // one band: the union of round bands whose segments lie on one line and
 // overlap or touch is exactly the band from the first start to the furthest
-// end.
+// end. Strokes that go on from the last one's end at an angle, as stroke
+// fonts draw text, become one outline while it stays the union of their
+// bands, so the union of the layer meets one shape instead of a crossing at
+// every corner.
 void GerberState::add_straight_band(const Vec2& start, const Vec2& end, double r) {
-  OpenBand& band = open_band;
-  const Vec2 direction = band.end - band.start;
-  const auto along = [&](const Vec2& p) { return dot(direction, p - band.start); };
-  const bool goes_on = band.shape == layer.size() - 1 && band.shape >= 0 && band.radius == r &&
-                       cross(direction, start - band.start) == 0 && cross(direction, end - band.start) == 0 &&
-                       dot(direction, end - start) > 0 && along(start) >= 0 && along(start) <= along(band.end);
+  OpenChain& chain = open_chain;
+  std::vector<Vec2>& points = chain.points;
+  bool goes_on = false;
+  if (chain.shape >= 0 && chain.shape == layer.size() - 1 && chain.radius == r) {
+    const Vec2 from = points[points.size() - 2], to = points.back();
+    const Vec2 direction = to - from;
+    const auto along = [&](const Vec2& p) { return dot(direction, p - from); };
+    const bool on_line = cross(direction, start - from) == 0 && cross(direction, end - from) == 0 &&
+                         dot(direction, end - start) > 0 && along(start) >= 0 && along(start) <= along(to);
+    if (on_line) {
+      if (along(end) <= along(to)) return;  // within the band already
+      points.pop_back();
+      goes_on = points.size() < 2 || round_chain_extends(points, end, r);
+      if (!goes_on) points.push_back(to);
+    } else if (start == to && points.size() < kMaxChainPoints) {
+      goes_on = round_chain_extends(points, end, r);
+    }
+  }
   if (goes_on) {
-    if (along(end) <= along(band.end)) return;  // within the band already
     layer.pop_back();
   } else {
-    band.start = start;
-    band.radius = r;
+    points.assign(1, start);
+    chain.radius = r;
   }
-  band.end = end;
-  layer.add(round_band_outline(band.start, end, r), true);
-  band.shape = layer.size() - 1;
+  points.push_back(end);
+  layer.add(points.size() == 2 ? round_band_outline(points[0], end, r) : round_chain_outline(points, r), true);
+  chain.shape = layer.size() - 1;
 }
 
 bool GerberState::add_region_segment(const Vec2& start) {
@@ -311,7 +431,7 @@ void GerberState::flush_layer() {
   if (layer.empty()) return;
   layers.push_back(ExposureLayer{clear_polarity, union_of_shapes(layer)});
   layer.clear();
-  open_band.shape = -1;
+  open_chain.shape = -1;
 }
 
 void GerberState::finish_image() {

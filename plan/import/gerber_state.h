@@ -68,13 +68,15 @@ struct GerberState {
   bool end_code_read = false;   // M00, M01 or M02
   std::vector<std::string> skipped_parameters;
   bool wide_quadrant_arc_noted = false;
-  // The last shape of `layer` when it is a straight stroke of a circle, which
-  // a stroke going on along the same line lengthens instead of adding to it.
-  struct OpenBand {
-    geode::Vec2 start, end;
+  // The last shape of `layer` when it is a chain of straight strokes of a
+  // circle, each starting where the one before ended, which a stroke going
+  // on from its end (or along its last line) lengthens instead of adding to
+  // it.
+  struct OpenChain {
+    std::vector<geode::Vec2> points;
     double radius = 0;
     int shape = -1;
-  } open_band;
+  } open_chain;
   // Set with an error when the file broke one of the reader's bounds; the
   // read ends after the current block.
   bool halted = false;

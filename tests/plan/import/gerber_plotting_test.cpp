@@ -169,5 +169,58 @@ TEST(GerberPlottingTest, ArcBulgeCoversRoundingPastAHalfCircle) {
   EXPECT_EQ(arc_bulge(0, 1), 0);
 }
 
+// Straight strokes of a circle, each from where the one before ended, join
+// into one outline only while it is the union of their bands: the image is
+// the union of the bands one by one in every case, and the layer holds as
+// many shapes as the chains the strokes may form.
+TEST(GerberPlottingTest, ChainedStrokesGiveTheUnionOfTheirBands) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<Vec2>> polylines;  // each drawn from its first point
+    int shapes;  // -1: some but not all strokes join
+  };
+  // A walk of short steps that turns often and crosses itself.
+  std::vector<Vec2> walk{Vec2(0, 0)};
+  uint32_t seed = 7;
+  for (int k = 1; k < 60; k++) {
+    seed = seed * 1103515245u + 12345u;
+    const double a = 2 * kPi * (seed >> 16 & 1023) / 1024, step = 0.2 + (seed >> 8 & 255) / 256.0;
+    walk.push_back(walk.back() + step * Vec2(std::cos(a), std::sin(a)));
+  }
+  const std::vector<Case> cases = {
+      {"zig-zag", {{Vec2(0, 0), Vec2(2, 0), Vec2(2, 2), Vec2(4, 2), Vec2(4, 0)}}, 1},
+      {"left and right turns, one sharp", {{Vec2(0, 0), Vec2(3, 0), Vec2(0.5, 1), Vec2(1, 3), Vec2(3, 4)}}, 1},
+      {"going on along the last line", {{Vec2(0, 0), Vec2(2, 0), Vec2(2, 1), Vec2(2, 3)}}, 1},
+      {"turning back", {{Vec2(0, 0), Vec2(3, 0), Vec2(1, 0)}}, 2},
+      {"short sides at a right angle", {{Vec2(0, 0), Vec2(0.3, 0), Vec2(0.3, 0.3), Vec2(0.6, 0.3)}}, 3},
+      {"start cap within the next band", {{Vec2(0, 0), Vec2(0.25, 0), Vec2(0.25, 1)}}, 2},
+      {"closed square", {{Vec2(0, 0), Vec2(3, 0), Vec2(3, 3), Vec2(0, 3), Vec2(0, 0)}}, 2},
+      {"passing near its start", {{Vec2(0, 0), Vec2(3, 0), Vec2(3, 1), Vec2(0.5, 1), Vec2(0.5, -1)}}, 2},
+      {"a piece over the last line", {{Vec2(0, 0), Vec2(2, 0), Vec2(2, 2)}, {Vec2(2, 1), Vec2(2, 3)}}, 1},
+      {"two chains meeting", {{Vec2(0, 0), Vec2(2, 0), Vec2(2, 2)}, {Vec2(1, 1), Vec2(3, 1), Vec2(3, -1)}}, 2},
+      {"crossing walk", {walk}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GerberState state = state_with({"ADD10C,0.3*"}, 10, Vec2(0, 0));
+    Nested<CircleArc> bands;
+    for (const auto& line : c.polylines)
+      for (size_t k = 1; k < line.size(); k++) {
+        state.x = line[k].x;
+        state.y = line[k].y;
+        ASSERT_TRUE(state.stroke(line[k - 1]));
+        bands.append(round_band_outline(line[k - 1], line[k], 0.15));
+      }
+    if (c.shapes >= 0) {
+      EXPECT_EQ(state.layer.size(), c.shapes);
+    } else {  // some strokes join, not all
+      EXPECT_GT(state.layer.size(), 1);
+      EXPECT_LT(state.layer.size(), bands.size());
+    }
+    state.finish_image();
+    expect_same_region(state.region, geode::split_circle_arcs(bands, 0));
+  }
+}
+
 }  // namespace
 }  // namespace qvd::testing

@@ -11,6 +11,7 @@
 
 #include "geode/shapes/circle_arc.h"
 #include "geode/core/constants.h"
+#include "geode/exact/split.h"
 #include "geode/math/nested.h"
 #include "geometry/arc_transforms.h"
 #include "plan/geode/oracle_support.h"
@@ -27,6 +28,26 @@ using geode::real;
 using geode::Vec2;
 
 constexpr real kPi = geode::pi;
+
+// The area of what lies in one region and not in the other, both ways.
+inline double difference_area(const Nested<CircleArc>& a, const Nested<CircleArc>& b) {
+  Nested<CircleArc> ra = a, rb = b;
+  geode::reverse_arcs(ra);
+  geode::reverse_arcs(rb);
+  return geode::circle_arc_area(geode::split_circle_arcs(geode::concatenate(a, rb), 0)) +
+         geode::circle_arc_area(geode::split_circle_arcs(geode::concatenate(b, ra), 0));
+}
+
+// The result covers what is expected: the same area, nothing in one and not
+// the other, as many contours. Within the rounding of many operations to
+// their grids; a shape wrongly kept or lost changes far more.
+inline void expect_same_region(const Nested<CircleArc>& result, const Nested<CircleArc>& expected) {
+  const double area = geode::circle_arc_area(expected);
+  ASSERT_GT(area, 0);
+  EXPECT_NEAR(geode::circle_arc_area(result), area, 1e-7 * area);
+  EXPECT_NEAR(difference_area(result, expected), 0, 1e-7 * area);
+  EXPECT_EQ(result.size(), expected.size());
+}
 
 // Folder of the reader inputs with their expected figures.
 inline std::filesystem::path gerber_inputs() {

@@ -9,6 +9,7 @@
 #include "geode/exact/split.h"
 #include "import/gerber_apertures.h"
 #include "import/gerber_plotting.h"
+#include "plan/import/gerber_test_support.h"
 
 namespace qvd {
 namespace {
@@ -16,6 +17,7 @@ namespace {
 using geode::CircleArc;
 using geode::Nested;
 using geode::Vec2;
+using testing::expect_same_region;
 
 Nested<CircleArc> disc(const Vec2& centre, double diameter) {
   Nested<CircleArc> area;
@@ -43,26 +45,6 @@ Nested<CircleArc> one_by_one(const std::vector<ExposureLayer>& layers) {
     image = geode::split_circle_arcs(geode::concatenate(image, area), 0);
   }
   return image;
-}
-
-// The area of what lies in one region and not in the other, both ways.
-double difference_area(const Nested<CircleArc>& a, const Nested<CircleArc>& b) {
-  Nested<CircleArc> ra = a, rb = b;
-  geode::reverse_arcs(ra);
-  geode::reverse_arcs(rb);
-  return geode::circle_arc_area(geode::split_circle_arcs(geode::concatenate(a, rb), 0)) +
-         geode::circle_arc_area(geode::split_circle_arcs(geode::concatenate(b, ra), 0));
-}
-
-// The result covers what is expected: the same area, nothing in one and not
-// the other, as many contours. Within the rounding of many operations to
-// their grids; a shape wrongly kept or lost changes far more.
-void expect_same_region(const Nested<CircleArc>& result, const Nested<CircleArc>& expected) {
-  const double area = geode::circle_arc_area(expected);
-  ASSERT_GT(area, 0);
-  EXPECT_NEAR(geode::circle_arc_area(result), area, 1e-7 * area);
-  EXPECT_NEAR(difference_area(result, expected), 0, 1e-7 * area);
-  EXPECT_EQ(result.size(), expected.size());
 }
 
 // Layers combined in groups and merged several runs at a time give the image
