@@ -127,9 +127,12 @@ bool visit_leaves(const geode::BoxTree<geode::Vec2>& tree, Enter enter, Visit vi
   return true;
 }
 
-// Whether a ray from p to +x can meet what lies in the box.
-bool ray_may_meet(const geode::Box2& b, const geode::Vec2& p) {
-  return !(b.max.x < p.x || b.min.y > p.y || b.max.y < p.y);
+// Whether a ray from p along the axis (0: x, 1: y), towards larger values
+// when `up`, can meet what lies in the box.
+bool ray_may_meet(const geode::Box2& b, const geode::Vec2& p, int axis = 0, bool up = true) {
+  const int other = 1 - axis;
+  if (b.min[other] > p[other] || b.max[other] < p[other]) return false;
+  return up ? b.max[axis] >= p[axis] : b.min[axis] <= p[axis];
 }
 
 // Whether the box meets the box of some primitive of the tree.
@@ -173,14 +176,26 @@ class Cover {
     return !tree_ || (!box.empty() && !box_meets(**tree_, box) && winding_away_from_arcs(box.center()) == 0);
   }
 
-  // The winding number about a point outside every arc's box.
+  // The winding number about a point outside every arc's box. The ray goes
+  // to the nearest side of the area's bounds, so it passes few arcs; a
+  // counter-clockwise contour crosses it rising on the right of p, going
+  // left above it, falling on its left and going right below it.
   int winding_away_from_arcs(const geode::Vec2& p) const {
+    const geode::Box2 bounds = (*tree_)->box((*tree_)->root());
+    if (!bounds.contains(p)) return 0;
+    const double gaps[4] = {bounds.max.x - p.x, p.x - bounds.min.x, bounds.max.y - p.y, p.y - bounds.min.y};
+    const int side = int(std::min_element(gaps, gaps + 4) - gaps);
+    const int axis = side / 2, other = 1 - axis;
+    const bool up = side % 2 == 0;
+    const int rising_counts = (axis == 0) == up ? 1 : -1;
     int winding = 0;
     visit_leaves(
-        **tree_, [&](const geode::Box2& b) { return ray_may_meet(b, p); },
+        **tree_, [&](const geode::Box2& b) { return ray_may_meet(b, p, axis, up); },
         [&](int prim) {
           const auto& [from, to] = chords_[prim];
-          if ((from.y <= p.y) != (to.y <= p.y) && boxes_[prim].min.x > p.x) winding += to.y > from.y ? 1 : -1;
+          const geode::Box2& b = boxes_[prim];
+          if ((from[other] <= p[other]) != (to[other] <= p[other]) && (up ? b.min[axis] > p[axis] : b.max[axis] < p[axis]))
+            winding += to[other] > from[other] ? rising_counts : -rising_counts;
           return true;
         });
     return winding;
