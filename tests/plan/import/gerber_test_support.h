@@ -40,12 +40,14 @@ inline double difference_area(const Nested<CircleArc>& a, const Nested<CircleArc
 
 // The result covers what is expected: the same area, nothing in one and not
 // the other, as many contours. Within the rounding of many operations to
-// their grids; a shape wrongly kept or lost changes far more.
-inline void expect_same_region(const Nested<CircleArc>& result, const Nested<CircleArc>& expected) {
+// their grids (or `tolerance` of the area); a shape wrongly kept or lost
+// changes far more.
+inline void expect_same_region(const Nested<CircleArc>& result, const Nested<CircleArc>& expected,
+                               double tolerance = 1e-7) {
   const double area = geode::circle_arc_area(expected);
   ASSERT_GT(area, 0);
-  EXPECT_NEAR(geode::circle_arc_area(result), area, 1e-7 * area);
-  EXPECT_NEAR(difference_area(result, expected), 0, 1e-7 * area);
+  EXPECT_NEAR(geode::circle_arc_area(result), area, tolerance * area);
+  EXPECT_NEAR(difference_area(result, expected), 0, tolerance * area);
   EXPECT_EQ(result.size(), expected.size());
 }
 
