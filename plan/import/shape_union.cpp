@@ -149,18 +149,23 @@ constexpr int kLocalContours = 16;
 // inside it: a shape within such a box adds nothing to the union.
 class Cover {
  public:
-  explicit Cover(const Nested<CircleArc>& region) {
-    for (const auto contour : region)
-      for (int k = 0; k < contour.size(); k++) {
-        const CircleArc& a = contour[k];
-        const geode::Vec2 b = contour[(k + 1) % contour.size()].x;
-        chords_.emplace_back(a.x, b);
-        bulges_.push_back(a.q);
-        boxes_.push_back(padded(geode::arc_bounding_box(a.x, b, a.q)));
+  // Keeps a reference to the region, which must outlive it.
+  explicit Cover(const Nested<CircleArc>& region) : region_(region) {
+    std::vector<geode::Box2> boxes;
+    boxes.reserve(region.flat.size());
+    next_.reserve(region.flat.size());
+    for (int c = 0; c < region.size(); c++) {
+      const int begin = region.offsets[c], end = region.offsets[c + 1];
+      for (int k = begin; k < end; k++) {
+        const int next = k + 1 < end ? k + 1 : begin;
+        const CircleArc& a = region.flat[k];
+        next_.push_back(next);
+        boxes.push_back(padded(geode::arc_bounding_box(a.x, region.flat[next].x, a.q)));
       }
-    if (!boxes_.empty())
+    }
+    if (!boxes.empty())
       tree_ = geode::new_<geode::BoxTree<geode::Vec2>>(
-          geode::RawArray<const geode::Box2>(boxes_.data(), int(boxes_.size())), 8);
+          geode::RawArray<const geode::Box2>(boxes.data(), int(boxes.size())), 8);
   }
 
   // Whether the box meets no arc's box and its centre lies inside the area.
@@ -192,8 +197,8 @@ class Cover {
     visit_leaves(
         **tree_, [&](const geode::Box2& b) { return ray_may_meet(b, p, axis, up); },
         [&](int prim) {
-          const auto& [from, to] = chords_[prim];
-          const geode::Box2& b = boxes_[prim];
+          const geode::Vec2 &from = start(prim), &to = end(prim);
+          const geode::Box2& b = (*tree_)->prim_box(prim);
           if ((from[other] <= p[other]) != (to[other] <= p[other]) && (up ? b.min[axis] > p[axis] : b.max[axis] < p[axis]))
             winding += to[other] > from[other] ? rising_counts : -rising_counts;
           return true;
@@ -228,10 +233,11 @@ class Cover {
     const bool apart = visit_leaves(
         **tree_, [&](const geode::Box2& b) { return b.intersects(box); },
         [&](int prim) {
-          if (!boxes_[prim].intersects(box)) return true;
-          if (std::abs(bulges_[prim]) > 1) return false;
+          if (!(*tree_)->prim_box(prim).intersects(box)) return true;
+          const double bulge = region_.flat[prim].q;
+          if (std::abs(bulge) > 1) return false;
           parts.clear();
-          split_chords(Chord{chords_[prim].first, chords_[prim].second, bulges_[prim]}, parts);
+          split_chords(Chord{start(prim), end(prim), bulge}, parts);
           if (winding(own, parts.front().from) != 0) return false;
           for (const Chord& edge : parts)
             for (const Chord& o : own)
@@ -291,15 +297,18 @@ class Cover {
     visit_leaves(
         **tree_, [&](const geode::Box2& b) { return ray_may_meet(b, p); },
         [&](int prim) {
-          w += winding({Chord{chords_[prim].first, chords_[prim].second, 0}}, p);
+          w += winding({Chord{start(prim), end(prim), 0}}, p);
           return true;
         });
     return w;
   }
 
-  std::vector<std::pair<geode::Vec2, geode::Vec2>> chords_;
-  std::vector<double> bulges_;
-  std::vector<geode::Box2> boxes_;
+  // The ends of arc k of the region's flat list.
+  const geode::Vec2& start(int k) const { return region_.flat[k].x; }
+  const geode::Vec2& end(int k) const { return region_.flat[next_[k]].x; }
+
+  const Nested<CircleArc>& region_;
+  std::vector<int> next_;  // the arc after arc k in its contour
   std::optional<geode::Ref<geode::BoxTree<geode::Vec2>>> tree_;
 };
 
@@ -322,17 +331,19 @@ Nested<CircleArc> united_all(const std::vector<const Nested<CircleArc>*>& parts)
     for (const auto* part : used) all.extend(*part);
     return without_straight_joints(geode::split_circle_arcs(all, 0));
   }
-  std::vector<Cover> covers;
-  covers.reserve(used.size());
-  for (const auto* part : used) covers.emplace_back(*part);
   Nested<CircleArc> touching, apart;
-  for (size_t i = 0; i < used.size(); i++)
-    for (const auto contour : *used[i]) {
-      const geode::Box2 box = loose_arc_box(contour);
-      bool alone = true;
-      for (size_t j = 0; j < used.size() && alone; j++) alone = j == i || covers[j].clear_of(box);
-      (alone ? apart : touching).append(contour);
-    }
+  {  // the covers go before the merge's arrangement is built
+    std::vector<Cover> covers;
+    covers.reserve(used.size());
+    for (const auto* part : used) covers.emplace_back(*part);
+    for (size_t i = 0; i < used.size(); i++)
+      for (const auto contour : *used[i]) {
+        const geode::Box2 box = loose_arc_box(contour);
+        bool alone = true;
+        for (size_t j = 0; j < used.size() && alone; j++) alone = j == i || covers[j].clear_of(box);
+        (alone ? apart : touching).append(contour);
+      }
+  }
   if (!touching.empty()) apart.extend(without_straight_joints(geode::split_circle_arcs(touching, 0)));
   return apart;
 }
@@ -504,7 +515,8 @@ Nested<CircleArc> union_of_shapes(const ShapeList& shapes) {
   for (int k = 0; k < n; k++)
     if (!is_large(k) && box_meets(*large_tree, boxes[k])) near_arcs += shape_arcs(shapes, k);
   if (near_arcs <= large_arcs) return union_of_small_shapes(shapes);
-  const Cover cover(union_of_shapes(subset(shapes, large)));
+  const Nested<CircleArc> large_union = union_of_shapes(subset(shapes, large));
+  const Cover cover(large_union);
   std::vector<int> kept;
   for (int k = 0; k < n; k++)
     if (is_large(k) || !cover.holds(boxes[k])) kept.push_back(k);
