@@ -14,6 +14,7 @@
 #include "geometry/arc_transforms.h"
 #include "import/gerber_apertures.h"
 #include "import/gerber_state.h"
+#include "import/shape_union.h"
 
 namespace qvd {
 
@@ -176,15 +177,6 @@ ChainCorner chain_corner(const Vec2& a, const Vec2& b, const Vec2& c, double r) 
   const Vec2 o = right_offset(a, b, r) + right_offset(b, c, r);
   corner.inner = b - corner.side * o / (1 + cosine);
   return corner;
-}
-
-double segment_distance(const Vec2& a0, const Vec2& a1, const Vec2& b0, const Vec2& b1) {
-  const auto side = [](const Vec2& p, const Vec2& q, const Vec2& t) { return cross(q - p, t - p); };
-  const double s1 = side(a0, a1, b0), s2 = side(a0, a1, b1), s3 = side(b0, b1, a0), s4 = side(b0, b1, a1);
-  if (((s1 < 0 && s2 > 0) || (s1 > 0 && s2 < 0)) && ((s3 < 0 && s4 > 0) || (s3 > 0 && s4 < 0))) return 0;
-  const geode::Segment<Vec2> a(a0, a1), b(b0, b1);
-  return std::min({geode::segment_point_distance(b, a0), geode::segment_point_distance(b, a1),
-                   geode::segment_point_distance(a, b0), geode::segment_point_distance(a, b1)});
 }
 
 }  // namespace

@@ -199,7 +199,8 @@ class Cover {
         [&](int prim) {
           const geode::Vec2 &from = start(prim), &to = end(prim);
           const geode::Box2& b = (*tree_)->prim_box(prim);
-          if ((from[other] <= p[other]) != (to[other] <= p[other]) && (up ? b.min[axis] > p[axis] : b.max[axis] < p[axis]))
+          const bool beyond = up ? b.min[axis] > p[axis] : b.max[axis] < p[axis];
+          if ((from[other] <= p[other]) != (to[other] <= p[other]) && beyond)
             winding += to[other] > from[other] ? rising_counts : -rising_counts;
           return true;
         });
@@ -241,7 +242,8 @@ class Cover {
           if (winding(own, parts.front().from) != 0) return false;
           for (const Chord& edge : parts)
             for (const Chord& o : own)
-              if (!(segment_distance(edge, o) > edge.sagitta() + o.sagitta() + margin)) return false;
+              if (!(segment_distance(edge.from, edge.to, o.from, o.to) > edge.sagitta() + o.sagitta() + margin))
+                return false;
           return true;
         });
     return apart && winding_of_area(own.front().from) > 0;
@@ -265,22 +267,6 @@ class Cover {
     const double q = c.q / (1 + std::sqrt(1 + c.q * c.q));
     split_chords(Chord{c.from, middle, q}, out);
     split_chords(Chord{middle, c.to, q}, out);
-  }
-  static double point_distance(const geode::Vec2& p, const Chord& c) {
-    const geode::Vec2 d = c.to - c.from;
-    const double length2 = d.sqr_magnitude();
-    const double t = length2 > 0 ? std::clamp(dot(p - c.from, d) / length2, 0.0, 1.0) : 0;
-    return (c.from + t * d - p).magnitude();
-  }
-  static double segment_distance(const Chord& a, const Chord& b) {
-    const auto side = [](const geode::Vec2& p, const geode::Vec2& q, const geode::Vec2& r) {
-      return cross(q - p, r - p);
-    };
-    const double s1 = side(a.from, a.to, b.from), s2 = side(a.from, a.to, b.to);
-    const double s3 = side(b.from, b.to, a.from), s4 = side(b.from, b.to, a.to);
-    if (((s1 < 0 && s2 > 0) || (s1 > 0 && s2 < 0)) && ((s3 < 0 && s4 > 0) || (s3 > 0 && s4 < 0))) return 0;
-    return std::min({point_distance(a.from, b), point_distance(a.to, b), point_distance(b.from, a),
-                     point_distance(b.to, a)});
   }
   // Winding number of the chords about p, by the crossings of a ray to +x.
   static int winding(const std::vector<Chord>& chords, const geode::Vec2& p) {
@@ -454,6 +440,22 @@ bool is_simple_polygon(geode::RawArray<const CircleArc> contour) {
 }
 
 geode::Box2 loose_arc_box(geode::RawArray<const CircleArc> contour) { return padded(arcs_bounding_box(contour)); }
+
+double segment_distance(const geode::Vec2& a0, const geode::Vec2& a1, const geode::Vec2& b0, const geode::Vec2& b1) {
+  const auto side = [](const geode::Vec2& p, const geode::Vec2& q, const geode::Vec2& r) {
+    return cross(q - p, r - p);
+  };
+  const double s1 = side(a0, a1, b0), s2 = side(a0, a1, b1), s3 = side(b0, b1, a0), s4 = side(b0, b1, a1);
+  if (((s1 < 0 && s2 > 0) || (s1 > 0 && s2 < 0)) && ((s3 < 0 && s4 > 0) || (s3 > 0 && s4 < 0))) return 0;
+  const auto point_distance = [](const geode::Vec2& p, const geode::Vec2& from, const geode::Vec2& to) {
+    const geode::Vec2 d = to - from;
+    const double length2 = d.sqr_magnitude();
+    const double t = length2 > 0 ? std::clamp(dot(p - from, d) / length2, 0.0, 1.0) : 0;
+    return (from + t * d - p).magnitude();
+  };
+  return std::min({point_distance(a0, b0, b1), point_distance(a1, b0, b1), point_distance(b0, a0, a1),
+                   point_distance(b1, a0, a1)});
+}
 
 void ShapeList::add(const Nested<CircleArc>& shape, bool is_simple) {
   contours.extend(shape);

@@ -47,6 +47,9 @@ bool is_simple_polygon(geode::RawArray<const geode::CircleArc> contour);
 // for telling shapes that cannot meet apart.
 geode::Box2 loose_arc_box(geode::RawArray<const geode::CircleArc> contour);
 
+// The distance between the segments a0-a1 and b0-b1; 0 where they cross.
+double segment_distance(const geode::Vec2& a0, const geode::Vec2& a1, const geode::Vec2& b0, const geode::Vec2& b1);
+
 // One layer of an image: the union of its shapes, drawn or cleared.
 struct ExposureLayer {
   bool clears = false;
