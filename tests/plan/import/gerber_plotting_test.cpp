@@ -180,14 +180,20 @@ TEST(GerberPlottingTest, ChainedStrokesGiveTheUnionOfTheirBands) {
     std::vector<std::vector<Vec2>> polylines;  // each drawn from its first point
     int shapes;  // -1: some but not all strokes join
   };
-  // A walk of short steps that turns often and crosses itself.
-  std::vector<Vec2> walk{Vec2(0, 0)};
+  // Walks of steps `shortest` to `shortest` + 1 long that turn by up to
+  // `turn` radians each, crossing and nearly touching themselves.
   uint32_t seed = 7;
-  for (int k = 1; k < 60; k++) {
-    seed = seed * 1103515245u + 12345u;
-    const double a = 2 * kPi * (seed >> 16 & 1023) / 1024, step = 0.2 + (seed >> 8 & 255) / 256.0;
-    walk.push_back(walk.back() + step * Vec2(std::cos(a), std::sin(a)));
-  }
+  const auto walk = [&](double shortest, double turn) {
+    std::vector<Vec2> points{Vec2(0, 0)};
+    double heading = 0;
+    for (int k = 1; k < 80; k++) {
+      seed = seed * 1103515245u + 12345u;
+      heading += turn * ((seed >> 16 & 1023) / 512.0 - 1);
+      const double step = shortest + (seed >> 8 & 255) / 256.0;
+      points.push_back(points.back() + step * Vec2(std::cos(heading), std::sin(heading)));
+    }
+    return points;
+  };
   const std::vector<Case> cases = {
       {"zig-zag", {{Vec2(0, 0), Vec2(2, 0), Vec2(2, 2), Vec2(4, 2), Vec2(4, 0)}}, 1},
       {"left and right turns, one sharp", {{Vec2(0, 0), Vec2(3, 0), Vec2(0.5, 1), Vec2(1, 3), Vec2(3, 4)}}, 1},
@@ -199,7 +205,9 @@ TEST(GerberPlottingTest, ChainedStrokesGiveTheUnionOfTheirBands) {
       {"passing near its start", {{Vec2(0, 0), Vec2(3, 0), Vec2(3, 1), Vec2(0.5, 1), Vec2(0.5, -1)}}, 2},
       {"a piece over the last line", {{Vec2(0, 0), Vec2(2, 0), Vec2(2, 2)}, {Vec2(2, 1), Vec2(2, 3)}}, 1},
       {"two chains meeting", {{Vec2(0, 0), Vec2(2, 0), Vec2(2, 2)}, {Vec2(1, 1), Vec2(3, 1), Vec2(3, -1)}}, 2},
-      {"crossing walk", {walk}, -1},
+      {"walk turning anywhere", {walk(0.2, kPi)}, -1},
+      {"walk of short steps turning gently", {walk(0.05, 1)}, -1},
+      {"walk turning sharply", {walk(0.3, 2.8)}, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
