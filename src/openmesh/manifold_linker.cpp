@@ -43,10 +43,16 @@ bool ManifoldLinker::add(int a, int b, int c) {
   }
   // Edges, the face and its halfedges in the order add_face makes them.
   for (int k = 0; k < 3; k++) {
-    if (h[k].is_valid()) continue;
+    if (h[k].is_valid()) {
+      open_counts_[size_t(h[k].idx()) / (2 * kEdgesPerCount)]--;
+      continue;
+    }
     const int from = v[k], to = v[(k + 1) % 3];
     if (edges_ == mesh_.n_edges()) grow(edges_ + 1, faces_);
     const unsigned e = unsigned(edges_++);
+    // The new edge's second halfedge has no face yet.
+    if (e % kEdgesPerCount == 0) open_counts_.push_back(0);
+    open_counts_.back()++;
     h[k] = HH(int(2 * e));
     mesh_.set_vertex_handle(h[k], VH(to));
     mesh_.set_vertex_handle(mesh_.opposite_halfedge_handle(h[k]), VH(from));
@@ -69,6 +75,7 @@ bool ManifoldLinker::add(int a, int b, int c) {
 void ManifoldLinker::reserve(size_t edges, size_t faces) {
   reserved_edges_ = edges;
   reserved_faces_ = faces;
+  open_counts_.reserve(edges / kEdgesPerCount + 1);
 }
 
 void ManifoldLinker::grow(size_t edges, size_t faces) {
@@ -82,16 +89,40 @@ void ManifoldLinker::grow(size_t edges, size_t faces) {
 }
 
 long long ManifoldLinker::faces_met_turning(size_t first, size_t last) const {
+  // Several turns at once: each step waits for a load that the step before
+  // gave the address of, and the waits of separate turns overlap.
+  constexpr int kTurns = 8;
+  struct Turn {
+    HH start, h;
+    size_t steps;
+  };
   const size_t halfedges = mesh_.n_halfedges();
+  size_t v = first;
+  const auto begin = [&](Turn& turn) {
+    for (; v < last; v++) {
+      const HH start = mesh_.halfedge_handle(VH(int(v)));
+      if (start.is_valid()) {
+        turn = Turn{start, start, 0};
+        v++;
+        return true;
+      }
+    }
+    return false;
+  };
+  Turn turns[kTurns];
+  int active = 0;
+  while (active < kTurns && begin(turns[active])) active++;
   long long met = 0;
-  for (size_t v = first; v < last; v++) {
-    const HH start = mesh_.halfedge_handle(VH(int(v)));
-    if (!start.is_valid()) continue;
-    HH h = start;
-    for (size_t steps = 0; steps < halfedges; steps++) {
-      met += mesh_.face_handle(h).is_valid();
-      h = mesh_.next_halfedge_handle(mesh_.opposite_halfedge_handle(h));
-      if (h == start) break;
+  while (active > 0) {
+    for (int i = 0; i < active;) {
+      Turn& turn = turns[i];
+      met += mesh_.face_handle(turn.h).is_valid();
+      turn.h = mesh_.next_halfedge_handle(mesh_.opposite_halfedge_handle(turn.h));
+      if ((turn.h == turn.start || ++turn.steps == halfedges) && !begin(turn)) {
+        turn = turns[--active];
+        continue;
+      }
+      i++;
     }
   }
   return met;
@@ -108,15 +139,20 @@ bool ManifoldLinker::finish() {
   std::vector<HH> boundary;
   boundary.reserve(open);
   bool manifold = true;
-  for (size_t i = 0; i < halfedges && boundary.size() < open && manifold; i++) {
-    const HH h{int(i)};
-    if (mesh_.face_handle(h).is_valid()) continue;
-    const VH from = mesh_.from_vertex_handle(h);
-    const HH current = mesh_.halfedge_handle(from);
-    manifold = current.is_valid() && mesh_.face_handle(current).is_valid();
-    mesh_.set_halfedge_handle(from, h);
-    boundary.push_back(h);
+  for (size_t block = 0; block < open_counts_.size() && boundary.size() < open && manifold; block++) {
+    if (!open_counts_[block]) continue;
+    const size_t end = std::min(halfedges, 2 * kEdgesPerCount * (block + 1));
+    for (size_t i = 2 * kEdgesPerCount * block; i < end && manifold; i++) {
+      const HH h{int(i)};
+      if (mesh_.face_handle(h).is_valid()) continue;
+      const VH from = mesh_.from_vertex_handle(h);
+      const HH current = mesh_.halfedge_handle(from);
+      manifold = current.is_valid() && mesh_.face_handle(current).is_valid();
+      mesh_.set_halfedge_handle(from, h);
+      boundary.push_back(h);
+    }
   }
+  manifold = manifold && boundary.size() == open;
   if (manifold) {
     for (const HH h : boundary) mesh_.set_next_halfedge_handle(h, mesh_.halfedge_handle(mesh_.to_vertex_handle(h)));
     // Turning about each vertex from its halfedge meets all of its faces
@@ -150,6 +186,7 @@ std::vector<Vec3i> ManifoldLinker::take_faces() {
 }
 
 void ManifoldLinker::clear_tables() {
+  open_counts_ = std::vector<unsigned char>();
   std::fill(lists_.begin(), lists_.begin() + mesh_.n_vertices(), OpenMesh::Attributes::StatusInfo());
   std::fill(links_.begin(), links_.begin() + mesh_.n_edges(), OpenMesh::Attributes::StatusInfo());
 }

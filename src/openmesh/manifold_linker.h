@@ -48,6 +48,9 @@ class ManifoldLinker {
   void grow(size_t edges, size_t faces);
 
   static constexpr size_t kBlock = 4096;
+  // Edges per count of halfedges still without a face, which lets finish()
+  // look for the boundary only where there is some.
+  static constexpr size_t kEdgesPerCount = 64;
   TriMesh& mesh_;
   size_t edges_ = 0, faces_ = 0;  // in use; the kernel may hold more, unused
   size_t reserved_edges_ = 0, reserved_faces_ = 0;
@@ -55,6 +58,8 @@ class ManifoldLinker {
   Flags& lists_;
   // Per edge: 1 + the edge made before it with the same lower end.
   Flags& links_;
+  // Per kEdgesPerCount edges from the first: their halfedges without a face.
+  std::vector<unsigned char> open_counts_;
 };
 
 }  // namespace mesh_detail

@@ -127,6 +127,13 @@ TEST(MeshBuilderTest, BulkLinkingGivesTheMeshAddFaceGives) {
   for (int k = 1; k < 4; k++) grid_tetra_points.push_back(-tetra_points[size_t(k)]);
   std::vector<Vec3i> grid_tetra = grid_faces(3);
   for (const Vec3i& f : tetra) grid_tetra.push_back(Vec3i(f.x ? f.x + 8 : 0, f.z ? f.z + 8 : 0, f.y ? f.y + 8 : 0));
+  // Boundary halfedges far apart in the edge numbering: vertex 0 of a large
+  // grid starts one early and, through a face added last, one more late.
+  std::vector<Vec3> grid_and_face_points = grid_points(12);
+  grid_and_face_points.push_back(Vec3(-1, 0, 0));
+  grid_and_face_points.push_back(Vec3(0, -1, 0));
+  std::vector<Vec3i> grid_and_face = grid_faces(12);
+  grid_and_face.push_back(Vec3i(0, 144, 145));
   const std::vector<Vec3> fin_points = {Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, -1, 0), Vec3(0, 0, 1)};
   const struct {
     const char* name;
@@ -137,6 +144,8 @@ TEST(MeshBuilderTest, BulkLinkingGivesTheMeshAddFaceGives) {
       {"closed tetrahedron", tetra_points, tetra, 0, 0},
       {"open grid", grid_points(5), grid_faces(5), 0, 0},
       {"open grid, faces scattered", grid_points(6), scattered(grid_faces(6)), 0, 0},
+      {"large open grid, faces scattered", grid_points(20), scattered(grid_faces(20)), 0, 0},
+      {"a large open grid and a face touching its corner last", grid_and_face_points, grid_and_face, 0, 0},
       {"closed fan whose parts meet late", hexagon, hexagon_fan, 0, 0},
       {"torus, faces scattered", torus_points, scattered(torus_faces), 0, 0},
       {"open fan whose parts meet late", hexagon, {hexagon_fan[0], hexagon_fan[1], hexagon_fan[3]}, 0, 0},
