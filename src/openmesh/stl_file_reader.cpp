@@ -145,10 +145,12 @@ struct FacetChunk {
   std::vector<int> corners;
 };
 
-// Facet bytes and corner hashes of a block of facets, reused block by block.
+// Facet bytes, and the corners and their hashes, of a block of facets,
+// reused block by block.
 struct BlockBuffers {
   static constexpr uint32_t kFacets = 4096;
   std::vector<unsigned char> bytes = std::vector<unsigned char>(kFacets * kFacetBytes);
+  std::vector<Vec3> corners = std::vector<Vec3>(3 * kFacets);
   std::vector<size_t> hashes = std::vector<size_t>(3 * kFacets);
 };
 
@@ -159,12 +161,15 @@ void read_chunk(std::istream& in, ExactPointMerge& merge, FacetChunk& chunk, Blo
     const uint32_t n = std::min(BlockBuffers::kFacets, chunk.size - done), corners = 3 * n;
     if (!in.read(reinterpret_cast<char*>(block.bytes.data()), std::streamsize(n * kFacetBytes)))
       fail(format("facet %u cannot be read", chunk.first + done + uint32_t(in.gcount() / kFacetBytes) + 1));
-    for (uint32_t i = 0; i < corners; i++)
-      block.hashes[i] = ExactPointMerge::hash(corner(block.bytes.data() + i / 3 * kFacetBytes, i % 3));
+    // Decoded once, in a first pass that has no look-ups to wait for.
+    for (uint32_t i = 0; i < corners; i++) {
+      block.corners[i] = corner(block.bytes.data() + i / 3 * kFacetBytes, i % 3);
+      block.hashes[i] = ExactPointMerge::hash(block.corners[i]);
+    }
     int* out = &chunk.corners[3 * size_t(done)];
     for (uint32_t i = 0; i < corners; i++) {
       if (i + kAhead < corners) merge.prefetch(block.hashes[i + kAhead]);
-      out[i] = merge.vertex(corner(block.bytes.data() + i / 3 * kFacetBytes, i % 3), block.hashes[i]);
+      out[i] = merge.vertex(block.corners[i], block.hashes[i]);
     }
     done += n;
   }
