@@ -43,7 +43,18 @@ void MeshBuilder::reserve(size_t vertices, size_t faces) {
   linker_.reserve(edges, faces);
 }
 
+namespace {
+
+bool finite(const Vec3& x) { return std::isfinite(x.x) && std::isfinite(x.y) && std::isfinite(x.z); }
+
+}  // namespace
+
 int MeshBuilder::add_vertex(const Vec3& x) {
+  report_.nonfinite_vertices += !finite(x);
+  return copy_vertex(x);
+}
+
+int MeshBuilder::copy_vertex(const Vec3& x) {
   if (mesh_.n_vertices() >= size_t(std::numeric_limits<int>::max())) fail("too many vertices");
   return mesh_.add_vertex(to_ovec(x)).idx();
 }
@@ -52,6 +63,8 @@ void MeshBuilder::add_vertices(RawArray<const Vec3> points) {
   const size_t n = mesh_.n_vertices();
   if (n + size_t(points.size()) >= size_t(std::numeric_limits<int>::max())) fail("too many vertices");
   mesh_.resize(n + size_t(points.size()), mesh_.n_edges(), mesh_.n_faces());
+  // Counted while the points are at hand rather than in a pass of its own.
+  for (const Vec3& x : points) report_.nonfinite_vertices += !finite(x);
   std::copy(points.begin(), points.end(), mesh_.X().begin() + n);
 }
 
@@ -92,10 +105,6 @@ void MeshBuilder::set_face_color(const TriMesh::Color& color) {
 }
 
 void MeshBuilder::finish() {
-  // Counted before the refused faces' corners are copied, so each once; over
-  // the positions' storage, as the kernel checks the type of every point().
-  for (const Vec3& x : mesh_.X())
-    if (!(std::isfinite(x.x) && std::isfinite(x.y) && std::isfinite(x.z))) report_.nonfinite_vertices++;
   if (linking_) {
     if (linker_.finish()) {
       if (coloring_) {
@@ -112,7 +121,7 @@ void MeshBuilder::finish() {
   for (size_t i = 0; i < refused_.size(); i++) {
     const Vec3i& tri = refused_[i];
     int copies[3];
-    for (int k = 0; k < 3; k++) copies[k] = add_vertex(to_vec(mesh_.point(VH(tri[k]))));
+    for (int k = 0; k < 3; k++) copies[k] = copy_vertex(to_vec(mesh_.point(VH(tri[k]))));
     if (mesh_.add_face(VH(copies[0]), VH(copies[1]), VH(copies[2])).is_valid() && coloring_)
       face_sources_.push_back(refused_sources_[i]);
   }

@@ -55,6 +55,8 @@ class MeshBuilder {
   const TriMesh& mesh() const { return mesh_; }
 
  private:
+  // A vertex not counted as read: a copy of one that was.
+  int copy_vertex(const Vec3& x);
   // Replaces the bulk links made so far by add_face's.
   void add_faces_one_by_one();
   // The triangle numbered `source` among those not dropped.

@@ -155,7 +155,7 @@ struct BlockBuffers {
 };
 
 void read_chunk(std::istream& in, ExactPointMerge& merge, FacetChunk& chunk, BlockBuffers& block) {
-  constexpr uint32_t kAhead = 16;  // look-ups whose table lines are fetched early
+  constexpr uint32_t kAhead = 48;  // look-ups whose table lines are fetched early
   chunk.corners.resize(3 * size_t(chunk.size));
   for (uint32_t done = 0; done < chunk.size;) {
     const uint32_t n = std::min(BlockBuffers::kFacets, chunk.size - done), corners = 3 * n;

@@ -295,6 +295,18 @@ TEST_F(MeshFileReadingTest, ObjWithInfiniteCoordinatesWarnsOfThem) {
   EXPECT_EQ(outcome.report.warning(), "2 vertices with a coordinate that is not a finite number.");
 }
 
+TEST_F(MeshFileReadingTest, NonFiniteCornerOfASeparatedFaceIsCountedOnce) {
+  // The third face on edge 1-2 is kept on copies of its corners, one of them
+  // the infinite vertex 5.
+  const Outcome outcome =
+      read(".obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 -1 0\nv 0 0 inf\nf 1 2 3\nf 2 1 4\nf 1 2 5\n");
+  ASSERT_EQ(outcome.error, "");
+  EXPECT_EQ(outcome.faces, 3);
+  EXPECT_EQ(outcome.vertices, 8);
+  EXPECT_EQ(outcome.report.separated_faces, 1);
+  EXPECT_EQ(outcome.report.nonfinite_vertices, 1);
+}
+
 TEST_F(MeshFileReadingTest, StlWithFarMoreVerticesThanFacetsSuggestKeepsThemAll) {
   // Separate pillows of two facets, the second visiting the first's corners
   // again after the vertex table has grown past its first guess.
