@@ -41,6 +41,16 @@ bool ManifoldLinker::add(int a, int b, int c) {
     h[k] = find(v[k], v[(k + 1) % 3]);
     if (h[k].is_valid() && mesh_.face_handle(h[k]).is_valid()) return false;
   }
+  if (size_t(std::max({a, b, c})) >= vertex_faces_.size()) vertex_faces_.resize(mesh_.n_vertices());
+  for (int k = 0; k < 3; k++) {
+    uint32_t& faces = vertex_faces_[size_t(v[k])];
+    // No edge at the corner yet, but faces: another fan begins there.
+    if (faces && !(faces & kSeveralFans) && !h[k].is_valid() && !h[(k + 2) % 3].is_valid()) {
+      faces |= kSeveralFans;
+      several_fans_.push_back(v[k]);
+    }
+    faces++;
+  }
   // Edges, the face and its halfedges in the order add_face makes them.
   for (int k = 0; k < 3; k++) {
     if (h[k].is_valid()) {
@@ -72,9 +82,10 @@ bool ManifoldLinker::add(int a, int b, int c) {
   return true;
 }
 
-void ManifoldLinker::reserve(size_t edges, size_t faces) {
+void ManifoldLinker::reserve(size_t vertices, size_t edges, size_t faces) {
   reserved_edges_ = edges;
   reserved_faces_ = faces;
+  vertex_faces_.reserve(vertices);
   open_counts_.reserve(edges / kEdgesPerCount + 1);
 }
 
@@ -88,7 +99,7 @@ void ManifoldLinker::grow(size_t edges, size_t faces) {
                size(faces, mesh_.n_faces(), reserved_faces_));
 }
 
-long long ManifoldLinker::faces_met_turning(size_t first, size_t last) const {
+long long ManifoldLinker::faces_met_turning(const int* vertices, size_t count) const {
   // Several turns at once: each step waits for a load that the step before
   // gave the address of, and the waits of separate turns overlap.
   constexpr int kTurns = 8;
@@ -97,17 +108,12 @@ long long ManifoldLinker::faces_met_turning(size_t first, size_t last) const {
     size_t steps;
   };
   const size_t halfedges = mesh_.n_halfedges();
-  size_t v = first;
+  size_t next = 0;
   const auto begin = [&](Turn& turn) {
-    for (; v < last; v++) {
-      const HH start = mesh_.halfedge_handle(VH(int(v)));
-      if (start.is_valid()) {
-        turn = Turn{start, start, 0};
-        v++;
-        return true;
-      }
-    }
-    return false;
+    if (next == count) return false;
+    const HH start = mesh_.halfedge_handle(VH(vertices[next++]));
+    turn = Turn{start, start, 0};
+    return true;
   };
   Turn turns[kTurns];
   int active = 0;
@@ -130,7 +136,7 @@ long long ManifoldLinker::faces_met_turning(size_t first, size_t last) const {
 
 bool ManifoldLinker::finish() {
   mesh_.resize(mesh_.n_vertices(), edges_, faces_);
-  const size_t vertices = mesh_.n_vertices(), halfedges = mesh_.n_halfedges();
+  const size_t halfedges = mesh_.n_halfedges();
   // The halfedges without a face, 2E - 3F of them: the search ends when all
   // are found, at once for a closed mesh. A manifold vertex starts at most
   // one of them; that is the vertex's halfedge (until now one with a face)
@@ -155,16 +161,20 @@ bool ManifoldLinker::finish() {
   manifold = manifold && boundary.size() == open;
   if (manifold) {
     for (const HH h : boundary) mesh_.set_next_halfedge_handle(h, mesh_.halfedge_handle(mesh_.to_vertex_handle(h)));
-    // Turning about each vertex from its halfedge meets all of its faces
-    // only if they make one fan. The turns only read, so parts of a large
-    // mesh run in parallel where there are cores for them.
-    const size_t parts = std::min<size_t>(64, 1 + vertices / 16384);
+    // Turning about a vertex from its halfedge meets all of its faces only
+    // if they make one fan; it never meets more. The turns only read, so
+    // parts of a long list run in parallel where there are cores for them.
+    const size_t count = several_fans_.size(), parts = std::min<size_t>(64, 1 + count / 16384);
     const std::vector<long long> met = parallel_map(
         parts,
-        [&](size_t part) { return faces_met_turning(vertices * part / parts, vertices * (part + 1) / parts); },
+        [&](size_t part) {
+          const size_t first = count * part / parts;
+          return faces_met_turning(several_fans_.data() + first, count * (part + 1) / parts - first);
+        },
         several_cores());
-    const long long corners = std::accumulate(met.begin(), met.end(), 0ll);
-    manifold = corners == 3 * (long long)mesh_.n_faces();
+    long long faces = 0;
+    for (const int v : several_fans_) faces += vertex_faces_[size_t(v)] & kFaces;
+    manifold = std::accumulate(met.begin(), met.end(), 0ll) == faces;
   }
   clear_tables();
   return manifold;
@@ -187,6 +197,8 @@ std::vector<Vec3i> ManifoldLinker::take_faces() {
 
 void ManifoldLinker::clear_tables() {
   open_counts_ = std::vector<unsigned char>();
+  vertex_faces_ = std::vector<uint32_t>();
+  several_fans_ = std::vector<int>();
   std::fill(lists_.begin(), lists_.begin() + mesh_.n_vertices(), OpenMesh::Attributes::StatusInfo());
   std::fill(links_.begin(), links_.begin() + mesh_.n_edges(), OpenMesh::Attributes::StatusInfo());
 }

@@ -1,6 +1,7 @@
 // Connectivity for many faces at once, without the kernel's add_face walks.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "openmesh/tri_mesh.h"
@@ -18,13 +19,13 @@ namespace mesh_detail {
 // the faces back and adds them with add_face.
 // Meanwhile the vertex and edge status flags, all clear during a read, hold
 // the linker's lists of the edges at each vertex, so that a large mesh needs
-// no further memory; they are clear again after finish() or take_faces().
+// little further memory; they are clear again after finish() or take_faces().
 class ManifoldLinker {
  public:
   explicit ManifoldLinker(TriMesh& mesh);
 
   // The counts the caller reserved room for in the kernel.
-  void reserve(size_t edges, size_t faces);
+  void reserve(size_t vertices, size_t edges, size_t faces);
   // a, b and c are distinct vertices of the mesh.
   bool add(int a, int b, int c);
   bool finish();
@@ -39,9 +40,9 @@ class ManifoldLinker {
   // The halfedge from u to w; invalid if there is no edge between them.
   HH find(int u, int w) const;
   void clear_tables();
-  // Faces met turning about each of the vertices first to last - 1 from its
-  // halfedge, once the boundary is linked.
-  long long faces_met_turning(size_t first, size_t last) const;
+  // Faces met turning about each of the listed vertices from its halfedge,
+  // once the boundary is linked.
+  long long faces_met_turning(const int* vertices, size_t count) const;
   // Room for at least so many edges and faces: the kernel's arrays grow by
   // blocks rather than by one element per edge and face; they shrink to
   // what is in use at the end.
@@ -60,6 +61,12 @@ class ManifoldLinker {
   Flags& links_;
   // Per kEdgesPerCount edges from the first: their halfedges without a face.
   std::vector<unsigned char> open_counts_;
+  // Per vertex: its faces, and kSeveralFans once a face at it shared no edge
+  // with the faces it had. Only those vertices can end with more than one
+  // fan, and finish() turns about them alone, listed in several_fans_.
+  static constexpr uint32_t kSeveralFans = 0x80000000u, kFaces = 0x7FFFFFFFu;
+  std::vector<uint32_t> vertex_faces_;
+  std::vector<int> several_fans_;
 };
 
 }  // namespace mesh_detail

@@ -40,7 +40,7 @@ void MeshBuilder::reserve(size_t vertices, size_t faces) {
   // A closed or disc-like mesh has about one and a half edges per face.
   const size_t edges = faces + faces / 2 + faces / 64 + 16;
   mesh_.reserve(vertices, edges, faces);
-  linker_.reserve(edges, faces);
+  linker_.reserve(vertices, edges, faces);
 }
 
 namespace {
