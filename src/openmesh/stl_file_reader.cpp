@@ -2,16 +2,13 @@
 // the damage that is read past with a warning, are decided as the relief
 // plan's reader decides them (geode/core/stl_layout.h). Corners with exactly
 // equal coordinates become one vertex.
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
 
 #include "geode/core/format.h"
+#include "geode/core/huge_page_allocator.h"
 #include "geode/core/little_endian.h"
 #include "geode/core/parallel.h"
 #include "geode/core/stl_layout.h"
@@ -23,22 +20,6 @@ namespace geode {
 namespace mesh_detail {
 
 namespace {
-
-// Asks for the whole 2 MB blocks of storage not yet written to be backed by
-// large pages: look-ups at random over megabytes then miss the processor's
-// address translation far less. Only a hint; only for a few megabytes, as
-// a large page can be slow to get.
-void on_large_pages(const void* data, size_t bytes) {
-#ifdef MADV_HUGEPAGE
-  constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
-  const uintptr_t begin = (uintptr_t(data) + kLargePage - 1) & ~(kLargePage - 1);
-  const uintptr_t end = (uintptr_t(data) + bytes) & ~(kLargePage - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)bytes;
-#endif
-}
 
 // Vertex numbers keyed by the bits of their coordinates in an open-addressing
 // table. -0 is stored as +0, so both meet; NaNs compare by their bits, so a
@@ -118,9 +99,6 @@ class ExactPointMerge {
   // the slot count, in the index bits; the bits above are the tag's.
   void resize(size_t entries) {
     const size_t size = std::max(size_t(64), entries + entries / 2 + 2);
-    slots_ = std::vector<uint32_t>();
-    slots_.reserve(size);
-    on_large_pages(slots_.data(), size * sizeof(uint32_t));
     slots_.assign(size, kEmpty);
     index_bits_ = 1;
     while (index_bits_ < 31 && (size_t(1) << index_bits_) < size) index_bits_++;
@@ -146,7 +124,7 @@ class ExactPointMerge {
   static constexpr uint32_t kEmpty = ~uint32_t(0);
 
   MeshBuilder& out_;
-  std::vector<uint32_t> slots_;
+  std::vector<uint32_t, HugePageAllocator<uint32_t>> slots_;
   uint32_t index_mask_ = 0, tag_mask_ = 0;
   int index_bits_ = 0;
   const Vec3* points_ = nullptr;
