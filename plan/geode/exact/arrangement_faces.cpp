@@ -226,8 +226,15 @@ void ArrangementBuilder::place_components() {
       if (box.min.y > p.y.hi || box.max.y < p.y.lo() || box.min.x > p.x.hi) continue;
       if (best.kind != RayHit::None && box.max.x < best.point.x.lo()) continue;
       if (tree->is_leaf(node)) {
-        for (const int e : tree->prims(node))
-          if (tree->prim_box(e).min.y <= p.y.hi && tree->prim_box(e).max.y >= p.y.lo()) try_edge(e);
+        for (const int e : tree->prims(node)) {
+          // Nothing of the component itself lies left of its leftmost point,
+          // and the exact tests would have to tell p from its own hits.
+          if (component_of_vertex_[g_.edges_[e].src] == c) continue;
+          const Box2& b = tree->prim_box(e);
+          if (b.min.y > p.y.hi || b.max.y < p.y.lo() || b.min.x > p.x.hi) continue;
+          if (best.kind != RayHit::None && b.max.x < best.point.x.lo()) continue;
+          try_edge(e);
+        }
       } else {
         const Vector<int, 2> children = tree->children(node);
         const bool second_first = tree->box(children.y).max.x > tree->box(children.x).max.x;
