@@ -1,6 +1,7 @@
 // Stage 2 of the arrangement: the halfedge structure, the faces around every
 // connected component and the depth of every face.
 #include <algorithm>
+#include <optional>
 #include <queue>
 
 #include "geode/exact/arrangement_builder.h"
@@ -19,6 +20,24 @@ struct RayHit {
   ExactPoint point;
   int edge = -1, vertex = -1, root = 0;
 };
+
+// Up to this many components, each ray scans all edges by loose boxes
+// instead of a box tree, whose exact boxes and build cost more.
+constexpr int kScanComponents = 16;
+
+// A box around an edge that costs no angles: its ends' enclosures for a line,
+// the whole circle otherwise, padded like the exact boxes against rounding.
+Box2 loose_edge_box(const ExactCircle& curve, const ExactVertex& src, const ExactVertex& dst) {
+  Box2 box;
+  if (curve.is_line()) {
+    box.enlarge(Vec2(std::min(src.x.lo(), dst.x.lo()), std::min(src.y.lo(), dst.y.lo())));
+    box.enlarge(Vec2(std::max(src.x.hi, dst.x.hi), std::max(src.y.hi, dst.y.hi)));
+  } else {
+    box.enlarge(Vec2(curve.center - Vec2i64(curve.radius, curve.radius)));
+    box.enlarge(Vec2(curve.center + Vec2i64(curve.radius, curve.radius)));
+  }
+  return box.thickened(1 + 1e-12 * std::max(max_component(abs(box.min)), max_component(abs(box.max))));
+}
 
 }  // namespace
 
@@ -161,10 +180,17 @@ void ArrangementBuilder::place_components() {
     return;
   }
 
-  // The edges in a box tree for the rays.
+  // Many components: the edges in a box tree for the rays.
+  const bool scan = components <= kScanComponents;
   Array<Box2> boxes(ne);
-  for (int e = 0; e < ne; e++) boxes[e] = arc_box(g_.edges_[e].circle, g_.edges_[e].src, g_.edges_[e].dst, true);
-  const auto tree = new_<BoxTree<Vec2>>(boxes.raw(), 4);
+  for (int e = 0; e < ne; e++) {
+    const auto& edge = g_.edges_[e];
+    boxes[e] = scan ? loose_edge_box(vertices_.circle(edge.circle), vertices_.vertex(edge.src),
+                                     vertices_.vertex(edge.dst))
+                    : arc_box(edge.circle, edge.src, edge.dst, true);
+  }
+  std::optional<Ref<BoxTree<Vec2>>> tree;
+  if (!scan) tree = new_<BoxTree<Vec2>>(boxes.raw(), 4);
 
   Array<int> stack;
   for (int c = 0; c < components; c++) {
@@ -217,27 +243,31 @@ void ArrangementBuilder::place_components() {
         consider(std::move(hit));
       }
     };
+    // Nothing of the component itself lies left of its leftmost point, and
+    // the exact tests would have to tell p from its own hits.
+    const auto may_hit = [&](int e) {
+      const Box2& b = boxes[e];
+      return component_of_vertex_[g_.edges_[e].src] != c && b.min.y <= p.y.hi && b.max.y >= p.y.lo() &&
+             b.min.x <= p.x.hi && (best.kind == RayHit::None || b.max.x >= best.point.x.lo());
+    };
+    if (scan) {
+      for (int e = 0; e < ne; e++)
+        if (may_hit(e)) try_edge(e);
+    }
     // Search the tree nearest first: nodes whose boxes reach furthest right.
     stack.clear();
-    stack.append(BoxTree<Vec2>::root());
+    if (tree) stack.append(BoxTree<Vec2>::root());
     while (!stack.empty()) {
       const int node = stack.pop();
-      const Box2& box = tree->box(node);
+      const Box2& box = (*tree)->box(node);
       if (box.min.y > p.y.hi || box.max.y < p.y.lo() || box.min.x > p.x.hi) continue;
       if (best.kind != RayHit::None && box.max.x < best.point.x.lo()) continue;
-      if (tree->is_leaf(node)) {
-        for (const int e : tree->prims(node)) {
-          // Nothing of the component itself lies left of its leftmost point,
-          // and the exact tests would have to tell p from its own hits.
-          if (component_of_vertex_[g_.edges_[e].src] == c) continue;
-          const Box2& b = tree->prim_box(e);
-          if (b.min.y > p.y.hi || b.max.y < p.y.lo() || b.min.x > p.x.hi) continue;
-          if (best.kind != RayHit::None && b.max.x < best.point.x.lo()) continue;
-          try_edge(e);
-        }
+      if ((*tree)->is_leaf(node)) {
+        for (const int e : (*tree)->prims(node))
+          if (may_hit(e)) try_edge(e);
       } else {
-        const Vector<int, 2> children = tree->children(node);
-        const bool second_first = tree->box(children.y).max.x > tree->box(children.x).max.x;
+        const Vector<int, 2> children = (*tree)->children(node);
+        const bool second_first = (*tree)->box(children.y).max.x > (*tree)->box(children.x).max.x;
         stack.append(second_first ? children.x : children.y);
         stack.append(second_first ? children.y : children.x);
       }
