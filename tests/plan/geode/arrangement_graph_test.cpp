@@ -11,6 +11,7 @@
 namespace geode {
 namespace {
 
+using corpus::bulged_polygon;
 using corpus::circle;
 using corpus::rectangle;
 using corpus::region;
@@ -195,6 +196,30 @@ TEST(ArrangementGraphTest, ConcurrentSplitsGiveIdenticalResults) {
     });
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(mismatches, Array<int>(8, 0));
+}
+
+// Nested components find the faces around them with few components (rays
+// scan the edges) and with many (rays walk a box tree): k x k cells in a
+// square, each a hole holding, high up, a diamond that holds a hole whose
+// ray meets the diamond's left corner exactly.
+TEST(ArrangementGraphTest, NestedComponentsLieInTheirFacesHoweverManyThereAre) {
+  for (const int k : {1, 2, 5}) {
+    SCOPED_TRACE(k);
+    Nested<CircleArc> all;
+    all.append(rectangle(Vec2(0, 0), Vec2(10 * k, 10 * k)));
+    for (int i = 0; i < k; i++)
+      for (int j = 0; j < k; j++) {
+        const Vec2 c(10 * i + 5, 10 * j + 5), high = c + Vec2(0, 2.5);
+        all.append(circle(c, 4, false));
+        all.append(bulged_polygon(high, 1.2, 4, 0));
+        all.append(circle(high, 0.5, false));
+      }
+    const Arrangement a(all);
+    // Depth 1 is the square without the holes, plus the diamonds without theirs.
+    const real cell = -16 * corpus::kPi + 2 * 1.2 * 1.2 - 0.25 * corpus::kPi;
+    EXPECT_NEAR(circle_arc_area(a.region_above(0)), 100 * k * k + k * k * cell, 1e-6);
+    EXPECT_EQ(a.graph->face_count(), 1 + 1 + 3 * k * k);
+  }
 }
 
 }  // namespace
