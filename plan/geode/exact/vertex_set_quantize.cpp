@@ -90,26 +90,35 @@ class ContourQuantizer {
     const Vec2 unit = normalized(Vec2(d));
     const Vec2i64 direction(std::llround(unit.x * 0x1p20), std::llround(unit.y * 0x1p20));
     *radial_line = vertices_.add_circle(ExactCircle::line_through(v, direction));
-    const int p = nearest_crossing(curve, *radial_line, v, INFINITY);
-    GEODE_ASSERT(p >= 0, "a radial line misses its circle");
-    return p;
+    GEODE_ASSERT(intersection_count(c, vertices_.circle(*radial_line)) == 2, "a radial line misses its circle");
+    // The line runs through v and within a few units of the centre, so the
+    // crossing on v's side of the centre is the near one: root 1 lies along
+    // the line's direction.
+    const Vec2i64 u = vertices_.circle(*radial_line).direction;
+    const ExactWide along = ExactWide(u.x) * d.x + ExactWide(u.y) * d.y;
+    return vertices_.add_crossing(curve, *radial_line, along > 0 ? 1 : -1);
   }
 
-  // The crossing of two curves nearest to v within max_distance, or -1.
+  // The crossing of two curves nearest to v within max_distance, or -1; the
+  // farther one is not added to the set.
   int nearest_crossing(int a, int b, const Vec2i64& v, double max_distance) {
     const int count = intersection_count(vertices_.circle(a), vertices_.circle(b));
-    int best = -1;
-    double best_distance = max_distance;
+    VertexSet::Crossing best;
+    bool found = false;
+    double best_distance = max_distance * max_distance;
     for (int root : {-1, 1}) {
       if (count == 0 || (count == 1 && root < 0)) continue;
-      const int vertex = vertices_.add_crossing(a, b, count == 1 ? 0 : root);
-      const double distance = magnitude(vertices_.vertex(vertex).approximate() - Vec2(v));
+      const VertexSet::Crossing crossing = vertices_.find_crossing(a, b, count == 1 ? 0 : root);
+      const ExactVertex& x = crossing.index >= 0 ? vertices_.vertex(crossing.index) : crossing.vertex;
+      const double distance = sqr_magnitude(x.approximate() - Vec2(v));
       if (distance <= best_distance) {
         best_distance = distance;
-        best = vertex;
+        best = crossing;
+        found = true;
       }
     }
-    return best;
+    if (!found) return -1;
+    return best.index >= 0 ? best.index : vertices_.add_vertex(best.vertex);
   }
 
   Join join(const Piece& a, const Piece& b) {
