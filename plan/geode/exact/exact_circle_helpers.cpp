@@ -28,10 +28,15 @@ bool on_arc(const ExactArcView& arc, const ExactPoint& p, bool with_ends) {
   return se < 0 ? sp < 0 && pe < 0 : sp < 0 || pe < 0;
 }
 
-// Counter-clockwise angle of v in [0, 2 pi).
-double ccw_angle(const Vec2& v) {
-  const double a = std::atan2(v.y, v.x);
-  return a < 0 ? a + 2 * pi : a;
+// A pseudo-angle of v in [0, 4) without trigonometry: it grows with the
+// counter-clockwise angle from +x, by 1 to 2 per radian, and is exactly k
+// at k quarter turns.
+double quarter_turns(const Vec2& v) {
+  if (v.y >= 0) {
+    if (v.x >= 0) return v.x + v.y > 0 ? v.y / (v.x + v.y) : 0;
+    return 1 - v.x / (v.y - v.x);
+  }
+  return v.x < 0 ? 2 - v.y / (-v.x - v.y) : 3 + v.x / (v.x - v.y);
 }
 
 void enlarge(Box2& box, const ExactPoint& p) {
@@ -131,24 +136,24 @@ Box2 bounding_box(const ExactArcView& arc) {
   enlarge(box, arc.dst);
   const ExactCircle& c = *arc.circle;
   if (!c.is_line()) {
-    // Which axis extremes the arc passes, from the angles of its ends in
+    // Which axis extremes the arc passes, from the pseudo-angles of its ends in
     // doubles; extremes near an end are taken, as the doubles may misplace
     // them a little (a box only needs to be large enough, and the arrangement
     // builds one for every arc).
     const Vec2 center(double(c.center.x), double(c.center.y));
     const ExactPoint& from = arc.positive ? arc.src : arc.dst;
     const ExactPoint& to = arc.positive ? arc.dst : arc.src;
-    const double start = ccw_angle(Vec2(from.x.mid(), from.y.mid()) - center);
-    double sweep = ccw_angle(Vec2(to.x.mid(), to.y.mid()) - center) - start;
-    if (sweep < 0) sweep += 2 * pi;
+    const double start = quarter_turns(Vec2(from.x.mid(), from.y.mid()) - center);
+    double sweep = quarter_turns(Vec2(to.x.mid(), to.y.mid()) - center) - start;
+    if (sweep < 0) sweep += 4;
     // The extremes in integers: a huge circle's centre is too far out for
     // centre + radius in doubles.
     const Vec2i64 extremes[4] = {c.center + Vec2i64(c.radius, 0), c.center + Vec2i64(0, c.radius),
                                  c.center - Vec2i64(c.radius, 0), c.center - Vec2i64(0, c.radius)};
     for (int k = 0; k < 4; k++) {
-      double offset = k * pi / 2 - start;
-      if (offset < 0) offset += 2 * pi;
-      if (arc.full || offset <= sweep + 1e-9 || offset >= 2 * pi - 1e-9) box.enlarge(Vec2(extremes[k]));
+      double offset = k - start;
+      if (offset < 0) offset += 4;
+      if (arc.full || offset <= sweep + 1e-9 || offset >= 4 - 1e-9) box.enlarge(Vec2(extremes[k]));
     }
   }
   // Huge circles have extremes beyond the doubles' integers.

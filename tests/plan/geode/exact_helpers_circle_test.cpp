@@ -138,6 +138,14 @@ TEST(ExactHelpersCircleTest, BoxesHoldTheExtremesOnTheArc) {
       {"full circle", Arc{ExactCircle::circle(Vec2i64(0, 0), 5), Vec2i64(5, 0), Vec2i64(5, 0), true, true},
        Box2(Vec2(-5, -5), Vec2(5, 5))},
       {"segment", segment(Vec2i64(1, 7), Vec2i64(-2, 3)), Box2(Vec2(-2, 3), Vec2(1, 7))},
+      {"across +x", Arc{ExactCircle::circle(Vec2i64(0, 0), 5), Vec2i64(4, -3), Vec2i64(4, 3), true},
+       Box2(Vec2(4, -3), Vec2(5, 3))},
+      {"from +y to -x", Arc{ExactCircle::circle(Vec2i64(0, 0), 5), Vec2i64(0, 5), Vec2i64(-5, 0), true},
+       Box2(Vec2(-5, 0), Vec2(0, 5))},
+      {"within the third quadrant", Arc{ExactCircle::circle(Vec2i64(0, 0), 5), Vec2i64(-4, -3), Vec2i64(-3, -4), true},
+       Box2(Vec2(-4, -4), Vec2(-3, -3))},
+      {"clockwise across -y", Arc{ExactCircle::circle(Vec2i64(0, 0), 5), Vec2i64(3, -4), Vec2i64(-3, -4), false},
+       Box2(Vec2(-3, -5), Vec2(3, -4))},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
