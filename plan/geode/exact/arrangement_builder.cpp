@@ -362,17 +362,51 @@ void ArrangementBuilder::order_points_on_curves() {
   // in blocks, which write only their own points.
   const auto order_block = [&](int begin, int end) {
     Array<Vector<int, 2>> equal;
+    Array<std::pair<double, int>> keyed;  // scratch: (key, vertex)
     check_interrupts();
     for (int curve = begin; curve < end; curve++) {
       const int lo = curve_start[curve], hi = curve_start[curve + 1];
       const ExactCircle& c = vertices_.circle(curve);
-      std::sort(incidences_.begin() + lo, incidences_.begin() + hi,
-                [&](const Vector<int, 2>& a, const Vector<int, 2>& b) {
-                  return a.y != b.y && compare_along(c, point(a.y), point(b.y)) < 0;
-                });
-      for (int k = lo + 1; k < hi; k++)
-        if (compare_along(c, point(incidences_[k - 1].y), point(incidences_[k].y)) == 0)
-          equal.append(Vector<int, 2>(incidences_[k - 1].y, incidences_[k].y));
+      const auto along = [&](int a, int b) { return compare_along(c, point(a), point(b)); };
+      bool sorted = false;
+      if (c.radius < kHugeRadius && hi - lo > 1) {
+        // Sorted by a position along the curve in doubles first, then by
+        // insertion in the exact order, which only has to put right the few
+        // points the doubles misplace. Equal neighbours show on the way while
+        // nothing moves.
+        const Vec2 center(double(c.center.x), double(c.center.y));
+        const bool by_x = std::abs(c.direction.x) >= std::abs(c.direction.y);
+        const double sense = by_x ? (c.direction.x < 0 ? -1 : 1) : (c.direction.y < 0 ? -1 : 1);
+        keyed.clear();
+        for (int k = lo; k < hi; k++) {
+          const int v = incidences_[k].y;
+          const Vec2 p = vertices_.vertex(v).approximate();
+          keyed.append({c.is_line() ? sense * (by_x ? p.x : p.y) : quarter_turns(p - center), v});
+        }
+        std::sort(keyed.begin(), keyed.end());
+        bool moved = false;
+        for (int k = 1; k < keyed.size(); k++) {
+          const auto x = keyed[k];
+          int j = k;
+          for (; j > 0; j--) {
+            const int s = along(keyed[j - 1].second, x.second);
+            if (s == 0 && !moved) equal.append(Vector<int, 2>(keyed[j - 1].second, x.second));
+            if (s <= 0) break;
+            keyed[j] = keyed[j - 1];
+            moved = true;
+          }
+          keyed[j] = x;
+        }
+        for (int k = 0; k < keyed.size(); k++) incidences_[lo + k].y = keyed[k].second;
+        sorted = !moved;
+      } else {
+        std::sort(incidences_.begin() + lo, incidences_.begin() + hi,
+                  [&](const Vector<int, 2>& a, const Vector<int, 2>& b) { return a.y != b.y && along(a.y, b.y) < 0; });
+      }
+      if (!sorted)
+        for (int k = lo + 1; k < hi; k++)
+          if (along(incidences_[k - 1].y, incidences_[k].y) == 0)
+            equal.append(Vector<int, 2>(incidences_[k - 1].y, incidences_[k].y));
     }
     return equal;
   };

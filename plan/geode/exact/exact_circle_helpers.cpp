@@ -28,9 +28,13 @@ bool on_arc(const ExactArcView& arc, const ExactPoint& p, bool with_ends) {
   return se < 0 ? sp < 0 && pe < 0 : sp < 0 || pe < 0;
 }
 
-// A pseudo-angle of v in [0, 4) without trigonometry: it grows with the
-// counter-clockwise angle from +x, by 1 to 2 per radian, and is exactly k
-// at k quarter turns.
+void enlarge(Box2& box, const ExactPoint& p) {
+  box.enlarge(Vec2(p.x.lo(), p.y.lo()));
+  box.enlarge(Vec2(p.x.hi, p.y.hi));
+}
+
+}  // namespace
+
 double quarter_turns(const Vec2& v) {
   if (v.y >= 0) {
     if (v.x >= 0) return v.x + v.y > 0 ? v.y / (v.x + v.y) : 0;
@@ -38,13 +42,6 @@ double quarter_turns(const Vec2& v) {
   }
   return v.x < 0 ? 2 - v.y / (-v.x - v.y) : 3 + v.x / (v.x - v.y);
 }
-
-void enlarge(Box2& box, const ExactPoint& p) {
-  box.enlarge(Vec2(p.x.lo(), p.y.lo()));
-  box.enlarge(Vec2(p.x.hi, p.y.hi));
-}
-
-}  // namespace
 
 double swept_angle(const ExactCircle& c, const ExactPoint& from, const ExactPoint& to) {
   const Vec2 p(from.x.mid(), from.y.mid()), q(to.x.mid(), to.y.mid());

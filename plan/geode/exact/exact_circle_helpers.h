@@ -83,6 +83,11 @@ bool interior_contains(const ExactArcView& arc, const ExactPoint& p);
 // the major arc; from the directions of the ends otherwise.
 double swept_angle(const ExactCircle& circle, const ExactPoint& from, const ExactPoint& to);
 
+// A pseudo-angle of a non-zero v in [0, 4) without trigonometry: it grows
+// with the counter-clockwise angle from +x, by 1 to 2 per radian, and is
+// exactly k at k quarter turns.
+double quarter_turns(const Vec2& v);
+
 // A box around the arc: its end points' enclosures and the extreme points of
 // its circle that lie on it or next to its ends (found in doubles, no exact
 // predicate), padded by a grid unit.
