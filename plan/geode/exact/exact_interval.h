@@ -2,6 +2,7 @@
 // predicates, and the guard that puts a thread into upward rounding.
 #pragma once
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <limits>
@@ -52,8 +53,19 @@ template<class F> struct BasicInterval {
     r.hi = hi;
     return r;
   }
-  // Encloses an integer that may not be representable as an F.
+  // Encloses an integer that may not be representable as an F. Integers
+  // within the mantissa convert exactly, and those below 2^62 in 64 bits,
+  // without the library's slow 128-bit conversions.
   template<class I> GEODE_INTERVAL_OP static BasicInterval of_integer(I v) {
+    constexpr __int128 exact_bound = __int128(1) << std::min(std::numeric_limits<F>::digits, 62);
+    constexpr __int128 narrow_bound = __int128(1) << 62;
+    const __int128 w = v;
+    if (-exact_bound <= w && w <= exact_bound) return exact(F(static_cast<long long>(v)));
+    if (-narrow_bound < w && w < narrow_bound) return of_rounded(static_cast<long long>(v));
+    return of_rounded(v);
+  }
+  // The F next to the integer, widened by a step where it misses it.
+  template<class I> GEODE_INTERVAL_OP static BasicInterval of_rounded(I v) {
     const F d = F(v);  // nearest or directed, either way within one step
     BasicInterval r = exact(d);
     if (I(d) < v) r.hi = std::nextafter(d, std::numeric_limits<F>::infinity());
