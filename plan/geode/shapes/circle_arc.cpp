@@ -74,10 +74,11 @@ Box2 arc_bounding_box(const Vec2& x0, const Vec2& x1, real q) {
   Box2 box = bounding_box(x0, x1);
   if (q == 0 || x0 == x1) return box;
   const Vec2 chord = x1 - x0;
-  const Vec2 outward = normalized(chord.rotate_right_90()) * (q > 0 ? 1. : -1.);
-  const ArcSegment arc(x0, x1, q);
-  const Vec2 mid = arc.midpoint();
-  const real r = arc.radius();
+  // The chord's length once for the direction and the radius.
+  const real length = magnitude(chord);
+  const Vec2 outward = chord.rotate_right_90() / length * (q > 0 ? 1. : -1.);
+  const Vec2 mid = ArcSegment(x0, x1, q).midpoint();
+  const real r = length * (1 + q * q) / (4 * std::abs(q));
   const Vec2 directions[4] = {Vec2(1, 0), Vec2(0, 1), Vec2(-1, 0), Vec2(0, -1)};
   for (const Vec2& d : directions) {
     const Vec2 p = mid + (d - outward) * r;
