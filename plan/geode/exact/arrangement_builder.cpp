@@ -303,14 +303,38 @@ void ArrangementBuilder::find_crossings() {
     int circle0, circle1;
     VertexSet::Crossing crossing;
   };
+  // Whether root `root` of a line and a circle may lie on a segment of the
+  // line among candidates [lo, hi): a root lies ahead of the centre's foot
+  // along the line's direction for root 1, behind it for root -1, and so
+  // misses a segment whose ends both lie surely on the other side.
+  const auto root_may_meet_segments = [&](int lo, int hi, int line, int circle, int root) {
+    const Vec2i64 &u = vertices_.circle(line).direction, &c = vertices_.circle(circle).center;
+    const Interval ux = Interval::of_integer(u.x), uy = Interval::of_integer(u.y);
+    const Interval cx = Interval::of_integer(c.x), cy = Interval::of_integer(c.y);
+    const auto behind = [&](int vertex) {
+      const ExactVertex& p = vertices_.vertex(vertex);
+      bool undecided = false;
+      const int side = (ux * (p.x - cx) + uy * (p.y - cy)).sign(undecided);
+      return !undecided && side == -root;
+    };
+    for (int j = lo; j < hi; j++) {
+      const InputArc& a = arcs_[candidates[j].circle0 == line ? candidates[j].arc0 : candidates[j].arc1];
+      if (!behind(a.src) || !behind(a.dst)) return true;
+    }
+    return false;
+  };
   const auto find_block = [&](int begin, int end) {
     Array<Kept> kept;
     for (int g = begin; g < end; g++) {
       check_interrupts();
       const int lo = group_start[g], hi = group_start[g + 1];
       const int c0 = candidates[lo].circle0, c1 = candidates[lo].circle1;
-      const int count = intersection_count(vertices_.circle(c0), vertices_.circle(c1));
+      const ExactCircle &curve0 = vertices_.circle(c0), &curve1 = vertices_.circle(c1);
+      const int count = intersection_count(curve0, curve1);
       for (int k = 0; k < count; k++) {
+        if (count == 2 && curve0.is_line() != curve1.is_line() &&
+            !root_may_meet_segments(lo, hi, curve0.is_line() ? c0 : c1, curve0.is_line() ? c1 : c0, 2 * k - 1))
+          continue;
         const VertexSet::Crossing found = vertices_.find_crossing(c0, c1, count == 1 ? 0 : 2 * k - 1);
         const ExactVertex& x = found.index >= 0 ? vertices_.vertex(found.index) : found.vertex;
         bool used = false;
