@@ -50,6 +50,9 @@ class ArrangementBuilder {
   void make_edges();
   // Stage 2: rotation at vertices, cycles, components placed in faces, depths.
   void sort_rotations();
+  // Orders the four halfedges of two curves crossing at v; false when the
+  // halfedges are not such (or the curves touch), leaving them as they were.
+  bool order_crossing(int v, RawArray<HalfedgeId> out) const;
   void link_cycles();
   void place_components();
   void assign_faces_and_depths();

@@ -48,6 +48,37 @@ Departure ArrangementBuilder::departure(HalfedgeId h) const {
   return d;
 }
 
+// Two curves crossing at v leave it in four opposite pairs of directions:
+// one turn of their tangents orders them, a, then b's departure that turns
+// counter-clockwise from a's, then a's opposite and b's other. Tangent
+// curves are left to the full sort, which tells them by curvature.
+bool ArrangementBuilder::order_crossing(int v, RawArray<HalfedgeId> out) const {
+  if (out.size() != 4) return false;
+  const int curve = g_.edges_[out[0] >> 1].circle;
+  const HalfedgeId a = out[0];
+  HalfedgeId opposite = -1, b[2] = {-1, -1};
+  int others = 0;
+  for (int i = 1; i < 4; i++) {
+    const HalfedgeId h = out[i];
+    if (g_.edges_[h >> 1].circle == curve) {
+      if ((h & 1) == (a & 1) || opposite >= 0) return false;
+      opposite = h;
+    } else {
+      if (others == 2) return false;
+      b[others++] = h;
+    }
+  }
+  if (opposite < 0 || g_.edges_[b[0] >> 1].circle != g_.edges_[b[1] >> 1].circle || (b[0] & 1) == (b[1] & 1))
+    return false;
+  const int turn = tangent_turn(point(v), departure(a), departure(b[0]));
+  if (turn == 0) return false;
+  const HalfedgeId first_b = turn > 0 ? b[0] : b[1];
+  out[1] = first_b;
+  out[2] = opposite;
+  out[3] = first_b == b[0] ? b[1] : b[0];
+  return true;
+}
+
 void ArrangementBuilder::sort_rotations() {
   const int nv = vertices_.vertex_count();
   Array<int> degree(nv, 0);
@@ -66,7 +97,7 @@ void ArrangementBuilder::sort_rotations() {
   map_blocks(nv, kVertexBlock, g_.edge_count() >= kParallelArcs, [&](int begin, int end) {
     for (int v = begin; v < end; v++) {
       auto out = g_.outgoing_[v];
-      if (out.size() > 2) {
+      if (out.size() > 2 && !order_crossing(v, out)) {
         check_interrupts();
         std::sort(out.begin(), out.end(), [&](HalfedgeId a, HalfedgeId b) {
           return compare_departures(point(v), departure(a), departure(b)) < 0;

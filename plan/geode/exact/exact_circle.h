@@ -99,6 +99,9 @@ int compare_x(const ExactPoint& p, const ExactPoint& q);
 // their tangents from the +x direction, equal tangents by signed curvature
 // (turning right first). 0 only for the same departure.
 int compare_departures(const ExactPoint& v, const Departure& a, const Departure& b);
+// Sign of the cross product of the tangents of two departures from v: +1
+// when b's tangent turns counter-clockwise from a's by less than a half turn.
+int tangent_turn(const ExactPoint& v, const Departure& a, const Departure& b);
 // Number of points of curve c at the height of p: 0, 1 (a tangent, or a
 // sloped line) or 2; -1 when c is a horizontal line through p.
 int horizontal_hit_count(const ExactCircle& c, const ExactPoint& p);

@@ -333,6 +333,14 @@ int compare_departures(const ExactPoint& v, const Departure& a, const Departure&
   return filtered([&](auto n) { return compare_departures_impl<decltype(n)>(v, a, b); });
 }
 
+int tangent_turn(const ExactPoint& v, const Departure& a, const Departure& b) {
+  return filtered([&](auto n) {
+    using N = decltype(n);
+    const P2<N> p = coords<N>(v);
+    return decide(cross(tangent(p, a), tangent(p, b)));
+  });
+}
+
 int horizontal_hit_count(const ExactCircle& c, const ExactPoint& p) {
   return filtered([&](auto n) { return horizontal_hit_count_impl<decltype(n)>(c, p); });
 }

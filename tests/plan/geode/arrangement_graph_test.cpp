@@ -222,5 +222,37 @@ TEST(ArrangementGraphTest, NestedComponentsLieInTheirFacesHoweverManyThereAre) {
   }
 }
 
+// Halfedges leave every vertex in counter-clockwise order, whether found by
+// the turn of two crossing curves or by sorting: going round, the angle of
+// the departures falls back at most once. Random regions on a coarse
+// lattice cross, touch and overlap in every way.
+TEST(ArrangementGraphTest, HalfedgesLeaveEveryVertexCounterClockwise) {
+  std::mt19937 rng(11);
+  int crossings = 0;
+  for (int i = 0; i < 40; i++) {
+    Nested<CircleArc> all = corpus::random_region(rng);
+    all.extend(corpus::random_region(rng));
+    const Arrangement a(all);
+    const PlanarArcGraph& g = *a.graph;
+    UpwardRounding rounding;
+    for (int v = 0; v < g.vertices().vertex_count(); v++) {
+      const auto out = g.outgoing(v);
+      if (out.size() < 3) continue;
+      crossings += out.size() == 4;
+      const auto departure = [&](HalfedgeId h) {
+        Departure d;
+        d.curve = &g.vertices().circle(g.arc(h).circle);
+        d.positive = g.arc(h).positive;
+        return d;
+      };
+      int falls = 0;
+      for (int k = 0; k < out.size(); k++)
+        falls += compare_departures(g.vertices().point(v), departure(out[k]), departure(out[(k + 1) % out.size()])) > 0;
+      EXPECT_EQ(falls, 1) << "vertex " << v << " of case " << i;
+    }
+  }
+  EXPECT_GT(crossings, 100);
+}
+
 }  // namespace
 }  // namespace geode
