@@ -216,13 +216,13 @@ void ArrangementBuilder::find_crossings() {
         const int side = side_of_line(enclosures[c], p);
         return side != 0 && side == side_of_line(enclosures[c], q);
       };
-      if ((cb.is_line() && apart(ca, a.circle, b)) || (ca.is_line() && apart(cb, b.circle, a))) return;
       // Two lines through a common grid end cross only there, and both
-      // already have that point.
-      if (vertices_.circle(a.circle).is_line() && vertices_.circle(b.circle).is_line()) {
+      // already have that point (checked first: it costs no arithmetic).
+      if (ca.is_line() && cb.is_line()) {
         const int shared = a.src == b.src || a.src == b.dst ? a.src : a.dst == b.src || a.dst == b.dst ? a.dst : -1;
         if (shared >= 0 && vertices_.vertex(shared).is_grid()) return;
       }
+      if ((cb.is_line() && apart(ca, a.circle, b)) || (ca.is_line() && apart(cb, b.circle, a))) return;
       kept.append(a.circle < b.circle ? Candidate{a.circle, b.circle, i, j} : Candidate{b.circle, a.circle, j, i});
     };
     // Large trees: the first levels of the walk run here, breadth first, and
