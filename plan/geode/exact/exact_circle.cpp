@@ -66,8 +66,17 @@ struct Wide {
 };
 
 Wide product(ExactWide a, ExactWide b) {
-  const bool negative = (a < 0) != (b < 0);
   using U = unsigned __int128;
+  // Factors below 2^63 (the common case) multiply in 128 bits.
+  constexpr ExactWide small = ExactWide(1) << 63;
+  if (-small < a && a < small && -small < b && b < small) {
+    const ExactWide p = a * b;
+    Wide r;
+    r.lo = U(p);
+    r.hi = p < 0 ? -1 : 0;
+    return r;
+  }
+  const bool negative = (a < 0) != (b < 0);
   const U x = a < 0 ? -U(a) : U(a), y = b < 0 ? -U(b) : U(b);
   const U mask = ~0ull;
   const U x0 = x & mask, x1 = x >> 64, y0 = y & mask, y1 = y >> 64;
