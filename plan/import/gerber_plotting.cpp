@@ -235,7 +235,7 @@ bool round_chain_extends(const std::vector<Vec2>& points, const Vec2& next, doub
       !(geode::segment_point_distance(geode::Segment<Vec2>(a, b), next) > apart))
     return false;
   for (int k = 0; k + 2 < n; k++)
-    if (!(segment_distance(points[k], points[k + 1], b, next) > apart)) return false;
+    if (!segments_farther_than(points[k], points[k + 1], b, next, apart)) return false;
   return true;
 }
 

@@ -215,11 +215,17 @@ class Cover {
   // area. The margin, relative to the coordinates, is far above the
   // rounding of the doubles; what cannot be measured is not held.
   bool holds(const ShapeList& shapes, int s) const {
+    return holds(shapes.contours, s ? shapes.ends[s - 1] : 0, shapes.ends[s]);
+  }
+
+  // Whether the area the contours [first, last) of the list enclose lies
+  // wholly inside the area, as above.
+  bool holds(const Nested<CircleArc>& contours, int first, int last) const {
     if (!tree_) return false;
     std::vector<Chord> own;
     geode::Box2 box = geode::Box2::empty_box();
-    for (int c = s ? shapes.ends[s - 1] : 0; c < shapes.ends[s]; c++) {
-      const auto contour = shapes.contours[c];
+    for (int c = first; c < last; c++) {
+      const auto contour = contours[c];
       box.enlarge(loose_arc_box(contour));
       for (int k = 0; k < contour.size(); k++) {
         const CircleArc& a = contour[k];
@@ -242,8 +248,7 @@ class Cover {
           if (winding(own, parts.front().from) != 0) return false;
           for (const Chord& edge : parts)
             for (const Chord& o : own)
-              if (!(segment_distance(edge.from, edge.to, o.from, o.to) > edge.sagitta() + o.sagitta() + margin))
-                return false;
+              if (!o.apart(edge, margin)) return false;
           return true;
         });
     return apart && winding_of_area(own.front().from) > 0;
@@ -255,7 +260,20 @@ class Cover {
   struct Chord {
     geode::Vec2 from, to;
     double q;
-    double sagitta() const { return std::abs(q) * (to - from).magnitude() / 2; }
+    double sagitta = std::abs(q) * (to - from).magnitude() / 2;
+
+    // Whether the arcs of the two chords lie farther apart than the margin.
+    bool apart(const Chord& o, double margin) const {
+      const double d = sagitta + o.sagitta + margin;
+      // Chords whose boxes lie that far apart on an axis need no more.
+      for (int axis = 0; axis < 2; axis++) {
+        const double gap =
+            std::max(std::min(o.from[axis], o.to[axis]) - std::max(from[axis], to[axis]),
+                     std::min(from[axis], to[axis]) - std::max(o.from[axis], o.to[axis]));
+        if (gap > d) return true;
+      }
+      return segments_farther_than(from, to, o.from, o.to, d);
+    }
   };
 
   // The arc cut at its middle until each piece turns by at most about 45
@@ -268,14 +286,15 @@ class Cover {
     split_chords(Chord{c.from, middle, q}, out);
     split_chords(Chord{middle, c.to, q}, out);
   }
-  // Winding number of the chords about p, by the crossings of a ray to +x.
+  // Winding number of the segment from a to b about p: its crossing of a ray to +x.
+  static int crossing(const geode::Vec2& a, const geode::Vec2& b, const geode::Vec2& p) {
+    if ((a.y <= p.y) == (b.y <= p.y)) return 0;
+    const double x = a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x);
+    return x > p.x ? (b.y > a.y ? 1 : -1) : 0;
+  }
   static int winding(const std::vector<Chord>& chords, const geode::Vec2& p) {
     int w = 0;
-    for (const Chord& c : chords)
-      if ((c.from.y <= p.y) != (c.to.y <= p.y)) {
-        const double x = c.from.x + (p.y - c.from.y) / (c.to.y - c.from.y) * (c.to.x - c.from.x);
-        if (x > p.x) w += c.to.y > c.from.y ? 1 : -1;
-      }
+    for (const Chord& c : chords) w += crossing(c.from, c.to, p);
     return w;
   }
   int winding_of_area(const geode::Vec2& p) const {
@@ -283,7 +302,7 @@ class Cover {
     visit_leaves(
         **tree_, [&](const geode::Box2& b) { return ray_may_meet(b, p); },
         [&](int prim) {
-          w += winding({Chord{start(prim), end(prim), 0}}, p);
+          w += crossing(start(prim), end(prim), p);
           return true;
         });
     return w;
@@ -356,34 +375,60 @@ ShapeList subset(const ShapeList& shapes, const std::vector<int>& which) {
 
 Nested<CircleArc> union_along_curve(const ShapeList& shapes);
 
+// The union without the holes that lie wholly inside the cover's area: the
+// area they add lies within the cover, so the union with it stays the same.
+Nested<CircleArc> without_held_holes(const Nested<CircleArc>& region, const Cover& cover) {
+  Nested<CircleArc> kept;
+  for (int c = 0; c < region.size(); c++)
+    if (!(geode::circle_arc_area(region[c]) < 0 && cover.holds(region, c, c + 1))) kept.append(region[c]);
+  return kept;
+}
+
 // Shapes whose boxes add up to this many times the box of them all are a
 // dense fill: most of them lie wholly inside what the others cover.
 constexpr double kDenseFill = 4;
-// The first round of a dense fill's union takes this share of its shapes.
+// The first round of a dense fill's union takes this share of its shapes,
+// each round after it twice the one before, up to kRoundShare: smaller
+// rounds once the union so far buries most shapes leave more of them out.
 constexpr int kFirstRoundShare = 64;
+constexpr int kRoundShare = 16;
 
-// A dense fill united in rounds of shapes spread over the whole fill, each
-// round twice the one before: every round leaves out the shapes whose boxes
-// the union so far holds wholly, so the many buried ones never meet their
-// neighbours, and only the few at the fill's edges and holes are crossed.
+// A dense fill united in rounds of shapes spread over the whole fill, the
+// larger ones first: every round leaves out the shapes that the union so
+// far holds wholly, so the many buried ones never meet their neighbours, and
+// only the few at the fill's edges and holes are crossed.
 Nested<CircleArc> union_in_rounds(const ShapeList& shapes) {
   const int n = shapes.size();
   // A stride coprime with n visits every shape once, spread over the file's
-  // order (and so over the fill, however it was drawn).
+  // order (and so over the fill, however it was drawn). Large shapes bury
+  // more of the fill each, and small ones are buried sooner.
   int stride = std::max(1, int(n * 0.6180339887));
   while (std::gcd(stride, n) != 1) stride++;
+  std::vector<int> order(n);
+  std::vector<double> areas(n, 0);
+  for (int k = 0; k < n; k++) {
+    order[k] = int((int64_t(k) * stride) % n);
+    for (int c = k ? shapes.ends[k - 1] : 0; c < shapes.ends[k]; c++)
+      areas[k] += geode::circle_arc_area(shapes.contours[c]);
+  }
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return areas[a] > areas[b]; });
   Nested<CircleArc> done;
-  for (int begin = 0, size = std::max(1, n / kFirstRoundShare); begin < n; begin += size, size *= 2) {
+  for (int begin = 0, size = std::max(1, n / kFirstRoundShare); begin < n;
+       begin += size, size = std::max(size, std::min(2 * size, n / kRoundShare))) {
     const int end = std::min(n, begin + size);
     std::optional<Cover> cover;
     if (!done.empty()) cover.emplace(done);
     std::vector<int> kept;
-    for (int k = begin; k < end; k++) {
-      const int s = int((int64_t(k) * stride) % n);
-      if (!cover || !cover->holds(shapes, s)) kept.push_back(s);
-    }
+    for (int k = begin; k < end; k++)
+      if (!cover || !cover->holds(shapes, order[k])) kept.push_back(order[k]);
     if (kept.empty()) continue;
-    const Nested<CircleArc> part = union_along_curve(subset(shapes, kept));
+    Nested<CircleArc> part = union_along_curve(subset(shapes, kept));
+    // Holes of either union that the other fills need not be crossed.
+    if (cover) {
+      part = without_held_holes(part, *cover);
+      cover.reset();
+      done = without_held_holes(done, Cover(part));
+    }
     done = united_all({&done, &part});
   }
   return done;
@@ -441,20 +486,23 @@ bool is_simple_polygon(geode::RawArray<const CircleArc> contour) {
 
 geode::Box2 loose_arc_box(geode::RawArray<const CircleArc> contour) { return padded(arcs_bounding_box(contour)); }
 
-double segment_distance(const geode::Vec2& a0, const geode::Vec2& a1, const geode::Vec2& b0, const geode::Vec2& b1) {
+bool segments_farther_than(const geode::Vec2& a0, const geode::Vec2& a1, const geode::Vec2& b0,
+                           const geode::Vec2& b1, double d) {
   const auto side = [](const geode::Vec2& p, const geode::Vec2& q, const geode::Vec2& r) {
     return cross(q - p, r - p);
   };
   const double s1 = side(a0, a1, b0), s2 = side(a0, a1, b1), s3 = side(b0, b1, a0), s4 = side(b0, b1, a1);
-  if (((s1 < 0 && s2 > 0) || (s1 > 0 && s2 < 0)) && ((s3 < 0 && s4 > 0) || (s3 > 0 && s4 < 0))) return 0;
-  const auto point_distance = [](const geode::Vec2& p, const geode::Vec2& from, const geode::Vec2& to) {
-    const geode::Vec2 d = to - from;
-    const double length2 = d.sqr_magnitude();
-    const double t = length2 > 0 ? std::clamp(dot(p - from, d) / length2, 0.0, 1.0) : 0;
-    return (from + t * d - p).magnitude();
+  if (((s1 < 0 && s2 > 0) || (s1 > 0 && s2 < 0)) && ((s3 < 0 && s4 > 0) || (s3 > 0 && s4 < 0))) return false;
+  // Squared distances: only compared.
+  const auto point_distance2 = [](const geode::Vec2& p, const geode::Vec2& from, const geode::Vec2& to) {
+    const geode::Vec2 e = to - from;
+    const double length2 = e.sqr_magnitude();
+    const double t = length2 > 0 ? std::clamp(dot(p - from, e) / length2, 0.0, 1.0) : 0;
+    return (from + t * e - p).sqr_magnitude();
   };
-  return std::min({point_distance(a0, b0, b1), point_distance(a1, b0, b1), point_distance(b0, a0, a1),
-                   point_distance(b1, a0, a1)});
+  const double d2 = d * d;
+  return point_distance2(a0, b0, b1) > d2 && point_distance2(a1, b0, b1) > d2 && point_distance2(b0, a0, a1) > d2 &&
+         point_distance2(b1, a0, a1) > d2;
 }
 
 void ShapeList::add(const Nested<CircleArc>& shape, bool is_simple) {

@@ -47,8 +47,10 @@ bool is_simple_polygon(geode::RawArray<const geode::CircleArc> contour);
 // for telling shapes that cannot meet apart.
 geode::Box2 loose_arc_box(geode::RawArray<const geode::CircleArc> contour);
 
-// The distance between the segments a0-a1 and b0-b1; 0 where they cross.
-double segment_distance(const geode::Vec2& a0, const geode::Vec2& a1, const geode::Vec2& b0, const geode::Vec2& b1);
+// Whether the segments a0-a1 and b0-b1 lie farther apart than d (d >= 0):
+// false where they cross or a coordinate is not a number.
+bool segments_farther_than(const geode::Vec2& a0, const geode::Vec2& a1, const geode::Vec2& b0,
+                           const geode::Vec2& b1, double d);
 
 // One layer of an image: the union of its shapes, drawn or cleared.
 struct ExposureLayer {
