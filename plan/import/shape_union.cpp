@@ -387,10 +387,9 @@ Nested<CircleArc> without_held_holes(const Nested<CircleArc>& region, const Cove
 // Shapes whose boxes add up to this many times the box of them all are a
 // dense fill: most of them lie wholly inside what the others cover.
 constexpr double kDenseFill = 4;
-// The first round of a dense fill's union takes this share of its shapes,
-// each round after it twice the one before, up to kRoundShare: smaller
-// rounds once the union so far buries most shapes leave more of them out.
-constexpr int kFirstRoundShare = 64;
+// Each round of a dense fill's union takes this share of its shapes: once
+// the union so far buries most shapes, smaller rounds leave more of them
+// out, but each round merges the whole union so far once more.
 constexpr int kRoundShare = 16;
 
 // A dense fill united in rounds of shapes spread over the whole fill, the
@@ -413,8 +412,8 @@ Nested<CircleArc> union_in_rounds(const ShapeList& shapes) {
   }
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return areas[a] > areas[b]; });
   Nested<CircleArc> done;
-  for (int begin = 0, size = std::max(1, n / kFirstRoundShare); begin < n;
-       begin += size, size = std::max(size, std::min(2 * size, n / kRoundShare))) {
+  const int size = std::max(1, n / kRoundShare);
+  for (int begin = 0; begin < n; begin += size) {
     const int end = std::min(n, begin + size);
     std::optional<Cover> cover;
     if (!done.empty()) cover.emplace(done);
