@@ -173,19 +173,22 @@ class Cover {
   // chords, and a ray to +x meets a chord exactly when the chord's heights
   // span the centre's and its box lies right of it: no rounding decides.
   bool holds(const geode::Box2& box) const {
-    return tree_ && !box.empty() && !box_meets(**tree_, box) && winding_away_from_arcs(box.center()) > 0;
+    return tree_ && !box.empty() && !box_meets(**tree_, box) && chord_winding(box.center()) > 0;
   }
 
   // Whether the box meets no arc's box and its centre lies outside the area.
   bool clear_of(const geode::Box2& box) const {
-    return !tree_ || (!box.empty() && !box_meets(**tree_, box) && winding_away_from_arcs(box.center()) == 0);
+    return !tree_ || (!box.empty() && !box_meets(**tree_, box) && chord_winding(box.center()) == 0);
   }
 
-  // The winding number about a point outside every arc's box. The ray goes
-  // to the nearest side of the area's bounds, so it passes few arcs; a
+  // The winding number of the area's chords about p: that of the area
+  // where p lies outside every arc's lens between arc and chord. The ray
+  // goes to the nearest side of the area's bounds, so it passes few arcs; a
   // counter-clockwise contour crosses it rising on the right of p, going
-  // left above it, falling on its left and going right below it.
-  int winding_away_from_arcs(const geode::Vec2& p) const {
+  // left above it, falling on its left and going right below it. For p
+  // outside every arc's box, a chord meets the ray exactly when its ends
+  // span p and its box lies beyond p: no rounding decides.
+  int chord_winding(const geode::Vec2& p) const {
     const geode::Box2 bounds = (*tree_)->box((*tree_)->root());
     if (!bounds.contains(p)) return 0;
     const double gaps[4] = {bounds.max.x - p.x, p.x - bounds.min.x, bounds.max.y - p.y, p.y - bounds.min.y};
@@ -198,10 +201,15 @@ class Cover {
         **tree_, [&](const geode::Box2& b) { return ray_may_meet(b, p, axis, up); },
         [&](int prim) {
           const geode::Vec2 &from = start(prim), &to = end(prim);
+          if ((from[other] <= p[other]) == (to[other] <= p[other])) return true;
           const geode::Box2& b = (*tree_)->prim_box(prim);
-          const bool beyond = up ? b.min[axis] > p[axis] : b.max[axis] < p[axis];
-          if ((from[other] <= p[other]) != (to[other] <= p[other]) && beyond)
-            winding += to[other] > from[other] ? rising_counts : -rising_counts;
+          bool beyond = up ? b.min[axis] > p[axis] : b.max[axis] < p[axis];
+          if (!beyond && (up ? b.max[axis] > p[axis] : b.min[axis] < p[axis])) {
+            const double t =
+                from[axis] + (p[other] - from[other]) / (to[other] - from[other]) * (to[axis] - from[axis]);
+            beyond = up ? t > p[axis] : t < p[axis];
+          }
+          if (beyond) winding += to[other] > from[other] ? rising_counts : -rising_counts;
           return true;
         });
     return winding;
@@ -251,7 +259,7 @@ class Cover {
               if (!o.apart(edge, margin)) return false;
           return true;
         });
-    return apart && winding_of_area(own.front().from) > 0;
+    return apart && chord_winding(own.front().from) > 0;
   }
 
  private:
@@ -286,7 +294,7 @@ class Cover {
     split_chords(Chord{c.from, middle, q}, out);
     split_chords(Chord{middle, c.to, q}, out);
   }
-  // Winding number of the segment from a to b about p: its crossing of a ray to +x.
+  // Winding number about p of the segment from a to b: its crossing of a ray to +x.
   static int crossing(const geode::Vec2& a, const geode::Vec2& b, const geode::Vec2& p) {
     if ((a.y <= p.y) == (b.y <= p.y)) return 0;
     const double x = a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x);
@@ -295,16 +303,6 @@ class Cover {
   static int winding(const std::vector<Chord>& chords, const geode::Vec2& p) {
     int w = 0;
     for (const Chord& c : chords) w += crossing(c.from, c.to, p);
-    return w;
-  }
-  int winding_of_area(const geode::Vec2& p) const {
-    int w = 0;
-    visit_leaves(
-        **tree_, [&](const geode::Box2& b) { return ray_may_meet(b, p); },
-        [&](int prim) {
-          w += crossing(start(prim), end(prim), p);
-          return true;
-        });
     return w;
   }
 
