@@ -407,6 +407,7 @@ Nested<CircleArc> union_in_rounds(const ShapeList& shapes) {
     order[k] = int((int64_t(k) * stride) % n);
     for (int c = k ? shapes.ends[k - 1] : 0; c < shapes.ends[k]; c++)
       areas[k] += geode::circle_arc_area(shapes.contours[c]);
+    if (!std::isfinite(areas[k])) areas[k] = 0;  // keeps the order strict
   }
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return areas[a] > areas[b]; });
   Nested<CircleArc> done;
