@@ -1,5 +1,6 @@
 // Quantization of CircleArc contours into exact contours on the grid.
 #include <cmath>
+#include <limits>
 
 #include "geode/exact/exact_circle_helpers.h"
 #include "geode/core/format.h"
@@ -121,6 +122,40 @@ class ContourQuantizer {
     return best.index >= 0 ? best.index : vertices_.add_vertex(best.vertex);
   }
 
+  // A line and a circle that meet nearly tangentially (a stroke's side and
+  // its end cap) cross far from v: about sqrt(2 r d) away for an overlap d.
+  // The curves stay within max(d, v's distance from the circle) of each other
+  // up to there, so when both are within the bound and the move is short
+  // against both pieces, the contour turns at the crossing next to the line's
+  // far end, without joins (the other crossing would add a loop).
+  int tangent_crossing(const Piece& a, const Piece& b, const Vec2i64& v) {
+    const bool line_first = vertices_.circle(a.curve).is_line();
+    const Piece &line = line_first ? a : b, &arc = line_first ? b : a;
+    const ExactCircle &l = vertices_.circle(line.curve), &c = vertices_.circle(arc.curve);
+    if (!l.is_line() || c.is_line()) return -1;
+    const double bound = double(constructed_arc_endpoint_error_bound()), r = double(c.radius);
+    const Vec2 center(c.center), u(l.direction);
+    const double overlap = r - std::abs(double(l.offset) - cross(u, center)) / magnitude(u);
+    if (overlap < 0 || overlap > bound || std::abs(magnitude(Vec2(v) - center) - r) > bound) return -1;
+    if (intersection_count(c, l) != 2) return -1;
+    const Vec2 far(line_first ? line.v0 : line.v1);
+    VertexSet::Crossing best;
+    double best_distance = std::numeric_limits<double>::infinity();
+    for (int root : {-1, 1}) {
+      const VertexSet::Crossing crossing = vertices_.find_crossing(arc.curve, line.curve, root);
+      const ExactVertex& x = crossing.index >= 0 ? vertices_.vertex(crossing.index) : crossing.vertex;
+      const double distance = sqr_magnitude(x.approximate() - far);
+      if (distance < best_distance) {
+        best_distance = distance;
+        best = crossing;
+      }
+    }
+    const ExactVertex& x = best.index >= 0 ? vertices_.vertex(best.index) : best.vertex;
+    const double reach = std::min(chord(line), chord(arc)) / 4;
+    if (sqr_magnitude(x.approximate() - Vec2(v)) > reach * reach) return -1;
+    return best.index >= 0 ? best.index : vertices_.add_vertex(best.vertex);
+  }
+
   Join join(const Piece& a, const Piece& b) {
     Join j;
     const Vec2i64 v = a.v1;
@@ -130,8 +165,8 @@ class ContourQuantizer {
       j.end = j.start = foot(a.curve, v, &unused);
       return j;
     }
-    const int crossing =
-        nearest_crossing(a.curve, b.curve, v, double(constructed_arc_endpoint_error_bound()));
+    int crossing = nearest_crossing(a.curve, b.curve, v, double(constructed_arc_endpoint_error_bound()));
+    if (crossing < 0) crossing = tangent_crossing(a, b, v);
     if (crossing >= 0) {
       j.end = j.start = crossing;
       return j;

@@ -254,5 +254,35 @@ TEST(ArrangementGraphTest, HalfedgesLeaveEveryVertexCounterClockwise) {
   EXPECT_GT(crossings, 100);
 }
 
+// Where a stroke's side line meets its cap nearly tangentially, the contour
+// turns at the crossing of the two curves, which may lie far from the grid
+// vertex: short strokes must keep their area and shape all the same.
+TEST(ArrangementGraphTest, StrokeSidesTurnOntoTheirCapsWithoutJoins) {
+  const real w = 0.3, r = w / 2;
+  int strokes = 0, joins = 0;
+  for (const real length : {1.0, 1e-2, 1e-4, 1e-5, 3e-6, 1e-6, 1e-7})
+    for (int k = 0; k < 12; k++) {
+      const Vec2 a(0.37 * k, -0.11 * k), b = a + length * polar(0.1 + 0.53 * k);
+      const Nested<CircleArc> stroke = region({corpus::bar(a, b, w)});
+      const Arrangement arrangement(stroke);
+      const Nested<CircleArc> united = arrangement.region_above(0);
+      SCOPED_TRACE(testing::Message() << "length " << length << ", stroke " << k);
+      ASSERT_EQ(united.size(), 1);
+      EXPECT_NEAR(circle_arc_area(united), corpus::kPi * r * r + w * length, 1e-9);
+      const Box2 box = bounding_box(united);
+      EXPECT_NEAR(box.sizes().x, std::abs(b.x - a.x) + w, 1e-9);
+      EXPECT_NEAR(box.sizes().y, std::abs(b.y - a.y) + w, 1e-9);
+      UpwardRounding rounding;
+      VertexSet vertices;
+      ArcContours contours;
+      vertices.quantize_circle_arcs(arrangement.quantizer, stroke, contours, false);
+      for (const ExactArc& arc : contours[0]) joins += arc.constructed;
+      strokes++;
+    }
+  // Four side-cap junctions per stroke; where the curves overlap, the
+  // contour turns at their crossing without a join.
+  EXPECT_LT(joins, 3 * strokes);
+}
+
 }  // namespace
 }  // namespace geode
