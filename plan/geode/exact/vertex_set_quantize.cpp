@@ -1,6 +1,5 @@
 // Quantization of CircleArc contours into exact contours on the grid.
 #include <cmath>
-#include <limits>
 
 #include "geode/exact/exact_circle_helpers.h"
 #include "geode/core/format.h"
@@ -31,6 +30,11 @@ Vec2i64 round_point(const Vec2& x) {
 }
 
 double chord(const Piece& p) { return magnitude(Vec2(p.v1 - p.v0)); }
+
+double distance_to_line(const ExactCircle& line, const Vec2& p) {
+  const Vec2 u(line.direction);
+  return std::abs(double(line.offset) - cross(u, p)) / magnitude(u);
+}
 
 class ContourQuantizer {
  public:
@@ -100,26 +104,28 @@ class ContourQuantizer {
     return vertices_.add_crossing(curve, *radial_line, along > 0 ? 1 : -1);
   }
 
-  // The crossing of two curves nearest to v within max_distance, or -1; the
-  // farther one is not added to the set.
+  // The root of the crossings of two different curves, not both lines, that
+  // lies on p's side: they lie mirrored about the line through the centres
+  // (root 1 on its left), or about the foot of the centre on a line (root 1
+  // along the line's direction).
+  int root_toward(int a, int b, const Vec2& p) const {
+    const ExactCircle &ca = vertices_.circle(a), &cb = vertices_.circle(b);
+    if (ca.is_line() || cb.is_line()) {
+      const ExactCircle &line = ca.is_line() ? ca : cb, &circle = ca.is_line() ? cb : ca;
+      return dot(p - Vec2(circle.center), Vec2(line.direction)) >= 0 ? 1 : -1;
+    }
+    return cross(Vec2(cb.center - ca.center), p - Vec2(ca.center)) >= 0 ? 1 : -1;
+  }
+
+  // The crossing of two curves nearest to v within max_distance, or -1;
+  // only that one is worked out.
   int nearest_crossing(int a, int b, const Vec2i64& v, double max_distance) {
     const int count = intersection_count(vertices_.circle(a), vertices_.circle(b));
-    VertexSet::Crossing best;
-    bool found = false;
-    double best_distance = max_distance * max_distance;
-    for (int root : {-1, 1}) {
-      if (count == 0 || (count == 1 && root < 0)) continue;
-      const VertexSet::Crossing crossing = vertices_.find_crossing(a, b, count == 1 ? 0 : root);
-      const ExactVertex& x = crossing.index >= 0 ? vertices_.vertex(crossing.index) : crossing.vertex;
-      const double distance = sqr_magnitude(x.approximate() - Vec2(v));
-      if (distance <= best_distance) {
-        best_distance = distance;
-        best = crossing;
-        found = true;
-      }
-    }
-    if (!found) return -1;
-    return best.index >= 0 ? best.index : vertices_.add_vertex(best.vertex);
+    if (count == 0) return -1;
+    const VertexSet::Crossing crossing = vertices_.find_crossing(a, b, count == 1 ? 0 : root_toward(a, b, Vec2(v)));
+    const ExactVertex& x = crossing.index >= 0 ? vertices_.vertex(crossing.index) : crossing.vertex;
+    if (sqr_magnitude(x.approximate() - Vec2(v)) > max_distance * max_distance) return -1;
+    return crossing.index >= 0 ? crossing.index : vertices_.add_vertex(crossing.vertex);
   }
 
   // A line and a circle that meet nearly tangentially (a stroke's side and
@@ -127,29 +133,19 @@ class ContourQuantizer {
   // The curves stay within max(d, v's distance from the circle) of each other
   // up to there, so when both are within the bound and the move is short
   // against both pieces, the contour turns at the crossing next to the line's
-  // far end, without joins (the other crossing would add a loop).
+  // far end (on its side of the centre's foot), without joins.
   int tangent_crossing(const Piece& a, const Piece& b, const Vec2i64& v) {
     const bool line_first = vertices_.circle(a.curve).is_line();
     const Piece &line = line_first ? a : b, &arc = line_first ? b : a;
     const ExactCircle &l = vertices_.circle(line.curve), &c = vertices_.circle(arc.curve);
     if (!l.is_line() || c.is_line()) return -1;
     const double bound = double(constructed_arc_endpoint_error_bound()), r = double(c.radius);
-    const Vec2 center(c.center), u(l.direction);
-    const double overlap = r - std::abs(double(l.offset) - cross(u, center)) / magnitude(u);
+    const Vec2 center(c.center);
+    const double overlap = r - distance_to_line(l, center);
     if (overlap < 0 || overlap > bound || std::abs(magnitude(Vec2(v) - center) - r) > bound) return -1;
     if (intersection_count(c, l) != 2) return -1;
-    const Vec2 far(line_first ? line.v0 : line.v1);
-    VertexSet::Crossing best;
-    double best_distance = std::numeric_limits<double>::infinity();
-    for (int root : {-1, 1}) {
-      const VertexSet::Crossing crossing = vertices_.find_crossing(arc.curve, line.curve, root);
-      const ExactVertex& x = crossing.index >= 0 ? vertices_.vertex(crossing.index) : crossing.vertex;
-      const double distance = sqr_magnitude(x.approximate() - far);
-      if (distance < best_distance) {
-        best_distance = distance;
-        best = crossing;
-      }
-    }
+    const int root = root_toward(arc.curve, line.curve, Vec2(line_first ? line.v0 : line.v1));
+    const VertexSet::Crossing best = vertices_.find_crossing(arc.curve, line.curve, root);
     const ExactVertex& x = best.index >= 0 ? vertices_.vertex(best.index) : best.vertex;
     const double reach = std::min(chord(line), chord(arc)) / 4;
     if (sqr_magnitude(x.approximate() - Vec2(v)) > reach * reach) return -1;
@@ -165,8 +161,8 @@ class ContourQuantizer {
       j.end = j.start = foot(a.curve, v, &unused);
       return j;
     }
-    int crossing = nearest_crossing(a.curve, b.curve, v, double(constructed_arc_endpoint_error_bound()));
-    if (crossing < 0) crossing = tangent_crossing(a, b, v);
+    int crossing = tangent_crossing(a, b, v);
+    if (crossing < 0) crossing = nearest_crossing(a.curve, b.curve, v, double(constructed_arc_endpoint_error_bound()));
     if (crossing >= 0) {
       j.end = j.start = crossing;
       return j;
