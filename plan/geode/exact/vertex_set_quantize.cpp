@@ -128,26 +128,35 @@ class ContourQuantizer {
     return crossing.index >= 0 ? crossing.index : vertices_.add_vertex(crossing.vertex);
   }
 
-  // A line and a circle that meet nearly tangentially (a stroke's side and
-  // its end cap) cross far from v: about sqrt(2 r d) away for an overlap d.
-  // The curves stay within max(d, v's distance from the circle) of each other
-  // up to there, so when both are within the bound and the move is short
-  // against both pieces, the contour turns at the crossing next to the line's
-  // far end (on its side of the centre's foot), without joins.
+  // Two curves that meet nearly tangentially (a stroke's side or arc and its
+  // end cap) cross far from v: about sqrt(2 r d) away for a lens of depth d
+  // between them. The curves stay within max(d, v's distance from them) of
+  // each other up to there, so when both are within the bound and the move
+  // is short against both pieces, the contour turns at a crossing without
+  // joins. Either crossing keeps the contour simple (the other side of the
+  // lens is left out); the one next to a line's far end is taken.
   int tangent_crossing(const Piece& a, const Piece& b, const Vec2i64& v) {
-    const bool line_first = vertices_.circle(a.curve).is_line();
-    const Piece &line = line_first ? a : b, &arc = line_first ? b : a;
-    const ExactCircle &l = vertices_.circle(line.curve), &c = vertices_.circle(arc.curve);
-    if (!l.is_line() || c.is_line()) return -1;
-    const double bound = double(constructed_arc_endpoint_error_bound()), r = double(c.radius);
-    const Vec2 center(c.center);
-    const double overlap = r - distance_to_line(l, center);
-    if (overlap < 0 || overlap > bound || std::abs(magnitude(Vec2(v) - center) - r) > bound) return -1;
-    if (intersection_count(c, l) != 2) return -1;
-    const int root = root_toward(arc.curve, line.curve, Vec2(line_first ? line.v0 : line.v1));
-    const VertexSet::Crossing best = vertices_.find_crossing(arc.curve, line.curve, root);
+    const ExactCircle &ca = vertices_.circle(a.curve), &cb = vertices_.circle(b.curve);
+    if (ca.is_line() && cb.is_line()) return -1;
+    const double bound = double(constructed_arc_endpoint_error_bound());
+    const auto off_curve = [&](const ExactCircle& c) {
+      if (c.is_line()) return distance_to_line(c, Vec2(v));
+      return std::abs(magnitude(Vec2(v) - Vec2(c.center)) - double(c.radius));
+    };
+    double depth;
+    if (ca.is_line() || cb.is_line()) {
+      const ExactCircle &l = ca.is_line() ? ca : cb, &c = ca.is_line() ? cb : ca;
+      depth = double(c.radius) - distance_to_line(l, Vec2(c.center));
+    } else {
+      const double d = magnitude(Vec2(cb.center - ca.center)), ra = double(ca.radius), rb = double(cb.radius);
+      depth = std::min(d - std::abs(ra - rb), ra + rb - d);
+    }
+    if (depth < 0 || depth > bound || off_curve(ca) > bound || off_curve(cb) > bound) return -1;
+    if (intersection_count(ca, cb) != 2) return -1;
+    const Vec2 toward(cb.is_line() ? b.v1 : a.v0);
+    const VertexSet::Crossing best = vertices_.find_crossing(a.curve, b.curve, root_toward(a.curve, b.curve, toward));
     const ExactVertex& x = best.index >= 0 ? vertices_.vertex(best.index) : best.vertex;
-    const double reach = std::min(chord(line), chord(arc)) / 4;
+    const double reach = std::min(chord(a), chord(b)) / 4;
     if (sqr_magnitude(x.approximate() - Vec2(v)) > reach * reach) return -1;
     return best.index >= 0 ? best.index : vertices_.add_vertex(best.vertex);
   }

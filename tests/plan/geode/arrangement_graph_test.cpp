@@ -254,9 +254,9 @@ TEST(ArrangementGraphTest, HalfedgesLeaveEveryVertexCounterClockwise) {
   EXPECT_GT(crossings, 100);
 }
 
-// Where a stroke's side line meets its cap nearly tangentially, the contour
-// turns at the crossing of the two curves, which may lie far from the grid
-// vertex: short strokes must keep their area and shape all the same.
+// Where a stroke's side line or arc meets its cap nearly tangentially, the
+// contour turns at the crossing of the two curves, which may lie far from the
+// grid vertex: short strokes must keep their area and shape all the same.
 TEST(ArrangementGraphTest, StrokeSidesTurnOntoTheirCapsWithoutJoins) {
   const real w = 0.3, r = w / 2;
   int long_strokes = 0, joins = 0;
@@ -283,6 +283,35 @@ TEST(ArrangementGraphTest, StrokeSidesTurnOntoTheirCapsWithoutJoins) {
   // Four side-cap junctions per stroke, where the curves overlap (about
   // half of them) the contour turns at their crossing without a join.
   EXPECT_LT(joins, 3 * long_strokes) << joins;
+
+  // Curved strokes: bands along arcs of radius `radius` through `angle`.
+  int bands = 0;
+  joins = 0;
+  for (const real radius : {0.5, 2.0, 20.0})
+    for (int k = 0; k < 12; k++) {
+      const real angle = 0.2 + 0.45 * k, start = 0.3 * k;
+      const Vec2 c(0.1 * k, 0.2 * k);
+      const auto at = [&](real rho, real theta) { return c + rho * polar(theta); };
+      const real outer = radius + w / 2, inner = radius - w / 2, q = std::tan(angle / 4);
+      const Nested<CircleArc> stroke = region({{CircleArc(at(outer, start), q), CircleArc(at(outer, start + angle), 1),
+                                                CircleArc(at(inner, start + angle), -q), CircleArc(at(inner, start), 1)}});
+      const Arrangement arrangement(stroke);
+      const Nested<CircleArc> united = arrangement.region_above(0);
+      SCOPED_TRACE(testing::Message() << "radius " << radius << ", band " << k);
+      ASSERT_EQ(united.size(), 1);
+      // Rounding moves the outline by a grid unit or two.
+      const real perimeter = 2 * angle * radius + 2 * corpus::kPi * r;
+      EXPECT_NEAR(circle_arc_area(united), corpus::kPi * r * r + angle * radius * w,
+                  2 * perimeter * arrangement.quantizer.inverse_scale);
+      UpwardRounding rounding;
+      VertexSet vertices;
+      ArcContours contours;
+      vertices.quantize_circle_arcs(arrangement.quantizer, stroke, contours, false);
+      for (const ExactArc& arc : contours[0]) joins += arc.constructed;
+      bands++;
+    }
+  // Two circles that miss each other take two joins, one to each foot.
+  EXPECT_LT(joins, 6 * bands) << joins;
 }
 
 // Arcs that meet at an angle meet at the crossing of their curves next to
