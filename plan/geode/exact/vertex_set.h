@@ -23,8 +23,9 @@ struct ExactVertex {
 };
 
 // The largest distance between a grid vertex of a quantized contour and the
-// exact point where its arcs meet; the joins (constructed arcs) are shorter.
-// In grid units.
+// exact point where its arcs meet, unless they meet nearly tangentially (then
+// the curves stay within it of each other up to that point); the joins
+// (constructed arcs) are shorter. In grid units.
 constexpr long long kConstructedArcEndpointErrorBound = 4;
 inline long long constructed_arc_endpoint_error_bound() { return kConstructedArcEndpointErrorBound; }
 
@@ -79,8 +80,9 @@ class VertexSet {
   // open or closed: every vertex is rounded to the grid, every arc becomes an
   // arc of a grid circle (integer centre and radius, within a grid unit of
   // the arc) or a straight segment between grid points, and consecutive arcs
-  // meet at the crossing of their curves next to the grid vertex, or through
-  // constructed joins to the grid vertex. Arcs shorter than a few grid units
+  // meet at the crossing of their curves next to the grid vertex (further off
+  // for curves that touch nearly tangentially, but within a quarter of either
+  // arc), or through constructed joins to the grid vertex. Arcs shorter than a few grid units
   // become straight; nearly straight arcs become lines. Throws ValueError for
   // a non-finite point or bulge.
   void quantize_circle_arcs(const Quantizer<real, 2>& quantizer, const Nested<CircleArc>& arcs,

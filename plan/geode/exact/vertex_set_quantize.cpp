@@ -134,7 +134,8 @@ class ContourQuantizer {
   // each other up to there, so when both are within the bound and the move
   // is short against both pieces, the contour turns at a crossing without
   // joins. Either crossing keeps the contour simple (the other side of the
-  // lens is left out); the one next to a line's far end is taken.
+  // lens is left out); the one toward a line's far end, or else toward the
+  // first piece's start, is taken.
   int tangent_crossing(const Piece& a, const Piece& b, const Vec2i64& v) {
     const ExactCircle &ca = vertices_.circle(a.curve), &cb = vertices_.circle(b.curve);
     if (ca.is_line() && cb.is_line()) return -1;
