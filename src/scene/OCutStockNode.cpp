@@ -183,41 +183,27 @@ void OCutStockNode::renderOpacityPass(const OSceneOptions& options) {
   renderCutDepth(options);
   // Uncut, the stock is its box: the million-vertex grid would cost a
   // software renderer most of a second per frame for the same picture.
-  if (!m_hasCuts) {
-    renderUncutBox(options);
+  if (!m_hasCuts && isStockOpaque()) {
+    OStockNode::renderOpacityPass(options);
     return;
   }
-  loadHeightmapProgram(false);
+  if (m_hasCuts) loadHeightmapProgram(false);
   if (!hasValidSize()) return;
+  // Translucent, so that a model previewed inside the stock shows through it.
   if (!isStockOpaque()) {
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glBlendEquation(GL_FUNC_ADD);
   }
-  if (m_program && m_program->bind()) {
+  if (!m_hasCuts) {
+    meshData().draw(modelViewMatrix(), projectionMatrix(), options, materialKind(), float(stockOpacity()));
+  } else if (m_program && m_program->bind()) {
     setHeightmapUniforms(options);
     m_grid.draw(GL_TRIANGLE_STRIP);
     glBindTexture(GL_TEXTURE_2D, 0);
     m_program->release();
   }
-  glDisable(GL_BLEND);
-  glDepthMask(GL_TRUE);
-}
-
-// Translucent as the cut surface would be, so that a model previewed inside
-// the stock shows through it.
-void OCutStockNode::renderUncutBox(const OSceneOptions& options) {
-  if (isStockOpaque()) {
-    OStockNode::renderOpacityPass(options);
-    return;
-  }
-  if (!hasValidSize()) return;
-  glEnable(GL_BLEND);
-  glDepthMask(GL_FALSE);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glBlendEquation(GL_FUNC_ADD);
-  meshData().draw(modelViewMatrix(), projectionMatrix(), options, materialKind(), float(stockOpacity()));
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
 }

@@ -54,8 +54,6 @@ private:
   void loadHeightmapProgram(bool firstTime);
   void createFramebuffer();
   void buildHeightmapGrid();
-  // The stock's box while nothing is cut, blended while not opaque.
-  void renderUncutBox(const OSceneOptions& options);
   void setHeightmapUniforms(const OSceneOptions& options);
 
   std::unique_ptr<QOpenGLFramebufferObject> m_framebuffer;
