@@ -15,7 +15,7 @@ Rectangle {
     property var network: typeof networkManager !== "undefined" ? networkManager : null
     property var settings: typeof Settings !== "undefined" ? Settings : null
 
-    property string status: "Version Unkown"
+    property string status: "Version Unknown"
     property bool isUpdateAvailable: false
     property string lastResult: ""
 

@@ -75,7 +75,7 @@ Item {
         function initTestCase() {
             compare(versionWindow.lastDisplayStatus, "Version Unknown")
             compare(versionWindow.isUpdateAvailable, false)
-            compare(find(download, "downloadStatus").text, "Version Unkown")
+            compare(find(download, "downloadStatus").text, "Version Unknown")
             verify(!find(download, "downloadAppimageButton").enabled)
             compare(card.isUpdateAvailable, false)
         }
