@@ -47,7 +47,7 @@ bool TriMesh::is_live(VertexHandle v) const {
 }
 
 bool TriMesh::is_live(HalfedgeHandle h) const {
-  const auto& s = status(edge_handle(h));
+  const auto& s = status(h);
   return !s.deleted() && !s.hidden();
 }
 

@@ -43,9 +43,7 @@ struct MeshTraits : OpenMesh::DefaultTraits {
   typedef OVec<double, 2> TexCoord2D;
 
   VertexAttributes(OpenMesh::Attributes::Status);
-  // No halfedge flags: a halfedge is deleted or hidden with its edge, and
-  // their array would be an eighth of a large mesh's memory.
-  HalfedgeAttributes(OpenMesh::Attributes::PrevHalfedge);
+  HalfedgeAttributes(OpenMesh::Attributes::Status | OpenMesh::Attributes::PrevHalfedge);
   EdgeAttributes(OpenMesh::Attributes::Status);
   FaceAttributes(OpenMesh::Attributes::Status);
 };

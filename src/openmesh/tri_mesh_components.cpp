@@ -196,7 +196,7 @@ std::vector<std::vector<TriMesh::HalfedgeHandle>> TriMesh::boundary_loops() cons
   std::vector<bool> found(n_halfedges(), false);
   for (int i = 0; i < int(n_halfedges()); i++) {
     const HalfedgeHandle h(i);
-    if (found[i] || status(edge_handle(h)).deleted() || face_handle(h).is_valid())
+    if (found[i] || status(edge_handle(h)).deleted() || status(h).deleted() || face_handle(h).is_valid())
       continue;
     loops.push_back(boundary_loop(h));
     for (const HalfedgeHandle g : loops.back()) found[g.idx()] = true;

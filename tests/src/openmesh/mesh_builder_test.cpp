@@ -68,6 +68,7 @@ void expect_same_mesh(const TriMesh& got, const TriMesh& want) {
     EXPECT_EQ(got.face_handle(h), want.face_handle(h)) << "halfedge " << i;
     EXPECT_EQ(got.next_halfedge_handle(h), want.next_halfedge_handle(h)) << "halfedge " << i;
     EXPECT_EQ(got.prev_halfedge_handle(h), want.prev_halfedge_handle(h)) << "halfedge " << i;
+    EXPECT_EQ(got.status(h).bits(), 0u) << "halfedge " << i;
   }
   for (int e = 0; e < int(got.n_edges()); e++) EXPECT_EQ(got.status(TriMesh::EdgeHandle(e)).bits(), 0u) << e;
   for (int f = 0; f < int(got.n_faces()); f++) {

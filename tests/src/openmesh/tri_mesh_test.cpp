@@ -48,9 +48,8 @@ TEST(TriMeshTest, EmptyMeshHasEmptyBoxNoElementsAndNullPositionView) {
   EXPECT_EQ(mesh.elements().size(), 0);
   EXPECT_EQ(mesh.X().size(), 0);
   EXPECT_EQ(mesh.X().data(), nullptr);
-  EXPECT_TRUE(mesh.has_vertex_status() && mesh.has_edge_status() && mesh.has_face_status());
-  // A halfedge's flags are its edge's.
-  EXPECT_FALSE(mesh.has_halfedge_status());
+  EXPECT_TRUE(mesh.has_vertex_status() && mesh.has_halfedge_status() && mesh.has_edge_status() &&
+              mesh.has_face_status());
 }
 
 TEST(TriMeshTest, BoxOfOneVertexIsThatVertex) {
