@@ -51,8 +51,12 @@ void OSTLNode::scaleModel(double s) {
 }
 
 void OSTLNode::rotateModel(double s, double x, double y, double z) {
+  if (OMeshModel* model = pickMesh()) rotate(*model, s, x, y, z);
+}
+
+void OSTLNode::rotate(OMeshModel& model, double s, double x, double y, double z) {
   const auto rotation = geode::Rotation<geode::Vec3>::from_quaternion(geode::Vector<double, 4>(s, x, y, z));
-  if (OMeshModel* model = pickMesh()) model->transform(geode::Frame3(rotation));
+  model.transform(geode::Frame3(rotation));
 }
 
 void OSTLNode::moveModelTo(const geode::Vec3& p) {

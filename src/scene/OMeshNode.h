@@ -55,6 +55,8 @@ public:
   // A quaternion (scalar first), normalised; a zero one keeps the
   // orientation. Then the lower corner to the origin.
   void rotateModel(double s, double x, double y, double z);
+  // The same for a model of no node's.
+  static void rotate(OMeshModel& model, double s, double x, double y, double z);
   void moveModelTo(const geode::Vec3& p);
   // Hands the model over; the node then has no pick mesh. Null when taken.
   std::unique_ptr<OMeshModel> takeModel();

@@ -169,9 +169,13 @@ void OPlanPreviews::onPlanAdded(OPlan* plan) {
       });
     };
   };
-  // Changes of the model wait while it is being read.
+  // Changes of the model wait while it is being read or changed.
   const auto laterForModel = [this, later](std::function<void(OPlan*)> step) {
     return later([this, step](OPlan* p) { afterModelRead(p, step); });
+  };
+  // Scales and rotations join a change in work.
+  const auto laterForChange = [this, later](std::function<void(OPlan*)> step) {
+    return later([this, step](OPlan* p) { afterModelRead(p, step, true); });
   };
   Connections& connections = m_planConnections[plan];
   connections = {
@@ -184,8 +188,8 @@ void OPlanPreviews::onPlanAdded(OPlan* plan) {
       connect(plan, &OPlan::workplanAboutToBeRemoved, this,
               [this](OPlan*, OWorkplan* workplan) { dropWorkplan(workplan); }, Qt::DirectConnection),
       connect(plan, &OPlan::scaleChanged, this,
-              [laterForModel, this](OPlan*, double scale) {
-                laterForModel([this, scale](OPlan* p) { onScaleChanged(p, scale); })();
+              [laterForChange, this](OPlan*, double scale) {
+                laterForChange([this, scale](OPlan* p) { onScaleChanged(p, scale); })();
               },
               Qt::DirectConnection),
       connect(plan, &OPlan::modelOffsetChanged, this, laterForModel([this](OPlan* p) { onModelOffsetChanged(p); }),
@@ -195,8 +199,8 @@ void OPlanPreviews::onPlanAdded(OPlan* plan) {
       connect(plan, &OPlan::opacityChanged, this, laterForModel([this](OPlan* p) { onOpacityChanged(p); }),
               Qt::DirectConnection),
       connect(plan, &OPlan::stlRotated, this,
-              [laterForModel, this](OPlan*, QQuaternion rotation, float) {
-                laterForModel([this, rotation](OPlan* p) { onStlRotated(p, rotation); })();
+              [laterForChange, this](OPlan*, QQuaternion rotation, float) {
+                laterForChange([this, rotation](OPlan* p) { onStlRotated(p, rotation); })();
               },
               Qt::DirectConnection),
       // Queued: the plan may answer with signals of its own.
@@ -412,19 +416,73 @@ void OPlanPreviews::takeReadModels() {
     ModelLoad done = std::move(*load);
     m_modelLoads.erase(load);
     if (!done.plan) continue;
-    showStlPreview(done.plan, std::move(read.model), std::move(read.geometry), read.fit, done.room);
+    if (done.change) replaceStlEntry(done.plan, std::move(read.model), std::move(read.geometry));
+    else showStlPreview(done.plan, std::move(read.model), std::move(read.geometry), read.fit, done.room);
     for (const auto& step : done.waiting) step();
   }
 }
 
-void OPlanPreviews::afterModelRead(OPlan* plan, const std::function<void(OPlan*)>& step) {
+void OPlanPreviews::changeModel(OPlan* plan, std::function<void(OMeshModel&)> change) {
+  if (const auto load = m_modelLoads.find(plan); load != m_modelLoads.end()) {
+    if (load->change) {
+      std::lock_guard<std::mutex> lock(m_rebuildMutex);
+      if (!load->change->finished) {
+        load->change->steps.push_back(std::move(change));
+        return;
+      }
+    }
+    // Handed over already: changed again once shown.
+    load->waiting.push_back([this, guarded = load->plan, change] {
+      if (guarded) changeModel(guarded, change);
+    });
+    return;
+  }
+  const std::shared_ptr<OSTLNode> node = m_stlPreviews.value(plan);
+  if (!node) return;
+  // The old node is drawn meanwhile, without its model.
+  auto work = std::make_shared<ModelChange>();
+  work->model = node->takeModel();
+  if (!work->model) return;
+  work->steps.push_back(std::move(change));
+  const quint64 read = ++m_modelReads;
+  m_modelLoads.insert(plan, ModelLoad{read, plan, stockRoom(plan), {}, work});
+  QThread* const home = thread();
+  // As for a read: shows ThreadSanitizer the pool's hand-off.
+  static std::mutex handOff;
+  const std::lock_guard<std::mutex> handing(handOff);
+  m_modelReaders.start([this, plan, read, home, work] {
+    { const std::lock_guard<std::mutex> handed(handOff); }
+    std::shared_ptr<ORenderGeometryWithNormals> geometry;
+    for (;;) {
+      std::vector<std::function<void(OMeshModel&)>> steps;
+      {
+        std::lock_guard<std::mutex> lock(m_rebuildMutex);
+        // The copy drawn is of the latest change; one made before a later
+        // change came is dropped.
+        work->finished = geometry && work->steps.empty();
+        if (work->finished) break;
+        steps.swap(work->steps);
+      }
+      for (const auto& step : steps) step(*work->model);
+      geometry = OMeshNode::meshGeometry(*work->model);
+    }
+    geometry->moveToThread(home);
+    {
+      std::lock_guard<std::mutex> lock(m_rebuildMutex);
+      m_readModels.push_back(ReadModel{plan, read, std::move(work->model), std::move(geometry), 0});
+    }
+    emit syncRequested();
+  });
+}
+
+void OPlanPreviews::afterModelRead(OPlan* plan, const std::function<void(OPlan*)>& step, bool joinsChange) {
   const auto load = m_modelLoads.find(plan);
-  if (load == m_modelLoads.end()) {
+  if (load == m_modelLoads.end() || (joinsChange && load->change)) {
     step(plan);
     return;
   }
-  load->waiting.push_back([guarded = load->plan, step] {
-    if (guarded) step(guarded);
+  load->waiting.push_back([this, guarded = load->plan, step, joinsChange] {
+    if (guarded) afterModelRead(guarded, step, joinsChange);
   });
 }
 
@@ -461,38 +519,37 @@ void OPlanPreviews::showStlPreview(OPlan* plan, std::unique_ptr<OMeshModel> mode
   giveDefaultScale(plan);
 }
 
-bool OPlanPreviews::rebuildStlEntry(OPlan* plan, const std::function<void(OSTLNode&)>& change) {
+void OPlanPreviews::replaceStlEntry(OPlan* plan, std::unique_ptr<OMeshModel> model,
+                                    std::shared_ptr<ORenderGeometryWithNormals> geometry) {
   const auto entry = m_stlPreviews.find(plan);
-  if (entry == m_stlPreviews.end()) return false;
+  if (entry == m_stlPreviews.end()) return;
   if (plan->stlPreviewDetached) plan->stlPreviewDetached = false;
   else m_yBed->removeChild(entry.value());
-  // An unchanged model is drawn as it was, without another copy.
-  auto node = std::make_shared<OSTLNode>(entry.value()->takeModel(), kStlMaterial, stlPreviewName(),
-                                         change ? nullptr : entry.value()->geometry());
+  auto node = std::make_shared<OSTLNode>(std::move(model), kStlMaterial, stlPreviewName(), std::move(geometry));
   m_currentStlPreview = node;
   m_currentStlPlan = plan;
-  if (change) change(*node);
   entry.value() = node;
   m_yBed->addChild(node);
-  return true;
 }
 
 void OPlanPreviews::onScaleChanged(OPlan* plan, double scale) {
   setStockTranslucent(true);
+  if (!m_stlPreviews.contains(plan)) return;
+  // The model keeps its earlier scaling, changed or in work.
   const double ratio = scale / m_stlScale;
   const double stockHeight = plan->parentStock() ? plan->parentStock()->size().z : 0;
-  if (!rebuildStlEntry(plan, [ratio, stockHeight](OSTLNode& node) {
-        node.scaleModel(ratio);
-        node.updateModelSize();
-        node.moveModelTo(geode::Vec3(0, 0, stockHeight - node.modelSize().z));
-      }))
-    return;
   m_stlScale = scale;
+  changeModel(plan, [ratio, stockHeight](OMeshModel& model) {
+    model.scale(ratio);
+    model.moveMinCornerTo(geode::Vec3(0, 0, stockHeight - model.sizeZ()));
+  });
 }
 
 void OPlanPreviews::onModelOffsetChanged(OPlan* plan) {
   setStockTranslucent(true);
-  rebuildStlEntry(plan);
+  // Only moved: drawn as it was, without another copy.
+  if (const std::shared_ptr<OSTLNode> node = m_stlPreviews.value(plan))
+    replaceStlEntry(plan, node->takeModel(), node->geometry());
 }
 
 void OPlanPreviews::onMaterialChanged(OPlan* plan) {
@@ -519,11 +576,14 @@ void OPlanPreviews::onOpacityChanged(OPlan* plan) {
 
 void OPlanPreviews::onStlRotated(OPlan* plan, const QQuaternion& rotation) {
   setStockTranslucent(true);
-  rebuildStlEntry(plan, [&rotation](OSTLNode& node) {
-    node.rotateModel(rotation.scalar(), rotation.x(), rotation.y(), rotation.z());
+  changeModel(plan, [rotation](OMeshModel& model) {
+    OSTLNode::rotate(model, rotation.scalar(), rotation.x(), rotation.y(), rotation.z());
   });
+  afterModelRead(plan, [this](OPlan* p) { fitRotatedModel(p); });
+}
+
+void OPlanPreviews::fitRotatedModel(OPlan* plan) {
   if (!m_currentStlPreview) return;
-  m_currentStlPreview->updateModelSize();
   m_stlAvailable = stockRoom(plan);
   if (m_STLhasCustomScale) return;
   const double fit = fitFactor(m_stlAvailable, m_currentStlPreview->modelSize());

@@ -14,7 +14,10 @@
 // next sync, which it asks for. The models of STL plans are read, fitted to
 // the stock and copied into what the view draws on a pool of their own too:
 // a read model is shown at the next sync, and the plan's model changes that
-// arrive meanwhile wait for it.
+// arrive meanwhile wait for it. A scale or rotation of a shown model is
+// worked on the same pool, the old model drawn until the new one is shown;
+// scales and rotations that come meanwhile join that work, other changes
+// wait for it.
 #pragma once
 
 #include <QHash>
@@ -71,11 +74,11 @@ public:
   ODynamicNodeManager& markerNodes() { return m_markerNodes; }
   // Toolpath previews built so far, for inspection.
   int previewsBuilt() const { return m_previewsBuilt; }
-  // Any thread, as of the last sync: models still being read, and models of
-  // STL plans in the view.
+  // Any thread, as of the last sync: models still being read or changed,
+  // and models of STL plans in the view.
   int modelsLoading() const { return m_modelsLoading.load(); }
   int shownModels() const { return m_shownModels.load(); }
-  // The pool that reads the models, for tests that hold its reads back.
+  // The pool that reads and changes the models, for tests that hold it back.
   QThreadPool& modelReaders() { return m_modelReaders; }
 
   bool STLhasCustomScale() const { return m_STLhasCustomScale; }
@@ -121,15 +124,24 @@ private:
   // Starts reading the plan's model when its file is an STL file; false
   // when it is not.
   bool loadStlPreview(OPlan* plan);
-  // Shows the models read since the last sync and runs what waited for them.
+  // Shows the models read or changed since the last sync and runs what
+  // waited for them.
   void takeReadModels();
   void showStlPreview(OPlan* plan, std::unique_ptr<OMeshModel> model,
                       std::shared_ptr<ORenderGeometryWithNormals> geometry, double fit, const geode::Vec3& room);
-  // Runs the step now, or once the plan's model is shown while it is read.
-  void afterModelRead(OPlan* plan, const std::function<void(OPlan*)>& step);
-  // Replaces the plan's entry by a new node over the old node's model; the
-  // change runs before the new node is attached. False without an entry.
-  bool rebuildStlEntry(OPlan* plan, const std::function<void(OSTLNode&)>& change = {});
+  // Runs the step now, or once the plan's model is shown while it is read
+  // or changed (then asks again: the steps before may start a change); a
+  // step that joins runs at once while the model is changed.
+  void afterModelRead(OPlan* plan, const std::function<void(OPlan*)>& step, bool joinsChange = false);
+  // Changes the plan's shown model on the pool, joining a change in work;
+  // nothing without an entry. The new node replaces the entry once ready.
+  void changeModel(OPlan* plan, std::function<void(OMeshModel&)> change);
+  // Replaces the plan's entry by a new node over the model, drawn from the
+  // geometry when given. Nothing without an entry.
+  void replaceStlEntry(OPlan* plan, std::unique_ptr<OMeshModel> model,
+                       std::shared_ptr<ORenderGeometryWithNormals> geometry);
+  // The rotated model's fit, once it is shown.
+  void fitRotatedModel(OPlan* plan);
   geode::Vec3 stockRoom(OPlan* plan) const;
   // The scale that fits a model of this size into the room.
   static double fitFactor(const geode::Vec3& room, const geode::Vec3& model);
@@ -166,18 +178,28 @@ private:
   ODynamicNodeManager m_markerNodes;
   QThreadPool m_simulations;
 
-  // A model being read, by plan (render thread): the read's number, the
-  // stock room it is fitted to, and the steps that wait for it.
+  // A shown model being changed: the model taken from its node and the
+  // changes not yet applied, under m_rebuildMutex; once the pool has handed
+  // the result over, finished is set and nothing joins any more.
+  struct ModelChange {
+    std::unique_ptr<OMeshModel> model;
+    std::vector<std::function<void(OMeshModel&)>> steps;
+    bool finished = false;
+  };
+  // A model being read or changed, by plan (render thread): the work's
+  // number, the stock room it is fitted to, the steps that wait for it, and
+  // the change (null for a read).
   struct ModelLoad {
     quint64 read = 0;
     QPointer<OPlan> plan;
     geode::Vec3 room;
     std::vector<std::function<void()>> waiting;
+    std::shared_ptr<ModelChange> change;
   };
   QHash<OPlan*, ModelLoad> m_modelLoads;
   quint64 m_modelReads = 0;
   bool m_loadingReported = false;
-  // Read and fitted models for the next sync, under m_rebuildMutex.
+  // Read and fitted or changed models for the next sync, under m_rebuildMutex.
   struct ReadModel {
     OPlan* plan;
     quint64 read;

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <QImage>
+#include <QQuaternion>
 #include <QQuickWindow>
 #include <QSemaphore>
 #include <QThreadPool>
@@ -352,6 +354,120 @@ TEST_F(PlanPreviewsTest, ChangesThatComeWhileTheModelIsReadApplyOnceItIsShown) {
   EXPECT_TRUE(stockNode().isStockOpaque());
 }
 
+// The extent of what a node draws, from its copy of the mesh.
+Vec3 drawnSize(const OSTLNode& node) {
+  geode::Box3 box;
+  for (const qvd::OVertexWithNormal& v : node.geometry()->vertices())
+    box.enlarge(Vec3(v.position[0], v.position[1], v.position[2]));
+  return box.max - box.min;
+}
+
+// A scale or rotation of a shown model is worked beside the frames: the old
+// model is drawn until the changed one is ready, and changes that come
+// meanwhile join the work, so that only the last is shown.
+TEST_F(PlanPreviewsTest, ScalesAndTurnsOfAShownModelAreShownOnceReadyAndEndAtTheLast) {
+  struct Case {
+    const char* name;
+    bool quarterTurn;  // about Z, before the scales
+    std::vector<double> scales;
+    Vec3 size;
+  };
+  // The box is shown at its fit 0.5: 20 x 15 x 10 in the 100 x 80 x 10 stock.
+  const Case kCases[] = {
+      {"one scale", false, {0.25}, Vec3(10, 7.5, 5)},
+      {"three scales, the last counts", false, {1.0, 0.4, 0.25}, Vec3(10, 7.5, 5)},
+      {"away and back to the fit", false, {0.25, 0.5}, Vec3(20, 15, 10)},
+      // Turned, the model still fits: the fit is 1.
+      {"a quarter turn", true, {}, Vec3(15, 20, 10)},
+      {"a quarter turn and a scale", true, {0.25}, Vec3(7.5, 10, 5)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    OPlan* plan = addStlPlan(stlFile("model.stl", Vec3(40, 30, 20)));
+    ASSERT_TRUE(modelsRead());
+    ASSERT_EQ(previews().stlPreviews().size(), 1);
+    // Raw pointers: a node must die on the render thread, never here.
+    const OSTLNode* old = previews().currentStlPreview().get();
+    const ORenderGeometryWithNormals* oldDrawn = old->geometry().get();
+    const Vec3 oldSize = old->modelSize();
+    // The current model's size at the end of each sync.
+    std::mutex mutex;
+    std::vector<Vec3> sizes;
+    const QMetaObject::Connection recording = QObject::connect(
+        &window, &QQuickWindow::afterSynchronizing, &window,
+        [&] {
+          std::lock_guard<std::mutex> lock(mutex);
+          if (const auto& current = previews().currentStlPreview()) sizes.push_back(current->modelSize());
+        },
+        Qt::DirectConnection);
+    HeldReads held(previews().modelReaders());
+    // Each at a sync of its own.
+    if (c.quarterTurn) {
+      emit plan->stlRotated(plan, QQuaternion::fromAxisAndAngle(0, 0, 1, 90), 1);
+      ASSERT_TRUE(nextFrame());
+    }
+    for (const double scale : c.scales) {
+      emit plan->scaleChanged(plan, scale);
+      ASSERT_TRUE(nextFrame());
+    }
+    EXPECT_EQ(previews().modelsLoading(), 1);
+    EXPECT_EQ(previews().currentStlPreview().get(), old);
+    EXPECT_EQ(previews().currentStlPreview()->geometry().get(), oldDrawn);
+    EXPECT_EQ(bedChildren("STL-Preview"), 1);
+    held.release();
+    const bool changed = modelsRead();
+    QObject::disconnect(recording);
+    // A sync that began before the disconnection has ended.
+    ASSERT_TRUE(nextFrame());
+    ASSERT_TRUE(changed);
+    const OSTLNode& node = *previews().currentStlPreview();
+    EXPECT_NE(node.geometry().get(), oldDrawn);
+    EXPECT_EQ(bedChildren("STL-Preview"), 1);
+    for (const Vec3& size : {node.modelSize(), node.pickMesh()->bounds().max - node.pickMesh()->bounds().min,
+                             drawnSize(node)}) {
+      EXPECT_NEAR(size.x, c.size.x, 1e-5);
+      EXPECT_NEAR(size.y, c.size.y, 1e-5);
+      EXPECT_NEAR(size.z, c.size.z, 1e-5);
+    }
+    // Top at the stock's top.
+    EXPECT_NEAR(node.pickMesh()->bounds().max.z, 10, 1e-9);
+    EXPECT_EQ(node.geometry()->vertexCount(), 36);
+    // Scales alone show no model between the old and the last.
+    if (!c.quarterTurn) {
+      for (const Vec3& size : sizes) EXPECT_TRUE(size == oldSize || (size - c.size).magnitude() < 1e-9) << size;
+    }
+    document.removePlan(plan);
+    ASSERT_TRUE(nextFrame());
+  }
+}
+
+// What the window shows: the old model while the change is worked, the
+// changed one after, and the first again when scaled back.
+TEST_F(PlanPreviewsTest, AScaleChangeReachesThePictureOnceTheChangedModelIsReady) {
+  machine.ctx->setStock(nullptr);
+  OPlan* plan = addStlPlan(stlFile("model.stl", Vec3(40, 30, 20)));
+  ASSERT_TRUE(modelsRead());
+  const QImage before = window.grabWindow();
+  before.save(QStringLiteral("model_before.png"));
+  ASSERT_FALSE(before.isNull());
+  {
+    HeldReads held(previews().modelReaders());
+    emit plan->scaleChanged(plan, 0.25);
+    ASSERT_TRUE(nextFrame());
+    EXPECT_EQ(window.grabWindow(), before);
+  }
+  ASSERT_TRUE(modelsRead());
+  const QImage smaller = window.grabWindow();
+  smaller.save(QStringLiteral("scaled_model.png"));
+  int changedPixels = 0;
+  for (int y = 0; y < before.height(); y++)
+    for (int x = 0; x < before.width(); x++) changedPixels += smaller.pixel(x, y) != before.pixel(x, y);
+  EXPECT_GT(changedPixels, 20);
+  emit plan->scaleChanged(plan, 0.5);
+  ASSERT_TRUE(modelsRead());
+  EXPECT_EQ(window.grabWindow(), before);
+}
+
 TEST_F(PlanPreviewsTest, APlanRemovedWhileItsModelIsReadLeavesNothing) {
   HeldReads held(previews().modelReaders());
   OPlan* plan = addStlPlan(stlFile("model.stl", Vec3(40, 30, 20)));
@@ -421,9 +537,9 @@ TEST_F(PlanPreviewsTest, AnOpacityChangeTakesEveryModelOutAndShowsTheStockOpaque
   EXPECT_TRUE(stockNode().isStockOpaque());
   EXPECT_EQ(stockNode().stockOpacity(), 1.0);
   EXPECT_TRUE(first->stlPreviewDetached);
-  // A scale change puts the model back.
+  // A scale change puts the model back once it is worked.
   emit first->scaleChanged(first, previews().stlScale());
-  ASSERT_TRUE(nextFrame());
+  ASSERT_TRUE(modelsRead());
   EXPECT_EQ(bedChildren("STL-Preview"), 1);
   EXPECT_FALSE(first->stlPreviewDetached);
   EXPECT_FALSE(stockNode().isStockOpaque());
