@@ -2,7 +2,8 @@
 // threads, in a real Qt Quick window: the longest synchronisation (the GUI
 // thread waits through it) and the longest frame from synchronisation to
 // swap (the render thread is busy through it), each over all the frames
-// from the change until the changed model is shown; and that wait itself.
+// from the change until the changed model is shown; that wait itself; and
+// the longest of a few frames without a change.
 // Run it on a display (Xvfb will do); the threaded render loop unless
 // QSG_RENDER_LOOP names another.
 #include <QElapsedTimer>
@@ -107,6 +108,21 @@ void BM_ScaleChangeOfTwoMillionTriangleModel(benchmark::State& state) {
     state.SkipWithError("the model was not shown");
     return;
   }
+  // What a frame of the model takes without a change, for comparison.
+  times.reset();
+  for (int frame = 0; frame < 3; frame++) {
+    const int since = times.syncs.load();
+    window.update();
+    if (!QTest::qWaitFor([&] { return times.swappedSync > since; }, 600000)) {
+      state.SkipWithError("no frames");
+      return;
+    }
+  }
+  double plainFrameMs = 0;
+  {
+    std::lock_guard<std::mutex> lock(times.mutex);
+    plainFrameMs = times.longestFrameMs;
+  }
   const double fit = previews().lastFitScale();
   double longestSyncMs = 0, longestFrameMs = 0, shownMs = 0;
   int changes = 0;
@@ -130,9 +146,11 @@ void BM_ScaleChangeOfTwoMillionTriangleModel(benchmark::State& state) {
   state.counters["longest_sync_ms"] = longestSyncMs;
   state.counters["longest_frame_ms"] = longestFrameMs;
   state.counters["shown_after_ms"] = shownMs;
+  state.counters["plain_frame_ms"] = plainFrameMs;
   std::printf("scale change of a 2,000,000-triangle model, worst of %d (%s loop): GUI thread held %.0f ms "
-              "(longest synchronisation), render thread %.0f ms (longest frame); changed model shown after %.0f ms\n",
-              changes, qgetenv("QSG_RENDER_LOOP").constData(), longestSyncMs, longestFrameMs, shownMs);
+              "(longest synchronisation), render thread %.0f ms (longest frame; %.0f ms without a change); "
+              "changed model shown after %.0f ms\n",
+              changes, qgetenv("QSG_RENDER_LOOP").constData(), longestSyncMs, longestFrameMs, plainFrameMs, shownMs);
 }
 BENCHMARK(BM_ScaleChangeOfTwoMillionTriangleModel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
