@@ -15,9 +15,9 @@
 // the stock and copied into what the view draws on a pool of their own too:
 // a read model is shown at the next sync, and the plan's model changes that
 // arrive meanwhile wait for it. A scale or rotation of a shown model is
-// worked on the same pool, the old model drawn until the new one is shown;
-// scales and rotations that come meanwhile join that work, other changes
-// wait for it.
+// worked on the same pool, the old model drawn (but not picked) until the
+// new one is shown; scales and rotations that come meanwhile join that
+// work, other changes wait for it.
 #pragma once
 
 #include <QHash>
@@ -179,8 +179,8 @@ private:
   QThreadPool m_simulations;
 
   // A shown model being changed: the model taken from its node and the
-  // changes not yet applied, under m_rebuildMutex; once the pool has handed
-  // the result over, finished is set and nothing joins any more.
+  // changes not yet applied, under m_rebuildMutex; once the pool has drawn
+  // its last copy, finished is set and nothing joins any more.
   struct ModelChange {
     std::unique_ptr<OMeshModel> model;
     std::vector<std::function<void(OMeshModel&)>> steps;
