@@ -76,8 +76,10 @@ template<class Work> auto map_level(size_t count, bool parallel, const Work& wor
 // A union's boundary keeps a vertex wherever an input edge ended, so a run of
 // short strokes leaves thousands of vertices along one straight side, which
 // every later union would order along that line again. Vertices between two
-// straight edges that continue each other within 1e-9 (in the file's unit)
-// are dropped.
+// straight edges that continue each other are dropped where they lie within
+// 2^-35 of the contour's size of the edge that replaces them: below a quarter
+// of the grid unit of any region operation the contour takes part in (at
+// least 2^-33 of its box), so within the rounding of that operation.
 Nested<CircleArc> without_straight_joints(const Nested<CircleArc>& region) {
   Nested<CircleArc> kept;
   for (const auto contour : region) {
@@ -87,6 +89,9 @@ Nested<CircleArc> without_straight_joints(const Nested<CircleArc>& region) {
       kept.extend_back(contour);
       continue;
     }
+    geode::Box2 box = geode::Box2::empty_box();
+    for (const CircleArc& v : contour) box.enlarge(v.x);
+    const double tolerance = std::ldexp(std::max(box.max.x - box.min.x, box.max.y - box.min.y), -35);
     // Measured from the last vertex kept, so that no run of dropped vertices
     // drifts further than the tolerance from the edge that replaces it.
     CircleArc before = contour[n - 1];
@@ -97,7 +102,7 @@ Nested<CircleArc> without_straight_joints(const Nested<CircleArc>& region) {
         const geode::Vec2 d = after.x - before.x;
         const double length = d.magnitude();
         const geode::Vec2 e = v.x - before.x;
-        if (length > 0 && std::abs(cross(d, e)) <= 1e-9 * length && dot(d, e) > 0 && dot(d, after.x - v.x) > 0)
+        if (length > 0 && std::abs(cross(d, e)) <= tolerance * length && dot(d, e) > 0 && dot(d, after.x - v.x) > 0)
           continue;
       }
       kept.append_to_back(v);
@@ -168,10 +173,9 @@ class Cover {
           geode::RawArray<const geode::Box2>(boxes.data(), int(boxes.size())), 8);
   }
 
-  // Whether the box meets no arc's box and its centre lies inside the area.
-  // Away from every arc's box, the winding number there is that of the
-  // chords, and a ray to +x meets a chord exactly when the chord's heights
-  // span the centre's and its box lies right of it: no rounding decides.
+  // Whether the box lies wholly inside the area: it meets no arc's box, so
+  // the boundary does not pass through it, and its centre lies inside.
+  // Decided by comparisons of doubles alone (see chord_winding).
   bool holds(const geode::Box2& box) const {
     return tree_ && !box.empty() && !box_meets(**tree_, box) && chord_winding(box.center()) > 0;
   }
@@ -181,13 +185,13 @@ class Cover {
     return !tree_ || (!box.empty() && !box_meets(**tree_, box) && chord_winding(box.center()) == 0);
   }
 
-  // The winding number of the area's chords about p: that of the area
-  // where p lies outside every arc's lens between arc and chord. The ray
-  // goes to the nearest side of the area's bounds, so it passes few arcs; a
-  // counter-clockwise contour crosses it rising on the right of p, going
-  // left above it, falling on its left and going right below it. For p
-  // outside every arc's box, a chord meets the ray exactly when its ends
-  // span p and its box lies beyond p: no rounding decides.
+  // The winding number of the area about p, a point outside every arc's
+  // box: there it is that of the chords, as each arc's lens lies in its box.
+  // The ray goes to the nearest side of the area's bounds, so it passes few
+  // arcs; a counter-clockwise contour crosses it rising on the right of p,
+  // going left above it, falling on its left and going right below it. A
+  // chord meets the ray exactly when its ends span p and its box lies beyond
+  // p (a box that spans p on both axes would hold p): no rounding decides.
   int chord_winding(const geode::Vec2& p) const {
     const geode::Box2 bounds = (*tree_)->box((*tree_)->root());
     if (!bounds.contains(p)) return 0;
@@ -203,109 +207,14 @@ class Cover {
           const geode::Vec2 &from = start(prim), &to = end(prim);
           if ((from[other] <= p[other]) == (to[other] <= p[other])) return true;
           const geode::Box2& b = (*tree_)->prim_box(prim);
-          bool beyond = up ? b.min[axis] > p[axis] : b.max[axis] < p[axis];
-          if (!beyond && (up ? b.max[axis] > p[axis] : b.min[axis] < p[axis])) {
-            const double t =
-                from[axis] + (p[other] - from[other]) / (to[other] - from[other]) * (to[axis] - from[axis]);
-            beyond = up ? t > p[axis] : t < p[axis];
-          }
-          if (beyond) winding += to[other] > from[other] ? rising_counts : -rising_counts;
+          if (up ? b.min[axis] > p[axis] : b.max[axis] < p[axis])
+            winding += to[other] > from[other] ? rising_counts : -rising_counts;
           return true;
         });
     return winding;
   }
 
-  // Whether the shape (contours of arcs of at most half a turn) lies wholly
-  // inside the area. Each arc lies within its sagitta of its chord, so the
-  // shape is inside when no chord of the area comes within both sagittas of
-  // a chord of the shape, no chord of the area starts inside the shape, and
-  // a vertex of the shape (then off the area's boundary) lies inside the
-  // area. The margin, relative to the coordinates, is far above the
-  // rounding of the doubles; what cannot be measured is not held.
-  bool holds(const ShapeList& shapes, int s) const {
-    return holds(shapes.contours, s ? shapes.ends[s - 1] : 0, shapes.ends[s]);
-  }
-
-  // Whether the area the contours [first, last) of the list enclose lies
-  // wholly inside the area, as above.
-  bool holds(const Nested<CircleArc>& contours, int first, int last) const {
-    if (!tree_) return false;
-    std::vector<Chord> own;
-    geode::Box2 box = geode::Box2::empty_box();
-    for (int c = first; c < last; c++) {
-      const auto contour = contours[c];
-      box.enlarge(loose_arc_box(contour));
-      for (int k = 0; k < contour.size(); k++) {
-        const CircleArc& a = contour[k];
-        if (std::abs(a.q) > 1) return false;
-        split_chords(Chord{a.x, contour[(k + 1) % contour.size()].x, a.q}, own);
-      }
-    }
-    if (own.empty() || box.empty()) return false;
-    const double margin = kCoverMargin * (1 + std::max({std::abs(box.min.x), std::abs(box.min.y),
-                                                        std::abs(box.max.x), std::abs(box.max.y)}));
-    std::vector<Chord> parts;
-    const bool apart = visit_leaves(
-        **tree_, [&](const geode::Box2& b) { return b.intersects(box); },
-        [&](int prim) {
-          if (!(*tree_)->prim_box(prim).intersects(box)) return true;
-          const double bulge = region_.flat[prim].q;
-          if (std::abs(bulge) > 1) return false;
-          parts.clear();
-          split_chords(Chord{start(prim), end(prim), bulge}, parts);
-          if (winding(own, parts.front().from) != 0) return false;
-          for (const Chord& edge : parts)
-            for (const Chord& o : own)
-              if (!o.apart(edge, margin)) return false;
-          return true;
-        });
-    return apart && chord_winding(own.front().from) > 0;
-  }
-
  private:
-  static constexpr double kCoverMargin = 1e-9;
-  static constexpr double kFlatBulge = 0.2;
-  struct Chord {
-    geode::Vec2 from, to;
-    double q;
-    double sagitta = std::abs(q) * (to - from).magnitude() / 2;
-
-    // Whether the arcs of the two chords lie farther apart than the margin.
-    bool apart(const Chord& o, double margin) const {
-      const double d = sagitta + o.sagitta + margin;
-      // Chords whose boxes lie that far apart on an axis need no more.
-      for (int axis = 0; axis < 2; axis++) {
-        const double gap =
-            std::max(std::min(o.from[axis], o.to[axis]) - std::max(from[axis], to[axis]),
-                     std::min(from[axis], to[axis]) - std::max(o.from[axis], o.to[axis]));
-        if (gap > d) return true;
-      }
-      return segments_farther_than(from, to, o.from, o.to, d);
-    }
-  };
-
-  // The arc cut at its middle until each piece turns by at most about 45
-  // degrees, so that the sagittas stay small beside the shapes' sizes.
-  static void split_chords(const Chord& c, std::vector<Chord>& out) {
-    if (std::abs(c.q) <= kFlatBulge) return out.push_back(c);
-    const geode::Vec2 d = c.to - c.from;
-    const geode::Vec2 middle = (c.from + c.to) / 2 + c.q / 2 * geode::Vec2(d.y, -d.x);
-    const double q = c.q / (1 + std::sqrt(1 + c.q * c.q));
-    split_chords(Chord{c.from, middle, q}, out);
-    split_chords(Chord{middle, c.to, q}, out);
-  }
-  // Winding number about p of the segment from a to b: its crossing of a ray to +x.
-  static int crossing(const geode::Vec2& a, const geode::Vec2& b, const geode::Vec2& p) {
-    if ((a.y <= p.y) == (b.y <= p.y)) return 0;
-    const double x = a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x);
-    return x > p.x ? (b.y > a.y ? 1 : -1) : 0;
-  }
-  static int winding(const std::vector<Chord>& chords, const geode::Vec2& p) {
-    int w = 0;
-    for (const Chord& c : chords) w += crossing(c.from, c.to, p);
-    return w;
-  }
-
   // The ends of arc k of the region's flat list.
   const geode::Vec2& start(int k) const { return region_.flat[k].x; }
   const geode::Vec2& end(int k) const { return region_.flat[next_[k]].x; }
@@ -373,12 +282,13 @@ ShapeList subset(const ShapeList& shapes, const std::vector<int>& which) {
 
 Nested<CircleArc> union_along_curve(const ShapeList& shapes);
 
-// The union without the holes that lie wholly inside the cover's area: the
-// area they add lies within the cover, so the union with it stays the same.
+// The union without the holes whose boxes lie wholly inside the cover's
+// area: the area they add lies within the cover, so the union with it stays
+// the same.
 Nested<CircleArc> without_held_holes(const Nested<CircleArc>& region, const Cover& cover) {
   Nested<CircleArc> kept;
   for (int c = 0; c < region.size(); c++)
-    if (!(geode::circle_arc_area(region[c]) < 0 && cover.holds(region, c, c + 1))) kept.append(region[c]);
+    if (!(geode::circle_arc_area(region[c]) < 0 && cover.holds(loose_arc_box(region[c])))) kept.append(region[c]);
   return kept;
 }
 
@@ -391,9 +301,9 @@ constexpr double kDenseFill = 4;
 constexpr int kRoundShare = 16;
 
 // A dense fill united in rounds of shapes spread over the whole fill, the
-// larger ones first: every round leaves out the shapes that the union so
-// far holds wholly, so the many buried ones never meet their neighbours, and
-// only the few at the fill's edges and holes are crossed.
+// larger ones first: every round leaves out the shapes whose boxes the
+// union so far holds wholly, so the many buried ones never meet their
+// neighbours, and only the few at the fill's edges and holes are crossed.
 Nested<CircleArc> union_in_rounds(const ShapeList& shapes) {
   const int n = shapes.size();
   // A stride coprime with n visits every shape once, spread over the file's
@@ -403,10 +313,13 @@ Nested<CircleArc> union_in_rounds(const ShapeList& shapes) {
   while (std::gcd(stride, n) != 1) stride++;
   std::vector<int> order(n);
   std::vector<double> areas(n, 0);
+  std::vector<geode::Box2> boxes(n, geode::Box2::empty_box());
   for (int k = 0; k < n; k++) {
     order[k] = int((int64_t(k) * stride) % n);
-    for (int c = k ? shapes.ends[k - 1] : 0; c < shapes.ends[k]; c++)
+    for (int c = k ? shapes.ends[k - 1] : 0; c < shapes.ends[k]; c++) {
       areas[k] += geode::circle_arc_area(shapes.contours[c]);
+      boxes[k].enlarge(loose_arc_box(shapes.contours[c]));
+    }
     if (!std::isfinite(areas[k])) areas[k] = 0;  // keeps the order strict
   }
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return areas[a] > areas[b]; });
@@ -418,7 +331,7 @@ Nested<CircleArc> union_in_rounds(const ShapeList& shapes) {
     if (!done.empty()) cover.emplace(done);
     std::vector<int> kept;
     for (int k = begin; k < end; k++)
-      if (!cover || !cover->holds(shapes, order[k])) kept.push_back(order[k]);
+      if (!cover || !cover->holds(boxes[order[k]])) kept.push_back(order[k]);
     if (kept.empty()) continue;
     Nested<CircleArc> part = union_along_curve(subset(shapes, kept));
     // Holes of either union that the other fills need not be crossed.
