@@ -90,40 +90,6 @@ SplitArc split_multi_quadrant_arc(const Vec2& s, const Vec2& c, double i, double
   return split;
 }
 
-// The band of half width r along a split multi-quadrant arc from s to c as
-// one outline, where that is the union of the two halves' bands: a ring for
-// a full circle, else the outer and inner sides with round ends, whose discs
-// then lie apart (so neither reaches round to the other end). Empty where
-// the band is wider than the radius, the ends' discs meet, a half has no
-// length, or the ends lie at distances from the centre that differ by more
-// than a thousandth of r (the halves then follow their own circles).
-Nested<CircleArc> arc_band_outline(const Vec2& s, const Vec2& c, const SplitArc& split, double r) {
-  const Vec2 k = split.centre;
-  if (!(r < split.radius * (1 - 1e-9)) || !(std::abs((s - k).magnitude() - (c - k).magnitude()) <= 1e-3 * r))
-    return {};
-  if (s == c) {
-    Nested<CircleArc> ring = one_contour(circle_outline(k, 2 * (split.radius + r)));
-    Array<CircleArc> hole = circle_outline(k, 2 * (split.radius - r));
-    geode::reverse_arcs(hole.raw());
-    ring.append(hole);
-    return ring;
-  }
-  const double scale = 1 + std::max({std::abs(s.x), std::abs(s.y), std::abs(c.x), std::abs(c.y)});
-  if (!((c - s).magnitude() > 2 * r + 1e-9 * scale) || split.b1 == 0 || split.b2 == 0) return {};
-  // Counter-clockwise from p0 over the middle to p1.
-  Vec2 p0 = s, p1 = c;
-  double q1 = split.b1, q2 = split.b2;
-  if (q1 < 0) {
-    std::swap(p0, p1);
-    q1 = -split.b2;
-    q2 = -split.b1;
-  }
-  const auto out = [&](const Vec2& p) { return (p - k) * (r / (p - k).magnitude()); };
-  const Vec2 m = split.middle;
-  return one_contour({CircleArc(p0 + out(p0), q1), CircleArc(m + out(m), q2), CircleArc(p1 + out(p1), 1),
-                      CircleArc(p1 - out(p1), -q2), CircleArc(m - out(m), -q1), CircleArc(p0 - out(p0), 1)});
-}
-
 // Why an aperture cannot be stroked: only plain circles and rectangles can.
 // A circle or rectangle with a hole says so, as it looks like one that can;
 // other shapes name their kind.
@@ -363,13 +329,8 @@ bool GerberState::stroke(const Vec2& start) {
     else layer.add(round_band_outline(start, end, r));
   } else if (circular) {
     const SplitArc split = split_multi_quadrant_arc(start, end, i, j, clockwise);
-    const Nested<CircleArc> band = arc_band_outline(start, end, split, r);
-    if (!band.empty()) {
-      layer.add(band, band.size() == 1);
-    } else {
-      layer.add(thick_arc_outline(start, split.middle, split.b1, r));
-      layer.add(thick_arc_outline(split.middle, end, split.b2, r));
-    }
+    layer.add(thick_arc_outline(start, split.middle, split.b1, r));
+    layer.add(thick_arc_outline(split.middle, end, split.b2, r));
   } else if (a.height != 0) {
     layer.add(stroke_rectangle_outline(start, end, a.width, a.height), true);
   } else {

@@ -231,26 +231,24 @@ TEST(GerberPlottingTest, ChainedStrokesGiveTheUnionOfTheirBands) {
   }
 }
 
-// A multi-quadrant arc stroke is one outline where that is the union of its
-// two halves' bands (each at most half a turn), as before: both directions,
-// short and long arcs, a full circle (a ring); two shapes where the ends'
-// discs meet or the band is wider than the radius.
-TEST(GerberPlottingTest, ArcStrokeIsOneOutlineWhereItIsTheUnionOfItsHalves) {
+// A multi-quadrant arc stroke is the union of its two halves' bands (each at
+// most half a turn): both directions, short and long arcs, a full circle,
+// ends whose discs meet and a band wider than the radius.
+TEST(GerberPlottingTest, ArcStrokeIsTheUnionOfItsHalves) {
   struct Case {
     const char* name;
     Vec2 start, end, offset;  // offset: to the centre
     double width;
-    int shapes;
   };
   const double s = std::sqrt(0.5);
   const std::vector<Case> cases = {
-      {"quarter", Vec2(1, 0), Vec2(0, 1), Vec2(-1, 0), 0.2, 1},
-      {"three quarters", Vec2(1, 0), Vec2(0, -1), Vec2(-1, 0), 0.2, 1},
-      {"ends nearly meeting", Vec2(1, 0), Vec2(s, -s), Vec2(-1, 0), 0.5, 1},
-      {"ends' discs meeting", Vec2(1, 0), Vec2(s, -s), Vec2(-1, 0), 0.9, 2},
-      {"short and wide", Vec2(1, 0), Vec2(s, s), Vec2(-1, 0), 0.9, 2},
-      {"full circle", Vec2(1, 0), Vec2(1, 0), Vec2(-1, 0), 0.4, 1},
-      {"band wider than the radius", Vec2(1, 0), Vec2(-1, 0), Vec2(-1, 0), 2.4, 2},
+      {"quarter", Vec2(1, 0), Vec2(0, 1), Vec2(-1, 0), 0.2},
+      {"three quarters", Vec2(1, 0), Vec2(0, -1), Vec2(-1, 0), 0.2},
+      {"ends nearly meeting", Vec2(1, 0), Vec2(s, -s), Vec2(-1, 0), 0.5},
+      {"ends' discs meeting", Vec2(1, 0), Vec2(s, -s), Vec2(-1, 0), 0.9},
+      {"short and wide", Vec2(1, 0), Vec2(s, s), Vec2(-1, 0), 0.9},
+      {"full circle", Vec2(1, 0), Vec2(1, 0), Vec2(-1, 0), 0.4},
+      {"band wider than the radius", Vec2(1, 0), Vec2(-1, 0), Vec2(-1, 0), 2.4},
   };
   for (const bool clockwise : {false, true})
     for (const Case& c : cases) {
@@ -258,7 +256,6 @@ TEST(GerberPlottingTest, ArcStrokeIsOneOutlineWhereItIsTheUnionOfItsHalves) {
       GerberState state = arc_state(clockwise ? GerberInterpolation::clockwise : GerberInterpolation::counter_clockwise,
                                     true, c.end, c.offset, {geode::format("ADD10C,%g*", c.width).c_str()});
       ASSERT_TRUE(state.stroke(c.start));
-      EXPECT_EQ(state.layer.size(), c.shapes);
       // The two halves' bands, split at the middle of the arc.
       const Vec2 centre = c.start + c.offset;
       double a0 = std::atan2(c.start.y - centre.y, c.start.x - centre.x);
@@ -274,11 +271,6 @@ TEST(GerberPlottingTest, ArcStrokeIsOneOutlineWhereItIsTheUnionOfItsHalves) {
       state.finish_image();
       expect_same_region(state.region, geode::split_circle_arcs(halves, 0), 1e-5);
     }
-  // Ends at different distances from the centre: the halves follow their own circles.
-  GerberState uneven =
-      arc_state(GerberInterpolation::counter_clockwise, true, Vec2(0, 1.1), Vec2(-1, 0), {"ADD10C,0.2*"});
-  ASSERT_TRUE(uneven.stroke(Vec2(1, 0)));
-  EXPECT_EQ(uneven.layer.size(), 2);
 }
 
 }  // namespace
