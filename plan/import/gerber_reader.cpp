@@ -376,8 +376,7 @@ bool GerberState::read_data_block(const std::string& block) {
   return halted;
 }
 
-ImportedLayer parse_gerber(const std::string& text, int flags) {
-  GerberState state;
+bool read_gerber_blocks(GerberState& state, const std::string& text) {
   size_t pos = 0;
   bool stop = false, extended_block_open = false;
   while (pos < text.size() && !stop) {
@@ -395,6 +394,12 @@ ImportedLayer parse_gerber(const std::string& text, int flags) {
     }
     pos = skip_blanks(text, end);
   }
+  return extended_block_open;
+}
+
+ImportedLayer parse_gerber(const std::string& text, int flags) {
+  GerberState state;
+  const bool extended_block_open = read_gerber_blocks(state, text);
   state.finish_image();
   note_file_warnings(state, extended_block_open);
 

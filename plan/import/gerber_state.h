@@ -109,6 +109,11 @@ struct GerberState {
   void halt(std::string message);
 };
 
+// Reads the blocks of a whole Gerber text into the state, up to the end or
+// the block that halts the read, leaving the last polarity layer's shapes
+// in `layer` uncombined; whether the text ends inside an extended block.
+bool read_gerber_blocks(GerberState& state, const std::string& text);
+
 // File units per millimetre: 1 for millimetre files, 1/25.4 for inch files.
 double units_per_mm(const GerberState& state);
 

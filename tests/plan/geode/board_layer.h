@@ -48,8 +48,8 @@ inline Nested<CircleArc> board_contours(const std::vector<BoardShape>& shapes) {
 // `count` shapes on a 160 x 128 mm board: 30% round pads (radius 0.3 to
 // 0.7 mm), the rest traces 0.2 to 0.4 mm wide in runs of one to four
 // segments. Consecutive segments of a run share their end discs.
-inline std::vector<BoardShape> dense_board(int count) {
-  std::mt19937 rng(1);
+inline std::vector<BoardShape> dense_board(int count, unsigned seed = 1) {
+  std::mt19937 rng(seed);
   std::uniform_real_distribution<real> unit(0, 1);
   const real width = 160, height = 128;
   std::vector<BoardShape> shapes;
