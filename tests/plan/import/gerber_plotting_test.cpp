@@ -6,6 +6,7 @@
 #include "import/gerber_apertures.h"
 #include "import/gerber_state.h"
 #include "plan/import/gerber_test_support.h"
+#include "support/region_difference.h"
 
 namespace qvd::testing {
 namespace {
@@ -229,6 +230,56 @@ TEST(GerberPlottingTest, ChainedStrokesGiveTheUnionOfTheirBands) {
     state.finish_image();
     expect_same_region(state.region, geode::split_circle_arcs(bands, 0));
   }
+}
+
+// Every stroke that round_chain_extends lets a chain take keeps the chain's
+// one outline the union of its bands, exactly: what lies in one and not the
+// other keeps nothing deeper than the rounding. Random chains that turn
+// anywhere, go on nearly straight, turn nearly back and zig-zag sharply,
+// near the origin and far from it, with widths from thin to wide.
+TEST(GerberPlottingTest, ChainOutlineIsTheUnionOfItsBandsWheneverItExtends) {
+  const struct {
+    const char* name;
+    double turn_from, turn_spread;  // radians from straight on; spread to either side
+    double shortest;                // steps `shortest` to `shortest` + 2 long
+  } kCases[] = {
+      {"turning anywhere", 0, kPi, 0.3},
+      {"going on nearly straight", 0, 1e-3, 0.05},
+      {"turning sharply", 2.5, 0.3, 1},
+      {"zig-zagging sharply", 1.6, 0.4, 0.3},
+  };
+  unsigned long long seed = 99;
+  const auto random = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return double(seed >> 11) * 0x1.0p-53;
+  };
+  for (const auto& c : kCases)
+    for (const Vec2 origin : {Vec2(0, 0), Vec2(987.654321, -123.456789)}) {
+      SCOPED_TRACE(geode::format("%s at (%g, %g)", c.name, origin.x, origin.y));
+      int extended = 0;
+      for (int trial = 0; trial < 60; trial++) {
+        const double r = 0.05 + 0.3 * random();
+        std::vector<Vec2> points{origin, origin + Vec2(0.1 + 2 * random(), 0)};
+        Nested<CircleArc> bands = one_contour(round_band_outline(points[0], points[1], r));
+        double heading = 0;
+        for (int k = 0; k < 12; k++) {
+          const double side = random() < 0.5 ? 1 : -1;
+          const double angle = heading + side * (c.turn_from + c.turn_spread * (random() - 0.5));
+          const Vec2 next =
+              points.back() + (c.shortest + 2 * random() * random()) * Vec2(std::cos(angle), std::sin(angle));
+          if (!round_chain_extends(points, next, r)) continue;
+          heading = angle;
+          bands.append(round_band_outline(points.back(), next, r));
+          points.push_back(next);
+          extended++;
+          const Nested<CircleArc> deep =
+              deep_difference(one_contour(round_chain_outline(points, r)), geode::split_circle_arcs(bands, 0));
+          ASSERT_EQ(deep.size(), 0) << "after " << points.size() << " points, width " << 2 * r << ": "
+                                    << geode::circle_arc_area(deep) << " mm^2 apart";
+        }
+      }
+      EXPECT_GT(extended, 60);  // most trials join some strokes
+    }
 }
 
 // A multi-quadrant arc stroke is the union of its two halves' bands (each at
