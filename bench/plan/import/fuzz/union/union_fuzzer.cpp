@@ -113,7 +113,7 @@ void check(const Nested<CircleArc>& result, const Nested<CircleArc>& expected, c
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Bytes in(data, size);
   const int tiles = 1 + in.next() % 5;  // per side
-  const int layers = 1 + in.next() % 3;
+  const int layers = 1 + in.next() % 8;
   std::vector<qvd::ExposureLayer> exposures;
   Nested<CircleArc> image;
   for (int l = 0; l < layers && !in.done(); l++) {
