@@ -104,9 +104,9 @@ bool is_neutral_number(const ParameterField& field, double neutral) {
 // apply, by their two letters, unless the command holds values that change
 // nothing (numbers compared by value, so "OFA0.0000B0.0000" is neutral):
 // IP (image polarity), IJ (image justify), IO (image offset), OF (offset),
-// IR (image rotation), MI (mirror), AS (axis select), SF (scale factor), KO
-// (knock-out) and LN (layer name, which in old files starts a new layer).
-// nullptr for any other command.
+// IR (image rotation), MI (mirror), AS (axis select), SF (scale factor) and
+// KO (knock-out). nullptr for any other command, LN (layer name) among them:
+// a name moves nothing.
 const char* skipped_image_parameter(const std::string& command) {
   const std::string code = command.substr(0, 2), body = command_value(command);
   ParameterField a, b;
@@ -126,7 +126,6 @@ const char* skipped_image_parameter(const std::string& command) {
   if (code == "SF")
     return fields && is_neutral_number(a, 1) && is_neutral_number(b, 1) ? nullptr : "SF (scale factor)";
   if (code == "KO") return "KO (knock-out)";
-  if (code == "LN") return "LN (layer name)";
   return nullptr;
 }
 

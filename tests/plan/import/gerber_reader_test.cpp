@@ -333,7 +333,7 @@ TEST(GerberReaderTest, WarnsOfWhatItAssumedOrSkippedAndOfFilesCutShort) {
         "polarity."},
        kPi / 4},
       {"every old parameter named once",
-       "%FSLAX24Y24*%%MOMM*%%IJACB0*%%IOA1B1*%%IR90*%%MIA1B0*%%ASAYBX*%%SFA2B2*%%KOC*%%LNTOP*%%ADD10C,1*%D10*"
+       "%FSLAX24Y24*%%MOMM*%%IJACB0*%%IOA1B1*%%IR90*%%MIA1B0*%%ASAYBX*%%SFA2B2*%%KOC*%%ADD10C,1*%D10*"
        "X0Y0D03*M02*",
        {"Skipped the image parameter IJ (image justify) in 'IJACB0*': the layer may lie in the wrong place, size "
         "or polarity.",
@@ -348,8 +348,6 @@ TEST(GerberReaderTest, WarnsOfWhatItAssumedOrSkippedAndOfFilesCutShort) {
         "Skipped the image parameter SF (scale factor) in 'SFA2B2*': the layer may lie in the wrong place, size "
         "or polarity.",
         "Skipped the image parameter KO (knock-out) in 'KOC*': the layer may lie in the wrong place, size or "
-        "polarity.",
-        "Skipped the image parameter LN (layer name) in 'LNTOP*': the layer may lie in the wrong place, size or "
         "polarity."},
        kPi / 4},
       {"parameters that change nothing", "%FSLAX24Y24*%%MOMM*%%IPPOS*%%OFA0B0*%%SFA1B1*%%IR0*%%MIA0B0*%%ASAXBY*%"
@@ -383,7 +381,8 @@ TEST(GerberReaderTest, WarnsOfWhatItAssumedOrSkippedAndOfFilesCutShort) {
 }
 
 // Image parameters whose numbers change nothing are read by value, however
-// they are written; any other value is skipped with a warning.
+// they are written; any other value is skipped with a warning. A layer name
+// never moves the layer, whatever it says.
 TEST(GerberReaderTest, ImageParametersWarnOnlyWhenTheirValuesChangeSomething) {
   const struct {
     const char* command;
@@ -408,6 +407,13 @@ TEST(GerberReaderTest, ImageParametersWarnOnlyWhenTheirValuesChangeSomething) {
       {"IR90.0*", "IR (image rotation)"},
       {"MIA1B0*", "MI (mirror image)"},
       {"IJACB0*", "IJ (image justify)"},
+      {"IPNEG*", "IP (image polarity)"},
+      {"ASAYBX*", "AS (axis select)"},
+      {"KOC*", "KO (knock-out)"},
+      {"LNTOP*", nullptr},
+      {"LN*", nullptr},
+      {"LNBottom Copper 2*", nullptr},
+      {"LNOFA1B1*", nullptr},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.command);

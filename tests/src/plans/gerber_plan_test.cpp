@@ -354,9 +354,11 @@ TEST_F(GerberLoadTest, WhatTheReadersSkippedIsListedAsWarningsUnderEachFileName)
   gerber->setCutHoles(false);
   EXPECT_EQ(messageTexts(*gerber, OPlanMessage::Warning), expected);
 
-  // Mended files load without a word; a load that fails shows nothing of
-  // what it read before the failing layer.
-  write("board.gtl", topRect);
+  // Mended files load without a word (a layer's name is no fault); a load
+  // that fails shows nothing of what it read before the failing layer.
+  QByteArray named = topRect;
+  named.replace("%MOMM*%\n", "%MOMM*%\n%LNTOP*%\n");
+  write("board.gtl", named);
   write("board.gbl", gerberRects({{5, 5, 15, 8}}));
   write("board.gko", gerberRects({{0, 0, 20, 10}}));
   write("board.drl", excellonHits(1.0, {{2, 2}}));
