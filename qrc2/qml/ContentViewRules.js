@@ -7,6 +7,12 @@ function totalRuntime(plans) {
     return plans.reduce(function(sum, p) { return p.visible ? sum + p.runningTime : sum }, 0)
 }
 
+// The time is known unless a visible plan failed to plan: its part of the
+// job has no toolpaths, so a total would read as all well.
+function runtimeKnown(plans) {
+    return !plans.some(function(p) { return p.visible && !!p.planningFailure })
+}
+
 // Some plan is being planned: its progress is neither 0 nor 100.
 function plansInProgress(plans) {
     return plans.some(function(p) { return p.progress !== 100 && p.progress !== 0 })

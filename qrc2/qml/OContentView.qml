@@ -17,6 +17,7 @@ OMillScene {
     renderCtx: ctx
 
     property real totalRuntime: 0.0
+    property bool runtimeKnown: true
     property bool isRenderEnabled: true
     property bool plansInProgress: false
     property int planProgressPercent: 100
@@ -29,6 +30,7 @@ OMillScene {
         mainWindow.millScene = scene
         ctx.renderEnabled = isRenderEnabled
         totalRuntime = Qt.binding(function() { return Rules.totalRuntime(scene.plans()) })
+        runtimeKnown = Qt.binding(function() { return Rules.runtimeKnown(scene.plans()) })
         plansInProgress = Qt.binding(function() { return Rules.plansInProgress(scene.plans()) })
         planProgressPercent = Qt.binding(function() { return Rules.planProgressPercent(scene.plans()) })
     }
@@ -92,6 +94,7 @@ OMillScene {
         OMillTimeLabel {
             objectName: "millingTime"
             millTime: scene.totalRuntime * 1000
+            known: scene.runtimeKnown
             anchors.verticalCenter: parent.verticalCenter
         }
         Item {

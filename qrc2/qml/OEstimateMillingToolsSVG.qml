@@ -880,12 +880,16 @@ OCardView {
         buttonBackgroundColor: card.isGenerated && card.plan.needsGCodeRegenerated ? "#993333" : theme.secondaryButtonColor
         onClicked: card.generateNow()
     }
-    // 12.
+    // 12. A failed run says why instead.
     OText {
         objectName: "generationProgress"
+        readonly property string failure: card.isGenerated ? card.plan.planningFailure : ""
         visible: card.isGenerated && !card.plan.needsGCodeRegenerated
-        text: qsTr("GCode Generating progress: ") + (card.isGenerated ? card.plan.progress : 0) + qsTr("%")
+        text: Rules.generationStatusText(card.isGenerated ? card.plan.progress : 0, failure)
+        enabledTextColor: failure ? theme.warningColor : theme.defaultTextColor
         font: theme.descriptionText
+        wrapMode: Text.WordWrap
+        Layout.fillWidth: true
     }
     // 13. Development builds.
     ODialogButton {

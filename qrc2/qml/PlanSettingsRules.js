@@ -48,6 +48,12 @@ function roundTo(v, places) {
 function percentShown(fraction, places) { return roundTo(fraction * 100, places) }
 function percentStored(shown) { return roundTo(shown, 2) / 100 }
 
+// The line under the generate button: the sentence of a failed run in
+// place of its progress, which then reads 100 %.
+function generationStatusText(progress, failure) {
+    return failure ? failure : "GCode Generating progress: " + progress + "%"
+}
+
 function depthExceedsStock(depth, thickness) { return depth > thickness }
 // Deeper than the stock and its lift: the tool would reach the bed.
 function depthReachesBed(depth, thickness, offsetZ) { return depth > thickness + offsetZ }

@@ -121,13 +121,20 @@ bool OGeneratedPlan::beginPlanRun() {
   }
   qCDebug(lcPlans) << "requesting replan";
   m_replanPending = false;
-  m_planningFailure.clear();
+  setPlanningFailure(QString());
   ++m_runsRequested;
   return true;
 }
 
-void OGeneratedPlan::failPlanRun(const QString& sentence) {
+void OGeneratedPlan::setPlanningFailure(const QString& sentence) {
+  if (sentence == m_planningFailure)
+    return;
   m_planningFailure = sentence;
+  emit planningFailureChanged();
+}
+
+void OGeneratedPlan::failPlanRun(const QString& sentence) {
+  setPlanningFailure(sentence);
   if (progress() == 100)
     recalculateWarnings();
   else

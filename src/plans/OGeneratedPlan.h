@@ -29,6 +29,7 @@ class OGeneratedPlan : public OPlan {
   Q_PROPERTY(double rotationDegrees READ rotationDegrees WRITE setRotationDegrees NOTIFY rotationDegreesChanged)
   Q_PROPERTY(bool hasUncuttableGeometry READ hasUncuttableGeometry NOTIFY hasUncuttableGeometryChanged)
   Q_PROPERTY(bool needsGCodeRegenerated READ needsGCodeRegenerated NOTIFY needsGCodeRegeneratedChanged)
+  Q_PROPERTY(QString planningFailure READ planningFailure NOTIFY planningFailureChanged)
 
  public:
   explicit OGeneratedPlan(QObject* parent = nullptr);
@@ -39,6 +40,9 @@ class OGeneratedPlan : public OPlan {
   double rotationDegrees() const { return m_rotationDegrees; }
   bool hasUncuttableGeometry() const { return m_hasUncuttableGeometry; }
   OMillVersion millVersion() const { return m_millVersion; }
+  // Why the last planning run failed, the sentence of the plan's Failure;
+  // empty from the start of the next run and while none failed.
+  QString planningFailure() const { return m_planningFailure; }
 
   // The design's box (empty without geometry), and that box moved to the
   // origin and scaled as placed on the stock.
@@ -101,6 +105,7 @@ class OGeneratedPlan : public OPlan {
   void rotationDegreesChanged(double rotationDegrees);
   void hasUncuttableGeometryChanged(bool hasUncuttableGeometry);
   void needsGCodeRegeneratedChanged(bool needsGCodeRegenerated);
+  void planningFailureChanged();
   void savedGCodeWasLoaded();
 
  protected:
@@ -132,6 +137,7 @@ class OGeneratedPlan : public OPlan {
   void onPlannerCanceled();
   void onPlannerFailed(const QString& message, quint64 run);
   void markInputsChanged();
+  void setPlanningFailure(const QString& sentence);
   // Tool number → tool for every mapped key.
   QMap<int, OMillTool*> toolsByNumber() const;
 

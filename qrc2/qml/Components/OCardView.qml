@@ -29,6 +29,8 @@ Button {
     property bool fileIconVisible: false
     property bool isGenPlan: false
     property bool planGenIsDone: false
+    // The generated plan's last run failed: this sentence says why.
+    property string planGenFailure: ""
     property int topLevelSpacing: 8
     property int normalSpacing: 8
     default property alias content: contentColumn.data
@@ -106,11 +108,16 @@ Button {
                     buttonBorderWidth: 0
                     implicitWidth: 36
                     implicitHeight: 36
-                    iconSource: card.planGenIsDone ? "../../images/brick-solid-icon.svg" : "../../images/brick-x-icon.svg"
+                    readonly property bool failed: card.planGenIsDone && card.planGenFailure !== ""
+                    iconSource: failed ? "../../images/brick-failed-icon.svg"
+                                       : card.planGenIsDone ? "../../images/brick-solid-icon.svg"
+                                                            : "../../images/brick-x-icon.svg"
+                    readonly property string tip: failed ? card.planGenFailure
+                                                         : card.planGenIsDone ? "GCode Generated" : "Generate/Update GCode"
                     ToolTip.visible: hovered
                     ToolTip.delay: 750
                     ToolTip.timeout: 5000
-                    ToolTip.text: card.planGenIsDone ? "GCode Generated" : "Generate/Update GCode"
+                    ToolTip.text: tip
                     onClicked: plan.generateGcodeNow()
                 }
                 ODialogButton {

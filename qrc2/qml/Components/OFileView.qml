@@ -13,6 +13,7 @@ OCardView {
     tabIconSource: "../../images/menu.svg"
     isGenPlan: plan ? planIsGeneratedfunc(plan) : false
     planGenIsDone: plan ? !plan.needsGCodeRegenerated : false
+    planGenFailure: plan && plan.planningFailure ? plan.planningFailure : ""
 
     property Menu planMenu: null
 

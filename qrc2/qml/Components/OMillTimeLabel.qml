@@ -1,9 +1,11 @@
 import QtQuick 2.11
 
-// Milling time as HH:MM with the seconds (:SS) in a second label.
+// Milling time as HH:MM with the seconds (:SS) in a second label; dashes
+// while the time is not known.
 Item {
     id: root
     property real millTime: 0    // milliseconds
+    property bool known: true
     property color millTimeTextColor: theme.defaultTextColor
     property font hoursMinutesFont: theme.openSans_24
     property font secondsFont: theme.openSans_16
@@ -16,7 +18,8 @@ Item {
 
     Text {
         id: hoursMinutes
-        text: root.pad(Math.floor(root.totalSeconds / 3600)) + ":" + root.pad(Math.floor(root.totalSeconds / 60) % 60)
+        text: root.known ? root.pad(Math.floor(root.totalSeconds / 3600)) + ":" + root.pad(Math.floor(root.totalSeconds / 60) % 60)
+                         : "--:--"
         font: root.hoursMinutesFont
         color: root.millTimeTextColor
     }
@@ -24,7 +27,7 @@ Item {
         id: seconds
         anchors.left: hoursMinutes.right
         anchors.baseline: hoursMinutes.baseline
-        text: ":" + root.pad(root.totalSeconds % 60)
+        text: ":" + (root.known ? root.pad(root.totalSeconds % 60) : "--")
         font: root.secondsFont
         color: root.millTimeTextColor
     }

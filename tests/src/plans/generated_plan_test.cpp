@@ -125,17 +125,25 @@ TEST_F(GeneratedPlanTest, ReplanDuringARunCancelsItAndStartsOnce) {
 TEST_F(GeneratedPlanTest, FailingPlannerLeavesAFailureAndPlansAgain) {
   auto tool = endMill(0.5);
   plan.tools()->setMapping(0, tool.get());
+  QSignalSpy failure(&plan, &OGeneratedPlan::planningFailureChanged);
   plan.request = {1, 4, 0, -1, 2, kTwoTools};
   plan.generateGcodeNow();
   ASSERT_TRUE(pumpUntil([this] { return plan.messages()->hasFailures() && plan.progress() == 100; }, kPlanWaitMs));
   EXPECT_EQ(plan.messages()->joinedMessages(OPlanMessage::Failure, '\n'), "Planning failed: test planner failed");
+  // The page shows the same sentence where the progress was.
+  EXPECT_EQ(plan.planningFailure(), "Planning failed: test planner failed");
+  EXPECT_EQ(failure.count(), 1);
   EXPECT_FALSE(plan.readyToCut());
 
   plan.request = {2, 4, 0, -1, -1, kTwoTools};
   plan.generateGcodeNow();
+  // Gone as soon as the next run begins, before it ends.
+  EXPECT_EQ(plan.planningFailure(), "");
+  EXPECT_EQ(failure.count(), 2);
   ASSERT_TRUE(planned());
   EXPECT_EQ(plan.finishedIds, QList<int>{2});
   EXPECT_FALSE(plan.messages()->hasFailures());
+  EXPECT_EQ(failure.count(), 2);
   EXPECT_TRUE(plan.readyToCut());
 }
 

@@ -2077,6 +2077,47 @@ TEST_F(AppTest, AGerberSetOfCopperOnlyWarnsWhatItLacks) {
   EXPECT_GT(colourCount(image), 8);
 }
 
+// A board two metres wide, which the planner refuses at once: its card says
+// so where the progress was, in words and by its icon, and the estimate
+// shows no time instead of 00:00:00 (pictured, with the summary's card).
+TEST_F(AppTest, ABoardThatFailsToPlanShowsTheFailureOnItsCardAndNoEstimate) {
+  const QString failed = picturePath("board_failed_to_plan.png");
+  const QString summary = picturePath("board_failed_to_plan_summary.png");
+  ASSERT_TRUE(QDir(home.path()).mkdir("huge"));
+  const QDir dir(home.path() + "/huge");
+  writeFile(dir, "huge.gtl", gerberRects({{0, 0, 5, 5}, {1995, 1995, 2000, 2000}}));
+  const QByteArray sentence =
+      "Planning failed: The board measures 2001 by 2001 mm, too large to plan: check the units of the design "
+      "files.";
+  writeText(home.path() + "/script.txt",
+            "wait gerberFilePicker opened true\n"
+            "click gerberPickerOk\n"
+            "wait gerberFilePicker visible false\n"
+            "click estimate\n"
+            "wait estimatePanel visible true\n"
+            "wait planCard_0\n"
+            "wait millingTime known true\n"
+            "click genAllPlansButton\n"
+            "wait generationProgress text " + sentence + "\n"
+            "wait planCard_0 planGenFailure " + sentence + "\n"
+            "wait millingTime known false\n"
+            "screenshot " + failed.toUtf8() + "\n"
+            "show summaryRun\n"
+            "wait summaryRunPanel visible true\n"
+            "wait summaryCard_0 planGenFailure " + sentence + "\n"
+            "screenshot " + summary.toUtf8() + "\n"
+            "quit\n");
+  QProcessEnvironment env = drivenEnvironment();
+  const AppRun result = run({dir.filePath("huge.gtl")}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
+  for (const QString& path : {failed, summary}) {
+    const QImage image(path);
+    ASSERT_FALSE(image.isNull()) << path.toStdString();
+    EXPECT_GT(colourCount(image), 8) << path.toStdString();
+  }
+}
+
 namespace {
 
 struct HeldJobCase {

@@ -17,6 +17,7 @@ Item {
         property string name: "board.gbr"
         property bool visible: true
         property bool needsGCodeRegenerated: true
+        property string planningFailure: ""
         property int loads: 0
         function load() { loads++; return true }
         function generateGcodeNow() { return true }
@@ -65,6 +66,29 @@ Item {
             mouseClick(header, 10, header.height / 2)
             verify(!fixedCard.expanded)
             verify(findChild(fixedCard, "cardContent").visible)
+        }
+
+        // A failed run shows on the header's icon, with its sentence as the
+        // tip, until the plan is out of date again.
+        function test_generation_icon_tells_done_failed_and_out_of_date_data() {
+            return [
+                { tag: "out of date", outOfDate: true, failure: "", icon: "brick-x-icon.svg",
+                  tip: "Generate/Update GCode" },
+                { tag: "generated", outOfDate: false, failure: "", icon: "brick-solid-icon.svg",
+                  tip: "GCode Generated" },
+                { tag: "failed", outOfDate: false, failure: "Planning failed: too large",
+                  icon: "brick-failed-icon.svg", tip: "Planning failed: too large" },
+                { tag: "failed, then changed", outOfDate: true, failure: "Planning failed: too large",
+                  icon: "brick-x-icon.svg", tip: "Generate/Update GCode" }
+            ]
+        }
+        function test_generation_icon_tells_done_failed_and_out_of_date(data) {
+            fakePlan.needsGCodeRegenerated = data.outOfDate
+            fakePlan.planningFailure = data.failure
+            var button = findChild(fileCard, "gcodeButton")
+            var icon = String(button.iconSource)
+            compare(icon.substring(icon.lastIndexOf("/images/")), "/images/" + data.icon)
+            compare(button.tip, data.tip)
         }
 
         function test_plan_menu_lists_hide_for_a_visible_plan() {

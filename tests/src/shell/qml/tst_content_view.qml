@@ -58,8 +58,8 @@ TestCase {
         }
     }
 
-    function plan(visible, runningTime, progress) {
-        return { visible: visible, runningTime: runningTime, progress: progress }
+    function plan(visible, runningTime, progress, failure) {
+        return { visible: visible, runningTime: runningTime, progress: progress, planningFailure: failure }
     }
 
     function init() {
@@ -79,6 +79,27 @@ TestCase {
         plans = [plan(true, 60, 100), plan(false, 1000, 100), plan(true, 30.5, 100)]
         compare(page.totalRuntime, 90.5)
         compare(Rules.totalRuntime([]), 0)
+    }
+
+    // A plan that failed to plan has no time: the estimate shows dashes, not
+    // the time of the others as if it were the whole job. A G-code plan has
+    // no failure property at all.
+    function test_estimate_is_dashes_while_a_visible_plan_failed_data() {
+        return [
+            { tag: "all planned", plans: [plan(true, 3725, 100, ""), plan(true, 0, 100)], shown: "01:02:05" },
+            { tag: "one failed", plans: [plan(true, 3725, 100, ""), plan(true, 0, 100, "Planning failed: x")],
+              shown: "--:--:--" },
+            { tag: "the failed one hidden", plans: [plan(true, 3725, 100), plan(false, 0, 100, "Planning failed: x")],
+              shown: "01:02:05" },
+            { tag: "nothing open", plans: [], shown: "00:00:00" }
+        ]
+    }
+    function test_estimate_is_dashes_while_a_visible_plan_failed(data) {
+        plans = data.plans
+        var label = findChild(page, "millingTime")
+        var texts = []
+        for (var i = 0; i < label.children.length; ++i) texts.push(label.children[i].text)
+        compare(texts.join(""), data.shown)
     }
 
     function test_no_plans_is_finished_and_idle() {

@@ -212,6 +212,18 @@ TestCase {
         tryCompare(field("generationProgress"), "text", "GCode Generating progress: 100%", 20000)
     }
 
+    function test_a_failed_run_shows_its_sentence_instead_of_its_progress_data() {
+        return [
+            { tag: "running", progress: 40, failure: "", text: "GCode Generating progress: 40%" },
+            { tag: "done", progress: 100, failure: "", text: "GCode Generating progress: 100%" },
+            { tag: "failed", progress: 100, failure: "Planning failed: The board measures 2000 by 2000 mm.",
+              text: "Planning failed: The board measures 2000 by 2000 mm." }
+        ]
+    }
+    function test_a_failed_run_shows_its_sentence_instead_of_its_progress(data) {
+        compare(Rules.generationStatusText(data.progress, data.failure), data.text)
+    }
+
     // Tool choice.
     function test_tool_choice_is_written_later_and_shows_the_sorted_mapping() {
         showPlan("OGerberPlan")
