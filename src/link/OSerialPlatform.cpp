@@ -30,8 +30,9 @@ bool writeOutPortBuffer(QSerialPort& port, const QDeadlineTimer& deadline) {
 
 #ifdef Q_OS_WIN
 
-void abortPendingTransfers(QSerialPort& port) {
-  PurgeComm(port.handle(), PURGE_TXABORT | PURGE_RXABORT);
+bool hasUnreadInput(const QSerialPort& port) {
+  COMSTAT status{};
+  return ClearCommError(port.handle(), nullptr, &status) != 0 && status.cbInQue > 0;
 }
 
 bool drainTransmitQueue(QSerialPort& port, int timeoutMs) {
@@ -43,10 +44,9 @@ bool lacksDeviceAccess(const QString&) { return false; }
 
 #else
 
-void abortPendingTransfers(QSerialPort&) {
-  // The port is driven with non-blocking reads and writes: no transfer is ever
-  // pending in the driver, so there is nothing to abort. tcflush() would be
-  // wrong here: it throws buffered data away.
+bool hasUnreadInput(const QSerialPort& port) {
+  int waiting = 0;
+  return ioctl(port.handle(), FIONREAD, &waiting) == 0 && waiting > 0;
 }
 
 bool drainTransmitQueue(QSerialPort& port, int timeoutMs) {

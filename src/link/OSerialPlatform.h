@@ -1,5 +1,5 @@
 // Port operations below the Qt serial port, one implementation per platform
-// (Windows: PurgeComm and FlushFileBuffers; POSIX: the terminal interface).
+// (Windows: ClearCommError and FlushFileBuffers; POSIX: the terminal interface).
 #pragma once
 
 class QSerialPort;
@@ -7,9 +7,9 @@ class QString;
 
 namespace OSerialPlatform {
 
-// Aborts transfers still pending in the driver without discarding any data
-// that is buffered in either direction.
-void abortPendingTransfers(QSerialPort& port);
+// Whether the operating system holds received bytes that the port has not
+// read yet. A port that cannot tell says no.
+bool hasUnreadInput(const QSerialPort& port);
 
 // Writes out the port's own buffer, then waits until the operating system has
 // sent everything. Gives up after `timeoutMs`, so that a device that stopped

@@ -38,6 +38,7 @@ OTinyG::OTinyG(OPowerBackend& power, OSleepWatcher* sleepWatcher, QObject* paren
   connect(&m_writer, &OTinyGWriter::didReadLine, this, &OTinyG::handleReceivedLine);
   connect(&m_writer, &OTinyGWriter::didReceiveJson, this, &OTinyG::handleReceivedJson);
   connect(&m_writer, &OTinyGWriter::readyWrite, this, &OTinyG::getNextLine);
+  connect(&m_writer, &OTinyGWriter::restartBannerRead, this, &OTinyG::handleControllerRestart);
   connect(&m_writer, &OTinyGWriter::controllerSilent, this, [this] {
     endConnection(tr("The controller stopped answering, so the connection to it was closed. "
                      "Check its cable and power, then connect again."));
@@ -230,18 +231,18 @@ void OTinyG::machineRemoved(const OMachineInfo& info) {
                     .arg(info.primaryPortName));
 }
 
-void OTinyG::handleControllerRestart() {
+void OTinyG::handleControllerRestart(bool afterAnswers) {
   m_commandLog.addLine(QStringLiteral("controller restarted"), OCommandLog::Info);
-  // The banner that greets a new connection comes before any answer.
-  if (!m_writer.hasBeenAnsweredSinceRestart()) {
+  if (!afterAnswers) {
     m_writer.controllerRestarted();
     return;
   }
   m_writer.setNextLine({});
-  m_writer.controllerRestarted();
   // Lines of the job written before the banner was read may have reached
-  // the restarted controller: clear its queue before anything else goes.
+  // the restarted controller: the kill clears its queue, and what the port
+  // still holds is thrown away, before anything else goes.
   m_writer.cancelMotion();
+  m_writer.controllerRestarted();
   failAllJobs(tr("The controller restarted, so the running job was stopped. The machine has lost its "
                  "position: home it before going on."));
   // It forgot its report settings too.
@@ -328,6 +329,9 @@ void OTinyG::connectionClosed() {
 }
 
 void OTinyG::markClosed() {
+  // A line held for the ended connection would later count as one the
+  // controller never took, and its message would hide the real cause.
+  m_writer.setNextLine({});
   m_commandLog.addLine(QStringLiteral("connection closed"), OCommandLog::Info);
   m_machineState.disconnected();
   m_status.disconnected();

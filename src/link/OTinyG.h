@@ -197,7 +197,9 @@ private:
   // Closes the port, fails every job with the message and closes the connection.
   void endConnection(const QString& message);
   void failAllJobs(const QString& message);
-  void handleControllerRestart();
+  // The controller's start-up banner was read; `afterAnswers`: in the middle
+  // of work rather than greeting a new connection.
+  void handleControllerRestart(bool afterAnswers);
   // Finishes the job of the mark and every job sent before it on its channel.
   void finishThroughMark(const QString& mark);
   // Marks of types 2 and 4 wait for a status report that shows the machine at rest.

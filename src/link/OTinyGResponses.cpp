@@ -30,12 +30,6 @@ const char kSampleFaultLog[] =
     R"("2" : "0x05030002000000000695" ,"3" : "0x00010003000000000697" ,)"
     R"("4" : "0x00020008208300000698" ,"5" : "0x0402002fb7dc00000703" ,"6" : "0x04020041fa7e00000c65" }})";
 
-// What the firmware sends when it starts: its identity and "SYSTEM READY".
-bool isStartupBanner(const QJsonObject& response) {
-  return response.value(QLatin1String("msg")).toString() == QLatin1String("SYSTEM READY") &&
-         (response.contains(QLatin1String("fb")) || response.contains(QLatin1String("fv")));
-}
-
 // A piece of a fault log entry; not hexadecimal or beyond 32 signed bits: 0.
 int hexField(const QString& entry, int position, int length) {
   bool ok = false;
@@ -56,7 +50,6 @@ void OTinyG::handleReceivedJson(const QJsonObject& json, int status) {
   handleStatusReport(json.value(QLatin1String("sr")).toObject());
   m_status.parseProbeReport(json.value(QLatin1String("prb")).toObject());
   m_status.parseExceptionReport(json.value(QLatin1String("er")).toObject());
-  if (isStartupBanner(response)) handleControllerRestart();
   if (reported == 0) return;
   m_commandLog.addLine(QStringLiteral("<TinyG error code: %1>").arg(reported), OCommandLog::TinyGError);
   emit commandRefused(tr("The controller refused a command with error code %1.").arg(reported));

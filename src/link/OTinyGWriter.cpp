@@ -32,6 +32,23 @@ bool isKill(const QString& line, Kind kind) {
 
 int utf8Length(const QString& text) { return text.toUtf8().size(); }
 
+// What the firmware sends when it starts: its identity and "SYSTEM READY".
+bool isStartupBanner(const QString& line) {
+  if (!line.contains(QLatin1String("SYSTEM READY"))) return false;
+  const QJsonObject response = QJsonDocument::fromJson(line.toUtf8()).object().value(QLatin1String("r")).toObject();
+  return response.value(QLatin1String("msg")).toString() == QLatin1String("SYSTEM READY") &&
+         (response.contains(QLatin1String("fb")) || response.contains(QLatin1String("fv")));
+}
+
+int footerBytes(const QJsonArray& footer) { return footer.size() >= 3 ? footer.at(2).toInt() : 0; }
+
+// A reply to a line the controller took: it counts the line's bytes.
+bool answersALine(const QJsonObject& object) {
+  const QJsonValue response = object.value(QLatin1String("r"));
+  return !response.isUndefined() && !response.isNull() &&
+         OFlowControl::answersALine(footerBytes(object.value(QLatin1String("f")).toArray()));
+}
+
 // A number at `key` of the object, or else of its response body "r".
 bool readNumber(const QJsonObject& object, const QString& key, int& value) {
   for (const QJsonValue& holder : {QJsonValue(object), object.value(QLatin1String("r"))}) {
@@ -57,7 +74,7 @@ OTinyGWriter::OTinyGWriter(OUSBConnection* connection, OTinyGState* status, QObj
   connect(&m_evidenceTimer, &QTimer::timeout, this, &OTinyGWriter::askForEvidence);
   m_stuckWriteTimer.setInterval(kStuckWriteMs);
   m_watchdogTimer.setInterval(kDefaultWatchdogMs);
-  connect(m_connection, &OUSBConnection::didReadLine, this, &OTinyGWriter::read);
+  connect(m_connection, &OUSBConnection::didReadLines, this, &OTinyGWriter::readLines);
   connect(m_status, &OTinyGState::motionStateChanged, this, &OTinyGWriter::onMotionStateChanged);
   connect(m_status, &OTinyGState::wdogChanged, this, &OTinyGWriter::onWatchdogChanged);
   connect(&m_stuckWriteTimer, &QTimer::timeout, this, &OTinyGWriter::handleStuckWrites);
@@ -129,6 +146,12 @@ bool OTinyGWriter::setNextLine(const OMachineRunnable::LineTuple& line) {
 
 void OTinyGWriter::doWrite() {
   if (!m_connection->isOpen() || !hasPendingLine()) return;
+  // What the controller sent is read first (the port's notification comes
+  // before this attempt): a restart banner in it stops the line.
+  if (m_connection->hasUnreadInput()) {
+    QTimer::singleShot(0, this, &OTinyGWriter::doWrite);
+    return;
+  }
   if (!m_pendingRest.isNull()) {
     writePendingRest();
     return;
@@ -347,7 +370,19 @@ void OTinyGWriter::lineWritten() {
   emit readyWrite();
 }
 
-void OTinyGWriter::read(const QString& line) {
+void OTinyGWriter::readLines(const QStringList& lines) {
+  int banner = static_cast<int>(lines.size()) - 1;
+  while (banner >= 0 && !isStartupBanner(lines[banner])) --banner;
+  if (banner >= 0) {
+    bool afterAnswers = m_answeredSinceRestart;
+    for (int i = 0; i < banner && !afterAnswers; ++i)
+      afterAnswers = answersALine(QJsonDocument::fromJson(lines[i].toUtf8()).object());
+    emit restartBannerRead(afterAnswers);
+  }
+  for (int i = 0; i < lines.size(); ++i) read(lines[i], i < banner);
+}
+
+void OTinyGWriter::read(const QString& line, bool beforeRestart) {
   if (line.isEmpty()) return;
   noteTraffic();
   m_unansweredSince.invalidate();
@@ -358,18 +393,24 @@ void OTinyGWriter::read(const QString& line) {
   QJsonParseError error{};
   const QJsonObject object = QJsonDocument::fromJson(line.toUtf8(), &error).object();
   if (error.error != QJsonParseError::NoError || object.isEmpty()) {
-    salvageFooter(line);
+    if (!beforeRestart) salvageFooter(line);
     emit didReadLine(line, true);
     QTimer::singleShot(0, this, &OTinyGWriter::doWrite);
     return;
   }
   const QJsonArray footer = object.value(QLatin1String("f")).toArray();
   const int status = parseFooter(footer);
-  const int footerBytes = footer.size() >= 3 ? footer.at(2).toInt() : 0;
-  const QJsonValue response = object.value(QLatin1String("r"));
-  const bool answersALine = !response.isUndefined() && !response.isNull() && OFlowControl::answersALine(footerBytes);
-  if (answersALine) m_answeredSinceRestart = true;
-  if (OFlowControl::usesLineCredits(m_type) && answersALine) m_flow.returnCredit();
+  if (!beforeRestart) takeReply(object, footer);
+  emit didReceiveJson(object, status);
+  emit didReadLine(line, false);
+  QTimer::singleShot(0, this, &OTinyGWriter::doWrite);
+}
+
+void OTinyGWriter::takeReply(const QJsonObject& object, const QJsonArray& footer) {
+  m_flow.countAcknowledged(m_type, footerBytes(footer));
+  const bool reply = answersALine(object);
+  if (reply) m_answeredSinceRestart = true;
+  if (OFlowControl::usesLineCredits(m_type) && reply) m_flow.returnCredit();
   int rx = 0;
   if (readNumber(object, QStringLiteral("rx"), rx)) {
     m_flow.resyncFromRx(m_type, rx);
@@ -381,10 +422,7 @@ void OTinyGWriter::read(const QString& line) {
   const int plannerBefore = m_flow.plannerFree;
   if (readNumber(object, QStringLiteral("qr"), m_flow.plannerFree)) m_flow.creditQueryOutstanding = false;
   if (m_flow.plannerFree != plannerBefore && m_heldSince.isValid()) m_heldSince.restart();
-  takeEvidence(object, footerBytes);
-  emit didReceiveJson(object, status);
-  emit didReadLine(line, false);
-  QTimer::singleShot(0, this, &OTinyGWriter::doWrite);
+  takeEvidence(object, footerBytes(footer));
 }
 
 void OTinyGWriter::salvageFooter(const QString& line) {
@@ -403,7 +441,6 @@ int OTinyGWriter::parseFooter(const QJsonArray& footer) {
   if (footer.size() < 3) return 0;
   const int version = footer.at(0).toInt();
   if (version != 1) qCWarning(lcWriter) << "mismatched protocol version error:" << version << "expected" << 1;
-  m_flow.countAcknowledged(m_type, footer.at(2).toInt());
   return footer.at(1).toInt();
 }
 

@@ -66,10 +66,6 @@ public:
   const OFlowControl& flowControl() const { return m_flow; }
   OFlowControl::GateAnswer lastGateResult() const { return m_lastGateResult; }
   bool hasPendingLine() const { return !m_pending.text.isNull(); }
-  // A reply to a counted line came since start or the last restart. The
-  // controller greets a new client before it answers anything, also when
-  // it notices the client only after the first lines were written.
-  bool hasBeenAnsweredSinceRestart() const { return m_answeredSinceRestart; }
   // What the driver has on the controller. A job to send (unless a question
   // to the user holds it) or one awaiting its mark waits on the controller:
   // one gone quiet meanwhile is asked whether it is still there, and the
@@ -101,6 +97,13 @@ signals:
   // The pending line was held back for the silence limit while the
   // controller showed no progress (its queue stayed, no status report came).
   void lineCannotGo();
+  // A read brought the controller's start-up banner. Emitted before any line
+  // of that read is passed on or frees room, and before anything more is
+  // written: the receiver stops what the controller must not get. Whether a
+  // reply to a counted line came since start or the last restart: the
+  // controller greets a new client before it answers anything, also when it
+  // notices the client only after the first lines were written.
+  void restartBannerRead(bool afterAnswers);
 
 public slots:
   void setType(OTinyGType type) { m_type = type; }
@@ -121,7 +124,11 @@ public slots:
   // Refused (false) while a line is pending, unless the text is null, which
   // drops the pending line.
   bool setNextLine(const OMachineRunnable::LineTuple& line);
-  void read(const QString& line);
+  // The lines of one read. The lines before its last start-up banner
+  // answered a controller that has restarted since: they are passed on
+  // (logged, parsed) but free no room.
+  void readLines(const QStringList& lines);
+  // Waits while received bytes are unread: a banner in them stops the line.
   void doWrite();
   void handleStuckWrites();
   void sendMk3ping();
@@ -137,6 +144,9 @@ private:
   qint64 writeRaw(const QString& text, OMachineRunnable::LineKind kind, bool startsLine = true);
   void writePendingRest();
   void sendQuery(const QString& key);
+  void read(const QString& line, bool beforeRestart);
+  // A reply's part in the flow control: room, credits, answers to questions.
+  void takeReply(const QJsonObject& object, const QJsonArray& footer);
   int parseFooter(const QJsonArray& footer);
   // A reply that is not JSON: its footer still counts when one can be found.
   void salvageFooter(const QString& line);

@@ -1,6 +1,5 @@
 #include "link/OUSBChannel.h"
 
-#include <QPointer>
 #include <utility>
 
 #include "link/OLinkLogging.h"
@@ -11,12 +10,13 @@ void OUSBChannel::closeForReboot(bool) {}
 
 void OUSBChannel::drain() {}
 
+bool OUSBChannel::hasUnreadInput() const { return false; }
+
 void OUSBChannel::bufferReadData(QString str) {
   if (str.isEmpty()) return;
-  // A receiver may close the connection and delete this channel.
-  QPointer<OUSBChannel> self(this);
+  QStringList lines;
   int start = 0;
-  for (int newline = str.indexOf(QLatin1Char('\n')); newline >= 0 && self;
+  for (int newline = str.indexOf(QLatin1Char('\n')); newline >= 0;
        newline = str.indexOf(QLatin1Char('\n'), start)) {
     const QStringRef piece = str.midRef(start, newline - start);
     start = newline + 1;
@@ -27,13 +27,16 @@ void OUSBChannel::bufferReadData(QString str) {
       continue;
     }
     const QString line = std::exchange(m_readBuffer, QString()) + piece;
-    if (!line.isEmpty()) emit didReadLine(line);
+    if (!line.isEmpty()) lines << line;
   }
-  if (!self || m_droppingLine) return;
-  m_readBuffer += str.midRef(start);
-  if (m_readBuffer.size() > kMaxLineLength) {
-    qCWarning(lcUsb) << "dropping a received line of more than" << kMaxLineLength << "characters";
-    m_readBuffer.clear();
-    m_droppingLine = true;
+  if (!m_droppingLine) {
+    m_readBuffer += str.midRef(start);
+    if (m_readBuffer.size() > kMaxLineLength) {
+      qCWarning(lcUsb) << "dropping a received line of more than" << kMaxLineLength << "characters";
+      m_readBuffer.clear();
+      m_droppingLine = true;
+    }
   }
+  // Last: a receiver may close the connection and delete this channel.
+  if (!lines.isEmpty()) emit didReadLines(lines);
 }

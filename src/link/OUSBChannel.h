@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class OUSBChannel : public QObject {
   Q_OBJECT
@@ -19,7 +20,10 @@ public:
   virtual void close() = 0;
   // Bytes the port accepted, or -1 when it cannot be written.
   virtual qint64 write(const QString& line) = 0;
+  // Throws away what the port holds of earlier writes and has not sent.
   virtual bool flush() = 0;
+  // Whether received bytes wait to be read (by the port's next notification).
+  virtual bool hasUnreadInput() const;
   // Closes the port one second later; with `touch1200` at 1200 baud first,
   // which asks the controller to restart into its boot loader.
   virtual void closeForReboot(bool touch1200);
@@ -32,9 +36,9 @@ public:
   QString errorString() const { return m_errorString; }
 
 signals:
-  // A complete, non-empty line without its newline; a "\r" before the
-  // newline stays part of the line.
-  void didReadLine(QString line);
+  // The complete, non-empty lines of one read, in order, without their
+  // newlines; a "\r" before a newline stays part of its line.
+  void didReadLines(QStringList lines);
   // The open port failed (unplugged, lost, unreadable): a sentence for the user.
   void failed(QString message);
 

@@ -29,7 +29,7 @@ bool OUSBConnection::setChannels(std::unique_ptr<OUSBChannel> primary, std::uniq
   m_primary = std::move(primary);
   m_errorString.clear();
   if (!m_primary) return false;
-  connect(m_primary.get(), &OUSBChannel::didReadLine, this, &OUSBConnection::didReadLine);
+  connect(m_primary.get(), &OUSBChannel::didReadLines, this, &OUSBConnection::didReadLines);
   connect(m_primary.get(), &OUSBChannel::failed, this, &OUSBConnection::failed);
   if (m_secondary) connect(m_secondary.get(), &OUSBChannel::failed, this, &OUSBConnection::failed);
   if (!openChannel(*m_primary)) return false;
@@ -49,6 +49,8 @@ bool OUSBConnection::flush() {
   OUSBChannel* channel = m_secondary ? m_secondary.get() : m_primary.get();
   return channel && channel->flush();
 }
+
+bool OUSBConnection::hasUnreadInput() const { return m_primary && m_primary->hasUnreadInput(); }
 
 void OUSBConnection::drain() {
   if (m_secondary) m_secondary->drain();

@@ -17,13 +17,19 @@ public:
 
   // An empty secondary name makes a single-channel connection.
   bool open(const QString& primaryPort, const QString& secondaryPort);
-  // Takes both channels, deleting those held before, and opens them.
+  // Takes both channels, deleting those held before, and opens them. Not
+  // from within a read of the channels it replaces: their port is still in
+  // its notification.
   bool setChannels(std::unique_ptr<OUSBChannel> primary, std::unique_ptr<OUSBChannel> secondary);
   bool isOpen() const;
   // To the secondary when there is one and `toPrimary` is false, else to the
   // primary; 0 without that channel.
   qint64 write(const QString& line, bool toPrimary);
+  // Throws away what the data channel (the secondary, else the primary)
+  // holds unsent.
   bool flush();
+  // Whether the primary has received bytes not read yet.
+  bool hasUnreadInput() const;
   void drain();
   // Closes the ports; the channels stay installed until the next open.
   void close();
@@ -33,7 +39,8 @@ public:
   QString errorString() const { return m_errorString; }
 
 signals:
-  void didReadLine(QString line);
+  // The lines of one read of the primary.
+  void didReadLines(QStringList lines);
   // A port of the connection failed while open: a sentence for the user.
   void failed(QString message);
 

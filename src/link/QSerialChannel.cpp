@@ -3,6 +3,7 @@
 #include "link/OLinkLogging.h"
 #include "link/OSerialPlatform.h"
 
+#include <QPointer>
 #include <QTextCodec>
 #include <QThread>
 #include <QTimer>
@@ -25,7 +26,10 @@ QSerialChannel::QSerialChannel(const QString& portName, QObject* parent)
   m_port.setDataBits(QSerialPort::Data8);
   m_port.setParity(QSerialPort::NoParity);
   m_port.setStopBits(QSerialPort::OneStop);
-  connect(&m_port, &QSerialPort::readyRead, this, &QSerialChannel::readAvailable, Qt::QueuedConnection);
+  // Direct: what the controller sent is acted on right after the read, before
+  // anything else the event loop holds is written (a restart banner stops
+  // the job before another line of it goes out).
+  connect(&m_port, &QSerialPort::readyRead, this, &QSerialChannel::readAvailable);
   // Queued: the receivers close the port, which must not happen inside its own notification.
   connect(&m_port, &QSerialPort::errorOccurred, this, &QSerialChannel::onPortError, Qt::QueuedConnection);
   openWithRetries();
@@ -80,10 +84,12 @@ qint64 QSerialChannel::write(const QString& line) {
   return m_port.write(line.toUtf8());
 }
 
-bool QSerialChannel::flush() {
-  bool flushed = m_port.flush();
-  if (m_port.isOpen()) OSerialPlatform::abortPendingTransfers(m_port);
-  return flushed;
+// The kill that follows clears the controller's input, also the beginning of
+// a line whose end is thrown away here.
+bool QSerialChannel::flush() { return m_port.isOpen() && m_port.clear(QSerialPort::Output); }
+
+bool QSerialChannel::hasUnreadInput() const {
+  return m_port.isOpen() && (m_port.bytesAvailable() > 0 || OSerialPlatform::hasUnreadInput(m_port));
 }
 
 void QSerialChannel::closeForReboot(bool touch1200) {
@@ -108,8 +114,13 @@ void QSerialChannel::onPortError(QSerialPort::SerialPortError error) {
 }
 
 void QSerialChannel::readAvailable() {
-  QByteArray bytes = m_port.readAll();
-  // A NUL never belongs to a controller line; drop it, keep what follows.
-  bytes.replace(QByteArray(1, '\0'), QByteArray());
-  bufferReadData(m_decoder->toUnicode(bytes));
+  // A receiver may close the port, or take what arrives meanwhile (which the
+  // port then reads without a notification of its own).
+  QPointer<QSerialChannel> self(this);
+  while (self && m_port.isOpen() && m_port.bytesAvailable() > 0) {
+    QByteArray bytes = m_port.readAll();
+    // A NUL never belongs to a controller line; drop it, keep what follows.
+    bytes.replace(QByteArray(1, '\0'), QByteArray());
+    bufferReadData(m_decoder->toUnicode(bytes));
+  }
 }

@@ -21,6 +21,7 @@ public:
   void close() override;
   qint64 write(const QString& line) override;
   bool flush() override;
+  bool hasUnreadInput() const override;
   void closeForReboot(bool touch1200) override;
   void drain() override;
 

@@ -362,6 +362,63 @@ TEST_F(DriverTest, FeedRateAndPathModesCarryTheFirmwaresNumbers) {
   }
 }
 
+// The controller restarts while the driver streams a job. The test holds
+// the driver still at the hand-over of one job line until the restarted
+// controller's replies and banner wait in the port as one write: the lines
+// before it had room to go, the next one has room too. Only the line handed
+// over before the banner came may reach the restarted controller; after the
+// banner the kill goes out before anything else, and nothing of the job.
+TEST_F(DriverTest, NothingOfTheJobIsWrittenAfterTheRestartBannerIsRead) {
+  struct Case {
+    OTinyGType type;
+    const char* kill;  // the kill's queue-clearing character, as the simulator logs it
+  };
+  const Case kCases[] = {
+      {TinyGBridge, "real-time 0x25"},
+      {TinyGDual, "real-time 0x25"},
+      {TinyGSingle, "real-time 0x04"},
+  };
+  constexpr int kHeldLine = 5;
+  const QRegularExpression jobLine(QStringLiteral("^G1 ?X\\d+ ?Y\\d+ ?F3000$"));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.type);
+    events.clear();
+    RecordingSimulator simulator(simulatorOptions(c.type, true));
+    ASSERT_TRUE(simulator.start());
+    ASSERT_TRUE(connectTo(c.type, simulator.primaryPort(), simulator.secondaryPort()));
+    // The controller reads nothing from the job's start until it restarts.
+    const QMetaObject::Connection stall =
+        QObject::connect(driver.get(), &OTinyG::jobStarted, [&](const OMachineRunnable& job) {
+          if (job.label == QLatin1String("Cut")) {
+            EXPECT_TRUE(simulator.command(QStringLiteral("stall")));
+          }
+        });
+    int handed = 0;
+    QString heldLine;
+    const QMetaObject::Connection hold = QObject::connect(
+        driver->commandLog(), &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int, int last) {
+          const OLogEntry& entry = driver->commandLog()->entries()[static_cast<size_t>(last)];
+          if (entry.type != OCommandLog::Sent || !entry.line.trimmed().contains(jobLine) || ++handed != kHeldLine)
+            return;
+          heldLine = entry.line.trimmed().remove(QLatin1Char(' '));
+          EXPECT_TRUE(simulator.command(QStringLiteral("reset")));
+        });
+    driver->enqueue(moves("Cut", 400), 1);
+    ASSERT_TRUE(pumpUntil([this] { return !events.filter("failed Cut").isEmpty(); }, kHangMs));
+    QObject::disconnect(stall);
+    QObject::disconnect(hold);
+    EXPECT_EQ(events.filter(QRegularExpression("^failed Cut: The controller restarted")).size(), 1);
+    ASSERT_TRUE(pumpUntil([this] { return !driver->machineState()->initializing(); }, kHangMs));
+
+    const QStringList received = simulator.receivedSinceRestart();
+    const QStringList jobLines = received.filter(jobLine);
+    EXPECT_TRUE(jobLines.isEmpty() || jobLines == QStringList{heldLine}) << received.join('\n').toStdString();
+    const int kill = received.indexOf(c.kill);
+    ASSERT_GE(kill, 0) << simulator.received().join('\n').toStdString();
+    EXPECT_EQ(texts(received.mid(kill).filter(jobLine)), texts({}));
+  }
+}
+
 // A dual-channel controller that restarts in the middle of a job gets
 // nothing more of it: the job lines that reached it before its banner was
 // read are cleared by a kill ahead of everything else, and none follows.

@@ -18,7 +18,7 @@ struct ChannelOnPty {
   QStringList lines;
 
   ChannelOnPty() {
-    QObject::connect(&channel, &OUSBChannel::didReadLine, [this](const QString& line) { lines << line; });
+    QObject::connect(&channel, &OUSBChannel::didReadLines, [this](const QStringList& read) { lines << read; });
   }
 };
 
@@ -115,12 +115,16 @@ TEST(SerialChannelTest, WritesUtf8AndDrainPushesItOut) {
   EXPECT_EQ(setup.pty.takeWritten(), line.toUtf8());
 }
 
-TEST(SerialChannelTest, FlushKeepsDataInBothDirections) {
+// Before a kill: what the port still holds of the stopped job never goes
+// out; what the controller sent is still read.
+TEST(SerialChannelTest, FlushThrowsAwayWhatWasNotSentAndKeepsWhatArrived) {
   ChannelOnPty setup;
   setup.pty.sendRaw("{\"r\":{}}\n");  // received, not yet read by the channel
-  setup.channel.write("G0X1\n");
+  setup.channel.write("G0X1\n");  // held by the port until the event loop runs
   EXPECT_TRUE(setup.channel.flush());
-  EXPECT_EQ(setup.pty.takeWritten(), QByteArray("G0X1\n"));
+  setup.channel.write("!%~\n");
+  setup.channel.drain();
+  EXPECT_EQ(setup.pty.takeWritten(), QByteArray("!%~\n"));
   EXPECT_TRUE(pumpUntil([&] { return !setup.lines.isEmpty(); }));
   EXPECT_EQ(setup.lines, QStringList{"{\"r\":{}}"});
 }

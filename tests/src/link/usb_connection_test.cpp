@@ -28,7 +28,7 @@ protected:
       ADD_FAILURE() << m_simulator->errorString().toStdString();
       return false;
     }
-    QObject::connect(&connection, &OUSBConnection::didReadLine, [this](const QString& line) { lines << line; });
+    QObject::connect(&connection, &OUSBConnection::didReadLines, [this](const QStringList& read) { lines << read; });
     return true;
   }
 

@@ -79,6 +79,10 @@ constexpr const char* kUsage =
     "  spindle fault | spindle ok       the spindle drive (a fault holds the motion)\n"
     "  unplug                           the device goes away now\n"
     "  stall                            stop answering (as --scenario=stall)\n"
+    "  reset                            restart now, also when stalled (as\n"
+    "                                   --scenario=reset): what waits on the ports is\n"
+    "                                   taken and answered first, and the replies go out\n"
+    "                                   in one write with the banner\n"
     "  continue                         the cycle-start button: ends a program stop (M0)\n"
     "  homed                            the axes count as homed where they stand\n"
     "  speed F                          simulated seconds per real second from now on\n"
@@ -323,6 +327,13 @@ private:
     else if (command == "spindle ok") machine.setSpindleFault(false);
     else if (command == "unplug" && !m_unplugged) unplug();
     else if (command == "stall") m_stalled = true;
+    else if (command == "reset") {
+      // A board that hung comes back too.
+      if (!m_unplugged) {
+        m_stalled = false;
+        restartNow();
+      }
+    }
     else if (command == "continue") {
       // Refused unless held at a stop, so a test counts only stops it ended.
       if (!machine.continueProgram()) {
@@ -342,6 +353,17 @@ private:
       return;
     }
     announce("ok " + command);
+  }
+
+  // A test that holds the driver still learns that the banner is on its way
+  // once this has returned: nothing is left to arrive separately.
+  void restartNow() {
+    const double now = elapsedSeconds();
+    m_controller.service(now);
+    receiveAvailable();
+    m_controller.service(now);
+    m_controller.powerCycle();
+    m_ports[0]->send(m_controller.takeOutput());
   }
 
   // What was answered goes out, then the device is gone.
