@@ -202,6 +202,47 @@ TEST_F(DriverTest, VanishedPortEndsTheConnectionWithAMessage) {
   }
 }
 
+// A job held up by a controller that stops answering or goes away fails
+// with that cause and its hint, and the message stays: the line it held is
+// not reported later as one the controller would not take.
+TEST_F(DriverTest, StallAndUnplugKeepTheirOwnMessage) {
+  struct Case {
+    const char* scenario;
+    QString message;
+  };
+  const Case kCases[] = {
+      {"stall",
+       "The controller stopped answering, so the connection to it was closed. Check its cable and power, then "
+       "connect again."},
+      {"unplug", "is no longer reachable: it was unplugged or lost power."},
+  };
+  constexpr int kSilenceLimitMs = 1000;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.scenario);
+    events.clear();
+    // Timed, so that the planner is full and the next line is held back.
+    SimulatedController::Options options = simulatorOptions(TinyGSingle, false, 5);
+    options.scenario = QString::fromLatin1(c.scenario);
+    options.scenarioAfter = 100;
+    SimulatedController simulator(options);
+    ASSERT_TRUE(simulator.start());
+    driver->setSilenceLimitMs(kSilenceLimitMs);
+    ASSERT_TRUE(connectTo(TinyGSingle, simulator.primaryPort()));
+    driver->enqueue(moves("Cut", 400), 1);
+    ASSERT_TRUE(pumpUntil([this] { return hasEvent("disconnected"); }, kHangMs));
+    // The held line ran out of time one silence limit after it was held, at
+    // the writer's next look: no later than two of its stuck-write periods on.
+    const auto replaced = [this] { return !events.filter("took no further line").isEmpty(); };
+    EXPECT_FALSE(pumpUntil(replaced, kSilenceLimitMs + 2 * OTinyGWriter::kStuckWriteMs));
+    const QStringList failed = events.filter(QRegularExpression("^failed Cut: "));
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed[0].contains(c.message)) << failed[0].toStdString();
+    const QStringList errors = events.filter(QRegularExpression("^error "));
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_TRUE(errors.last().contains(c.message)) << errors.last().toStdString();
+  }
+}
+
 TEST_F(DriverTest, DiscoveryReportingOurControllerRemovedEndsTheConnection) {
   SimulatedController simulator(simulatorOptions(TinyGSingle, false));
   ASSERT_TRUE(simulator.start());

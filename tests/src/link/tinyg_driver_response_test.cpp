@@ -62,8 +62,15 @@ TEST_F(ScriptedControllerTest, FooterStatusIsAnErrorUnlessItIs3ForAMessage) {
     send(c.line);
     const QStringList errors = logged(OCommandLog::TinyGError, mark);
     EXPECT_EQ(texts(errors), texts(c.error ? QStringList{c.error} : QStringList()));
-    // The error line comes before the response it belongs to.
-    EXPECT_EQ(log.back().line, QString(c.line));
+    // The error line comes before the response it belongs to (lines of the
+    // initialisation may follow both).
+    QStringList since;
+    for (size_t i = mark; i < log.size(); ++i) since << log[i].line;
+    const int response = since.indexOf(QString(c.line));
+    ASSERT_GE(response, 0);
+    if (c.error) {
+      EXPECT_LT(since.indexOf(QString(c.error)), response);
+    }
   }
 }
 
