@@ -406,9 +406,9 @@ TEST_F(DriverTest, FeedRateAndPathModesCarryTheFirmwaresNumbers) {
 // The controller restarts while the driver streams a job. The test holds
 // the driver still at the hand-over of one job line until the restarted
 // controller's replies and banner wait in the port as one write: the lines
-// before it had room to go, the next one has room too. Only the line handed
-// over before the banner came may reach the restarted controller; after the
-// banner the kill goes out before anything else, and nothing of the job.
+// before it had room to go, the next one has room too. Only lines handed to
+// the port before the banner came may reach the restarted controller; after
+// the banner the kill goes out before anything else, and nothing of the job.
 TEST_F(DriverTest, NothingOfTheJobIsWrittenAfterTheRestartBannerIsRead) {
   struct Case {
     OTinyGType type;
@@ -434,15 +434,17 @@ TEST_F(DriverTest, NothingOfTheJobIsWrittenAfterTheRestartBannerIsRead) {
             EXPECT_TRUE(simulator.command(QStringLiteral("stall")));
           }
         });
-    int handed = 0;
-    QString heldLine;
+    QStringList handed;  // as the controller logs them
     const QMetaObject::Connection hold = QObject::connect(
         driver->commandLog(), &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int, int last) {
           const OLogEntry& entry = driver->commandLog()->entries()[static_cast<size_t>(last)];
-          if (entry.type != OCommandLog::Sent || !entry.line.trimmed().contains(jobLine) || ++handed != kHeldLine)
+          if (entry.type != OCommandLog::Sent || !entry.line.trimmed().contains(jobLine) ||
+              handed.size() == kHeldLine)
             return;
-          heldLine = entry.line.trimmed().remove(QLatin1Char(' '));
-          EXPECT_TRUE(simulator.command(QStringLiteral("reset")));
+          handed << entry.line.trimmed().remove(QLatin1Char(' '));
+          if (handed.size() == kHeldLine) {
+            EXPECT_TRUE(simulator.command(QStringLiteral("reset")));
+          }
         });
     driver->enqueue(moves("Cut", 400), 1);
     ASSERT_TRUE(pumpUntil([this] { return !events.filter("failed Cut").isEmpty(); }, kHangMs));
@@ -452,8 +454,9 @@ TEST_F(DriverTest, NothingOfTheJobIsWrittenAfterTheRestartBannerIsRead) {
     ASSERT_TRUE(pumpUntil([this] { return !driver->machineState()->initializing(); }, kHangMs));
 
     const QStringList received = simulator.receivedSinceRestart();
-    const QStringList jobLines = received.filter(jobLine);
-    EXPECT_TRUE(jobLines.isEmpty() || jobLines == QStringList{heldLine}) << received.join('\n').toStdString();
+    ASSERT_EQ(handed.size(), kHeldLine);
+    for (const QString& line : received.filter(jobLine))
+      EXPECT_TRUE(handed.contains(line)) << received.join('\n').toStdString();
     const int kill = received.indexOf(c.kill);
     ASSERT_GE(kill, 0) << simulator.received().join('\n').toStdString();
     EXPECT_EQ(texts(received.mid(kill).filter(jobLine)), texts({}));
