@@ -658,6 +658,7 @@ struct SimulatorRun {
   std::function<void(RecordingSimulator&)> before;  // before the application starts
   std::function<void(RecordingSimulator&)> during;  // now and then while it runs
   QStringList* received = nullptr;                  // what the simulator received, for the checks
+  QStringList* receivedSinceRestart = nullptr;      // what it received from its last restart on
 };
 
 }  // namespace
@@ -690,6 +691,7 @@ class MachineAppTest : public AppTest {
     AppRun result = run(how.files, env, true, "1920x1080x24", hook, how.limitMs);
     const QStringList received = simulator.received();
     if (how.received) *how.received = received;
+    if (how.receivedSinceRestart) *how.receivedSinceRestart = simulator.receivedSinceRestart();
     // What the controller got tells where a failed run stood.
     if (result.exitCode != 0) result.log += "\nThe simulator received:\n" + received.join('\n');
     return result;
@@ -1533,8 +1535,10 @@ class JourneyAppTest : public MachineAppTest {
   // Runs the script with the program on the command line; the simulator's
   // record stays for the checks.
   AppRun runJourney(const QByteArray& script, QStringList* received,
-                    const std::function<void(RecordingSimulator&)>& during = [](RecordingSimulator&) {}) {
+                    const std::function<void(RecordingSimulator&)>& during = [](RecordingSimulator&) {},
+                    QStringList* receivedSinceRestart = nullptr) {
     SimulatorRun how;
+    how.receivedSinceRestart = receivedSinceRestart;
     how.options = timedScene();
     how.files = QStringList{writeProgram()};
     how.throughLink = true;
@@ -1676,6 +1680,39 @@ TEST_F(JourneyAppTest, UnpluggedMidJobTellsTheUserAndEndsTheJob) {
   EXPECT_TRUE(second->received().filter(QRegularExpression("^N\\d+ ")).isEmpty());
   expectPicture(unplugged);
   expectPicture(replugged);
+}
+
+// The controller restarts while the first slot is cut: the user is told why
+// the job stopped, its dialog goes, and the restarted controller, which has
+// lost its position, gets nothing of the job.
+TEST_F(JourneyAppTest, ControllerRestartedMidJobTellsTheUserAndGetsNothingMoreOfTheJob) {
+  const QByteArray restarted = picture("journey_restarted.png");
+  QFile::remove(QString::fromUtf8(restarted));
+  const QByteArray script = startTheJob([](int) { return QByteArray(); }) +
+                            "wait jobStatusDialog visible false\n"
+                            "wait machineError visible true\n"
+                            "screenshot " + restarted + "\n"
+                            "quit\n";
+  QStringList received;
+  QStringList sinceRestart;
+  bool reset = false;
+  const AppRun result = runJourney(
+      script, &received,
+      [&](RecordingSimulator& sim) {
+        if (!reset && !sim.received().filter(QRegularExpression("^N\\d+ G01 X25")).isEmpty())
+          reset = sim.command("reset");
+      },
+      &sinceRestart);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  EXPECT_TRUE(result.log.contains("error for the user: The controller restarted, so the running job was stopped."))
+      << result.log.toStdString();
+  ASSERT_TRUE(reset);
+  // The kill clears its queue, then only the initialisation follows.
+  EXPECT_TRUE(sinceRestart.contains("real-time 0x04")) << sinceRestart.join('\n').toStdString();
+  EXPECT_EQ(sinceRestart.filter(QRegularExpression("^N\\d+ ")), QStringList()) << sinceRestart.join('\n').toStdString();
+  EXPECT_TRUE(received.filter(QRegularExpression("^N\\d+ G00 X5 Y10")).isEmpty());
+  expectPicture(restarted);
 }
 
 // A program that cannot be read is reported and the workspace stays usable;
