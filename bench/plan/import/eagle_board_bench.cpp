@@ -220,7 +220,9 @@ BENCHMARK(BM_EagleTracedPolygon100000Vertices)->Iterations(1)->Unit(benchmark::k
 //    +359.9 and -359.9 degrees in turn, width 0.1 (border bands of
 //    near-full circles of about 3 m radius);
 // 7: 200 vertices at random over 50 mm joined by curves of +359.9 or -359.9
-//    degrees at random, width 0.1.
+//    degrees at random, width 0.1;
+// 8: 100,000 vertices zig-zagging 5 mm high, 0.001 mm apart, width 0.1,
+//    closed only by the edge from the last back to the first.
 // Target: each under 2 s of processor time and 300 MB, or refused with a
 // sentence (counter refused = 1, the sentence as the label). peak_MB is the
 // process's peak so far: filter one case to read it for that case.
@@ -241,6 +243,8 @@ std::string hostile_polygon(int which) {
     for (int k = 0; k < n; ++k) vertex(k % 2 ? 50.0 * (k * 7919LL % n) / n : 50.0 * k / n, k % 2 ? 50 : 0, 0);
   } else if (which == 2) {
     for (int k = 0; k < n; ++k) vertex(50.0 * k / n + (k % 2 ? 0.3 : 0), k % 2 ? 50 : 0, 0);
+  } else if (which == 8) {
+    for (int k = 0; k < n; ++k) vertex(0.001 * k, k % 2 ? 5 : 0, 0);
   } else if (which == 7) {
     unsigned long long state = 1;
     const auto random = [&state] {
@@ -286,6 +290,6 @@ void BM_EagleHostilePolygons(benchmark::State& state) {
     state.counters["peak_MB"] = usage.ru_maxrss / 1024.0;
   }
 }
-BENCHMARK(BM_EagleHostilePolygons)->DenseRange(0, 7)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_EagleHostilePolygons)->DenseRange(0, 8)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -158,7 +158,8 @@ std::string hostile_gerber(int which) {
       text += "%ADD10C,0.3*%\nD10*\nX0Y0D02*\n";
       for (int k = 1; k <= 400000; k++) text += "X" + micro(0.001 * k) + "Y0D01*\n";
       break;
-    default: {  // 100,000 strokes 0.3 mm wide, 0.2 to 2 mm long, in random directions over 50 mm
+    default: {  // 100,000 strokes 0.3 mm wide in random directions over 50 mm: 0.2 to 2 mm long (4), or
+                // up to the layer's size (5)
       text += "%ADD10C,0.3*%\nD10*\n";
       unsigned long long state = 1;
       const auto random = [&state] {
@@ -167,7 +168,7 @@ std::string hostile_gerber(int which) {
       };
       for (int k = 0; k < 100000; k++) {
         const Vec2 a(50 * random(), 50 * random());
-        const double angle = 2 * geode::pi * random(), length = 0.2 + 1.8 * random();
+        const double angle = 2 * geode::pi * random(), length = which == 4 ? 0.2 + 1.8 * random() : 50 * random();
         const Vec2 b = a + length * Vec2(std::cos(angle), std::sin(angle));
         text += "X" + micro(a.x) + "Y" + micro(a.y) + "D02*\nX" + micro(b.x) + "Y" + micro(b.y) + "D01*\n";
       }
@@ -189,7 +190,7 @@ void BM_HostileGerberFiles(benchmark::State& state) {
   }
   state.counters["file_MB"] = text.size() / 1e6;
 }
-BENCHMARK(BM_HostileGerberFiles)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_HostileGerberFiles)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kSecond);
 
 // `count` macro aperture definitions as CAD programs write them: rounded
 // rectangle pads of many sizes, thermals and rotated outlines, every one

@@ -24,35 +24,48 @@ constexpr int kWalkParts = 256;
 // Curves whose points are ordered in one go.
 constexpr int kCurveBlock = 1024;
 
-// Arcs that cross or nearly cross each other quadratically often (a path of
-// random long segments, thousands of stacked copies) would take hours and
-// gigabytes: the arrangement is refused beyond this many crossing
-// candidates (each costs about 2 us and 200 bytes), or a few per arc where
-// that is more, and beyond 16 times as many pairs of meeting boxes (about
-// 2 s of walking to tell them apart).
+// Arcs that cross each other quadratically often (a path of random long
+// segments, thousands of stacked copies) would take hours and gigabytes. What
+// costs is the crossings that the exact test finds real: each becomes a
+// vertex with its points on two curves and its edges. Real boards and panels
+// have up to about ten per arc (the rings of a clearing tool around a pour),
+// random long segments thousands. The arrangement is refused beyond this many
+// real crossings, or 24 per arc where that is more; before the exact test,
+// the candidate pairs it is to tell apart (16 bytes each until then) are
+// bounded at twice that and the pairs of meeting boxes walked at four times.
 constexpr std::int64_t kMinCrossingLimit = 2000000;
-constexpr std::int64_t kCrossingsPerArc = 4;
-constexpr std::int64_t kPairsPerCrossing = 16;
-// Pairs and candidates counted locally before they are added to the totals.
+constexpr std::int64_t kCrossingsPerArc = 24;
+constexpr std::int64_t kCandidatesPerCrossing = 2;
+constexpr std::int64_t kPairsPerCrossing = 4;
+// Pairs, candidates and crossings counted locally before they are added to
+// the totals.
 constexpr std::int64_t kCountBatch = 65536;
 
-// Shared totals of the walk for crossing candidates, on any thread.
+// Shared totals of the search for crossings, on any thread.
 class CrossingBudget {
  public:
   explicit CrossingBudget(int arcs) : limit_(std::max(kMinCrossingLimit, kCrossingsPerArc * arcs)) {}
-  // Adds to the totals; throws ValueError once either passes its limit.
-  void spend(std::int64_t pairs, std::int64_t candidates) {
+  // Adds to the totals of the walk for candidates; throws ValueError once
+  // either passes its limit.
+  void spend_walk(std::int64_t pairs, std::int64_t candidates) {
     const std::int64_t p = pairs_.fetch_add(pairs, std::memory_order_relaxed) + pairs;
     const std::int64_t c = candidates_.fetch_add(candidates, std::memory_order_relaxed) + candidates;
-    if (p > kPairsPerCrossing * limit_ || c > limit_)
-      throw ValueError(format("The shapes cross or pass near each other more than %lld times, too often to be "
-                              "worked out: simplify the drawing or split it into parts.",
-                              static_cast<long long>(limit_)));
+    if (p > kPairsPerCrossing * limit_ || c > kCandidatesPerCrossing * limit_) refuse();
+  }
+  // Adds real crossings; throws ValueError once they pass the limit.
+  void spend_crossings(std::int64_t crossings) {
+    if (crossings_.fetch_add(crossings, std::memory_order_relaxed) + crossings > limit_) refuse();
   }
 
  private:
+  [[noreturn]] void refuse() const {
+    throw ValueError(format("The shapes cross or pass near each other more than %lld times, too often to be "
+                            "worked out: simplify the drawing or split it into parts.",
+                            static_cast<long long>(limit_)));
+  }
+
   const std::int64_t limit_;
-  std::atomic<std::int64_t> pairs_{0}, candidates_{0};
+  std::atomic<std::int64_t> pairs_{0}, candidates_{0}, crossings_{0};
 };
 
 // One step of a walk over pairs of tree nodes: a pair of leaves, or a leaf
@@ -194,6 +207,7 @@ void ArrangementBuilder::find_crossings() {
     int circle0, circle1, arc0, arc1;
   };
   Array<Candidate> candidates;
+  CrossingBudget budget(n);
   {
     Array<CurveEnclosure> enclosures(vertices_.circle_count());
     {
@@ -236,8 +250,7 @@ void ArrangementBuilder::find_crossings() {
         meeting_pair_step(*tree, starts[first++], [&](const Vector<int, 2>& p) { starts.append(p); },
                           [&](int i, int j) { keep(candidates, i, j); });
     }
-    CrossingBudget budget(n);
-    budget.spend(0, candidates.size());
+    budget.spend_walk(0, candidates.size());
     const auto walk = [&](size_t part) {
       UpwardRounding rounding;
       check_interrupts();
@@ -246,12 +259,12 @@ void ArrangementBuilder::find_crossings() {
       for_each_meeting_pair(*tree, starts[first + int(part)], [&](int i, int j) {
         keep(kept, i, j);
         if (++pairs == kCountBatch) {
-          budget.spend(pairs, kept.size() - spent);
+          budget.spend_walk(pairs, kept.size() - spent);
           pairs = 0;
           spent = kept.size();
         }
       });
-      budget.spend(pairs, kept.size() - spent);
+      budget.spend_walk(pairs, kept.size() - spent);
       return kept;
     };
     const int parts = starts.size() - first;
@@ -325,8 +338,13 @@ void ArrangementBuilder::find_crossings() {
   };
   const auto find_block = [&](int begin, int end) {
     Array<Kept> kept;
+    int spent = 0;
     for (int g = begin; g < end; g++) {
       check_interrupts();
+      if (kept.size() - spent >= kCountBatch) {
+        budget.spend_crossings(kept.size() - spent);
+        spent = kept.size();
+      }
       const int lo = group_start[g], hi = group_start[g + 1];
       const int c0 = candidates[lo].circle0, c1 = candidates[lo].circle1;
       const ExactCircle &curve0 = vertices_.circle(c0), &curve1 = vertices_.circle(c1);
@@ -343,6 +361,7 @@ void ArrangementBuilder::find_crossings() {
         if (used) kept.append(Kept{c0, c1, found});
       }
     }
+    budget.spend_crossings(kept.size() - spent);
     return kept;
   };
   for (const Array<Kept>& block : map_blocks(groups, kCurvePairBlock, n >= kParallelArcs, find_block)) {

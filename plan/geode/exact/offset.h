@@ -19,7 +19,11 @@ namespace geode {
 // region and the area a disc sweeps along its boundary, within a few grid
 // units of the exact offset; slivers and pinholes narrower than that are
 // left out, and so are steps that short in the boundary. Deterministic and
-// thread-safe. Throws ValueError for a non-finite d, point or bulge.
+// thread-safe. Throws ValueError for a non-finite d, point or bulge, for
+// arcs that cross too often (as split_circle_arcs), and for a boundary with
+// so much detail closer together than d that the offset would take minutes
+// (a boundary of more than 65,536 arcs that needs more than four halvings of
+// d before few of its arcs lie within 2d of each other).
 Nested<CircleArc> offset_arcs(const Nested<CircleArc>& arcs, real d);
 
 // Each contour read as an open path from its first vertex to its last (the
@@ -40,7 +44,7 @@ long long quantize_offset(const Quantizer<real, 2>& quantizer, real d);
 // of its faces of depth above 0, less slivers and pinholes narrower than a
 // few grid units; those of the input are left out before the offset, so that
 // no pinhole grows into a hole). Chained calls offset an offset without leaving the grid.
-// Runs under its own UpwardRounding.
+// Runs under its own UpwardRounding. Throws ValueError as offset_arcs.
 Tuple<Ref<PlanarArcGraph>, Nested<HalfedgeId>> offset_closed_exact_arcs(const PlanarArcGraph& graph,
                                                                         const Nested<HalfedgeId>& contours,
                                                                         long long d);

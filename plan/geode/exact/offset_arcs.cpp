@@ -23,6 +23,13 @@ constexpr real kMaxStep = 8;
 // and their crossings are what the arrangement's memory and time grow with.
 constexpr long long kMaxNearPairs = 1 << 17;
 constexpr long long kMaxNearPairsPerArc = 16;
+// Each halving that leaves the detail as fine (a comb of thousands of thin
+// teeth keeps its tips) doubles the arrangements to build, each several times
+// the boundary: a large boundary that needs more than four halvings is
+// refused. A real panel's clearing rings need two; small sets of specks
+// offset by far more than their spacing need more, but merge at the first.
+constexpr int kMaxHalvingsOfLargeBoundaries = 4;
+constexpr long long kLargeBoundaryArcs = 1 << 16;
 
 // Whether the sweeps of the boundary's arcs by d grid units stay within the
 // budget of near pairs. Stops counting at the budget: O(n log n + budget).
@@ -35,6 +42,21 @@ bool sweeps_within_budget(const VertexSet& vertices, const ArcContours& boundary
   long long pairs = 0;
   for (int i = 0; i < boxes.size() && pairs <= budget; i++) tree->for_each_intersecting(boxes[i], [&](int) { pairs++; });
   return pairs <= budget;
+}
+
+// The halvings of d after which the sweeps of the boundary's arcs stay
+// within the budget of near pairs. Throws ValueError for a large boundary
+// that needs too many.
+int halvings_needed(const VertexSet& vertices, const ArcContours& boundary, long long d) {
+  long long arcs = 0;
+  for (int c = 0; c < boundary.size(); c++) arcs += boundary[c].size();
+  int halvings = 0;
+  for (; d > 1 && !sweeps_within_budget(vertices, boundary, d); d /= 2)
+    if (++halvings > kMaxHalvingsOfLargeBoundaries && arcs > kLargeBoundaryArcs)
+      throw ValueError(
+          "The shapes have too many details closer together than the distance they are grown or shrunk by (a "
+          "border's width or a tool's radius) to be worked out: simplify the drawing or split it into parts.");
+  return halvings;
 }
 
 void check_distance(real d) {
@@ -101,7 +123,7 @@ Tuple<Ref<PlanarArcGraph>, Nested<HalfedgeId>> offset_closed_exact_arcs(const Pl
   // read at the wrong scale) their sweeps would cross pairwise. An offset by
   // d is the offset by half of it, offset again by the rest, and the first
   // half merges the detail that lies closer than that.
-  if (std::abs(d) > 1 && !sweeps_within_budget(graph.vertices(), boundary, std::abs(d))) {
+  if (halvings_needed(graph.vertices(), boundary, std::abs(d)) > 0) {
     const long long half = d / 2;
     const auto first = offset_closed_exact_arcs(graph, contours, half);
     return offset_closed_exact_arcs(*first.x, first.y, d - half);

@@ -20,7 +20,9 @@ namespace geode {
 // shapes, tangent circles, zero-length edges, empty and one-vertex contours),
 // gives a valid result; arcs and points of the result are rounded to doubles.
 // Deterministic and thread-safe. O((n + k) log n) for n arcs and k crossings.
-// Throws ValueError for a non-finite point or bulge.
+// Throws ValueError for a non-finite point or bulge, and with a sentence for
+// the user when the arcs cross more than 2,000,000 times and more than 24
+// times per arc (quadratically often, as random long segments do).
 Nested<CircleArc> split_circle_arcs(const Nested<CircleArc>& arcs, int depth);
 // The area of odd winding number.
 Nested<CircleArc> split_arcs_by_parity(const Nested<CircleArc>& arcs);

@@ -230,6 +230,24 @@ TEST(OffsetArcsTest, DetailFarFinerThanTheOffsetGivesTheSameOffset) {
   }
 }
 
+// A comb of 40,000 thin teeth (0.0005 wide, 0.001 apart, 5 high) grown by a
+// hundred times their gaps keeps its fine tips through every halving of the
+// offset, each doubling the arrangements to build: refused with a sentence
+// instead of taking minutes. (Few specks that merge at the first halving are
+// grown: DetailFarFinerThanTheOffsetGivesTheSameOffset.)
+TEST(OffsetArcsTest, ALargeCombFarFinerThanTheOffsetIsRefused) {
+  Nested<CircleArc> comb;
+  for (int i = 0; i < 40000; i++) comb.append(rectangle(Vec2(0.001 * i, 0), Vec2(0.001 * i + 0.0005, 5)));
+  try {
+    offset_arcs(comb, 0.05);
+    ADD_FAILURE() << "grown";
+  } catch (const ValueError& e) {
+    EXPECT_STREQ(e.what(),
+                 "The shapes have too many details closer together than the distance they are grown or shrunk by (a "
+                 "border's width or a tool's radius) to be worked out: simplify the drawing or split it into parts.");
+  }
+}
+
 TEST(OffsetArcsTest, RejectsNonFiniteInputAndOffsetsNothingToNothing) {
   const Nested<CircleArc> square = region({rectangle(Vec2(0, 0), Vec2(1, 1))});
   const real nan = std::numeric_limits<real>::quiet_NaN(), inf = std::numeric_limits<real>::infinity();

@@ -72,9 +72,25 @@ TEST(SplitRobustnessTest, NonFiniteInputIsAValueErrorAtEveryEntryPoint) {
     }
 }
 
+// Patches of k bars each way woven into each other, one patch per unit cell
+// of a row 2 apart: 4 k^2 crossings per patch, k / 2 per arc.
+Nested<CircleArc> woven_patches(int patches, int k) {
+  Nested<CircleArc> bars;
+  for (int p = 0; p < patches; p++) {
+    const Vec2 at(2.0 * (p % 100), 2.0 * (p / 100));
+    for (int i = 0; i < k; i++) {
+      const real t = (i + 0.5) / k;
+      bars.append(corpus::rectangle(at + Vec2(0, t - 0.01), at + Vec2(1, t + 0.01)));
+      bars.append(corpus::rectangle(at + Vec2(t - 0.01, 0), at + Vec2(t + 0.01, 1)));
+    }
+  }
+  return bars;
+}
+
 // Inputs whose arcs cross or overlap quadratically often are refused with a
 // sentence naming the limit instead of taking hours and gigabytes; many
-// crossings below it still give the region.
+// crossings below it, or millions of them but a few per arc as in a large
+// panel, still give the region.
 TEST(SplitRobustnessTest, QuadraticallyManyCrossingsStopAtTheStatedLimit) {
   std::mt19937 rng(3);
   std::uniform_real_distribution<real> place(0, 1);
@@ -94,6 +110,7 @@ TEST(SplitRobustnessTest, QuadraticallyManyCrossingsStopAtTheStatedLimit) {
       {"random polygon of 1000 points, about 120,000 crossings", region({random_polygon(1000)}), false},
       {"random polygon of 5000 points, about 2.9 million crossings", region({random_polygon(5000)}), true},
       {"20,000 stacked copies of a triangle", stacked, true},
+      {"2,100 woven patches, 2.15 million crossings, 8 per arc", woven_patches(2100, 16), false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -92,6 +92,17 @@ TEST_F(EaglePlanTest, FailuresNameTheParserBeforeTheMissingOutline) {
                     .arg((k % 2) * 50)
                     .toUtf8();
   crossing += "</polygon></plain></board></drawing></eagle>";
+  // A polygon of 40,000 vertices zig-zagging 5 mm high, 0.001 mm apart,
+  // closed by the edge back to the first: a comb of slivers far finer than
+  // its 0.1 mm border.
+  QByteArray comb = "<?xml version=\"1.0\"?><eagle><drawing><board><plain><polygon width=\"0.1\" layer=\"1\">";
+  for (int k = 0; k < 40000; ++k)
+    comb += QStringLiteral("<vertex x=\"%1\" y=\"%2\"/>").arg(0.001 * k, 0, 'f', 3).arg((k % 2) * 5).toUtf8();
+  comb += "</polygon></plain></board></drawing></eagle>";
+  const std::string tooFine =
+      "Eagle file failed to load: The shapes have too many details closer together than the distance they are grown "
+      "or shrunk by (a border's width or a tool's radius) to be worked out: simplify the drawing or split it into "
+      "parts.";
   const std::string tooComplex =
       "Eagle file failed to load: The shapes cross or pass near each other more than 2000000 times, too often to be "
       "worked out: simplify the drawing or split it into parts.";
@@ -102,6 +113,7 @@ TEST_F(EaglePlanTest, FailuresNameTheParserBeforeTheMissingOutline) {
   } cases[] = {
       {"no outline", noOutline, noOutlineMessage},
       {"a polygon crossing itself millions of times", crossing, tooComplex},
+      {"a polygon of thin teeth far finer than its border", comb, tooFine},
       {"an empty board", "<eagle><drawing><board/></drawing></eagle>", noOutlineMessage},
       {"empty", "", notXml},
       {"not XML", "<eagle><drawing><board>", notXml},
