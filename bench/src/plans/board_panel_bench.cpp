@@ -70,7 +70,8 @@ void BM_PublicBoardPanelBothSides(benchmark::State& state) {
   application();
   QTemporaryDir dir;
   if (!unpackPanel(dir.path())) {
-    state.SkipWithError(("the panel's files are not in " + panelFolder() + " (set BOARD_PANEL_DIR)").toStdString().c_str());
+    const QString message = "the panel's files are not in " + panelFolder() + " (set BOARD_PANEL_DIR)";
+    state.SkipWithError(message.toStdString().c_str());
     return;
   }
   const bool clearing = state.range(0) == 1;
