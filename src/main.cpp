@@ -22,6 +22,7 @@
 #include "documents/DocumentResources.h"
 #include "documents/ODocument.h"
 #include "documents/ODocumentController.h"
+#include "frame/BackgroundWork.h"
 #include "frame/FileIconImageProvider.h"
 #include "frame/ODir.h"
 #include "frame/OHelpWindowController.h"
@@ -245,6 +246,8 @@ int main(int argc, char* argv[]) {
       Qt::QueuedConnection);
 
   QTimer::singleShot(1000, &versionUpdater, &OVersionUpdater::checkForNewVersionAsync);
+  // Reads and planning still running would hold the objects' destruction.
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, &stopBackgroundWork);
 
   return app.exec();
 }

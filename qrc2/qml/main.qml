@@ -619,6 +619,34 @@ ApplicationWindow {
             }
         }
     }
+    // Shown while a design file is read for longer than a moment (a bundle
+    // shows its own progress); the window keeps drawing, input waits.
+    ODialog {
+        id: readingDialog
+        objectName: "readingDialog"
+        parent: Overlay.overlay
+        x: (parent.width - width) / 2
+        y: (parent.height - height) / 2
+        width: 560
+        title: "Opening the file"
+        closeButtonVisible: false
+        visible: !!Document.readingFile && !bundleProgressDialog.visible
+        ColumnLayout {
+            anchors { left: parent.left; right: parent.right }
+            spacing: 12
+            OText {
+                objectName: "readingText"
+                Layout.fillWidth: true
+                elide: Text.ElideMiddle
+                text: "Reading \u201c" + Document.readingFile + "\u201d\u2026"
+            }
+            ProgressBar {
+                objectName: "readingProgressBar"
+                Layout.fillWidth: true
+                indeterminate: true
+            }
+        }
+    }
     Connections {
         target: Document
         function onNeedsWorkspaceResetConfirmed(planUrl) {

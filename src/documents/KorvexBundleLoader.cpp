@@ -19,6 +19,7 @@
 #include "documents/ODocument.h"
 #include "frame/BackgroundWork.h"
 #include "frame/JsonProperties.h"
+#include "geode/core/interrupts.h"
 #include "libraries/OLaminateLibrary.h"
 #include "libraries/OMillToolLibrary.h"
 #include "machine/OMillSetup.h"
@@ -356,19 +357,26 @@ bool KorvexBundleLoader::loadPlans(ODocument* document, const QJsonObject& meta)
   // Large design files take long to unpack: the progress shows meanwhile,
   // and the window keeps drawing.
   document->reportBundleProgress(0, plans.size());
-  const bool allUnpacked = runInBackground([&] {
-    for (int i = 0; i < plans.size(); ++i) {
-      const QJsonObject element = plans.at(i).toObject();
-      qCDebug(lcBundle) << "Loading plan" << i;
-      const QJsonValue files = element.value(kFiles);
-      if (!plans.at(i).isObject() || (element.contains(kFiles) && !files.isArray()))
-        return fail(QStringLiteral("the description of plan %1 is malformed").arg(i + 1));
-      unpacked.append({element, unpack(files.toArray(), QString::number(i))});
-      if (m_failed)
-        return false;
-    }
-    return true;
-  });
+  const auto* file = qobject_cast<QFile*>(m_device);
+  bool allUnpacked = false;
+  try {
+    allUnpacked = runInBackground(file ? QFileInfo(file->fileName()).fileName() : QString(), [&] {
+      for (int i = 0; i < plans.size(); ++i) {
+        geode::check_interrupts();
+        const QJsonObject element = plans.at(i).toObject();
+        qCDebug(lcBundle) << "Loading plan" << i;
+        const QJsonValue files = element.value(kFiles);
+        if (!plans.at(i).isObject() || (element.contains(kFiles) && !files.isArray()))
+          return fail(QStringLiteral("the description of plan %1 is malformed").arg(i + 1));
+        unpacked.append({element, unpack(files.toArray(), QString::number(i))});
+        if (m_failed)
+          return false;
+      }
+      return true;
+    });
+  } catch (const geode::InterruptError&) {
+    return fail(QStringLiteral("Korvex Tools quit while it was opened"));
+  }
   if (!allUnpacked)
     return false;
 

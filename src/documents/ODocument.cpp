@@ -11,6 +11,8 @@
 #include "documents/KorvexBundleLoader.h"
 #include "documents/ProjectBundle.h"
 #include "documents/StockLimits.h"
+#include "frame/BackgroundWork.h"
+#include "geode/core/interrupts.h"
 #include "libraries/OLaminateLibrary.h"
 #include "libraries/OMillToolLibrary.h"
 #include "libraries/OSettings.h"
@@ -71,12 +73,15 @@ ODocument::ODocument(QObject* parent) : QObject(parent) {
           &ODocument::onCylindricalStockPropertiesChanged);
 
   connect(this, &ODocument::planAdded, this, &ODocument::gatherMarkersOf);
+  connect(OBackgroundReading::instance(), &OBackgroundReading::fileChanged, this, &ODocument::readingFileChanged);
   connect(this, &ODocument::planAboutToBeRemoved, this, &ODocument::dropMarkersOf);
 }
 
 // The connection map goes first (member order); the plans the document owns
 // go with the QObject base, after the lists.
 ODocument::~ODocument() { m_markerConnections.clear(); }
+
+QString ODocument::readingFile() const { return OBackgroundReading::instance()->file(); }
 
 OPlan* ODocument::importFile(QUrl filePath) {
   // Open requests can arrive empty; the working folder is no design.
@@ -445,6 +450,9 @@ void ODocument::reportBundleProgress(int opened, int total) {
 }
 
 void ODocument::reportLoadError(const QString& description) {
+  // A read that stopped because the application quits failed no one.
+  if (geode::interrupt_requested())
+    return;
   // Also in the log, for reports from users and for tests of the whole application.
   qWarning().noquote() << description;
   if (m_collectedErrors)

@@ -33,6 +33,9 @@ class ODocument : public QObject {
   // While a bundle opens: its plan count and how many are made; both 0 otherwise.
   Q_PROPERTY(int bundlePlansTotal READ bundlePlansTotal NOTIFY bundleProgressChanged)
   Q_PROPERTY(int bundlePlansOpened READ bundlePlansOpened NOTIFY bundleProgressChanged)
+  // The name of the file whose read holds user input, once it takes longer
+  // than a moment; empty otherwise.
+  Q_PROPERTY(QString readingFile READ readingFile NOTIFY readingFileChanged)
 
  public:
   // Stored only; the jog pages map it to distances.
@@ -51,6 +54,7 @@ class ODocument : public QObject {
   StepSize stepSize() const { return m_stepSize; }
   int bundlePlansTotal() const { return m_bundlePlansTotal; }
   int bundlePlansOpened() const { return m_bundlePlansOpened; }
+  QString readingFile() const;
   // The opening bundle's progress; then lets the window repaint (user input
   // waits until the bundle is open).
   void reportBundleProgress(int opened, int total);
@@ -119,6 +123,7 @@ class ODocument : public QObject {
   void dirtyChanged(bool arg);
   void stepSizeChanged(ODocument::StepSize arg);
   void bundleProgressChanged();
+  void readingFileChanged();
   void planAdded(OPlan* plan);
   void planAboutToBeRemoved(OPlan* plan);
   void needsCompanionFilesForPlan(OPlan* plan);

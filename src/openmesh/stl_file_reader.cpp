@@ -9,6 +9,7 @@
 
 #include "geode/core/format.h"
 #include "geode/core/huge_page_allocator.h"
+#include "geode/core/interrupts.h"
 #include "geode/core/little_endian.h"
 #include "geode/core/parallel.h"
 #include "geode/core/stl_layout.h"
@@ -194,6 +195,7 @@ void read_binary(std::istream& in, uint32_t count, MeshBuilder& out) {
   merge.flush();
   const bool threads = several_cores();
   for (int i = 0; chunks[i % 2].size; i++) {
+    check_interrupts();
     const FacetChunk& current = chunks[i % 2];
     FacetChunk& following = chunks[(i + 1) % 2];
     following.first = current.first + current.size;

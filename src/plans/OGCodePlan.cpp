@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "frame/BackgroundWork.h"
+#include "geode/core/error.h"
 #include "libraries/OMillToolLibrary.h"
 #include "motion/gcode_parser.h"
 
@@ -117,12 +118,17 @@ bool OGCodePlan::load() {
   setProgress(0);
   const QUrl url = fileUrl();
   // A long program takes a while to read and parse: the window keeps drawing.
-  std::optional<ParsedProgram> parsed = runInBackground([url]() -> std::optional<ParsedProgram> {
-    const QByteArray bytes = readFileBytes(url);
-    if (bytes.isEmpty())
-      return std::nullopt;
-    return parseProgram(bytes);
-  });
+  std::optional<ParsedProgram> parsed;
+  try {
+    parsed = runInBackground(url.fileName(), [url]() -> std::optional<ParsedProgram> {
+      const QByteArray bytes = readFileBytes(url);
+      if (bytes.isEmpty())
+        return std::nullopt;
+      return parseProgram(bytes);
+    });
+  } catch (const geode::InterruptError&) {
+    // The application quits: the program is not needed.
+  }
   bool loaded = false;
   if (parsed) {
     loaded = takeProgram(std::move(*parsed));

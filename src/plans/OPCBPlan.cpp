@@ -181,7 +181,7 @@ bool OPCBPlan::load() {
   m_loadingWarnings.clear();
   try {
     // A large board takes seconds to read: the window keeps drawing.
-    board = runInBackground([this] {
+    board = runInBackground(fileUrl().fileName(), [this] {
       BoardRegions read = loadBoard();
       // An empty outline has no corner to move to the origin, and nothing
       // would be cut out.

@@ -1,6 +1,7 @@
 #include "plans/OSTLPlan.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMatrix3x3>
 #include <QPointer>
 #include <QTextStream>
@@ -11,6 +12,7 @@
 #include <utility>
 
 #include "frame/BackgroundWork.h"
+#include "geode/core/error.h"
 #include "libraries/OMillTool.h"
 #include "libraries/OMillToolLibrary.h"
 #include "machine/OMillStock.h"
@@ -207,13 +209,19 @@ void OSTLPlan::startPlan() {
     // A large model takes seconds to read: the window keeps drawing. A new
     // engine for every start: the planner's copy of the last one may still
     // be at work.
-    std::tie(args.engine, status) = runInBackground([=, path = args.stlPath] {
-      qvd::ReliefEngine engine(path);
-      const qvd::CT_Geometry::Status read =
-          engine.loadModel(stock.x, stock.y, stock.z, stepover, stepDown, clearingRadius, contouringRadius, scale,
-                           alongX, transposed, offsets.x, offsets.y, offsets.z);
-      return std::make_pair(std::move(engine), read);
-    });
+    try {
+      std::tie(args.engine, status) =
+          runInBackground(QFileInfo(QString::fromStdString(args.stlPath)).fileName(), [=, path = args.stlPath] {
+            qvd::ReliefEngine engine(path);
+            const qvd::CT_Geometry::Status read =
+                engine.loadModel(stock.x, stock.y, stock.z, stepover, stepDown, clearingRadius, contouringRadius,
+                                 scale, alongX, transposed, offsets.x, offsets.y, offsets.z);
+            return std::make_pair(std::move(engine), read);
+          });
+    } catch (const geode::InterruptError&) {
+      // The application quits: nothing is planned.
+      return;
+    }
     // The plan went while the window kept drawing.
     if (!alive)
       return;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "frame/BackgroundWork.h"
+#include "geode/core/error.h"
 #include "geode/exact/split.h"
 #include "geometry/arc_transforms.h"
 #include "geometry/polygon_helpers.h"
@@ -188,12 +189,17 @@ bool OSVGPlan::load() {
   setProgress(0);
   const QUrl url = fileUrl();
   // A large drawing takes a while to read and parse: the window keeps drawing.
-  std::unique_ptr<qvd::Svg::Document> read = runInBackground([url]() -> std::unique_ptr<qvd::Svg::Document> {
-    const QByteArray bytes = readFileBytes(url);
-    if (bytes.isEmpty())
-      return nullptr;
-    return std::make_unique<qvd::Svg::Document>(qvd::Svg::read_svg_data(bytes.constData(), bytes.size()));
-  });
+  std::unique_ptr<qvd::Svg::Document> read;
+  try {
+    read = runInBackground(url.fileName(), [url]() -> std::unique_ptr<qvd::Svg::Document> {
+      const QByteArray bytes = readFileBytes(url);
+      if (bytes.isEmpty())
+        return nullptr;
+      return std::make_unique<qvd::Svg::Document>(qvd::Svg::read_svg_data(bytes.constData(), bytes.size()));
+    });
+  } catch (const geode::InterruptError&) {
+    // The application quits: the drawing is not needed.
+  }
   m_readFailed = !read;
   if (!m_readFailed) {
     takeDocument(std::move(read));

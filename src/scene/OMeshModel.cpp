@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "geode/core/error.h"
 #include "geode/core/parallel.h"
 #include "geode/trees/simplex_tree.h"
 #include "openmesh/tri_mesh.h"
@@ -39,6 +40,8 @@ OMeshModel::OMeshModel(const QString& path) : m_mesh(geode::new_<geode::TriMesh>
     try {
       // The search-path prefix ("stl:") is Qt's; the reader needs the real path.
       m_warningText = QString::fromStdString(m_mesh->read(QFile::encodeName(absolute).toStdString()).warning());
+    } catch (const geode::InterruptError&) {
+      throw;
     } catch (const std::exception&) {
       m_errorText = QStringLiteral("The mesh file %1 could not be opened").arg(absolute);
     } catch (...) {

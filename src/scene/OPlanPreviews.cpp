@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "documents/ODocument.h"
+#include "frame/BackgroundWork.h"
+#include "geode/core/error.h"
 #include "libraries/CutterShape.h"
 #include "libraries/OMillToolLibrary.h"
 #include "plans/OPlan.h"
@@ -376,23 +378,32 @@ bool OPlanPreviews::loadStlPreview(OPlan* plan) {
   const geode::Vec3 room = stockRoom(plan);
   m_modelLoads.insert(plan, ModelLoad{read, plan, room, {}});
   // A large model takes a while to read, fit and copy: the view keeps drawing.
-  QThread* const home = thread();
   // The pool hands the work over under Qt's own locking, which
   // ThreadSanitizer cannot see; passing through this mutex on both sides
   // shows it the hand-off.
   static std::mutex handOff;
   const std::lock_guard<std::mutex> handing(handOff);
-  m_modelReaders.start([this, plan, read, room, home, path = url.toLocalFile()] {
+  // The destructor waits for the read; once the application quits, the
+  // read stops at its next check.
+  m_modelReaders.start([this, plan, read, room, path = url.toLocalFile()] {
     { const std::lock_guard<std::mutex> handed(handOff); }
-    auto model = std::make_unique<OMeshModel>(path);
+    std::unique_ptr<OMeshModel> model;
     double fit = 0;
     std::shared_ptr<ORenderGeometryWithNormals> geometry;
+    try {
+      passTestGate();
+      model = std::make_unique<OMeshModel>(path);
+    } catch (const geode::InterruptError&) {
+      return;
+    }
     if (model->errorText().isEmpty() && model->sizeZ() > 0) {
       fit = fitFactor(room, geode::Vec3(model->sizeX(), model->sizeY(), model->sizeZ()));
       model->scale(fit);
       model->moveMinCornerTo(geode::Vec3(0, 0, room.z - model->sizeZ()));
       geometry = OMeshNode::meshGeometry(*model);
-      geometry->moveToThread(home);
+      // Taken by the thread that syncs: a thread named now may be gone by
+      // the time this ends.
+      geometry->moveToThread(nullptr);
     }
     {
       std::lock_guard<std::mutex> lock(m_rebuildMutex);
@@ -413,6 +424,7 @@ void OPlanPreviews::takeReadModels() {
     const auto load = m_modelLoads.find(read.plan);
     // The plan went, or its model is read again.
     if (load == m_modelLoads.end() || load->read != read.read) continue;
+    if (read.geometry) read.geometry->moveToThread(QThread::currentThread());
     ModelLoad done = std::move(*load);
     m_modelLoads.erase(load);
     if (!done.plan) continue;

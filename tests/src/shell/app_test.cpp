@@ -2825,3 +2825,76 @@ TEST_F(AppTest, ALargeModelIsReadBesideTheFramesAndThenDrawn) {
   ASSERT_FALSE(image.isNull());
   EXPECT_GT(colourCount(image), 8);
 }
+
+// Quitting while a read is held at the test gate ends the process, with exit
+// code 0 and no crash: a quit must neither wait for the read nor leave it to
+// run on into what the shutdown destroyed. The gate is never opened.
+TEST_F(AppTest, QuittingDuringAHeldReadEndsTheProcess) {
+  struct Case {
+    const char* name;
+    QStringList arguments;
+    QByteArray script;
+  };
+  const QString model = home.path() + "/relief.stl";
+  test_support::write_height_field_stl(model.toStdString(), 20, 20);
+  ASSERT_TRUE(QFile::copy(EAGLE_BOARD_FIXTURE, home.path() + "/board.brd"));
+  writeText(home.path() + "/part.gcode", "G21\nT1 M6\nG0 X1 Y1\nG1 X20 Y10 F300\n");
+  ASSERT_TRUE(writeGCodeBundle(home.path() + "/two.kxp", 2, "'G21 G91\\nT1 M6\\nG1 X10 F60\\nM30\\n'"));
+  const Case kCases[] = {
+      // The view's read of a model chosen through OPEN FILE on the estimate page.
+      {"model read", {},
+       "click estimate\n"
+       "wait estimatePanel visible true\n"
+       "click openFileButton\n"
+       "choose " + model.toUtf8() + "\n"
+       "wait millScene loadingModels true\n"
+       "quit\n"},
+      {"board read", {home.path() + "/board.brd"}, "wait readingDialog visible true\nquit\n"},
+      {"program read", {home.path() + "/part.gcode"}, "wait readingDialog visible true\nquit\n"},
+      {"bundle opening", {home.path() + "/two.kxp"}, "wait bundleProgressDialog visible true\nquit\n"},
+  };
+  QDir().mkpath(home.path() + "/config/Korvex Tools");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    writeText(home.path() + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
+              "[General]\nmillVersion=Korvex_CNC\n");
+    writeText(home.path() + "/gate", "held\n");
+    writeText(home.path() + "/script.txt", c.script);
+    QProcessEnvironment env = drivenEnvironment();
+    env.insert("ZENTRALOQ_TEST_GATE", home.path() + "/gate");
+    const AppRun result = run(c.arguments, env, true, "1920x1080x24");
+    EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+    EXPECT_TRUE(result.log.contains("Test driver: quit")) << result.log.toStdString();
+    // The quit stopped the read: nothing of it is reported as a failure.
+    EXPECT_TRUE(warnings(result.log).filter("could not").isEmpty()) << result.log.toStdString();
+  }
+}
+
+// A design file whose read takes longer than a moment is named in a
+// progress dialog while the window waits for it (pictured); the dialog
+// closes once the read is done and the plan is listed.
+TEST_F(AppTest, ADesignFileBeingReadIsNamedInAProgressDialog) {
+  const QString reading = picturePath("design_file_reading.png");
+  ASSERT_TRUE(QFile::copy(EAGLE_BOARD_FIXTURE, home.path() + "/board.brd"));
+  const QString gate = home.path() + "/gate";
+  writeText(gate, "held\n");
+  writeText(home.path() + "/script.txt",
+            "wait readingText text Reading \u201cboard.brd\u201d\u2026\n"
+            "wait readingDialog visible true\n"
+            "screenshot " + reading.toUtf8() + "\n"
+            // The test opens the gate once the picture is taken.
+            "wait readingDialog visible false\n"
+            "show estimate\n"
+            "wait planCard_0\n"
+            "quit\n");
+  QProcessEnvironment env = drivenEnvironment();
+  env.insert("ZENTRALOQ_TEST_GATE", gate);
+  const AppRun result = run({home.path() + "/board.brd"}, env, true, "1920x1080x24", [&] {
+    if (QFileInfo(reading).size() > 0) QFile::remove(gate);
+  });
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
+  const QImage image(reading);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_GT(colourCount(image), 8);
+}

@@ -118,7 +118,7 @@ class TestSupport : public QObject {
   // Work of that many milliseconds on a thread, waited for as the
   // application waits for a long read: timers and other events run meanwhile.
   Q_INVOKABLE void workInBackground(int ms) const {
-    runInBackground([ms] { QThread::msleep(static_cast<unsigned long>(ms)); });
+    runInBackground(QString(), [ms] { QThread::msleep(static_cast<unsigned long>(ms)); });
   }
   // A stock of real size and placement, owned here.
   Q_INVOKABLE QObject* newStock() { return new OMillStock(this); }
