@@ -17,7 +17,7 @@ QString OBackgroundReading::show(const QString& file) {
 }
 
 void passTestGate() {
-  static const QString gate = qEnvironmentVariable("ZENTRALOQ_TEST_GATE");
+  const QString gate = qEnvironmentVariable("ZENTRALOQ_TEST_GATE");
   if (gate.isEmpty())
     return;
   while (QFileInfo::exists(gate)) {
