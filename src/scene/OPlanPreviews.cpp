@@ -458,11 +458,10 @@ void OPlanPreviews::changeModel(OPlan* plan, std::function<void(OMeshModel&)> ch
   work->steps.push_back(std::move(change));
   const quint64 read = ++m_modelReads;
   m_modelLoads.insert(plan, ModelLoad{read, plan, stockRoom(plan), {}, work});
-  QThread* const home = thread();
   // As for a read: shows ThreadSanitizer the pool's hand-off.
   static std::mutex handOff;
   const std::lock_guard<std::mutex> handing(handOff);
-  m_modelReaders.start([this, plan, read, home, work] {
+  m_modelReaders.start([this, plan, read, work] {
     { const std::lock_guard<std::mutex> handed(handOff); }
     std::shared_ptr<ORenderGeometryWithNormals> geometry;
     for (;;) {
@@ -478,7 +477,8 @@ void OPlanPreviews::changeModel(OPlan* plan, std::function<void(OMeshModel&)> ch
       for (const auto& step : steps) step(*work->model);
       geometry = OMeshNode::meshGeometry(*work->model);
     }
-    geometry->moveToThread(home);
+    // Taken by the thread that syncs, as a read model is.
+    geometry->moveToThread(nullptr);
     {
       std::lock_guard<std::mutex> lock(m_rebuildMutex);
       m_readModels.push_back(ReadModel{plan, read, std::move(work->model), std::move(geometry), 0});
