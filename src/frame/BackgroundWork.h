@@ -47,7 +47,8 @@ void stopBackgroundWork();
 // its events but user input, so a window keeps drawing and timers run, and
 // the window names the file; user input waits until the work is done. The
 // work must not touch what those events may change. When the application
-// quits meanwhile, the work is stopped and this throws geode::InterruptError.
+// quits meanwhile, the work stops at its next interrupt check and this
+// throws geode::InterruptError (work without checks runs to its end).
 template<class Work>
 auto runInBackground(const QString& file, Work work) -> decltype(work()) {
   std::packaged_task<decltype(work())()> task([&work] {
