@@ -16,7 +16,11 @@ DSM.State {
 
     DSM.State {
         id: requested
+        // Short ticks of the wait, each at least one turn of the event loop.
+        property int ticks: 0
+        readonly property int tickMs: 250
         onEntered: {
+            ticks = 0
             jog.machine.log("jog requested")
             var action = jog.jogAction
             if (action.incremental)
@@ -25,9 +29,23 @@ DSM.State {
             else
                 Mill.startJog(action.axis, action.direction)
         }
+        // The wait counts only time in which the answer could have been
+        // read: a turn of the event loop held up elsewhere (a starved
+        // process, a slow frame) is one tick however long it took, so a
+        // reply that lay unread in the port is no silence of the machine.
+        initialState: listening
+        DSM.State {
+            id: listening
+            DSM.TimeoutTransition {
+                timeout: requested.tickMs
+                targetState: listening
+                onTriggered: requested.ticks++
+            }
+        }
         // The controller may have taken the jog and be moving unwatched.
-        DSM.TimeoutTransition {
-            timeout: jog.machine.millUnresponsiveTimeout
+        DSM.SignalTransition {
+            signal: requested.ticksChanged
+            guard: requested.ticks * requested.tickMs >= jog.machine.millUnresponsiveTimeout
             targetState: error
             onTriggered: Mill.cancel(false, false)
         }
