@@ -1,0 +1,411 @@
+// The application binary run as a person uses it: on an Xvfb server of its
+// own, driven by the test driver's script, on the simulated controller.
+// Shared by the start-up tests and the journeys, which are test executables
+// of their own so that ctest spreads them over the cores.
+#pragma once
+
+#include <QColor>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "RecordingSimulator.h"
+
+// An Xvfb server that picks a free display itself (-displayfd), so tests
+// running in parallel never race for a display number.
+class XvfbServer {
+ public:
+  explicit XvfbServer(const QString& screen = "1280x1024x24") {
+    m_server.start("Xvfb", {"-screen", "0", screen, "-nolisten", "tcp", "-displayfd", "1"});
+    if (!m_server.waitForStarted(10000)) return;
+    while (!m_server.canReadLine() && m_server.waitForReadyRead(10000)) {
+    }
+    const QByteArray number = m_server.readLine().trimmed();
+    if (!number.isEmpty()) m_display = ":" + QString::fromLatin1(number);
+  }
+  ~XvfbServer() {
+    m_server.terminate();
+    if (!m_server.waitForFinished(5000)) m_server.kill();
+  }
+  QString display() const { return m_display; }
+
+ private:
+  QProcess m_server;
+  QString m_display;
+};
+
+struct AppRun {
+  int exitCode = -1000;
+  QString log;
+};
+
+class AppTest : public ::testing::Test {
+ protected:
+  // Settings, recents and user tools go to a home of the test's own.
+  QProcessEnvironment environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    env.insert("XDG_DATA_HOME", home.path() + "/data");
+    env.insert("XDG_RUNTIME_DIR", home.path());
+    // Coloured lines mark the message type: yellow is a warning.
+    env.insert("ZENTRALOQ_COLOR_LOGS", "1");
+    return env;
+  }
+
+  // whileRunning is called now and then until the application ends.
+  AppRun run(const QStringList& arguments, QProcessEnvironment env, bool onXvfb,
+             const QString& screen = "1280x1024x24", const std::function<void()>& whileRunning = {},
+             int limitMs = 120000) {
+    std::unique_ptr<XvfbServer> server;
+    if (onXvfb) {
+      server = std::make_unique<XvfbServer>(screen);
+      EXPECT_FALSE(server->display().isEmpty()) << "Xvfb did not start";
+      env.insert("DISPLAY", server->display());
+    }
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(ZENTRALOQ_BINARY, arguments);
+    EXPECT_TRUE(process.waitForStarted(10000));
+    // The event loop keeps running, for servers of the test that the
+    // application talks to; whileRunning is called every 100 ms.
+    QEventLoop loop;
+    QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
+                     &QEventLoop::quit);
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+    QTimer poll;
+    if (whileRunning) {
+      QObject::connect(&poll, &QTimer::timeout, [&] { whileRunning(); });
+      poll.start(100);
+    }
+    if (process.state() != QProcess::NotRunning) loop.exec();
+    poll.stop();
+    EXPECT_EQ(process.state(), QProcess::NotRunning) << "the application did not end";
+    if (process.state() != QProcess::NotRunning) {
+      process.kill();
+      process.waitForFinished(10000);
+    }
+    AppRun result;
+    result.log = QString::fromLocal8Bit(process.readAll());
+    if (process.exitStatus() == QProcess::NormalExit) result.exitCode = process.exitCode();
+    return result;
+  }
+
+  // Where a picture the test takes goes (kept as a build artifact), with
+  // no picture of an earlier run left in its place.
+  static QString picturePath(const QString& name) {
+    const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    const QString path = folder + "/" + name;
+    QFile::remove(path);
+    return path;
+  }
+
+  QProcessEnvironment windowEnvironment() const {
+    QProcessEnvironment env = environment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    return env;
+  }
+
+  // The window's, with the test driver running "script.txt" of the home folder.
+  QProcessEnvironment drivenEnvironment() const {
+    QProcessEnvironment env = windowEnvironment();
+    env.insert("ZENTRALOQ_TEST_DRIVER", home.path() + "/script.txt");
+    return env;
+  }
+
+  QTemporaryDir home;
+};
+
+// QML warnings and errors of a run (warnings are yellow, errors red).
+inline QStringList qmlProblems(const QString& log) {
+  QStringList found;
+  for (const QString& line : log.split('\n'))
+    if ((line.startsWith("\033[33m") || line.startsWith("\033[31m")) &&
+        (line.contains(".qml") || line.contains("[qml]")))
+      found << line;
+  return found;
+}
+
+// Many colours: a drawn page, not a blank window.
+inline int colourCount(const QImage& image) {
+  QSet<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 4)
+    for (int x = 0; x < image.width(); x += 4) colours.insert(image.pixel(x, y));
+  return colours.size();
+}
+
+inline void writeText(const QString& path, const QByteArray& text) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(text);
+}
+
+// What differs between the runs on the simulator.
+struct SimulatorRun {
+  // Type 5, moves taking no time.
+  SimulatedController::Options options = [] {
+    SimulatedController::Options instant;
+    instant.type = 5;
+    instant.instant = true;
+    return instant;
+  }();
+  QStringList files;  // opened from the command line
+  // The application opens the controller through a link (devicePath()),
+  // so that a test can plug another simulator in under the same name.
+  bool throughLink = false;
+  int limitMs = 120000;
+  std::function<void(RecordingSimulator&)> before;  // before the application starts
+  std::function<void(RecordingSimulator&)> during;  // now and then while it runs
+  QStringList* received = nullptr;                  // what the simulator received, for the checks
+  QStringList* receivedSinceRestart = nullptr;      // what it received from its last restart on
+};
+
+// The machine pages on the simulated controller, found through the
+// test-only port hook: the homing prompt, the jog panel in both modes with
+// the position overlay (Z unknown without a tool), the safety cover banner
+// and the controller's error banner.
+class MachineAppTest : public AppTest {
+ protected:
+  // Runs the script with the simulator plugged in.
+  AppRun runOnSimulator(const QByteArray& script, const SimulatorRun& how = {}) {
+    QDir().mkpath(TEST_BINARY_DIR "/screenshots");
+    RecordingSimulator simulator(how.options);
+    EXPECT_TRUE(simulator.start());
+    if (how.before) how.before(simulator);
+    writeText(home.path() + "/script.txt", script);
+    QString port = simulator.primaryPort();
+    if (how.throughLink) {
+      EXPECT_TRUE(QFile::link(port, devicePath()));
+      port = devicePath();
+    }
+    QProcessEnvironment env = drivenEnvironment();
+    QString portHook = port + QStringLiteral(",%1").arg(how.options.type);
+    // The dual-channel types' data port.
+    if (!simulator.secondaryPort().isEmpty()) portHook += "," + simulator.secondaryPort();
+    env.insert("ZENTRALOQ_TEST_PORT", portHook);
+    std::function<void()> hook;
+    if (how.during) hook = [&] { how.during(simulator); };
+    AppRun result = run(how.files, env, true, "1920x1080x24", hook, how.limitMs);
+    const QStringList received = simulator.received();
+    if (how.received) *how.received = received;
+    if (how.receivedSinceRestart) *how.receivedSinceRestart = simulator.receivedSinceRestart();
+    // What the controller got tells where a failed run stood.
+    if (result.exitCode != 0) result.log += "\nThe simulator received:\n" + received.join('\n');
+    return result;
+  }
+  QString devicePath() const { return home.path() + "/ttyKorvex"; }
+
+  // The scene of `options` (machine coordinates) with a 1/8" probe
+  // installed (its length, 40 mm, kept in the controller's storage as
+  // 40 - 127 for type 5), homed at the origin from the start, 50 times
+  // faster than real time.
+  SimulatorRun probeInstalled(SimulatedController::Options options) const {
+    writeText(home.path() + "/controller.json",
+              "{\"uda\":{\"0\":\"0x4F159146\",\"1\":\"0x00284E45\",\"2\":\"0xA0F80C2C\",\"3\":\"0x34ED2C48\"},"
+              "\"g55\":{\"c\":-87}}\n");
+    options.type = 5;
+    options.stateFile = home.path() + "/controller.json";
+    options.toolRadius = 1.5875;
+    options.speed = 50;
+    SimulatorRun how;
+    how.options = options;
+    how.before = [](RecordingSimulator& sim) { EXPECT_TRUE(sim.command("homed")); };
+    return how;
+  }
+
+  static QByteArray picture(const char* name) { return QByteArray(TEST_BINARY_DIR "/screenshots/") + name; }
+
+  static void expectPicture(const QByteArray& path) {
+    const QImage image(QString::fromUtf8(path));
+    ASSERT_FALSE(image.isNull()) << path.toStdString();
+    EXPECT_GT(colourCount(image), 8);
+  }
+};
+
+// A person's whole job through the real binary on a timed simulator with
+// the bed in its scene: a two-tool program opened from the command line,
+// homing, a tool touched off on the bed, and the job's start.
+class JourneyAppTest : public MachineAppTest {
+ protected:
+  static constexpr double kBedZ = -40;
+  static constexpr double kToolLength = 10;
+  // The circuit-board model's stock corner (its spoilboard's front left) in
+  // machine coordinates, where the readout shows bed-relative 0.
+  static constexpr double kStockCornerX = 4.69;
+  static constexpr double kStockCornerY = 3.67;
+
+  // Two slots, one per tool; the moves as the program sends them. The slow
+  // slots take seconds even on the fast simulator, so the job's clock runs.
+  static QStringList programMoves() {
+    return {"G00 Z5", "G00 X5 Y5",  "G01 Z-0.5 F100", "G01 X25 F30", "G00 Z5",
+            "G00 Z5", "G00 X5 Y10", "G01 Z-0.5 F100", "G01 X25 F30", "G00 Z5"};
+  }
+  QString writeProgram() {
+    const QString path = home.path() + "/journey.nc";
+    const QStringList moves = programMoves();
+    writeText(path, "(two slots, one per tool)\nG21 G90\nT1 M6\n" + moves.mid(0, 5).join('\n').toUtf8() +
+                        "\nT2 M6\n" + moves.mid(5).join('\n').toUtf8() + "\nM30\n");
+    return path;
+  }
+  static SimulatedController::Options timedScene() {
+    SimulatedController::Options options;
+    options.type = 5;
+    options.speed = 20;
+    options.bedZ = kBedZ;
+    options.toolLengthMm = kToolLength;
+    // The stop that closes each one-off program ends it, as on the machine:
+    // nobody presses cycle start.
+    options.stopsPass = true;
+    return options;
+  }
+  // The stock typed into MATERIAL SETUP, and its front-left corner taken by
+  // the manual stock wizard: from the machine's origin, where the touch-off
+  // left it, the tool is jogged in 1 mm steps to (kJogX, kJogY) in machine
+  // coordinates, where its right and back sides (the wizard's preselected
+  // edges) touch the stock's left and front edges.
+  static constexpr double kStockWidth = 60;
+  static constexpr double kStockDepth = 40;
+  static constexpr double kStockHeight = 12.5;
+  static constexpr int kJogX = 10;
+  static constexpr int kJogY = 6;
+  // The first tool of the list, installed and touched off: a 1/4" end mill.
+  static constexpr double kToolShankRadius = 3.175;
+  static QByteArray setUpTheMaterial(const QByteArray& sizePicture, const QByteArray& wizardPicture) {
+    const auto number = [](double value) { return QByteArray::number(value, 'f', 2); };
+    QByteArray script = "click materialSetup\n"
+                        "wait materialSetupPanel visible true\n"
+                        "call estimateMaterial toggleFromHeader\n"
+                        "wait stockSizeX visible true\n"
+                        "type stockSizeX " + number(kStockWidth) + "\n"
+                        "type stockSizeY " + number(kStockDepth) + "\n"
+                        "type stockSizeZ " + number(kStockHeight) + "\n"
+                        "screenshot " + sizePicture + "\n"
+                        "call materialPlacementCard toggleFromHeader\n"
+                        "click materialOffsetProbingButton\n"
+                        "wait materialPlacementDialog opened true\n"
+                        "click manualStockLocation\n"
+                        "wait setMaterialOriginWizard opened true\n"
+                        "call setMaterialOriginWizard nextClicked\n"
+                        "wait setMaterialOriginWizard currentIndex 1\n"
+                        "wait machineControl visible true\n"
+                        // Where the touch-off left the tool: the machine's origin.
+                        "wait droX text " + number(-kStockCornerX) + "mm X\n"
+                        "wait droY text " + number(-kStockCornerY) + "mm Y\n"
+                        "wait stateMachine idle true\n"
+                        "click machineControlStep0\n";
+    // Each step once the one before has ended: the readout shows where it
+    // ended and stays there.
+    const auto jog = [&](const QByteArray& axis, int steps, double corner) {
+      for (int step = 1; step <= steps; ++step)
+        script += "click jogButtonPlus" + axis + "\n"
+                  "wait dro" + axis + " text " + number(step - corner) + "mm " + axis + "\n"
+                  "wait stateMachine idle true\n";
+    };
+    jog("X", kJogX, kStockCornerX);
+    jog("Y", kJogY, kStockCornerY);
+    return script + "click setX\n"
+                    "click setY\n"
+                    "screenshot " + wizardPicture + "\n"
+                    "call setMaterialOriginWizard accept\n"
+                    "wait setMaterialOriginWizard visible false\n"
+                    "click materialSetupNext\n"
+                    "wait estimatePanel visible true\n";
+  }
+
+  // From the start to the running job: homing, a tool touched off on the
+  // bed, the material set up (`materialSetup`, after the touch-off), tools
+  // chosen, a plan offset, MILL ALL and its confirmation. `shot` gives the
+  // picture command of each step (empty: none).
+  static QByteArray startTheJob(const std::function<QByteArray(int)>& shot, const QByteArray& materialSetup = {}) {
+  return "wait homeMachine visible true\n" + shot(0) +
+                            "click homeMachineStart\n"
+                            "wait stateMachine idle true\n"
+                            "click estimate\n"
+                            "wait estimatePanel visible true\n"
+                            "wait planCard_0\n" + shot(1) +
+                            // The whole stock from above, where the program's slots lie.
+                            "click collapseButton\n"
+                            "call camTopView trigger\n"
+                            "call zoomOut trigger\ncall zoomOut trigger\ncall zoomOut trigger\n" + shot(2) + shot(2) +
+                            "click collapseButton\n"
+                            "click jogButton\n"
+                            "click machineControlInstallTool\n"
+                            "wait toolInstallWizard currentIndex 2\n"
+                            "click toolInstallWizardToolCombo\n"
+                            "wait toolInstallWizardToolComboRow0 visible true\n"
+                            "click toolInstallWizardToolComboRow0\n" + shot(3) +
+                            "call toolInstallWizard nextClicked\n"
+                            "wait toolInstallWizardPage3 visible true\n"
+                            "wait toolInstallWizard forceMachineControlOpen true\n" + shot(4) +
+                            "call toolInstallWizard startClicked\n"
+                            "wait toolInstallWizard visible false\n"
+                            "wait stateMachine idle true\n" + shot(5) +
+                            "click machineControlClose\n"
+                            "wait machineControlLoader visible false\n" + materialSetup +
+                            // The installed tool for T1, another for T2.
+                            "click toolCombo_0\n"
+                            "wait toolCombo_0Row0 visible true\n"
+                            "click toolCombo_0Row0\n"
+                            "wait toolCombo_0Row0 visible false\n"
+                            "click toolCombo_1\n"
+                            "wait toolCombo_1Row1 visible true\n"
+                            "click toolCombo_1Row1\n"
+                            "wait toolCombo_1Row1 visible false\n"
+                            "wait estimateNext enabled true\n" + shot(6) +
+                            "click estimateNext\n"
+                            "wait millingJobSetupPanel visible true\n"
+                            "type planOffsetX 10\n"
+                            "type planOffsetY 5\n"
+                            "type planOffsetZ -0.25\n" + shot(7) +
+                            "click planSetupNext\n"
+                            "wait summaryRunPanel visible true\n" + shot(8) +
+                            "click millAllButton\n"
+                            "wait confirmDialog visible true\n"
+                            // Nothing is held before the user says start.
+                            "wait machineWarning anyCondition false\n" + shot(9) +
+                            "call confirmDialog accept\n"
+                            "wait jobStatusDialog visible true\n" + shot(10);
+  }
+  // Runs the script with the program on the command line; the simulator's
+  // record stays for the checks.
+  AppRun runJourney(const QByteArray& script, QStringList* received,
+                    const std::function<void(RecordingSimulator&)>& during = [](RecordingSimulator&) {},
+                    QStringList* receivedSinceRestart = nullptr) {
+    SimulatorRun how;
+    how.receivedSinceRestart = receivedSinceRestart;
+    how.options = timedScene();
+    how.files = QStringList{writeProgram()};
+    how.throughLink = true;
+    // A whole job on a loaded machine: far longer than a page's picture.
+    how.limitMs = 600000;
+    how.during = during;
+    how.received = received;
+    return runOnSimulator(script, how);
+  }
+};
+
+inline QStringList linesWithNan(const QStringList& lines) {
+  return lines.filter(QRegularExpression("\\bnan\\b", QRegularExpression::CaseInsensitiveOption));
+}
+
+// The log's lines with a "nan", less the trace of the tool changer's empty
+// slots, whose offsets are invalid (NaN) by design.
+inline QStringList logLinesWithNan(const QString& log) {
+  QStringList found = linesWithNan(log.split('\n'));
+  found.erase(std::remove_if(found.begin(), found.end(),
+                             [](const QString& line) { return line.contains("MillCnfMgr loadToolOffsetsFromTofs:"); }),
+              found.end());
+  return found;
+}
