@@ -66,10 +66,18 @@ real arc_segment_area(const Vec2& x0, const Vec2& x1, real q) {
   return theta_minus_sin(4 * std::atan(q)) * h2 * s * s / (8 * q * q);
 }
 
-// The arc is the part of its circle on the bulge side of the chord line, so a
-// point of the circle in an axis direction belongs to the arc exactly when it
-// lies on that side. Each such point is reached from the arc midpoint, which
-// keeps it accurate for nearly straight arcs with far-away centres.
+// The circle's extreme point in an axis direction d belongs to the arc when
+// d is within the arc's half angle phi = 2 atan|q| of the outward normal at
+// the arc midpoint. Both the test and the point are taken from the sine and
+// cosine of the angle between d and that normal, never from the far-away
+// centre: for a nearly straight arc (radius up to 1e15 chords) centre + r d
+// misses by far more than the arc's size and a side test against the chord
+// is decided by rounding, so the box of a tilted millimetre edge took in
+// points kilometres away and coarsened the grid of every region operation
+// on it (their rounding upwards made it so on real boards). The extreme lies
+// r (1 - cos) along d and r sin across it from the midpoint, at most the
+// sagitta and half the chord, so the box stays within the chord's box grown
+// by the sagitta for arcs of up to a half circle.
 Box2 arc_bounding_box(const Vec2& x0, const Vec2& x1, real q) {
   Box2 box = bounding_box(x0, x1);
   if (q == 0 || x0 == x1) return box;
@@ -78,13 +86,21 @@ Box2 arc_bounding_box(const Vec2& x0, const Vec2& x1, real q) {
   const real length = magnitude(chord);
   const Vec2 outward = chord.rotate_right_90() / length * (q > 0 ? 1. : -1.);
   const Vec2 mid = ArcSegment(x0, x1, q).midpoint();
-  const real r = length * (1 + q * q) / (4 * std::abs(q));
-  const Vec2 directions[4] = {Vec2(1, 0), Vec2(0, 1), Vec2(-1, 0), Vec2(0, -1)};
-  for (const Vec2& d : directions) {
-    const Vec2 p = mid + (d - outward) * r;
-    const real side = cross(chord, p - x0);
-    if (q > 0 ? side <= 0 : side >= 0) box.enlarge(p);
-  }
+  const real a = std::abs(q), s = 1 + a * a;
+  const real r = length * s / (4 * a);
+  const real sin_phi = 2 * a / s, cos_phi = (1 - a * a) / s;
+  for (int axis = 0; axis < 2; axis++)
+    for (const real sign : {1., -1.}) {
+      const real cos_alpha = sign * outward[axis], sin_alpha = outward[1 - axis];
+      const bool on_arc = a <= 1 ? cos_alpha > 0 && std::abs(sin_alpha) <= sin_phi : cos_alpha >= cos_phi;
+      if (!on_arc) continue;
+      // 1 - cos without cancellation where cos is near 1.
+      const real one_minus_cos = cos_alpha > 0 ? sin_alpha * sin_alpha / (1 + cos_alpha) : 1 - cos_alpha;
+      Vec2 p = mid;
+      p[axis] += sign * r * one_minus_cos;
+      p[1 - axis] -= r * sin_alpha;
+      box.enlarge(p);
+    }
   return box;
 }
 

@@ -61,7 +61,9 @@ struct ArcSegment {
 
 // Length of the arc from x0 to x1 with bulge q (the chord length for q = 0).
 real arc_length(const Vec2& x0, const Vec2& x1, real q);
-// Axis-aligned box of the arc from x0 to x1 with bulge q.
+// Axis-aligned box of the arc from x0 to x1 with bulge q, in any rounding
+// mode: for an arc of up to a half circle it lies within the chord's box
+// grown by the sagitta (|q| times half the chord), whatever the radius.
 Box2 arc_bounding_box(const Vec2& x0, const Vec2& x1, real q);
 // Signed area between the chord x0 -> x1 and the arc: positive when the arc
 // bulges to the right of the chord (q > 0), so that the polygon area of the

@@ -1,9 +1,12 @@
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "geode/shapes/circle_arc.h"
 #include "geode/core/constants.h"
+#include "geode/exact/exact_interval.h"
 
 namespace geode {
 namespace {
@@ -85,6 +88,71 @@ TEST(CircleArcTest, NearlyStraightArcBoxStaysNearTheChord) {
   EXPECT_EQ(box.max.y, 0);
   EXPECT_EQ(box.min.x, 0);
   EXPECT_EQ(box.max.x, 10);
+}
+
+// A nearly straight arc (radius up to 1e16 chords) on a slightly tilted
+// chord: its box must not take in far points of its circle, whose side of
+// the chord rounding cannot tell. The edge of a 2 mm rectangle,
+// whose ends differ by 1.5e-8 mm across the chord, once got a box tens of
+// kilometres wide.
+TEST(CircleArcTest, NearlyStraightTiltedArcBoxesStayWithinTheChordBoxGrownByTheSagitta) {
+  struct Arc {
+    Vec2 x0, x1;
+    real q;
+  };
+  std::vector<Arc> arcs{{{29.25940017402172, 28.995600506663322}, {31.25940054655075, 28.995600521551662},
+                         -1.2246467991473532e-16}};
+  std::mt19937 rng(98);
+  std::uniform_real_distribution<real> unit(0, 1);
+  for (int i = 0; i < 20000; i++) {
+    const real length = std::pow(10., unit(rng) * 6 - 3);
+    // Near an axis, tilted by 1e-14 to 1e-5 radians, or at any angle.
+    const real tilt = std::pow(10., -5 - 9 * unit(rng)) * (unit(rng) < 0.5 ? 1 : -1);
+    const real angle = i % 4 == 3 ? 2 * geode::pi * unit(rng) : (i % 4) * geode::pi / 2 + tilt;
+    const real q = std::pow(10., -17 + 9 * unit(rng)) * (unit(rng) < 0.5 ? 1 : -1);
+    const Vec2 x0(200 * unit(rng) - 100, 200 * unit(rng) - 100);
+    arcs.push_back({x0, x0 + length * Vec2(std::cos(angle), std::sin(angle)), q});
+  }
+  const auto check = [&](const char* rounding_mode) {
+    SCOPED_TRACE(rounding_mode);
+    for (const Arc& a : arcs) {
+      const Box2 box = arc_bounding_box(a.x0, a.x1, a.q);
+      const real sagitta = std::abs(a.q) * magnitude(a.x1 - a.x0) / 2;
+      const real rounding = 1e-15 * (1 + max_component(abs(a.x0)) + max_component(abs(a.x1)));
+      const Box2 allowed = bounding_box(a.x0, a.x1).thickened(sagitta * (1 + 1e-9) + rounding);
+      ASSERT_TRUE(allowed.contains(box.min) && allowed.contains(box.max))
+          << a.x0 << " " << a.x1 << " q " << a.q << ": " << box.min << " " << box.max;
+      const Vec2 mid = ArcSegment(a.x0, a.x1, a.q).midpoint();
+      ASSERT_TRUE(box.thickened(rounding).contains(mid)) << a.x0 << " " << a.x1 << " q " << a.q;
+    }
+  };
+  check("to nearest");
+  // The region operations box their input while rounding upwards.
+  UpwardRounding upward;
+  check("upward");
+}
+
+// Arcs of every bulge and direction: the box holds every point of the arc and
+// is no larger than the points it reaches.
+TEST(CircleArcTest, ArcBoxesHoldTheirArcsTightly) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<real> unit(0, 1);
+  for (int i = 0; i < 2000; i++) {
+    const ArcSegment arc(Vec2(unit(rng), unit(rng)) * 10, Vec2(unit(rng), unit(rng)) * 10,
+                         std::pow(10., 4 * unit(rng) - 3) * (unit(rng) < 0.5 ? 1 : -1));
+    const Box2 box = arc.bounding_box();
+    const Vec2 c = arc.center();
+    Box2 sampled = bounding_box(arc.x0, arc.x1);
+    for (int k = 0; k <= 4096; k++) {
+      const Vec2 p = c + Rotation<Vec2>::from_angle(arc.angle() * k / 4096) * (arc.x0 - c);
+      ASSERT_TRUE(box.thickened(1e-9 * (1 + arc.radius())).contains(p)) << arc.x0 << " " << arc.x1 << " " << arc.q;
+      sampled.enlarge(p);
+    }
+    // The samples lie at most r (1 - cos(angle / 8192)) inside the extremes.
+    const real gap = arc.radius() * (1 - std::cos(arc.angle() / 8192)) + 1e-9 * (1 + arc.radius());
+    expect_near(box.min, sampled.min, gap);
+    expect_near(box.max, sampled.max, gap);
+  }
 }
 
 Array<CircleArc> circle(Vec2 center, real r) {
