@@ -13,6 +13,7 @@
 #include "geode/core/constants.h"
 #include "geode/math/nested.h"
 #include "geode/shapes/segment.h"
+#include "geode/trees/box_tree.h"
 
 namespace qvd::testing {
 
@@ -57,11 +58,29 @@ inline void expect_near(const Vec2& a, const Vec2& b, real tolerance = 1e-12) {
   EXPECT_NEAR(a.y, b.y, tolerance);
 }
 
+// The point a fraction t along an arc. An arc of bulge below 1e-5 is taken
+// as the parabola through its ends and midpoint, which differs from it by
+// q^2 times its sagitta: its far centre would spoil the point in doubles.
+inline Vec2 arc_point_at(const ArcSegment& arc, real t) {
+  const Vec2 chord = arc.x1 - arc.x0;
+  if (std::abs(arc.q) < 1e-5 || arc.x0 == arc.x1) return arc.x0 + t * chord + chord.rotate_right_90() * (2 * arc.q * t * (1 - t));
+  const Vec2 c = arc.center();
+  return c + geode::Rotation<Vec2>::from_angle(arc.angle() * t) * (arc.x0 - c);
+}
+
 // Distance from p to the arc: the circle points on the bulge side of the
 // chord form the arc, so p's projection onto the circle counts only there.
+// Nearly straight arcs are measured to their parabola, as above.
 inline real arc_point_distance(const ArcSegment& arc, const Vec2& p) {
-  if (std::abs(arc.q) < 1e-9 || arc.x0 == arc.x1)
-    return geode::segment_point_distance(geode::Segment<Vec2>(arc.x0, arc.x1), p);
+  if (std::abs(arc.q) < 1e-5 || arc.x0 == arc.x1) {
+    const Vec2 chord = arc.x1 - arc.x0;
+    const real length2 = sqr_magnitude(chord);
+    const real t = length2 > 0 ? dot(p - arc.x0, chord) / length2 : 0;
+    if (t <= 0 || t >= 1) return std::min(magnitude(p - arc.x0), magnitude(p - arc.x1));
+    const real length = std::sqrt(length2);
+    // Distance to the left of the chord, less the arc's own (to the right for q > 0).
+    return std::abs(cross(chord, p - arc.x0) / length + 2 * arc.q * length * t * (1 - t));
+  }
   const Vec2 c = arc.center();
   const real r = arc.radius();
   const Vec2 on_circle = c + geode::normalized(p - c) * r;
@@ -79,6 +98,40 @@ inline real contour_point_distance(RawArray<const CircleArc> contour, bool close
   for (int i = 0; i < arcs; i++)
     best = std::min(best, arc_point_distance(geode::arc_segment(contour, i), p));
   return best;
+}
+
+// The largest distance from a point of one region's boundary (its vertices
+// and seven more points on every arc) to the other's boundary, both ways;
+// infinite when only one region is empty. O((n + m) log(n + m)).
+inline real boundary_gap(const Nested<CircleArc>& a, const Nested<CircleArc>& b) {
+  real gap = 0;
+  for (const Nested<CircleArc>* from : {&a, &b}) {
+    const Nested<CircleArc>& to = from == &a ? b : a;
+    Array<ArcSegment> arcs;
+    Array<geode::Box2> boxes;
+    for (const auto contour : to)
+      for (int i = 0; i < contour.size(); i++) {
+        arcs.append(geode::arc_segment(contour, i));
+        boxes.append(arcs.back().bounding_box());
+      }
+    if (arcs.empty()) {
+      if (from->total_size()) return std::numeric_limits<real>::infinity();
+      continue;
+    }
+    const geode::Ref<geode::BoxTree<Vec2>> tree = geode::new_<geode::BoxTree<Vec2>>(boxes.raw(), 8);
+    for (const auto contour : *from)
+      for (int i = 0; i < contour.size(); i++)
+        for (int k = 0; k < 8; k++) {
+          const Vec2 p = arc_point_at(geode::arc_segment(contour, i), k / 8.);
+          real bound = std::numeric_limits<real>::infinity();
+          tree->nearest(p, bound, [&](int arc) {
+            const real d = arc_point_distance(arcs[arc], p);
+            return d * d;
+          });
+          gap = std::max(gap, std::sqrt(bound));
+        }
+  }
+  return gap;
 }
 
 // A smooth open polyline: a walk whose curvature is constant over random
