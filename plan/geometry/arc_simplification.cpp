@@ -19,6 +19,8 @@ using geode::Vec2;
 namespace {
 
 constexpr real kInfinity = std::numeric_limits<real>::infinity();
+constexpr real kEpsilon = std::numeric_limits<real>::epsilon();
+constexpr real kRoundingUlps = 16;
 
 // One input vertex, linked in place to its live neighbours. budget is the
 // error still allowed on the arc leaving the node; version counts the
@@ -87,13 +89,29 @@ Merge extension_merge(const ArcNode& A, const ArcNode& B, const ArcNode& C) {
   return best;
 }
 
+// A merged arc from a to c whose sagitta lies below the rounding of its
+// coordinates becomes straight: its bulge (1e-16 from collinear vertices,
+// where the angle through them comes out as pi) is noise, which region
+// operations would still have to treat as a circle of radius up to 1e16.
+// The rounding is 16 eps m (eps = 2^-52, m the largest coordinate magnitude
+// of a and c): 16 to 32 units in the last place of m, what rounding the
+// vertices and computing the arc through them leaves on three collinear
+// points. The straight arc lies within that sagitta of the merged one, so
+// the sagitta joins the cost and the tolerance still bounds the change.
+Merge straightened(const Merge& merge, const Vec2& a, const Vec2& c) {
+  const real m = std::max(std::max(std::abs(a.x), std::abs(a.y)), std::max(std::abs(c.x), std::abs(c.y)));
+  const real sagitta = std::abs(merge.q) * magnitude(c - a) / 2;
+  if (merge.q == 0 || !(std::abs(merge.q) < 1) || !(sagitta < kRoundingUlps * kEpsilon * m)) return merge;
+  return {0, merge.cost + sagitta};
+}
+
 // Pushes the cheaper way of removing B when its cost fits both budgets.
 void push_candidate(MergeQueue& queue, ArcNode& B) {
   if (!B.prev || !B.next || B.prev == B.next) return;
   ArcNode& A = *B.prev;
   ArcNode& C = *B.next;
   const Merge through = arc_through_merge(A, B, C), extension = extension_merge(A, B, C);
-  const Merge& merge = through.cost <= extension.cost ? through : extension;
+  const Merge merge = straightened(through.cost <= extension.cost ? through : extension, A.point, C.point);
   if (std::min(B.budget, A.budget) > merge.cost)
     queue.push({&A, &B, &C, A.version, B.version, C.version, merge.q, merge.cost});
 }

@@ -13,7 +13,10 @@ namespace qvd {
 // neighbour (cost: the short arc's length times 1 + |q| of the other). Each
 // merge takes its cost out of the smaller budget of the two arcs it joins,
 // so the costs along the merges that built any output arc stay within the
-// tolerance. Arcs of a half circle or more (|q| >= 1) only ever absorb a short
+// tolerance. A merged arc whose sagitta lies below the rounding of its end
+// coordinates (16 eps times their largest magnitude, eps = 2^-52) is written
+// straight, with bulge exactly 0, its sagitta added to the merge's cost.
+// Arcs of a half circle or more (|q| >= 1) only ever absorb a short
 // neighbour; they are never merged through nor dropped.
 //
 // Every output vertex is an input vertex, unmoved, in input order; the end

@@ -98,6 +98,42 @@ TEST(SimplifyArcsTest, RegionKeepsOneContourPerInputContour) {
       (Nested<CircleArc>{{}, {CircleArc(0, 0, 0), CircleArc(2, 0, 0)}, {CircleArc(5, 5, 0)}}));
 }
 
+// Three vertices of an open run whose middle one the simplification removes.
+// The arc it computes through collinear or nearly collinear vertices has a
+// bulge of rounding noise (1e-16, the tangent of pi, or a few units in the
+// last place): it must come out straight, bulge exactly 0. A small arc whose
+// sagitta the coordinates can show keeps its bulge.
+TEST(SimplifyArcsTest, MergedArcsWithinTheRoundingOfTheirCoordinatesAreStraight) {
+  const Vec2 a(29.25940017402172, 28.995600506663322), c(31.25940054655075, 28.995600521551662);
+  const Vec2 far(12345.678, -9876.5), step(0.3, 0.7);
+  const Vec2 normal = (c - a).normalized().rotate_left_90();
+  struct Case {
+    const char* name;
+    Vec2 points[3];
+    bool straight;
+  };
+  const Case kCases[] = {
+      {"a straight run drawn leftwards", {Vec2(3, 0), Vec2(1, 0), Vec2(0, 0)}, true},
+      {"a straight run drawn downwards", {Vec2(0, 3), Vec2(0, 1), Vec2(0, 0)}, true},
+      {"a chord tilted by a few units in the last place, through its rounded midpoint", {a, (a + c) / 2, c}, true},
+      {"the same chord drawn backwards", {c, (a + c) / 2, a}, true},
+      {"a slanted run far from the origin", {far, far + step, far + 2.5 * step}, true},
+      {"a slanted run far from the origin, drawn backwards", {far + 2.5 * step, far + step, far}, true},
+      {"an arc of sagitta 1e-9 at the same place", {a, (a + c) / 2 + 1e-9 * normal, c}, false},
+  };
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.name);
+    const Array<CircleArc> contour{CircleArc(k.points[0], 0), CircleArc(k.points[1], 0), CircleArc(k.points[2], 0)};
+    const Array<CircleArc> result = simplify_arc_contour(contour, 0.001, false);
+    ASSERT_EQ(result.size(), 2);
+    const real sagitta = std::abs(result[0].q) * magnitude(result[1].x - result[0].x) / 2;
+    if (k.straight)
+      EXPECT_EQ(result[0].q, 0) << "sagitta " << sagitta;
+    else
+      EXPECT_NEAR(sagitta, 1e-9, 1e-12);
+  }
+}
+
 // Random fitted contours, simplified: the result's vertices are input
 // vertices in order, open ends survive, and every input vertex and arc
 // midpoint stays within the tolerance of the simplified contour.
