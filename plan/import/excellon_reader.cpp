@@ -1,9 +1,11 @@
 #include "import/excellon_reader.h"
 
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "geode/core/format.h"
+#include "geometry/design_limits.h"
 #include "import/gerber_apertures.h"
 #include "import/gerber_numbers.h"
 #include "import/gerber_plotting.h"
@@ -15,7 +17,7 @@ using geode::Vec2;
 
 namespace {
 
-constexpr double kMaxMagnitude = 1e5;
+constexpr double kMaxMagnitude = kLargestDesignValue;
 
 bool starts_with(const std::string& text, const char* prefix) {
   return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
@@ -52,13 +54,14 @@ struct ExcellonState {
   int header = 0;
   std::map<int, int> tool_headers;
   int line = 0;
+  std::string current_text;  // the line being interpreted
   // What the warnings about the file as a whole are worked out from.
   bool unit_named = false;     // by INCH, METRIC, M71 or M72
   bool end_code_read = false;  // M30
   bool tool_zero_noted = false;
 
   bool parse_line(const std::string& text);
-  size_t read_coordinate(const std::string& text, size_t pos, double& coordinate, bool& out_of_range) const;
+  size_t read_coordinate(const std::string& text, size_t pos, double& coordinate, NumberFault& fault) const;
   bool read_coordinate_words(const std::string& text, size_t pos);
   bool read_format(const std::string& text);
   bool define_tool(const std::string& text);
@@ -69,6 +72,10 @@ struct ExcellonState {
   void note_tool_zero();
   void note_file_warnings();
 
+  // The sentence that refuses a number of the current line.
+  std::string number_refusal(NumberFault fault) const {
+    return geode::format("A number on line %d %s: '%s'.", line, number_fault_text(fault), current_text);
+  }
   bool fail(const std::string& message) {
     error = message;
     return true;
@@ -76,34 +83,29 @@ struct ExcellonState {
 };
 
 size_t ExcellonState::read_coordinate(const std::string& text, size_t pos, double& coordinate,
-                                      bool& out_of_range) const {
+                                      NumberFault& fault) const {
   if (pos >= text.size()) {
     if (!incremental) coordinate = 0;
     return pos;
   }
-  size_t end = pos;
-  int digits = 0;
-  bool has_point = false;
-  while (end < text.size() && (is_digit(text[end]) || text[end] == '+' || text[end] == '-' || text[end] == '.')) {
-    digits += is_digit(text[end]);
-    has_point |= text[end] == '.';
-    end++;
+  const ScannedNumber number = scan_number(text, pos, true, true);
+  if (number.fault != NumberFault::none) {
+    note_fault(fault, number.fault);
+    return number.end;
   }
-  double value;
-  if (has_point) {
-    value = read_decimal_prefix(text, pos, end, out_of_range);
-  } else {
-    int n = 0;
-    read_int_run(text, pos, n, out_of_range);
-    value = n;
-    if (leading_zeros && digits < integer_digits + decimal_digits)
-      value *= std::pow(10.0, integer_digits + decimal_digits - digits);
+  double value = number.value;
+  if (text.find('.', pos) >= number.end) {
+    // Integers without a point: the digit format places the point, and a
+    // 32-bit count of units bounds them.
+    if (!(std::abs(value) <= std::numeric_limits<int>::max())) note_fault(fault, NumberFault::out_of_range);
+    if (leading_zeros && number.digits < integer_digits + decimal_digits)
+      value *= std::pow(10.0, integer_digits + decimal_digits - number.digits);
     value /= std::pow(10.0, decimal_digits);
   }
   if (incremental) value += coordinate;
-  if (!(std::abs(value) <= kMaxMagnitude)) out_of_range = true;
-  else coordinate = value;
-  return end;
+  if (!(std::abs(value) <= kMaxMagnitude)) note_fault(fault, NumberFault::out_of_range);
+  else if (fault == NumberFault::none) coordinate = value;
+  return number.end;
 }
 
 // The X and Y words from pos to the end of the line; false after an error.
@@ -117,10 +119,11 @@ bool ExcellonState::read_coordinate_words(const std::string& text, size_t pos) {
                   : geode::format("Unsupported opcode on line %d: '%s'.", line, text);
       return false;
     }
-    bool out_of_range = false;
-    pos = read_coordinate(text, pos + 1, c == 'X' ? x : y, out_of_range);
-    if (out_of_range) {
-      error = geode::format("Coordinate out of range on line %d: '%s'.", line, text);
+    NumberFault fault = NumberFault::none;
+    pos = read_coordinate(text, pos + 1, c == 'X' ? x : y, fault);
+    if (fault != NumberFault::none) {
+      error = fault == NumberFault::out_of_range ? geode::format("Coordinate out of range on line %d: '%s'.", line, text)
+                                                 : number_refusal(fault);
       return false;
     }
   }
@@ -153,29 +156,30 @@ bool ExcellonState::read_format(const std::string& text) {
 
 bool ExcellonState::define_tool(const std::string& text) {
   int number = 0;
-  bool out_of_range = false;
-  size_t pos = read_int_run(text, 1, number, out_of_range);
-  if (pos >= text.size() && !out_of_range) {
+  NumberFault fault = NumberFault::none;
+  size_t pos = read_int_run(text, 1, number, fault);
+  if (pos >= text.size() && fault == NumberFault::none) {
     tool = number;
     return false;
   }
   float diameter = 0;
-  while (pos < text.size() && !out_of_range) {
+  while (pos < text.size() && fault == NumberFault::none) {
     const char c = text[pos];
     if (c == 'B' || c == 'F' || c == 'H' || c == 'S') {
       int ignored = 0;
-      pos = read_int_run(text, pos + 1, ignored, out_of_range);
+      pos = read_int_run(text, pos + 1, ignored, fault);
     } else if (c == 'C') {
-      const size_t end = number_run_end(text, pos + 1, true);
-      const double value = read_decimal_prefix(text, pos + 1, end, out_of_range);
-      out_of_range |= !(std::abs(value) <= kMaxMagnitude);
-      diameter = float(value);
-      pos = end;
+      const ScannedNumber value = scan_number(text, pos + 1, true, true);
+      note_fault(fault, value.fault);
+      if (!(std::abs(value.value) <= kMaxMagnitude)) note_fault(fault, NumberFault::out_of_range);
+      diameter = float(value.value);
+      pos = value.end;
     } else {
       break;
     }
   }
-  if (pos < text.size() || out_of_range)
+  if (fault != NumberFault::none && fault != NumberFault::out_of_range) return fail(number_refusal(fault));
+  if (pos < text.size() || fault != NumberFault::none)
     return fail(geode::format("Couldn't parse tool definition on line %d: '%s'.", line, text));
   // A tool defined again in the same header keeps its first size; a later
   // header (drill programs append sections, each with its own table) gives
@@ -230,6 +234,7 @@ void ExcellonState::note_file_warnings() {
 
 bool ExcellonState::parse_line(const std::string& text) {
   line++;
+  current_text = text;
   if (starts_with(text, "M48")) {
     header++;
     return false;
@@ -237,14 +242,15 @@ bool ExcellonState::parse_line(const std::string& text) {
   if (starts_with(text, ";")) {
     if (text.compare(1, 12, "FILE_FORMAT=") == 0) {
       int value = 0;
-      bool out_of_range = false;
-      size_t pos = read_int_run(text, 13, value, out_of_range);
+      NumberFault fault = NumberFault::none;
+      size_t pos = read_int_run(text, 13, value, fault);
       integer_digits = value;
       decimal_digits = 0;
       if (pos < text.size() && text[pos] == ':') {
-        read_int_run(text, pos + 1, value, out_of_range);
+        read_int_run(text, pos + 1, value, fault);
         decimal_digits = value;
       }
+      if (fault != NumberFault::none) return fail(number_refusal(fault));
     }
     return false;
   }
@@ -315,8 +321,8 @@ bool ExcellonState::parse_line(const std::string& text) {
 
 }  // namespace
 
-size_t read_excellon_int(const std::string& line, size_t pos, int& value, bool& out_of_range) {
-  return read_int_run(line, pos, value, out_of_range);
+size_t read_excellon_int(const std::string& line, size_t pos, int& value, NumberFault& fault) {
+  return read_int_run(line, pos, value, fault);
 }
 
 ImportedLayer parse_excellon(const std::string& input, int flags) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "import/gerber_numbers.h"
 #include "import/imported_layer.h"
 
 namespace qvd {
@@ -20,14 +21,14 @@ ImportedLayer read_excellon_file(const std::string& path, int flags);
 // (DETECT, ATC, M47, TCST and the like) are skipped with a warning. A file
 // that names no unit, lacks its end code M30 or drills no hole is warned of,
 // as is drilling with tool 0.
-// Coordinates beyond 1e5 file units or beyond 32 bits, and tool diameters
-// beyond 1e5, end the parse with an error.
+// Coordinates beyond 1e5 file units or beyond 32 bits, tool diameters
+// beyond 1e5, and numbers the format does not allow (an exponent, nan, inf,
+// a sign or point out of place) end the parse with an error.
 ImportedLayer parse_excellon(const std::string& text, int flags);
 
-// The integer at pos: the longest run of '+', '-' and digits, its leading
-// sign and digits converted (0 for none, and at or past the end, where pos
-// comes back unchanged). A value beyond 32 bits sets out_of_range. Returns
-// the position after the run.
-size_t read_excellon_int(const std::string& line, size_t pos, int& value, bool& out_of_range);
+// The signed integer at pos (0 for none, and at or past the end, where pos
+// comes back unchanged), as read_int_run of gerber_numbers.h: a value beyond
+// 32 bits or a malformed number sets fault. Returns the position after it.
+size_t read_excellon_int(const std::string& line, size_t pos, int& value, NumberFault& fault);
 
 }  // namespace qvd

@@ -72,10 +72,20 @@ Nested<CircleArc> polygon_outline(float d, int n, float rotation_degrees) {
 }  // namespace
 
 void GerberState::define_aperture(const std::string& command) {
+  // What is wrong with a number of the definition, in the reader's words.
+  const auto refuse = [&](NumberFault fault, const char* out_of_range_message) {
+    halt(fault == NumberFault::out_of_range ? geode::format(out_of_range_message, command)
+                                            : number_refusal("aperture definition", command, fault));
+  };
+  // Text after the parameters other than the closing '*' is a number the
+  // reader could not take ("C,1e300" would otherwise be a circle of 1).
+  const auto check_end = [&](size_t pos, NumberFault& fault) {
+    if (pos < command.size() && command[pos] != '*') note_fault(fault, NumberFault::not_a_number);
+  };
   int code = 0;
-  bool out_of_range = false;
-  const size_t type = read_gerber_int(command, 3, code, out_of_range);
-  if (out_of_range) return halt(geode::format("Aperture number out of range in '%s'.", command));
+  NumberFault fault = NumberFault::none;
+  const size_t type = read_gerber_int(command, 3, code, fault);
+  if (fault != NumberFault::none) return refuse(fault, "Aperture number out of range in '%s'.");
   stroke_apertures.erase(code);
   aperture_shapes.erase(code);
   shape_kinds.erase(code);
@@ -89,9 +99,11 @@ void GerberState::define_aperture(const std::string& command) {
     size_t pos = type + 1;
     for (int count = 0; count < wanted && pos < command.size() && (command[pos] == ',' || command[pos] == 'X');
          count++)
-      pos = read_gerber_float(command, pos + 1, p[count], out_of_range);
-    for (float v : p) out_of_range |= !(std::abs(v) <= kMaxGerberMagnitude);
-    if (out_of_range) return halt(geode::format("Aperture size out of range in '%s'.", command));
+      pos = read_gerber_float(command, pos + 1, p[count], fault);
+    if (pos < command.size() && command[pos] != 'X') check_end(pos, fault);
+    for (float v : p)
+      if (!(std::abs(v) <= kMaxGerberMagnitude)) note_fault(fault, NumberFault::out_of_range);
+    if (fault != NumberFault::none) return refuse(fault, "Aperture size out of range in '%s'.");
     // A negative size would draw a mirrored outline or cut a hole where
     // material is meant; the polygon's third parameter is its turn.
     for (int k = 0; k < wanted; k++)
@@ -151,14 +163,15 @@ void GerberState::define_aperture(const std::string& command) {
     size_t pos = separator + 1;
     for (int k = 1;; k++) {
       float value = 0;
-      pos = read_gerber_float(command, pos, value, out_of_range);
+      pos = read_gerber_float(command, pos, value, fault);
       variables[geode::format("$%d", k)] = value;
       while (pos < command.size() && command[pos] == ' ') pos++;
       if (pos + 1 >= command.size() || command[pos] != 'X') break;
       pos++;
     }
+    check_end(pos, fault);
   }
-  if (out_of_range) return halt(geode::format("Aperture size out of range in '%s'.", command));
+  if (fault != NumberFault::none) return refuse(fault, "Aperture size out of range in '%s'.");
   MacroExpansion expansion = expand_macro(macro->second, variables);
   if (!expansion.error.empty()) return halt(geode::format("%s Aperture: '%s'.", expansion.error, command));
   aperture_shapes[code] = std::move(expansion.outline);

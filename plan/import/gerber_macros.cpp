@@ -28,8 +28,15 @@ class ExpressionReader {
  public:
   ExpressionReader(const std::string& text, const MacroVariables& variables) : text_(text), variables_(variables) {}
 
-  float read() { return sum(0); }
+  // Blank text is 0; any other text must be one whole expression.
+  float read() {
+    if (peek() == '\0') return 0;
+    const float value = sum(0);
+    if (peek() != '\0') note_fault(fault_, NumberFault::not_a_number);
+    return value;
+  }
   bool too_deep() const { return too_deep_; }
+  NumberFault fault() const { return fault_; }
 
  private:
   float sum(int depth) {
@@ -80,12 +87,12 @@ class ExpressionReader {
       pos_ = end;
       return found == variables_.end() ? 0 : found->second;
     }
-    size_t end = pos_;
-    while (end < text_.size() && (is_digit(text_[end]) || text_[end] == '.')) end++;
-    bool out_of_range = false;
-    const double value = read_decimal_prefix(text_, pos_, end, out_of_range);
-    pos_ = end;
-    return out_of_range ? HUGE_VALF : float(value);
+    // Signs belong to the expression, so the number has none.
+    const ScannedNumber number = scan_number(text_, pos_, false, true);
+    pos_ = number.end;
+    if (number.fault == NumberFault::none && number.digits == 0) note_fault(fault_, NumberFault::not_a_number);
+    note_fault(fault_, number.fault);
+    return float(number.value);
   }
 
   char peek() {
@@ -97,6 +104,7 @@ class ExpressionReader {
   const MacroVariables& variables_;
   size_t pos_ = 0;
   bool too_deep_ = false;
+  NumberFault fault_ = NumberFault::none;
 };
 
 // A line of width w from a to b with butt ends, counter-clockwise; nothing
@@ -266,11 +274,16 @@ std::string command_text(const std::string& body, size_t begin, size_t end) {
 
 }  // namespace
 
-float evaluate_macro_expression(const std::string& text, const MacroVariables& variables, bool& too_deep) {
+float evaluate_macro_expression(const std::string& text, const MacroVariables& variables, bool& too_deep,
+                                NumberFault& fault) {
   ExpressionReader reader(text, variables);
   const float value = reader.read();
   if (reader.too_deep()) {
     too_deep = true;
+    return 0;
+  }
+  if (reader.fault() != NumberFault::none) {
+    note_fault(fault, reader.fault());
     return 0;
   }
   return value;
@@ -301,30 +314,34 @@ MacroExpansion expand_macro(const std::string& body, const MacroVariables& given
     if (command.empty() || command[0] == '0') continue;
 
     bool too_deep = false;
+    NumberFault fault = NumberFault::none;
+    const auto note_errors = [&] {
+      if (too_deep) expansion.error = "Aperture macro expression nested too deeply.";
+      else if (fault == NumberFault::out_of_range) expansion.error = "Aperture macro value out of range.";
+      else if (fault != NumberFault::none) expansion.error = number_refusal("aperture macro primitive", command, fault);
+      return !expansion.error.empty();
+    };
     if (command[0] == '$') {
       const size_t equals = command.find('=');
       if (equals != std::string::npos && equals + 1 < command.size())
         variables[command.substr(0, equals)] =
-            evaluate_macro_expression(command.substr(equals + 1), variables, too_deep);
-      if (too_deep) expansion.error = "Aperture macro expression nested too deeply.";
-      if (!expansion.error.empty()) break;
+            evaluate_macro_expression(command.substr(equals + 1), variables, too_deep, fault);
+      if (note_errors()) break;
       continue;
     }
 
     int code = 0;
-    bool out_of_range = false;
-    size_t k = read_gerber_int(command, 0, code, out_of_range);
+    size_t k = read_gerber_int(command, 0, code, fault);
     std::vector<float> parameters;
     while (k < command.size() && command[k] == ',') {
       const size_t next = std::min(command.find(',', k + 1), command.size());
-      const float value = evaluate_macro_expression(command.substr(k + 1, next - k - 1), variables, too_deep);
-      out_of_range |= !(std::abs(value) <= kMaxGerberMagnitude);
+      const float value = evaluate_macro_expression(command.substr(k + 1, next - k - 1), variables, too_deep, fault);
+      if (!(std::abs(value) <= kMaxGerberMagnitude)) note_fault(fault, NumberFault::out_of_range);
       parameters.push_back(value);
       k = next;
     }
-    if (too_deep) expansion.error = "Aperture macro expression nested too deeply.";
-    else if (out_of_range) expansion.error = "Aperture macro value out of range.";
-    if (!expansion.error.empty()) break;
+    if (k < command.size()) note_fault(fault, NumberFault::not_a_number);
+    if (note_errors()) break;
 
     Primitive primitive = build_primitive(code, parameters, expansion.error);
     if (!expansion.error.empty()) break;

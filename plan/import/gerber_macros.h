@@ -7,6 +7,7 @@
 
 #include "geode/shapes/circle_arc.h"
 #include "geode/math/nested.h"
+#include "import/gerber_numbers.h"
 
 namespace qvd {
 
@@ -25,7 +26,8 @@ struct MacroExpansion {
 // cannot erase other copper; the polarity layer unites the overlaps.
 // Comments (code 0) and unknown primitives draw nothing; assignments
 // ("$3=$1x2") change the variables for the primitives after them; line breaks
-// inside a primitive are ignored. A primitive value that is not finite or
+// inside a primitive are ignored. A number the format does not allow, text
+// after a primitive's parameters, a primitive value that is not finite or
 // beyond 1e5, a polygon of more than 1000 vertices, a moire of more than 100
 // rings or an expression nested deeper than 64 parentheses gives an error and
 // the outline drawn before it. Unions run only for clearing primitives and
@@ -34,9 +36,11 @@ MacroExpansion expand_macro(const std::string& body, const MacroVariables& varia
 
 // Value of a macro expression: + and - below x (or X) and /, both
 // left-associative, signs before a term, parentheses, $n variables (0 when
-// unknown) and decimal numbers; empty text and text that is not a number
-// read as 0; characters after a complete expression are ignored. Single
-// precision. Sets too_deep (and gives 0) for parentheses nested deeper than 64.
-float evaluate_macro_expression(const std::string& text, const MacroVariables& variables, bool& too_deep);
+// unknown) and plain decimal numbers; blank text reads as 0. Single
+// precision. Sets too_deep (and gives 0) for parentheses nested deeper than
+// 64; sets fault (and gives 0) for a number the format does not allow (an
+// exponent, nan, inf), a missing term or text after a complete expression.
+float evaluate_macro_expression(const std::string& text, const MacroVariables& variables, bool& too_deep,
+                                NumberFault& fault);
 
 }  // namespace qvd

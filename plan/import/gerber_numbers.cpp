@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 
 namespace qvd {
@@ -13,75 +12,105 @@ size_t skip_spaces(const std::string& text, size_t pos) {
   return pos;
 }
 
+// Whether text holds word at pos, letters compared without case.
+bool has_word(const std::string& text, size_t pos, const char* word) {
+  for (; *word; word++, pos++)
+    if (pos >= text.size() || (text[pos] | 0x20) != *word) return false;
+  return true;
+}
+
 }  // namespace
 
-size_t number_run_end(const std::string& text, size_t pos, bool with_point) {
-  while (pos < text.size() &&
-         (is_digit(text[pos]) || text[pos] == '+' || text[pos] == '-' || (with_point && text[pos] == '.')))
-    pos++;
-  return pos;
-}
-
-double read_decimal_prefix(const std::string& text, size_t pos, size_t end, bool& out_of_range) {
-  bool negative = false;
-  if (pos < end && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
-  // from_chars reads the longest decimal prefix in the C locale; it takes no
-  // '+' and reads nothing from a sign alone.
-  if (pos >= end || !(is_digit(text[pos]) || text[pos] == '.')) return 0;
-  double value = 0;
-  const auto [ptr, ec] = std::from_chars(text.data() + pos, text.data() + end, value, std::chars_format::fixed);
-  if (ec == std::errc::result_out_of_range) {
-    // Underflow reads as 0; overflow is out of range.
-    size_t digits_before_point = 0;
-    for (size_t k = pos; k < end && is_digit(text[k]); k++)
-      if (digits_before_point || text[k] != '0') digits_before_point++;
-    if (digits_before_point > 0) out_of_range = true;
-    return 0;
+const char* number_fault_text(NumberFault fault) {
+  switch (fault) {
+    case NumberFault::none: return "";
+    case NumberFault::out_of_range: return "is out of range";
+    case NumberFault::exponent: return "has an exponent, which the format does not allow";
+    case NumberFault::not_finite: return "is nan or inf, not a number";
+    case NumberFault::misplaced_sign_or_point: return "has a sign or point out of place";
+    case NumberFault::not_a_number: return "is not a number";
   }
-  if (ec != std::errc()) return 0;
-  return negative ? -value : value;
+  return "";
 }
 
-size_t read_int_run(const std::string& text, size_t pos, int& out, bool& out_of_range) {
-  out = 0;
-  if (pos >= text.size()) return pos;
-  const size_t end = number_run_end(text, pos, false);
+ScannedNumber scan_number(const std::string& text, size_t pos, bool with_sign, bool with_point) {
+  ScannedNumber number;
+  const size_t size = text.size();
+  const auto refuse = [&](NumberFault fault, size_t end) {
+    number.value = 0;
+    number.fault = fault;
+    number.end = end;
+    return number;
+  };
   size_t k = pos;
   bool negative = false;
-  if (k < end && (text[k] == '+' || text[k] == '-')) negative = text[k++] == '-';
-  int64_t value = 0;
-  for (; k < end && is_digit(text[k]); k++) {
-    value = value * 10 + (text[k] - '0');
-    if (value > int64_t(std::numeric_limits<int>::max()) + 1) {
-      out_of_range = true;
-      return end;
+  if (with_sign && k < size && (text[k] == '+' || text[k] == '-')) negative = text[k++] == '-';
+  const size_t first = k;
+  for (; k < size && is_digit(text[k]); k++) number.digits++;
+  if (with_point && k < size && text[k] == '.')
+    for (k++; k < size && is_digit(text[k]); k++) number.digits++;
+  if (number.digits > 0 && k < size && (text[k] == 'e' || text[k] == 'E')) {
+    size_t e = k + 1;
+    if (e < size && (text[e] == '+' || text[e] == '-')) e++;
+    if (e < size && is_digit(text[e])) {
+      while (e < size && is_digit(text[e])) e++;
+      return refuse(NumberFault::exponent, e);
     }
   }
-  if (negative) value = -value;
-  if (value > std::numeric_limits<int>::max()) out_of_range = true;
-  else out = int(value);
-  return end;
-}
-
-size_t read_gerber_int(const std::string& text, size_t pos, int& out, bool& out_of_range) {
-  out = 0;
-  if (pos >= text.size()) return pos;
-  return skip_spaces(text, read_int_run(text, skip_spaces(text, pos), out, out_of_range));
-}
-
-size_t read_gerber_float(const std::string& text, size_t pos, float& out, bool& out_of_range) {
-  out = 0;
-  if (pos >= text.size()) return pos;
-  pos = skip_spaces(text, pos);
-  const size_t end = number_run_end(text, pos, true);
-  bool overflow = false;
-  const double value = read_decimal_prefix(text, pos, end, overflow);
-  if (overflow || std::abs(value) > std::numeric_limits<float>::max()) {
-    out_of_range = true;
-  } else {
-    out = float(value);
+  if (number.digits == 0)
+    for (const char* word : {"infinity", "inf", "nan"})
+      if (has_word(text, k, word)) return refuse(NumberFault::not_finite, k + std::char_traits<char>::length(word));
+  size_t run = k;
+  while (run < size && (is_digit(text[run]) || (with_point && text[run] == '.') ||
+                        (with_sign && (text[run] == '+' || text[run] == '-'))))
+    run++;
+  if (run > k) return refuse(NumberFault::misplaced_sign_or_point, run);
+  number.end = k;
+  if (number.digits == 0) return number;
+  // from_chars reads the decimal in the C locale.
+  double value = 0;
+  const auto [ptr, ec] = std::from_chars(text.data() + first, text.data() + k, value, std::chars_format::fixed);
+  if (ec == std::errc::result_out_of_range) {
+    // Underflow reads as 0; overflow is out of range.
+    for (size_t d = first; d < k && is_digit(text[d]); d++)
+      if (text[d] != '0') return refuse(NumberFault::out_of_range, k);
+    value = 0;
   }
-  return skip_spaces(text, end);
+  number.value = negative ? -value : value;
+  return number;
+}
+
+size_t read_int_run(const std::string& text, size_t pos, int& out, NumberFault& fault) {
+  out = 0;
+  if (pos >= text.size()) return pos;
+  const ScannedNumber number = scan_number(text, pos, true, false);
+  if (number.fault != NumberFault::none) {
+    note_fault(fault, number.fault);
+  } else if (!(number.value >= std::numeric_limits<int>::min() && number.value <= std::numeric_limits<int>::max())) {
+    note_fault(fault, NumberFault::out_of_range);
+  } else {
+    out = int(number.value);
+  }
+  return number.end;
+}
+
+size_t read_gerber_int(const std::string& text, size_t pos, int& out, NumberFault& fault) {
+  out = 0;
+  if (pos >= text.size()) return pos;
+  return skip_spaces(text, read_int_run(text, skip_spaces(text, pos), out, fault));
+}
+
+size_t read_gerber_float(const std::string& text, size_t pos, float& out, NumberFault& fault) {
+  out = 0;
+  if (pos >= text.size()) return pos;
+  const ScannedNumber number = scan_number(text, skip_spaces(text, pos), true, true);
+  if (number.fault != NumberFault::none)
+    note_fault(fault, number.fault);
+  else if (!(std::abs(number.value) <= std::numeric_limits<float>::max()))
+    note_fault(fault, NumberFault::out_of_range);
+  else
+    out = float(number.value);
+  return skip_spaces(text, number.end);
 }
 
 }  // namespace qvd

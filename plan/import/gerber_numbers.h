@@ -1,4 +1,7 @@
-// Number reading of the Gerber reader, independent of the process locale.
+// Number reading of the Gerber and Excellon readers, and of the EAGLE
+// reader's attributes, independent of the process locale. These formats
+// write plain decimals: a sign, digits and at most one point; never an
+// exponent, nan or inf.
 #pragma once
 
 #include <cstddef>
@@ -8,30 +11,45 @@ namespace qvd {
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// End of the run of digits, '+' and '-' (and '.' when with_point) at pos.
-size_t number_run_end(const std::string& text, size_t pos, bool with_point);
+// Why a number was refused; none when it was read.
+enum class NumberFault { none, out_of_range, exponent, not_finite, misplaced_sign_or_point, not_a_number };
 
-// Integer at pos: skips spaces, takes the longest run of '+', '-' and
-// digits, converts its beginning (an optional sign, then digits; 0 when no
-// digit follows the sign) and skips the spaces behind it. At or past the end
-// of the text out becomes 0 and pos comes back unchanged. A value outside
-// the 32-bit range sets out_of_range (out is then 0); out_of_range is never
-// cleared. Returns the position after the number.
-size_t read_gerber_int(const std::string& text, size_t pos, int& out, bool& out_of_range);
+// What is wrong, as the end of a sentence ("has an exponent, which the
+// format does not allow"); empty for none.
+const char* number_fault_text(NumberFault fault);
 
-// The run of '+', '-' and digits at pos, without skipping spaces: its
-// leading sign and digits converted (0 when none; out unchanged at 0 and pos
-// returned at or past the end). Sets out_of_range beyond 32 bits.
-size_t read_int_run(const std::string& text, size_t pos, int& out, bool& out_of_range);
+// A number scanned at pos: an optional sign (with_sign), digits, and with
+// with_point a point and digits. Nothing is skipped. The text the fault
+// covers is consumed: an exponent after the digits ("1e5", "2E-3"), nan or
+// inf after the sign, and any further sign, point or digit that the run of
+// the format's number characters holds ("12-3", "1.5.2"), which would
+// otherwise be read as another number. A run without digits ("", "+", ".")
+// reads as 0 without a fault; value is 0 after a fault.
+struct ScannedNumber {
+  double value = 0;
+  size_t end = 0;
+  int digits = 0;
+  NumberFault fault = NumberFault::none;
+};
+ScannedNumber scan_number(const std::string& text, size_t pos, bool with_sign, bool with_point);
 
-// The same as read_gerber_int with the characters '+', '-', '.' and digits and a decimal
-// conversion, stored in single precision. A value that overflows a float
-// sets out_of_range (out is then 0).
-size_t read_gerber_float(const std::string& text, size_t pos, float& out, bool& out_of_range);
+// Integer at pos: skips spaces, scans a signed integer and skips the spaces
+// behind it. At or past the end of the text out becomes 0 and pos comes
+// back unchanged. A value outside the 32-bit range is out_of_range. out is
+// 0 after a fault; fault is set only while it is none, so the first fault
+// of a command survives. Returns the position after the number.
+size_t read_gerber_int(const std::string& text, size_t pos, int& out, NumberFault& fault);
 
-// The decimal number at the start of text[pos, end): an optional sign,
-// digits, a point and digits; 0 when there is none. Sets out_of_range for a
-// value beyond the double range.
-double read_decimal_prefix(const std::string& text, size_t pos, size_t end, bool& out_of_range);
+// The signed integer at pos without skipping spaces, as read_gerber_int.
+size_t read_int_run(const std::string& text, size_t pos, int& out, NumberFault& fault);
+
+// The same as read_gerber_int for a decimal with a point, stored in single
+// precision; a value that overflows a float is out_of_range.
+size_t read_gerber_float(const std::string& text, size_t pos, float& out, NumberFault& fault);
+
+// Records the first fault of a command.
+inline void note_fault(NumberFault& fault, NumberFault found) {
+  if (fault == NumberFault::none) fault = found;
+}
 
 }  // namespace qvd

@@ -80,14 +80,9 @@ bool read_parameter_fields(const std::string& body, ParameterField& a, Parameter
 // The text as one decimal number (a sign, digits with at most one point);
 // false when it is anything else.
 bool read_whole_number(const std::string& text, double& value) {
-  const size_t digits = text.find_first_not_of("+-");
-  if (digits > 1 || number_run_end(text, digits, true) != text.size() ||
-      text.find_first_of("+-", digits) != std::string::npos || std::count(text.begin(), text.end(), '.') > 1 ||
-      text.find_first_of("0123456789") == std::string::npos)
-    return false;
-  bool out_of_range = false;
-  value = read_decimal_prefix(text, 0, text.size(), out_of_range);
-  return !out_of_range;
+  const ScannedNumber number = scan_number(text, 0, true, true);
+  value = number.value;
+  return number.fault == NumberFault::none && number.digits > 0 && number.end == text.size();
 }
 
 bool is_number(const std::string& text, double value) {
@@ -201,6 +196,10 @@ double units_per_mm(const GerberState& state) {
   return state.units == GerberUnits::inch ? 1 / 25.4 : 1;
 }
 
+std::string number_refusal(const char* where, const std::string& text, NumberFault fault) {
+  return geode::format("A number in %s '%s' %s.", where, text, number_fault_text(fault));
+}
+
 void GerberState::halt(std::string message) {
   error = std::move(message);
   halted = true;
@@ -249,27 +248,26 @@ void GerberState::read_extended_block(const std::string& block) {
   }
 }
 
-size_t GerberState::read_coordinate(const std::string& text, size_t pos, double& field,
-                                    bool& out_of_range) const {
+size_t GerberState::read_coordinate(const std::string& text, size_t pos, double& field, NumberFault& fault) const {
   while (pos < text.size() && text[pos] == ' ') pos++;
   if (pos >= text.size()) {
     if (!incremental) field = 0;
     return pos;
   }
-  size_t end = pos;
-  int digits = 0;
-  while (end < text.size() && (is_digit(text[end]) || text[end] == '+' || text[end] == '-'))
-    digits += is_digit(text[end++]);
-  int value = 0;
-  read_int_run(text, pos, value, out_of_range);
-  double number = value;
-  if (trailing_zeros && digits < integer_digits + decimal_digits)
-    number *= std::pow(10.0, integer_digits + decimal_digits - digits);
-  const double read = double(float(number / std::pow(10.0, decimal_digits)));
-  const double result = incremental ? field + read : read;
-  if (!(std::abs(result) <= kMaxGerberMagnitude)) out_of_range = true;
-  else field = result;
+  const ScannedNumber number = scan_number(text, pos, true, false);
+  size_t end = number.end;
   while (end < text.size() && text[end] == ' ') end++;
+  if (number.fault != NumberFault::none) {
+    note_fault(fault, number.fault);
+    return end;
+  }
+  double value = number.value;
+  if (trailing_zeros && number.digits < integer_digits + decimal_digits)
+    value *= std::pow(10.0, integer_digits + decimal_digits - number.digits);
+  const double read = double(float(value / std::pow(10.0, decimal_digits)));
+  const double result = incremental ? field + read : read;
+  if (!(std::abs(result) <= kMaxGerberMagnitude)) note_fault(fault, NumberFault::out_of_range);
+  else field = result;
   return end;
 }
 
@@ -322,19 +320,21 @@ bool GerberState::read_data_block(const std::string& block) {
       }
     } else if (c == 'X' || c == 'Y' || c == 'I' || c == 'J') {
       double& field = c == 'X' ? x : c == 'Y' ? y : c == 'I' ? i : j;
-      bool out_of_range = false;
-      pos = read_coordinate(block, pos + 1, field, out_of_range);
-      if (out_of_range) {
-        halt(geode::format("Coordinate out of range in data block '%s'.", block));
+      NumberFault fault = NumberFault::none;
+      pos = read_coordinate(block, pos + 1, field, fault);
+      if (fault != NumberFault::none) {
+        halt(fault == NumberFault::out_of_range ? geode::format("Coordinate out of range in data block '%s'.", block)
+                                                : number_refusal("data block", block, fault));
         return true;
       }
       has_coordinates = true;
     } else if (c == 'D') {
       int code = 0;
-      bool out_of_range = false;
-      pos = read_gerber_int(block, pos + 1, code, out_of_range);
-      if (out_of_range) {
-        halt(geode::format("Unknown D-code in data block '%s'.", block));
+      NumberFault fault = NumberFault::none;
+      pos = read_gerber_int(block, pos + 1, code, fault);
+      if (fault != NumberFault::none) {
+        halt(fault == NumberFault::out_of_range ? geode::format("Unknown D-code in data block '%s'.", block)
+                                                : number_refusal("data block", block, fault));
         return true;
       }
       has_operation = true;

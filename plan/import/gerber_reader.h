@@ -19,7 +19,9 @@ ImportedLayer read_gerber_file(const std::string& path, int flags);
 // accepted problem) and the region drawn until then comes with it. Bounds
 // keep hostile files finite: coordinates and aperture sizes beyond 1e5 file
 // units, integers beyond 32 bits, non-digit formats and polygons of more than
-// 1000 vertices end the read with an error.
+// 1000 vertices end the read with an error; so does a number the format does
+// not allow (an exponent, nan, inf, a sign or point out of place, text where
+// a number belongs), with a sentence that quotes its block.
 ImportedLayer parse_gerber(const std::string& text, int flags);
 
 }  // namespace qvd

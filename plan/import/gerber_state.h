@@ -9,6 +9,8 @@
 
 #include "geode/shapes/circle_arc.h"
 #include "geode/math/nested.h"
+#include "geometry/design_limits.h"
+#include "import/gerber_numbers.h"
 #include "import/shape_union.h"
 
 namespace qvd {
@@ -85,7 +87,7 @@ struct GerberState {
   // next, both included; the data block up to and including its '*'.
   void read_extended_block(const std::string& block);
   bool read_data_block(const std::string& block);
-  size_t read_coordinate(const std::string& text, size_t pos, double& field, bool& out_of_range) const;
+  size_t read_coordinate(const std::string& text, size_t pos, double& field, NumberFault& fault) const;
 
   // Aperture definitions (gerber_apertures.cpp): the AD command from its
   // first letter to its '*'.
@@ -114,10 +116,14 @@ struct GerberState {
 // in `layer` uncombined; whether the text ends inside an extended block.
 bool read_gerber_blocks(GerberState& state, const std::string& text);
 
+// The sentence that refuses a number of the text ("data block", "aperture
+// definition" or "aperture macro" is where) for what is wrong with it.
+std::string number_refusal(const char* where, const std::string& text, NumberFault fault);
+
 // File units per millimetre: 1 for millimetre files, 1/25.4 for inch files.
 double units_per_mm(const GerberState& state);
 
 // The largest coordinate or aperture size a file may use, in its unit.
-constexpr double kMaxGerberMagnitude = 1e5;
+constexpr double kMaxGerberMagnitude = kLargestDesignValue;
 
 }  // namespace qvd

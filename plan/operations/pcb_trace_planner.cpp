@@ -4,6 +4,7 @@
 #include "geode/core/format.h"
 #include "geode/exact/split.h"
 #include "geometry/arc_transforms.h"
+#include "geometry/design_limits.h"
 #include "geometry/region_operations.h"
 #include "operations/milling_operation.h"
 
@@ -14,9 +15,6 @@ using geode::Compute;
 using geode::new_;
 using geode::Prop;
 using Region = PCBTracePlanner::Region;
-
-// The longest side of a board that can be planned, mm: far beyond any bench mill's travel.
-constexpr double kLargestBoard = 1000;
 
 }  // namespace
 

@@ -212,13 +212,19 @@ TEST(ExcellonReaderTest, ReadsIntegersOfAnyRun) {
     size_t pos;
     int value;
     size_t end;
-  } kCases[] = {{"T12C0.5", 1, 12, 3}, {"X-7Y", 1, -7, 3}, {"X+-3", 1, 0, 4}, {"T", 1, 0, 1}, {"T ", 1, 0, 1}};
+    NumberFault fault;
+  } kCases[] = {{"T12C0.5", 1, 12, 3, NumberFault::none},
+                {"X-7Y", 1, -7, 3, NumberFault::none},
+                {"X+-3", 1, 0, 4, NumberFault::misplaced_sign_or_point},
+                {"T", 1, 0, 1, NumberFault::none},
+                {"T ", 1, 0, 1, NumberFault::none}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
     int value = -1;
-    bool out_of_range = false;
-    EXPECT_EQ(read_excellon_int(c.text, c.pos, value, out_of_range), c.end);
+    NumberFault fault = NumberFault::none;
+    EXPECT_EQ(read_excellon_int(c.text, c.pos, value, fault), c.end);
     EXPECT_EQ(value, c.value);
+    EXPECT_EQ(fault, c.fault);
   }
 }
 

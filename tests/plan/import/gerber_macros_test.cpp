@@ -34,17 +34,39 @@ TEST(GerberMacroTest, EvaluatesExpressionsLeftToRightWithPrecedence) {
     float value;
   } kCases[] = {
       {"($1+$2)x2", 6},  {"10/4", 2.5f},  {"5-2+1", 4},     {"8/2/2", 2},   {"2x-3", -6},   {"-3", -3},
-      {"$9", 0},         {"", 0},         {"abc", 0},       {"1.5mm", 1.5f}, {"2X$2", 4},   {"1+2x3", 7},
-      {"((2))", 2},      {"-(1+1)", -2},  {" 1 + 2 ", 3},   {"$1$2", 1},     {"7-", 7},
+      {"$9", 0},         {"", 0},         {" ", 0},         {"2X$2", 4},   {"1+2x3", 7},
+      {"((2))", 2},      {"-(1+1)", -2},  {" 1 + 2 ", 3},   {".5", 0.5f},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
     bool too_deep = false;
-    EXPECT_FLOAT_EQ(evaluate_macro_expression(c.text, variables, too_deep), c.value);
+    NumberFault fault = NumberFault::none;
+    EXPECT_FLOAT_EQ(evaluate_macro_expression(c.text, variables, too_deep, fault), c.value);
     EXPECT_FALSE(too_deep);
+    EXPECT_EQ(fault, NumberFault::none);
+  }
+  // Text that is no expression is refused, never read as another number.
+  const struct {
+    const char* text;
+    NumberFault fault;
+  } kRefused[] = {
+      {"abc", NumberFault::not_a_number},     {"1.5mm", NumberFault::not_a_number},
+      {"$1$2", NumberFault::not_a_number},    {"7-", NumberFault::not_a_number},
+      {"1e300", NumberFault::exponent},       {"2x1E2", NumberFault::exponent},
+      {"nan", NumberFault::not_finite},       {"-inf", NumberFault::not_finite},
+      {"1.5.2", NumberFault::misplaced_sign_or_point},
+  };
+  for (const auto& c : kRefused) {
+    SCOPED_TRACE(c.text);
+    bool too_deep = false;
+    NumberFault fault = NumberFault::none;
+    EXPECT_EQ(evaluate_macro_expression(c.text, variables, too_deep, fault), 0);
+    EXPECT_EQ(fault, c.fault);
   }
   bool too_deep = false;
-  EXPECT_EQ(evaluate_macro_expression(std::string(100, '(') + "1" + std::string(100, ')'), variables, too_deep), 0);
+  NumberFault fault = NumberFault::none;
+  EXPECT_EQ(
+      evaluate_macro_expression(std::string(100, '(') + "1" + std::string(100, ')'), variables, too_deep, fault), 0);
   EXPECT_TRUE(too_deep);
 }
 

@@ -17,44 +17,63 @@ namespace qvd::testing {
 namespace {
 
 TEST(GerberNumbersTest, ReadsIntegersAndFloatsLikeTheFormatAsks) {
+  using F = NumberFault;
   const struct {
     const char* text;
     size_t pos;
     int value;
     size_t end;
-    bool out_of_range;
+    NumberFault fault;
   } kInts[] = {
-      {"  42  *", 0, 42, 6, false}, {"-17X", 0, -17, 3, false},   {"+5", 0, 5, 2, false},
-      {"+-5*", 0, 0, 3, false},     {"12-3*", 0, 12, 4, false},   {"abc", 0, 0, 0, false},
-      {"7", 5, 0, 5, false},        {"2147483647*", 0, 2147483647, 10, false},
-      {"-2147483648*", 0, -2147483647 - 1, 11, false},            {"2147483648*", 0, 0, 10, true},
-      {"99999999999999999999999*", 0, 0, 23, true},
+      {"  42  *", 0, 42, 6, F::none},
+      {"-17X", 0, -17, 3, F::none},
+      {"+5", 0, 5, 2, F::none},
+      {"+-5*", 0, 0, 3, F::misplaced_sign_or_point},
+      {"12-3*", 0, 0, 4, F::misplaced_sign_or_point},
+      {"abc", 0, 0, 0, F::none},
+      {"7", 5, 0, 5, F::none},
+      {"2147483647*", 0, 2147483647, 10, F::none},
+      {"-2147483648*", 0, -2147483647 - 1, 11, F::none},
+      {"2147483648*", 0, 0, 10, F::out_of_range},
+      {"99999999999999999999999*", 0, 0, 23, F::out_of_range},
+      {"1e5*", 0, 0, 3, F::exponent},
+      {"-NaN*", 0, 0, 4, F::not_finite},
   };
   for (const auto& c : kInts) {
     SCOPED_TRACE(c.text);
     int value = -1;
-    bool out_of_range = false;
-    EXPECT_EQ(read_gerber_int(c.text, c.pos, value, out_of_range), c.end);
+    NumberFault fault = F::none;
+    EXPECT_EQ(read_gerber_int(c.text, c.pos, value, fault), c.end);
     EXPECT_EQ(value, c.value);
-    EXPECT_EQ(out_of_range, c.out_of_range);
+    EXPECT_EQ(fault, c.fault);
   }
   const std::string huge = "1" + std::string(60, '0');
   const struct {
     std::string text;
     float value;
     size_t end;
-    bool out_of_range;
+    NumberFault fault;
   } kFloats[] = {
-      {"0.5,", 0.5f, 3, false}, {" -1.25 X", -1.25f, 7, false}, {"+.5", 0.5f, 3, false},
-      {".", 0, 1, false},       {"1.5.2", 1.5f, 5, false},     {huge, 0, 61, true},
+      {"0.5,", 0.5f, 3, F::none},
+      {" -1.25 X", -1.25f, 7, F::none},
+      {"+.5", 0.5f, 3, F::none},
+      {"5.", 5, 2, F::none},
+      {".", 0, 1, F::none},
+      {"1.5.2", 0, 5, F::misplaced_sign_or_point},
+      {huge, 0, 61, F::out_of_range},
+      {"1e300*", 0, 5, F::exponent},
+      {"2.5E-3X", 0, 6, F::exponent},
+      {"inf X1", 0, 4, F::not_finite},
+      {"Infinity*", 0, 8, F::not_finite},
+      {"nan*", 0, 3, F::not_finite},
   };
   for (const auto& c : kFloats) {
     SCOPED_TRACE(c.text);
     float value = -1;
-    bool out_of_range = false;
-    EXPECT_EQ(read_gerber_float(c.text, 0, value, out_of_range), c.end);
+    NumberFault fault = F::none;
+    EXPECT_EQ(read_gerber_float(c.text, 0, value, fault), c.end);
     EXPECT_EQ(value, c.value);
-    EXPECT_EQ(out_of_range, c.out_of_range);
+    EXPECT_EQ(fault, c.fault);
   }
 }
 
@@ -63,8 +82,8 @@ TEST(GerberNumbersTest, ReadsDecimalsWhateverTheProcessLocale) {
   const std::string saved = previous ? previous : "C";
   if (!setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE locale";
   float value = 0;
-  bool out_of_range = false;
-  read_gerber_float("2.75", 0, value, out_of_range);
+  NumberFault fault = NumberFault::none;
+  read_gerber_float("2.75", 0, value, fault);
   setlocale(LC_NUMERIC, saved.c_str());
   EXPECT_EQ(value, 2.75f);
 }
@@ -196,6 +215,21 @@ TEST(GerberReaderTest, RegionsAreClosedCounterClockwiseAndDroppedWhenNeverEnded)
   const ImportedLayer open = parse_gerber(clockwise + "M02*", 0);
   EXPECT_EQ(open.error, "");
   EXPECT_EQ(open.arcs.size(), 0);
+}
+
+// A region of straight edges with vertices on its top and left edges (the
+// bottom edge tilted by 1e-5 mm): once the simplification drops vertices,
+// every edge is still straight, bulge exactly 0, never the 1e-16 of an arc
+// through collinear points.
+TEST(GerberReaderTest, StraightRunsThroughExtraVerticesComeOutStraight) {
+  const ImportedLayer layer = parse_gerber(
+      "%FSLAX25Y25*%%MOMM*%G36*X2925940Y2899560D02*X3125940Y2899561D01*X3125940Y2989560D01*"
+      "X3025940Y2989560D01*X2925940Y2989560D01*X2925940Y2944560D01*X2925940Y2899560D01*G37*M02*",
+      kMillimetreFlag);
+  EXPECT_EQ(layer.error, "");
+  ASSERT_EQ(layer.arcs.size(), 1);
+  EXPECT_LT(layer.arcs.size(0), 6);
+  for (const CircleArc& arc : layer.arcs.flat) EXPECT_EQ(arc.q, 0) << arc.x;
 }
 
 TEST(GerberReaderTest, RegionWithArcsAndAHoleCutByAClearRegion) {
