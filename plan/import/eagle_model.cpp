@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "geode/core/format.h"
+#include "geometry/design_limits.h"
 
 namespace qvd {
 namespace eagle {
@@ -18,11 +19,31 @@ int clamp_to_int(long value) {
 
 }  // namespace
 
-double text_real(const char* text) { return geode::strtod_c(text, nullptr); }
+double eagle_real(const std::string& text, NumberFault& fault) {
+  const ScannedNumber number = scan_number(text, 0, true, true);
+  NumberFault found = number.fault;
+  if (found == NumberFault::none && (number.digits == 0 || number.end != text.size()))
+    found = NumberFault::not_a_number;
+  if (found == NumberFault::none && !(std::abs(number.value) <= kLargestDesignValue))
+    found = NumberFault::out_of_range;
+  if (found == NumberFault::none) return number.value;
+  note_fault(fault, found);
+  return kAbsent;
+}
 
-int text_int(const char* text) { return clamp_to_int(std::strtol(text, nullptr, 10)); }
+int eagle_int(const std::string& text, int fallback, NumberFault& fault) {
+  const ScannedNumber number = scan_number(text, 0, true, false);
+  NumberFault found = number.fault;
+  if (found == NumberFault::none && (number.digits == 0 || number.end != text.size()))
+    found = NumberFault::not_a_number;
+  if (found == NumberFault::none && !(number.value >= INT_MIN && number.value <= INT_MAX))
+    found = NumberFault::out_of_range;
+  if (found == NumberFault::none) return int(number.value);
+  note_fault(fault, found);
+  return fallback;
+}
 
-Rotation parse_rotation(const std::string& text) {
+Rotation parse_rotation(const std::string& text, NumberFault* fault) {
   Rotation rotation;
   std::size_t i = 0;
   if (i < text.size() && text[i] == 'S') {
@@ -33,7 +54,11 @@ Rotation parse_rotation(const std::string& text) {
     rotation.mirror = true;
     ++i;
   }
-  if (i < text.size() && text[i] == 'R') rotation.angle = text_real(text.c_str() + i + 1);
+  if (i < text.size() && text[i] == 'R') {
+    NumberFault found = NumberFault::none;
+    rotation.angle = eagle_real(text.substr(i + 1), found);
+    if (fault) note_fault(*fault, found);
+  }
   return rotation;
 }
 

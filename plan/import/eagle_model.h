@@ -16,6 +16,7 @@
 #include "geode/shapes/circle_arc.h"
 #include "geode/math/nested.h"
 #include "geode/core/ref.h"
+#include "import/gerber_numbers.h"
 
 namespace qvd {
 namespace eagle {
@@ -39,19 +40,23 @@ constexpr int kBottomRestrictLayer = 42;
 constexpr int kFirstDrillLayer = 44;  // drills, holes and milling: 44 to 46
 constexpr int kLastDrillLayer = 46;
 
-// The leading number of a text as C's atof and atoi read it, whatever the
-// locale; 0 when there is none. atoi's result is clamped to the int range.
-double text_real(const char* text);
-int text_int(const char* text);
+// The number a whole attribute text holds, whatever the locale: a plain
+// decimal as EAGLE writes it (a sign, digits, at most one point; an integer
+// for eagle_int). Anything else (an exponent, nan, inf, other text, a real
+// beyond kLargestDesignValue or an integer beyond 32 bits) sets fault, unless
+// it is set already, and gives NaN or the fallback.
+double eagle_real(const std::string& text, NumberFault& fault);
+int eagle_int(const std::string& text, int fallback, NumberFault& fault);
 
 // "rot" text: an optional S (spin), then an optional M (mirror), then R and
-// the angle, recognised only in this order ("MSR30" is mirror, angle 0).
+// the angle, recognised only in this order ("MSR30" is mirror, angle 0). An
+// angle that is no number is NaN and sets *fault when fault is given.
 struct Rotation {
   bool spin = false;
   bool mirror = false;
   double angle = 0;
 };
-Rotation parse_rotation(const std::string& text);
+Rotation parse_rotation(const std::string& text, NumberFault* fault = nullptr);
 
 struct Layer {
   int number = 0;
@@ -332,6 +337,10 @@ class Drawing : public geode::Object {
   // kind has none and leaves `board` empty without an error.
   bool has_board = false;
   std::string error;
+  // One sentence per number the reader refused (an exponent, nan, inf, other
+  // text, a value far beyond any board), naming its line. A refused real
+  // reads as missing, so its shape is left out; an integer takes its default.
+  std::vector<std::string> warnings;
 
   Drawing(const char* data, std::size_t size);
   ~Drawing() override = default;

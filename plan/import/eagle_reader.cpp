@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "geode/core/format.h"
+#include "geometry/design_limits.h"
 #include "import/xml_document.h"
 
 namespace qvd {
@@ -33,6 +34,26 @@ bool find_attribute(const xmlNode* node, const char* name, std::string& text) {
   text = reinterpret_cast<const char*>(value);
   xmlFree(value);
   return true;
+}
+
+// The sentences about refused numbers go to the list that the document being
+// read holds in its application pointer (Drawing::parse sets it).
+void note_refused_number(const xmlNode* node, const char* name, const std::string& text, NumberFault fault) {
+  if (fault == NumberFault::none || !node->doc || !node->doc->_private) return;
+  const std::string what =
+      fault == NumberFault::out_of_range
+          ? geode::format("lies beyond %g mm, far beyond any board that can be planned", kLargestDesignValue)
+          : std::string(number_fault_text(fault));
+  static_cast<std::vector<std::string>*>(node->doc->_private)
+      ->push_back(geode::format("Line %ld: the %s's %s \"%s\" %s; the number was not read.", xmlGetLineNo(node),
+                                reinterpret_cast<const char*>(node->name), name, text, what));
+}
+
+// "extent" is a layer range ("1-16"), not a number: its first layer, NaN
+// when absent or when the text starts with none.
+double attribute_extent(const xmlNode* node) {
+  const ScannedNumber first = scan_number(attribute_text(node, "extent"), 0, false, false);
+  return first.digits > 0 && first.fault == NumberFault::none ? first.value : kAbsent;
 }
 
 template<class F> void for_each_child(const xmlNode* node, const char* tag, F f) {
@@ -82,7 +103,7 @@ template<> Wire read_record<Wire>(const xmlNode* node) {
   wire.y2 = attribute_real(node, "y2");
   wire.width = attribute_real(node, "width");
   wire.layer = attribute_int(node, "layer");
-  wire.extent = attribute_real(node, "extent");
+  wire.extent = attribute_extent(node);
   wire.curve = attribute_real(node, "curve");
   wire.cap = attribute_wire_cap(node, "cap", WireCap::round);
   return wire;
@@ -174,7 +195,7 @@ template<> Via read_record<Via>(const xmlNode* node) {
   Via via;
   via.x = attribute_real(node, "x");
   via.y = attribute_real(node, "y");
-  via.extent = attribute_real(node, "extent");
+  via.extent = attribute_extent(node);
   via.drill = attribute_real(node, "drill");
   via.diameter = attribute_real(node, "diameter", 0);
   via.shape = attribute_via_shape(node, "shape", PadShape::round);
@@ -329,12 +350,20 @@ std::string attribute_text(const xmlNode* node, const char* name) {
 
 double attribute_real(const xmlNode* node, const char* name, double fallback) {
   const std::string text = attribute_text(node, name);
-  return text.empty() ? fallback : text_real(text.c_str());
+  if (text.empty()) return fallback;
+  NumberFault fault = NumberFault::none;
+  const double value = eagle_real(text, fault);
+  note_refused_number(node, name, text, fault);
+  return value;
 }
 
 int attribute_int(const xmlNode* node, const char* name, int fallback) {
   const std::string text = attribute_text(node, name);
-  return text.empty() ? fallback : text_int(text.c_str());
+  if (text.empty()) return fallback;
+  NumberFault fault = NumberFault::none;
+  const int value = eagle_int(text, fallback, fault);
+  note_refused_number(node, name, text, fault);
+  return value;
 }
 
 bool attribute_bool(const xmlNode* node, const char* name, bool fallback) {
@@ -345,7 +374,11 @@ bool attribute_bool(const xmlNode* node, const char* name, bool fallback) {
 }
 
 Rotation attribute_rotation(const xmlNode* node, const char* name) {
-  return parse_rotation(attribute_text(node, name));
+  const std::string text = attribute_text(node, name);
+  NumberFault fault = NumberFault::none;
+  const Rotation rotation = parse_rotation(text, &fault);
+  note_refused_number(node, name, text, fault);
+  return rotation;
 }
 
 PadShape attribute_pad_shape(const xmlNode* node, const char* name, PadShape fallback) {
@@ -455,12 +488,14 @@ void Drawing::parse(const char* data, std::size_t size) {
   }
   const xmlNode* root = xmlDocGetRootElement(doc.get());
   if (!root) return;
+  doc->_private = &warnings;
   for (const xmlNode* child = root->children; child; child = child->next) {
     if (is_tag(child, "drawing")) {
       read_drawing(child, *this);
       break;
     }
   }
+  doc->_private = nullptr;
 }
 
 }  // namespace eagle

@@ -23,7 +23,9 @@ extern const char* const kTooLargeMessage;
 extern const char* const kXmlLimitMessage;
 
 // Attribute readers. Absent means missing or empty text; a string's default
-// applies only when the attribute is missing.
+// applies only when the attribute is missing. Numbers are read by eagle_real
+// and eagle_int; one they refuse is noted in the warnings of the Drawing
+// being parsed, with its line.
 std::string attribute_string(const xmlNode* node, const char* name, const std::string& fallback = "");
 std::string attribute_text(const xmlNode* node, const char* name);
 double attribute_real(const xmlNode* node, const char* name, double fallback = kAbsent);

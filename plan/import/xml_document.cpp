@@ -49,7 +49,7 @@ XmlDocPtr parse_xml_memory(const char* data, std::size_t size, std::string* limi
   // dropped, so that a refused limit can be named.
   std::string found;
   xmlSetStructuredErrorFunc(&found, note_limit);
-  const int options = XML_PARSE_NONET | XML_PARSE_NOWARNING;
+  const int options = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_BIG_LINES;
   XmlDocPtr doc(xmlReadMemory(data, static_cast<int>(size), "noname.xml", "UTF8", options));
   // Lifting the limits also lifts libxml2's guard against entity expansion,
   // so only for bytes that declare no entity.

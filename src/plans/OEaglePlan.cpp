@@ -41,8 +41,9 @@ OPCBPlan::BoardRegions OEaglePlan::loadBoard() {
       board.holes = std::move(geometry.holes);
       board.outline = std::move(geometry.outline);
       geode::reverse_arcs(board.holes);
-      // Shapes left out and pours drawn otherwise than designed leave a
-      // usable board: the user hears of them, the board loads.
+      // Refused numbers, shapes left out and pours drawn otherwise than
+      // designed leave a usable board: the user hears of them, the board loads.
+      addReaderWarnings(QString(), drawing->warnings);
       for (const std::string* sentence : {&geometry.error, &geometry.warning})
         if (!sentence->empty())
           addReaderWarnings(QString(), {*sentence});

@@ -74,7 +74,7 @@ TEST(EagleReaderTest, EmptyItemsTakeTheirDefaults) {
 
 TEST(EagleReaderTest, ReadsItemAttributes) {
   const Board board = read_board(
-      "<plain><wire x1=\"1\" y1=\"2.5\" x2=\"-3\" y2=\"4e1\" width=\"0.254\" layer=\"20\" curve=\"-90\" "
+      "<plain><wire x1=\"1\" y1=\"2.5\" x2=\"-3\" y2=\"40\" width=\"0.254\" layer=\"20\" curve=\"-90\" "
       "cap=\"flat\" extent=\"1-16\"/>"
       "<polygon width=\"0.4\" layer=\"16\" pour=\"hatch\" isolate=\"0.3\" orphans=\"yes\" thermals=\"no\" rank=\"3\">"
       "<vertex x=\"0\" y=\"0\" curve=\"45\"/><vertex x=\"1\" y=\"0\"/></polygon></plain>"
@@ -221,14 +221,19 @@ TEST(EagleReaderTest, RotationTexts) {
   const Case kCases[] = {
       {"R90", false, false, 90},   {"MR180", false, true, 180}, {"SR30", true, false, 30},
       {"MSR30", false, true, 0},   {"90", false, false, 0},     {"R-45", false, false, -45},
-      {"SMR45.5", true, true, 45.5}, {"", false, false, 0},     {"Rx", false, false, 0},
+      {"SMR45.5", true, true, 45.5}, {"", false, false, 0},
+      // An angle that is no number is refused: NaN, never 0.
+      {"Rx", false, false, kAbsent}, {"MR1e2", false, true, kAbsent},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
     const Rotation rotation = parse_rotation(c.text);
     EXPECT_EQ(rotation.spin, c.spin);
     EXPECT_EQ(rotation.mirror, c.mirror);
-    EXPECT_EQ(rotation.angle, c.angle);
+    if (std::isnan(c.angle))
+      EXPECT_TRUE(std::isnan(rotation.angle)) << rotation.angle;
+    else
+      EXPECT_EQ(rotation.angle, c.angle);
   }
 }
 
