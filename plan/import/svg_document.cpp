@@ -1,6 +1,7 @@
 #include "import/svg_document.h"
 
 #include <cmath>
+#include <limits>
 
 #include "geode/core/format.h"
 #include "import/svg_text.h"
@@ -10,7 +11,8 @@ namespace Svg {
 
 namespace {
 
-// A number, the white space after it skipped, and the unit text that follows.
+// A number (NaN when the text starts with none), the white space after it
+// skipped, and the unit text that follows.
 struct Measure {
   double number;
   std::string unit;
@@ -18,7 +20,8 @@ struct Measure {
 
 Measure measure(const std::string& text) {
   const char* end = text.c_str();
-  const double number = read_c_number(text.c_str(), &end);
+  double number = read_c_number(text.c_str(), &end);
+  if (end == text.c_str()) number = std::numeric_limits<double>::quiet_NaN();
   while (std::isspace(static_cast<unsigned char>(*end))) end++;
   return Measure{number, end};
 }
@@ -116,7 +119,8 @@ void Document::record_unit_error(const std::string& unit) {
 
 double Document::finite_length(double value, const std::string& text, double fallback) {
   if (std::isfinite(value)) return value;
-  error = geode::format("The length %s is out of range.", trim(text));
+  error = geode::format(std::isnan(value) ? "The length %s is not a number." : "The length %s is out of range.",
+                        trim(text));
   return fallback;
 }
 

@@ -230,8 +230,8 @@ class Document {
   mutable double mask_tolerance_ = 0;
 
   void attach_shapes();
-  // The errors of an unknown unit and of a length out of range (which then
-  // becomes the fallback).
+  // The errors of an unknown unit and of a length out of range or not a
+  // number (which then becomes the fallback).
   void record_unit_error(const std::string& unit);
   double finite_length(double value, const std::string& text, double fallback);
 };

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <string>
 
 #include "geode/core/format.h"
 
@@ -9,10 +10,29 @@ namespace qvd {
 namespace Svg {
 
 double read_c_number(const char* text, const char** end) {
-  char* stop = nullptr;
-  const double value = geode::strtod_c(text, &stop);
-  *end = stop;
-  return value;
+  const auto digits = [](const char* p) {
+    while (std::isdigit(static_cast<unsigned char>(*p))) p++;
+    return p;
+  };
+  const char* p = text;
+  while (std::isspace(static_cast<unsigned char>(*p))) p++;
+  const char* const start = p;
+  const char* const integer = *p == '+' || *p == '-' ? p + 1 : p;
+  const char* const integer_end = digits(integer);
+  const char* const fraction_end = *integer_end == '.' ? digits(integer_end + 1) : integer_end;
+  // No digit, no number: nan, inf and the like are none in SVG.
+  if (integer_end == integer && fraction_end <= integer_end + 1) {
+    *end = text;
+    return 0;
+  }
+  p = fraction_end;
+  if (*p == 'e' || *p == 'E') {
+    const char* exponent = p + 1;
+    if (*exponent == '+' || *exponent == '-') exponent++;
+    if (std::isdigit(static_cast<unsigned char>(*exponent))) p = digits(exponent);
+  }
+  *end = p;
+  return geode::strtod_c(std::string(start, p).c_str(), nullptr);
 }
 
 std::vector<double> read_number_list(const std::string& text) {

@@ -1,6 +1,6 @@
 #pragma once
-// Text helpers of the SVG reader: numbers as C strtod reads them in the "C"
-// locale, trimming, and attribute values.
+// Text helpers of the SVG reader: numbers as SVG writes them, read in the
+// "C" locale, trimming, and attribute values.
 
 #include <libxml/tree.h>
 
@@ -10,10 +10,12 @@
 namespace qvd {
 namespace Svg {
 
-// The number at text as strtod reads it under the "C" locale, whatever the
-// process locale: leading white space skipped, sign, digits, exponent (also
-// "inf", "nan" and hexadecimal forms). *end is set past the number, or to text
-// itself when there is none (the result is then 0). text must be
+// The number at text as SVG writes it, read in the "C" locale whatever the
+// process locale: leading white space skipped, a sign, digits with at most
+// one point, an exponent. "nan", "inf" and hexadecimal forms, which strtod
+// would take, are no number in SVG ("0x1" reads as 0, then "x1"). *end is set
+// past the number, or to text itself when there is none (the result is then
+// 0). A value beyond the double range is infinite. text must be
 // NUL-terminated.
 double read_c_number(const char* text, const char** end);
 

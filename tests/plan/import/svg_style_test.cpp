@@ -123,7 +123,9 @@ TEST(SvgStyleTest, LengthsInUserUnits) {
       {"2em", 0, 2, "em & ex unit specifiers are not supported"},
       {"4 furlongs", 0, 4, "furlongs is not a valid svg unit specifier"},
       {"1e999", 0, 0, "The length 1e999 is out of range."},
-      {"nan", 0, 0, "The length nan is out of range."},
+      {"nan", 0, 0, "The length nan is not a number."},
+      {"-inf mm", 0, 0, "The length -inf mm is not a number."},
+      {"2e1mm", 0, 20 * 72 / 25.4, ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
