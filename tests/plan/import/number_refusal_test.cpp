@@ -1,0 +1,152 @@
+// Numbers a format does not allow (an exponent, nan, inf, a sign or point out
+// of place, other text) and sizes far beyond any board are refused with a
+// sentence that names where they stand, never read as another number.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "geode/exact/split.h"
+#include "geode/shapes/circle_arc.h"
+#include "import/eagle_board_geometry.h"
+#include "import/excellon_reader.h"
+#include "import/gerber_reader.h"
+#include "import/svg_document.h"
+#include "import/svg_text.h"
+#include "plan/import/eagle_test_support.h"
+
+namespace qvd {
+namespace {
+
+// What a reader says about a text: its error, or the first warning about a
+// number for EAGLE, whose reader leaves the shape out and goes on.
+std::string gerber(const std::string& text) { return parse_gerber(text, kMillimetreFlag).error; }
+std::string excellon(const std::string& text) { return parse_excellon(text, kMillimetreFlag).error; }
+std::string eagle(const std::string& board) {
+  const auto drawing = eagle_test::read_drawing(eagle_test::board_xml(board));
+  return drawing->warnings.empty() ? drawing->error : drawing->warnings.front();
+}
+std::string svg(const std::string& text) { return Svg::read_svg_data(text).error; }
+
+const std::string kExponent = "has an exponent, which the format does not allow";
+const std::string kNotFinite = "is nan or inf, not a number";
+const std::string kMisplaced = "has a sign or point out of place";
+const std::string kNotANumber = "is not a number";
+
+// A Gerber layer that flashes aperture 10 at the origin after the given
+// extended blocks.
+std::string flash(const std::string& definitions) {
+  return "%FSLAX24Y24*%%MOMM*%" + definitions + "D10*X0Y0D03*M02*";
+}
+std::string drill(const std::string& lines) { return "M48\nMETRIC\nT1C0.8\n%\nT1\n" + lines + "\nM30\n"; }
+std::string wire(const std::string& attributes) {
+  return "<plain><wire " + attributes + " layer=\"1\"/></plain>";
+}
+
+TEST(NumberRefusalTest, EveryReaderRefusesNumbersItsFormatDoesNotAllowAndSaysWhere) {
+  struct Case {
+    const char* name;
+    std::string (*read)(const std::string&);
+    std::string text;
+    std::string sentence;
+  };
+  const Case kCases[] = {
+      {"Gerber aperture with an exponent", gerber, flash("%ADD10C,1e300*%"),
+       "A number in aperture definition 'ADD10C,1e300*' " + kExponent + "."},
+      {"Gerber aperture of nan", gerber, flash("%ADD10C,nan*%"),
+       "A number in aperture definition 'ADD10C,nan*' " + kNotFinite + "."},
+      {"Gerber rectangle of inf", gerber, flash("%ADD10R,inf X1*%"),
+       "A number in aperture definition 'ADD10R,inf X1*' " + kNotFinite + "."},
+      {"Gerber aperture of text", gerber, flash("%ADD10C,wide*%"),
+       "A number in aperture definition 'ADD10C,wide*' " + kNotANumber + "."},
+      {"Gerber aperture with two points", gerber, flash("%ADD10C,1.5.2*%"),
+       "A number in aperture definition 'ADD10C,1.5.2*' " + kMisplaced + "."},
+      {"Gerber aperture number with an exponent", gerber, flash("%ADD1e1C,1*%"),
+       "A number in aperture definition 'ADD1e1C,1*' " + kExponent + "."},
+      {"Gerber macro parameter with an exponent", gerber, flash("%AMDOT*1,1,$1,0,0*%%ADD10DOT,5E-1*%"),
+       "A number in aperture definition 'ADD10DOT,5E-1*' " + kExponent + "."},
+      {"Gerber macro primitive with an exponent", gerber, flash("%AMBOX*21,1,1e2,1,0,0,0*%%ADD10BOX*%"),
+       "A number in aperture macro primitive '21,1,1e2,1,0,0,0' " + kExponent + ". Aperture: 'ADD10BOX*'."},
+      {"Gerber macro primitive of nan", gerber, flash("%AMBOX*21,1,nan,1,0,0,0*%%ADD10BOX*%"),
+       "A number in aperture macro primitive '21,1,nan,1,0,0,0' " + kNotFinite + ". Aperture: 'ADD10BOX*'."},
+      {"Gerber macro value with a unit", gerber, flash("%AMBOX*21,1,1.5mm,1,0,0,0*%%ADD10BOX*%"),
+       "A number in aperture macro primitive '21,1,1.5mm,1,0,0,0' " + kNotANumber + ". Aperture: 'ADD10BOX*'."},
+      {"Gerber coordinate with an exponent", gerber, "%FSLAX24Y24*%%MOMM*%%ADD10C,1*%D10*X1e5Y0D03*M02*",
+       "A number in data block 'X1e5Y0D03*' " + kExponent + "."},
+      {"Gerber coordinate with a sign inside", gerber, "%FSLAX24Y24*%%MOMM*%X12-34Y0D02*M02*",
+       "A number in data block 'X12-34Y0D02*' " + kMisplaced + "."},
+      {"Gerber D code with an exponent", gerber, "%FSLAX24Y24*%%MOMM*%D1e1*M02*",
+       "A number in data block 'D1e1*' " + kExponent + "."},
+      {"Gerber format statement with an exponent", gerber, "%FSLAX2e1Y24*%M02*",
+       "Badly formed FS code: '%FSLAX2e1Y24*%'"},
+      {"Excellon tool diameter with an exponent", excellon, "M48\nMETRIC\nT1C1e300\n%\nM30\n",
+       "A number on line 3 " + kExponent + ": 'T1C1e300'."},
+      {"Excellon tool diameter of nan", excellon, "M48\nMETRIC\nT1Cnan\n%\nM30\n",
+       "A number on line 3 " + kNotFinite + ": 'T1Cnan'."},
+      {"Excellon tool diameter with two points", excellon, "M48\nMETRIC\nT1C0.8.1\n%\nM30\n",
+       "A number on line 3 " + kMisplaced + ": 'T1C0.8.1'."},
+      {"Excellon coordinate with an exponent", excellon, drill("X1e2Y0"),
+       "A number on line 6 " + kExponent + ": 'X1e2Y0'."},
+      {"Excellon coordinate of inf", excellon, drill("X1.5Y-inf"),
+       "A number on line 6 " + kNotFinite + ": 'X1.5Y-inf'."},
+      {"Excellon coordinate with a sign inside", excellon, drill("X12-3Y0"),
+       "A number on line 6 " + kMisplaced + ": 'X12-3Y0'."},
+      {"Excellon digit format with an exponent", excellon, ";FILE_FORMAT=2e1:4\nM30\n",
+       "A number on line 1 " + kExponent + ": ';FILE_FORMAT=2e1:4'."},
+      {"EAGLE wire width with an exponent", eagle, wire("x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\" width=\"1e9\""),
+       "Line 3: the wire's width \"1e9\" " + kExponent + "; the number was not read."},
+      {"EAGLE wire a thousand kilometres wide", eagle,
+       wire("x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\" width=\"1000000000\""),
+       "Line 3: the wire's width \"1000000000\" lies beyond 100000 mm, far beyond any board that can be planned; "
+       "the number was not read."},
+      {"EAGLE coordinate of nan", eagle, wire("x1=\"nan\" y1=\"0\" x2=\"1\" y2=\"0\" width=\"0.2\""),
+       "Line 3: the wire's x1 \"nan\" " + kNotFinite + "; the number was not read."},
+      {"EAGLE coordinate with a unit", eagle, wire("x1=\"0\" y1=\"0\" x2=\"1mm\" y2=\"0\" width=\"0.2\""),
+       "Line 3: the wire's x2 \"1mm\" " + kNotANumber + "; the number was not read."},
+      {"EAGLE layer with a point", eagle, "<plain><circle x=\"0\" y=\"0\" radius=\"1\" width=\"0.1\" layer=\"1.5\"/>"
+                                          "</plain>",
+       "Line 3: the circle's layer \"1.5\" " + kNotANumber + "; the number was not read."},
+      {"EAGLE rotation with an exponent", eagle, "<elements><element name=\"R1\" x=\"0\" y=\"0\" rot=\"R9e1\"/>"
+                                                 "</elements>",
+       "Line 3: the element's rot \"R9e1\" " + kExponent + "; the number was not read."},
+      {"SVG length of nan", svg, "<svg width='nan' height='10mm'/>", "The length nan is not a number."},
+      {"SVG length of inf", svg, "<svg width='10mm' height='inf'/>", "The length inf is not a number."},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.read(c.text), c.sentence);
+  }
+}
+
+TEST(NumberRefusalTest, ARefusedEagleSizeLeavesItsShapeOutInsteadOfCoveringTheWorld) {
+  const std::string board = wire("x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" width=\"1000000000\"") +
+                            "<signals><signal name=\"S\"><wire x1=\"0\" y1=\"5\" x2=\"10\" y2=\"5\" width=\"1\" "
+                            "layer=\"1\"/></signal></signals>";
+  const auto drawing = eagle_test::read_drawing(eagle_test::board_xml(board));
+  // The warning names the wire; a wire without a width draws nothing.
+  ASSERT_EQ(drawing->warnings.size(), 1u);
+  const eagle::BoardGeometry geometry = eagle::board_geometry(drawing->board);
+  // Only the signal's wire: a 10 x 1 band with round ends.
+  EXPECT_NEAR(geode::circle_arc_area(geode::split_circle_arcs(geometry.top_copper, 0)), 10 + M_PI / 4, 1e-9);
+}
+
+// SVG writes exponents; nan, inf and hexadecimal numbers are none.
+TEST(NumberRefusalTest, SvgNumbersKeepTheirExponentsButNotNanOrInf) {
+  const struct {
+    const char* text;
+    double value;
+    int length;
+  } kCases[] = {
+      {"1e3", 1000, 3},   {"-2.5E-1,", -0.25, 7}, {" .5e+1 ", 5, 6}, {"3.e", 3, 2}, {"0x10", 0, 1},
+      {"nan", 0, 0},      {"-inf", 0, 0},          {"Infinity", 0, 0}, {"+.", 0, 0},   {"1e999", INFINITY, 5},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    const char* end = nullptr;
+    EXPECT_EQ(Svg::read_c_number(c.text, &end), c.value);
+    EXPECT_EQ(end - c.text, c.length);
+  }
+}
+
+}  // namespace
+}  // namespace qvd
