@@ -294,7 +294,7 @@ bool OTinyGWriter::awaitingQueueAnswer() const {
 
 void OTinyGWriter::askForEvidence() {
   if (!hasPendingLine() || m_flow.killBlock || !m_connection->isOpen()) return;
-  if (endHeldTooLong()) return;
+  if (endStuck()) return;
   // Types 5 to 7 answer a question at once, ahead of waiting G-code: one of
   // the writer's own left unanswered for the evidence delay is lost, and
   // nothing was written since that could make a second one mean otherwise.
@@ -348,8 +348,23 @@ bool OTinyGWriter::waitsForUser() const {
          m_status->motionState() == OFlowControl::kMotionHolding;
 }
 
+bool OTinyGWriter::endStuck() {
+  if (m_unansweredSince.isValid() && m_unansweredSince.elapsed() >= m_silenceLimitMs) {
+    // The silence is the one report: the line it held is not reported again.
+    m_unansweredSince.invalidate();
+    m_heldSince.invalidate();
+    emit controllerSilent();
+    return true;
+  }
+  return endHeldTooLong();
+}
+
 bool OTinyGWriter::endHeldTooLong() {
   if (!m_heldSince.isValid() || m_heldSince.elapsed() < m_silenceLimitMs) return false;
+  // A write still unanswered: the controller is silent, and the held line
+  // only a consequence. The silence limit tells the cause, or an answer
+  // comes and the next look ends the line.
+  if (m_unansweredSince.isValid()) return false;
   if (waitsForUser()) {
     m_heldSince.restart();
     return false;
@@ -490,12 +505,7 @@ void OTinyGWriter::logQuietSpell() {
 
 void OTinyGWriter::handleStuckWrites() {
   logQuietSpell();
-  if (m_unansweredSince.isValid() && m_unansweredSince.elapsed() >= m_silenceLimitMs) {
-    m_unansweredSince.invalidate();
-    emit controllerSilent();
-    return;
-  }
-  if (endHeldTooLong()) return;
+  if (endStuck()) return;
   if (m_status->state() == kHoldingMachineState) return;
   // A query whose answer got lost no longer stands in the way.
   m_evidenceQueryOutstanding = false;

@@ -39,7 +39,7 @@ class QJsonArray;
 // The quiet time doubles while the answers show nothing, up to the
 // stuck-write period. A controller that answers nothing for silenceLimitMs
 // after a counted write is reported silent; a line held back that long
-// with no sign of progress ends the job. Both limits count only time in
+// with no sign of progress from a controller that answers ends the job. Both limits count only time in
 // which the writer could have read an answer (OListeningClock).
 //
 // On dual-channel controllers JSON lines, queries and real-time characters go
@@ -95,7 +95,9 @@ signals:
   // Nothing came back for the silence limit after a counted write.
   void controllerSilent();
   // The pending line was held back for the silence limit while the
-  // controller showed no progress (its queue stayed, no status report came).
+  // controller showed no progress (its queue stayed, no status report came)
+  // but answered: never while a write waits for its answer, whose silence
+  // is the cause.
   void lineCannotGo();
   // A read brought the controller's start-up banner. Emitted before any line
   // of that read is passed on or frees room, and before anything more is
@@ -175,7 +177,11 @@ private:
   void logQuietSpell();
   // A line was read or written: the quiet spell is over.
   void noteTraffic();
-  // Emits lineCannotGo when the pending line has waited too long; true then.
+  // Emits controllerSilent when a write went unanswered for the silence
+  // limit, else lineCannotGo when the pending line has waited too long (the
+  // silence comes first: a line held by a silent controller is only its
+  // consequence); true when either was emitted.
+  bool endStuck();
   bool endHeldTooLong();
   void afterKill();
   void onMotionStateChanged(int motionState);

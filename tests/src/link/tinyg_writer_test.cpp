@@ -338,6 +338,37 @@ TEST_F(WriterOnPtyTest, LineHeldBackWithoutProgressCannotGoUnlessTheProgramStopp
   }
 }
 
+// A controller that answers the writer's questions while a line waits for
+// planner room, then answers nothing: the line held longer than the silence
+// limit is only the consequence of the silence, which ends the connection on
+// its own, never the line first (the wrong cause, announced for a moment).
+TEST_F(WriterOnPtyTest, ALineHeldByAControllerThatFellSilentIsNotReportedBeforeTheSilence) {
+  constexpr int kLimitMs = 5000;
+  auto& w = use(TinyGSingle);
+  w.writer.setQuietTimeMs(OTinyGWriter::kOverdueReplyMs);
+  w.writer.setSilenceLimitMs(kLimitMs);
+  QSignalSpy silent(&w.writer, &OTinyGWriter::controllerSilent);
+  QSignalSpy cannotGo(&w.writer, &OTinyGWriter::lineCannotGo);
+  handIn(fiveMoves());
+  wireUntil(kFirstFourMoves);  // the fifth waits for a credit
+  // Six questions answered, the planner full: their delays grow, so the
+  // first unanswered one goes out long after the line began to wait. A
+  // third of the limit at most, so that the held line is not yet due.
+  QElapsedTimer clock;
+  clock.start();
+  int answered = 0;
+  ASSERT_TRUE(pumpUntil([&] {
+    if (pty.takeWritten().contains("{\"qr\":\"\"}\r") && answered < 6) {
+      fromController("{\"r\":{\"qr\":0},\"f\":[1,0,10]}\n");
+      ++answered;
+    }
+    return answered == 6 || clock.elapsed() > kLimitMs / 3;
+  }, kLimitMs));
+  ASSERT_TRUE(pumpUntil([&] { return silent.count() > 0 || cannotGo.count() > 0; }, 4 * kLimitMs));
+  EXPECT_EQ(silent.count(), 1);
+  EXPECT_EQ(cannotGo.count(), 0);
+}
+
 // While the writer's own thread is kept busy (a long page load or picture
 // on the GUI thread), the controller's answer waits unread in the port:
 // that time is neither silence nor a line held back without progress.
