@@ -227,7 +227,8 @@ void OTinyG::endConnection(const QString& message) {
 
 void OTinyG::machineRemoved(const OMachineInfo& info) {
   if (info.primaryPortName != m_portName) return;
-  endConnection(tr("The controller on %1 was unplugged, so the connection to it was closed.")
+  endConnection(tr("The controller on %1 was unplugged, so the connection to it was closed. "
+                    "Plug it in, then connect again.")
                     .arg(info.primaryPortName));
 }
 

@@ -110,7 +110,8 @@ void QSerialChannel::onPortError(QSerialPort::SerialPortError error) {
   if (!fatal || !m_port.isOpen()) return;
   qCWarning(lcUsb) << "port error on" << m_portName << error << m_port.errorString();
   // A device that leaves the bus shows as a resource or read error.
-  emit failed(tr("The controller on %1 is no longer reachable: it was unplugged or lost power.").arg(m_portName));
+  emit failed(tr("The controller on %1 is no longer reachable: it was unplugged or lost power. "
+                   "Check its cable and power, then connect again.").arg(m_portName));
 }
 
 void QSerialChannel::readAvailable() {

@@ -214,7 +214,8 @@ TEST_F(DriverTest, StallAndUnplugKeepTheirOwnMessage) {
       {"stall",
        "The controller stopped answering, so the connection to it was closed. Check its cable and power, then "
        "connect again."},
-      {"unplug", "is no longer reachable: it was unplugged or lost power."},
+      {"unplug",
+       "is no longer reachable: it was unplugged or lost power. Check its cable and power, then connect again."},
   };
   constexpr int kSilenceLimitMs = 1000;
   for (const Case& c : kCases) {
@@ -260,7 +261,7 @@ TEST_F(DriverTest, DiscoveryReportingOurControllerRemovedEndsTheConnection) {
   EXPECT_EQ(texts(events.filter(QRegularExpression("^(failed|flushed|disconnected)"))),
             texts({"disconnected",
                    "failed Cut: The controller on " + simulator.primaryPort() +
-                       " was unplugged, so the connection to it was closed.",
+                       " was unplugged, so the connection to it was closed. Plug it in, then connect again.",
                    "flushed Cut"}));
 }
 

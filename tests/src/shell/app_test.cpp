@@ -1273,9 +1273,11 @@ TEST_F(JourneyAppTest, UnpluggedMidJobTellsTheUserAndEndsTheJob) {
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   // The port's error or discovery's notice, whichever comes first.
   EXPECT_TRUE(result.log.contains("error for the user: The controller on " + devicePath() +
-                                  " is no longer reachable: it was unplugged or lost power.") ||
+                                  " is no longer reachable: it was unplugged or lost power. Check its cable and "
+                                  "power, then connect again.") ||
               result.log.contains("error for the user: The controller on " + devicePath() +
-                                  " was unplugged, so the connection to it was closed."))
+                                  " was unplugged, so the connection to it was closed. Plug it in, then connect "
+                                  "again."))
       << result.log.toStdString();
   ASSERT_GE(linesAtUnplug, 0);
   // Only what was on its way when the cable went arrived after it.
