@@ -69,10 +69,19 @@ QtObject {
         enabled: smFlag("idle") && !smFlag("interlock") && actions.allPlansCanBeCut
         onTriggered: actions.millAllVisible()
     }
+    // A failed plan shows on its icon, with why as its tip, as on the plan's
+    // card, also while other plans still need their G-code: a failure is never
+    // shown as generated.
     property Action genAllPlans: Action {
         objectName: "genAllPlans"
         text: "Generate All GCode..."
         enabled: mainWindow.somePlanNeedsGen
+        readonly property string tip: Rules.planningFailures(mainWindow.settledPlans().map(function(p) {
+            return { name: p.name, visible: p.visible, outOfDate: !!p.needsGCodeRegenerated,
+                     failure: p.planningFailure || "" }
+        }))
+        readonly property url iconSource: tip !== "" ? "../images/brick-failed-icon.svg"
+                                          : enabled ? "../images/brick-x-icon.svg" : "../images/brick-solid-icon.svg"
         onTriggered: actions.planList().forEach(function(p) {
             if (p.visible && mainWindow.planIsGeneratedfunc(p) && p.needsGCodeRegenerated) p.generateGcodeNow()
         })

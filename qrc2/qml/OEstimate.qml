@@ -143,12 +143,11 @@ OTabPanel {
         }
     }
 
-    ODialogButton {
+    OGenerateAllButton {
         objectName: "genAllPlansButton"
         width: parent.width
         action: actions.genAllPlans
         visible: mainWindow.somePlansAreGenType
-        iconSource: enabled ? "../images/brick-x-icon.svg" : "../images/brick-solid-icon.svg"
     }
 
     RowLayout {

@@ -258,13 +258,12 @@ OWizard {
                 enabled: !!page.actions && page.actions.cutAllVisible.enabled
                 onClicked: page.actions.cutAllVisible.trigger()
             }
-            ODialogButton {
+            OGenerateAllButton {
                 objectName: "controlGenerateAll"
                 Layout.fillWidth: true
                 implicitHeight: 56
                 action: page.actions ? page.actions.genAllPlans : null
                 visible: page.someGeneratedPlans
-                iconSource: enabled ? "../images/brick-x-icon.svg" : "../images/brick-solid-icon.svg"
             }
             OJobRunControls {
                 id: runControls

@@ -55,6 +55,15 @@ function canCutAll(plans) {
     return anyVisible
 }
 
+// Plans as a list of { name, visible, outOfDate, failure }: why the visible
+// plans whose last run failed did so, a line each by the plan's name, while
+// the plan is not out of date again (then its card no longer shows the
+// failure either); empty while none failed.
+function planningFailures(plans) {
+    return plans.filter(function(p) { return p.visible && !p.outOfDate && !!p.failure })
+                .map(function(p) { return "\u201c" + p.name + "\u201d: " + p.failure }).join("\n")
+}
+
 // At a travel limit in the jog direction: within margin of it.
 function atLimit(position, minimum, maximum, direction, margin) {
     return direction > 0 ? position >= maximum - margin : position <= minimum + margin

@@ -1723,8 +1723,9 @@ TEST_F(AppTest, AGerberSetOfCopperOnlyWarnsWhatItLacks) {
 }
 
 // A board two metres wide, which the planner refuses at once: its card says
-// so where the progress was, in words and by its icon, and the estimate
-// shows no time instead of 00:00:00 (pictured, with the summary's card).
+// so where the progress was, in words and by its icon, and so does "Generate
+// All GCode..."; the estimate shows no time instead of 00:00:00 (pictured,
+// with the summary's card).
 TEST_F(AppTest, ABoardThatFailsToPlanShowsTheFailureOnItsCardAndNoEstimate) {
   const QString failed = picturePath("board_failed_to_plan.png");
   const QString summary = picturePath("board_failed_to_plan_summary.png");
@@ -1745,6 +1746,7 @@ TEST_F(AppTest, ABoardThatFailsToPlanShowsTheFailureOnItsCardAndNoEstimate) {
             "click genAllPlansButton\n"
             "wait generationProgress text " + sentence + "\n"
             "wait planCard_0 planGenFailure " + sentence + "\n"
+            "wait genAllPlansButton tip \u201chuge.gtl\u201d: " + sentence + "\n"
             "wait millingTime known false\n"
             "screenshot " + failed.toUtf8() + "\n"
             "show summaryRun\n"

@@ -160,6 +160,41 @@ TestCase {
         win.actions.genAllPlans.trigger()
         compare(svg.generateCount, 1)
     }
+    // A plan that failed to plan shows on "Generate All GCode...", as on its
+    // card: by the icon, also beside a plan still to generate, and by why on
+    // hover, also once nothing is left to generate and the button is disabled.
+    function test_generate_all_shows_a_failed_plan_data() {
+        var failure = "Planning failed: too large"
+        var failed = { name: "board.gtl", className: "OGerberPlan", planningFailure: failure }
+        return [
+            { tag: "out of date", enabled: true, icon: "brick-x-icon.svg", tip: "",
+              plans: [{ name: "art.svg", className: "OSVGPlan", needsGCodeRegenerated: true }] },
+            { tag: "generated", enabled: false, icon: "brick-solid-icon.svg", tip: "",
+              plans: [{ name: "art.svg", className: "OSVGPlan" }] },
+            { tag: "failed", enabled: false, icon: "brick-failed-icon.svg", plans: [failed],
+              tip: "\u201cboard.gtl\u201d: " + failure },
+            { tag: "failed beside one out of date", enabled: true, icon: "brick-failed-icon.svg",
+              plans: [failed, { name: "art.svg", className: "OSVGPlan", needsGCodeRegenerated: true }],
+              tip: "\u201cboard.gtl\u201d: " + failure }
+        ]
+    }
+    function test_generate_all_shows_a_failed_plan(data) {
+        Document.plans.items = data.plans.map(function(p) { return plan(p) })
+        var action = win.actions.genAllPlans
+        compare(action.enabled, data.enabled)
+        var icon = String(action.iconSource)
+        compare(icon.substring(icon.lastIndexOf("/images/")), "/images/" + data.icon)
+        compare(action.tip, data.tip)
+        click("estimate")
+        var button = find("genAllPlansButton")
+        tryCompare(button, "visible", true)
+        if (data.tip === "") return
+        Ui.reveal(testCase, button)
+        mouseMove(button, button.width / 2, button.height / 2)
+        var tip = find("genAllPlansButtonTip")
+        tryCompare(tip, "visible", true)
+        compare(tip.text, data.tip)
+    }
     function test_jog_right_at_limit_data() {
         return [
             { tag: "0.004 mm below max", x: 199.996, enabled: false },

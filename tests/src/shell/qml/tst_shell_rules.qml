@@ -85,6 +85,30 @@ TestCase {
         compare(Rules.canCutAll(data.plans), data.expected)
     }
 
+    // What "Generate All GCode..." tells of failed plans: only what their
+    // cards show (visible, not out of date again), each by its name.
+    function test_planning_failures_data() {
+        function p(name, visible, outOfDate, failure) {
+            return { name: name, visible: visible, outOfDate: outOfDate, failure: failure }
+        }
+        return [
+            { tag: "no plans", plans: [], expected: "" },
+            { tag: "none failed", plans: [p("a.gtl", true, false, ""), p("b.svg", true, true, "")], expected: "" },
+            { tag: "a failed one", plans: [p("a.gtl", true, false, "Planning failed: too large")],
+              expected: "\u201ca.gtl\u201d: Planning failed: too large" },
+            { tag: "hidden or changed since", expected: "",
+              plans: [p("a.gtl", false, false, "Planning failed: too large"),
+                      p("b.gtl", true, true, "Planning failed: too large")] },
+            { tag: "two failed, one generated", expected: "\u201ca.gtl\u201d: Planning failed: too large\n"
+                                                        + "\u201cc.stl\u201d: Planning failed: no model",
+              plans: [p("a.gtl", true, false, "Planning failed: too large"), p("b.svg", true, false, ""),
+                      p("c.stl", true, false, "Planning failed: no model")] }
+        ]
+    }
+    function test_planning_failures(data) {
+        compare(Rules.planningFailures(data.plans), data.expected)
+    }
+
     function test_jog_limit_data() {
         return [
             { tag: "0.004 below max", position: 199.996, direction: 1, atLimit: true },
