@@ -17,6 +17,8 @@ ODialog {
 
     property var plan: null
     property var waitingPlans: []
+    // From a plan's announcement until the last waiting plan is answered.
+    readonly property bool asking: plan !== null
     // Whether the plan shown last is kept (accepted and imported).
     property bool planStays: false
     property var changingKey: null
@@ -29,12 +31,14 @@ ODialog {
         plan = newPlan
         open()
     }
+    // Straight from one plan to the next: the dialog keeps asking between them.
     function openNextOrFinish() {
-        plan = null
         if (waitingPlans.length > 0) {
             var next = waitingPlans[0]
             waitingPlans = waitingPlans.slice(1)
             openForPlan(next)
+        } else {
+            plan = null
         }
     }
 

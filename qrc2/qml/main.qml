@@ -858,7 +858,28 @@ ApplicationWindow {
         parent: Overlay.overlay
         stateMachine: mainWindow.stateMachine
         readonly property bool wanted: !!mainWindow.smFlags.unhomed && !!mainWindow.smFlags.connected
-        onWantedChanged: wanted ? open() : close()
+        // The layers of a board the user opened are asked for first: that
+        // dialog answers what the user just did (and is modal), while homing
+        // moves the machine and can wait until the user turns to it. A prompt
+        // put off opens once the dialog is done; one cancelled stays closed.
+        property bool putOff: false
+        function follow(wantedChanged) {
+            if (!wanted) {
+                putOff = false
+                close()
+            } else if (gerberFilePicker.asking) {
+                if (wantedChanged || visible) putOff = true
+                close()
+            } else if (wantedChanged || putOff) {
+                putOff = false
+                open()
+            }
+        }
+        onWantedChanged: follow(true)
+        Connections {
+            target: gerberFilePicker
+            function onAskingChanged() { homeMachine.follow(false) }
+        }
         onHelpRequested: mainWindow.showHelp(title, fileUrl)
     }
     OAdvSVGHowtoDialog {

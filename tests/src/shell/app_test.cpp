@@ -530,6 +530,48 @@ TEST_F(MachineAppTest, HomingPromptJogPanelAndPositionOnTheSimulator) {
     expectPicture(picture(name));
 }
 
+// A board opened from the command line with a controller plugged in that has
+// not been homed: the board's layer dialog comes first and alone, and the
+// homing prompt once it is answered; never both at once (pictured).
+TEST_F(MachineAppTest, ABoardOnTheCommandLineAsksForItsLayersBeforeTheHomingPrompt) {
+  // A folder of its own, where the layer search finds only the board's files.
+  ASSERT_TRUE(QDir(home.path()).mkdir("board"));
+  const QDir dir(home.path() + "/board");
+  writeFile(dir, "board.gtl", gerberRects({{10, 10, 30, 12}}));
+  writeFile(dir, "board.gbl", gerberRects({{12, 14, 28, 16}}));
+  const QByteArray script = "watch homeMachine visible\n"
+                            "watch gerberFilePicker visible\n"
+                            "wait gerberFilePicker opened true\n"
+                            "wait homeMachine wanted true\n"
+                            "wait gerberLayerPath_1 text board.gbl\n"
+                            "screenshot " + picture("command_line_board_before_homing.png") + "\n"
+                            "click gerberPickerOk\n"
+                            "wait homeMachine opened true\n"
+                            "screenshot " + picture("command_line_board_then_homing.png") + "\n"
+                            "quit\n";
+  SimulatorRun how;
+  how.files = QStringList{dir.filePath("board.gtl")};
+  const AppRun result = runOnSimulator(script, how);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  // Both dialogs' visibility in the order it changed.
+  const QRegularExpression change("Test driver: (homeMachine|gerberFilePicker) visible = (true|false)");
+  QMap<QString, bool> visible;
+  bool pickerShown = false;
+  bool promptShown = false;
+  for (auto it = change.globalMatch(result.log); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    visible[m.captured(1)] = m.captured(2) == "true";
+    pickerShown = pickerShown || visible.value("gerberFilePicker");
+    promptShown = promptShown || visible.value("homeMachine");
+    EXPECT_FALSE(visible.value("homeMachine") && visible.value("gerberFilePicker")) << result.log.toStdString();
+    EXPECT_FALSE(visible.value("homeMachine") && !pickerShown) << "the prompt came first";
+  }
+  EXPECT_TRUE(promptShown) << result.log.toStdString();
+  for (const char* name : {"command_line_board_before_homing.png", "command_line_board_then_homing.png"})
+    expectPicture(picture(name));
+}
+
 TEST_F(MachineAppTest, SafetyCoverBannerOnTheSimulator) {
   const QByteArray script = "wait homeMachine visible true\n"
                             "click homeMachineCancel\n"

@@ -29,6 +29,8 @@ TestCase {
     // skip clearing before each frame. With the stand-in render context it
     // draws nothing, and what a closed popup left in its place stayed in
     // every later frame. A backdrop of the window's colour draws it instead.
+    Component { id: stateMachineComponent; TestStateMachine {} }
+    SignalSpy { id: shows; signalName: "aboutToShow" }
     Component {
         id: viewBackdrop
         Rectangle { anchors.fill: parent; z: -1 }
@@ -249,6 +251,48 @@ TestCase {
         tryCompare(picker, "plan", null)
         compare(calls(), ["import", "remove"])
         compare(Document.planCalls[1].plan, second)
+    }
+    // With the machine connected and not homed, the homing prompt waits while
+    // the dialog asks for the layers of the boards the user opened, also from
+    // one board to the next, and opens once the last is answered; one that
+    // the user cancelled before stays closed.
+    function test_the_homing_prompt_waits_for_the_layer_dialog_data() {
+        return [
+            { tag: "not homed while the dialog asks", boards: 1, unhomedBefore: false, shows: 1 },
+            { tag: "two boards", boards: 2, unhomedBefore: false, shows: 1 },
+            { tag: "prompt open when the dialog comes", boards: 1, unhomedBefore: true, shows: 2 },
+            { tag: "prompt cancelled before", boards: 1, unhomedBefore: true, cancelled: true, shows: 1 }
+        ]
+    }
+    function test_the_homing_prompt_waits_for_the_layer_dialog(data) {
+        var sm = stateMachineComponent.createObject(testCase, { connected: true })
+        win.stateMachine = sm
+        var prompt = find("homeMachine")
+        var picker = find("gerberFilePicker")
+        shows.target = prompt
+        shows.clear()
+        if (data.unhomedBefore) {
+            sm.unhomed = true
+            tryCompare(prompt, "opened", true)
+            if (data.cancelled) click("homeMachineCancel")
+        }
+        for (var i = 0; i < data.boards; ++i) Document.needsCompanionFilesForPlan(newBoard())
+        tryCompare(picker, "opened", true)
+        sm.unhomed = true
+        tryCompare(prompt, "visible", false)
+        for (var j = 0; j < data.boards; ++j) {
+            tryCompare(picker, "opened", true)
+            compare(shows.count, data.unhomedBefore ? 1 : 0, "not over the dialog")
+            click("gerberPickerOk")
+        }
+        tryCompare(picker, "asking", false)
+        // Opened, if at all, as the dialog finished.
+        compare(prompt.visible, !data.cancelled)
+        compare(shows.count, data.shows)
+        sm.unhomed = false
+        tryCompare(prompt, "visible", false)
+        win.stateMachine = null
+        sm.destroy()
     }
     // The dialog's closing pause outlasted by a long read: the plan that is
     // being imported stays, neither removed nor deleted under its read.
