@@ -126,26 +126,12 @@ const Operation kOperations[] = {
      }, 4},
 };
 
-// How far a sharp corner of the region moves when its sides move by one:
-// 1 / sin of its angle, for corners sharper than a right angle.
-real corner_amplification(const Nested<CircleArc>& region) {
-  real most = 1;
-  for (const auto contour : region)
-    for (int i = 0; i < contour.size(); i++) {
-      const ArcSegment in = arc_segment(contour, i), out = arc_segment(contour, (i + 1) % contour.size());
-      if (in.x0 == in.x1 || out.x0 == out.x1) continue;
-      const Vec2 back = -in.end_tangent(), ahead = out.start_tangent();
-      if (dot(back, ahead) > 0) most = std::max(most, 1 / std::max(std::abs(cross(back, ahead)), 1e-300));
-    }
-  return most;
-}
-
 // The result of an operation on regions with nearly straight arcs is the
 // result on their flat copies, within the operation's grid units of the
 // size plus the largest sagitta flattened: no point of either boundary
-// farther from the other (corners sharper than a right angle move by that
-// over the sine of their angle, exactly so), and the areas within that
-// times both perimeters.
+// farther from the other (corners sharper than a right angle by that over
+// the sine of their angle), and the areas within that times both
+// perimeters.
 void expect_as_flat(const Nested<CircleArc>& a, const Nested<CircleArc>& b) {
   const Flattened fa = flattened(a), fb = flattened(b);
   const Box2 box = bounding_box(concatenate(fa.arcs, fb.arcs));
@@ -154,8 +140,7 @@ void expect_as_flat(const Nested<CircleArc>& a, const Nested<CircleArc>& b) {
     SCOPED_TRACE(op.name);
     const Nested<CircleArc> result = op.run(a, b, size), flat = op.run(fa.arcs, fb.arcs, size);
     const real tolerance = op.grid_units * kGrid * size + std::max(fa.sagitta, fb.sagitta);
-    const real corners = std::max(corner_amplification(result), corner_amplification(flat));
-    EXPECT_LE(boundary_gap(result, flat), tolerance * corners);
+    EXPECT_LE(boundary_gap(result, flat).scaled, tolerance);
     EXPECT_NEAR(circle_arc_area(result), circle_arc_area(flat), tolerance * (perimeter(result) + perimeter(flat)));
   }
 }
@@ -196,9 +181,9 @@ TEST(NearStraightArcsTest, TiltedRectangleWithTheBulgeOfSinPiKeepsTheGrid) {
     const real grid = 0x1p-28;
     const Nested<CircleArc> alone = split_circle_arcs(region({rectangle(q)}), 0);
     EXPECT_NEAR(circle_arc_area(alone), circle_arc_area(region({rectangle(0)})), 3 * grid);
-    EXPECT_LE(boundary_gap(alone, region({rectangle(0)})), grid);
+    EXPECT_LE(boundary_gap(alone, region({rectangle(0)})).largest, grid);
     const Nested<CircleArc> both = split_circle_arcs(region({rectangle(q), disc}), 0);
-    EXPECT_LE(boundary_gap(both, region({rectangle(0), disc})), grid);
+    EXPECT_LE(boundary_gap(both, region({rectangle(0), disc})).largest, grid);
     EXPECT_NEAR(circle_arc_area(both), circle_arc_area(region({rectangle(0), disc})), 6 * grid);
     expect_as_flat(region({rectangle(q)}), region({disc}));
   }

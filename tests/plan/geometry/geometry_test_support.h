@@ -100,11 +100,28 @@ inline real contour_point_distance(RawArray<const CircleArc> contour, bool close
   return best;
 }
 
-// The largest distance from a point of one region's boundary (its vertices
-// and seven more points on every arc) to the other's boundary, both ways;
-// infinite when only one region is empty. O((n + m) log(n + m)).
-inline real boundary_gap(const Nested<CircleArc>& a, const Nested<CircleArc>& b) {
-  real gap = 0;
+// How far apart two regions' boundaries lie: the largest distance from a
+// point of one boundary (its vertices and seven more points on every arc)
+// to the other boundary, both ways; infinite when only one region is empty.
+// A corner sharper than a right angle moves by e / sin(angle) when its sides
+// move by e, so `scaled` takes the distance from such a corner times the
+// sine of its angle: the sides' own move. O((n + m) log(n + m)).
+struct BoundaryGap {
+  real largest = 0, scaled = 0;
+};
+
+// The sine of the corner's angle at vertex i of a contour, or 1 where the
+// angle is a right angle or wider.
+inline real corner_sine(RawArray<const CircleArc> contour, int i) {
+  const int n = contour.size();
+  const ArcSegment in = geode::arc_segment(contour, (i + n - 1) % n), out = geode::arc_segment(contour, i);
+  if (in.x0 == in.x1 || out.x0 == out.x1) return 1;
+  const Vec2 back = -in.end_tangent(), ahead = out.start_tangent();
+  return dot(back, ahead) > 0 ? std::abs(cross(back, ahead)) : 1;
+}
+
+inline BoundaryGap boundary_gap(const Nested<CircleArc>& a, const Nested<CircleArc>& b) {
+  BoundaryGap gap;
   for (const Nested<CircleArc>* from : {&a, &b}) {
     const Nested<CircleArc>& to = from == &a ? b : a;
     Array<ArcSegment> arcs;
@@ -115,7 +132,7 @@ inline real boundary_gap(const Nested<CircleArc>& a, const Nested<CircleArc>& b)
         boxes.append(arcs.back().bounding_box());
       }
     if (arcs.empty()) {
-      if (from->total_size()) return std::numeric_limits<real>::infinity();
+      if (from->total_size()) gap.largest = gap.scaled = std::numeric_limits<real>::infinity();
       continue;
     }
     const geode::Ref<geode::BoxTree<Vec2>> tree = geode::new_<geode::BoxTree<Vec2>>(boxes.raw(), 8);
@@ -128,7 +145,9 @@ inline real boundary_gap(const Nested<CircleArc>& a, const Nested<CircleArc>& b)
             const real d = arc_point_distance(arcs[arc], p);
             return d * d;
           });
-          gap = std::max(gap, std::sqrt(bound));
+          const real distance = std::sqrt(bound);
+          gap.largest = std::max(gap.largest, distance);
+          gap.scaled = std::max(gap.scaled, k ? distance : distance * corner_sine(contour, i));
         }
   }
   return gap;
