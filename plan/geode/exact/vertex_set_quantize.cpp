@@ -209,7 +209,11 @@ class ContourQuantizer {
   VertexSet& vertices_;
 };
 
-// Splits a major arc with a short chord at its midpoint.
+// Splits a major arc with a short chord at its midpoint, and so an arc too
+// flat for a grid circle (its radius beyond the predicates' range) that
+// still bends by half a grid unit or more: its halves bend a quarter as
+// much and end as straight pieces within half a grid unit of it, where a
+// chord across the whole grid would miss it by up to 64 units.
 void append_piece(Array<Piece>& pieces, const Vec2& x0, const Vec2& x1, real q) {
   Piece p;
   p.x0 = x0;
@@ -217,7 +221,10 @@ void append_piece(Array<Piece>& pieces, const Vec2& x0, const Vec2& x1, real q) 
   p.v0 = round_point(x0);
   p.v1 = round_point(x1);
   p.q = q;
-  if (std::abs(q) > 1 && magnitude(x1 - x0) < kMinMajorArcChord) {
+  const real length = magnitude(x1 - x0);
+  const bool too_flat = q != 0 && length >= kMinArcChord && std::abs(q) * length / 2 >= 0.5 &&
+                        std::abs(q) <= 1 && !grid_circle_of_arc(x0, x1, q);
+  if ((std::abs(q) > 1 && length < kMinMajorArcChord) || too_flat) {
     const Vec2 mid = ArcSegment(x0, x1, q).midpoint();
     const real half = q / (1 + std::sqrt(1 + q * q));
     append_piece(pieces, x0, mid, half);

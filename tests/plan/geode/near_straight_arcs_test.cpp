@@ -189,5 +189,20 @@ TEST(NearStraightArcsTest, TiltedRectangleWithTheBulgeOfSinPiKeepsTheGrid) {
   }
 }
 
+// An arc across the whole input whose circle is too large for the grid
+// (radius beyond 2^58 grid units) may still bend by tens of grid units: a
+// triangle's diagonal of bulge 1e-8 on a 0.99 box bends by 60.
+TEST(NearStraightArcsTest, ArcsTooFlatForAGridCircleKeepTheGrid) {
+  const real size = 0.99;
+  for (const real q : {1e-8, -1e-8, 1.3e-8, 4e-9}) {
+    SCOPED_TRACE(q);
+    const Nested<CircleArc> triangle =
+        region({{CircleArc(0, 0, q), CircleArc(size, size, 0), CircleArc(0, size, 0)}});
+    const Nested<CircleArc> result = split_circle_arcs(triangle, 0);
+    EXPECT_LE(boundary_gap(result, triangle).largest, kGrid * size);
+    EXPECT_NEAR(circle_arc_area(result), circle_arc_area(triangle), kGrid * size * perimeter(triangle));
+  }
+}
+
 }  // namespace
 }  // namespace geode
