@@ -1,10 +1,13 @@
 // libFuzzer target of the union of a layer's shapes: small random layers of
-// strokes, stroke chains, arcs, pads with holes and regions, repeated over a
-// few tiles so that the union's leaves are merged, in dark and clear layers.
+// strokes, stroke chains, arcs, pads with holes, regions and rectangles of
+// nearly straight arcs on slightly tilted chords, repeated over a few tiles
+// so that the union's leaves are merged, in dark and clear layers.
 // The union of each layer must be the plain union of its shapes (chains
-// taken as their single strokes), and the image that of the layers applied
-// one by one: what lies in one and not the other keeps nothing deeper than
-// the rounding. Anything else aborts.
+// taken as their single strokes) and that of its shapes with their nearly
+// straight edges straightened, and the image that of the layers applied one
+// by one: what lies in one and not the other keeps nothing deeper than the
+// rounding. Anything else aborts.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -58,7 +61,9 @@ void add(Layer& layer, const Nested<CircleArc>& shape, bool simple = false) {
 
 // A shape of the cell moved by `at`.
 void add_shape(Bytes& in, Layer& layer, const Vec2& at) {
-  const int kind = in.next() % 6;
+  // Kind bytes from 240 up draw nearly straight edges; the others keep the
+  // kinds that the seeds were written with.
+  const int byte = in.next(), kind = byte >= 240 ? 6 : byte % 6;
   const Vec2 a = at + in.point(), b = at + in.point();
   const double r = in.size() / 2;
   switch (kind) {
@@ -79,6 +84,18 @@ void add_shape(Bytes& in, Layer& layer, const Vec2& at) {
       geode::Array<CircleArc> contour{CircleArc(a, 0), CircleArc(b, 0), CircleArc(at + in.point(), 0)};
       if (in.next() % 2) contour.append(CircleArc(at + in.point(), 0));
       add(layer, geode::split_arcs_by_parity(qvd::one_contour(contour)));
+      break;
+    }
+    case 6: {  // a rectangle of nearly straight edges (bulges 1e-17 to 1e-8), its corners moved by up to 2.55e-7
+      const Vec2 lo(std::min(a.x, b.x), std::min(a.y, b.y)), hi(std::max(a.x, b.x), std::max(a.y, b.y));
+      if (lo.x == hi.x || lo.y == hi.y) break;
+      geode::Array<CircleArc> contour;
+      for (const Vec2& corner : {lo, Vec2(hi.x, lo.y), hi, Vec2(lo.x, hi.y)}) {
+        const int bend = in.next();
+        const double q = (bend & 1 ? 1 : -1) * std::pow(10., -8 - (bend >> 1) % 10);
+        contour.append(CircleArc(corner + Vec2(0, in.next() * 1e-9), q));
+      }
+      add(layer, qvd::one_contour(contour));
       break;
     }
     default: {  // strokes end to end, one outline while that is their union
@@ -130,6 +147,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Nested<CircleArc> united = qvd::union_of_shapes(layer.shapes);
     const Nested<CircleArc> plain = geode::split_circle_arcs(layer.strokes, 0);
     check(united, plain, "union of a layer");
+    // Nearly straight edges unite as the straight edges they are, far below the rounding.
+    Nested<CircleArc> straightened = layer.strokes;
+    for (CircleArc& a : straightened.flat)
+      if (std::abs(a.q) < 1e-7) a.q = 0;
+    check(united, geode::split_circle_arcs(straightened, 0), "union of a layer with straightened edges");
     exposures.push_back({layer.clears, united});
     Nested<CircleArc> area = plain;
     if (layer.clears) geode::reverse_arcs(area);
