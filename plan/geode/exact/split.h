@@ -19,7 +19,11 @@ namespace geode {
 // a 1 m design): any input, however degenerate (repeated or coincident
 // shapes, tangent circles, zero-length edges, empty and one-vertex contours),
 // gives a valid result; arcs and points of the result are rounded to doubles.
-// Deterministic and thread-safe. O((n + k) log n) for n arcs and k crossings.
+// An arc that bends from its chord by less than the grid is taken as that
+// chord, whatever its bulge or radius, and moves nothing else: the grid
+// comes from the arcs' boxes, which stay within their chords' boxes grown by
+// their sagittas. Deterministic and thread-safe. O((n + k) log n) for n arcs
+// and k crossings.
 // Throws ValueError for a non-finite point or bulge, and with a sentence for
 // the user when the arcs cross more than 2,000,000 times and more than 24
 // times per arc (quadratically often, as random long segments do).

@@ -83,8 +83,10 @@ class VertexSet {
   // meet at the crossing of their curves next to the grid vertex (further off
   // for curves that touch nearly tangentially, but within a quarter of either
   // arc), or through constructed joins to the grid vertex. Arcs shorter than a few grid units
-  // become straight; nearly straight arcs become lines. Throws ValueError for
-  // a non-finite point or bulge.
+  // become straight; an arc that bends by less than half a grid unit becomes
+  // the line of its chord, and one too flat for a grid circle that bends
+  // more becomes the lines of its halves, halved until each bends less.
+  // Throws ValueError for a non-finite point or bulge.
   void quantize_circle_arcs(const Quantizer<real, 2>& quantizer, const Nested<CircleArc>& arcs,
                             ArcContours& contours, bool open);
 
