@@ -147,9 +147,10 @@ function touchOffStops(minZ, colletOffset, shortToolModel) {
 function touchOffMpos(contactZ, fixturingZ, spoilboardZ) { return contactZ + fixturingZ - spoilboardZ }
 
 // What stops a job before anything is sent, as a sentence for the user;
-// empty when it can run. plans: { name, workplanCount, tools: [{ key,
-// display, tool, inLibrary }], failures: [text] } with tool null when
-// unmapped.
+// empty when it can run. plans: { name, workplanCount, tools: [{ label,
+// optional, tool, inLibrary }], failures: [text] } with tool null when
+// unmapped and label the row's name in the tool list. As in the tool list,
+// only a slot that is not optional needs a tool.
 function jobProblem(plans) {
     if (!plans || plans.length === 0) return "There is nothing to cut: no plan was chosen."
     var workplans = 0
@@ -158,8 +159,9 @@ function jobProblem(plans) {
         workplans += plan.workplanCount
         for (var j = 0; j < plan.tools.length; ++j) {
             var row = plan.tools[j]
+            if (!row.tool && row.optional) continue
             if (!row.tool)
-                return "The plan \u201c" + plan.name + "\u201d has no tool chosen for " + row.display
+                return "The plan \u201c" + plan.name + "\u201d has no tool chosen for " + row.label
                        + ". Choose one in its tool list, then start again."
             if (!row.inLibrary)
                 return "The plan \u201c" + plan.name + "\u201d needs the tool \u201c" + row.tool.name

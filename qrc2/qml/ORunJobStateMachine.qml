@@ -2,6 +2,7 @@ import QtQuick 2.11
 import QtQml.StateMachine 1.0 as DSM
 import Zentraloq 1.0
 import "MachineRules.js" as MachineRules
+import "PlanSettingsRules.js" as PlanSettingsRules
 
 // Cutting a job: the user confirms, the timeline gets the plans, the job
 // status dialog follows pauses, tool changes and the confirmation of jobs
@@ -61,7 +62,9 @@ DSM.State {
         close(confirmJobUI)
         close(confirmJobUIcontrol)
     }
-    // What the rules need of the plans: their tools as mapped now.
+    // What the rules need of the plans: their tools as mapped now, each row
+    // named as the tool list names it (a generated plan's slots have no
+    // display text of their own: "Tool 1").
     function describePlans(plans) {
         return (plans || []).map(function(plan) {
             var rows = []
@@ -69,12 +72,22 @@ DSM.State {
             for (var i = 0; i < model.rowCount(); ++i) {
                 var index = model.index(i, 0)
                 var tool = model.data(index, 256)
-                rows.push({ display: model.data(index, 0), tool: tool,
+                rows.push({ label: PlanSettingsRules.toolRowLabel(model.data(index, 0), false, false, "", i),
+                            optional: model.data(index, 258) === true, tool: tool,
                             inLibrary: !!tool && OMillToolLibrary.indexForUuid(tool.uuid) >= 0 })
             }
             var failures = plan.messages.failures.map(function(message) { return message.message })
             return { name: plan.name, workplanCount: plan.workplanCount, tools: rows, failures: failures }
         })
+    }
+    // The tool the job starts with: the first row of the tool list that has
+    // one (an optional slot may stay empty, and may come first).
+    function firstMappedTool(model) {
+        for (var i = 0; i < model.rowCount(); ++i) {
+            var tool = model.data(model.index(i, 0), 256)
+            if (tool) return tool
+        }
+        return null
     }
     // Cycle start first, then the driver may send the next tool's lines.
     function resumeJob() {
@@ -119,8 +132,7 @@ DSM.State {
                 return
             }
             runJob.needsFirstTool = !Mill.gcodeState.toolOffset.valid
-            var first = runJob.plansToCut[0].tools
-            runJob.firstTool = first.rowCount() > 0 ? first.data(first.index(0, 0), 256) : null
+            runJob.firstTool = runJob.firstMappedTool(runJob.plansToCut[0].tools)
             if (runJob.controlOpen) {
                 runJob.autoConfirm()
             } else if (runJob.confirmDialog) {

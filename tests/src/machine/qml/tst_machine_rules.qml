@@ -207,13 +207,26 @@ TestCase {
     function test_jobProblem_data() {
         var tool = { name: "1/8in flat end mill" }
         var plan = function(count, rows) { return { name: "board.nc", workplanCount: count, tools: rows } }
+        var row = function(label, optional, t, inLibrary) {
+            return { label: label, optional: optional, tool: t, inLibrary: inLibrary }
+        }
         return [
-            { tag: "runs", plans: [plan(2, [{ display: "T1", tool: tool, inLibrary: true }])], text: "" },
+            { tag: "runs", plans: [plan(2, [row("T1", false, tool, true)])], text: "" },
             { tag: "nothing chosen", plans: [], text: "There is nothing to cut: no plan was chosen." },
             { tag: "no toolpaths", plans: [plan(0, [])], text: "There is nothing to cut: the chosen plans hold no toolpaths." },
-            { tag: "unmapped tool", plans: [plan(1, [{ display: "T2", tool: null, inLibrary: false }])],
+            { tag: "unmapped tool", plans: [plan(1, [row("T2", false, null, false)])],
               text: "The plan \u201cboard.nc\u201d has no tool chosen for T2. Choose one in its tool list, then start again." },
-            { tag: "tool missing from the library", plans: [plan(1, [{ display: "T1", tool: tool, inLibrary: false }])],
+            { tag: "tool missing from the library", plans: [plan(1, [row("T1", false, tool, false)])],
+              text: "The plan \u201cboard.nc\u201d needs the tool \u201c1/8in flat end mill\u201d, which is not in the tool library. Choose another tool, then start again." },
+            // A generated plan's slots: only the first is required.
+            { tag: "optional slots left empty",
+              plans: [plan(3, [row("Tool 1", false, tool, true), row("Tool 2", true, null, false), row("Tool 3", true, null, false)])],
+              text: "" },
+            { tag: "required slot empty, named as in the tool list",
+              plans: [plan(3, [row("Tool 1", false, null, false), row("Tool 2", true, tool, true), row("Tool 3", true, null, false)])],
+              text: "The plan \u201cboard.nc\u201d has no tool chosen for Tool 1. Choose one in its tool list, then start again." },
+            { tag: "optional slot with a tool missing from the library",
+              plans: [plan(3, [row("Tool 1", false, tool, true), row("Tool 2", true, tool, false), row("Tool 3", true, null, false)])],
               text: "The plan \u201cboard.nc\u201d needs the tool \u201c1/8in flat end mill\u201d, which is not in the tool library. Choose another tool, then start again." }
         ]
     }
@@ -248,10 +261,10 @@ TestCase {
             return { name: "fixtures.nc", workplanCount: 2, tools: rows, failures: failures }
         }
         return [
-            { tag: "no failure", plans: [plan([{ display: "T1", tool: tool, inLibrary: true }], [])], text: "" },
-            { tag: "several work offsets", plans: [plan([{ display: "T1", tool: tool, inLibrary: true }], [offsets])],
+            { tag: "no failure", plans: [plan([{ label: "T1", optional: false, tool: tool, inLibrary: true }], [])], text: "" },
+            { tag: "several work offsets", plans: [plan([{ label: "T1", optional: false, tool: tool, inLibrary: true }], [offsets])],
               text: "The plan \u201cfixtures.nc\u201d cannot be cut. " + offsets },
-            { tag: "unmapped tool first", plans: [plan([{ display: "T2", tool: null, inLibrary: false }], [offsets])],
+            { tag: "unmapped tool first", plans: [plan([{ label: "T2", optional: false, tool: null, inLibrary: false }], [offsets])],
               text: "The plan \u201cfixtures.nc\u201d has no tool chosen for T2. Choose one in its tool list, then start again." },
             { tag: "no toolpaths first", plans: [{ name: "empty.nc", workplanCount: 0, tools: [], failures: ["no data"] }],
               text: "There is nothing to cut: the chosen plans hold no toolpaths." }

@@ -202,12 +202,20 @@ TestCase {
         return [
             { tag: "nothing to cut", file: "empty.nc", tools: [], text: "There is nothing to cut" },
             { tag: "unmapped tool", file: "two_tools.nc", tools: [0], text: "has no tool chosen for T2" },
+            // A drawing's slots have no text of their own: named as in its tool list.
+            { tag: "drawing without its main tool", file: "square.svg", tools: [], unmapped: true,
+              text: "The plan \u201csquare.svg\u201d has no tool chosen for Tool 1." },
             { tag: "no plan", file: "", tools: [], text: "no plan was chosen" }
         ]
     }
     function test_badJobsAreRefusedWithAMessage(data) {
         if (!sm.idle) Steps.startMachine(testCase, sm, { type: 5 })
         var chosen = data.file === "" ? [] : [loadPlan(data.file, data.tools.map(libraryTool))]
+        if (data.unmapped) {
+            var rows = chosen[0].tools
+            // From the last: the plan moves its tools up into the emptied slots.
+            for (var i = rows.rowCount() - 1; i >= 0; --i) rows.setMapping(rows.data(rows.index(i, 0), 257), null)
+        }
         var from = Sim.mark()
         sm.cut(chosen)
         waitFor(function() { return sm.idle })
