@@ -80,15 +80,6 @@ DSM.State {
             return { name: plan.name, workplanCount: plan.workplanCount, tools: rows, failures: failures }
         })
     }
-    // The tool the job starts with: the first row of the tool list that has
-    // one (an optional slot may stay empty, and may come first).
-    function firstMappedTool(model) {
-        for (var i = 0; i < model.rowCount(); ++i) {
-            var tool = model.data(model.index(i, 0), 256)
-            if (tool) return tool
-        }
-        return null
-    }
     // Cycle start first, then the driver may send the next tool's lines.
     function resumeJob() {
         Timeline.resume()
@@ -132,7 +123,10 @@ DSM.State {
                 return
             }
             runJob.needsFirstTool = !Mill.gcodeState.toolOffset.valid
-            runJob.firstTool = runJob.firstMappedTool(runJob.plansToCut[0].tools)
+            // The tool of the workplan cut first, which need not be the
+            // first row of a tool list (a generated plan may cut its second
+            // tool's work first).
+            runJob.firstTool = Timeline.firstTool(runJob.plansToCut)
             if (runJob.controlOpen) {
                 runJob.autoConfirm()
             } else if (runJob.confirmDialog) {

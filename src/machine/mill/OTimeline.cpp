@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <cmath>
 
+#include "libraries/OMillToolLibrary.h"
 #include "link/OTemplatedRunnable.h"
 #include "machine/mill/MillLogging.h"
 #include "machine/mill/OQuarvelin.h"
@@ -44,18 +45,25 @@ void OTimeline::clear() {
   emit totalLinesChanged(0);
 }
 
+std::vector<OWorkplan*> OTimeline::cuttingOrder(const QList<OPlan*>& plans) {
+  if (plans.size() != 1) return WorkplanGraph::findOrder(plans);
+  const QList<OWorkplan*>& workplans = plans.first()->workplans();
+  return std::vector<OWorkplan*>(workplans.begin(), workplans.end());
+}
+
+OMillTool* OTimeline::firstTool(const QVariantList& plans) const {
+  QList<OPlan*> chosen;
+  for (const QVariant& plan : plans)
+    if (auto* found = qobject_cast<OPlan*>(plan.value<QObject*>())) chosen.append(found);
+  const std::vector<OWorkplan*> order = cuttingOrder(chosen);
+  return order.empty() ? nullptr : OMillToolLibrary::instance()->toolForUuid(order.front()->tool());
+}
+
 void OTimeline::buildQueue() {
   m_queue.clear();
-  std::vector<OWorkplan*> order;
-  if (m_plans.size() == 1) {
-    const QList<OWorkplan*>& workplans = m_plans.first()->workplans();
-    order.assign(workplans.begin(), workplans.end());
-  } else {
-    order = WorkplanGraph::findOrder(m_plans);
-  }
   std::vector<double> runningTimes;
   int totalLines = 0;
-  for (OWorkplan* workplan : order) {
+  for (OWorkplan* workplan : cuttingOrder(m_plans)) {
     m_queue.push_back(workplan);
     runningTimes.push_back(workplan->runningTime());
     totalLines += workplan->blockCount();

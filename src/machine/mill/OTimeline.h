@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QTimer>
+#include <QVariantList>
 #include <deque>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "machine/mill/OQuarvelin.h"
 #include "plans/OWorkplan.h"
 
+class OMillTool;
 class OPlan;
 
 // The running total of the seconds in whole seconds, the fraction dropped
@@ -44,6 +46,10 @@ public:
   int totalLines() const { return m_totalLines; }
   int finishedWorkplanLines() const { return m_finishedWorkplanLines; }
   bool timerRunning() const { return m_timer.isActive(); }
+  // The tool of the workplan that a job of these plans (OPlan objects)
+  // cuts first, in the order start() would queue them; null when they have
+  // no workplans or its tool is not in the library.
+  Q_INVOKABLE OMillTool* firstTool(const QVariantList& plans) const;
 
 public slots:
   // A null plan is ignored; a plan may be added twice.
@@ -73,6 +79,8 @@ signals:
 
 private:
   void buildQueue();
+  // The plans' workplans in cutting order.
+  static std::vector<OWorkplan*> cuttingOrder(const QList<OPlan*>& plans);
   // Adds the elapsed time to the machine's milled-time totals.
   void bookMilledTime();
 

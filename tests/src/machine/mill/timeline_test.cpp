@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <cmath>
 
+#include "libraries/OMillToolLibrary.h"
 #include "libraries/OToolListModel.h"
 #include "machine/mill/OTimeline.h"
 #include "mill_test_support.h"
@@ -142,6 +143,28 @@ TEST_F(TimelineTest, SeveralPlansRunInTheWorkplanGraphsOrder) {
   ASSERT_TRUE(runToDone(done));
   EXPECT_EQ(startedWorkplans, order);
   EXPECT_EQ(done.count(), 1);
+}
+
+// The tool a job installs first is that of the workplan it cuts first,
+// whichever tool-list row names it.
+TEST_F(TimelineTest, TheFirstToolIsTheToolOfTheWorkplanCutFirst) {
+  const auto secondRowFirst = planOf("T2 M6\nG0 X1 Y1\nT1 M6\nG0 X2 Y2\n", {libraryTool(1), libraryTool(2)});
+  const auto other = planOf("T1 M6\nG0 X3 Y3\nT2 M6\nG0 X4 Y4\n", {libraryTool(3), libraryTool(1)});
+  for (OPlan* plan : {static_cast<OPlan*>(secondRowFirst.get()), static_cast<OPlan*>(other.get())})
+    for (OWorkplan* workplan : plan->workplans()) workplan->setGenerated(true);
+  const auto plans = [](std::initializer_list<OPlan*> list) {
+    QVariantList values;
+    for (OPlan* plan : list) values << QVariant::fromValue(static_cast<QObject*>(plan));
+    return values;
+  };
+  EXPECT_EQ(timeline->firstTool(plans({secondRowFirst.get()})), libraryTool(2));
+  const std::vector<OWorkplan*> order = WorkplanGraph::findOrder({secondRowFirst.get(), other.get()});
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(timeline->firstTool(plans({secondRowFirst.get(), other.get()})),
+            OMillToolLibrary::instance()->toolForUuid(order.front()->tool()));
+  const auto empty = planOf("", {});
+  EXPECT_EQ(timeline->firstTool(plans({empty.get()})), nullptr);
+  EXPECT_EQ(timeline->firstTool({}), nullptr);
 }
 
 TEST(WholeSecondsTotalTest, DropsTheFractionAfterEveryAddition) {
