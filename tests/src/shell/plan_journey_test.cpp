@@ -1,0 +1,235 @@
+// Whole jobs of generated plans through the real binary on the simulated
+// controller: a design opened as a person opens it, planned, cut with only
+// the plan's own tools, to the clean-up prompt. The program the plan holds
+// (saved with the workspace) must reach the controller whole, once and in
+// order.
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <quazip5/quazip.h>
+#include <quazip5/quazipfile.h>
+
+#include <functional>
+#include <ostream>
+
+#include "../plans/gerber_files.h"
+#include "app_runner.h"
+#include "support/stl_writer.h"
+
+namespace {
+
+struct PlanJourneyCase {
+  const char* name;
+  // Writes the design into the folder; the files named on the command line.
+  std::function<QStringList(const QDir&)> writeDesign;
+  // The steps that answer what the opened design asks first (the homing
+  // prompt waits for them), and those that bring the plan to the file
+  // setup page's first card.
+  QByteArray answer;
+  QByteArray open;
+  // MILL SINGLE FILE on the plan's summary card instead of MILL ALL.
+  bool singleFile = false;
+  // The plan's program changes to its second tool.
+  bool toolChange = false;
+  // Where the plan is placed on the stock (PLAN SETUP), when not at its corner.
+  QByteArray place;
+};
+
+void PrintTo(const PlanJourneyCase& c, std::ostream* out) { *out << c.name; }
+
+// A board of two pads joined by a trace, two holes and its outline.
+QStringList writeBoard(const QDir& dir) {
+  writeFile(dir, "board.gtl", gerberRects({{4, 4, 8, 8}, {16, 4, 20, 8}, {8, 5.5, 16, 6.5}}));
+  const QByteArray outline = "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\nG01*\n"
+                             "X0Y0D02*\nX24000000Y0D01*\nX24000000Y12000000D01*\nX0Y12000000D01*\nX0Y0D01*\nM02*\n";
+  writeFile(dir, "board.gko", outline);
+  writeFile(dir, "board.drl", excellonHits(0.8, {{6, 6}, {18, 6}}));
+  return {dir.filePath("board.gtl")};
+}
+
+// One side of copper: two pads joined by a wire, a hole, a plain outline.
+QStringList writeEagleBoard(const QDir& dir) {
+  writeFile(dir, "relay.brd", R"(<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE eagle SYSTEM "eagle.dtd">
+<eagle version="9.6.2">
+<drawing>
+<layers>
+<layer number="1" name="Top" color="4" fill="1" visible="yes" active="yes"/>
+<layer number="20" name="Dimension" color="24" fill="1" visible="yes" active="yes"/>
+</layers>
+<board>
+<plain>
+<wire x1="0" y1="0" x2="24" y2="0" width="0.2" layer="20"/>
+<wire x1="24" y1="0" x2="24" y2="12" width="0.2" layer="20"/>
+<wire x1="24" y1="12" x2="0" y2="12" width="0.2" layer="20"/>
+<wire x1="0" y1="12" x2="0" y2="0" width="0.2" layer="20"/>
+<wire x1="6" y1="6" x2="18" y2="6" width="0.6" layer="1"/>
+<rectangle x1="4" y1="4" x2="8" y2="8" layer="1"/>
+<rectangle x1="16" y1="4" x2="20" y2="8" layer="1"/>
+<hole x="12" y="9" drill="1"/>
+</plain>
+<libraries/>
+<elements/>
+<signals/>
+</board>
+</drawing>
+</eagle>
+)");
+  return {dir.filePath("relay.brd")};
+}
+
+// A filled square with a notch 4.5 mm wide, which the drawing's large tool
+// (1/4") cannot reach into and its small one (1/8") can.
+QStringList writeDrawing(const QDir& dir) {
+  writeFile(dir, "badge.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10mm" height="10mm" viewBox="0 0 10 10">
+  <path d="M0 0 H10 V10 H7.25 V4 H2.75 V10 H0 Z" fill="black"/>
+</svg>
+)");
+  return {dir.filePath("badge.svg")};
+}
+
+// A low square pyramid on an 8 mm base, 1 mm high.
+QStringList writeRelief(const QDir& dir) {
+  const QString path = dir.filePath("pyramid.stl");
+  test_support::BinaryStlWriter stl(path.toStdString());
+  const float a[3] = {0, 0, 0}, b[3] = {8, 0, 0}, c[3] = {8, 8, 0}, d[3] = {0, 8, 0}, top[3] = {4, 4, 1};
+  stl.facet(a, c, b);
+  stl.facet(a, d, c);
+  stl.facet(a, b, top);
+  stl.facet(b, c, top);
+  stl.facet(c, d, top);
+  stl.facet(d, a, top);
+  return {path};
+}
+
+const QByteArray kListed = "click estimate\n"
+                           "wait estimatePanel visible true\n"
+                           "wait planCard_0\n";
+
+// Drawings and reliefs are fitted to the stock: at their own size their
+// programs stay short.
+const QByteArray kOwnSize = "type scale 100\n";
+
+std::vector<PlanJourneyCase> journeyCases() {
+  const QByteArray board = "wait gerberFilePicker opened true\n"
+                           "wait gerberLayerPath_2 text board.gko\n"
+                           "wait gerberLayerPath_3 text board.drl\n"
+                           "click gerberPickerOk\n"
+                           "wait gerberFilePicker visible false\n";
+  const QByteArray hole = "click estimate\n"
+                          "wait estimatePanel visible true\n"
+                          "click newCamButton\n"
+                          "wait convCamDialog visible true\n"
+                          "click convCam_holeUsingHelixing\n"
+                          "wait planCard_0\n"
+                          "wait convCamDialog visible false\n"
+                          // Shallow: a short helix.
+                          "type holeDepth 1\n";
+  // The hole is centred on the plan's origin: all of it on the stock.
+  const QByteArray holeOnTheStock = "type planOffsetX 20\ntype planOffsetY 20\n";
+  return {
+      {"GerberBoardWithOutlineAndDrills", writeBoard, board, kListed, false, false, {}},
+      {"EagleBoardAlone", writeEagleBoard, {}, kListed, true, false, {}},
+      // Engraved only: its cut-out, at the full depth of the stock, is long.
+      {"DrawingWithASecondTool", writeDrawing, {}, kListed + kOwnSize + "click cutCutout\n", false, true, {}},
+      {"Relief", writeRelief, {}, kListed + kOwnSize, false, false, {}},
+      {"NewCamHole", [](const QDir&) { return QStringList(); }, {}, hole, false, false, holeOnTheStock},
+  };
+}
+
+// The cached program of the bundle's one generated plan, line by line.
+QStringList savedProgram(const QString& bundle) {
+  QuaZip zip(bundle);
+  if (!zip.open(QuaZip::mdUnzip)) return {};
+  QStringList lines;
+  for (const QString& name : zip.getFileNameList()) {
+    if (!name.startsWith("plan-files/") || !name.endsWith(".gcode")) continue;
+    zip.setCurrentFile(name);
+    QuaZipFile file(&zip);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    lines << QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+  }
+  return lines;
+}
+
+class PlanJourneyTest : public JourneyAppTest, public ::testing::WithParamInterface<PlanJourneyCase> {};
+
+}  // namespace
+
+// Homed, the design opened and planned with the plan's own tools (only the
+// first slot is required), the workspace saved, the job started without a
+// tool installed: it installs the plan's first tool, cuts, changes to the
+// second where the program needs it, and ends at the clean-up prompt.
+TEST_P(PlanJourneyTest, CutsThePlansWholeProgramToTheCleanUpPrompt) {
+  const PlanJourneyCase& c = GetParam();
+  const QString prefix = QStringLiteral("plan_journey_%1_").arg(QString::fromLatin1(c.name));
+  const QStringList pictures = {picturePath(prefix + "1_tool_list.png"), picturePath(prefix + "2_summary.png"),
+                                picturePath(prefix + "3_job.png"), picturePath(prefix + "4_clean_up.png")};
+  const auto shot = [&](int step) { return "screenshot " + pictures[step].toUtf8() + "\n"; };
+  const QString bundle = home.path() + "/job.kxp";
+  const QByteArray installAndTouchOff = "wait toolInstallWizard currentIndex 7\n"
+                                        "call toolInstallWizard nextClicked\n"
+                                        "wait toolInstallWizardPage3 visible true\n"
+                                        "wait toolInstallWizard forceMachineControlOpen true\n"
+                                        "call toolInstallWizard startClicked\n";
+  QByteArray script = c.answer +
+                      "wait homeMachine visible true\n"
+                      "click homeMachineStart\n"
+                      "wait stateMachine idle true\n" +
+                      c.open +
+                      "click genAllPlansButton\n"
+                      "wait generationProgress text GCode Generating progress: 100%\n" + shot(0) +
+                      "click saveButton\n"
+                      "choose " + bundle.toUtf8() + "\n"
+                      "click estimateNext\n"
+                      "wait millingJobSetupPanel visible true\n" + c.place +
+                      "click planSetupNext\n"
+                      "wait summaryRunPanel visible true\n"
+                      "wait summaryCard_0\n"
+                      "wait millAllButton enabled true\n" + shot(1) +
+                      (c.singleFile ? "click millSingleFileButton\n" : "click millAllButton\n") +
+                      "wait confirmDialog visible true\n"
+                      "call confirmDialog accept\n" + installAndTouchOff +
+                      // Held at its first line (below) until the picture is taken.
+                      "wait jobStatusDialog visible true\n" + shot(2);
+  if (c.toolChange)
+    script += "wait toolInstallWizard visible false\n"
+              "wait toolInstallWizard visible true\n" + installAndTouchOff +
+              "wait pauseButton text RESUME JOB\n"
+              "click pauseButton\n";
+  script += "wait queryCleanupDialog visible true\n" + shot(3) + "quit\n";
+
+  SimulatorRun how;
+  how.options = timedScene();
+  how.options.instant = true;
+  how.files = c.writeDesign(QDir(home.path()));
+  how.limitMs = 280000;
+  // Once the workspace is saved, the controller holds its answer to the
+  // program's first line, so the job's dialog stays up for its picture.
+  bool held = false, released = false;
+  how.during = [&](RecordingSimulator& sim) {
+    if (!held && QFile::exists(bundle)) held = sim.command("hold reply to " + savedProgram(bundle).value(0));
+    if (held && !released && QFile::exists(pictures[2])) released = sim.command("release replies");
+  };
+  QStringList received;
+  how.received = &received;
+  const AppRun result = runOnSimulator(script, how);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  EXPECT_TRUE(held && released);
+
+  // Every line of the program once, in order, numbered as the plan numbers it.
+  const QStringList program = savedProgram(bundle);
+  ASSERT_FALSE(program.isEmpty()) << "no program in " << bundle.toStdString();
+  EXPECT_EQ(received.filter(QRegularExpression("^N\\d+ ")).join('\n').toStdString(), program.join('\n').toStdString());
+  // One tool, or two with the change between them.
+  QSet<QString> tools;
+  for (const QString& line : program)
+    if (const auto m = QRegularExpression("M06 (T\\d+)").match(line); m.hasMatch()) tools << m.captured(1);
+  EXPECT_EQ(tools.size(), c.toolChange ? 2 : 1) << program.join('\n').toStdString();
+  for (const QString& path : pictures) expectPicture(path.toUtf8());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachKind, PlanJourneyTest, ::testing::ValuesIn(journeyCases()),
+                         [](const ::testing::TestParamInfo<PlanJourneyCase>& info) { return info.param.name; });
