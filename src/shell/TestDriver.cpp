@@ -24,9 +24,17 @@
 namespace {
 
 // Generous: a loaded machine may take long over a probe or a homing cycle.
-constexpr int kWaitLimitMs = 45000;
+constexpr int kDefaultWaitLimitMs = 45000;
 constexpr int kPollMs = 50;
 constexpr int kFailureExitCode = 3;
+
+// A whole job streamed on a loaded machine may keep one wait far longer
+// than a page does; such a run sets its own limit.
+qint64 waitLimitMs() {
+  bool ok = false;
+  const int seconds = qEnvironmentVariableIntValue("ZENTRALOQ_TEST_WAIT_LIMIT_S", &ok);
+  return ok && seconds > 0 ? qint64(seconds) * 1000 : kDefaultWaitLimitMs;
+}
 
 QObject* findBelow(QObject* object, const QString& name, QSet<QObject*>& seen) {
   if (!object || seen.contains(object)) return nullptr;
@@ -237,7 +245,7 @@ class Driver : public QObject {
                                  target->property(words[2].toUtf8().constData()).toString() ==
                                      words.mid(3).join(' '));
     if (done) return continueLater();
-    if (m_waitStart.elapsed() > kWaitLimitMs) return fail("gave up waiting: " + words.join(' '));
+    if (m_waitStart.elapsed() > m_waitLimitMs) return fail("gave up waiting: " + words.join(' '));
     QTimer::singleShot(kPollMs, this, [this, words] { waitFor(words); });
   }
 
@@ -253,6 +261,7 @@ class Driver : public QObject {
   QQuickWindow* m_window;
   QStringList m_lines;
   QElapsedTimer m_waitStart;
+  qint64 m_waitLimitMs = waitLimitMs();
 };
 
 }  // namespace

@@ -166,6 +166,8 @@ struct SimulatorRun {
   // so that a test can plug another simulator in under the same name.
   bool throughLink = false;
   int limitMs = 120000;
+  // The longest one wait of the script may take (0: the driver's 45 s).
+  int waitLimitS = 0;
   std::function<void(RecordingSimulator&)> before;  // before the application starts
   std::function<void(RecordingSimulator&)> during;  // now and then while it runs
   QStringList* received = nullptr;                  // what the simulator received, for the checks
@@ -195,6 +197,7 @@ class MachineAppTest : public AppTest {
     // The dual-channel types' data port.
     if (!simulator.secondaryPort().isEmpty()) portHook += "," + simulator.secondaryPort();
     env.insert("ZENTRALOQ_TEST_PORT", portHook);
+    if (how.waitLimitS > 0) env.insert("ZENTRALOQ_TEST_WAIT_LIMIT_S", QString::number(how.waitLimitS));
     std::function<void()> hook;
     if (how.during) hook = [&] { how.during(simulator); };
     AppRun result = run(how.files, env, true, "1920x1080x24", hook, how.limitMs);
@@ -390,6 +393,8 @@ class JourneyAppTest : public MachineAppTest {
     how.throughLink = true;
     // A whole job on a loaded machine: far longer than a page's picture.
     how.limitMs = 600000;
+    // Streaming the whole program is one wait.
+    how.waitLimitS = 240;
     how.during = during;
     how.received = received;
     return runOnSimulator(script, how);
