@@ -4,6 +4,7 @@
 // document's list, so that the tests control every signal.
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -362,6 +363,14 @@ Vec3 drawnSize(const OSTLNode& node) {
   return box.max - box.min;
 }
 
+// Whether a pointer owns what a weak one watches. Unlike an address, which a
+// later geometry may take once the old is freed, an owner stays unique while
+// it is watched.
+bool sameOwner(const std::weak_ptr<ORenderGeometryWithNormals>& watched,
+               const std::shared_ptr<ORenderGeometryWithNormals>& drawn) {
+  return !watched.owner_before(drawn) && !drawn.owner_before(watched);
+}
+
 // A scale or rotation of a shown model is worked beside the frames: the old
 // model is drawn until the changed one is ready, and changes that come
 // meanwhile join the work, so that only the last is shown.
@@ -386,9 +395,9 @@ TEST_F(PlanPreviewsTest, ScalesAndTurnsOfAShownModelAreShownOnceReadyAndEndAtThe
     OPlan* plan = addStlPlan(stlFile("model.stl", Vec3(40, 30, 20)));
     ASSERT_TRUE(modelsRead());
     ASSERT_EQ(previews().stlPreviews().size(), 1);
-    // Raw pointers: a node must die on the render thread, never here.
+    // Raw and weak pointers: a node must die on the render thread, never here.
     const OSTLNode* old = previews().currentStlPreview().get();
-    const ORenderGeometryWithNormals* oldDrawn = old->geometry().get();
+    const std::weak_ptr<ORenderGeometryWithNormals> oldDrawn = old->geometry();
     const Vec3 oldSize = old->modelSize();
     // The current model's size at the end of each sync.
     std::mutex mutex;
@@ -412,7 +421,7 @@ TEST_F(PlanPreviewsTest, ScalesAndTurnsOfAShownModelAreShownOnceReadyAndEndAtThe
     }
     EXPECT_EQ(previews().modelsLoading(), 1);
     EXPECT_EQ(previews().currentStlPreview().get(), old);
-    EXPECT_EQ(previews().currentStlPreview()->geometry().get(), oldDrawn);
+    EXPECT_TRUE(sameOwner(oldDrawn, previews().currentStlPreview()->geometry()));
     EXPECT_EQ(bedChildren("STL-Preview"), 1);
     held.release();
     const bool changed = modelsRead();
@@ -421,7 +430,7 @@ TEST_F(PlanPreviewsTest, ScalesAndTurnsOfAShownModelAreShownOnceReadyAndEndAtThe
     ASSERT_TRUE(nextFrame());
     ASSERT_TRUE(changed);
     const OSTLNode& node = *previews().currentStlPreview();
-    EXPECT_NE(node.geometry().get(), oldDrawn);
+    EXPECT_FALSE(sameOwner(oldDrawn, node.geometry()));
     EXPECT_EQ(bedChildren("STL-Preview"), 1);
     for (const Vec3& size : {node.modelSize(), node.pickMesh()->bounds().max - node.pickMesh()->bounds().min,
                              drawnSize(node)}) {
