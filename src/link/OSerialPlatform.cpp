@@ -35,6 +35,11 @@ bool hasUnreadInput(const QSerialPort& port) {
   return ClearCommError(port.handle(), nullptr, &status) != 0 && status.cbInQue > 0;
 }
 
+bool stillAnswers(const QSerialPort& port) {
+  DWORD errors = 0;
+  return ClearCommError(port.handle(), &errors, nullptr) != 0;
+}
+
 bool drainTransmitQueue(QSerialPort& port, int timeoutMs) {
   if (!writeOutPortBuffer(port, QDeadlineTimer(timeoutMs))) return false;
   return FlushFileBuffers(port.handle()) != 0;
@@ -47,6 +52,12 @@ bool lacksDeviceAccess(const QString&) { return false; }
 bool hasUnreadInput(const QSerialPort& port) {
   int waiting = 0;
   return ioctl(port.handle(), FIONREAD, &waiting) == 0 && waiting > 0;
+}
+
+bool stillAnswers(const QSerialPort& port) {
+  // A hung-up terminal refuses every request with EIO.
+  termios settings{};
+  return tcgetattr(port.handle(), &settings) == 0;
 }
 
 bool drainTransmitQueue(QSerialPort& port, int timeoutMs) {

@@ -11,6 +11,10 @@ namespace OSerialPlatform {
 // read yet. A port that cannot tell says no.
 bool hasUnreadInput(const QSerialPort& port);
 
+// Whether the device behind an open port still answers. A device that left
+// the bus (unplugged, or the other end of a pseudo-terminal closed) does not.
+bool stillAnswers(const QSerialPort& port);
+
 // Writes out the port's own buffer, then waits until the operating system has
 // sent everything. Gives up after `timeoutMs`, so that a device that stopped
 // reading cannot block the caller for good. Returns whether all was sent.

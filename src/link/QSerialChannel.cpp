@@ -20,7 +20,7 @@ constexpr qint64 kReadBufferBytes = 16382;
 QSerialChannel::QSerialChannel(const QString& portName, QObject* parent)
     : OUSBChannel(parent),
       m_portName(portName),
-      m_port(portName),
+      m_port(portName, this),
       m_decoder(QTextCodec::codecForName("UTF-8")->makeDecoder()) {
   m_port.setBaudRate(QSerialPort::Baud115200, QSerialPort::AllDirections);
   m_port.setDataBits(QSerialPort::Data8);
@@ -108,6 +108,14 @@ void QSerialChannel::onPortError(QSerialPort::SerialPortError error) {
   const bool fatal = error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
                      error == QSerialPort::WriteError;
   if (!fatal || !m_port.isOpen()) return;
+  // The port reads with VMIN 0, so a wake-up with nothing to read reads zero
+  // bytes, which the port reports as a read error, as it does the end of a
+  // device that left. Only the device that no longer answers is gone.
+  if (error == QSerialPort::ReadError && OSerialPlatform::stillAnswers(m_port)) {
+    qCDebug(lcUsb) << "empty read on" << m_portName << "ignored";
+    m_port.clearError();
+    return;
+  }
   qCWarning(lcUsb) << "port error on" << m_portName << error << m_port.errorString();
   // A device that leaves the bus shows as a resource or read error.
   emit failed(tr("The controller on %1 is no longer reachable: it was unplugged or lost power. "

@@ -27,7 +27,12 @@ TestPty::TestPty() {
 
 TestPty::~TestPty() {
   ::close(m_slave);
+  if (m_master >= 0) ::close(m_master);
+}
+
+void TestPty::hangUp() {
   ::close(m_master);
+  m_master = -1;
 }
 
 void TestPty::sendRaw(const QByteArray& bytes) {

@@ -35,6 +35,8 @@ public:
   QByteArray takeWritten();
   speed_t outputSpeed() const;
   void makeInaccessible();  // mode 000
+  // Closes the other side, as a device that leaves the bus does.
+  void hangUp();
 
 private:
   int m_master = -1;

@@ -4,7 +4,10 @@
 #include "link_test_support.h"
 #include "support/log_capture.h"
 
+#include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QStringList>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/syscall.h>
@@ -127,6 +130,51 @@ TEST(SerialChannelTest, FlushThrowsAwayWhatWasNotSentAndKeepsWhatArrived) {
   EXPECT_EQ(setup.pty.takeWritten(), QByteArray("!%~\n"));
   EXPECT_TRUE(pumpUntil([&] { return !setup.lines.isEmpty(); }));
   EXPECT_EQ(setup.lines, QStringList{"{\"r\":{}}"});
+}
+
+// The port's read notifier woken as the event loop wakes it when the terminal
+// is readable, here with nothing to read.
+void wakeReaderWithNothingToRead(QSerialChannel& channel) {
+  int readers = 0;
+  for (QSocketNotifier* notifier : channel.findChildren<QSocketNotifier*>()) {
+    if (notifier->type() != QSocketNotifier::Read) continue;
+    QEvent readable(QEvent::SockAct);
+    QCoreApplication::sendEvent(notifier, &readable);
+    ++readers;
+  }
+  ASSERT_EQ(readers, 1);
+}
+
+TEST(SerialChannelTest, OnlyADeviceThatNoLongerAnswersIsReportedGone) {
+  struct Case {
+    const char* name;
+    bool hungUp;
+  };
+  const Case kCases[] = {{"a wake-up with nothing to read", false}, {"the other side closed", true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ChannelOnPty setup;
+    QStringList failures;
+    QObject::connect(&setup.channel, &OUSBChannel::failed, [&](const QString& why) { failures << why; });
+    // Some setting the pseudo-terminal refuses leaves its errno behind, as
+    // DTR does on opening.
+    errno = EINVAL;
+    if (c.hungUp) setup.pty.hangUp();
+    else wakeReaderWithNothingToRead(setup.channel);
+    if (c.hungUp) {
+      pumpUntil([&] { return !failures.isEmpty(); });
+      ASSERT_FALSE(failures.isEmpty());
+      EXPECT_TRUE(failures.first().contains("is no longer reachable")) << failures.first().toStdString();
+    } else {
+      // The error is reported through the event loop: a line sent after it
+      // arrives after it.
+      setup.pty.sendChunk("ok\n");
+      pumpUntil([&] { return !setup.lines.isEmpty(); });
+      EXPECT_EQ(setup.lines, QStringList{"ok"});
+      EXPECT_EQ(failures.join("\n").toStdString(), "");
+      EXPECT_TRUE(setup.channel.isOpen());
+    }
+  }
 }
 
 TEST(SerialChannelTest, ClosedPortIsNotWritable) {
