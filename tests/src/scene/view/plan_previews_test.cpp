@@ -168,6 +168,14 @@ protected:
   std::atomic<int> swappedSync{0};
 };
 
+// Whether a pointer owns what a weak one watches. Unlike an address, which a
+// later object may take once the old is freed, an owner stays unique while
+// it is watched.
+template <class T>
+bool sameOwner(const std::weak_ptr<T>& watched, const std::shared_ptr<T>& held) {
+  return !watched.owner_before(held) && !held.owner_before(watched);
+}
+
 const char kSquare[] = "G0 X10 Y10 Z2\nG1 Z-1 F300\nG1 X20 F600\nG1 Y20\nG0 Z5\n";
 
 TEST_F(PlanPreviewsTest, EachWorkplanWithBlocksGetsOneNodeAndThreeChangesRebuildOnce) {
@@ -178,13 +186,13 @@ TEST_F(PlanPreviewsTest, EachWorkplanWithBlocksGetsOneNodeAndThreeChangesRebuild
   // The last workplan: no other one starts where it ends.
   const int built = previews().previewsBuilt();
   OWorkplan* last = plan->workplans().at(2);
-  // Raw pointers: a node must die on the render thread, never here.
-  const OGCodePreviewNode* before = previews().gcodePreviews().value(last).get();
+  // Weak: a node must die on the render thread, never here.
+  const std::weak_ptr<OGCodePreviewNode> before = previews().gcodePreviews().value(last);
   for (int i = 0; i < 3; i++) last->setBlocks(qvd::parse_gcode(kSquare));
   ASSERT_TRUE(nextFrame());
   ASSERT_TRUE(simulated());
   EXPECT_EQ(previews().previewsBuilt(), built + 1);
-  EXPECT_NE(previews().gcodePreviews().value(last).get(), before);
+  EXPECT_FALSE(sameOwner(before, previews().gcodePreviews().value(last)));
   EXPECT_EQ(bedChildren("GCode Preview"), 2);
   // The preview simulates from the workplan's own start and rates.
   const OGCodePreviewNode* preview = previews().gcodePreviews().value(last).get();
@@ -361,14 +369,6 @@ Vec3 drawnSize(const OSTLNode& node) {
   for (const qvd::OVertexWithNormal& v : node.geometry()->vertices())
     box.enlarge(Vec3(v.position[0], v.position[1], v.position[2]));
   return box.max - box.min;
-}
-
-// Whether a pointer owns what a weak one watches. Unlike an address, which a
-// later geometry may take once the old is freed, an owner stays unique while
-// it is watched.
-bool sameOwner(const std::weak_ptr<ORenderGeometryWithNormals>& watched,
-               const std::shared_ptr<ORenderGeometryWithNormals>& drawn) {
-  return !watched.owner_before(drawn) && !drawn.owner_before(watched);
 }
 
 // A scale or rotation of a shown model is worked beside the frames: the old
