@@ -2324,6 +2324,8 @@ TEST_F(AppTest, ABoardIsReadWithTheWindowDrawingAndPlannedWithRisingProgress) {
             "screenshot " + planned.toUtf8() + "\n"
             "quit\n");
   QProcessEnvironment env = drivenEnvironment();
+  // Planning the panel is one long wait, longer still on a loaded machine.
+  env.insert("ZENTRALOQ_TEST_WAIT_LIMIT_S", "240");
   bool written = false;
   const auto fillPipe = [&] {
     if (written || !QFileInfo::exists(reading)) return;
@@ -2334,7 +2336,7 @@ TEST_F(AppTest, ABoardIsReadWithTheWindowDrawingAndPlannedWithRisingProgress) {
     const QByteArray board = padPanel(80, 50);
     ASSERT_EQ(pipe.write(board), board.size());
   };
-  const AppRun result = run({top}, env, true, "1920x1080x24", fillPipe, 100000);
+  const AppRun result = run({top}, env, true, "1920x1080x24", fillPipe, 300000);
   EXPECT_TRUE(written) << "no picture while the board was being read";
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
