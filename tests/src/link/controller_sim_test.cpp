@@ -2,10 +2,16 @@
 #include "SimulatedController.h"
 #include "link_test_support.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <pty.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -280,6 +286,41 @@ TEST(ControllerSimTest, RuntimeCommandsChangeTheSwitchesInStatusReports) {
   EXPECT_FALSE(sim.controller.command("no such command", 500));
   ASSERT_TRUE(sim.controller.command("unplug"));
   EXPECT_FALSE(sim.primary->readLine(300).has_value());
+}
+
+// An application watches the path it was given for its device to come back.
+// Once the simulator is unplugged, no path of it leads to a terminal, not
+// even when another process gets the number its terminal had.
+TEST(ControllerSimTest, AnUnpluggedSimulatorsPathsNeverLeadToAnotherTerminal) {
+  for (const int type : {5, 4}) {
+    SCOPED_TRACE(type);
+    Simulator sim(options(type));
+    QStringList paths{sim.controller.primaryPort()};
+    if (!sim.controller.secondaryPort().isEmpty()) paths << sim.controller.secondaryPort();
+    ASSERT_EQ(paths.size(), type == 4 ? 2 : 1);
+    QStringList terminals;
+    for (const QString& path : paths) terminals << QFileInfo(path).canonicalFilePath();
+    // Nothing of ours keeps the terminals' numbers taken.
+    sim.primary.reset();
+    sim.data.reset();
+    ASSERT_TRUE(sim.controller.command("unplug"));
+    // New terminals take the lowest free numbers: soon those.
+    std::vector<int> taken;
+    int reused = 0;
+    while (taken.size() < 256 && reused < terminals.size()) {
+      int master = -1;
+      int slave = -1;
+      char name[128] = {};
+      ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+      taken.insert(taken.end(), {master, slave});
+      reused += terminals.contains(QString::fromLocal8Bit(name));
+    }
+    for (const QString& path : paths) {
+      struct stat entry {};
+      EXPECT_NE(::lstat(QFile::encodeName(path).constData(), &entry), 0) << path.toStdString();
+    }
+    for (const int fd : taken) ::close(fd);
+  }
 }
 
 // The cycle-start button ends a program stop and nothing else: a feedhold

@@ -62,6 +62,23 @@ QStringList portPart(const QStringList& lines, bool control) {
   return part;
 }
 
+// Equal lists pass; otherwise the sizes and the lines around the first
+// difference, readable.
+::testing::AssertionResult sameLines(const QStringList& received, const QStringList& sent) {
+  if (received == sent) return ::testing::AssertionSuccess();
+  int first = 0;
+  while (first < received.size() && first < sent.size() && received[first] == sent[first]) ++first;
+  const auto around = [first](const QStringList& lines) {
+    QString shown;
+    for (int i = std::max(0, first - 2); i < std::min<int>(lines.size(), first + 4); ++i)
+      shown += QStringLiteral("\n  %1: %2").arg(i).arg(lines[i].trimmed());
+    return shown.toStdString();
+  };
+  return ::testing::AssertionFailure() << received.size() << " lines received, " << sent.size()
+                                       << " sent; first difference at " << first << ".\nReceived:"
+                                       << around(received) << "\nSent:" << around(sent);
+}
+
 // The writer between a feeder that plays the driver and the simulator.
 class StreamTest : public ::testing::Test {
 protected:
@@ -167,10 +184,10 @@ protected:
     EXPECT_EQ(streamLinesWritten(), expectedStreamLines());
     const QStringList received = m_simulator->received();
     const QStringList sent = writtenAsReceived();
-    EXPECT_EQ(portPart(received, true), portPart(sent, true));
-    EXPECT_EQ(portPart(received, false), portPart(sent, false));
+    EXPECT_TRUE(sameLines(portPart(received, true), portPart(sent, true)));
+    EXPECT_TRUE(sameLines(portPart(received, false), portPart(sent, false)));
     if (m_simulator->secondaryPort().isEmpty()) {
-      EXPECT_EQ(received, sent);
+      EXPECT_TRUE(sameLines(received, sent));
     }
   }
 

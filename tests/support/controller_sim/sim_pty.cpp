@@ -6,10 +6,11 @@
 #include <system_error>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace sim {
 
-Pty::Pty(speed_t idleSpeed) : m_idleSpeed(idleSpeed) {
+Pty::Pty(speed_t idleSpeed, std::string link) : m_link(std::move(link)), m_idleSpeed(idleSpeed) {
   termios raw{};
   cfmakeraw(&raw);
   cfsetispeed(&raw, idleSpeed);
@@ -21,6 +22,11 @@ Pty::Pty(speed_t idleSpeed) : m_idleSpeed(idleSpeed) {
   fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
   fcntl(m_master, F_SETFD, FD_CLOEXEC);
   fcntl(m_slave, F_SETFD, FD_CLOEXEC);
+  if (!m_link.empty() && ::symlink(m_path.c_str(), m_link.c_str()) != 0) {
+    const int error = errno;
+    close();
+    throw std::system_error(error, std::generic_category(), "symlink " + m_link);
+  }
 }
 
 Pty::~Pty() { close(); }
@@ -71,6 +77,8 @@ bool Pty::takeOpened() {
 }
 
 void Pty::close() {
+  // The path goes first, so that nobody finds it on another terminal.
+  if (!m_link.empty() && m_master >= 0) ::unlink(m_link.c_str());
   if (m_slave >= 0) ::close(m_slave);
   if (m_master >= 0) ::close(m_master);
   m_slave = m_master = -1;

@@ -11,13 +11,17 @@ namespace sim {
 
 class Pty {
 public:
-  // The terminal starts at `idleSpeed`; throws std::system_error.
-  explicit Pty(speed_t idleSpeed);
+  // The terminal starts at `idleSpeed`; throws std::system_error. With a
+  // `link`, clients open that symbolic link to the terminal instead, which
+  // goes when the device does: a terminal's number is soon taken by another
+  // process, and a client still watching the path must not find that one.
+  explicit Pty(speed_t idleSpeed, std::string link = {});
   ~Pty();
   Pty(const Pty&) = delete;
   Pty& operator=(const Pty&) = delete;
 
-  const std::string& path() const { return m_path; }
+  // What clients open: the link, or else the terminal.
+  const std::string& path() const { return m_link.empty() ? m_path : m_link; }
   int fd() const { return m_master; }
   bool isOpen() const { return m_master >= 0; }
 
@@ -39,6 +43,7 @@ private:
   int m_master = -1;
   int m_slave = -1;
   std::string m_path;
+  std::string m_link;
   std::string m_pending;
   speed_t m_idleSpeed;
   bool m_clientSeen = false;
