@@ -1,3 +1,4 @@
+#include <QFileInfo>
 #include <QSerialPort>
 #include <gtest/gtest.h>
 
@@ -88,7 +89,9 @@ TEST(BootLoaderProbeTest, ASilentDeviceFailsThreeConnectAttemptsAndClosesThePort
 TEST(BootLoaderProbeTest, APseudoTerminalPathIsOpenedAsItIs) {
   SambaSimulator sim({});
   ASSERT_TRUE(sim.start());
-  ASSERT_TRUE(sim.port().startsWith("/dev/pts/"));
+  // A path of the simulator's own, outside /dev, that leads to the terminal.
+  ASSERT_FALSE(sim.port().startsWith("/dev/"));
+  ASSERT_TRUE(QFileInfo(sim.port()).canonicalFilePath().startsWith("/dev/pts/"));
   const std::unique_ptr<QSerialPort> port = openBootLoaderPort(bootLoaderDevice(sim.port()));
   std::unique_ptr<SambaLink> link = connectBootLoader(*port);
   ASSERT_NE(link, nullptr);

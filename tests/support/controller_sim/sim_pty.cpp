@@ -1,6 +1,7 @@
 #include "sim_pty.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <pty.h>
 #include <system_error>
@@ -9,6 +10,15 @@
 #include <utility>
 
 namespace sim {
+
+LinkFolder::LinkFolder() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/serial-sim-XXXXXX";
+  if (!::mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp");
+  m_path = pattern;
+}
+
+LinkFolder::~LinkFolder() { ::rmdir(m_path.c_str()); }
 
 Pty::Pty(speed_t idleSpeed, std::string link) : m_link(std::move(link)), m_idleSpeed(idleSpeed) {
   termios raw{};

@@ -9,6 +9,21 @@
 
 namespace sim {
 
+// A folder of a simulator's own for the links its clients open, in $TMPDIR
+// (or /tmp); it goes at the end with them. Throws std::system_error.
+class LinkFolder {
+public:
+  LinkFolder();
+  ~LinkFolder();
+  LinkFolder(const LinkFolder&) = delete;
+  LinkFolder& operator=(const LinkFolder&) = delete;
+
+  std::string file(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+  std::string m_path;
+};
+
 class Pty {
 public:
   // The terminal starts at `idleSpeed`; throws std::system_error. With a

@@ -14,17 +14,13 @@
 #include "sim_pty_loop.h"
 
 #include <chrono>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -207,26 +203,6 @@ bool parseOptions(int argc, char** argv, Options& options) {
   return true;
 }
 
-// A folder of the simulator's own for the links its clients open; it goes
-// at the end with them.
-class LinkFolder {
-public:
-  LinkFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/tinyg-sim-XXXXXX";
-    if (!::mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp");
-    m_path = pattern;
-  }
-  ~LinkFolder() { ::rmdir(m_path.c_str()); }
-  LinkFolder(const LinkFolder&) = delete;
-  LinkFolder& operator=(const LinkFolder&) = delete;
-
-  std::string file(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-  std::string m_path;
-};
-
 class Simulator : public sim::PtyDevice {
 public:
   Simulator(const Options& options, const sim::Profile& profile)
@@ -406,7 +382,7 @@ private:
 
   Options m_options;
   sim::Controller m_controller;
-  LinkFolder m_links;  // before the ports, which remove their links when they go
+  sim::LinkFolder m_links;  // before the ports, which remove their links when they go
   std::vector<std::unique_ptr<sim::Pty>> m_ports;
   std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
   bool m_stalled = false;

@@ -83,7 +83,7 @@ public:
       : m_options(options),
         m_chip(options.chip, announce),
         m_monitor(m_chip, {options.scenario == "flip" ? options.scenarioAfter : -1}),
-        m_port(B115200) {}
+        m_port(B115200, m_links.file("ttyACM0")) {}
 
   int run() {
     announce("port " + m_port.path());
@@ -134,6 +134,7 @@ private:
   Options m_options;
   sim::SambaChip m_chip;
   sim::SambaMonitor m_monitor;
+  sim::LinkFolder m_links;  // before the port, which removes its link when it goes
   sim::Pty m_port;
   size_t m_bytesIn = 0;
   size_t m_bytesOut = 0;
