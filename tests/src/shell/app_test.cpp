@@ -1781,6 +1781,8 @@ TEST_F(AppTest, ABoardThatFailsToPlanShowsTheFailureOnItsCardAndNoEstimate) {
             "wait gerberFilePicker opened true\n"
             "click gerberPickerOk\n"
             "wait gerberFilePicker visible false\n"
+            // The window takes no input while the board is read.
+            "wait readingDialog visible false\n"
             "click estimate\n"
             "wait estimatePanel visible true\n"
             "wait planCard_0\n"
@@ -2315,6 +2317,8 @@ TEST_F(AppTest, ABoardIsReadWithTheWindowDrawingAndPlannedWithRisingProgress) {
             "click gerberPickerOk\n"
             "screenshot " + reading.toUtf8() + "\n"
             "wait gerberFilePicker visible false\n"
+            // The window takes no input while the board is read.
+            "wait readingDialog visible false\n"
             "click estimate\n"
             "wait estimatePanel visible true\n"
             "wait planCard_0\n"

@@ -103,7 +103,9 @@ QStringList writeRelief(const QDir& dir) {
   return {path};
 }
 
-const QByteArray kListed = "click estimate\n"
+// The window takes no input while a design is read.
+const QByteArray kListed = "wait readingDialog visible false\n"
+                           "click estimate\n"
                            "wait estimatePanel visible true\n"
                            "wait planCard_0\n";
 
