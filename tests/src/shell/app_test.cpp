@@ -2128,7 +2128,9 @@ TEST_P(ControllerTypeAppTest, ConnectsHomesAndRunsAShortJob) {
   const QByteArray done = picturePath(QStringLiteral("controller_type_%1_job_done.png").arg(type)).toUtf8();
   const QString program = home.path() + "/short.nc";
   writeText(program, "G21 G90\nT1 M6\n" + shortJobMoves().join('\n').toUtf8() + "\nM30\n");
-  const QByteArray script = "wait homeMachine visible true\n"
+  // The window takes no input while the program is read.
+  const QByteArray script = "wait readingDialog visible false\n"
+                            "wait homeMachine visible true\n"
                             "click homeMachineStart\n"
                             "wait stateMachine idle true\n"
                             "click jogButton\n"

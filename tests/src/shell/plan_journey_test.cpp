@@ -176,6 +176,7 @@ TEST_P(PlanJourneyTest, CutsThePlansWholeProgramToTheCleanUpPrompt) {
                                         "wait toolInstallWizard forceMachineControlOpen true\n"
                                         "call toolInstallWizard startClicked\n";
   QByteArray script = c.answer +
+                      "wait readingDialog visible false\n"
                       "wait homeMachine visible true\n"
                       "click homeMachineStart\n"
                       "wait stateMachine idle true\n" +
