@@ -1,6 +1,7 @@
-// One port of the simulated controller: a pseudo-terminal whose slave path a
-// serial port client opens. The simulator keeps a slave descriptor of its own
-// open, so the port stays usable while clients come and go.
+// One port of a simulated device: a pseudo-terminal whose slave path (or a
+// link to it) a serial port client opens. The simulator keeps a slave
+// descriptor of its own open, so the port stays usable while clients come
+// and go.
 #pragma once
 
 #include <string>
