@@ -39,8 +39,12 @@ endfunction()
 # GL: the cases draw with OpenGL (tests/support/gl_test_context.h); the
 # executable runs as one test on a display (Xvfb when none is set), xcb.
 # ENV: extra environment entries (NAME=value) for every case.
+# TIMEOUT: seconds each case may take (300 unless given).
 function(add_project_test name)
-  cmake_parse_arguments(ARG "QT;GL" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "QT;GL" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   endif()
@@ -56,7 +60,7 @@ function(add_project_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support_gl test_support_gl_main GTest::gmock)
     add_test(NAME ${name}
       COMMAND sh "${PROJECT_SOURCE_DIR}/tests/src/shell/with_display.sh" $<TARGET_FILE:${name}>)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 300
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
       ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8;${ARG_ENV}")
     return()
   elseif(ARG_QT)
@@ -66,7 +70,7 @@ function(add_project_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${ARG_ENV}")
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${ARG_ENV}")
 endfunction()
 
 # QtQuickTest runs of the RUNNER executable on the tst_*.qml files of FOLDER

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
@@ -44,6 +45,11 @@ class XvfbServer {
   QString m_display;
 };
 
+// Streaming a whole job is one wait of the script, as long as the machine
+// is slow: there the driver's waits get no limit of their own, and the run
+// fails only when the job stops advancing.
+constexpr int kWholeJobWaitLimitS = 24 * 3600;
+
 struct AppRun {
   int exitCode = -1000;
   QString log;
@@ -63,10 +69,13 @@ class AppTest : public ::testing::Test {
     return env;
   }
 
-  // whileRunning is called now and then until the application ends.
+  // whileRunning is called now and then until the application ends. The run
+  // fails when the application stops advancing: for stallLimitMs no new step
+  // of the test driver's script (or watched value) is logged and `progress`
+  // (when given) keeps its value. A slow machine only makes it take longer.
   AppRun run(const QStringList& arguments, QProcessEnvironment env, bool onXvfb,
              const QString& screen = "1280x1024x24", const std::function<void()>& whileRunning = {},
-             int limitMs = 120000) {
+             int stallLimitMs = 120000, const std::function<qint64()>& progress = {}) {
     std::unique_ptr<XvfbServer> server;
     if (onXvfb) {
       server = std::make_unique<XvfbServer>(screen);
@@ -76,28 +85,60 @@ class AppTest : public ::testing::Test {
     QProcess process;
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
+    QByteArray output;
+    QString lastStep;
+    QElapsedTimer sinceAdvance;
+    sinceAdvance.start();
+    // Each complete line of the driver's log is a step forward.
+    int scanned = 0;
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, [&] {
+      output += process.readAllStandardOutput();
+      for (int end = output.indexOf('\n', scanned); end >= 0; end = output.indexOf('\n', scanned)) {
+        const QByteArray line = output.mid(scanned, end - scanned);
+        scanned = end + 1;
+        if (const int at = line.indexOf("Test driver: "); at >= 0) {
+          lastStep = QString::fromUtf8(line.mid(at)).section(" (", 0, 0);
+          sinceAdvance.restart();
+        }
+      }
+    });
     process.start(ZENTRALOQ_BINARY, arguments);
     EXPECT_TRUE(process.waitForStarted(10000));
     // The event loop keeps running, for servers of the test that the
-    // application talks to; whileRunning is called every 100 ms.
+    // application talks to; whileRunning is called every 100 ms, progress
+    // once a second.
     QEventLoop loop;
     QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
                      &QEventLoop::quit);
-    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+    qint64 lastProgress = progress ? progress() : 0;
+    int polls = 0;
+    bool stalled = false;
     QTimer poll;
-    if (whileRunning) {
-      QObject::connect(&poll, &QTimer::timeout, [&] { whileRunning(); });
-      poll.start(100);
-    }
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (whileRunning) whileRunning();
+      if (progress && ++polls % 10 == 0) {
+        const qint64 now = progress();
+        if (now != lastProgress) sinceAdvance.restart();
+        lastProgress = now;
+      }
+      if (sinceAdvance.elapsed() > stallLimitMs) {
+        stalled = true;
+        loop.quit();
+      }
+    });
+    poll.start(100);
     if (process.state() != QProcess::NotRunning) loop.exec();
     poll.stop();
-    EXPECT_EQ(process.state(), QProcess::NotRunning) << "the application did not end";
+    if (stalled)
+      ADD_FAILURE() << "the application stopped advancing: nothing new for " << stallLimitMs / 1000 << " s after \""
+                    << lastStep.toStdString() << "\"";
     if (process.state() != QProcess::NotRunning) {
       process.kill();
       process.waitForFinished(10000);
     }
+    output += process.readAll();
     AppRun result;
-    result.log = QString::fromLocal8Bit(process.readAll());
+    result.log = QString::fromLocal8Bit(output);
     if (process.exitStatus() == QProcess::NormalExit) result.exitCode = process.exitCode();
     return result;
   }
@@ -165,7 +206,9 @@ struct SimulatorRun {
   // The application opens the controller through a link (devicePath()),
   // so that a test can plug another simulator in under the same name.
   bool throughLink = false;
-  int limitMs = 120000;
+  // The run fails when neither the script nor the controller's input has
+  // advanced for this long.
+  int stallLimitMs = 120000;
   // The longest one wait of the script may take (0: the driver's 45 s).
   int waitLimitS = 0;
   std::function<void(RecordingSimulator&)> before;  // before the application starts
@@ -200,7 +243,10 @@ class MachineAppTest : public AppTest {
     if (how.waitLimitS > 0) env.insert("ZENTRALOQ_TEST_WAIT_LIMIT_S", QString::number(how.waitLimitS));
     std::function<void()> hook;
     if (how.during) hook = [&] { how.during(simulator); };
-    AppRun result = run(how.files, env, true, "1920x1080x24", hook, how.limitMs);
+    // A line that reaches the controller is a step forward; the line
+    // writer's own queries come on their own and are not.
+    const auto linesReceived = [&] { return qint64(simulator.receivedWithoutQueries().size()); };
+    AppRun result = run(how.files, env, true, "1920x1080x24", hook, how.stallLimitMs, linesReceived);
     const QStringList received = simulator.received();
     if (how.received) *how.received = received;
     if (how.receivedSinceRestart) *how.receivedSinceRestart = simulator.receivedSinceRestart();
@@ -391,10 +437,7 @@ class JourneyAppTest : public MachineAppTest {
     how.options = timedScene();
     how.files = QStringList{writeProgram()};
     how.throughLink = true;
-    // A whole job on a loaded machine: far longer than a page's picture.
-    how.limitMs = 600000;
-    // Streaming the whole program is one wait.
-    how.waitLimitS = 240;
+    how.waitLimitS = kWholeJobWaitLimitS;
     how.during = during;
     how.received = received;
     return runOnSimulator(script, how);

@@ -207,9 +207,7 @@ TEST_P(PlanJourneyTest, CutsThePlansWholeProgramToTheCleanUpPrompt) {
   how.options = timedScene();
   how.options.instant = true;
   how.files = c.writeDesign(QDir(home.path()));
-  how.limitMs = 280000;
-  // Streaming the whole program is one wait.
-  how.waitLimitS = 240;
+  how.waitLimitS = kWholeJobWaitLimitS;
   // Once the workspace is saved, the controller holds its answer to the
   // program's first line, so the job's dialog stays up for its picture.
   bool held = false, released = false;
