@@ -126,6 +126,7 @@ QtObject {
         }
     }
     property Action savePlans: Action {
+        objectName: "savePlans"
         text: "Save Plans..."
         shortcut: StandardKey.Save
         onTriggered: {

@@ -13,6 +13,7 @@
 #include "libraries/CutterShape.h"
 #include "libraries/OMillToolLibrary.h"
 #include "plans/OPlan.h"
+#include "plans/StlFit.h"
 #include "plans/OWorkplan.h"
 #include "scene/OGCodePreviewNode.h"
 #include "scene/OMeshNode.h"
@@ -358,24 +359,12 @@ void OPlanPreviews::setStockTranslucent(bool translucent) {
   m_stock->setStockOpaque(!translucent);
 }
 
-geode::Vec3 OPlanPreviews::stockRoom(OPlan* plan) const {
-  const OMillStock* stock = plan->parentStock();
-  const geode::Vec3 size = stock ? stock->size() : geode::Vec3();
-  const geode::Vec3 offset = plan->modelOffset();
-  return geode::Vec3(size.x - offset.x, size.y - offset.y, size.z);
-}
-
-double OPlanPreviews::fitFactor(const geode::Vec3& room, const geode::Vec3& model) {
-  // Each quotient in single precision, as the plans compare them.
-  return double(std::min({float(room.z / model.z), float(room.y / model.y), float(room.x / model.x)}));
-}
-
 bool OPlanPreviews::loadStlPreview(OPlan* plan) {
   const QUrl url = plan->fileUrl();
   const QString text = url.toString();
   if (text.isEmpty() || !(text.endsWith(QLatin1String("stl")) || text.endsWith(QLatin1String("STL")))) return false;
   const quint64 read = ++m_modelReads;
-  const geode::Vec3 room = stockRoom(plan);
+  const geode::Vec3 room = stlStockRoom(*plan);
   m_modelLoads.insert(plan, ModelLoad{read, plan, room, {}});
   // A large model takes a while to read, fit and copy: the view keeps drawing.
   // The pool hands the work over under Qt's own locking, which
@@ -397,7 +386,7 @@ bool OPlanPreviews::loadStlPreview(OPlan* plan) {
       return;
     }
     if (model->errorText().isEmpty() && model->sizeZ() > 0) {
-      fit = fitFactor(room, geode::Vec3(model->sizeX(), model->sizeY(), model->sizeZ()));
+      fit = stlFitFactor(room, geode::Vec3(model->sizeX(), model->sizeY(), model->sizeZ()));
       model->scale(fit);
       model->moveMinCornerTo(geode::Vec3(0, 0, room.z - model->sizeZ()));
       geometry = OMeshNode::meshGeometry(*model);
@@ -457,7 +446,7 @@ void OPlanPreviews::changeModel(OPlan* plan, std::function<void(OMeshModel&)> ch
   if (!work->model) return;
   work->steps.push_back(std::move(change));
   const quint64 read = ++m_modelReads;
-  m_modelLoads.insert(plan, ModelLoad{read, plan, stockRoom(plan), {}, work});
+  m_modelLoads.insert(plan, ModelLoad{read, plan, stlStockRoom(*plan), {}, work});
   // As for a read: shows ThreadSanitizer the pool's hand-off.
   static std::mutex handOff;
   const std::lock_guard<std::mutex> handing(handOff);
@@ -567,8 +556,8 @@ void OPlanPreviews::onModelOffsetChanged(OPlan* plan) {
 void OPlanPreviews::onMaterialChanged(OPlan* plan) {
   setStockTranslucent(true);
   if (!m_stlPreviews.contains(plan) || m_STLhasCustomScale || !m_currentStlPreview) return;
-  m_stlAvailable = stockRoom(plan);
-  const double fit = fitFactor(m_stlAvailable, m_currentStlPreview->modelSize());
+  m_stlAvailable = stlStockRoom(*plan);
+  const double fit = stlFitFactor(m_stlAvailable, m_currentStlPreview->modelSize());
   onScaleChanged(plan, fit);
   emit defaultScaleRequested(fit);
   // Set without the signal: the fit is not the user's choice.
@@ -596,9 +585,9 @@ void OPlanPreviews::onStlRotated(OPlan* plan, const QQuaternion& rotation) {
 
 void OPlanPreviews::fitRotatedModel(OPlan* plan) {
   if (!m_currentStlPreview) return;
-  m_stlAvailable = stockRoom(plan);
+  m_stlAvailable = stlStockRoom(*plan);
   if (m_STLhasCustomScale) return;
-  const double fit = fitFactor(m_stlAvailable, m_currentStlPreview->modelSize());
+  const double fit = stlFitFactor(m_stlAvailable, m_currentStlPreview->modelSize());
   m_lastFitScale = fit;
   if (fit < 1) {
     m_lastFitScale = m_stlScale * fit;

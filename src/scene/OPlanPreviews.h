@@ -142,9 +142,6 @@ private:
                        std::shared_ptr<ORenderGeometryWithNormals> geometry);
   // The rotated model's fit, once it is shown.
   void fitRotatedModel(OPlan* plan);
-  geode::Vec3 stockRoom(OPlan* plan) const;
-  // The scale that fits a model of this size into the room.
-  static double fitFactor(const geode::Vec3& room, const geode::Vec3& model);
   void setStockTranslucent(bool translucent);
 
   std::shared_ptr<OSceneNode> m_yBed;

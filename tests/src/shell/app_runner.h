@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -185,6 +186,14 @@ inline int colourCount(const QImage& image) {
   for (int y = 0; y < image.height(); y += 4)
     for (int x = 0; x < image.width(); x += 4) colours.insert(image.pixel(x, y));
   return colours.size();
+}
+
+// The visualisation switch as stored by the settings page; the application
+// reads it once at start.
+inline void storeDisableViz(const QString& home, bool disabled) {
+  QSettings settings(home + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
+                     QSettings::IniFormat);
+  settings.setValue("v0/view/disableViz", disabled);
 }
 
 inline void writeText(const QString& path, const QByteArray& text) {

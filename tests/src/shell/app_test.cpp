@@ -1555,14 +1555,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// The visualisation switch as stored by the settings page; the application
-// reads it once at start.
-void storeDisableViz(const QString& home, bool disabled) {
-  QSettings settings(home + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
-                     QSettings::IniFormat);
-  settings.setValue("v0/view/disableViz", disabled);
-}
-
 class AppViewSwitchTest : public AppTest, public ::testing::WithParamInterface<bool> {};
 
 }  // namespace

@@ -5,6 +5,9 @@
 // order.
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 #include <quazip5/quazip.h>
@@ -236,3 +239,68 @@ TEST_P(PlanJourneyTest, CutsThePlansWholeProgramToTheCleanUpPrompt) {
 
 INSTANTIATE_TEST_SUITE_P(EachKind, PlanJourneyTest, ::testing::ValuesIn(journeyCases()),
                          [](const ::testing::TestParamInfo<PlanJourneyCase>& info) { return info.param.name; });
+
+namespace {
+
+// The plan's scale saved in the bundle's workspace.
+double savedScale(const QString& bundle) {
+  QuaZip zip(bundle);
+  if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile("meta.json")) return 0;
+  QuaZipFile file(&zip);
+  if (!file.open(QIODevice::ReadOnly)) return 0;
+  const QJsonArray plans = QJsonDocument::fromJson(file.readAll()).object().value("plans").toArray();
+  return plans.first().toObject().value("properties").toObject().value("scale").toVariant().toDouble();
+}
+
+class ViewSwitchReliefTest : public AppTest {};
+
+}  // namespace
+
+// The view fits an opened model to the stock; without the view it is
+// fitted all the same, and planned into the same program: a display
+// setting does not change what is cut.
+TEST_F(ViewSwitchReliefTest, TheSameModelIsFittedAndPlannedAlikeWithAndWithoutTheView) {
+  // A low pyramid on a 120 x 30 base, 2 mm high: the stock's 75 mm length
+  // fits 62.5 % of it, a short relief.
+  const QString model = home.path() + "/ridge.stl";
+  {
+    test_support::BinaryStlWriter stl(model.toStdString());
+    const float a[3] = {0, 0, 0}, b[3] = {120, 0, 0}, c[3] = {120, 30, 0}, d[3] = {0, 30, 0}, top[3] = {60, 15, 2};
+    stl.facet(a, c, b);
+    stl.facet(a, d, c);
+    stl.facet(a, b, top);
+    stl.facet(b, c, top);
+    stl.facet(c, d, top);
+    stl.facet(d, a, top);
+  }
+  struct Saved {
+    double scale;
+    QStringList program;
+  };
+  std::vector<Saved> saved;
+  for (const bool disabled : {false, true}) {
+    SCOPED_TRACE(disabled ? "without the view" : "with the view");
+    storeDisableViz(home.path(), disabled);
+    const QString name = disabled ? "relief_fit_without_view" : "relief_fit_with_view";
+    const QString bundle = home.path() + "/" + name + ".kxp";
+    const QString picture = picturePath(name + ".png");
+    writeText(home.path() + "/script.txt",
+              "wait contentViewLoader active " + QByteArray(disabled ? "false" : "true") + "\n" + kListed +
+                  "wait scale value 62.5\n"
+                  "click genAllPlansButton\n"
+                  "wait generationProgress text GCode Generating progress: 100%\n"
+                  "screenshot " + picture.toUtf8() + "\n"
+                  // What Ctrl+S does; the view's SAVE button is gone without it.
+                  "call savePlans trigger\n"
+                  "choose " + bundle.toUtf8() + "\n"
+                  "quit\n");
+    const AppRun result = run({model}, drivenEnvironment(), true, "1920x1080x24");
+    EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+    EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+    saved.push_back({savedScale(bundle), savedProgram(bundle)});
+    EXPECT_FALSE(saved.back().program.isEmpty()) << "no program in " << bundle.toStdString();
+  }
+  EXPECT_EQ(saved[0].scale, 0.625);
+  EXPECT_EQ(saved[1].scale, saved[0].scale);
+  EXPECT_EQ(saved[1].program.join('\n').toStdString(), saved[0].program.join('\n').toStdString());
+}

@@ -1,0 +1,51 @@
+#include "plans/StlFit.h"
+
+#include <QFile>
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <string_view>
+
+#include "machine/OMillStock.h"
+#include "plans/OPlan.h"
+#include "relief/stl_reader.h"
+
+geode::Vec3 stlStockRoom(const OPlan& plan) {
+  const OMillStock* stock = plan.parentStock();
+  const geode::Vec3 size = stock ? stock->size() : geode::Vec3();
+  const geode::Vec3 offset = plan.modelOffset();
+  return geode::Vec3(size.x - offset.x, size.y - offset.y, size.z);
+}
+
+double stlFitFactor(const geode::Vec3& room, const geode::Vec3& modelSize) {
+  return double(std::min({float(room.z / modelSize.z), float(room.y / modelSize.y), float(room.x / modelSize.x)}));
+}
+
+geode::Vec3 stlModelSize(const std::vector<geode::Vec3>& points) {
+  if (points.empty())
+    return {};
+  geode::Vec3 low = points.front(), high = points.front();
+  for (const geode::Vec3& p : points)
+    for (int axis = 0; axis < 3; axis++) {
+      low[axis] = std::min(low[axis], p[axis]);
+      high[axis] = std::max(high[axis], p[axis]);
+    }
+  return high - low;
+}
+
+std::optional<std::vector<geode::Vec3>> readStlVertices(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return std::nullopt;
+  const QByteArray data = file.readAll();
+  std::unique_ptr<qvd::CT_Geometry::Triangulation> mesh;
+  const qvd::CT_Geometry::Status status = qvd::CT_Geometry::parseStl(
+      std::string_view(data.constData(), size_t(data.size())), qvd::CT_Geometry::Matrix4::identity(), mesh);
+  if (!status.ok() || !mesh)
+    return std::nullopt;
+  std::vector<geode::Vec3> vertices;
+  vertices.reserve(mesh->vertices().size());
+  for (const qvd::CT_Geometry::Point3& p : mesh->vertices())
+    vertices.emplace_back(p.x, p.y, p.z);
+  return vertices;
+}
