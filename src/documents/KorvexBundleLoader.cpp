@@ -8,6 +8,7 @@
 #include <QIODevice>
 #include <QJsonDocument>
 #include <QMetaEnum>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -389,6 +390,7 @@ bool KorvexBundleLoader::loadPlans(ODocument* document, const QJsonObject& meta)
     OMillToolLibrary::instance()->addImportedTool(record.toObject());
   }
 
+  QList<QPointer<OGeneratedPlan>> toPlanAgain;
   for (int i = 0; i < unpacked.size(); ++i) {
     // The first plan's count went out before the unpacking.
     if (i > 0)
@@ -457,13 +459,25 @@ bool KorvexBundleLoader::loadPlans(ODocument* document, const QJsonObject& meta)
 
     const QString firstName = urls.first().fileName();
     auto* generated = qobject_cast<OGeneratedPlan*>(plan);
-    if (generated && urls.size() >= 2 && (isConversational || endsWithAny(firstName, {".stl", ".svg", ".brd"}))) {
+    if (!generated)
+      continue;
+    bool restored = false;
+    if (urls.size() >= 2 && (isConversational || endsWithAny(firstName, {".stl", ".svg", ".brd"}))) {
       qDebug() << "Found second plan file that should be cached GCode";
       if (urls.at(1).fileName().endsWith(QLatin1String(".gcode"))) {
-        const bool restored = generated->restoreGeneratedGcodeFromFile(urls.at(1));
+        restored = generated->restoreGeneratedGcodeFromFile(urls.at(1));
         qDebug() << (restored ? "Restore GCode reported success" : "Restore GCode reported failure");
       }
     }
+    // Saved planned, its program is the last file.
+    if (!restored && urls.size() >= 2 && urls.last().fileName().endsWith(QLatin1String(".gcode")))
+      toPlanAgain << generated;
   }
+  // A plan saved planned whose program is not restored (a Gerber board, or a
+  // program that cannot be used) plans again by itself once every plan is in
+  // place: a reopened workspace needs no Generate.
+  for (const QPointer<OGeneratedPlan>& plan : qAsConst(toPlanAgain))
+    if (plan)
+      plan->generateGcodeNow();
   return true;
 }

@@ -92,7 +92,8 @@ class OGeneratedPlan : public OPlan {
   void sortAndSetWorkplans(QList<OWorkplan*> workplans, WorkplanTiebreaker tiebreaker);
   void sortAndSetWorkplans(QList<OWorkplan*> workplans) { sortAndSetWorkplans(workplans, WorkplanTiebreaker()); }
   // Restores a saved program instead of planning; its tool numbers are
-  // mapped back to the tools of their keys.
+  // mapped back to the tools of their keys. The plan is then done (progress
+  // 100) and up to date until an input changes.
   bool loadFromByteArray(QByteArray arg);
   void requestReplan(OMillVersion version) override;
   void setRotationDegrees(double rotationDegrees);

@@ -3,7 +3,9 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "libraries/OMillTool.h"
 #include "libraries/OMillingParameterLibrary.h"
@@ -28,6 +30,13 @@ double fixtureClearance(double stockSize, double designSize) {
   if (std::isnan(offset))
     return 4;
   return std::clamp(offset, 0.0, 4.0);
+}
+
+// M2 or M30: the end of a program.
+bool endsProgram(const qvd::GCodeBlock& block) {
+  return std::any_of(std::begin(block.commands), std::end(block.commands), [](qvd::GCommand command) {
+    return command == qvd::GCommand::M02 || command == qvd::GCommand::M30;
+  });
 }
 
 }  // namespace
@@ -133,9 +142,22 @@ void OGeneratedPlan::sortAndSetWorkplans(QList<OWorkplan*> workplans, WorkplanTi
 }
 
 bool OGeneratedPlan::loadFromByteArray(QByteArray arg) {
-  std::vector<qvd::GCodeBlock> blocks = qvd::parse_gcode(std::string_view(arg.constData(), size_t(arg.size())));
+  const std::vector<qvd::GCodeBlock> blocks =
+      qvd::parse_gcode(std::string_view(arg.constData(), size_t(arg.size())));
   clearWorkplans();
-  for (OWorkplan* workplan : workplansFromProgram(std::move(blocks))) {
+  // Each saved workplan ends its own program: split there too, the plan gets
+  // back the workplans it saved (a board's sections share one tool), each
+  // numbered and sent as it was.
+  QList<OWorkplan*> restored;
+  std::vector<qvd::GCodeBlock> program;
+  for (const qvd::GCodeBlock& block : blocks) {
+    program.push_back(block);
+    if (endsProgram(block))
+      restored << workplansFromProgram(std::exchange(program, {}));
+  }
+  if (!program.empty())
+    restored << workplansFromProgram(std::move(program));
+  for (OWorkplan* workplan : qAsConst(restored)) {
     const int number = workplan->toolNumber();
     if (OMillTool* tool = toolForNumber(number)) {
       qCDebug(lcPlans) << "In restore GCode, about to set plan tool for number " << number << " to "
@@ -146,6 +168,11 @@ bool OGeneratedPlan::loadFromByteArray(QByteArray arg) {
     }
     addWorkplan(workplan);
   }
+  // The saved program is the plan's finished program, as a run leaves one,
+  // until an input changes.
+  setPlanningFailure(QString());
+  setInputsChanged(false);
+  setProgress(100);
   return true;
 }
 

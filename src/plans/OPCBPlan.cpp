@@ -169,10 +169,15 @@ void OPCBPlan::updateSideFacingUp() {
   if (side == m_sideFacingUp)
     return;
   m_sideFacingUp = side;
-  detachWorkplans();
+  const bool restored = holdsRestoredProgram();
+  if (!restored)
+    detachWorkplans();
   placement()->setAnchorRight(side == OPCBPlanner::Bottom);
   setWorkplansForActiveSections();
   updateUncutWarnings();
+  // The restored program was made for the other side.
+  if (restored)
+    setInputsChanged(true);
 }
 
 bool OPCBPlan::load() {
@@ -259,8 +264,9 @@ void OPCBPlan::moveBoardToOrigin() {
 }
 
 void OPCBPlan::startPlan() {
-  // The previous run's results go: listed or kept aside, they are deleted.
-  QList<OWorkplan*> forgotten;
+  // The previous run's results go: listed or kept aside, they are deleted,
+  // as is a restored program.
+  QList<OWorkplan*> forgotten = holdsRestoredProgram() ? workplans() : QList<OWorkplan*>();
   for (QMultiMap<int, OWorkplan*>& sections : m_sectionWorkplans) {
     forgotten << sections.values();
     sections.clear();
@@ -343,7 +349,16 @@ void OPCBPlan::finishPlan(OPCBPlanner::BoardSide sideId, OPCBPlanner::BoardSideP
   updateUncutWarnings();
 }
 
+bool OPCBPlan::holdsRestoredProgram() const {
+  return m_sectionWorkplans[OPCBPlanner::Top].isEmpty() && m_sectionWorkplans[OPCBPlanner::Bottom].isEmpty() &&
+         !workplans().isEmpty();
+}
+
 void OPCBPlan::setWorkplansForActiveSections() {
+  // A restored program has no sections to choose from: it stays whole until
+  // the plan is generated again.
+  if (holdsRestoredProgram())
+    return;
   const QMultiMap<int, OWorkplan*> sections = m_sectionWorkplans[m_sideFacingUp];
   QList<OWorkplan*> active;
   QSet<OWorkplan*> traces;

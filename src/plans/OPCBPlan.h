@@ -150,7 +150,11 @@ class OPCBPlan : public OGeneratedPlan {
   void storeTraceDepth(double traceDepth);
   void storeTraceClearance(double traceClearance);
   void moveBoardToOrigin();
+  // Shows the active sections' workplans of the side facing up; a restored
+  // program is left as it is.
   void setWorkplansForActiveSections();
+  // The workplans are a restored program, not sections of a run.
+  bool holdsRestoredProgram() const;
   // The sentence for a board that, as turned on the stock, is larger than
   // the stock; empty when it fits or there is no stock or board.
   QString stockTooSmallWarning() const;

@@ -1,6 +1,7 @@
 // Bundles written and read back, their zip layout as other programs read it,
 // and hostile bundles made by hand.
 #include <QDir>
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
@@ -12,6 +13,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -30,6 +33,8 @@
 #include "plans/OGerberPlan.h"
 #include "src/plans/gerber_files.h"
 #include "plans/OPlan.h"
+#include "plans/OPlanMessage.h"
+#include "support/event_loop_wait.h"
 #include "support/http_test_server.h"
 #include "support/stl_writer.h"
 #include "support/user_folders.h"
@@ -38,6 +43,10 @@ namespace {
 
 const QUuid kEndMill("706639E2-1ED3-48BE-A210-64EA9B6CCC90");
 const QByteArray kProgram = "G21\nT1 M6\nG0 X1 Y1\nG1 X5 F100\n";
+// A one-tool program as plans save theirs.
+const QByteArray kRestoredProgram = "N1 M06 T1\nN2 G01 X1 F100\nN3 G01 X2\n";
+// How long a small board may take to plan on a loaded machine.
+constexpr int kPlanningWaitMs = 60000;
 const QByteArray kDrawing =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20mm\" height=\"10mm\" viewBox=\"0 0 20 10\">"
     "<rect x=\"2\" y=\"2\" width=\"10\" height=\"5\"/></svg>";
@@ -267,6 +276,104 @@ TEST_F(BundleTest, AGeneratedPlansProgramsComeBackWithoutPlanningAlsoWithWindows
     }
     EXPECT_EQ(reopened->runningTime(), drawing->runningTime());
   }
+}
+
+// The plan's program as it saves it; empty when it has none.
+QByteArray programOf(OPlan* plan, const QString& path) {
+  if (!plan->saveGcodeToFile(QUrl::fromLocalFile(path))) return {};
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Each kind of generated plan whose program a bundle keeps comes back ready
+// to mill with exactly that program, though its settings, place, tools and
+// stock were applied on the way; a change the user makes afterwards marks it
+// out of date and keeps the program until the plan is generated again.
+TEST_F(BundleTest, ReopenedGeneratedPlansAreReadyToMillWithTheSavedProgram) {
+  test_support::write_height_field_stl(folder.filePath("relief.stl").toStdString(), 20, 10);
+  ASSERT_TRUE(QFile::copy(EAGLE_BOARD_FIXTURE, folder.filePath("eagle.brd")));
+  const auto open = [&](const QString& path) { return document.importFile(QUrl::fromLocalFile(path)); };
+  struct Case {
+    const char* name;
+    std::function<OPlan*()> make;
+    const char* setting;
+    QVariant saved, changed;
+  };
+  const Case cases[] = {
+      {"drawing", [&] { return open(write("logo.svg", kDrawing)); }, "engravingDepth", 0.3, 0.4},
+      {"relief", [&] { return open(folder.filePath("relief.stl")); }, "stepOver", 0.2, 0.25},
+      {"board", [&] { return open(folder.filePath("eagle.brd")); }, "cutHoles", false, true},
+      {"slot", [&] { return document.importConversationalCAMPlan(OConversationalCAMPlan::SLOT); }, "slotDepth", 1.5,
+       2.0},
+  };
+  const QString cached = write("cached.gcode", kRestoredProgram);
+  QList<QByteArray> programs;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* plan = qobject_cast<OGeneratedPlan*>(c.make());
+    ASSERT_NE(plan, nullptr);
+    ASSERT_TRUE(plan->setProperty(c.setting, c.saved));
+    plan->placement()->setOffset(geode::Vec3(2, 3, 0));
+    ASSERT_TRUE(plan->restoreGeneratedGcodeFromFile(QUrl::fromLocalFile(cached)));
+    programs << programOf(plan, folder.filePath(QStringLiteral("%1.gcode").arg(c.name)));
+    ASSERT_FALSE(programs.last().isEmpty());
+  }
+  document.stock()->setSize(geode::Vec3(90, 60, 3));
+  const QString bundle = folder.filePath("planned.kxp");
+  document.save(QUrl::fromLocalFile(bundle));
+
+  ODocument fresh;
+  fresh.setup = &setup;
+  fresh.setUseProjectStock(true);
+  EXPECT_TRUE(reopen(fresh, bundle).isEmpty());
+  ASSERT_EQ(fresh.plans()->count(), int(std::size(cases)));
+  // What the loader set off on its way has arrived.
+  QCoreApplication::processEvents();
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    auto* plan = qobject_cast<OGeneratedPlan*>(fresh.plans()->items().at(i));
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(plan->property(c.setting), c.saved);
+    EXPECT_EQ(plan->progress(), 100);
+    EXPECT_FALSE(plan->needsGCodeRegenerated());
+    EXPECT_TRUE(plan->readyToCut()) << plan->messages()->joinedMessages(OPlanMessage::Failure, '\n').toStdString();
+    EXPECT_GT(plan->runningTime(), 0);
+    EXPECT_EQ(programOf(plan, folder.filePath(QStringLiteral("reopened-%1.gcode").arg(c.name))), programs.at(i));
+
+    const int workplans = plan->workplanCount();
+    ASSERT_TRUE(plan->setProperty(c.setting, c.changed));
+    EXPECT_TRUE(plan->needsGCodeRegenerated());
+    EXPECT_EQ(plan->workplanCount(), workplans);
+    EXPECT_EQ(plan->messages()->joinedMessages(OPlanMessage::Failure, '\n'), QString());
+  }
+}
+
+// A board from Gerber files, whose program a bundle does not keep, plans
+// again by itself once reopened, and is then ready with the program its files
+// and settings give.
+TEST_F(BundleTest, AReopenedGerberBoardPlansAgainByItself) {
+  const QDir dir(folder.path());
+  writeFile(dir, "board.gtl", gerberRects({{1, 1, 4, 4}, {6, 1, 9, 4}}));
+  auto* gerber = qobject_cast<OGerberPlan*>(document.importFile(QUrl::fromLocalFile(dir.filePath("board.gtl"))));
+  ASSERT_NE(gerber, nullptr);
+  ASSERT_TRUE(document.importPlan(gerber));
+  ASSERT_TRUE(gerber->generateGcodeNow());
+  ASSERT_TRUE(pumpUntil([&] { return gerber->progress() == 100 && gerber->workplanCount() > 0; }, kPlanningWaitMs));
+  const QByteArray program = programOf(gerber, dir.filePath("planned.gcode"));
+  ASSERT_FALSE(program.isEmpty());
+  const QString bundle = dir.filePath("board.kxp");
+  document.save(QUrl::fromLocalFile(bundle));
+
+  ODocument fresh;
+  EXPECT_TRUE(reopen(fresh, bundle).isEmpty());
+  ASSERT_EQ(fresh.plans()->count(), 1);
+  auto* reopened = qobject_cast<OGerberPlan*>(fresh.plans()->items().at(0));
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_FALSE(reopened->needsGCodeRegenerated());
+  ASSERT_TRUE(pumpUntil([&] { return reopened->progress() == 100 && reopened->workplanCount() > 0; }, kPlanningWaitMs));
+  EXPECT_TRUE(reopened->readyToCut());
+  EXPECT_EQ(programOf(reopened, dir.filePath("replanned.gcode")), program);
 }
 
 TEST_F(BundleTest, TheBuiltInSampleOpensInPlaceOfTheOpenPlans) {

@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QThread>
@@ -268,6 +269,40 @@ TEST_F(GeneratedPlanTest, RestoredProgramMapsToolNumbersAsPlanningAssignedThem) 
   EXPECT_FALSE(plan.restoreGeneratedGcodeFromFile(empty.url));
   EXPECT_FALSE(plan.restoreGeneratedGcodeFromFile(QUrl::fromLocalFile(empty.dir.filePath("missing.nc"))));
   EXPECT_EQ(loaded.count(), 1);
+}
+
+// A restored program is the plan's finished program until the user changes
+// an input: then it is out of date, and kept until the plan is generated again.
+TEST_F(GeneratedPlanTest, RestoredProgramIsReadyToCutUntilAnInputChanges) {
+  auto tool = endMill(1);
+  plan.tools()->setMapping(0, tool.get());
+  ASSERT_TRUE(plan.needsGCodeRegenerated());
+  ASSERT_EQ(plan.progress(), 0);
+  QSignalSpy regenerate(&plan, &OGeneratedPlan::needsGCodeRegeneratedChanged);
+  // As plans save their programs: two workplans of one tool, each ending
+  // its own program.
+  const QByteArray program = "N1 M06 T1\nN2 G01 X1 F100\nN3 M30 \nN1 M06 T1\nN2 G01 X2\nN3 M30 \n";
+  TempFile saved("saved.nc", program);
+  ASSERT_TRUE(plan.restoreGeneratedGcodeFromFile(saved.url));
+  EXPECT_EQ(plan.progress(), 100);
+  EXPECT_FALSE(plan.needsGCodeRegenerated());
+  ASSERT_EQ(regenerate.count(), 1);
+  EXPECT_FALSE(regenerate[0][0].toBool());
+  EXPECT_TRUE(plan.readyToCut());
+  EXPECT_GT(plan.runningTime(), 0);
+  // The plan holds the program as saved, in its workplans.
+  EXPECT_EQ(toolNumbers(plan.workplans()), (std::vector<int>{1, 1}));
+  const QUrl again = QUrl::fromLocalFile(saved.dir.filePath("again.nc"));
+  ASSERT_TRUE(plan.saveGcodeToFile(again));
+  QFile written(again.toLocalFile());
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), program);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(plan.testPlanner()->runsStarted, 0);
+
+  plan.setRotationDegrees(90);
+  EXPECT_TRUE(plan.needsGCodeRegenerated());
+  EXPECT_EQ(plan.workplanCount(), 2);
 }
 
 TEST_F(GeneratedPlanTest, WarningsAfterPlanningTellWhatIsLeftUncut) {

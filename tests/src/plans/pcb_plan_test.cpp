@@ -1,7 +1,10 @@
 // The board plan's own rules on a plan whose reader returns given regions:
 // defaults, the trace-depth and clearance rules, loading, the suggested
-// stocks, the planner arguments, and choosing workplans and markers by
-// section and side without a new run.
+// stocks, the planner arguments, choosing workplans and markers by section
+// and side without a new run, and a restored program.
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <cmath>
@@ -278,6 +281,42 @@ TEST_F(PCBPlanTest, SectionsAndSidesChooseWorkplansAndMarkersWithoutANewRun) {
   stock.placement()->setAnchorRight(false);
   EXPECT_EQ(programs(plan).first(), "10");
   EXPECT_EQ(starts.count(), 0);
+  plan.setParentStock(nullptr);
+}
+
+// A restored program has no sections to choose from: choosing sections or
+// turning the board over keeps it whole and marks it out of date (it is no
+// failure); the next run replaces it.
+TEST_F(PCBPlanTest, ARestoredProgramStaysWholeAndOutOfDateWhenSectionsOrTheSideChange) {
+  TestBoardPlan plan;
+  plan.next = smallBoard(false);
+  ASSERT_TRUE(plan.load());
+  OMillStock stock;
+  plan.setParentStock(&stock);
+  TempFile saved("board.gcode", "N1 M06 T1\nN2 G01 X1 F100\n");
+  const auto restore = [&] {
+    ASSERT_TRUE(plan.restoreGeneratedGcodeFromFile(saved.url));
+    ASSERT_TRUE(plan.readyToCut());
+    ASSERT_FALSE(plan.needsGCodeRegenerated());
+  };
+  restore();
+  plan.setCutHoles(false);
+  EXPECT_TRUE(plan.needsGCodeRegenerated());
+  EXPECT_EQ(plan.workplanCount(), 1);
+  EXPECT_EQ(messageTexts(plan, OPlanMessage::Failure), QStringList());
+
+  restore();
+  stock.placement()->setAnchorRight(true);
+  EXPECT_EQ(plan.sideFacingUp(), OPCBPlanner::Bottom);
+  EXPECT_TRUE(plan.needsGCodeRegenerated());
+  EXPECT_EQ(plan.workplanCount(), 1);
+  EXPECT_EQ(messageTexts(plan, OPlanMessage::Failure), QStringList());
+
+  const QPointer<OWorkplan> restored = plan.workplans().first();
+  plan.generateGcodeNow();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(restored.isNull());
+  EXPECT_EQ(plan.workplanCount(), 0);
   plan.setParentStock(nullptr);
 }
 

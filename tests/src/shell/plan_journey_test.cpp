@@ -158,7 +158,109 @@ QStringList savedProgram(const QString& bundle) {
   return lines;
 }
 
-class PlanJourneyTest : public JourneyAppTest, public ::testing::WithParamInterface<PlanJourneyCase> {};
+// The steps that install the plan's tool and touch it off, as the job asks.
+const QByteArray kInstallAndTouchOff = "wait toolInstallWizard currentIndex 7\n"
+                                       "call toolInstallWizard nextClicked\n"
+                                       "wait toolInstallWizardPage3 visible true\n"
+                                       "wait toolInstallWizard forceMachineControlOpen true\n"
+                                       "call toolInstallWizard startClicked\n";
+
+// Homing, once the design on the command line has been read (the window
+// takes no input meanwhile).
+const QByteArray kHome = "wait readingDialog visible false\n"
+                         "wait homeMachine visible true\n"
+                         "click homeMachineStart\n"
+                         "wait stateMachine idle true\n";
+
+class PlanJourneyTest : public JourneyAppTest, public ::testing::WithParamInterface<PlanJourneyCase> {
+ protected:
+  QString bundle() const { return home.path() + "/job.kxp"; }
+
+  // The pictures of one run, named after the case and the step.
+  QStringList pictures(const char* run, const QStringList& steps) const {
+    QStringList paths;
+    for (const QString& step : steps)
+      paths << picturePath(
+          QStringLiteral("plan_journey_%1_%2%3.png").arg(QString::fromLatin1(GetParam().name), run, step));
+    return paths;
+  }
+
+  // From the summary page to the clean-up prompt: MILL (ALL or SINGLE
+  // FILE), the plan's tools installed as the job asks, the job's dialog
+  // pictured once the job's clock has run (see paceTheJob), the tool change
+  // where the program has one.
+  QByteArray millToTheCleanUpPrompt(const QString& summaryPicture, const QString& jobPicture,
+                                    const QString& cleanUpPicture) const {
+    const PlanJourneyCase& c = GetParam();
+    QByteArray script = "wait summaryRunPanel visible true\n"
+                        "wait summaryCard_0\n"
+                        "wait millAllButton enabled true\n"
+                        "screenshot " + summaryPicture.toUtf8() + "\n" +
+                        (c.singleFile ? "click millSingleFileButton\n" : "click millAllButton\n") +
+                        // An out-of-date plan would ask first.
+                        "wait confirmDialog visible true\n"
+                        "call confirmDialog accept\n" + kInstallAndTouchOff +
+                        "wait jobStatusDialog visible true\n"
+                        // Only a job that took time asks for the clean-up.
+                        "wait runningJobState queryCleanup true\n"
+                        "screenshot " + jobPicture.toUtf8() + "\n";
+    if (c.toolChange)
+      script += "wait toolInstallWizard visible false\n"
+                "wait toolInstallWizard visible true\n" + kInstallAndTouchOff +
+                "wait pauseButton text RESUME JOB\n"
+                "click pauseButton\n";
+    return script + "wait queryCleanupDialog visible true\n"
+                    "screenshot " + cleanUpPicture.toUtf8() + "\n"
+                    "quit\n";
+  }
+
+  // A run on the timed scene with the design files on the command line,
+  // the controller far faster than real time. The job is checked at the
+  // controller, not in the view, which would take the cores of a small
+  // machine from the streaming.
+  SimulatorRun journeyRun(const QStringList& files) const {
+    storeDisableViz(home.path(), true);
+    SimulatorRun how;
+    how.options = timedScene();
+    how.options.speed = kFast;
+    how.files = files;
+    how.waitLimitS = kWholeJobWaitLimitS;
+    return how;
+  }
+
+  // From the summary's picture, taken right before MILL, the controller
+  // moves at a pace no job of the journeys outlasts its clock's first
+  // second at, however fast the machine: the job's clock has run before its
+  // end, as the clean-up prompt needs. Once the job is pictured, it goes
+  // fast again. `slowed` and `hastened` tell whether both happened.
+  static std::function<void(RecordingSimulator&)> paceTheJob(const QString& summaryPicture, const QString& jobPicture,
+                                                             bool& slowed, bool& hastened) {
+    return [&slowed, &hastened, summaryPicture, jobPicture](RecordingSimulator& sim) {
+      if (!slowed && QFile::exists(summaryPicture)) slowed = sim.command("speed " + QString::number(kSlow));
+      if (slowed && !hastened && QFile::exists(jobPicture)) hastened = sim.command("speed " + QString::number(kFast));
+    };
+  }
+  static constexpr double kFast = 1000;
+  static constexpr double kSlow = 2;
+
+  // Every line of the program once, in order, numbered as the plan numbers
+  // it; one tool, or two with the change between them.
+  static void expectWholeProgram(const QStringList& received, const QStringList& program, bool toolChange) {
+    ASSERT_FALSE(program.isEmpty());
+    EXPECT_EQ(received.filter(QRegularExpression("^N\\d+ ")).join('\n').toStdString(),
+              program.join('\n').toStdString());
+    QSet<QString> tools;
+    for (const QString& line : program)
+      if (const auto m = QRegularExpression("M06 (T\\d+)").match(line); m.hasMatch()) tools << m.captured(1);
+    EXPECT_EQ(tools.size(), toolChange ? 2 : 1) << program.join('\n').toStdString();
+  }
+};
+
+// The first value the driver logged for the watched property; empty when none.
+QString firstWatched(const QString& log, const QString& name, const QString& property) {
+  const QRegularExpression line("Test driver: " + name + " " + property + " = (\\S+)");
+  return line.match(log).captured(1);
+}
 
 }  // namespace
 
@@ -168,73 +270,98 @@ class PlanJourneyTest : public JourneyAppTest, public ::testing::WithParamInterf
 // second where the program needs it, and ends at the clean-up prompt.
 TEST_P(PlanJourneyTest, CutsThePlansWholeProgramToTheCleanUpPrompt) {
   const PlanJourneyCase& c = GetParam();
-  const QString prefix = QStringLiteral("plan_journey_%1_").arg(QString::fromLatin1(c.name));
-  const QStringList pictures = {picturePath(prefix + "1_tool_list.png"), picturePath(prefix + "2_summary.png"),
-                                picturePath(prefix + "3_job.png"), picturePath(prefix + "4_clean_up.png")};
-  const auto shot = [&](int step) { return "screenshot " + pictures[step].toUtf8() + "\n"; };
-  const QString bundle = home.path() + "/job.kxp";
-  const QByteArray installAndTouchOff = "wait toolInstallWizard currentIndex 7\n"
-                                        "call toolInstallWizard nextClicked\n"
-                                        "wait toolInstallWizardPage3 visible true\n"
-                                        "wait toolInstallWizard forceMachineControlOpen true\n"
-                                        "call toolInstallWizard startClicked\n";
-  QByteArray script = c.answer +
-                      "wait readingDialog visible false\n"
-                      "wait homeMachine visible true\n"
-                      "click homeMachineStart\n"
-                      "wait stateMachine idle true\n" +
-                      c.open +
-                      "click genAllPlansButton\n"
-                      "wait generationProgress text GCode Generating progress: 100%\n" + shot(0) +
-                      "click saveButton\n"
-                      "choose " + bundle.toUtf8() + "\n"
-                      "click estimateNext\n"
-                      "wait millingJobSetupPanel visible true\n" + c.place +
-                      "click planSetupNext\n"
-                      "wait summaryRunPanel visible true\n"
-                      "wait summaryCard_0\n"
-                      "wait millAllButton enabled true\n" + shot(1) +
-                      (c.singleFile ? "click millSingleFileButton\n" : "click millAllButton\n") +
-                      "wait confirmDialog visible true\n"
-                      "call confirmDialog accept\n" + installAndTouchOff +
-                      // Held at its first line (below) until the picture is taken.
-                      "wait jobStatusDialog visible true\n" + shot(2);
-  if (c.toolChange)
-    script += "wait toolInstallWizard visible false\n"
-              "wait toolInstallWizard visible true\n" + installAndTouchOff +
-              "wait pauseButton text RESUME JOB\n"
-              "click pauseButton\n";
-  script += "wait queryCleanupDialog visible true\n" + shot(3) + "quit\n";
+  const QStringList shots = pictures("", {"1_tool_list", "2_summary", "3_job", "4_clean_up"});
+  const QByteArray script = c.answer + kHome + c.open +
+                            "click genAllPlansButton\n"
+                            "wait generationProgress text GCode Generating progress: 100%\n"
+                            "screenshot " + shots[0].toUtf8() + "\n"
+                            "call savePlans trigger\n"
+                            "choose " + bundle().toUtf8() + "\n"
+                            "click estimateNext\n"
+                            "wait millingJobSetupPanel visible true\n" + c.place +
+                            "click planSetupNext\n" + millToTheCleanUpPrompt(shots[1], shots[2], shots[3]);
 
-  SimulatorRun how;
-  how.options = timedScene();
-  how.options.instant = true;
-  how.files = c.writeDesign(QDir(home.path()));
-  how.waitLimitS = kWholeJobWaitLimitS;
-  // Once the workspace is saved, the controller holds its answer to the
-  // program's first line, so the job's dialog stays up for its picture.
-  bool held = false, released = false;
-  how.during = [&](RecordingSimulator& sim) {
-    if (!held && QFile::exists(bundle)) held = sim.command("hold reply to " + savedProgram(bundle).value(0));
-    if (held && !released && QFile::exists(pictures[2])) released = sim.command("release replies");
-  };
+  SimulatorRun how = journeyRun(c.writeDesign(QDir(home.path())));
+  bool slowed = false, hastened = false;
+  how.during = paceTheJob(shots[1], shots[2], slowed, hastened);
   QStringList received;
   how.received = &received;
   const AppRun result = runOnSimulator(script, how);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
-  EXPECT_TRUE(held && released);
+  EXPECT_TRUE(slowed && hastened);
 
-  // Every line of the program once, in order, numbered as the plan numbers it.
-  const QStringList program = savedProgram(bundle);
-  ASSERT_FALSE(program.isEmpty()) << "no program in " << bundle.toStdString();
-  EXPECT_EQ(received.filter(QRegularExpression("^N\\d+ ")).join('\n').toStdString(), program.join('\n').toStdString());
-  // One tool, or two with the change between them.
-  QSet<QString> tools;
-  for (const QString& line : program)
-    if (const auto m = QRegularExpression("M06 (T\\d+)").match(line); m.hasMatch()) tools << m.captured(1);
-  EXPECT_EQ(tools.size(), c.toolChange ? 2 : 1) << program.join('\n').toStdString();
-  for (const QString& path : pictures) expectPicture(path.toUtf8());
+  const QStringList program = savedProgram(bundle());
+  ASSERT_FALSE(program.isEmpty()) << "no program in " << bundle().toStdString();
+  expectWholeProgram(received, program, c.toolChange);
+  for (const QString& path : shots) expectPicture(path.toUtf8());
+}
+
+// The workspace planned, placed and saved in a first run; a second run opens
+// it from the command line and mills without generating: the plan is ready
+// as it was saved (its card shows it generated, the estimate its time) and
+// the controller receives exactly the program the bundle holds. A board from
+// Gerber files, whose program a bundle does not restore, is planned again by
+// itself on opening; planned from the same files and settings, its program
+// is the one saved.
+TEST_P(PlanJourneyTest, AReopenedWorkspaceIsMilledWithoutGeneratingAgain) {
+  const PlanJourneyCase& c = GetParam();
+  const QStringList shots = pictures("reopened_", {"1_saved", "2_estimate", "3_summary", "4_job", "5_clean_up"});
+  const QByteArray save = c.answer + kHome + c.open +
+                          "click genAllPlansButton\n"
+                          "wait generationProgress text GCode Generating progress: 100%\n"
+                          "click estimateNext\n"
+                          "wait millingJobSetupPanel visible true\n" + c.place +
+                          "screenshot " + shots[0].toUtf8() + "\n"
+                          "call savePlans trigger\n"
+                          "choose " + bundle().toUtf8() + "\n"
+                          "quit\n";
+  const AppRun saved = runOnSimulator(save, journeyRun(c.writeDesign(QDir(home.path()))));
+  ASSERT_EQ(saved.exitCode, 0) << saved.log.toStdString();
+  const QStringList program = savedProgram(bundle());
+  ASSERT_FALSE(program.isEmpty()) << "no program in " << bundle().toStdString();
+
+  // The card shows the plan generated and the estimate over the view its
+  // time: a run with the view, and no more, as the software renderer would
+  // draw it on the cores that stream the job.
+  storeDisableViz(home.path(), false);
+  writeText(home.path() + "/script.txt", "wait bundleProgressDialog visible false\n"
+                                         "click estimate\n"
+                                         "wait estimatePanel visible true\n"
+                                         "wait planCard_0\n"
+                                         "wait generationProgress visible true\n"
+                                         "wait generationProgress text GCode Generating progress: 100%\n"
+                                         "wait planCard_0 planGenIsDone true\n"
+                                         "watch millingTime millTime\n"
+                                         "screenshot " + shots[1].toUtf8() + "\n"
+                                         "quit\n");
+  const AppRun shown = run({bundle()}, drivenEnvironment(), true, "1920x1080x24");
+  EXPECT_EQ(shown.exitCode, 0) << shown.log.toStdString();
+  EXPECT_GT(firstWatched(shown.log, "millingTime", "millTime").toDouble(), 0) << shown.log.toStdString();
+
+  // Opened again and milled as it stands.
+  const QByteArray reopen = "wait homeMachine visible true\n"
+                            "wait bundleProgressDialog visible false\n" + kHome +
+                            "click estimate\n"
+                            "wait estimatePanel visible true\n"
+                            "wait planCard_0\n"
+                            "wait generationProgress text GCode Generating progress: 100%\n"
+                            "wait planCard_0 planGenIsDone true\n"
+                            "click estimateNext\n"
+                            "wait millingJobSetupPanel visible true\n"
+                            "click planSetupNext\n" + millToTheCleanUpPrompt(shots[2], shots[3], shots[4]);
+  SimulatorRun how = journeyRun({bundle()});
+  bool slowed = false, hastened = false;
+  how.during = paceTheJob(shots[2], shots[3], slowed, hastened);
+  QStringList received;
+  how.received = &received;
+  const AppRun result = runOnSimulator(reopen, how);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  EXPECT_TRUE(slowed && hastened);
+
+  expectWholeProgram(received, program, c.toolChange);
+  for (const QString& path : shots) expectPicture(path.toUtf8());
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKind, PlanJourneyTest, ::testing::ValuesIn(journeyCases()),
