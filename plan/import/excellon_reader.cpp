@@ -53,6 +53,10 @@ struct ExcellonState {
   // Which M48 header (counted from 1) defined each tool; 0 before any header.
   int header = 0;
   std::map<int, int> tool_headers;
+  // Tools whose definition could not be read, with the sentence that refuses
+  // it: the read ends only when one drills, as a tool that nothing uses
+  // changes nothing of the layer.
+  std::map<int, std::string> faulty_tools;
   int line = 0;
   std::string current_text;  // the line being interpreted
   // What the warnings about the file as a whole are worked out from.
@@ -70,7 +74,10 @@ struct ExcellonState {
   void add_hit(const Vec2& at, float diameter);
   void add_cut(const Vec2& from, const Vec2& to, float diameter);
   void note_tool_zero();
+  void note_unused_tool(int number);
   void note_file_warnings();
+  // The size of the selected tool; false, with the error, when it has none.
+  bool selected_tool(float& diameter, const char* refusal, const std::string& text);
 
   // The sentence that refuses a number of the current line.
   std::string number_refusal(NumberFault fault) const {
@@ -162,6 +169,11 @@ bool ExcellonState::define_tool(const std::string& text) {
     tool = number;
     return false;
   }
+  // Without its number no hit of the tool can be told apart.
+  if (fault != NumberFault::none)
+    return fail(fault == NumberFault::out_of_range
+                    ? geode::format("Couldn't parse tool definition on line %d: '%s'.", line, text)
+                    : number_refusal(fault));
   float diameter = 0;
   while (pos < text.size() && fault == NumberFault::none) {
     const char c = text[pos];
@@ -170,7 +182,13 @@ bool ExcellonState::define_tool(const std::string& text) {
       pos = read_int_run(text, pos + 1, ignored, fault);
     } else if (c == 'C') {
       const ScannedNumber value = scan_number(text, pos + 1, true, true);
-      note_fault(fault, value.fault);
+      // A diameter followed by more of a number ("0.8.1") is read as its
+      // leading number, as drill file viewers read it, with a warning.
+      if (value.fault == NumberFault::misplaced_sign_or_point && value.digits > 0)
+        warnings.push_back(geode::format("A number on line %d %s: '%s'. It was read as %g.", line,
+                                         number_fault_text(value.fault), text, value.value));
+      else
+        note_fault(fault, value.fault);
       if (!(std::abs(value.value) <= kMaxMagnitude)) note_fault(fault, NumberFault::out_of_range);
       diameter = float(value.value);
       pos = value.end;
@@ -178,9 +196,20 @@ bool ExcellonState::define_tool(const std::string& text) {
       break;
     }
   }
-  if (fault != NumberFault::none && fault != NumberFault::out_of_range) return fail(number_refusal(fault));
-  if (pos < text.size() || fault != NumberFault::none)
-    return fail(geode::format("Couldn't parse tool definition on line %d: '%s'.", line, text));
+  note_unused_tool(number);
+  if (fault != NumberFault::none || pos < text.size()) {
+    const std::string refusal = fault != NumberFault::none && fault != NumberFault::out_of_range
+                                    ? number_refusal(fault)
+                                    : geode::format("Couldn't parse tool definition on line %d: '%s'.", line, text);
+    // As for any size given again in one header, the first stays.
+    if (tools.count(number) && tool_headers[number] == header) {
+      warnings.push_back(geode::format("%s The first size of tool %d is kept.", refusal, number));
+    } else {
+      faulty_tools[number] = refusal;
+      tools.erase(number);
+    }
+    return false;
+  }
   // A tool defined again in the same header keeps its first size; a later
   // header (drill programs append sections, each with its own table) gives
   // the number the new size, else every hole of the later section would get
@@ -204,6 +233,23 @@ bool ExcellonState::define_tool(const std::string& text) {
   return false;
 }
 
+void ExcellonState::note_unused_tool(int number) {
+  const auto faulty = faulty_tools.find(number);
+  if (faulty == faulty_tools.end()) return;
+  warnings.push_back(
+      geode::format("%s Nothing drills with tool %d, so the layer was read without it.", faulty->second, number));
+  faulty_tools.erase(faulty);
+}
+
+bool ExcellonState::selected_tool(float& diameter, const char* refusal, const std::string& text) {
+  if (const auto faulty = faulty_tools.find(tool); faulty != faulty_tools.end()) return !fail(faulty->second);
+  const auto found = tools.find(tool);
+  if (found == tools.end()) return !fail(geode::format(refusal, tool, line, text));
+  note_tool_zero();
+  diameter = found->second;
+  return true;
+}
+
 void ExcellonState::add_hit(const Vec2& at, float diameter) { arcs.append(circle_outline(at, diameter)); }
 
 void ExcellonState::add_cut(const Vec2& from, const Vec2& to, float diameter) {
@@ -225,6 +271,8 @@ void ExcellonState::note_tool_zero() {
 // Warnings about the file as a whole, once it has been read, as the Gerber
 // reader gives them.
 void ExcellonState::note_file_warnings() {
+  // After an error the read may have ended before a hit.
+  while (error.empty() && !faulty_tools.empty()) note_unused_tool(faulty_tools.begin()->first);
   if (!unit_named && !arcs.empty())
     warnings.push_back("The file does not name its unit (no INCH, METRIC, M71 or M72): it was read in inches.");
   if (!end_code_read && error.empty())
@@ -286,12 +334,10 @@ bool ExcellonState::parse_line(const std::string& text) {
     if (!read_coordinate_words(text, 3)) return true;
     if (drill_mode)
       return fail(geode::format("Tried to route a straight cut while in drill mode on line %d: '%s'.", line, text));
-    const auto found = tools.find(tool);
-    if (found == tools.end())
-      return fail(geode::format("Specified a routing path with invalid tool selection %d, line %d: '%s'.", tool,
-                                line, text));
-    note_tool_zero();
-    add_cut(from, Vec2(x, y), found->second);
+    float diameter = 0;
+    if (!selected_tool(diameter, "Specified a routing path with invalid tool selection %d, line %d: '%s'.", text))
+      return true;
+    add_cut(from, Vec2(x, y), diameter);
     return false;
   }
   if (starts_with(text, "X") || starts_with(text, "Y")) {
@@ -299,12 +345,10 @@ bool ExcellonState::parse_line(const std::string& text) {
     if (!drill_mode)
       return fail(geode::format(
           "Specified routing mode coordinates without specifying line type on line %d: '%s'.", line, text));
-    const auto found = tools.find(tool);
-    if (found == tools.end())
-      return fail(geode::format("Specified a drill location with invalid tool selection %d, line %d: '%s'.", tool,
-                                line, text));
-    note_tool_zero();
-    add_hit(Vec2(x, y), found->second);
+    float diameter = 0;
+    if (!selected_tool(diameter, "Specified a drill location with invalid tool selection %d, line %d: '%s'.", text))
+      return true;
+    add_hit(Vec2(x, y), diameter);
     return false;
   }
   if (starts_with(text, "M30")) {

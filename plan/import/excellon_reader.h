@@ -21,9 +21,12 @@ ImportedLayer read_excellon_file(const std::string& path, int flags);
 // (DETECT, ATC, M47, TCST and the like) are skipped with a warning. A file
 // that names no unit, lacks its end code M30 or drills no hole is warned of,
 // as is drilling with tool 0.
-// Coordinates beyond 1e5 file units or beyond 32 bits, tool diameters
-// beyond 1e5, and numbers the format does not allow (an exponent, nan, inf,
-// a sign or point out of place) end the parse with an error.
+// Coordinates beyond 1e5 file units or beyond 32 bits and numbers the format
+// does not allow (an exponent, nan, inf, a sign or point out of place) end
+// the parse with an error. A tool definition that cannot be read (such a
+// number, a diameter beyond 1e5, an unknown parameter) does so only when the
+// tool drills; unused, it is a warning. A diameter followed by more of a
+// number ("0.8.1") is read as its leading number, with a warning.
 ImportedLayer parse_excellon(const std::string& text, int flags);
 
 // The signed integer at pos (0 for none, and at or past the end, where pos

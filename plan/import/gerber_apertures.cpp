@@ -71,24 +71,64 @@ Nested<CircleArc> polygon_outline(float d, int n, float rotation_degrees) {
 
 }  // namespace
 
+void GerberState::note_unused_aperture(int code) {
+  const auto faulty = faulty_apertures.find(code);
+  if (faulty == faulty_apertures.end()) return;
+  warnings.push_back(geode::format("%s Nothing draws with aperture %d, so the layer was read without it.",
+                                   faulty->second, code));
+  faulty_apertures.erase(faulty);
+}
+
 void GerberState::define_aperture(const std::string& command) {
-  // What is wrong with a number of the definition, in the reader's words.
-  const auto refuse = [&](NumberFault fault, const char* out_of_range_message) {
-    halt(fault == NumberFault::out_of_range ? geode::format(out_of_range_message, command)
-                                            : number_refusal("aperture definition", command, fault));
-  };
-  // Text after the parameters other than the closing '*' is a number the
-  // reader could not take ("C,1e300" would otherwise be a circle of 1).
-  const auto check_end = [&](size_t pos, NumberFault& fault) {
-    if (pos < command.size() && command[pos] != '*') note_fault(fault, NumberFault::not_a_number);
-  };
   int code = 0;
   NumberFault fault = NumberFault::none;
   const size_t type = read_gerber_int(command, 3, code, fault);
-  if (fault != NumberFault::none) return refuse(fault, "Aperture number out of range in '%s'.");
+  // Without its number no use of the aperture can be told apart.
+  if (fault != NumberFault::none)
+    return halt(fault == NumberFault::out_of_range ? geode::format("Aperture number out of range in '%s'.", command)
+                                                   : number_refusal("aperture definition", command, fault));
+  note_unused_aperture(code);
   stroke_apertures.erase(code);
   aperture_shapes.erase(code);
   shape_kinds.erase(code);
+  // A definition that cannot be read refuses the layer only once the
+  // aperture is drawn with (flash and stroke look here).
+  const auto defer = [&](std::string message) { faulty_apertures[code] = std::move(message); };
+  const auto defer_fault = [&]() {
+    defer(fault == NumberFault::out_of_range ? geode::format("Aperture size out of range in '%s'.", command)
+                                             : number_refusal("aperture definition", command, fault));
+  };
+  // A number followed by more of a number ("0.03260.326", from a writer that
+  // dropped the 'X' between two sizes) or by other text ("1.5mm") is read as
+  // its leading number, as Gerber viewers read it, with a warning. Only the
+  // first such number is named.
+  bool leading_noted = false;
+  const auto note_leading = [&](float value, const char* what) {
+    if (leading_noted) return;
+    leading_noted = true;
+    warnings.push_back(
+        geode::format("A number in aperture definition '%s' %s: it was read as %g.", command, what, value));
+  };
+  const auto read_parameter = [&](size_t pos, float& out) {
+    NumberFault found = NumberFault::none;
+    pos = read_gerber_float(command, pos, out, found);
+    if (found == NumberFault::misplaced_sign_or_point) note_leading(out, number_fault_text(found));
+    else note_fault(fault, found);
+    return pos;
+  };
+  // Text after the parameters other than the closing '*': after a number it
+  // is ignored, as above; where a number belongs it is none ("C,1e300" or
+  // "C,wide" would otherwise be a circle of 1 or of the smallest size).
+  const auto check_end = [&](size_t pos, bool after_number, float number) {
+    if (pos >= command.size() || command[pos] == '*') return;
+    if (after_number) note_leading(number, "is followed by text");
+    else note_fault(fault, NumberFault::not_a_number);
+  };
+  // Whether the text before pos ends in a digit or point (spaces skipped).
+  const auto after_number = [&](size_t pos) {
+    while (pos > 0 && command[pos - 1] == ' ') pos--;
+    return pos > 0 && (is_digit(command[pos - 1]) || command[pos - 1] == '.');
+  };
 
   const char kind = type < command.size() ? command[type] : '\0';
   const bool standard = (kind == 'C' || kind == 'R' || kind == 'O' || kind == 'P') && type + 1 < command.size() &&
@@ -97,18 +137,18 @@ void GerberState::define_aperture(const std::string& command) {
     const int wanted = kind == 'C' ? 3 : kind == 'P' ? 5 : 4;
     float p[5] = {0, 0, 0, 0, 0};
     size_t pos = type + 1;
-    for (int count = 0; count < wanted && pos < command.size() && (command[pos] == ',' || command[pos] == 'X');
-         count++)
-      pos = read_gerber_float(command, pos + 1, p[count], fault);
-    if (pos < command.size() && command[pos] != 'X') check_end(pos, fault);
+    int count = 0;
+    for (; count < wanted && pos < command.size() && (command[pos] == ',' || command[pos] == 'X'); count++)
+      pos = read_parameter(pos + 1, p[count]);
+    if (pos < command.size() && command[pos] != 'X') check_end(pos, count > 0 && after_number(pos), count > 0 ? p[count - 1] : 0);
     for (float v : p)
       if (!(std::abs(v) <= kMaxGerberMagnitude)) note_fault(fault, NumberFault::out_of_range);
-    if (fault != NumberFault::none) return refuse(fault, "Aperture size out of range in '%s'.");
+    if (fault != NumberFault::none) return defer_fault();
     // A negative size would draw a mirrored outline or cut a hole where
     // material is meant; the polygon's third parameter is its turn.
     for (int k = 0; k < wanted; k++)
       if (p[k] < 0 && !(kind == 'P' && (k == 1 || k == 2)))
-        return halt(geode::format("Negative aperture size in '%s'.", command));
+        return defer(geode::format("Negative aperture size in '%s'.", command));
 
     Nested<CircleArc> outline;
     switch (kind) {
@@ -141,7 +181,7 @@ void GerberState::define_aperture(const std::string& command) {
       case 'P': {
         const float n = std::trunc(p[1]);
         if (n > kMaxPolygonVertices)
-          return halt(geode::format("Polygon aperture with too many vertices in '%s'.", command));
+          return defer(geode::format("Polygon aperture with too many vertices in '%s'.", command));
         shape_kinds[code] = "a polygon";
         outline = polygon_outline(p[0], n > 0 ? int(n) : 0, p[2]);
         add_aperture_hole(outline, p[3], p[4]);
@@ -161,19 +201,19 @@ void GerberState::define_aperture(const std::string& command) {
   MacroVariables variables;
   if (command[separator] == ',') {
     size_t pos = separator + 1;
+    float value = 0;
     for (int k = 1;; k++) {
-      float value = 0;
-      pos = read_gerber_float(command, pos, value, fault);
+      pos = read_parameter(pos, value);
       variables[geode::format("$%d", k)] = value;
       while (pos < command.size() && command[pos] == ' ') pos++;
       if (pos + 1 >= command.size() || command[pos] != 'X') break;
       pos++;
     }
-    check_end(pos, fault);
+    check_end(pos, after_number(pos), value);
   }
-  if (fault != NumberFault::none) return refuse(fault, "Aperture size out of range in '%s'.");
+  if (fault != NumberFault::none) return defer_fault();
   MacroExpansion expansion = expand_macro(macro->second, variables);
-  if (!expansion.error.empty()) return halt(geode::format("%s Aperture: '%s'.", expansion.error, command));
+  if (!expansion.error.empty()) return defer(geode::format("%s Aperture: '%s'.", expansion.error, command));
   aperture_shapes[code] = std::move(expansion.outline);
   shape_kinds[code] = geode::format("made by the macro '%s'", name);
 }

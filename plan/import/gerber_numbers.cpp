@@ -64,19 +64,23 @@ ScannedNumber scan_number(const std::string& text, size_t pos, bool with_sign, b
   while (run < size && (is_digit(text[run]) || (with_point && text[run] == '.') ||
                         (with_sign && (text[run] == '+' || text[run] == '-'))))
     run++;
-  if (run > k) return refuse(NumberFault::misplaced_sign_or_point, run);
   number.end = k;
-  if (number.digits == 0) return number;
-  // from_chars reads the decimal in the C locale.
-  double value = 0;
-  const auto [ptr, ec] = std::from_chars(text.data() + first, text.data() + k, value, std::chars_format::fixed);
-  if (ec == std::errc::result_out_of_range) {
-    // Underflow reads as 0; overflow is out of range.
-    for (size_t d = first; d < k && is_digit(text[d]); d++)
-      if (text[d] != '0') return refuse(NumberFault::out_of_range, k);
-    value = 0;
+  if (number.digits > 0) {
+    // from_chars reads the decimal in the C locale.
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(text.data() + first, text.data() + k, value, std::chars_format::fixed);
+    if (ec == std::errc::result_out_of_range) {
+      // Underflow reads as 0; overflow is out of range.
+      for (size_t d = first; d < k && is_digit(text[d]); d++)
+        if (text[d] != '0') return refuse(NumberFault::out_of_range, k);
+      value = 0;
+    }
+    number.value = negative ? -value : value;
   }
-  number.value = negative ? -value : value;
+  if (run > k) {
+    number.fault = NumberFault::misplaced_sign_or_point;
+    number.end = run;
+  }
   return number;
 }
 
@@ -104,12 +108,13 @@ size_t read_gerber_float(const std::string& text, size_t pos, float& out, Number
   out = 0;
   if (pos >= text.size()) return pos;
   const ScannedNumber number = scan_number(text, skip_spaces(text, pos), true, true);
-  if (number.fault != NumberFault::none)
-    note_fault(fault, number.fault);
-  else if (!(std::abs(number.value) <= std::numeric_limits<float>::max()))
-    note_fault(fault, NumberFault::out_of_range);
-  else
-    out = float(number.value);
+  NumberFault found = number.fault;
+  if (found == NumberFault::misplaced_sign_or_point && number.digits == 0) found = NumberFault::not_a_number;
+  if (found == NumberFault::none || found == NumberFault::misplaced_sign_or_point) {
+    if (!(std::abs(number.value) <= std::numeric_limits<float>::max())) found = NumberFault::out_of_range;
+    else out = float(number.value);
+  }
+  note_fault(fault, found);
   return skip_spaces(text, number.end);
 }
 

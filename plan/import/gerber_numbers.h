@@ -24,7 +24,9 @@ const char* number_fault_text(NumberFault fault);
 // inf after the sign, and any further sign, point or digit that the run of
 // the format's number characters holds ("12-3", "1.5.2"), which would
 // otherwise be read as another number. A run without digits ("", "+", ".")
-// reads as 0 without a fault; value is 0 after a fault.
+// reads as 0 without a fault; value is 0 after a fault, except after a sign
+// or point out of place, where value and digits are those of the number
+// before it ("1.5" of "1.5.2").
 struct ScannedNumber {
   double value = 0;
   size_t end = 0;
@@ -44,7 +46,10 @@ size_t read_gerber_int(const std::string& text, size_t pos, int& out, NumberFaul
 size_t read_int_run(const std::string& text, size_t pos, int& out, NumberFault& fault);
 
 // The same as read_gerber_int for a decimal with a point, stored in single
-// precision; a value that overflows a float is out_of_range.
+// precision; a value that overflows a float is out_of_range. After a number
+// followed by another sign or point ("0.03260.326") out holds the number
+// before it (0.0326) and the fault is misplaced_sign_or_point; a run of
+// signs and points without a leading number is not_a_number.
 size_t read_gerber_float(const std::string& text, size_t pos, float& out, NumberFault& fault);
 
 // Records the first fault of a command.

@@ -283,6 +283,9 @@ bool GerberState::flash() {
                                  : rectangle_outline(Vec2(0, 0), a.width, a.height));
   } else if (const auto shape = aperture_shapes.find(aperture); shape != aperture_shapes.end()) {
     outline = shape->second;
+  } else if (const auto faulty = faulty_apertures.find(aperture); faulty != faulty_apertures.end()) {
+    error = faulty->second;
+    return false;
   } else {
     error = geode::format("Tried to flash with invalid aperture %d.", aperture);
     return false;
@@ -295,7 +298,8 @@ bool GerberState::flash() {
 bool GerberState::stroke(const Vec2& start) {
   const auto found = stroke_apertures.find(aperture);
   if (found == stroke_apertures.end()) {
-    error = stroke_refusal(aperture, aperture_shapes, shape_kinds);
+    const auto faulty = faulty_apertures.find(aperture);
+    error = faulty != faulty_apertures.end() ? faulty->second : stroke_refusal(aperture, aperture_shapes, shape_kinds);
     return false;
   }
   StrokeAperture a = found->second;

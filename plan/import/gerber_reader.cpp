@@ -179,6 +179,9 @@ void note_skipped_parameter(GerberState& state, const char* name, const std::str
 
 // Warnings about the file as a whole, once it has been read.
 void note_file_warnings(GerberState& state, bool extended_block_open) {
+  // After an error the read may have ended before a use.
+  while (state.error.empty() && !state.faulty_apertures.empty())
+    state.note_unused_aperture(state.faulty_apertures.begin()->first);
   if (!state.units_named && !state.region.empty())
     state.warnings.push_back("The file does not name its unit (no MO, G70 or G71): it was read in millimetres.");
   if (extended_block_open)

@@ -17,11 +17,15 @@ ImportedLayer read_gerber_file(const std::string& path, int flags);
 // unit flags (imported_layer.h). Never throws for bad input: the error text
 // of the result names the first block that ended the read (or the last
 // accepted problem) and the region drawn until then comes with it. Bounds
-// keep hostile files finite: coordinates and aperture sizes beyond 1e5 file
-// units, integers beyond 32 bits, non-digit formats and polygons of more than
-// 1000 vertices end the read with an error; so does a number the format does
-// not allow (an exponent, nan, inf, a sign or point out of place, text where
-// a number belongs), with a sentence that quotes its block.
+// keep hostile files finite: coordinates beyond 1e5 file units, integers
+// beyond 32 bits and non-digit formats end the read with an error; so does a
+// coordinate or code the format does not allow (an exponent, nan, inf, a sign
+// or point out of place, text), with a sentence that quotes its block. An
+// aperture definition with such a number, a size beyond 1e5, a negative size
+// or a polygon of more than 1000 vertices ends the read only where the
+// aperture is drawn with; unused, it is a warning that quotes it. A size
+// followed by more of a number or by text ("0.03260.326", "2mm") is read as
+// its leading number, with a warning.
 ImportedLayer parse_gerber(const std::string& text, int flags);
 
 }  // namespace qvd

@@ -42,6 +42,10 @@ struct GerberState {
   std::map<int, StrokeAperture> stroke_apertures;
   // What each aperture of the shape table is ("an obround"), for messages.
   std::map<int, std::string> shape_kinds;
+  // Apertures whose definition could not be read, with the sentence that
+  // refuses it: the read ends only when one is drawn with, as a definition
+  // that nothing uses changes nothing of the layer.
+  std::map<int, std::string> faulty_apertures;
   bool trailing_zeros = false;
   bool incremental = false;
   int integer_digits = 0;
@@ -92,6 +96,8 @@ struct GerberState {
   // Aperture definitions (gerber_apertures.cpp): the AD command from its
   // first letter to its '*'.
   void define_aperture(const std::string& command);
+  // A warning for a faulty aperture that was never drawn with.
+  void note_unused_aperture(int code);
 
   // Drawing (gerber_plotting.cpp); false after an error.
   geode::Nested<geode::CircleArc> load_transformed(geode::Nested<geode::CircleArc> outline) const;

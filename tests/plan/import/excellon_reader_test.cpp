@@ -125,7 +125,7 @@ TEST(ExcellonReaderTest, StopsAtM30AndReportsTheExactErrors) {
       {"a space between words", "T1C0.1\nT1\nX1.0 Y2.0\n", "Unsupported opcode on line 3: 'X1.0 Y2.0'.", 0},
       {"a drilled slot", "T1C0.1\nT1\nX1.0Y1.0\nX1.0Y2.0G85X3.0Y2.0\n",
        "Line 4 holds a drilled slot (G85), and slots are not read: 'X1.0Y2.0G85X3.0Y2.0'.", 1},
-      {"bad tool parameter", "T1Z3\n", "Couldn't parse tool definition on line 1: 'T1Z3'.", 0},
+      {"bad tool parameter", "T1Z3\nT1\nX1.0Y1.0\n", "Couldn't parse tool definition on line 1: 'T1Z3'.", 0},
       {"lines after M30 are not read", "T1C0.1\nT1\nX1.0Y1.0\nM30\nGARBAGE\n", "", 1},
       {"error keeps the holes before it", "T1C0.1\nT1\nX1.0Y1.0\nQ\nX2.0Y1.0\n", "Unrecognized opcode on line 4: 'Q'.",
        1},
@@ -135,7 +135,8 @@ TEST(ExcellonReaderTest, StopsAtM30AndReportsTheExactErrors) {
        0},
       {"padding beyond the bound", ";FILE_FORMAT=9:9\nINCH,LZ\nT1C0.1\nT1\nX9\n",
        "Coordinate out of range on line 5: 'X9'.", 0},
-      {"tool diameter beyond the bound", "T1C999999\n", "Couldn't parse tool definition on line 1: 'T1C999999'.", 0},
+      {"tool diameter beyond the bound", "T1C999999\nT1\nX1.0Y1.0\n",
+       "Couldn't parse tool definition on line 1: 'T1C999999'.", 0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -172,10 +172,11 @@ TEST(GerberMacroTest, BoundsEndTheExpansionWithAnError) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(expand(c.body).error, c.error);
   }
-  // The read ends with the error.
-  const ImportedLayer layer = parse_gerber("%FSLAX24Y24*%%AMBAD*5,1,100000,0,0,1,0*%%ADD10BAD*%%ADD11C,1*%D11*X0Y0D03*", 0);
+  // The read ends with the error where the aperture is first flashed.
+  const ImportedLayer layer = parse_gerber(
+      "%FSLAX24Y24*%%AMBAD*5,1,100000,0,0,1,0*%%ADD10BAD*%%ADD11C,1*%D11*X0Y0D03*D10*X0Y0D03*X5Y0D03*", 0);
   EXPECT_EQ(layer.error, "Aperture macro polygon with too many vertices. Aperture: 'ADD10BAD*'.");
-  EXPECT_EQ(layer.arcs.size(), 0);
+  EXPECT_EQ(layer.arcs.size(), 1);
 }
 
 TEST(GerberMacroTest, ApertureParametersBecomeNumberedVariables) {

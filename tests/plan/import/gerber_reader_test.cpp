@@ -59,7 +59,10 @@ TEST(GerberNumbersTest, ReadsIntegersAndFloatsLikeTheFormatAsks) {
       {"+.5", 0.5f, 3, F::none},
       {"5.", 5, 2, F::none},
       {".", 0, 1, F::none},
-      {"1.5.2", 0, 5, F::misplaced_sign_or_point},
+      {"1.5.2", 1.5f, 5, F::misplaced_sign_or_point},
+      {"0.03260.326*", 0.0326f, 11, F::misplaced_sign_or_point},
+      {"+-5*", 0, 3, F::not_a_number},
+      {"..5*", 0, 3, F::not_a_number},
       {huge, 0, 61, F::out_of_range},
       {"1e300*", 0, 5, F::exponent},
       {"2.5E-3X", 0, 6, F::exponent},
@@ -307,7 +310,7 @@ TEST(GerberReaderTest, StopsAtM02AndReportsErrorsWithThePartialRegion) {
        "Coordinate out of range in data block 'X2000000000D03*'.", 1},
       {"trailing-zero padding beyond the bound", "%FSTAX99Y99*%%ADD10C,1*%D10*X0Y0D03*X9D03*",
        "Coordinate out of range in data block 'X9D03*'.", 1},
-      {"aperture size beyond the bound", "%FSLAX24Y24*%%ADD11C,999999*%",
+      {"aperture size beyond the bound", "%FSLAX24Y24*%%ADD11C,999999*%D11*X0Y0D03*",
        "Aperture size out of range in 'ADD11C,999999*'.", 0},
       {"stroke with a circle that has a hole", "%FSLAX24Y24*%%ADD10C,1X0.4*%D10*X0Y0D02*X10000Y0D01*",
        "Tried to stroke with aperture 10, which has a hole: only circles and rectangles without a hole can draw "
@@ -317,7 +320,7 @@ TEST(GerberReaderTest, StopsAtM02AndReportsErrorsWithThePartialRegion) {
        "Tried to stroke with aperture 10, which has a hole: only circles and rectangles without a hole can draw "
        "lines.",
        0},
-      {"polygon with too many vertices", "%ADD10P,1X100000*%", "Polygon aperture with too many vertices in 'ADD10P,1X100000*'.", 0},
+      {"polygon with too many vertices", "%ADD10P,1X100000*%D10*X0Y0D03*", "Polygon aperture with too many vertices in 'ADD10P,1X100000*'.", 0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

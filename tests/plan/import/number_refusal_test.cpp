@@ -59,8 +59,6 @@ TEST(NumberRefusalTest, EveryReaderRefusesNumbersItsFormatDoesNotAllowAndSaysWhe
        "A number in aperture definition 'ADD10R,inf X1*' " + kNotFinite + "."},
       {"Gerber aperture of text", gerber, flash("%ADD10C,wide*%"),
        "A number in aperture definition 'ADD10C,wide*' " + kNotANumber + "."},
-      {"Gerber aperture with two points", gerber, flash("%ADD10C,1.5.2*%"),
-       "A number in aperture definition 'ADD10C,1.5.2*' " + kMisplaced + "."},
       {"Gerber aperture number with an exponent", gerber, flash("%ADD1e1C,1*%"),
        "A number in aperture definition 'ADD1e1C,1*' " + kExponent + "."},
       {"Gerber macro parameter with an exponent", gerber, flash("%AMDOT*1,1,$1,0,0*%%ADD10DOT,5E-1*%"),
@@ -79,12 +77,10 @@ TEST(NumberRefusalTest, EveryReaderRefusesNumbersItsFormatDoesNotAllowAndSaysWhe
        "A number in data block 'D1e1*' " + kExponent + "."},
       {"Gerber format statement with an exponent", gerber, "%FSLAX2e1Y24*%M02*",
        "Badly formed FS code: '%FSLAX2e1Y24*%'"},
-      {"Excellon tool diameter with an exponent", excellon, "M48\nMETRIC\nT1C1e300\n%\nM30\n",
+      {"Excellon tool diameter with an exponent", excellon, "M48\nMETRIC\nT1C1e300\n%\nT1\nX0Y0\nM30\n",
        "A number on line 3 " + kExponent + ": 'T1C1e300'."},
-      {"Excellon tool diameter of nan", excellon, "M48\nMETRIC\nT1Cnan\n%\nM30\n",
+      {"Excellon tool diameter of nan", excellon, "M48\nMETRIC\nT1Cnan\n%\nT1\nG00X0Y0\nG01X1Y0\nM30\n",
        "A number on line 3 " + kNotFinite + ": 'T1Cnan'."},
-      {"Excellon tool diameter with two points", excellon, "M48\nMETRIC\nT1C0.8.1\n%\nM30\n",
-       "A number on line 3 " + kMisplaced + ": 'T1C0.8.1'."},
       {"Excellon coordinate with an exponent", excellon, drill("X1e2Y0"),
        "A number on line 6 " + kExponent + ": 'X1e2Y0'."},
       {"Excellon coordinate of inf", excellon, drill("X1.5Y-inf"),
@@ -116,6 +112,78 @@ TEST(NumberRefusalTest, EveryReaderRefusesNumbersItsFormatDoesNotAllowAndSaysWhe
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.read(c.text), c.sentence);
   }
+}
+
+// A definition refuses the layer only where its aperture or tool is drawn
+// with; a number followed by more of a number is read as its leading number.
+TEST(NumberRefusalTest, DefinitionsThatNothingUsesOrThatStartWithANumberOpenWithAWarning) {
+  // A copper layer whose writer dropped the 'X' between two sizes of an
+  // aperture that nothing draws with: a 10 mm track of a 1 mm circle.
+  const std::string track = "D10*X0Y0D02*X100000Y0D01*M02*";
+  const std::string unused = "%FSLAX24Y24*%%MOMM*%%ADD10C,1*%%ADD125R,0.03260.326*%" + track;
+  const double track_area = 10 + M_PI / 4, drill_area = M_PI * 0.16;
+  struct Case {
+    const char* name;
+    ImportedLayer (*read)(const std::string&, int);
+    std::string text;
+    std::string warning;
+    double area;
+  };
+  const Case kCases[] = {
+      {"Gerber aperture with two points, unused", parse_gerber, unused,
+       "A number in aperture definition 'ADD125R,0.03260.326*' " + kMisplaced + ": it was read as 0.0326.",
+       track_area},
+      {"Gerber aperture with two points, flashed", parse_gerber, flash("%ADD10C,1.5.2*%"),
+       "A number in aperture definition 'ADD10C,1.5.2*' " + kMisplaced + ": it was read as 1.5.", M_PI * 0.5625},
+      {"Gerber rectangle with two points, then its height", parse_gerber, flash("%ADD10R,0.5.2X1*%"),
+       "A number in aperture definition 'ADD10R,0.5.2X1*' " + kMisplaced + ": it was read as 0.5.", 0.5},
+      {"Gerber aperture with a unit", parse_gerber, flash("%ADD10C,2mm*%"),
+       "A number in aperture definition 'ADD10C,2mm*' is followed by text: it was read as 2.", M_PI},
+      {"Gerber aperture with an exponent, unused", parse_gerber, flash("%ADD10C,1*%%ADD11C,1e300*%"),
+       "A number in aperture definition 'ADD11C,1e300*' " + kExponent +
+           ". Nothing draws with aperture 11, so the layer was read without it.",
+       M_PI / 4},
+      {"Gerber aperture beyond the bound, unused", parse_gerber, flash("%ADD10C,1*%%ADD11C,999999*%"),
+       "Aperture size out of range in 'ADD11C,999999*'. Nothing draws with aperture 11, so the layer was read "
+       "without it.",
+       M_PI / 4},
+      {"Gerber macro parameter of nan, selected but never drawn with", parse_gerber,
+       "%FSLAX24Y24*%%MOMM*%%AMDOT*1,1,$1,0,0*%%ADD10C,1*%%ADD11DOT,nan*%D11*" + track,
+       "A number in aperture definition 'ADD11DOT,nan*' " + kNotFinite +
+           ". Nothing draws with aperture 11, so the layer was read without it.",
+       track_area},
+      {"Gerber aperture of text, defined again before it is drawn with", parse_gerber,
+       flash("%ADD10C,wide*%%ADD10C,1*%"),
+       "A number in aperture definition 'ADD10C,wide*' " + kNotANumber +
+           ". Nothing draws with aperture 10, so the layer was read without it.",
+       M_PI / 4},
+      {"Excellon tool diameter with an exponent, unused", parse_excellon,
+       "M48\nMETRIC\nT1C0.8\nT2C1e300\n%\nT1\nX0Y0\nM30\n",
+       "A number on line 4 " + kExponent + ": 'T2C1e300'. Nothing drills with tool 2, so the layer was read without "
+       "it.",
+       drill_area},
+      {"Excellon tool with an unknown parameter, unused", parse_excellon,
+       "M48\nMETRIC\nT1C0.8\nT2C0.5Q1\n%\nT1\nX0Y0\nM30\n",
+       "Couldn't parse tool definition on line 4: 'T2C0.5Q1'. Nothing drills with tool 2, so the layer was read "
+       "without it.",
+       drill_area},
+      {"Excellon tool diameter with two points", parse_excellon, "M48\nMETRIC\nT1C0.8.1\n%\nT1\nX0Y0\nM30\n",
+       "A number on line 3 " + kMisplaced + ": 'T1C0.8.1'. It was read as 0.8.", drill_area},
+      {"Excellon tool of nan given again in its header", parse_excellon,
+       "M48\nMETRIC\nT1C0.8\nT1Cnan\n%\nT1\nX0Y0\nM30\n",
+       "A number on line 4 " + kNotFinite + ": 'T1Cnan'. The first size of tool 1 is kept.", drill_area},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const ImportedLayer layer = c.read(c.text, kMillimetreFlag);
+    EXPECT_EQ(layer.error, "");
+    ASSERT_EQ(layer.warnings.size(), 1u);
+    EXPECT_EQ(layer.warnings.front(), c.warning);
+    EXPECT_NEAR(geode::circle_arc_area(layer.arcs), c.area, 1e-6 * c.area);
+  }
+  // Without the faulty definition the layer is the same.
+  const ImportedLayer without = parse_gerber("%FSLAX24Y24*%%MOMM*%%ADD10C,1*%" + track, kMillimetreFlag);
+  EXPECT_EQ(geode::circle_arc_area(parse_gerber(unused, kMillimetreFlag).arcs), geode::circle_arc_area(without.arcs));
 }
 
 TEST(NumberRefusalTest, ARefusedEagleSizeLeavesItsShapeOutInsteadOfCoveringTheWorld) {
