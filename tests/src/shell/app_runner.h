@@ -436,11 +436,17 @@ class JourneyAppTest : public MachineAppTest {
                             "call confirmDialog accept\n"
                             "wait jobStatusDialog visible true\n" + shot(10);
   }
+  // Whether the journey's run has the 3D view. Only one that pictures it
+  // does: drawn in software, it takes the cores of a small machine from the
+  // streaming.
+  bool withView = false;
+
   // Runs the script with the program on the command line; the simulator's
   // record stays for the checks.
   AppRun runJourney(const QByteArray& script, QStringList* received,
                     const std::function<void(RecordingSimulator&)>& during = [](RecordingSimulator&) {},
                     QStringList* receivedSinceRestart = nullptr) {
+    storeDisableViz(home.path(), !withView);
     SimulatorRun how;
     how.receivedSinceRestart = receivedSinceRestart;
     how.options = timedScene();

@@ -1242,6 +1242,8 @@ TEST_F(JourneyAppTest, WholeJobFromTheCommandLineToTheCleanUpPrompt) {
                             "wait summaryCard_0 visible true\n" + shot(14) +
                             "quit\n";
   QStringList received;
+  // The top view shows the program over the stock.
+  withView = true;
   const AppRun result = runJourney(script, &received);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
