@@ -187,7 +187,7 @@ class PlanJourneyTest : public JourneyAppTest, public ::testing::WithParamInterf
 
   // From the summary page to the clean-up prompt: MILL (ALL or SINGLE
   // FILE), the plan's tools installed as the job asks, the job's dialog
-  // pictured once the job's clock has run (see paceTheJob), the tool change
+  // pictured once the job's clock has run (see runPacedJob), the tool change
   // where the program has one.
   QByteArray millToTheCleanUpPrompt(const QString& summaryPicture, const QString& jobPicture,
                                     const QString& cleanUpPicture) const {
@@ -228,17 +228,27 @@ class PlanJourneyTest : public JourneyAppTest, public ::testing::WithParamInterf
     return how;
   }
 
-  // From the summary's picture, taken right before MILL, the controller
-  // moves at a pace no job of the journeys outlasts its clock's first
-  // second at, however fast the machine: the job's clock has run before its
-  // end, as the clean-up prompt needs. Once the job is pictured, it goes
-  // fast again. `slowed` and `hastened` tell whether both happened.
-  static std::function<void(RecordingSimulator&)> paceTheJob(const QString& summaryPicture, const QString& jobPicture,
-                                                             bool& slowed, bool& hastened) {
-    return [&slowed, &hastened, summaryPicture, jobPicture](RecordingSimulator& sim) {
+  // Runs the script on the journey's scene; what the controller received
+  // comes back. From the summary's picture, taken right before MILL, the
+  // controller moves at a pace no job of the journeys outlasts its clock's
+  // first second at, however fast the machine: the job's clock has run
+  // before its end, as the clean-up prompt needs. Once the job is pictured,
+  // it goes fast again.
+  QStringList runPacedJob(const QByteArray& script, const QStringList& files, const QString& summaryPicture,
+                          const QString& jobPicture) {
+    SimulatorRun how = journeyRun(files);
+    bool slowed = false, hastened = false;
+    how.during = [&](RecordingSimulator& sim) {
       if (!slowed && QFile::exists(summaryPicture)) slowed = sim.command("speed " + QString::number(kSlow));
       if (slowed && !hastened && QFile::exists(jobPicture)) hastened = sim.command("speed " + QString::number(kFast));
     };
+    QStringList received;
+    how.received = &received;
+    const AppRun result = runOnSimulator(script, how);
+    EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+    EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+    EXPECT_TRUE(slowed && hastened);
+    return received;
   }
   static constexpr double kFast = 1000;
   static constexpr double kSlow = 2;
@@ -281,15 +291,7 @@ TEST_P(PlanJourneyTest, CutsThePlansWholeProgramToTheCleanUpPrompt) {
                             "wait millingJobSetupPanel visible true\n" + c.place +
                             "click planSetupNext\n" + millToTheCleanUpPrompt(shots[1], shots[2], shots[3]);
 
-  SimulatorRun how = journeyRun(c.writeDesign(QDir(home.path())));
-  bool slowed = false, hastened = false;
-  how.during = paceTheJob(shots[1], shots[2], slowed, hastened);
-  QStringList received;
-  how.received = &received;
-  const AppRun result = runOnSimulator(script, how);
-  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
-  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
-  EXPECT_TRUE(slowed && hastened);
+  const QStringList received = runPacedJob(script, c.writeDesign(QDir(home.path())), shots[1], shots[2]);
 
   const QStringList program = savedProgram(bundle());
   ASSERT_FALSE(program.isEmpty()) << "no program in " << bundle().toStdString();
@@ -324,41 +326,30 @@ TEST_P(PlanJourneyTest, AReopenedWorkspaceIsMilledWithoutGeneratingAgain) {
   // The card shows the plan generated and the estimate over the view its
   // time: a run with the view, and no more, as the software renderer would
   // draw it on the cores that stream the job.
-  storeDisableViz(home.path(), false);
-  writeText(home.path() + "/script.txt", "wait bundleProgressDialog visible false\n"
-                                         "click estimate\n"
-                                         "wait estimatePanel visible true\n"
-                                         "wait planCard_0\n"
-                                         "wait generationProgress visible true\n"
-                                         "wait generationProgress text GCode Generating progress: 100%\n"
-                                         "wait planCard_0 planGenIsDone true\n"
-                                         "watch millingTime millTime\n"
-                                         "screenshot " + shots[1].toUtf8() + "\n"
-                                         "quit\n");
-  const AppRun shown = run({bundle()}, drivenEnvironment(), true, "1920x1080x24");
-  EXPECT_EQ(shown.exitCode, 0) << shown.log.toStdString();
-  EXPECT_GT(firstWatched(shown.log, "millingTime", "millTime").toDouble(), 0) << shown.log.toStdString();
-
-  // Opened again and milled as it stands.
-  const QByteArray reopen = "wait homeMachine visible true\n"
+  const QByteArray listed = "wait homeMachine visible true\n"
                             "wait bundleProgressDialog visible false\n" + kHome +
                             "click estimate\n"
                             "wait estimatePanel visible true\n"
                             "wait planCard_0\n"
+                            "wait generationProgress visible true\n"
                             "wait generationProgress text GCode Generating progress: 100%\n"
-                            "wait planCard_0 planGenIsDone true\n"
+                            "wait planCard_0 planGenIsDone true\n";
+  SimulatorRun withView = journeyRun({bundle()});
+  storeDisableViz(home.path(), false);
+  const AppRun shown = runOnSimulator(listed + "watch millingTime millTime\n"
+                                               "screenshot " + shots[1].toUtf8() + "\n"
+                                               "quit\n",
+                                      withView);
+  EXPECT_EQ(shown.exitCode, 0) << shown.log.toStdString();
+  EXPECT_EQ(qmlProblems(shown.log), QStringList()) << shown.log.toStdString();
+  EXPECT_GT(firstWatched(shown.log, "millingTime", "millTime").toDouble(), 0) << shown.log.toStdString();
+
+  // Opened again and milled as it stands.
+  const QByteArray reopen = listed +
                             "click estimateNext\n"
                             "wait millingJobSetupPanel visible true\n"
                             "click planSetupNext\n" + millToTheCleanUpPrompt(shots[2], shots[3], shots[4]);
-  SimulatorRun how = journeyRun({bundle()});
-  bool slowed = false, hastened = false;
-  how.during = paceTheJob(shots[2], shots[3], slowed, hastened);
-  QStringList received;
-  how.received = &received;
-  const AppRun result = runOnSimulator(reopen, how);
-  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
-  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
-  EXPECT_TRUE(slowed && hastened);
+  const QStringList received = runPacedJob(reopen, {bundle()}, shots[2], shots[3]);
 
   expectWholeProgram(received, program, c.toolChange);
   for (const QString& path : shots) expectPicture(path.toUtf8());
