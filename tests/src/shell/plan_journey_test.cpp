@@ -92,17 +92,24 @@ QStringList writeDrawing(const QDir& dir) {
   return {dir.filePath("badge.svg")};
 }
 
-// A low square pyramid on an 8 mm base, 1 mm high.
-QStringList writeRelief(const QDir& dir) {
-  const QString path = dir.filePath("pyramid.stl");
+// A pyramid on a width x depth base at the origin, its apex above the
+// base's centre.
+void writePyramid(const QString& path, float width, float depth, float height) {
   test_support::BinaryStlWriter stl(path.toStdString());
-  const float a[3] = {0, 0, 0}, b[3] = {8, 0, 0}, c[3] = {8, 8, 0}, d[3] = {0, 8, 0}, top[3] = {4, 4, 1};
+  const float a[3] = {0, 0, 0}, b[3] = {width, 0, 0}, c[3] = {width, depth, 0}, d[3] = {0, depth, 0},
+              top[3] = {width / 2, depth / 2, height};
   stl.facet(a, c, b);
   stl.facet(a, d, c);
   stl.facet(a, b, top);
   stl.facet(b, c, top);
   stl.facet(c, d, top);
   stl.facet(d, a, top);
+}
+
+// A low square pyramid on an 8 mm base, 1 mm high.
+QStringList writeRelief(const QDir& dir) {
+  const QString path = dir.filePath("pyramid.stl");
+  writePyramid(path, 8, 8, 1);
   return {path};
 }
 
@@ -381,16 +388,7 @@ TEST_F(ViewSwitchReliefTest, TheSameModelIsFittedAndPlannedAlikeWithAndWithoutTh
   // A low pyramid on a 120 x 30 base, 2 mm high: the stock's 75 mm length
   // fits 62.5 % of it, a short relief.
   const QString model = home.path() + "/ridge.stl";
-  {
-    test_support::BinaryStlWriter stl(model.toStdString());
-    const float a[3] = {0, 0, 0}, b[3] = {120, 0, 0}, c[3] = {120, 30, 0}, d[3] = {0, 30, 0}, top[3] = {60, 15, 2};
-    stl.facet(a, c, b);
-    stl.facet(a, d, c);
-    stl.facet(a, b, top);
-    stl.facet(b, c, top);
-    stl.facet(c, d, top);
-    stl.facet(d, a, top);
-  }
+  writePyramid(model, 120, 30, 2);
   struct Saved {
     double scale;
     QStringList program;
