@@ -11,11 +11,6 @@
 
 namespace {
 
-bool isStlFile(const QUrl& url) {
-  const QString text = url.toString();
-  return text.endsWith(QLatin1String("stl")) || text.endsWith(QLatin1String("STL"));
-}
-
 void scaleAll(std::vector<geode::Vec3>& vertices, double ratio) {
   for (geode::Vec3& v : vertices)
     v *= ratio;

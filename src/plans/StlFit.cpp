@@ -8,7 +8,13 @@
 
 #include "machine/OMillStock.h"
 #include "plans/OPlan.h"
+#include "geode/shapes/box.h"
 #include "relief/stl_reader.h"
+
+bool isStlFile(const QUrl& url) {
+  const QString text = url.toString();
+  return text.endsWith(QLatin1String("stl")) || text.endsWith(QLatin1String("STL"));
+}
 
 geode::Vec3 stlStockRoom(const OPlan& plan) {
   const OMillStock* stock = plan.parentStock();
@@ -24,13 +30,10 @@ double stlFitFactor(const geode::Vec3& room, const geode::Vec3& modelSize) {
 geode::Vec3 stlModelSize(const std::vector<geode::Vec3>& points) {
   if (points.empty())
     return {};
-  geode::Vec3 low = points.front(), high = points.front();
+  geode::Box3 box;
   for (const geode::Vec3& p : points)
-    for (int axis = 0; axis < 3; axis++) {
-      low[axis] = std::min(low[axis], p[axis]);
-      high[axis] = std::max(high[axis], p[axis]);
-    }
-  return high - low;
+    box.enlarge(p);
+  return box.max - box.min;
 }
 
 std::optional<std::vector<geode::Vec3>> readStlVertices(const QString& path) {

@@ -4,12 +4,16 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <optional>
 #include <vector>
 
 #include "geode/math/vector.h"
 
 class OPlan;
+
+// Whether the plan's file is an STL model (its name ends in "stl" or "STL").
+bool isStlFile(const QUrl& url);
 
 // The room left for the plan's model: the parent stock's size less the
 // model offset along X and Y, and the whole stock thickness. Zero without a

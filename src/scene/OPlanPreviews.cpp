@@ -361,8 +361,7 @@ void OPlanPreviews::setStockTranslucent(bool translucent) {
 
 bool OPlanPreviews::loadStlPreview(OPlan* plan) {
   const QUrl url = plan->fileUrl();
-  const QString text = url.toString();
-  if (text.isEmpty() || !(text.endsWith(QLatin1String("stl")) || text.endsWith(QLatin1String("STL")))) return false;
+  if (!isStlFile(url)) return false;
   const quint64 read = ++m_modelReads;
   const geode::Vec3 room = stlStockRoom(*plan);
   m_modelLoads.insert(plan, ModelLoad{read, plan, room, {}});
