@@ -1,6 +1,10 @@
 #include "import/gerber_apertures.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "geode/core/constants.h"
 #include "geode/core/format.h"
@@ -98,36 +102,36 @@ void GerberState::define_aperture(const std::string& command) {
     defer(fault == NumberFault::out_of_range ? geode::format("Aperture size out of range in '%s'.", command)
                                              : number_refusal("aperture definition", command, fault));
   };
-  // A number followed by more of a number ("0.03260.326", from a writer that
-  // dropped the 'X' between two sizes) or by other text ("1.5mm") is read as
-  // its leading number, as Gerber viewers read it, with a warning. Only the
-  // first such number is named.
-  bool leading_noted = false;
-  const auto note_leading = [&](float value, const char* what) {
-    if (leading_noted) return;
-    leading_noted = true;
-    warnings.push_back(
-        geode::format("A number in aperture definition '%s' %s: it was read as %g.", command, what, value));
+  // Parameters are 'X'-separated fields after the comma. Each is read by its
+  // leading number, as Gerber viewers read it: text after it ("0.7mm", or
+  // "0.03260.326" from a writer that dropped the 'X' between two sizes) is
+  // left out and noted in `leading`; text without a number is no number
+  // ("C,wide" would otherwise be the smallest circle). Empty fields are 0.
+  NumberFault leading = NumberFault::none;
+  std::vector<float> values;
+  const auto read_fields = [&](size_t pos, size_t most) {
+    while (values.size() < most && pos < command.size() && (command[pos] == ',' || command[pos] == 'X')) {
+      const size_t start = pos + 1, end = std::min(command.find_first_of("X*", start), command.size());
+      float value = 0;
+      NumberFault found = NumberFault::none;
+      pos = read_gerber_float(command, start, value, found);
+      if (found == NumberFault::misplaced_sign_or_point) note_fault(leading, found);
+      else note_fault(fault, found);
+      const bool has_digits = std::any_of(command.begin() + start, command.begin() + pos, is_digit);
+      if (pos < end) note_fault(has_digits ? leading : fault, NumberFault::not_a_number);
+      values.push_back(value);
+      pos = end;
+    }
   };
-  const auto read_parameter = [&](size_t pos, float& out) {
-    NumberFault found = NumberFault::none;
-    pos = read_gerber_float(command, pos, out, found);
-    if (found == NumberFault::misplaced_sign_or_point) note_leading(out, number_fault_text(found));
-    else note_fault(fault, found);
-    return pos;
-  };
-  // Text after the parameters other than the closing '*': after a number it
-  // is ignored, as above; where a number belongs it is none ("C,1e300" or
-  // "C,wide" would otherwise be a circle of 1 or of the smallest size).
-  const auto check_end = [&](size_t pos, bool after_number, float number) {
-    if (pos >= command.size() || command[pos] == '*') return;
-    if (after_number) note_leading(number, "is followed by text");
-    else note_fault(fault, NumberFault::not_a_number);
-  };
-  // Whether the text before pos ends in a digit or point (spaces skipped).
-  const auto after_number = [&](size_t pos) {
-    while (pos > 0 && command[pos - 1] == ' ') pos--;
-    return pos > 0 && (is_digit(command[pos - 1]) || command[pos - 1] == '.');
+  // The warning for a definition read by leading numbers names every value
+  // read, in the file's notation ("R,0.7X0.3").
+  const auto note_leading = [&](const std::string& name) {
+    std::string read_as = name + ",";
+    for (size_t k = 0; k < values.size(); k++) read_as += geode::format("%s%g", k == 0 ? "" : "X", values[k]);
+    warnings.push_back(geode::format(
+        "A number in aperture definition '%s' %s: the aperture was read as %s.", command,
+        leading == NumberFault::misplaced_sign_or_point ? number_fault_text(leading) : "is followed by text",
+        read_as));
   };
 
   const char kind = type < command.size() ? command[type] : '\0';
@@ -135,20 +139,28 @@ void GerberState::define_aperture(const std::string& command) {
                         command[type + 1] == ',';
   if (standard) {
     const int wanted = kind == 'C' ? 3 : kind == 'P' ? 5 : 4;
-    float p[5] = {0, 0, 0, 0, 0};
-    size_t pos = type + 1;
-    int count = 0;
-    for (; count < wanted && pos < command.size() && (command[pos] == ',' || command[pos] == 'X'); count++)
-      pos = read_parameter(pos + 1, p[count]);
-    if (pos < command.size() && command[pos] != 'X') check_end(pos, count > 0 && after_number(pos), count > 0 ? p[count - 1] : 0);
-    for (float v : p)
+    read_fields(type + 1, wanted);
+    for (float v : values)
       if (!(std::abs(v) <= kMaxGerberMagnitude)) note_fault(fault, NumberFault::out_of_range);
     if (fault != NumberFault::none) return defer_fault();
+    float p[5] = {0, 0, 0, 0, 0};
+    std::copy(values.begin(), values.end(), p);
     // A negative size would draw a mirrored outline or cut a hole where
     // material is meant; the polygon's third parameter is its turn.
     for (int k = 0; k < wanted; k++)
       if (p[k] < 0 && !(kind == 'P' && (k == 1 || k == 2)))
         return defer(geode::format("Negative aperture size in '%s'.", command));
+
+    if (leading != NumberFault::none) {
+      // A size left at 0 by text where its number belongs would draw a
+      // sliver or nothing: the polygon needs its diameter and vertex count,
+      // the others every size but the hole.
+      const int needed = kind == 'C' ? 1 : 2;
+      for (int k = 0; k < needed; k++)
+        if ((kind == 'P' && k == 1 ? std::trunc(p[k]) : p[k]) == 0)
+          return defer(number_refusal("aperture definition", command, leading));
+      note_leading(std::string(1, kind));
+    }
 
     Nested<CircleArc> outline;
     switch (kind) {
@@ -198,20 +210,11 @@ void GerberState::define_aperture(const std::string& command) {
   const auto macro = macros.find(name);
   if (macro == macros.end())
     return halt(geode::format("Aperture %d uses the undefined macro '%s'.", code, name));
+  read_fields(separator, std::numeric_limits<size_t>::max());
   MacroVariables variables;
-  if (command[separator] == ',') {
-    size_t pos = separator + 1;
-    float value = 0;
-    for (int k = 1;; k++) {
-      pos = read_parameter(pos, value);
-      variables[geode::format("$%d", k)] = value;
-      while (pos < command.size() && command[pos] == ' ') pos++;
-      if (pos + 1 >= command.size() || command[pos] != 'X') break;
-      pos++;
-    }
-    check_end(pos, after_number(pos), value);
-  }
+  for (size_t k = 0; k < values.size(); k++) variables[geode::format("$%d", int(k + 1))] = values[k];
   if (fault != NumberFault::none) return defer_fault();
+  if (leading != NumberFault::none) note_leading(name);
   MacroExpansion expansion = expand_macro(macro->second, variables);
   if (!expansion.error.empty()) return defer(geode::format("%s Aperture: '%s'.", expansion.error, command));
   aperture_shapes[code] = std::move(expansion.outline);

@@ -23,9 +23,12 @@ ImportedLayer read_gerber_file(const std::string& path, int flags);
 // or point out of place, text), with a sentence that quotes its block. An
 // aperture definition with such a number, a size beyond 1e5, a negative size
 // or a polygon of more than 1000 vertices ends the read only where the
-// aperture is drawn with; unused, it is a warning that quotes it. A size
-// followed by more of a number or by text ("0.03260.326", "2mm") is read as
-// its leading number, with a warning.
+// aperture is drawn with; unused, it is a warning that quotes it. Each
+// 'X'-separated parameter followed by more of a number or by text
+// ("0.03260.326", "0.7mm") is read as its leading number, with a warning
+// that names every parameter read; so read, a size left at 0 that the shape
+// needs (a circle's diameter, a rectangle's or obround's width or height, a
+// polygon's diameter or vertex count) is refused as text is.
 ImportedLayer parse_gerber(const std::string& text, int flags);
 
 }  // namespace qvd

@@ -61,6 +61,16 @@ TEST(NumberRefusalTest, EveryReaderRefusesNumbersItsFormatDoesNotAllowAndSaysWhe
        "A number in aperture definition 'ADD10C,wide*' " + kNotANumber + "."},
       {"Gerber aperture number with an exponent", gerber, flash("%ADD1e1C,1*%"),
        "A number in aperture definition 'ADD1e1C,1*' " + kExponent + "."},
+      {"Gerber circle of a hexadecimal zero", gerber, flash("%ADD10C,0x1p3*%"),
+       "A number in aperture definition 'ADD10C,0x1p3*' " + kNotANumber + "."},
+      {"Gerber rectangle with a unit and no height", gerber, flash("%ADD10R,0.7mm*%"),
+       "A number in aperture definition 'ADD10R,0.7mm*' " + kNotANumber + "."},
+      {"Gerber rectangle whose height is a unit", gerber, flash("%ADD10R,0.7mmXmm*%"),
+       "A number in aperture definition 'ADD10R,0.7mmXmm*' " + kNotANumber + "."},
+      {"Gerber rectangle with two points and no height, flashed", gerber, flash("%ADD10R,0.03260.326*%"),
+       "A number in aperture definition 'ADD10R,0.03260.326*' " + kMisplaced + "."},
+      {"Gerber polygon with a unit and no vertex count", gerber, flash("%ADD10P,1mm*%"),
+       "A number in aperture definition 'ADD10P,1mm*' " + kNotANumber + "."},
       {"Gerber macro parameter with an exponent", gerber, flash("%AMDOT*1,1,$1,0,0*%%ADD10DOT,5E-1*%"),
        "A number in aperture definition 'ADD10DOT,5E-1*' " + kExponent + "."},
       {"Gerber macro primitive with an exponent", gerber, flash("%AMBOX*21,1,1e2,1,0,0,0*%%ADD10BOX*%"),
@@ -115,7 +125,8 @@ TEST(NumberRefusalTest, EveryReaderRefusesNumbersItsFormatDoesNotAllowAndSaysWhe
 }
 
 // A definition refuses the layer only where its aperture or tool is drawn
-// with; a number followed by more of a number is read as its leading number.
+// with; each parameter followed by more of a number or by text is read as its
+// leading number.
 TEST(NumberRefusalTest, DefinitionsThatNothingUsesOrThatStartWithANumberOpenWithAWarning) {
   // A copper layer whose writer dropped the 'X' between two sizes of an
   // aperture that nothing draws with: a 10 mm track of a 1 mm circle.
@@ -130,15 +141,36 @@ TEST(NumberRefusalTest, DefinitionsThatNothingUsesOrThatStartWithANumberOpenWith
     double area;
   };
   const Case kCases[] = {
-      {"Gerber aperture with two points, unused", parse_gerber, unused,
-       "A number in aperture definition 'ADD125R,0.03260.326*' " + kMisplaced + ": it was read as 0.0326.",
+      {"Gerber rectangle with two points and no height, unused", parse_gerber, unused,
+       "A number in aperture definition 'ADD125R,0.03260.326*' " + kMisplaced +
+           ". Nothing draws with aperture 125, so the layer was read without it.",
        track_area},
       {"Gerber aperture with two points, flashed", parse_gerber, flash("%ADD10C,1.5.2*%"),
-       "A number in aperture definition 'ADD10C,1.5.2*' " + kMisplaced + ": it was read as 1.5.", M_PI * 0.5625},
+       "A number in aperture definition 'ADD10C,1.5.2*' " + kMisplaced + ": the aperture was read as C,1.5.",
+       M_PI * 0.5625},
       {"Gerber rectangle with two points, then its height", parse_gerber, flash("%ADD10R,0.5.2X1*%"),
-       "A number in aperture definition 'ADD10R,0.5.2X1*' " + kMisplaced + ": it was read as 0.5.", 0.5},
+       "A number in aperture definition 'ADD10R,0.5.2X1*' " + kMisplaced + ": the aperture was read as R,0.5X1.",
+       0.5},
       {"Gerber aperture with a unit", parse_gerber, flash("%ADD10C,2mm*%"),
-       "A number in aperture definition 'ADD10C,2mm*' is followed by text: it was read as 2.", M_PI},
+       "A number in aperture definition 'ADD10C,2mm*' is followed by text: the aperture was read as C,2.", M_PI},
+      {"Gerber rectangle with units", parse_gerber, flash("%ADD10R,0.7mmX0.3mm*%"),
+       "A number in aperture definition 'ADD10R,0.7mmX0.3mm*' is followed by text: the aperture was read as "
+       "R,0.7X0.3.",
+       0.21},
+      {"Gerber obround with units", parse_gerber, flash("%ADD10O,1mmX0.5mm*%"),
+       "A number in aperture definition 'ADD10O,1mmX0.5mm*' is followed by text: the aperture was read as O,1X0.5.",
+       0.25 + M_PI / 16},
+      {"Gerber hexagon with a unit", parse_gerber, flash("%ADD10P,1mmX6*%"),
+       "A number in aperture definition 'ADD10P,1mmX6*' is followed by text: the aperture was read as P,1X6.",
+       3 * std::sqrt(3.0) / 8},
+      {"Gerber circle and hole with units", parse_gerber, flash("%ADD10C,0.7mmX0.3mm*%"),
+       "A number in aperture definition 'ADD10C,0.7mmX0.3mm*' is followed by text: the aperture was read as "
+       "C,0.7X0.3.",
+       M_PI / 4 * (0.49 - 0.09)},
+      {"Gerber macro parameters with units", parse_gerber, flash("%AMBOX*21,1,$1,$2,0,0,0*%%ADD10BOX,0.7mmX0.3mm*%"),
+       "A number in aperture definition 'ADD10BOX,0.7mmX0.3mm*' is followed by text: the aperture was read as "
+       "BOX,0.7X0.3.",
+       0.21},
       {"Gerber aperture with an exponent, unused", parse_gerber, flash("%ADD10C,1*%%ADD11C,1e300*%"),
        "A number in aperture definition 'ADD11C,1e300*' " + kExponent +
            ". Nothing draws with aperture 11, so the layer was read without it.",
