@@ -25,6 +25,15 @@ constexpr QLatin1String kStlOffsets = latin1("stlOffsets");
 constexpr QLatin1String kStlRotations = latin1("stlRotations");
 // Gerber layer kind ("Top", "Bottom", "Outline", "Holes") to entry name.
 constexpr QLatin1String kLayers = latin1("layers");
+// What a cached program is: the SHA-256 of its entry and, per workplan in
+// order, its block count, order group ("side") and generated flag. Written
+// only for a program that was up to date when saved.
+constexpr QLatin1String kProgram = latin1("program");
+constexpr QLatin1String kSha256 = latin1("sha256");
+constexpr QLatin1String kWorkplans = latin1("workplans");
+constexpr QLatin1String kBlocks = latin1("blocks");
+constexpr QLatin1String kSide = latin1("side");
+constexpr QLatin1String kGenerated = latin1("generated");
 
 constexpr QLatin1String kX = latin1("x");
 constexpr QLatin1String kY = latin1("y");

@@ -1,6 +1,7 @@
 #include "documents/KorvexBundleLoader.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include "documents/BundleKeys.h"
 #include "documents/BundleLogging.h"
 #include "documents/ODocument.h"
+#include "documents/ProjectBundle.h"
 #include "frame/BackgroundWork.h"
 #include "frame/JsonProperties.h"
 #include "geode/core/interrupts.h"
@@ -28,6 +30,7 @@
 #include "plans/OGeneratedPlan.h"
 #include "plans/OGerberFileListModel.h"
 #include "plans/OGerberPlan.h"
+#include "plans/OPCBPlan.h"
 
 using namespace BundleKey;
 
@@ -249,26 +252,38 @@ QList<QUrl> KorvexBundleLoader::unpack(const QJsonArray& files, const QString& s
       continue;
     }
     const QString path = QDir(target).filePath(name);
-    if (!extractEntry(kPlanFolder + name, path))
-      return {};
-    qCDebug(lcBundle) << "Unpacking" << name << "to" << path;
+    const QString problem = extractEntry(kPlanFolder + name, path);
+    if (!problem.isEmpty()) {
+      // A plan saved planned plans again without its program.
+      const bool cachedProgram = urls.size() >= 1 && urls.size() == files.size() - 1 &&
+                                 name.endsWith(QLatin1String(".gcode"));
+      if (!cachedProgram || m_overAllowance) {
+        fail(problem);
+        return {};
+      }
+      qCWarning(lcBundle) << "The cached program" << name << "cannot be used:" << problem;
+      m_damagedPrograms.insert(path);
+    } else {
+      qCDebug(lcBundle) << "Unpacking" << name << "to" << path;
+    }
     urls << QUrl::fromLocalFile(path);
   }
   return urls;
 }
 
-bool KorvexBundleLoader::extractEntry(const QString& entryName, const QString& target) {
+QString KorvexBundleLoader::extractEntry(const QString& entryName, const QString& target) {
   if (!selectEntry(entryName)) {
     qCWarning(lcBundle) << "The bundle has no entry" << entryName;
-    return fail(QStringLiteral("the entry \u201c%1\u201d that a plan names is missing").arg(entryName));
+    return QStringLiteral("the entry \u201c%1\u201d that a plan names is missing").arg(entryName);
   }
   const QString damaged = QStringLiteral("the entry \u201c%1\u201d is cut short or damaged").arg(entryName);
   QuaZipFile entry(m_zip.get());
   QFile out(target);
   if (!entry.open(QIODevice::ReadOnly))
-    return fail(damaged);
+    return damaged;
+  const QString unwritable = QStringLiteral("\u201c%1\u201d could not be written to the cache (%2)");
   if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    return fail(QStringLiteral("\u201c%1\u201d could not be written to the cache (%2)").arg(entryName, out.errorString()));
+    return unwritable.arg(entryName, out.errorString());
   const qint64 declared = entry.usize();
   qint64 copied = 0;
   char block[kBlockBytes];
@@ -280,23 +295,23 @@ bool KorvexBundleLoader::extractEntry(const QString& entryName, const QString& t
     // than any workspace needs, stops here.
     if (declared >= 0 && copied > declared) {
       qCWarning(lcBundle) << "The entry" << entryName << "is larger than its header says";
-      return fail(QStringLiteral("the entry \u201c%1\u201d is larger than its header says (the archive is damaged)")
-                      .arg(entryName));
+      return QStringLiteral("the entry \u201c%1\u201d is larger than its header says (the archive is damaged)")
+          .arg(entryName);
     }
     if (m_unpackedBytes > m_maxUnpackedBytes) {
       qCWarning(lcBundle) << "The entry" << entryName << "is larger than allowed";
-      return fail(QStringLiteral("it unpacks to more than %1 MiB, more than any workspace needs")
-                      .arg(m_maxUnpackedBytes >> 20));
+      m_overAllowance = true;
+      return QStringLiteral("it unpacks to more than %1 MiB, more than any workspace needs").arg(m_maxUnpackedBytes >> 20);
     }
     if (out.write(block, count) != count)
-      return fail(QStringLiteral("\u201c%1\u201d could not be written to the cache (%2)").arg(entryName, out.errorString()));
+      return unwritable.arg(entryName, out.errorString());
   }
   entry.close();
   if (count != 0 || entry.getZipError() != UNZ_OK)
-    return fail(damaged);
+    return damaged;
   if (!out.flush())
-    return fail(QStringLiteral("\u201c%1\u201d could not be written to the cache (%2)").arg(entryName, out.errorString()));
-  return true;
+    return unwritable.arg(entryName, out.errorString());
+  return {};
 }
 
 void KorvexBundleLoader::applyStockAndFixtures(ODocument* document, const QJsonObject& meta) {
@@ -457,21 +472,20 @@ bool KorvexBundleLoader::loadPlans(ODocument* document, const QJsonObject& meta)
         plan->setProperty(property.data(), QVariant::fromValue(vec3(element.value(member).toObject(), "x", "y", "z")));
     }
 
-    const QString firstName = urls.first().fileName();
     auto* generated = qobject_cast<OGeneratedPlan*>(plan);
-    if (!generated)
-      continue;
-    bool restored = false;
-    if (urls.size() >= 2 && (isConversational || endsWithAny(firstName, {".stl", ".svg", ".brd"}))) {
-      qDebug() << "Found second plan file that should be cached GCode";
-      if (urls.at(1).fileName().endsWith(QLatin1String(".gcode"))) {
-        restored = generated->restoreGeneratedGcodeFromFile(urls.at(1));
-        qDebug() << (restored ? "Restore GCode reported success" : "Restore GCode reported failure");
-      }
-    }
     // Saved planned, its program is the last file.
-    if (!restored && urls.size() >= 2 && urls.last().fileName().endsWith(QLatin1String(".gcode")))
-      toPlanAgain << generated;
+    if (!generated || urls.size() < 2 || !urls.last().fileName().endsWith(QLatin1String(".gcode")))
+      continue;
+    if (isConversational || endsWithAny(urls.first().fileName(), {".stl", ".svg", ".brd"})) {
+      qDebug() << "Found second plan file that should be cached GCode";
+      const QString problem = restoreCachedProgram(document, meta, element, generated, urls.at(1));
+      qDebug() << (problem.isEmpty() ? "Restore GCode reported success" : "Restore GCode reported failure");
+      if (problem.isEmpty())
+        continue;
+      qCWarning(lcBundle) << "The cached program of plan" << i + 1 << "cannot be used:" << problem;
+      generated->setSavedProgramProblem(problem);
+    }
+    toPlanAgain << generated;
   }
   // A plan saved planned whose program is not restored (a Gerber board, or a
   // program that cannot be used) plans again by itself once every plan is in
@@ -480,4 +494,44 @@ bool KorvexBundleLoader::loadPlans(ODocument* document, const QJsonObject& meta)
     if (plan)
       plan->generateGcodeNow();
   return true;
+}
+
+QString KorvexBundleLoader::restoreCachedProgram(ODocument* document, const QJsonObject& meta,
+                                                 const QJsonObject& element, OGeneratedPlan* plan,
+                                                 const QUrl& program) {
+  if (m_damagedPrograms.contains(program.toLocalFile()))
+    return QStringLiteral("its entry in the workspace is missing or damaged");
+  // Only a program that was up to date when saved has its record.
+  const QJsonObject record = element.value(kProgram).toObject();
+  if (record.isEmpty())
+    return QStringLiteral("the workspace does not record what it was made from");
+  QFile file(program.toLocalFile());
+  if (!file.open(QIODevice::ReadOnly))
+    return QStringLiteral("it cannot be read (%1)").arg(file.errorString());
+  const QByteArray bytes = file.readAll();
+  if (QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() != record.value(kSha256).toString().toLatin1())
+    return QStringLiteral("it does not match the checksum saved with it");
+  // Opened without their stock, the plans sit on the user's: a program made
+  // for another stock or board side would cut the wrong place.
+  const QJsonObject savedStock = meta.value(kStock).toObject();
+  if (stockJson(document->stock()) != savedStock) {
+    auto* board = qobject_cast<OPCBPlan*>(plan);
+    const bool otherSide =
+        board && document->stock()->placement()->anchorRight() != savedStock.value(kAnchorRight).toBool();
+    return otherSide ? QStringLiteral("it was made for the other side of the board")
+                     : QStringLiteral("it was made for another stock");
+  }
+  const QJsonObject savedCylinder = meta.value(kCylindricalStock).toObject();
+  const geode::Vec2 cylinder = document->cylindricalStock()->size();
+  if (savedCylinder.value("xSize").toDouble() != cylinder.x || savedCylinder.value("ySize").toDouble() != cylinder.y)
+    return QStringLiteral("it was made for another stock");
+  QList<OGeneratedPlan::SavedWorkplan> layout;
+  for (const QJsonValue& value : record.value(kWorkplans).toArray()) {
+    const QJsonObject workplan = value.toObject();
+    layout << OGeneratedPlan::SavedWorkplan{workplan.value(kBlocks).toInt(), workplan.value(kSide).toInt(),
+                                            workplan.value(kGenerated).toBool()};
+  }
+  if (layout.isEmpty())
+    return QStringLiteral("the workspace does not record its workplans");
+  return plan->restoreSavedProgram(bytes, layout);
 }

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -18,6 +19,7 @@
 #include <quazip5/unzip.h>
 
 class ODocument;
+class OGeneratedPlan;
 class QIODevice;
 class QuaZip;
 
@@ -49,7 +51,9 @@ class KorvexBundleLoader : public QObject {
   // Extracts "plan-files/" + name for each name into the subfolder and gives
   // their local URLs in the same order (the subfolder itself for the empty
   // name). Empty, with failed() set, for a name that is not a bare file name
-  // or not text, a missing entry, or data beyond the limits.
+  // or not text, a missing entry, or data beyond the limits. A plan's cached
+  // program (a last ".gcode" after a design file) that is missing or damaged
+  // only keeps that program from being restored.
   QList<QUrl> unpack(const QJsonArray& files, const QString& subfolder);
   bool failed() const { return m_failed; }
   // After a failed load: a whole sentence for a bundle refused for its size
@@ -74,9 +78,15 @@ class KorvexBundleLoader : public QObject {
   bool selectEntry(const QString& name);
   bool loadPlans(ODocument* document, const QJsonObject& meta);
   void applyStockAndFixtures(ODocument* document, const QJsonObject& meta);
-  // Copies the open entry into the file; false beyond the entry's declared
-  // size or the bundle's remaining allowance.
-  bool extractEntry(const QString& entryName, const QString& target);
+  // Copies the entry into the file; why it could not, or empty. Beyond the
+  // bundle's allowance it also sets m_overAllowance.
+  QString extractEntry(const QString& entryName, const QString& target);
+  // Restores the plan's cached program when it provably is what the plan
+  // makes now: its entry intact and matching the checksum saved with it,
+  // made for the stock (and board side) the plan has now, reading as it was
+  // saved. Why it cannot be used, or empty once it is in place.
+  QString restoreCachedProgram(ODocument* document, const QJsonObject& meta, const QJsonObject& element,
+                               OGeneratedPlan* plan, const QUrl& program);
 
   QIODevice* m_device;
   std::unique_ptr<QuaZip> m_zip;
@@ -84,6 +94,9 @@ class KorvexBundleLoader : public QObject {
   qint64 m_maxMetaBytes = kMaxMetaBytes;
   qint64 m_maxUnpackedBytes = kMaxUnpackedBytes;
   qint64 m_unpackedBytes = 0;
+  bool m_overAllowance = false;
+  // Local paths of cached programs whose entries are missing or damaged.
+  QSet<QString> m_damagedPrograms;
   bool m_failed = false;
   QString m_refusal;
   QString m_error;

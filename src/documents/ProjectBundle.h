@@ -9,6 +9,7 @@
 
 class BundleEntryWriter;
 class ODocument;
+class OMillStock;
 class OPlan;
 class QIODevice;
 
@@ -18,7 +19,11 @@ class QIODevice;
 // the save.
 bool writeProjectBundle(ODocument* document, QIODevice* device);
 // Writes the entries of one plan's files (design files, then the cached
-// G-code of a generated plan) and returns their names in entry order; a plan
-// without a design file has the empty name first. For a Gerber plan, layers
-// receives each layer kind's entry name.
-QJsonArray packPlanFiles(OPlan* plan, BundleEntryWriter& entries, QJsonObject* layers = nullptr);
+// G-code of a generated plan whose program is up to date) and returns their
+// names in entry order; a plan without a design file has the empty name
+// first. For a Gerber plan, layers receives each layer kind's entry name;
+// program receives the record of the cached program, when one was written.
+QJsonArray packPlanFiles(OPlan* plan, BundleEntryWriter& entries, QJsonObject* layers = nullptr,
+                         QJsonObject* program = nullptr);
+// The "stock" member: the stock's placement, size, anchors, laminate and turn.
+QJsonObject stockJson(const OMillStock* stock);

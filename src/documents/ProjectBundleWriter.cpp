@@ -1,4 +1,6 @@
+#include <QCryptographicHash>
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QJsonDocument>
@@ -16,9 +18,11 @@
 #include "frame/JsonProperties.h"
 #include "libraries/OMillTool.h"
 #include "machine/OMillSetup.h"
+#include "plans/OGeneratedPlan.h"
 #include "plans/OGerberFileListModel.h"
 #include "plans/OGerberPlan.h"
 #include "plans/OPlan.h"
+#include "plans/OWorkplan.h"
 
 using namespace BundleKey;
 
@@ -33,6 +37,8 @@ const QSet<QString> kExcludedProperties{
 QJsonObject xyz(const geode::Vec3& v) { return {{kX, v.x}, {kY, v.y}, {kZ, v.z}}; }
 
 QString bracedUuid(const QUuid& uuid) { return uuid.toString(QUuid::WithBraces); }
+
+}  // namespace
 
 QJsonObject stockJson(const OMillStock* stock) {
   const OLocatablePlacement* placement = const_cast<OMillStock*>(stock)->placement();
@@ -50,6 +56,8 @@ QJsonObject stockJson(const OMillStock* stock) {
           {"laminate", bracedUuid(stock->laminate() ? stock->laminate()->uuid() : QUuid())},
           {"zrotation", stock->zrotation()}};
 }
+
+namespace {
 
 QJsonObject lpvJson(const OLPVGeometry& geometry) {
   return {{"attached", geometry.isSet()},
@@ -100,9 +108,22 @@ class ArchiveDevice : public QIODevice {
   QIODevice* m_target;
 };
 
+// What the loader checks a cached program against before it restores it.
+QJsonObject programRecord(const OPlan* plan, const QString& path) {
+  QFile file(path);
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+    return {};
+  QJsonArray workplans;
+  for (const OWorkplan* workplan : plan->workplans())
+    workplans.append(QJsonObject{
+        {kBlocks, workplan->blockCount()}, {kSide, workplan->side()}, {kGenerated, workplan->generated()}});
+  return {{kSha256, QString::fromLatin1(hash.result().toHex())}, {kWorkplans, workplans}};
+}
+
 }  // namespace
 
-QJsonArray packPlanFiles(OPlan* plan, BundleEntryWriter& entries, QJsonObject* layers) {
+QJsonArray packPlanFiles(OPlan* plan, BundleEntryWriter& entries, QJsonObject* layers, QJsonObject* program) {
   struct DesignFile {
     QString path;
     QString layer;  // Gerber layer kind, else empty
@@ -118,10 +139,12 @@ QJsonArray packPlanFiles(OPlan* plan, BundleEntryWriter& entries, QJsonObject* l
     files.push_back({plan->fileUrl().isLocalFile() ? plan->fileUrl().toLocalFile() : QString(), QString()});
   }
 
-  // Generated plans keep their programs, so reopening needs no replanning.
+  // Generated plans keep their programs, so reopening needs no replanning;
+  // a program out of date is left out, so the plan reopens unplanned.
   QTemporaryDir cacheFolder;
   const QJsonObject stored = propertiesToJson(plan);
-  if (stored.contains(kNeedsGCodeRegenerated)) {
+  auto* generated = qobject_cast<OGeneratedPlan*>(plan);
+  if (stored.contains(kNeedsGCodeRegenerated) && generated && !generated->needsGCodeRegenerated()) {
     QString cacheName;
     if (stored.contains(kConversationalCAMType))
       cacheName = QUuid::createUuid().toString(QUuid::WithoutBraces) + ".gcode";
@@ -130,8 +153,11 @@ QJsonArray packPlanFiles(OPlan* plan, BundleEntryWriter& entries, QJsonObject* l
     if (!cacheName.isEmpty() && cacheFolder.isValid()) {
       const QUrl cache = QUrl::fromLocalFile(cacheFolder.filePath(cacheName));
       qCDebug(lcBundle) << "packPlanFiles will attempt to write GCode to temp file " << cache;
-      if (plan->saveGcodeToFile(cache))
+      if (plan->saveGcodeToFile(cache)) {
         files.push_back({cache.toLocalFile(), QString()});
+        if (program)
+          *program = programRecord(plan, cache.toLocalFile());
+      }
     }
   }
 
@@ -185,9 +211,12 @@ bool writeProjectBundle(ODocument* document, QIODevice* device) {
     }
     element.insert(kTools, mappings);
     QJsonObject layers;
-    element.insert(kFiles, packPlanFiles(plan, entries, &layers));
+    QJsonObject program;
+    element.insert(kFiles, packPlanFiles(plan, entries, &layers, &program));
     if (qobject_cast<OGerberPlan*>(plan))
       element.insert(kLayers, layers);
+    if (!program.isEmpty())
+      element.insert(kProgram, program);
     plans.append(element);
   }
 

@@ -91,9 +91,8 @@ class OGeneratedPlan : public OPlan {
   // are not deleted (a plan may list them again); beginPlanRun deletes them.
   void sortAndSetWorkplans(QList<OWorkplan*> workplans, WorkplanTiebreaker tiebreaker);
   void sortAndSetWorkplans(QList<OWorkplan*> workplans) { sortAndSetWorkplans(workplans, WorkplanTiebreaker()); }
-  // Restores a saved program instead of planning; its tool numbers are
-  // mapped back to the tools of their keys. The plan is then done (progress
-  // 100) and up to date until an input changes.
+  // Restores a saved program instead of planning (restoreSavedProgram with
+  // no layout, without the signal).
   bool loadFromByteArray(QByteArray arg);
   void requestReplan(OMillVersion version) override;
   void setRotationDegrees(double rotationDegrees);
@@ -101,6 +100,28 @@ class OGeneratedPlan : public OPlan {
   bool generateGcodeNow() override;
   bool needsGCodeRegenerated() const { return m_needsGCodeRegenerated; }
   bool restoreGeneratedGcodeFromFile(QUrl url);
+
+ public:
+  // One workplan of a saved program as it was saved: its block count, its
+  // order group (1: after the other work, as a cut-out) and whether the
+  // system generated it.
+  struct SavedWorkplan {
+    int blocks = 0;
+    int side = 0;
+    bool generated = false;
+  };
+  // Restores a saved program instead of planning, once it reads without an
+  // error and every tool number it selects maps back to a tool of its key;
+  // with a layout, it must also hold exactly those workplans, each ending
+  // its program, which come back in their places in the job. Without one,
+  // it is split at each program end and tool change. The plan is then done
+  // (progress 100) and up to date until an input changes, and
+  // savedGCodeWasLoaded is emitted. Returns why the program cannot be used,
+  // empty when it is in place; the plan is left as it was on failure.
+  QString restoreSavedProgram(const QByteArray& bytes, const QList<SavedWorkplan>& layout);
+  // The saved program could not be used, for this reason: the plan's
+  // messages say so from now on, as it plans again.
+  void setSavedProgramProblem(const QString& reason);
 
  signals:
   void rotationDegreesChanged(double rotationDegrees);
@@ -141,6 +162,13 @@ class OGeneratedPlan : public OPlan {
   void setPlanningFailure(const QString& sentence);
   // Tool number → tool for every mapped key.
   QMap<int, OMillTool*> toolsByNumber() const;
+  // The workplans of a saved program, checked as restoreSavedProgram says;
+  // why it cannot be used, or empty.
+  QString workplansFromSavedProgram(const QByteArray& bytes, const QList<SavedWorkplan>& layout,
+                                    QList<OWorkplan*>* restored);
+  // Puts a checked saved program in place of the workplans, as done and up
+  // to date; why it cannot be used, or empty.
+  QString takeSavedProgram(const QByteArray& bytes, const QList<SavedWorkplan>& layout);
 
   OGeneratedPlanner* m_planner = nullptr;
   bool m_hasUncuttableGeometry = false;
@@ -154,5 +182,7 @@ class OGeneratedPlan : public OPlan {
   quint64 m_runsRequested = 0;
   // Why the last run failed; shown until the next run starts.
   QString m_planningFailure;
+  // Why a saved program was not restored; shown from then on.
+  QString m_savedProgramProblem;
   QList<QMetaObject::Connection> m_stockConnections;
 };

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "libraries/OMillTool.h"
 #include "libraries/OMillingParameterLibrary.h"
@@ -141,55 +142,111 @@ void OGeneratedPlan::sortAndSetWorkplans(QList<OWorkplan*> workplans, WorkplanTi
     addWorkplan(workplan);
 }
 
-bool OGeneratedPlan::loadFromByteArray(QByteArray arg) {
-  const std::vector<qvd::GCodeBlock> blocks =
-      qvd::parse_gcode(std::string_view(arg.constData(), size_t(arg.size())));
-  clearWorkplans();
-  // Each saved workplan ends its own program: split there too, the plan gets
-  // back the workplans it saved (a board's sections share one tool), each
-  // numbered and sent as it was.
-  QList<OWorkplan*> restored;
-  std::vector<qvd::GCodeBlock> program;
-  for (const qvd::GCodeBlock& block : blocks) {
-    program.push_back(block);
-    if (endsProgram(block))
-      restored << workplansFromProgram(std::exchange(program, {}));
-  }
-  if (!program.empty())
-    restored << workplansFromProgram(std::move(program));
-  for (OWorkplan* workplan : qAsConst(restored)) {
-    const int number = workplan->toolNumber();
-    if (OMillTool* tool = toolForNumber(number)) {
-      qCDebug(lcPlans) << "In restore GCode, about to set plan tool for number " << number << " to "
-                       << tool->uuid();
-      workplan->setTool(tool->uuid());
-    } else {
-      qCDebug(lcPlans) << "In restore GCode, failed to find tool for number " << number;
+QString OGeneratedPlan::workplansFromSavedProgram(const QByteArray& bytes, const QList<SavedWorkplan>& layout,
+                                                  QList<OWorkplan*>* restored) {
+  if (bytes.isEmpty())
+    return QStringLiteral("it is empty");
+  std::vector<qvd::LineReport> reports;
+  std::vector<qvd::GCodeBlock> blocks =
+      qvd::parse_gcode(std::string_view(bytes.constData(), size_t(bytes.size())), nullptr, &reports);
+  for (const qvd::LineReport& report : reports)
+    if (report.dropped() || report.unlisted_dropped > 0)
+      return QStringLiteral("its line %1 cannot be read").arg(report.line_number + 1);
+
+  // Each saved workplan is a program of its own: the plan gets back the
+  // workplans it saved (a board's sections share one tool), each numbered
+  // and sent as it was.
+  std::vector<std::pair<std::vector<qvd::GCodeBlock>, SavedWorkplan>> programs;
+  if (layout.isEmpty()) {
+    std::vector<qvd::GCodeBlock> program;
+    for (qvd::GCodeBlock& block : blocks) {
+      const bool ends = endsProgram(block);
+      program.push_back(std::move(block));
+      if (ends)
+        programs.emplace_back(std::exchange(program, {}), SavedWorkplan());
     }
-    addWorkplan(workplan);
+    if (!program.empty())
+      programs.emplace_back(std::move(program), SavedWorkplan());
+  } else {
+    size_t saved = 0;
+    for (const SavedWorkplan& workplan : layout)
+      saved += size_t(std::max(workplan.blocks, 0));
+    if (saved != blocks.size())
+      return QStringLiteral("it holds %1 lines where %2 were saved").arg(blocks.size()).arg(saved);
+    auto next = blocks.begin();
+    for (const SavedWorkplan& workplan : layout) {
+      const auto end = next + std::max(workplan.blocks, 0);
+      if (next == end || !endsProgram(*(end - 1)))
+        return QStringLiteral("a workplan of it does not end its program");
+      programs.emplace_back(std::vector<qvd::GCodeBlock>(std::make_move_iterator(next), std::make_move_iterator(end)),
+                            workplan);
+      next = end;
+    }
   }
+
+  QString problem;
+  for (auto& [program, saved] : programs) {
+    for (OWorkplan* workplan : workplansFromProgram(std::move(program))) {
+      restored->append(workplan);
+      const int number = workplan->toolNumber();
+      OMillTool* tool = toolForNumber(number);
+      if (!tool) {
+        qCDebug(lcPlans) << "In restore GCode, failed to find tool for number " << number;
+        if (problem.isEmpty())
+          problem = number < 0 ? QStringLiteral("a workplan of it selects no tool")
+                               : QStringLiteral("it selects tool %1, which the plan does not have").arg(number);
+        continue;
+      }
+      qCDebug(lcPlans) << "In restore GCode, about to set plan tool for number " << number << " to " << tool->uuid();
+      workplan->setTool(tool->uuid());
+      workplan->setSide(saved.side);
+      workplan->setGenerated(saved.generated);
+    }
+  }
+  return problem;
+}
+
+QString OGeneratedPlan::takeSavedProgram(const QByteArray& bytes, const QList<SavedWorkplan>& layout) {
+  QList<OWorkplan*> restored;
+  const QString problem = workplansFromSavedProgram(bytes, layout, &restored);
+  if (!problem.isEmpty()) {
+    qDeleteAll(restored);
+    return problem;
+  }
+  clearWorkplans();
+  for (OWorkplan* workplan : qAsConst(restored))
+    addWorkplan(workplan);
   // The saved program is the plan's finished program, as a run leaves one,
   // until an input changes.
   setPlanningFailure(QString());
   setInputsChanged(false);
   setProgress(100);
-  return true;
+  return {};
 }
 
-bool OGeneratedPlan::restoreGeneratedGcodeFromFile(QUrl url) {
-  const QByteArray bytes = readFileBytes(url);
-  if (bytes.isEmpty())
-    return false;
-  const bool loaded = loadFromByteArray(bytes);
-  if (loaded)
+QString OGeneratedPlan::restoreSavedProgram(const QByteArray& bytes, const QList<SavedWorkplan>& layout) {
+  const QString problem = takeSavedProgram(bytes, layout);
+  if (problem.isEmpty())
     emit savedGCodeWasLoaded();
-  return loaded;
+  return problem;
+}
+
+bool OGeneratedPlan::loadFromByteArray(QByteArray arg) { return takeSavedProgram(arg, {}).isEmpty(); }
+
+bool OGeneratedPlan::restoreGeneratedGcodeFromFile(QUrl url) { return restoreSavedProgram(readFileBytes(url), {}).isEmpty(); }
+
+void OGeneratedPlan::setSavedProgramProblem(const QString& reason) {
+  m_savedProgramProblem =
+      QStringLiteral("The saved program could not be used because %1, so the plan was planned again.").arg(reason);
+  recalculateWarnings();
 }
 
 QString OGeneratedPlan::nothingToMillMessage() const { return QStringLiteral("Nothing to mill - tool may be too large"); }
 
 void OGeneratedPlan::recalculateWarnings() {
   OPlan::recalculateWarnings();
+  if (!m_savedProgramProblem.isEmpty())
+    messages()->addMessage(OPlanMessage(OPlanMessage::Warning, m_savedProgramProblem, this));
   if (!m_planningFailure.isEmpty()) {
     messages()->addMessage(OPlanMessage(OPlanMessage::Failure, m_planningFailure, this));
     return;

@@ -2,6 +2,7 @@
 // and hostile bundles made by hand.
 #include <QDir>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
@@ -38,40 +39,19 @@
 #include "support/http_test_server.h"
 #include "support/stl_writer.h"
 #include "support/user_folders.h"
+#include "src/documents/zip_entries.h"
 
 namespace {
 
 const QUuid kEndMill("706639E2-1ED3-48BE-A210-64EA9B6CCC90");
 const QByteArray kProgram = "G21\nT1 M6\nG0 X1 Y1\nG1 X5 F100\n";
-// A one-tool program as plans save theirs.
-const QByteArray kRestoredProgram = "N1 M06 T1\nN2 G01 X1 F100\nN3 G01 X2\n";
+// A one-tool program as plans save theirs, ending its program.
+const QByteArray kRestoredProgram = "N1 M06 T1\nN2 G01 X1 F100\nN3 G01 X2\nN4 M30\n";
 // How long a small board may take to plan on a loaded machine.
 constexpr int kPlanningWaitMs = 60000;
 const QByteArray kDrawing =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20mm\" height=\"10mm\" viewBox=\"0 0 20 10\">"
     "<rect x=\"2\" y=\"2\" width=\"10\" height=\"5\"/></svg>";
-
-using Entries = std::vector<std::pair<QString, QByteArray>>;
-
-// Runs a Python script with the arguments; its standard output, or a failed
-// expectation.
-QByteArray python(const QString& script, const QStringList& arguments = {}) {
-  QProcess process;
-  process.start("python3", QStringList{"-c", script} + arguments);
-  EXPECT_TRUE(process.waitForFinished(30000));
-  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-  return process.readAllStandardOutput();
-}
-
-// A zip written by Python's zipfile, entries in order.
-void writeZip(const QString& path, const Entries& entries) {
-  QJsonArray list;
-  for (const auto& [name, bytes] : entries) list.append(QJsonArray{name, QString::fromLatin1(bytes.toBase64())});
-  python("import sys, json, zipfile, base64\n"
-         "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
-         "  for name, data in json.loads(sys.argv[2]): z.writestr(name, base64.b64decode(data))\n",
-         {path, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))});
-}
 
 QByteArray meta(const QJsonObject& object) { return QJsonDocument(object).toJson(); }
 
@@ -247,7 +227,7 @@ TEST_F(BundleTest, ConversationalAndTextPlansAreMadeAgainWithTheirSettings) {
 }
 
 TEST_F(BundleTest, AGeneratedPlansProgramsComeBackWithoutPlanningAlsoWithWindowsLineEnds) {
-  const QByteArray program = "G21\nT1 M6\nG0 X1 Y1\nG1 X5 F100\nT2 M6\nG1 X9 F100\n";
+  const QByteArray program = "G21\nT1 M6\nG0 X1 Y1\nG1 X5 F100\nM30\nT2 M6\nG1 X9 F100\nM30\n";
   auto* drawing = qobject_cast<OGeneratedPlan*>(document.importFile(QUrl::fromLocalFile(write("logo.svg", kDrawing))));
   ASSERT_NE(drawing, nullptr);
   ASSERT_TRUE(drawing->restoreGeneratedGcodeFromFile(QUrl::fromLocalFile(write("cached.gcode", program))));
@@ -255,13 +235,27 @@ TEST_F(BundleTest, AGeneratedPlansProgramsComeBackWithoutPlanningAlsoWithWindows
   const QString bundle = folder.filePath("planned.kxm");
   document.save(QUrl::fromLocalFile(bundle));
 
+  // The same program with Windows line ends, its checksum recorded with it.
   QByteArray windows = program;
   windows.replace("\n", "\r\n");
+  Entries entries = readZip(bundle);
+  for (auto& [name, bytes] : entries) {
+    if (name.endsWith(".gcode"))
+      bytes = windows;
+    if (name == "meta.json") {
+      QJsonObject json = QJsonDocument::fromJson(bytes).object();
+      QJsonArray plans = json["plans"].toArray();
+      QJsonObject element = plans[0].toObject();
+      QJsonObject record = element["program"].toObject();
+      record["sha256"] = QString::fromLatin1(QCryptographicHash::hash(windows, QCryptographicHash::Sha256).toHex());
+      element["program"] = record;
+      plans[0] = element;
+      json["plans"] = plans;
+      bytes = meta(json);
+    }
+  }
   const QString windowsBundle = folder.filePath("windows.kxm");
-  QJsonObject element{{"properties", QJsonObject{{"name", "logo.svg"}}}, {"files", QJsonArray{"logo.svg", "logo.gcode"}}};
-  writeZip(windowsBundle, {{"plan-files/logo.svg", kDrawing},
-                           {"plan-files/logo.gcode", windows},
-                           {"meta.json", meta({{"version", 1}, {"plans", QJsonArray{element}}})}});
+  writeZip(windowsBundle, entries);
 
   for (const QString& path : {bundle, windowsBundle}) {
     SCOPED_TRACE(path.toStdString());
@@ -306,19 +300,23 @@ TEST_F(BundleTest, ReopenedGeneratedPlansAreReadyToMillWithTheSavedProgram) {
       {"slot", [&] { return document.importConversationalCAMPlan(OConversationalCAMPlan::SLOT); }, "slotDepth", 1.5,
        2.0},
   };
-  const QString cached = write("cached.gcode", kRestoredProgram);
-  QList<QByteArray> programs;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto* plan = qobject_cast<OGeneratedPlan*>(c.make());
-    ASSERT_NE(plan, nullptr);
+    OPlan* plan = c.make();
+    ASSERT_NE(qobject_cast<OGeneratedPlan*>(plan), nullptr);
     ASSERT_TRUE(plan->setProperty(c.setting, c.saved));
     plan->placement()->setOffset(geode::Vec3(2, 3, 0));
-    ASSERT_TRUE(plan->restoreGeneratedGcodeFromFile(QUrl::fromLocalFile(cached)));
-    programs << programOf(plan, folder.filePath(QStringLiteral("%1.gcode").arg(c.name)));
+  }
+  // The programs last: a board brings its own stock, and a stock change
+  // puts every plan out of date, whose program is then not saved.
+  document.stock()->setSize(geode::Vec3(90, 60, 3));
+  const QString cached = write("cached.gcode", kRestoredProgram);
+  QList<QByteArray> programs;
+  for (OPlan* plan : document.plans()->items()) {
+    ASSERT_TRUE(qobject_cast<OGeneratedPlan*>(plan)->restoreGeneratedGcodeFromFile(QUrl::fromLocalFile(cached)));
+    programs << programOf(plan, folder.filePath(plan->name() + ".gcode"));
     ASSERT_FALSE(programs.last().isEmpty());
   }
-  document.stock()->setSize(geode::Vec3(90, 60, 3));
   const QString bundle = folder.filePath("planned.kxp");
   document.save(QUrl::fromLocalFile(bundle));
 

@@ -256,19 +256,26 @@ TEST_F(GeneratedPlanTest, RestoredProgramMapsToolNumbersAsPlanningAssignedThem) 
   ASSERT_EQ(records[1].tool_number, 3);
 
   QSignalSpy loaded(&plan, &OGeneratedPlan::savedGCodeWasLoaded);
-  TempFile saved("saved.nc", "T1 M06\nG1 X1\nT2 M06\nG1 X2\nT3 M06\nG1 X3\n");
+  TempFile saved("saved.nc", "T1 M06\nG1 X1\nT3 M06\nG1 X3\n");
   ASSERT_TRUE(plan.restoreGeneratedGcodeFromFile(saved.url));
   EXPECT_EQ(loaded.count(), 1);
-  ASSERT_EQ(toolNumbers(plan.workplans()), (std::vector<int>{1, 2, 3}));
+  ASSERT_EQ(toolNumbers(plan.workplans()), (std::vector<int>{1, 3}));
   EXPECT_EQ(plan.workplans()[0]->tool(), a->uuid());
-  EXPECT_TRUE(plan.workplans()[1]->tool().isNull());
-  EXPECT_EQ(plan.workplans()[2]->tool(), c->uuid());
+  EXPECT_EQ(plan.workplans()[1]->tool(), c->uuid());
   EXPECT_FALSE(plan.workplans()[0]->generated());
 
+  // A program that cannot be cut as saved leaves the plan as it was: one
+  // that selects a tool of no key, reads with an error, or is empty.
+  TempFile unknownTool("unknown.nc", "T1 M06\nG1 X1\nT2 M06\nG1 X2\n");
+  TempFile unreadable("unreadable.nc", "T1 M06\nG1 X#1\n");
   TempFile empty("empty.nc", "");
-  EXPECT_FALSE(plan.restoreGeneratedGcodeFromFile(empty.url));
-  EXPECT_FALSE(plan.restoreGeneratedGcodeFromFile(QUrl::fromLocalFile(empty.dir.filePath("missing.nc"))));
+  for (const QUrl& url : {unknownTool.url, unreadable.url, empty.url, QUrl::fromLocalFile(empty.dir.filePath("missing.nc"))}) {
+    SCOPED_TRACE(url.toString().toStdString());
+    EXPECT_FALSE(plan.restoreGeneratedGcodeFromFile(url));
+    EXPECT_EQ(toolNumbers(plan.workplans()), (std::vector<int>{1, 3}));
+  }
   EXPECT_EQ(loaded.count(), 1);
+  EXPECT_EQ(plan.restoreSavedProgram("T1 M06\nG1 X1\nT2 M06\nG1 X2\n", {}), "it selects tool 2, which the plan does not have");
 }
 
 // A restored program is the plan's finished program until the user changes

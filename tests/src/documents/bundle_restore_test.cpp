@@ -1,0 +1,405 @@
+// A reopened workspace mills a cached program only where it provably is the
+// program its plan makes now: saved up to date, intact, made for the stock
+// and board side the plan has now. Anything else plans again by itself.
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <utility>
+#include <vector>
+
+#include "documents/KorvexBundleLoader.h"
+#include "documents/ODocument.h"
+#include "libraries/LibraryResources.h"
+#include "libraries/OLaminateLibrary.h"
+#include "libraries/OMillToolLibrary.h"
+#include "machine/OMillSetup.h"
+#include "plans/OGeneratedPlan.h"
+#include "plans/OPCBPlan.h"
+#include "plans/OPlan.h"
+#include "plans/OPlanMessage.h"
+#include "plans/OWorkplan.h"
+#include "plans/WorkplanGraph.h"
+#include "src/documents/zip_entries.h"
+#include "support/event_loop_wait.h"
+#include "support/stl_writer.h"
+#include "support/user_folders.h"
+
+namespace {
+
+// How long a small design may take to plan on a loaded machine.
+constexpr int kPlanningWaitMs = 120000;
+// A frame and a dot: the dot is too small for the tools, the frame is cut out.
+const QByteArray kDrawing =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30mm\" height=\"20mm\" viewBox=\"0 0 30 20\">"
+    "<rect x=\"2\" y=\"2\" width=\"26\" height=\"16\" fill=\"none\" stroke=\"black\" stroke-width=\"1\"/>"
+    "<rect x=\"10\" y=\"8\" width=\"8\" height=\"4\"/></svg>";
+
+QString sha256(const QByteArray& bytes) {
+  return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+QString sentenceFor(const QString& reason) {
+  return QStringLiteral("The saved program could not be used because %1, so the plan was planned again.").arg(reason);
+}
+
+// The plan's program as it saves it; empty when it has none.
+QByteArray programOf(OPlan* plan, const QString& path) {
+  if (!plan->saveGcodeToFile(QUrl::fromLocalFile(path))) return {};
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool isReady(OGeneratedPlan* plan) {
+  return plan->progress() == 100 && !plan->needsGCodeRegenerated() && plan->workplanCount() > 0;
+}
+
+// The bundle's entries with the cached program and the first plan's element
+// changed; the element's record is kept unless the change drops it.
+using Damage = std::function<void(QByteArray& program, QJsonObject& element)>;
+
+Entries damaged(Entries entries, const Damage& damage) {
+  QByteArray* program = nullptr;
+  QByteArray* metaText = nullptr;
+  for (auto& [name, bytes] : entries) {
+    if (name.endsWith(".gcode")) program = &bytes;
+    if (name == "meta.json") metaText = &bytes;
+  }
+  EXPECT_TRUE(program && metaText);
+  if (!program || !metaText) return entries;
+  QJsonObject meta = QJsonDocument::fromJson(*metaText).object();
+  QJsonArray plans = meta["plans"].toArray();
+  QJsonObject element = plans[0].toObject();
+  damage(*program, element);
+  plans[0] = element;
+  meta["plans"] = plans;
+  *metaText = QJsonDocument(meta).toJson();
+  return entries;
+}
+
+// The change, with the record's checksum made to match: only the program's
+// own checks can find it.
+Damage withChecksum(const std::function<void(QByteArray&)>& change) {
+  return [change](QByteArray& program, QJsonObject& element) {
+    change(program);
+    QJsonObject record = element["program"].toObject();
+    record["sha256"] = sha256(program);
+    element["program"] = record;
+  };
+}
+
+class BundleRestoreTest : public ::testing::Test {
+ protected:
+  BundleRestoreTest() {
+    initLibraryResources();
+    OMillToolLibrary::instance()->loadTools(QStringLiteral(":/settings/default-tools.json"), false);
+    OLaminateLibrary::instance()->loadFromFile(QStringLiteral(":/settings/default-laminates.json"));
+    onTheFlatBed(document);
+  }
+
+  // The bed without a rotary axis, as the document's controller sets each
+  // plan that arrives on it.
+  void onTheFlatBed(ODocument& into) {
+    into.setup = &setup;
+    QObject::connect(&into, &ODocument::planAdded, [](OPlan* plan) { plan->setIsUsingCylindricalStock(false); });
+  }
+
+  QString write(const QString& name, const QByteArray& content) {
+    QFile file(folder.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    return file.fileName();
+  }
+
+  OGeneratedPlan* open(ODocument& into, const QString& path) {
+    return qobject_cast<OGeneratedPlan*>(into.importFile(QUrl::fromLocalFile(path)));
+  }
+
+  // Generates the plan and waits until it is ready with its program.
+  static bool generate(OGeneratedPlan* plan) {
+    plan->generateGcodeNow();
+    return pumpUntil([plan] { return isReady(plan); }, kPlanningWaitMs);
+  }
+
+  // Opens the bundle in the document, with the bundle's stock or on the
+  // document's own.
+  void reopen(ODocument& fresh, const QString& path, bool withItsStock) {
+    onTheFlatBed(fresh);
+    fresh.setUseProjectStock(withItsStock);
+    QSignalSpy errors(&fresh, &ODocument::planFatalLoadError);
+    fresh.importFile(QUrl::fromLocalFile(path));
+    EXPECT_EQ(errors.count(), 0);
+  }
+
+  UserFolders userFolders;
+  QTemporaryDir folder;
+  OMillSetup setup;
+  ODocument document;
+};
+
+// Changed after generating and then saved, a plan's program is left out of
+// the bundle: reopened, the plan waits for Generate as an unplanned plan does.
+TEST_F(BundleRestoreTest, AProgramSavedOutOfDateIsNotKeptAndThePlanReopensUnplanned) {
+  OGeneratedPlan* drawing = open(document, write("logo.svg", kDrawing));
+  ASSERT_NE(drawing, nullptr);
+  ASSERT_TRUE(generate(drawing));
+  ASSERT_TRUE(drawing->setProperty("engravingDepth", 0.5));
+  ASSERT_TRUE(drawing->needsGCodeRegenerated());
+  const QString bundle = folder.filePath("stale.kxp");
+  document.save(QUrl::fromLocalFile(bundle));
+
+  for (const auto& [name, bytes] : readZip(bundle)) {
+    EXPECT_FALSE(name.endsWith(".gcode")) << name.toStdString();
+    if (name == "meta.json") {
+      EXPECT_FALSE(QJsonDocument::fromJson(bytes)["plans"][0].toObject().contains("program"));
+    }
+  }
+  ODocument fresh;
+  reopen(fresh, bundle, true);
+  ASSERT_EQ(fresh.plans()->count(), 1);
+  auto* reopened = qobject_cast<OGeneratedPlan*>(fresh.plans()->items().at(0));
+  ASSERT_NE(reopened, nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(reopened->property("engravingDepth").toDouble(), 0.5);
+  EXPECT_TRUE(reopened->needsGCodeRegenerated());
+  EXPECT_EQ(reopened->workplanCount(), 0);
+  EXPECT_FALSE(reopened->readyToCut());
+}
+
+// A cached program that is damaged, or that nothing proves current, is
+// never restored: the plan says why and plans again, to the program it
+// makes now. An intact one is restored as it was saved.
+TEST_F(BundleRestoreTest, ADamagedOrUnprovenProgramIsPlannedAgainAndSaysWhy) {
+  OGeneratedPlan* drawing = open(document, write("logo.svg", kDrawing));
+  ASSERT_NE(drawing, nullptr);
+  ASSERT_TRUE(drawing->setProperty("cutCutout", true));
+  ASSERT_TRUE(generate(drawing));
+  const QByteArray program = programOf(drawing, folder.filePath("generated.gcode"));
+  ASSERT_FALSE(program.isEmpty());
+  const QString bundle = folder.filePath("planned.kxp");
+  document.save(QUrl::fromLocalFile(bundle));
+  const Entries saved = readZip(bundle);
+  const int lines = program.count('\n');
+
+  struct Case {
+    const char* name;
+    Damage damage;
+    QString reason;  // empty: restored
+  };
+  const auto replaceMiddle = [](QByteArray& p, const QByteArray& with) { p.replace(p.size() / 2, with.size(), with); };
+  const Case cases[] = {
+      {"intact", [](QByteArray&, QJsonObject&) {}, {}},
+      {"cut to its first half", [](QByteArray& p, QJsonObject&) { p.truncate(p.size() / 2); },
+       "it does not match the checksum saved with it"},
+      {"40 bytes in the middle replaced",
+       [&](QByteArray& p, QJsonObject&) { replaceMiddle(p, QByteArray(40, '0')); },
+       "it does not match the checksum saved with it"},
+      {"random bytes", [](QByteArray& p, QJsonObject&) { p = QByteArray::fromHex("8f3a00c1d2e4ff7b").repeated(300); },
+       "it does not match the checksum saved with it"},
+      {"saved without its record", [](QByteArray&, QJsonObject& e) { e.remove("program"); },
+       "the workspace does not record what it was made from"},
+      {"a line that cannot be read", withChecksum([&](QByteArray& p) { replaceMiddle(p, "\nG01 X#1 Y%%\n"); }),
+       "its line"},
+      {"cut to its first half lines", withChecksum([&](QByteArray& p) {
+         p.truncate(p.indexOf('\n', p.size() / 2) + 1);
+       }),
+       QStringLiteral("it holds %1 lines where %2 were saved").arg(program.left(program.indexOf('\n', program.size() / 2) + 1).count('\n')).arg(lines)},
+      {"a tool the plan does not have", withChecksum([](QByteArray& p) {
+         p = QString::fromLatin1(p).replace(QRegularExpression("T\\d+"), "T9").toLatin1();
+       }),
+       "it selects tool 9, which the plan does not have"},
+      {"its end dropped", withChecksum([](QByteArray& p) { p.replace("M30", "G04 P0"); }),
+       "a workplan of it does not end its program"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = folder.filePath(QStringLiteral("%1.kxp").arg(c.name));
+    writeZip(path, damaged(saved, c.damage));
+    ODocument fresh;
+    reopen(fresh, path, true);
+    ASSERT_EQ(fresh.plans()->count(), 1);
+    auto* reopened = qobject_cast<OGeneratedPlan*>(fresh.plans()->items().at(0));
+    ASSERT_NE(reopened, nullptr);
+    const QString warnings = reopened->messages()->joinedMessages(OPlanMessage::Warning, '\n');
+    if (c.reason.isEmpty()) {
+      EXPECT_TRUE(isReady(reopened));
+      EXPECT_FALSE(warnings.contains("saved program")) << warnings.toStdString();
+    } else {
+      EXPECT_FALSE(isReady(reopened)) << "restored";
+      const QString sentence = sentenceFor(c.reason);
+      // A line's number depends on where the middle fell.
+      EXPECT_TRUE(warnings.contains(c.reason == "its line" ? sentence.section(" line", 0, 0) : sentence))
+          << warnings.toStdString();
+      ASSERT_TRUE(pumpUntil([&] { return isReady(reopened); }, kPlanningWaitMs));
+    }
+    EXPECT_EQ(programOf(reopened, folder.filePath("reopened.gcode")), program);
+  }
+}
+
+// A stored byte flipped breaks the entry's own checksum: the workspace
+// opens, and the plan plans again instead of restoring what the archive
+// could not give back whole.
+TEST_F(BundleRestoreTest, AProgramEntryThatFailsItsZipChecksumIsPlannedAgain) {
+  OGeneratedPlan* drawing = open(document, write("logo.svg", kDrawing));
+  ASSERT_NE(drawing, nullptr);
+  ASSERT_TRUE(generate(drawing));
+  const QByteArray program = programOf(drawing, folder.filePath("generated.gcode"));
+  const QString bundle = folder.filePath("flipped.kxp");
+  document.save(QUrl::fromLocalFile(bundle));
+  // Stored, so that the flipped byte reaches the reader as data.
+  python("import sys, zipfile\n"
+         "src = zipfile.ZipFile(sys.argv[1])\n"
+         "items = [(i.filename, src.read(i)) for i in src.infolist()]\n"
+         "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_STORED) as z:\n"
+         "  for name, data in items: z.writestr(name, data)\n"
+         "z = zipfile.ZipFile(sys.argv[1])\n"
+         "info = next(i for i in z.infolist() if i.filename.endswith('.gcode'))\n"
+         "data = info.header_offset + 30 + len(info.filename.encode()) + len(info.extra) + info.file_size // 2\n"
+         "raw = bytearray(open(sys.argv[1], 'rb').read())\n"
+         "raw[data] ^= 0x01\n"
+         "open(sys.argv[1], 'wb').write(raw)\n",
+         {bundle});
+  ODocument fresh;
+  reopen(fresh, bundle, true);
+  ASSERT_EQ(fresh.plans()->count(), 1);
+  auto* reopened = qobject_cast<OGeneratedPlan*>(fresh.plans()->items().at(0));
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_FALSE(isReady(reopened));
+  EXPECT_TRUE(reopened->messages()
+                  ->joinedMessages(OPlanMessage::Warning, '\n')
+                  .contains(sentenceFor("its entry in the workspace is missing or damaged")));
+  ASSERT_TRUE(pumpUntil([&] { return isReady(reopened); }, kPlanningWaitMs));
+  EXPECT_EQ(programOf(reopened, folder.filePath("reopened.gcode")), program);
+}
+
+// Opened without their stock, plans sit on the user's stock: a program
+// made for another stock, or for the other side of a board, is planned
+// again for what the user has now. With its stock, it is restored.
+TEST_F(BundleRestoreTest, AProgramMadeForAnotherStockOrSideIsPlannedAgainForTheStockAtHand) {
+  ASSERT_TRUE(QFile::copy(EAGLE_BOARD_FIXTURE, folder.filePath("eagle.brd")));
+  struct Case {
+    const char* name;
+    const char* design;
+    std::function<void(OMillStock*)> savedOn, atHand;
+    QString reason;
+  };
+  const auto thickness = [](double z) {
+    return [z](OMillStock* s) { s->setSize(geode::Vec3(s->size().x, s->size().y, z)); };
+  };
+  const auto aligned = [](bool right) { return [right](OMillStock* s) { s->placement()->setAnchorRight(right); }; };
+  const Case cases[] = {
+      {"drawing from thicker stock", "logo.svg", thickness(20), thickness(8), "it was made for another stock"},
+      {"board milled from the bottom", "eagle.brd", aligned(true), aligned(false),
+       "it was made for the other side of the board"},
+  };
+  write("logo.svg", kDrawing);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ODocument saving;
+    onTheFlatBed(saving);
+    OGeneratedPlan* plan = open(saving, folder.filePath(c.design));
+    ASSERT_NE(plan, nullptr);
+    // After opening: a board brings the stock of its laminate.
+    c.savedOn(saving.stock());
+    // The cut-out goes through the stock, whatever its thickness.
+    plan->setProperty("cutCutout", true);
+    ASSERT_TRUE(generate(plan));
+    const QByteArray savedProgram = programOf(plan, folder.filePath("saved.gcode"));
+    const QString bundle = folder.filePath(QStringLiteral("%1.kxp").arg(c.name));
+    saving.save(QUrl::fromLocalFile(bundle));
+
+    // What the same design makes on the stock at hand.
+    ODocument atHand;
+    onTheFlatBed(atHand);
+    OGeneratedPlan* expected = open(atHand, folder.filePath(c.design));
+    ASSERT_NE(expected, nullptr);
+    c.atHand(atHand.stock());
+    expected->setProperty("cutCutout", true);
+    ASSERT_TRUE(generate(expected));
+    const QByteArray expectedProgram = programOf(expected, folder.filePath("expected.gcode"));
+    ASSERT_NE(expectedProgram, savedProgram);
+
+    ODocument withoutStock;
+    c.atHand(withoutStock.stock());
+    reopen(withoutStock, bundle, false);
+    ASSERT_EQ(withoutStock.plans()->count(), 1);
+    auto* reopened = qobject_cast<OGeneratedPlan*>(withoutStock.plans()->items().at(0));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_FALSE(isReady(reopened));
+    EXPECT_TRUE(reopened->messages()->joinedMessages(OPlanMessage::Warning, '\n').contains(sentenceFor(c.reason)));
+    ASSERT_TRUE(pumpUntil([&] { return isReady(reopened); }, kPlanningWaitMs));
+    EXPECT_EQ(programOf(reopened, folder.filePath("reopened.gcode")), expectedProgram);
+    if (auto* board = qobject_cast<OPCBPlan*>(reopened)) {
+      EXPECT_EQ(board->sideFacingUp(), OPCBPlanner::Top);
+    }
+
+    ODocument withStock;
+    reopen(withStock, bundle, true);
+    ASSERT_EQ(withStock.plans()->count(), 1);
+    auto* restored = qobject_cast<OGeneratedPlan*>(withStock.plans()->items().at(0));
+    EXPECT_TRUE(isReady(restored));
+    EXPECT_EQ(programOf(restored, folder.filePath("restored.gcode")), savedProgram);
+  }
+}
+
+// The order groups of a job of these plans, in cutting order.
+QList<int> groupsInJob(const QList<OPlan*>& plans) {
+  QList<int> groups;
+  for (OWorkplan* workplan : WorkplanGraph::findOrder(plans)) groups << workplan->side();
+  return groups;
+}
+
+// Each workplan of the job by its plan, place in the job and tool, sorted:
+// workplans of one tool from two plans may take either order.
+QStringList workplansInJob(const QList<OPlan*>& plans) {
+  QStringList workplans;
+  for (OWorkplan* workplan : WorkplanGraph::findOrder(plans))
+    workplans << QStringLiteral("%1 group %2 generated %3 tool %4 (%5 lines)")
+                     .arg(workplan->plan()->name())
+                     .arg(workplan->side())
+                     .arg(workplan->generated())
+                     .arg(workplan->toolNumber())
+                     .arg(workplan->blockCount());
+  workplans.sort();
+  return workplans;
+}
+
+// A reopened job of a board, a drawing with a cut-out and a relief is cut
+// in the order the freshly generated plans give: the cut-outs last.
+TEST_F(BundleRestoreTest, AReopenedJobIsCutInTheOrderOfTheFreshlyGeneratedPlans) {
+  test_support::write_height_field_stl(folder.filePath("relief.stl").toStdString(), 20, 10);
+  ASSERT_TRUE(QFile::copy(EAGLE_BOARD_FIXTURE, folder.filePath("eagle.brd")));
+  write("logo.svg", kDrawing);
+  QList<OPlan*> plans;
+  for (const char* design : {"eagle.brd", "logo.svg", "relief.stl"}) {
+    OGeneratedPlan* plan = open(document, folder.filePath(design));
+    ASSERT_NE(plan, nullptr);
+    // Only the drawing has a cut-out to choose; the others ignore it.
+    plan->setProperty("cutCutout", true);
+    plans << plan;
+  }
+  for (OPlan* plan : plans) ASSERT_TRUE(generate(qobject_cast<OGeneratedPlan*>(plan)));
+  const QList<int> groups = groupsInJob(plans);
+  ASSERT_TRUE(groups.contains(0) && groups.last() == 1);
+  const QStringList workplans = workplansInJob(plans);
+  const QString bundle = folder.filePath("job.kxp");
+  document.save(QUrl::fromLocalFile(bundle));
+
+  ODocument reopened;
+  reopen(reopened, bundle, true);
+  ASSERT_EQ(reopened.plans()->count(), 3);
+  for (OPlan* plan : reopened.plans()->items()) {
+    EXPECT_TRUE(isReady(qobject_cast<OGeneratedPlan*>(plan))) << plan->name().toStdString();
+  }
+  EXPECT_EQ(groupsInJob(reopened.plans()->items()), groups);
+  EXPECT_EQ(workplansInJob(reopened.plans()->items()), workplans);
+}
+
+}  // namespace
