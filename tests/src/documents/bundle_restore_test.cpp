@@ -27,6 +27,7 @@
 #include "plans/OPlanMessage.h"
 #include "plans/OWorkplan.h"
 #include "plans/WorkplanGraph.h"
+#include "src/documents/saved_program.h"
 #include "src/documents/zip_entries.h"
 #include "support/event_loop_wait.h"
 #include "support/stl_writer.h"
@@ -48,13 +49,6 @@ QString sha256(const QByteArray& bytes) {
 
 QString sentenceFor(const QString& reason) {
   return QStringLiteral("The saved program could not be used because %1, so the plan was planned again.").arg(reason);
-}
-
-// The plan's program as it saves it; empty when it has none.
-QByteArray programOf(OPlan* plan, const QString& path) {
-  if (!plan->saveGcodeToFile(QUrl::fromLocalFile(path))) return {};
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 bool isReady(OGeneratedPlan* plan) {
@@ -126,6 +120,18 @@ class BundleRestoreTest : public ::testing::Test {
   static bool generate(OGeneratedPlan* plan) {
     plan->generateGcodeNow();
     return pumpUntil([plan] { return isReady(plan); }, kPlanningWaitMs);
+  }
+
+  // Opens the design in the document, puts it on the stock as given (after
+  // opening: a board brings the stock of its laminate) with its cut-out,
+  // which goes through the stock, and generates it; its program, or empty.
+  QByteArray plannedOn(ODocument& into, const char* design, const std::function<void(OMillStock*)>& stock) {
+    onTheFlatBed(into);
+    OGeneratedPlan* plan = open(into, folder.filePath(design));
+    if (!plan) return {};
+    stock(into.stock());
+    plan->setProperty("cutCutout", true);
+    return generate(plan) ? programOf(plan, folder.filePath("planned.gcode")) : QByteArray();
   }
 
   // Opens the bundle in the document, with the bundle's stock or on the
@@ -303,27 +309,15 @@ TEST_F(BundleRestoreTest, AProgramMadeForAnotherStockOrSideIsPlannedAgainForTheS
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ODocument saving;
-    onTheFlatBed(saving);
-    OGeneratedPlan* plan = open(saving, folder.filePath(c.design));
-    ASSERT_NE(plan, nullptr);
-    // After opening: a board brings the stock of its laminate.
-    c.savedOn(saving.stock());
-    // The cut-out goes through the stock, whatever its thickness.
-    plan->setProperty("cutCutout", true);
-    ASSERT_TRUE(generate(plan));
-    const QByteArray savedProgram = programOf(plan, folder.filePath("saved.gcode"));
+    const QByteArray savedProgram = plannedOn(saving, c.design, c.savedOn);
+    ASSERT_FALSE(savedProgram.isEmpty());
     const QString bundle = folder.filePath(QStringLiteral("%1.kxp").arg(c.name));
     saving.save(QUrl::fromLocalFile(bundle));
 
     // What the same design makes on the stock at hand.
     ODocument atHand;
-    onTheFlatBed(atHand);
-    OGeneratedPlan* expected = open(atHand, folder.filePath(c.design));
-    ASSERT_NE(expected, nullptr);
-    c.atHand(atHand.stock());
-    expected->setProperty("cutCutout", true);
-    ASSERT_TRUE(generate(expected));
-    const QByteArray expectedProgram = programOf(expected, folder.filePath("expected.gcode"));
+    const QByteArray expectedProgram = plannedOn(atHand, c.design, c.atHand);
+    ASSERT_FALSE(expectedProgram.isEmpty());
     ASSERT_NE(expectedProgram, savedProgram);
 
     ODocument withoutStock;

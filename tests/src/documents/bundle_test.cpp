@@ -39,6 +39,7 @@
 #include "support/http_test_server.h"
 #include "support/stl_writer.h"
 #include "support/user_folders.h"
+#include "src/documents/saved_program.h"
 #include "src/documents/zip_entries.h"
 
 namespace {
@@ -270,13 +271,6 @@ TEST_F(BundleTest, AGeneratedPlansProgramsComeBackWithoutPlanningAlsoWithWindows
     }
     EXPECT_EQ(reopened->runningTime(), drawing->runningTime());
   }
-}
-
-// The plan's program as it saves it; empty when it has none.
-QByteArray programOf(OPlan* plan, const QString& path) {
-  if (!plan->saveGcodeToFile(QUrl::fromLocalFile(path))) return {};
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Each kind of generated plan whose program a bundle keeps comes back ready
