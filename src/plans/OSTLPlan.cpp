@@ -117,10 +117,13 @@ void OSTLPlan::setScale(double scale) {
 }
 
 void OSTLPlan::setDefaultScale(double defaultScaleFactor) {
-  if (m_scaleChosen || !storeScale(defaultScaleFactor))
-    return;
-  emit scaleChanged(m_scale);
-  setInputsChanged(true);
+  if (!m_scaleChosen && storeScale(defaultScaleFactor)) {
+    emit scaleChanged(m_scale);
+    setInputsChanged(true);
+  }
+  // Answered even when kept or clamped: the 3D view draws the scale the
+  // plan took, not the one it offered.
+  emit OPlan::scaleChanged(this, m_scale);
 }
 
 void OSTLPlan::storeOffsets(const geode::Vec3& offsets) {

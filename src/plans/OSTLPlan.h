@@ -81,8 +81,9 @@ class OSTLPlan : public OGeneratedPlan {
   void onParentStockSizeChanged() override;
   void onToolChanged() override;
   void onSavedGCodeWasLoaded();
-  // The 3D view's fit of the model to the stock; clamped like setScale and
-  // ignored once the scale was chosen through setScale.
+  // The fit of the model to the stock; clamped like setScale and ignored
+  // once the scale was chosen through setScale. Announces the scale the
+  // plan then has through OPlan::scaleChanged, changed or not.
   void setDefaultScale(double defaultScaleFactor) override;
 
  signals:

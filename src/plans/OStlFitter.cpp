@@ -1,22 +1,13 @@
 #include "plans/OStlFitter.h"
 
 #include <QFileInfo>
+#include <QQuaternion>
 #include <QUrl>
 
 #include "frame/BackgroundWork.h"
 #include "geode/core/error.h"
 #include "geode/math/rotation.h"
 #include "plans/OPlan.h"
-#include "plans/StlFit.h"
-
-namespace {
-
-void scaleAll(std::vector<geode::Vec3>& vertices, double ratio) {
-  for (geode::Vec3& v : vertices)
-    v *= ratio;
-}
-
-}  // namespace
 
 OStlFitter::~OStlFitter() {
   for (const Model& model : qAsConst(m_models))
@@ -25,8 +16,29 @@ OStlFitter::~OStlFitter() {
 }
 
 void OStlFitter::follow(OPlan* plan) {
-  if (!plan || !isStlFile(plan->fileUrl()))
+  if (!plan || !isStlFile(plan->fileUrl()) || m_models.contains(plan))
     return;
+  const auto give = [plan](std::optional<double> scale) {
+    if (scale)
+      plan->setDefaultScale(*scale);
+  };
+  Model& model = m_models[plan];
+  model.connections = {
+      connect(plan, &OPlan::materialChanged, this,
+              [this, give](OPlan* p) {
+                whenRead(p, [p, give](Model& m) { give(m.rule->stockChanged(stlModelSize(m.vertices), stlStockRoom(*p))); });
+              }),
+      connect(plan, &OPlan::stlRotated, this,
+              [this, give](OPlan* p, QQuaternion rotation, float) {
+                whenRead(p, [p, give, rotation](Model& m) {
+                  const auto turn = geode::Rotation<geode::Vec3>::from_quaternion(
+                      geode::Vector<double, 4>(rotation.scalar(), rotation.x(), rotation.y(), rotation.z()));
+                  for (geode::Vec3& v : m.vertices)
+                    v = turn * v;
+                  give(m.rule->turned(stlModelSize(m.vertices), stlStockRoom(*p)));
+                });
+              }),
+      connect(plan, &QObject::destroyed, this, [this, plan] { m_models.remove(plan); })};
   // Not inside the document's import, which announced the plan.
   const QPointer<OPlan> guarded(plan);
   QMetaObject::invokeMethod(this, [this, guarded] { read(guarded); }, Qt::QueuedConnection);
@@ -41,9 +53,25 @@ void OStlFitter::forget(OPlan* plan) {
   m_models.erase(model);
 }
 
-void OStlFitter::read(const QPointer<OPlan>& plan) {
-  if (!plan)
+void OStlFitter::whenRead(OPlan* plan, std::function<void(Model&)> step) {
+  const auto model = m_models.find(plan);
+  if (model == m_models.end())
     return;
+  if (model->rule)
+    step(*model);
+  else
+    model->waiting.push_back([this, plan, step] {
+      if (const auto read = m_models.find(plan); read != m_models.end())
+        step(*read);
+    });
+}
+
+void OStlFitter::read(const QPointer<OPlan>& plan) {
+  if (!plan || !m_models.contains(plan))
+    return;
+  // The room when the read starts, as the view takes it; a stock change
+  // meanwhile waits for the model.
+  const geode::Vec3 room = stlStockRoom(*plan);
   const QString path = plan->fileUrl().toLocalFile();
   std::optional<std::vector<geode::Vec3>> vertices;
   try {
@@ -51,53 +79,19 @@ void OStlFitter::read(const QPointer<OPlan>& plan) {
   } catch (const geode::InterruptError&) {
     return;
   }
-  // The plan went meanwhile; a model that cannot be read is the planner's to report.
-  if (!plan || !vertices || !(stlModelSize(*vertices).z > 0))
+  // The plan went meanwhile.
+  if (!plan || !m_models.contains(plan))
     return;
-  forget(plan);
+  // A model that cannot be read is the planner's to report; its plan keeps its scale.
+  if (!vertices || !(stlModelSize(*vertices).z > 0)) {
+    forget(plan);
+    return;
+  }
   Model& model = m_models[plan];
   model.vertices = std::move(*vertices);
-  model.scale = stlFitFactor(stlStockRoom(*plan), stlModelSize(model.vertices));
-  scaleAll(model.vertices, model.scale);
-  OPlan* p = plan;
-  model.connections = {
-      connect(p, &OPlan::scaleChanged, this, &OStlFitter::onScaleChanged),
-      connect(p, &OPlan::materialChanged, this, &OStlFitter::onMaterialChanged),
-      connect(p, &OPlan::stlRotated, this,
-              [this](OPlan* turned, QQuaternion rotation, float) { onRotated(turned, rotation); }),
-      connect(p, &QObject::destroyed, this, [this, p] { m_models.remove(p); })};
-  p->setDefaultScale(model.scale);
-}
-
-void OStlFitter::onScaleChanged(OPlan* plan, double scale) {
-  Model& model = m_models[plan];
-  // The model keeps its earlier scaling: only the ratio is applied.
-  scaleAll(model.vertices, scale / model.scale);
-  model.scale = scale;
-}
-
-void OStlFitter::onMaterialChanged(OPlan* plan) {
-  if (m_refitted)
-    return;
-  // The fit of the model as it stands, scaled already, as the view takes it.
-  const double fit = stlFitFactor(stlStockRoom(*plan), stlModelSize(m_models[plan].vertices));
-  onScaleChanged(plan, fit);
-  plan->setDefaultScale(fit);
-  m_refitted = true;
-}
-
-void OStlFitter::onRotated(OPlan* plan, const QQuaternion& rotation) {
-  Model& model = m_models[plan];
-  const auto turn = geode::Rotation<geode::Vec3>::from_quaternion(
-      geode::Vector<double, 4>(rotation.scalar(), rotation.x(), rotation.y(), rotation.z()));
-  for (geode::Vec3& v : model.vertices)
-    v = turn * v;
-  if (m_refitted)
-    return;
-  // Only shrunk: a turn never makes the model larger.
-  const double fit = stlFitFactor(stlStockRoom(*plan), stlModelSize(model.vertices));
-  if (fit < 1) {
-    onScaleChanged(plan, model.scale * fit);
-    plan->setDefaultScale(model.scale);
-  }
+  model.rule.emplace(stlModelSize(model.vertices), room);
+  const std::vector<std::function<void()>> waiting = std::move(model.waiting);
+  plan->setDefaultScale(model.rule->scale());
+  for (const auto& step : waiting)
+    step();
 }

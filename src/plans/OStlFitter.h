@@ -1,19 +1,20 @@
-// Fits STL plans to the stock when there is no 3D view to do it: the view
-// fits its preview of the model and gives the plan that scale, and a
-// display setting must not change what is cut. Follows the view's triggers
-// and rules: the fit when the plan is added, one refit of the model as it
-// stands at the first stock change, and a shrink when a turn makes the
-// model stand out of the stock. GUI thread only.
+// Fits STL plans to the stock when there is no 3D view to do it, by the
+// rule the view follows (StlFitRule), each plan from its own model: a
+// display setting must not change what is cut. Like the view, it reads a
+// plan's model beside the window and applies the stock changes and turns
+// that came meanwhile once it is read. GUI thread only.
 #pragma once
 
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QQuaternion>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "geode/math/vector.h"
+#include "plans/StlFit.h"
 
 class OPlan;
 
@@ -24,27 +25,26 @@ class OStlFitter : public QObject {
   using QObject::QObject;
   ~OStlFitter() override;
 
-  // Reads the model of a plan whose file is an STL file, on a thread of its
-  // own while the window keeps drawing, and gives the plan its fit; other
-  // plans are left alone.
+  // Follows a plan whose file is an STL file: reads its model on a thread
+  // of its own while the window keeps drawing and gives the plan its fit;
+  // other plans are left alone.
   void follow(OPlan* plan);
   void forget(OPlan* plan);
 
  private:
-  // The model as the view holds it: scaled and turned as the plan was.
   struct Model {
+    // The model's own points, turned as the plan turned them, unscaled.
     std::vector<geode::Vec3> vertices;
-    double scale = 1;
+    // None until the model is read.
+    std::optional<StlFitRule> rule;
+    // Changes that came while the model was read, in order.
+    std::vector<std::function<void()>> waiting;
     QList<QMetaObject::Connection> connections;
   };
 
   void read(const QPointer<OPlan>& plan);
-  void onScaleChanged(OPlan* plan, double scale);
-  void onMaterialChanged(OPlan* plan);
-  void onRotated(OPlan* plan, const QQuaternion& rotation);
+  // Runs the step once the plan's model is read.
+  void whenRead(OPlan* plan, std::function<void(Model&)> step);
 
   QHash<OPlan*, Model> m_models;
-  // The stock changed once and the model was fitted again: from then on
-  // only a turn changes the fit, as in the view.
-  bool m_refitted = false;
 };

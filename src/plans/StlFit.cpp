@@ -8,8 +8,17 @@
 
 #include "machine/OMillStock.h"
 #include "plans/OPlan.h"
+#include "plans/OSTLPlan.h"
 #include "geode/shapes/box.h"
 #include "relief/stl_reader.h"
+
+namespace {
+
+double stlScaleFit(const geode::Vec3& room, const geode::Vec3& modelSize) {
+  return std::clamp(stlFitFactor(room, modelSize), OSTLPlan::kMinimumScale, OSTLPlan::kMaximumScale);
+}
+
+}  // namespace
 
 bool isStlFile(const QUrl& url) {
   const QString text = url.toString();
@@ -25,6 +34,29 @@ geode::Vec3 stlStockRoom(const OPlan& plan) {
 
 double stlFitFactor(const geode::Vec3& room, const geode::Vec3& modelSize) {
   return double(std::min({float(room.z / modelSize.z), float(room.y / modelSize.y), float(room.x / modelSize.x)}));
+}
+
+StlFitRule::StlFitRule(const geode::Vec3& modelSize, const geode::Vec3& room)
+    : m_scale(stlScaleFit(room, modelSize)) {}
+
+std::optional<double> StlFitRule::stockChanged(const geode::Vec3& modelSize, const geode::Vec3& room) {
+  const double fit = stlScaleFit(room, modelSize);
+  if (m_refitted)
+    return fit < m_scale ? take(fit) : std::nullopt;
+  m_refitted = true;
+  return take(fit);
+}
+
+std::optional<double> StlFitRule::turned(const geode::Vec3& modelSize, const geode::Vec3& room) {
+  const double fit = stlScaleFit(room, modelSize);
+  return fit < m_scale ? take(fit) : std::nullopt;
+}
+
+std::optional<double> StlFitRule::take(double scale) {
+  if (scale == m_scale)
+    return std::nullopt;
+  m_scale = scale;
+  return scale;
 }
 
 geode::Vec3 stlModelSize(const std::vector<geode::Vec3>& points) {

@@ -1,6 +1,6 @@
 // The fit of an STL model to the stock: the scale at which it fills the room
-// the stock leaves it, as the 3D view fits its preview and as the plan is
-// fitted without the view.
+// the stock leaves it, and the rule that keeps each STL plan fitted, which
+// the 3D view and, without it, the fitter both follow.
 #pragma once
 
 #include <QString>
@@ -24,6 +24,29 @@ geode::Vec3 stlStockRoom(const OPlan& plan);
 // rounded to single precision before they are compared. An axis of zero
 // model size gives infinity and so never decides.
 double stlFitFactor(const geode::Vec3& room, const geode::Vec3& modelSize);
+
+// One STL plan's scale as the stock and the model's turn change. Sizes are
+// the model's own, unscaled, turned as the plan turns it. Each step gives
+// the scale to hand the plan, or none to keep it; a plan keeps a scale the
+// user typed whatever it is handed, and then nothing the rule hands it
+// matters.
+class StlFitRule {
+ public:
+  // On opening: the fit within the STL plan's scale limits.
+  StlFitRule(const geode::Vec3& modelSize, const geode::Vec3& room);
+  double scale() const { return m_scale; }
+  // The first stock change fits the model again from its own size; later
+  // ones only shrink a model that would stand out of the stock.
+  std::optional<double> stockChanged(const geode::Vec3& modelSize, const geode::Vec3& room);
+  // A turn shrinks a model that would stand out of the stock.
+  std::optional<double> turned(const geode::Vec3& modelSize, const geode::Vec3& room);
+
+ private:
+  std::optional<double> take(double scale);
+
+  double m_scale;
+  bool m_refitted = false;
+};
 
 // The extents of the points along X, Y and Z; zero for none.
 geode::Vec3 stlModelSize(const std::vector<geode::Vec3>& points);

@@ -59,12 +59,6 @@ OPlanPreviews::~OPlanPreviews() {
   m_markerNodes.clear();
 }
 
-void OPlanPreviews::setSTLhasCustomScale(bool custom) {
-  if (custom == m_STLhasCustomScale) return;
-  m_STLhasCustomScale = custom;
-  emit STLhasCustomScaleChanged(custom);
-}
-
 void OPlanPreviews::queueWorkplan(OWorkplan* workplan) {
   std::lock_guard<std::mutex> lock(m_rebuildMutex);
   if (!m_rebuildList.contains(workplan)) m_rebuildList.append(workplan);
@@ -99,11 +93,15 @@ void OPlanPreviews::sync(OMillScene* view) {
   ORenderContext* ctx = view->renderCtx();
   OMillStock* stock = ctx ? ctx->stock() : nullptr;
   m_markerNodes.setHidden(!stock);
-  // The model sits in the stock, moved by its offset.
-  if (stock && m_currentStlPreview) {
-    geode::Frame3 frame = ctx->origin()->frameFrom(stock->minOrigin());
-    if (m_currentStlPlan) frame.t += m_currentStlPlan->modelOffset();
-    m_currentStlPreview->setLocalFrame(frame);
+  // Each model sits in the stock, moved by its own plan's offset.
+  if (stock) {
+    const geode::Frame3 corner = ctx->origin()->frameFrom(stock->minOrigin());
+    for (auto entry = m_stlPreviews.cbegin(); entry != m_stlPreviews.cend(); ++entry) {
+      geode::Frame3 frame = corner;
+      if (const auto fit = m_stlFits.constFind(entry.key()); fit != m_stlFits.cend() && fit->plan)
+        frame.t += fit->plan->modelOffset();
+      entry.value()->setLocalFrame(frame);
+    }
   }
   m_modelsLoading = m_modelLoads.size();
   m_shownModels = m_stlPreviews.size();
@@ -206,22 +204,23 @@ void OPlanPreviews::onPlanAdded(OPlan* plan) {
                 laterForChange([this, rotation](OPlan* p) { onStlRotated(p, rotation); })();
               },
               Qt::DirectConnection),
-      // Queued: the plan may answer with signals of its own.
-      connect(this, &OPlanPreviews::defaultScaleRequested, plan, &OPlan::setDefaultScale, Qt::QueuedConnection),
       // A plan deleted without its announcement (with its document) is forgotten too.
       connect(plan, &QObject::destroyed, this, [this, plan] { m_planConnections.remove(plan); }, Qt::DirectConnection)};
 
-  const bool reading = loadStlPreview(plan);
+  loadStlPreview(plan);
   for (OWorkplan* workplan : plan->workplans()) followWorkplan(workplan);
-  // A model's fit is given once it is read.
-  if (!reading) giveDefaultScale(plan);
 }
 
-void OPlanPreviews::giveDefaultScale(OPlan* plan) {
-  // To the plan alone, on its thread: the others have the latest fit
-  // already, and asking them all for each plan added costs N² calls.
-  QMetaObject::invokeMethod(plan, [plan, scale = m_lastFitScale] { plan->setDefaultScale(scale); },
-                            Qt::QueuedConnection);
+void OPlanPreviews::giveDefaultScale(OPlan* plan, std::optional<double> scale) {
+  if (!scale) return;
+  // Queued, on the plan's thread: the plan answers with signals of its own.
+  const QPointer<OPlan> guarded(plan);
+  QMetaObject::invokeMethod(
+      plan,
+      [guarded, scale] {
+        if (guarded) guarded->setDefaultScale(*scale);
+      },
+      Qt::QueuedConnection);
 }
 
 void OPlanPreviews::onPlanAboutToBeRemoved(OPlan* plan) {
@@ -238,6 +237,7 @@ void OPlanPreviews::onPlanAboutToBeRemoved(OPlan* plan) {
 void OPlanPreviews::removePlanEntry(OPlan* key, const QPointer<OPlan>& plan) {
   // A model still being read is dropped when it arrives.
   m_modelLoads.remove(key);
+  m_stlFits.remove(key);
   const auto entry = m_stlPreviews.find(key);
   if (entry == m_stlPreviews.end()) return;
   if (plan && plan->stlPreviewDetached) plan->stlPreviewDetached = false;
@@ -359,9 +359,9 @@ void OPlanPreviews::setStockTranslucent(bool translucent) {
   m_stock->setStockOpaque(!translucent);
 }
 
-bool OPlanPreviews::loadStlPreview(OPlan* plan) {
+void OPlanPreviews::loadStlPreview(OPlan* plan) {
   const QUrl url = plan->fileUrl();
-  if (!isStlFile(url)) return false;
+  if (!isStlFile(url)) return;
   const quint64 read = ++m_modelReads;
   const geode::Vec3 room = stlStockRoom(*plan);
   m_modelLoads.insert(plan, ModelLoad{read, plan, room, {}});
@@ -376,7 +376,7 @@ bool OPlanPreviews::loadStlPreview(OPlan* plan) {
   m_modelReaders.start([this, plan, read, room, path = url.toLocalFile()] {
     { const std::lock_guard<std::mutex> handed(handOff); }
     std::unique_ptr<OMeshModel> model;
-    double fit = 0;
+    geode::Vec3 size;
     std::shared_ptr<ORenderGeometryWithNormals> geometry;
     try {
       passTestGate();
@@ -385,8 +385,9 @@ bool OPlanPreviews::loadStlPreview(OPlan* plan) {
       return;
     }
     if (model->errorText().isEmpty() && model->sizeZ() > 0) {
-      fit = stlFitFactor(room, geode::Vec3(model->sizeX(), model->sizeY(), model->sizeZ()));
-      model->scale(fit);
+      size = geode::Vec3(model->sizeX(), model->sizeY(), model->sizeZ());
+      // Drawn at its opening fit, which the plan takes unless its scale was chosen.
+      model->scale(StlFitRule(size, room).scale());
       model->moveMinCornerTo(geode::Vec3(0, 0, room.z - model->sizeZ()));
       geometry = OMeshNode::meshGeometry(*model);
       // Taken by the thread that syncs: a thread named now may be gone by
@@ -395,11 +396,10 @@ bool OPlanPreviews::loadStlPreview(OPlan* plan) {
     }
     {
       std::lock_guard<std::mutex> lock(m_rebuildMutex);
-      m_readModels.push_back(ReadModel{plan, read, std::move(model), std::move(geometry), fit});
+      m_readModels.push_back(ReadModel{plan, read, std::move(model), std::move(geometry), size});
     }
     emit syncRequested();
   });
-  return true;
 }
 
 void OPlanPreviews::takeReadModels() {
@@ -417,7 +417,7 @@ void OPlanPreviews::takeReadModels() {
     m_modelLoads.erase(load);
     if (!done.plan) continue;
     if (done.change) replaceStlEntry(done.plan, std::move(read.model), std::move(read.geometry));
-    else showStlPreview(done.plan, std::move(read.model), std::move(read.geometry), read.fit, done.room);
+    else showStlPreview(done.plan, std::move(read.model), std::move(read.geometry), read.size, done.room);
     for (const auto& step : done.waiting) step();
   }
 }
@@ -469,7 +469,7 @@ void OPlanPreviews::changeModel(OPlan* plan, std::function<void(OMeshModel&)> ch
     geometry->moveToThread(nullptr);
     {
       std::lock_guard<std::mutex> lock(m_rebuildMutex);
-      m_readModels.push_back(ReadModel{plan, read, std::move(work->model), std::move(geometry), 0});
+      m_readModels.push_back(ReadModel{plan, read, std::move(work->model), std::move(geometry), {}});
     }
     emit syncRequested();
   });
@@ -487,7 +487,7 @@ void OPlanPreviews::afterModelRead(OPlan* plan, const std::function<void(OPlan*)
 }
 
 void OPlanPreviews::showStlPreview(OPlan* plan, std::unique_ptr<OMeshModel> model,
-                                   std::shared_ptr<ORenderGeometryWithNormals> geometry, double fit,
+                                   std::shared_ptr<ORenderGeometryWithNormals> geometry, const geode::Vec3& size,
                                    const geode::Vec3& room) {
   const QString path = plan->fileUrl().toLocalFile();
   // Told on the plan's own thread.
@@ -503,20 +503,19 @@ void OPlanPreviews::showStlPreview(OPlan* plan, std::unique_ptr<OMeshModel> mode
   if (!model->errorText().isEmpty() || model->sizeZ() <= 0) {
     // The view goes on without the model.
     warn(tr("The model \"%1\" cannot be shown: %2").arg(path, model->errorText()));
-    giveDefaultScale(plan);
     return;
   }
   if (!model->warningText().isEmpty())
     warn(tr("The model \"%1\" was read with warnings: %2").arg(path, model->warningText()));
   m_currentStlPreview =
       std::make_shared<OSTLNode>(std::move(model), kStlMaterial, stlPreviewName(), std::move(geometry));
-  m_currentStlPlan = plan;
-  m_stlAvailable = room;
-  m_lastFitScale = m_stlScale = fit;
+  const StlFitRule rule(size, room);
+  m_stlFits.insert(plan, StlFit{plan, rule, rule.scale(), room.z});
   m_stlPreviews.insert(plan, m_currentStlPreview);
   m_yBed->addChild(m_currentStlPreview);
   setStockTranslucent(true);
-  giveDefaultScale(plan);
+  // The plan answers with its scale, which the model is then drawn at.
+  giveDefaultScale(plan, rule.scale());
 }
 
 void OPlanPreviews::replaceStlEntry(OPlan* plan, std::unique_ptr<OMeshModel> model,
@@ -527,22 +526,38 @@ void OPlanPreviews::replaceStlEntry(OPlan* plan, std::unique_ptr<OMeshModel> mod
   else m_yBed->removeChild(entry.value());
   auto node = std::make_shared<OSTLNode>(std::move(model), kStlMaterial, stlPreviewName(), std::move(geometry));
   m_currentStlPreview = node;
-  m_currentStlPlan = plan;
   entry.value() = node;
   m_yBed->addChild(node);
 }
 
-void OPlanPreviews::onScaleChanged(OPlan* plan, double scale) {
-  setStockTranslucent(true);
-  if (!m_stlPreviews.contains(plan)) return;
+double OPlanPreviews::stlScale(OPlan* plan) const {
+  const auto fit = m_stlFits.find(plan);
+  return fit == m_stlFits.end() ? 0 : fit->drawnScale;
+}
+
+geode::Vec3 OPlanPreviews::ownModelSize(OPlan* plan) const {
+  return m_stlPreviews.value(plan)->modelSize() / m_stlFits.constFind(plan)->drawnScale;
+}
+
+void OPlanPreviews::placeModel(OPlan* plan, double scale) {
+  const auto fit = m_stlFits.find(plan);
+  if (fit == m_stlFits.end()) return;
   // The model keeps its earlier scaling, changed or in work.
-  const double ratio = scale / m_stlScale;
+  const double ratio = scale / fit->drawnScale;
   const double stockHeight = plan->parentStock() ? plan->parentStock()->size().z : 0;
-  m_stlScale = scale;
+  fit->drawnScale = scale;
+  fit->stockHeight = stockHeight;
   changeModel(plan, [ratio, stockHeight](OMeshModel& model) {
-    model.scale(ratio);
+    if (ratio != 1) model.scale(ratio);
     model.moveMinCornerTo(geode::Vec3(0, 0, stockHeight - model.sizeZ()));
   });
+}
+
+void OPlanPreviews::onScaleChanged(OPlan* plan, double scale) {
+  setStockTranslucent(true);
+  // The plan's answer to a scale it was given may be the one drawn already.
+  if (const auto fit = m_stlFits.constFind(plan); fit != m_stlFits.cend() && scale != fit->drawnScale)
+    placeModel(plan, scale);
 }
 
 void OPlanPreviews::onModelOffsetChanged(OPlan* plan) {
@@ -554,13 +569,11 @@ void OPlanPreviews::onModelOffsetChanged(OPlan* plan) {
 
 void OPlanPreviews::onMaterialChanged(OPlan* plan) {
   setStockTranslucent(true);
-  if (!m_stlPreviews.contains(plan) || m_STLhasCustomScale || !m_currentStlPreview) return;
-  m_stlAvailable = stlStockRoom(*plan);
-  const double fit = stlFitFactor(m_stlAvailable, m_currentStlPreview->modelSize());
-  onScaleChanged(plan, fit);
-  emit defaultScaleRequested(fit);
-  // Set without the signal: the fit is not the user's choice.
-  m_STLhasCustomScale = true;
+  const auto fit = m_stlFits.find(plan);
+  if (fit == m_stlFits.end()) return;
+  giveDefaultScale(plan, fit->rule.stockChanged(ownModelSize(plan), stlStockRoom(*plan)));
+  // Its top stays level with the stock's.
+  if (plan->parentStock() && plan->parentStock()->size().z != fit->stockHeight) placeModel(plan, fit->drawnScale);
 }
 
 void OPlanPreviews::onOpacityChanged(OPlan* plan) {
@@ -576,23 +589,14 @@ void OPlanPreviews::onOpacityChanged(OPlan* plan) {
 
 void OPlanPreviews::onStlRotated(OPlan* plan, const QQuaternion& rotation) {
   setStockTranslucent(true);
-  changeModel(plan, [rotation](OMeshModel& model) {
+  const double stockHeight = plan->parentStock() ? plan->parentStock()->size().z : 0;
+  if (const auto fit = m_stlFits.find(plan); fit != m_stlFits.end()) fit->stockHeight = stockHeight;
+  changeModel(plan, [rotation, stockHeight](OMeshModel& model) {
     OSTLNode::rotate(model, rotation.scalar(), rotation.x(), rotation.y(), rotation.z());
+    model.moveMinCornerTo(geode::Vec3(0, 0, stockHeight - model.sizeZ()));
   });
-  afterModelRead(plan, [this](OPlan* p) { fitRotatedModel(p); });
-}
-
-void OPlanPreviews::fitRotatedModel(OPlan* plan) {
-  if (!m_currentStlPreview) return;
-  m_stlAvailable = stlStockRoom(*plan);
-  if (m_STLhasCustomScale) return;
-  const double fit = stlFitFactor(m_stlAvailable, m_currentStlPreview->modelSize());
-  m_lastFitScale = fit;
-  if (fit < 1) {
-    m_lastFitScale = m_stlScale * fit;
-    onScaleChanged(plan, m_stlScale * fit);
-    emit defaultScaleRequested(m_lastFitScale);
-  } else {
-    onScaleChanged(plan, m_stlScale);
-  }
+  afterModelRead(plan, [this](OPlan* p) {
+    if (const auto fit = m_stlFits.find(p); fit != m_stlFits.end())
+      giveDefaultScale(p, fit->rule.turned(ownModelSize(p), stlStockRoom(*p)));
+  });
 }

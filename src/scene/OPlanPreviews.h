@@ -17,7 +17,9 @@
 // arrive meanwhile wait for it. A scale or rotation of a shown model is
 // worked on the same pool, the old model drawn (but not picked) until the
 // new one is shown; scales and rotations that come meanwhile join that
-// work, other changes wait for it.
+// work, other changes wait for it. Each STL plan is fitted by its own
+// StlFitRule, as without the view, and its model is drawn at the scale the
+// plan announces.
 #pragma once
 
 #include <QHash>
@@ -30,9 +32,11 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "geode/math/vector.h"
+#include "plans/StlFit.h"
 #include "scene/ODynamicNodeManager.h"
 
 class ODocument;
@@ -49,8 +53,6 @@ class QQuickWindow;
 
 class OPlanPreviews : public QObject {
   Q_OBJECT
-  Q_PROPERTY(bool STLhasCustomScale READ STLhasCustomScale WRITE setSTLhasCustomScale NOTIFY
-                 STLhasCustomScaleChanged)
 public:
   // Previews and marker nodes hang below the bed node.
   explicit OPlanPreviews(std::shared_ptr<OSceneNode> yBed);
@@ -69,8 +71,9 @@ public:
   const QHash<const OWorkplan*, std::shared_ptr<OGCodePreviewNode>>& gcodePreviews() const { return m_gcodePreviews; }
   const QHash<OPlan*, std::shared_ptr<OSTLNode>>& stlPreviews() const { return m_stlPreviews; }
   const std::shared_ptr<OSTLNode>& currentStlPreview() const { return m_currentStlPreview; }
-  double lastFitScale() const { return m_lastFitScale; }
-  double stlScale() const { return m_stlScale; }
+  // The scale the plan's model is drawn at (or being changed to); 0 when
+  // the view shows no model of the plan.
+  double stlScale(OPlan* plan) const;
   ODynamicNodeManager& markerNodes() { return m_markerNodes; }
   // Toolpath previews built so far, for inspection.
   int previewsBuilt() const { return m_previewsBuilt; }
@@ -81,16 +84,9 @@ public:
   // The pool that reads and changes the models, for tests that hold it back.
   QThreadPool& modelReaders() { return m_modelReaders; }
 
-  bool STLhasCustomScale() const { return m_STLhasCustomScale; }
-  // Emits the change signal, with the new value, on every change.
-  void setSTLhasCustomScale(bool custom);
-
 signals:
   // A sync and a frame are needed; emitted on any thread.
   void syncRequested();
-  // Reaches every plan's setDefaultScale, queued on the plan's thread.
-  void defaultScaleRequested(double scale);
-  void STLhasCustomScaleChanged(bool custom);
   // Models began to be read, or the last one read was taken; emitted at sync.
   void loadingModelsChanged(bool loading);
 
@@ -102,8 +98,8 @@ private:
   void followWindow(QQuickWindow* window);
   void onDocumentChanged(ODocument* document);
   void onPlanAdded(OPlan* plan);
-  // Queues the latest fit to the plan's setDefaultScale.
-  void giveDefaultScale(OPlan* plan);
+  // Queues the scale to the plan's setDefaultScale, when there is one.
+  void giveDefaultScale(OPlan* plan, std::optional<double> scale);
   void onPlanAboutToBeRemoved(OPlan* plan);
   void removePlanEntry(OPlan* key, const QPointer<OPlan>& plan);
   // Any thread: (dis)connects the workplan and queues its preview's rebuild.
@@ -121,14 +117,14 @@ private:
   void onMaterialChanged(OPlan* plan);
   void onOpacityChanged(OPlan* plan);
   void onStlRotated(OPlan* plan, const QQuaternion& rotation);
-  // Starts reading the plan's model when its file is an STL file; false
-  // when it is not.
-  bool loadStlPreview(OPlan* plan);
+  // Starts reading the plan's model when its file is an STL file.
+  void loadStlPreview(OPlan* plan);
   // Shows the models read or changed since the last sync and runs what
   // waited for them.
   void takeReadModels();
   void showStlPreview(OPlan* plan, std::unique_ptr<OMeshModel> model,
-                      std::shared_ptr<ORenderGeometryWithNormals> geometry, double fit, const geode::Vec3& room);
+                      std::shared_ptr<ORenderGeometryWithNormals> geometry, const geode::Vec3& size,
+                      const geode::Vec3& room);
   // Runs the step now, or once the plan's model is shown while it is read
   // or changed (then asks again: the steps before may start a change); a
   // step that joins runs at once while the model is changed.
@@ -140,8 +136,11 @@ private:
   // geometry when given. Nothing without an entry.
   void replaceStlEntry(OPlan* plan, std::unique_ptr<OMeshModel> model,
                        std::shared_ptr<ORenderGeometryWithNormals> geometry);
-  // The rotated model's fit, once it is shown.
-  void fitRotatedModel(OPlan* plan);
+  // The model's own size as it is turned now, once it is shown.
+  geode::Vec3 ownModelSize(OPlan* plan) const;
+  // Scales the plan's model to the scale (from the one it is drawn at) and
+  // sets its top level with the stock's.
+  void placeModel(OPlan* plan, double scale);
   void setStockTranslucent(bool translucent);
 
   std::shared_ptr<OSceneNode> m_yBed;
@@ -165,12 +164,15 @@ private:
   QHash<const OWorkplan*, std::shared_ptr<OGCodePreviewNode>> m_gcodePreviews;
   QHash<OPlan*, std::shared_ptr<OSTLNode>> m_stlPreviews;
   std::shared_ptr<OSTLNode> m_currentStlPreview;
-  // The plan of the current preview, whose offset places it.
-  QPointer<OPlan> m_currentStlPlan;
-  geode::Vec3 m_stlAvailable;
-  double m_stlScale = 1;
-  double m_lastFitScale = 0;
-  bool m_STLhasCustomScale = false;
+  // Each shown model's fit: the plan, whose offset places it, its rule, the
+  // scale it is drawn at and the stock height its top was set level with.
+  struct StlFit {
+    QPointer<OPlan> plan;
+    StlFitRule rule;
+    double drawnScale;
+    double stockHeight;
+  };
+  QHash<OPlan*, StlFit> m_stlFits;
   int m_previewsBuilt = 0;
   ODynamicNodeManager m_markerNodes;
   QThreadPool m_simulations;
@@ -203,7 +205,8 @@ private:
     std::unique_ptr<OMeshModel> model;
     // What the view draws of it; null when it cannot be shown.
     std::shared_ptr<ORenderGeometryWithNormals> geometry;
-    double fit;
+    // The model's own size, as read.
+    geode::Vec3 size;
   };
   std::vector<ReadModel> m_readModels;
   std::atomic<int> m_modelsLoading{0};

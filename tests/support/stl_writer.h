@@ -55,6 +55,26 @@ class BinaryStlWriter {
   uint32_t count_ = 0;
 };
 
+// An axis-aligned box from the origin to the size, two facets a face.
+inline void write_box_stl(const std::string& path, float x, float y, float z) {
+  BinaryStlWriter stl(path, "box");
+  const auto corner = [&](int i, float (&p)[3]) {
+    p[0] = i & 1 ? x : 0;
+    p[1] = i & 2 ? y : 0;
+    p[2] = i & 4 ? z : 0;
+  };
+  const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  for (const auto& f : faces) {
+    float a[3], b[3], c[3], d[3];
+    corner(f[0], a);
+    corner(f[1], b);
+    corner(f[2], c);
+    corner(f[3], d);
+    stl.facet(a, b, c);
+    stl.facet(a, c, d);
+  }
+}
+
 // A wavy height field of columns x rows quads, two facets each.
 inline void write_height_field_stl(const std::string& path, int columns, int rows) {
   const auto height = [](int i, int j) { return float(std::sin(i * 0.01) * std::cos(j * 0.013)); };

@@ -123,7 +123,7 @@ void BM_ScaleChangeOfTwoMillionTriangleModel(benchmark::State& state) {
     std::lock_guard<std::mutex> lock(times.mutex);
     plainFrameMs = times.longestFrameMs;
   }
-  const double fit = previews().lastFitScale();
+  const double fit = previews().stlScale(plan);
   double longestSyncMs = 0, longestFrameMs = 0, shownMs = 0;
   int changes = 0;
   for (auto _ : state) {

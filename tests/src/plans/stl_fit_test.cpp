@@ -1,13 +1,13 @@
 // The fit of an STL model to the stock, and the plans fitted without the 3D
-// view by the rules the view keeps: the fit when the plan is added, one
-// refit of the model as it stands at the first stock change, and a shrink
-// when a turn makes the model stand out of the stock.
+// view by the rule the view follows, each from its own model.
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "board_plan_support.h"
 #include "machine/OMillStock.h"
@@ -16,6 +16,7 @@
 #include "plans/OStlFitter.h"
 #include "plans/StlFit.h"
 #include "support/event_loop_wait.h"
+#include "support/stl_fit_cases.h"
 #include "support/user_folders.h"
 
 using geode::Vec3;
@@ -51,77 +52,61 @@ TEST(StlFitTest, RoomIsTheStockLessTheModelOffsetAlongXAndY) {
 
 namespace {
 
+// Plans fitted without the view: opened as the document opens them,
+// followed and forgotten as main() has the fitter do.
+class FitterDriver : public stl_fit_cases::Driver {
+ public:
+  OMillStock& stock() override { return m_stock; }
+  OSTLPlan* open(const QString& path) override {
+    std::unique_ptr<OPlan> made(OPlan::createFromUrl(QUrl::fromLocalFile(path), nullptr));
+    auto* plan = qobject_cast<OSTLPlan*>(made.get());
+    if (!plan) return nullptr;
+    m_plans.emplace_back(made.release());
+    plan->setParentStock(&m_stock);
+    QSignalSpy answered(plan, qOverload<OPlan*, double>(&OPlan::scaleChanged));
+    m_fitter.follow(plan);
+    return runEventLoopUntil([&] { return answered.count() > 0; }, 30000) ? plan : nullptr;
+  }
+  void remove(OSTLPlan* plan) override {
+    m_fitter.forget(plan);
+    m_plans.erase(std::find_if(m_plans.begin(), m_plans.end(), [plan](const auto& p) { return p.get() == plan; }));
+  }
+  // The fitter works on the plans' own signals, at once.
+  void settle(const std::vector<OSTLPlan*>&, const std::vector<double>&) override {}
+
+  OStlFitter& fitter() { return m_fitter; }
+
+ private:
+  OMillStock m_stock;
+  OStlFitter m_fitter;
+  std::vector<std::unique_ptr<OPlan>> m_plans;
+};
+
 class StlFitterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    loadBuiltInLibraries();
-    // 63 x 39 x 29.5, standing out of the 75 x 50 x 20 stock by its height.
-    qvd::relief_test::writeBinaryStl(m_dir.filePath("box.stl").toStdString(),
-                                     qvd::relief_test::boxFacets({0, 0, 0}, {63, 39, 29.5f}));
-    m_stock.setSize(Vec3(75, 50, 20));
-  }
-
-  // A plan of the model on the stock, followed as the document's plans are.
-  std::unique_ptr<OSTLPlan> followedPlan() {
-    std::unique_ptr<OPlan> made(OPlan::createFromUrl(QUrl::fromLocalFile(m_dir.filePath("box.stl")), nullptr));
-    std::unique_ptr<OSTLPlan> plan(qobject_cast<OSTLPlan*>(made.get()));
-    EXPECT_TRUE(plan);
-    if (!plan) return nullptr;
-    made.release();
-    plan->setParentStock(&m_stock);
-    QSignalSpy fitted(plan.get(), qOverload<double>(&OSTLPlan::scaleChanged));
-    m_fitter.follow(plan.get());
-    EXPECT_TRUE(runEventLoopUntil([&] { return fitted.count() > 0; }, 30000));
-    return plan;
-  }
+  void SetUp() override { loadBuiltInLibraries(); }
 
   UserFolders m_folders;
   QTemporaryDir m_dir;
-  OMillStock m_stock;
-  OStlFitter m_fitter;
+  FitterDriver m_driver;
 };
 
 }  // namespace
 
-TEST_F(StlFitterTest, AnAddedModelIsFittedAndTheFirstStockChangeFitsItAsItStands) {
-  const std::unique_ptr<OSTLPlan> plan = followedPlan();
-  ASSERT_TRUE(plan);
-  const double fit = double(float(20 / 29.5));
-  EXPECT_EQ(plan->scale(), fit);
-  // Twice the room: the model as scaled fits twice, which the view takes
-  // as the new scale, once.
-  m_stock.setSize(Vec3(150, 100, 40));
-  EXPECT_FLOAT_EQ(float(plan->scale()), 2.0f);
-  m_stock.setSize(Vec3(75, 50, 20));
-  EXPECT_FLOAT_EQ(float(plan->scale()), 2.0f);
+TEST_F(StlFitterTest, EachPlanIsFittedByTheRuleTheViewFollows) {
+  for (const stl_fit_cases::Case& c : stl_fit_cases::cases()) stl_fit_cases::run(c, m_driver, QDir(m_dir.path()));
 }
 
-TEST_F(StlFitterTest, ATurnThatMakesTheModelStandOutShrinksItAndOneThatDoesNotKeepsIt) {
-  const std::unique_ptr<OSTLPlan> plan = followedPlan();
-  ASSERT_TRUE(plan);
-  // About Z the fitted 42.7 x 26.4 x 20 still fits: kept.
-  plan->setRotations(Vec3(0, 0, 90));
-  EXPECT_EQ(plan->scale(), double(float(20 / 29.5)));
-  // The two turns the plan announces leave it about Y and Z: 39 stands up.
-  plan->setRotations(Vec3(90, 0, 90));
-  EXPECT_NEAR(plan->scale(), 20 / 39.0, 1e-5);
-}
-
-TEST_F(StlFitterTest, AChosenScaleIsKeptAndAnUnreadableModelLeavesTheScale) {
-  const std::unique_ptr<OSTLPlan> plan = followedPlan();
-  ASSERT_TRUE(plan);
-  plan->setScale(0.25);
-  m_stock.setSize(Vec3(150, 100, 40));
-  EXPECT_EQ(plan->scale(), 0.25);
-
+TEST_F(StlFitterTest, AnUnreadableModelLeavesTheScale) {
   qvd::relief_test::writeText(m_dir.filePath("broken.stl").toStdString(), "solid nothing\n");
   OSTLPlan broken;
   broken.setFileUrl(QUrl::fromLocalFile(m_dir.filePath("broken.stl")));
-  broken.setParentStock(&m_stock);
-  m_fitter.follow(&broken);
+  broken.setParentStock(&m_driver.stock());
+  m_driver.fitter().follow(&broken);
   // The read is queued: once a later queued call has run, it has too.
   bool later = false;
-  QMetaObject::invokeMethod(&m_fitter, [&] { later = true; }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(&m_driver.fitter(), [&] { later = true; }, Qt::QueuedConnection);
   EXPECT_TRUE(runEventLoopUntil([&] { return later; }, 30000));
+  m_driver.stock().setSize(Vec3(150, 100, 40));
   EXPECT_EQ(broken.scale(), 1.0);
 }

@@ -107,17 +107,23 @@ TEST_F(STLPlanTest, ScaleIsClampedAndTheViewsDefaultNeverReplacesAChosenScale) {
   plan.setDefaultScale(0.001);
   EXPECT_EQ(plan.scale(), 0.01);
   EXPECT_EQ(own.count(), 2);
-  EXPECT_EQ(view.count(), 0);
+  // The view hears the scale the plan took, clamped.
+  ASSERT_EQ(view.count(), 2);
+  EXPECT_EQ(view[0][1].toDouble(), 10.0);
+  EXPECT_EQ(view[1][1].toDouble(), 0.01);
   plan.setInputsChanged(false);
   plan.setDefaultScale(0.01);
   EXPECT_FALSE(plan.needsGCodeRegenerated());
 
   plan.setScale(20);
   EXPECT_EQ(plan.scale(), 10.0);
-  ASSERT_EQ(view.count(), 1);
-  EXPECT_EQ(view[0][1].toDouble(), 10.0);
+  ASSERT_EQ(view.count(), 4);
+  EXPECT_EQ(view[3][1].toDouble(), 10.0);
+  // Refused, and the kept scale told again.
   plan.setDefaultScale(2);
   EXPECT_EQ(plan.scale(), 10.0);
+  ASSERT_EQ(view.count(), 5);
+  EXPECT_EQ(view[4][1].toDouble(), 10.0);
 
   // A restored scale equal to the current one is chosen all the same.
   OSTLPlan restored;

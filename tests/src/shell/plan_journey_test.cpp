@@ -5,6 +5,7 @@
 // order.
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,8 +14,11 @@
 #include <quazip5/quazip.h>
 #include <quazip5/quazipfile.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include "../plans/gerber_files.h"
 #include "app_runner.h"
@@ -367,56 +371,103 @@ INSTANTIATE_TEST_SUITE_P(EachKind, PlanJourneyTest, ::testing::ValuesIn(journeyC
 
 namespace {
 
-// The plan's scale saved in the bundle's workspace.
-double savedScale(const QString& bundle) {
+// The plans' scales saved in the bundle's workspace, in the plans' order.
+std::vector<double> savedScales(const QString& bundle) {
   QuaZip zip(bundle);
-  if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile("meta.json")) return 0;
+  if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile("meta.json")) return {};
   QuaZipFile file(&zip);
-  if (!file.open(QIODevice::ReadOnly)) return 0;
-  const QJsonArray plans = QJsonDocument::fromJson(file.readAll()).object().value("plans").toArray();
-  return plans.first().toObject().value("properties").toObject().value("scale").toVariant().toDouble();
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  std::vector<double> scales;
+  for (const QJsonValue plan : QJsonDocument::fromJson(file.readAll()).object().value("plans").toArray())
+    scales.push_back(plan.toObject().value("properties").toObject().value("scale").toVariant().toDouble());
+  return scales;
+}
+
+// The largest X and Y the program moves to.
+std::pair<double, double> programReach(const QStringList& program) {
+  double x = -1e9, y = -1e9;
+  const QRegularExpression word("\\b([xXyY])(-?\\d+(?:\\.\\d*)?)");
+  for (const QString& line : program)
+    for (auto m = word.globalMatch(line); m.hasNext();) {
+      const QRegularExpressionMatch w = m.next();
+      double& reach = w.captured(1).toUpper() == "X" ? x : y;
+      reach = std::max(reach, w.captured(2).toDouble());
+    }
+  return {x, y};
 }
 
 class ViewSwitchReliefTest : public AppTest {};
 
 }  // namespace
 
-// The view fits an opened model to the stock; without the view it is
-// fitted all the same, and planned into the same program: a display
-// setting does not change what is cut.
-TEST_F(ViewSwitchReliefTest, TheSameModelIsFittedAndPlannedAlikeWithAndWithoutTheView) {
+// The view fits opened models to the stock; without the view they are
+// fitted all the same, each from its own model, through a stock change,
+// and planned into the same programs: a display setting does not change
+// what is cut, whatever the number of models.
+TEST_F(ViewSwitchReliefTest, TheSameModelsAreFittedAndPlannedAlikeWithAndWithoutTheView) {
   // A low pyramid on a 120 x 30 base, 2 mm high: the stock's 75 mm length
-  // fits 62.5 % of it, a short relief.
-  const QString model = home.path() + "/ridge.stl";
-  writePyramid(model, 120, 30, 2);
+  // fits 62.5 % of it, and 83.33 % once the stock is 100 mm long. A second
+  // one, 40 x 40 x 1, fits 125 % by the stock's width, before and after.
+  const QString ridge = home.path() + "/ridge.stl", square = home.path() + "/square.stl";
+  writePyramid(ridge, 120, 30, 2);
+  writePyramid(square, 40, 40, 1);
+  const double sizes[2][3] = {{120, 30, 2}, {40, 40, 1}};
+  const double stock[3] = {100, 50, 20};
   struct Saved {
-    double scale;
+    std::vector<double> scales;
     QStringList program;
   };
   std::vector<Saved> saved;
   for (const bool disabled : {false, true}) {
     SCOPED_TRACE(disabled ? "without the view" : "with the view");
+    // The stock's size is a setting: each run starts from the default stock.
+    QDir(home.path() + "/config").removeRecursively();
     storeDisableViz(home.path(), disabled);
     const QString name = disabled ? "relief_fit_without_view" : "relief_fit_with_view";
     const QString bundle = home.path() + "/" + name + ".kxp";
     const QString picture = picturePath(name + ".png");
+    // The first card's scale is the ridge's; the square's is read in the
+    // bundle. Generated, both cards show their programs up to date: a fit
+    // that came late would have marked its plan out of date.
     writeText(home.path() + "/script.txt",
               "wait contentViewLoader active " + QByteArray(disabled ? "false" : "true") + "\n" + kListed +
+                  "wait planCard_1\n"
                   "wait scale value 62.5\n"
+                  "click materialSetup\n"
+                  "wait materialSetupPanel visible true\n"
+                  // What a click on the material card's header does.
+                  "call estimateMaterial toggleFromHeader\n"
+                  "wait stockSizeX visible true\n"
+                  "type stockSizeX 100\n"
+                  "click estimate\n"
+                  "wait estimatePanel visible true\n"
+                  "wait scale value 83.33\n"
                   "click genAllPlansButton\n"
                   "wait generationProgress text GCode Generating progress: 100%\n"
+                  "wait planCard_0 planGenIsDone true\n"
+                  "wait planCard_1 planGenIsDone true\n"
                   "screenshot " + picture.toUtf8() + "\n"
                   // What Ctrl+S does; the view's SAVE button is gone without it.
                   "call savePlans trigger\n"
                   "choose " + bundle.toUtf8() + "\n"
                   "quit\n");
-    const AppRun result = run({model}, drivenEnvironment(), true, "1920x1080x24");
+    const AppRun result = run({ridge, square}, drivenEnvironment(), true, "1920x1080x24");
     EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
     EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
-    saved.push_back({savedScale(bundle), savedProgram(bundle)});
+    saved.push_back({savedScales(bundle), savedProgram(bundle)});
     EXPECT_FALSE(saved.back().program.isEmpty()) << "no program in " << bundle.toStdString();
+    ASSERT_EQ(saved.back().scales.size(), 2u);
+    // Each scaled model in the stock; the clearing goes two tool radii
+    // (of the 1/4" tool) past the right and back faces, no further.
+    for (size_t i = 0; i < 2; i++)
+      for (size_t axis = 0; axis < 3; axis++) EXPECT_LE(sizes[i][axis] * saved.back().scales[i], stock[axis]) << i;
+    const auto [x, y] = programReach(saved.back().program);
+    EXPECT_LE(x, stock[0] + 2 * 3.175 + 1e-3);
+    EXPECT_LE(y, stock[1] + 2 * 3.175 + 1e-3);
+    EXPECT_FALSE(QImage(picture).isNull()) << picture.toStdString();
   }
-  EXPECT_EQ(saved[0].scale, 0.625);
-  EXPECT_EQ(saved[1].scale, saved[0].scale);
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0].scales, (std::vector<double>{double(float(100.0 / 120)), 1.25}));
+  EXPECT_EQ(saved[1].scales, saved[0].scales);
   EXPECT_EQ(saved[1].program.join('\n').toStdString(), saved[0].program.join('\n').toStdString());
 }

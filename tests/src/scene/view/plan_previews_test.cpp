@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QQuaternion>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include "motion/gcode_parser.h"
 #include "plans/OGeomMarker.h"
 #include "plans/OPlan.h"
+#include "plans/OSTLPlan.h"
 #include "plans/OWorkplan.h"
 #include "plans/WorkplanSimulation.h"
 #include "scene/OGCodePreviewNode.h"
@@ -32,6 +34,7 @@
 #include "scene/OPlanPreviews.h"
 #include "scene/OStockNode.h"
 #include "scene_test_machine.h"
+#include "support/stl_fit_cases.h"
 #include "support/stl_writer.h"
 
 namespace {
@@ -62,18 +65,7 @@ private:
 
 // An axis-aligned box as a binary STL file.
 void writeBox(const std::string& path, const Vec3& size) {
-  test_support::BinaryStlWriter stl(path);
-  const auto corner = [&](int i) {
-    return std::array<float, 3>{float(i & 1 ? size.x : 0), float(i & 2 ? size.y : 0), float(i & 4 ? size.z : 0)};
-  };
-  const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-  for (const auto& f : faces) {
-    const auto a = corner(f[0]), b = corner(f[1]), c = corner(f[2]), d = corner(f[3]);
-    const float pa[3] = {a[0], a[1], a[2]}, pb[3] = {b[0], b[1], b[2]}, pc[3] = {c[0], c[1], c[2]},
-                pd[3] = {d[0], d[1], d[2]};
-    stl.facet(pa, pb, pc);
-    stl.facet(pa, pc, pd);
-  }
+  test_support::write_box_stl(path, float(size.x), float(size.y), float(size.z));
 }
 
 class PlanPreviewsTest : public ::testing::Test {
@@ -147,15 +139,55 @@ protected:
     document.plans()->append(plan);
     return plan;
   }
-  OPlan* addStlPlan(const QString& file, OPlan* plan = nullptr) {
-    if (!plan) plan = new OPlan(&document);
+  OPlan* addStlPlan(const QString& file) { return addStlPlan(file, new OPlan(&document)); }
+  template <class Plan> Plan* addStlPlan(const QString& file, Plan* plan) {
     plan->setFileUrl(QUrl::fromLocalFile(file));
-    return addPlan({}, plan);
+    addPlan({}, plan);
+    return plan;
   }
   QString stlFile(const char* name, const Vec3& size) {
     const QString path = files.filePath(QString::fromLatin1(name));
     writeBox(path.toStdString(), size);
     return path;
+  }
+
+  // STL plans of the document, fitted by the view.
+  class ViewDriver : public stl_fit_cases::Driver {
+  public:
+    explicit ViewDriver(PlanPreviewsTest& test) : t(test) {}
+    OMillStock& stock() override { return *t.document.stock(); }
+    OSTLPlan* open(const QString& path) override {
+      auto* plan = new OSTLPlan(&t.document);
+      QSignalSpy answered(plan, qOverload<OPlan*, double>(&OPlan::scaleChanged));
+      t.addStlPlan(path, plan);
+      return QTest::qWaitFor([&] { return answered.count() > 0; }, 10000) && t.settled({plan}) ? plan : nullptr;
+    }
+    void remove(OSTLPlan* plan) override {
+      t.document.removePlan(plan);
+      EXPECT_TRUE(t.nextFrame());
+    }
+    void settle(const std::vector<OSTLPlan*>& plans, const std::vector<double>&) override {
+      EXPECT_TRUE(t.settled(plans));
+    }
+
+  private:
+    PlanPreviewsTest& t;
+  };
+
+  // Frames until what a change started is done: handled at a sync, the
+  // models changed beside the frames, the scales handed to the plans
+  // answered on this thread and drawn. Each plan's model is then drawn at
+  // the plan's scale.
+  bool settled(const std::vector<OSTLPlan*>& plans) {
+    for (int round = 0; round < 2; round++)
+      if (!nextFrame() || !modelsRead()) return false;
+    for (int frame = 0; frame < 100; frame++) {
+      bool drawn = previews().modelsLoading() == 0;
+      for (OSTLPlan* plan : plans) drawn = drawn && (!plan || previews().stlScale(plan) == plan->scale());
+      if (drawn) return true;
+      if (!nextFrame()) return false;
+    }
+    return false;
   }
 
   SceneTestMachine machine;
@@ -276,10 +308,10 @@ TEST_F(PlanPreviewsTest, PlanAddedAndRemovedBeforeItsQueuedWorkIsClean) {
 }
 
 TEST_F(PlanPreviewsTest, ModelTwiceTheStockHeightIsHalvedWithItsTopAtTheStockTop) {
-  addStlPlan(stlFile("tall.stl", Vec3(40, 30, 20)));
+  OPlan* plan = addStlPlan(stlFile("tall.stl", Vec3(40, 30, 20)));
   ASSERT_TRUE(modelsRead());
   ASSERT_EQ(previews().stlPreviews().size(), 1);
-  EXPECT_DOUBLE_EQ(previews().lastFitScale(), 0.5);
+  EXPECT_DOUBLE_EQ(previews().stlScale(plan), 0.5);
   const OSTLNode* node = previews().currentStlPreview().get();
   EXPECT_EQ(node->parentNode().get(), bed());
   EXPECT_NEAR(node->modelSize().z, 10, 1e-9);
@@ -354,8 +386,7 @@ TEST_F(PlanPreviewsTest, ChangesThatComeWhileTheModelIsReadApplyOnceItIsShown) {
   EXPECT_EQ(previews().modelsLoading(), 1);
   held.release();
   ASSERT_TRUE(modelsRead());
-  EXPECT_DOUBLE_EQ(previews().lastFitScale(), 0.5);
-  EXPECT_DOUBLE_EQ(previews().stlScale(), 0.25);
+  EXPECT_DOUBLE_EQ(previews().stlScale(plan), 0.25);
   ASSERT_EQ(previews().stlPreviews().size(), 1);
   EXPECT_NEAR(previews().currentStlPreview()->modelSize().z, 5, 1e-9);
   EXPECT_TRUE(plan->stlPreviewDetached);
@@ -547,29 +578,66 @@ TEST_F(PlanPreviewsTest, AnOpacityChangeTakesEveryModelOutAndShowsTheStockOpaque
   EXPECT_EQ(stockNode().stockOpacity(), 1.0);
   EXPECT_TRUE(first->stlPreviewDetached);
   // A scale change puts the model back once it is worked.
-  emit first->scaleChanged(first, previews().stlScale());
+  emit first->scaleChanged(first, previews().stlScale(first) / 2);
   ASSERT_TRUE(modelsRead());
   EXPECT_EQ(bedChildren("STL-Preview"), 1);
   EXPECT_FALSE(first->stlPreviewDetached);
   EXPECT_FALSE(stockNode().isStockOpaque());
 }
 
-// A plan added is given the latest fit; the plans before it, which have it
-// already, are not asked again (with many plans that is a call per pair).
-TEST_F(PlanPreviewsTest, ASecondPlanIsGivenTheDefaultScaleAndTheFirstIsNotAskedAgain) {
-  auto* first = new ScaleRecordingPlan(&document);
-  addStlPlan(stlFile("model.stl", Vec3(40, 30, 20)), first);
-  ASSERT_TRUE(QTest::qWaitFor([first] { return first->scales.size() == 1; }, 10000));
-  EXPECT_DOUBLE_EQ(first->scales[0], 0.5);
-  auto* second = new ScaleRecordingPlan(&document);
-  addPlan({kSquare}, second);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return second->scales.size() == 1; }, 10000));
-  EXPECT_DOUBLE_EQ(second->scales[0], 0.5);
-  // Both calls were queued at the same synchronisation: the first's would be here by now.
-  EXPECT_EQ(first->scales.size(), 1u);
+// Each model's fit goes to its own plan alone, and a plan without a model
+// is given none.
+TEST_F(PlanPreviewsTest, EachPlanIsGivenItsOwnModelsFitAlone) {
+  auto* first = addStlPlan(stlFile("model.stl", Vec3(40, 30, 20)), new ScaleRecordingPlan(&document));
+  auto* second = addStlPlan(stlFile("tall.stl", Vec3(10, 10, 40)), new ScaleRecordingPlan(&document));
+  auto* third = new ScaleRecordingPlan(&document);
+  addPlan({kSquare}, third);
+  ASSERT_TRUE(modelsRead());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first->scales.size() == 1 && second->scales.size() == 1; }, 10000));
+  // Once a later frame has come, anything queued with them is here too.
+  ASSERT_TRUE(nextFrame());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(first->scales, std::vector<double>{0.5});
+  EXPECT_EQ(second->scales, std::vector<double>{0.25});
+  EXPECT_TRUE(third->scales.empty());
 }
 
-TEST_F(PlanPreviewsTest, TheModelSitsAtItsPlansOffsetAndFitsTheRoomLeftBesideIt) {
+// The rule the fitter without the view follows too, case by case.
+TEST_F(PlanPreviewsTest, EachPlanIsFittedByTheRuleTheFitterFollows) {
+  ViewDriver driver(*this);
+  for (const stl_fit_cases::Case& c : stl_fit_cases::cases()) stl_fit_cases::run(c, driver, QDir(files.path()));
+}
+
+// What is drawn is the plan's scale: a tiny model at the upper limit, not
+// its fit, and a scale restored before the model is read, not the fit.
+TEST_F(PlanPreviewsTest, EachModelIsDrawnAtItsPlansScale) {
+  document.stock()->setSize(Vec3(75, 50, 20));
+  auto* tiny = addStlPlan(stlFile("hourglass.stl", Vec3(0.034, 0.034, 0.070)), new OSTLPlan(&document));
+  auto* restored = new OSTLPlan(&document);
+  restored->setScale(2);
+  addStlPlan(stlFile("round.stl", Vec3(5.08, 5.08, 60.96)), restored);
+  ASSERT_TRUE(settled({tiny, restored}));
+  const struct {
+    OSTLPlan* plan;
+    Vec3 size;
+  } kDrawn[] = {{tiny, Vec3(0.34, 0.34, 0.70)}, {restored, Vec3(10.16, 10.16, 121.92)}};
+  for (const auto& drawn : kDrawn) {
+    SCOPED_TRACE(drawn.plan->fileUrl().fileName().toStdString());
+    EXPECT_EQ(previews().stlScale(drawn.plan), drawn.plan->scale());
+    const OSTLNode& node = *previews().stlPreviews().value(drawn.plan);
+    for (const Vec3& size : {node.modelSize(), drawnSize(node)}) {
+      EXPECT_NEAR(size.x, drawn.size.x, 1e-5);
+      EXPECT_NEAR(size.y, drawn.size.y, 1e-5);
+      EXPECT_NEAR(size.z, drawn.size.z, 1e-5);
+    }
+    // Its top level with the stock's.
+    EXPECT_NEAR(node.pickMesh()->bounds().max.z, 20, 1e-9);
+  }
+  EXPECT_EQ(tiny->scale(), OSTLPlan::kMaximumScale);
+  EXPECT_EQ(restored->scale(), 2);
+}
+
+TEST_F(PlanPreviewsTest, EachModelSitsAtItsPlansOffsetAndFitsTheRoomLeftBesideIt) {
   // Placed on the fixturing plate, so that the stock has a frame.
   OMillSetup& setup = *machine.mill.millSetup();
   document.stock()->placement()->setParentOrigins(setup.fixturingFrontLeft(), setup.fixturingFrontRight(),
@@ -578,7 +646,7 @@ TEST_F(PlanPreviewsTest, TheModelSitsAtItsPlansOffsetAndFitsTheRoomLeftBesideIt)
   auto* plan = new OffsetPlan(Vec3(5, 0, 0), &document);
   addStlPlan(stlFile("long.stl", Vec3(190, 20, 2)), plan);
   ASSERT_TRUE(modelsRead());
-  EXPECT_DOUBLE_EQ(previews().lastFitScale(), 0.5);
+  EXPECT_DOUBLE_EQ(previews().stlScale(plan), 0.5);
   const Vec3 placed = previews().currentStlPreview()->localFrame().t;
   const auto drawn = previews().currentStlPreview()->geometry();
   plan->moveModel(Vec3(12, 7, 0));
@@ -589,12 +657,18 @@ TEST_F(PlanPreviewsTest, TheModelSitsAtItsPlansOffsetAndFitsTheRoomLeftBesideIt)
   EXPECT_NEAR(moved.x - placed.x, 7, 1e-9);
   EXPECT_NEAR(moved.y - placed.y, 7, 1e-9);
   EXPECT_NEAR(moved.z, placed.z, 1e-9);
-  // Another plan leaves the model where its own plan put it.
-  addPlan({kSquare});
-  ASSERT_TRUE(nextFrame());
-  const Vec3 after = previews().currentStlPreview()->localFrame().t;
-  EXPECT_NEAR(after.x, moved.x, 1e-9);
-  EXPECT_NEAR(after.y, moved.y, 1e-9);
+  // Another model sits at its own plan's offset and leaves the first where
+  // its plan put it.
+  auto* other = new OffsetPlan(Vec3(30, 10, 0), &document);
+  addStlPlan(stlFile("short.stl", Vec3(20, 20, 2)), other);
+  ASSERT_TRUE(modelsRead());
+  ASSERT_EQ(previews().currentStlPreview(), previews().stlPreviews().value(other));
+  const Vec3 first = previews().stlPreviews().value(plan)->localFrame().t;
+  EXPECT_NEAR(first.x, moved.x, 1e-9);
+  EXPECT_NEAR(first.y, moved.y, 1e-9);
+  const Vec3 second = previews().stlPreviews().value(other)->localFrame().t;
+  EXPECT_NEAR(second.x - placed.x, 25, 1e-9);
+  EXPECT_NEAR(second.y - placed.y, 10, 1e-9);
 }
 
 TEST_F(PlanPreviewsTest, BothReferencesOfAMarkerGoWhenItIsRemoved) {
