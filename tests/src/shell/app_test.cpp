@@ -53,6 +53,9 @@ int stockBlueCount(const QImage& image) {
   return count;
 }
 
+// The machine banner's orange (#ED8D23).
+bool isBannerOrange(QRgb p) { return qRed(p) > 215 && qGreen(p) > 115 && qGreen(p) < 165 && qBlue(p) < 70; }
+
 }  // namespace
 
 TEST_F(AppTest, OpensTheMainWindowWithoutQmlWarnings) {
@@ -1451,12 +1454,10 @@ TEST_F(AppTest, WithoutAMachineTheEstimateShowsAboveTheBanner) {
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   const QImage image = QImage(picture).convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(image.isNull()) << "no screenshot";
-  // The banner's orange (#ED8D23).
-  const auto isBanner = [](QRgb p) { return qRed(p) > 215 && qGreen(p) > 115 && qGreen(p) < 165 && qBlue(p) < 70; };
   QRect banner;
   for (int y = 0; y < image.height(); y++)
     for (int x = 0; x < image.width(); x++)
-      if (isBanner(image.pixel(x, y))) banner |= QRect(x, y, 1, 1);
+      if (isBannerOrange(image.pixel(x, y))) banner |= QRect(x, y, 1, 1);
   ASSERT_GT(banner.width(), 400) << "no banner";
   // Below the middle, clear of the version line at the bottom edge.
   EXPECT_GT(banner.top(), image.height() / 2);
@@ -1604,6 +1605,43 @@ TEST_P(AppViewSwitchTest, StartsWithOrWithoutTheView) {
     EXPECT_EQ(stockBlueCount(image), 0);
   else
     EXPECT_GT(stockBlueCount(image), 100);
+}
+
+// The HOME page's machine banner beside the home screen reads the same with
+// and without the view: its text in white on its orange, where nothing
+// covers it (pictured).
+TEST_P(AppViewSwitchTest, TheHomePagesBannerShowsItsText) {
+  const bool disabled = GetParam();
+  storeDisableViz(home.path(), disabled);
+  const QString picture = picturePath(QStringLiteral("home_banner_view_%1.png").arg(disabled ? "disabled" : "enabled"));
+  writeText(home.path() + "/script.txt",
+            "wait contentViewLoader active " + QByteArray(disabled ? "false" : "true") + "\n"
+            "wait homeScreen visible true\n"
+            "wait machineWarning text Machine Disconnected\n"
+            "wait machineWarning opacity 1\n"
+            "screenshot " + picture.toUtf8() + "\n"
+            "quit\n");
+  const AppRun result = run({}, drivenEnvironment(), true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  const QImage image = QImage(picture).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(image.isNull());
+  // The banner's rows: wider in orange than the home screen's own banner.
+  QRect banner;
+  for (int y = 0; y < image.height(); y++) {
+    QRect row;
+    for (int x = 0; x < image.width(); x++)
+      if (isBannerOrange(image.pixel(x, y))) row |= QRect(x, y, 1, 1);
+    if (row.width() > 400) banner |= row;
+  }
+  ASSERT_FALSE(banner.isEmpty()) << "no banner";
+  int white = 0;
+  for (int y = banner.top(); y <= banner.bottom(); y++)
+    for (int x = banner.left(); x <= banner.right(); x++) {
+      const QRgb p = image.pixel(x, y);
+      if (qRed(p) > 220 && qGreen(p) > 220 && qBlue(p) > 220) white++;
+    }
+  EXPECT_GT(white, 300) << "no text on the banner";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSetting, AppViewSwitchTest, ::testing::Bool(),
