@@ -575,6 +575,32 @@ TEST_F(MachineAppTest, ABoardOnTheCommandLineAsksForItsLayersBeforeTheHomingProm
     expectPicture(picture(name));
 }
 
+// A damaged workspace opened from the command line with an unhomed machine
+// plugged in: the refusal is shown alone, whichever came first, and the
+// homing prompt once it is answered (pictured).
+TEST_F(MachineAppTest, ADamagedWorkspaceOnTheCommandLineIsRefusedBeforeTheHomingPrompt) {
+  // A zip archive cut short within its first entry's header.
+  writeText(home.path() + "/damaged.kxp", QByteArray("PK\x03\x04\x14\x00\x00\x00", 8));
+  const QByteArray script = "wait fileErrorDialog opened true\n"
+                            "wait homeMachine wanted true\n"
+                            "wait homeMachine visible false\n"
+                            "screenshot " + picture("damaged_workspace_before_homing.png") + "\n"
+                            "call fileErrorDialog accept\n"
+                            "wait homeMachine opened true\n"
+                            "wait fileErrorDialog visible false\n"
+                            "screenshot " + picture("damaged_workspace_then_homing.png") + "\n"
+                            "quit\n";
+  SimulatorRun how;
+  how.files = QStringList{home.path() + "/damaged.kxp"};
+  const AppRun result = runOnSimulator(script, how);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  EXPECT_TRUE(result.log.contains("could not open \u201c" + home.path() + "/damaged.kxp\u201d"))
+      << result.log.toStdString();
+  for (const char* name : {"damaged_workspace_before_homing.png", "damaged_workspace_then_homing.png"})
+    expectPicture(picture(name));
+}
+
 TEST_F(MachineAppTest, SafetyCoverBannerOnTheSimulator) {
   const QByteArray script = "wait homeMachine visible true\n"
                             "click homeMachineCancel\n"
