@@ -2,17 +2,19 @@ import QtQuick 2.11
 
 // The machine's condition and the controller's error, one above the other,
 // as the 3D view shows them above its status line; right of what covers the
-// view's left part.
+// view's left part, which each banner keeps clear of itself: without the
+// view a loader places the column and sizes it whole.
 Column {
+    id: banners
     objectName: "warningsColumn"
     // Width at the left that something else covers.
     property real coveredLeft: 0
-    anchors.leftMargin: coveredLeft + 20
     spacing: 20
     OMachineWarning {
         objectName: "machineWarning"
         readonly property var sm: mainWindow.smFlags
-        width: parent.width
+        x: banners.coveredLeft
+        width: banners.width - banners.coveredLeft
         disconnected: !sm.connected
         initializing: !!sm.initializing
         windowOut: !!sm.windowOut
@@ -25,5 +27,8 @@ Column {
         // Waiting for the start prompt (or the first tool) is no pause.
         jobPaused: !!sm.jobUnderway && !sm.interlock && !sm.cutting
     }
-    OMachineError { width: parent.width }
+    OMachineError {
+        x: banners.coveredLeft
+        width: banners.width - banners.coveredLeft
+    }
 }

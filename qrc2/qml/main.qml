@@ -858,16 +858,18 @@ ApplicationWindow {
         parent: Overlay.overlay
         stateMachine: mainWindow.stateMachine
         readonly property bool wanted: !!mainWindow.smFlags.unhomed && !!mainWindow.smFlags.connected
-        // The layers of a board the user opened are asked for first: that
-        // dialog answers what the user just did (and is modal), while homing
-        // moves the machine and can wait until the user turns to it. A prompt
-        // put off opens once the dialog is done; one cancelled stays closed.
+        // The layers of a board the user opened, and why a file could not be
+        // opened or saved, come first: those dialogs answer what the user
+        // just did (and are modal), while homing moves the machine and can
+        // wait until the user turns to it. A prompt put off opens once they
+        // are done; one cancelled stays closed.
+        readonly property bool waitsForDialog: gerberFilePicker.asking || fileErrorDialog.visible
         property bool putOff: false
         function follow(wantedChanged) {
             if (!wanted) {
                 putOff = false
                 close()
-            } else if (gerberFilePicker.asking) {
+            } else if (waitsForDialog) {
                 if (wantedChanged || visible) putOff = true
                 close()
             } else if (wantedChanged || putOff) {
@@ -876,10 +878,7 @@ ApplicationWindow {
             }
         }
         onWantedChanged: follow(true)
-        Connections {
-            target: gerberFilePicker
-            function onAskingChanged() { homeMachine.follow(false) }
-        }
+        onWaitsForDialogChanged: follow(false)
         onHelpRequested: mainWindow.showHelp(title, fileUrl)
     }
     OAdvSVGHowtoDialog {

@@ -53,6 +53,9 @@ int stockBlueCount(const QImage& image) {
   return count;
 }
 
+// The machine banner's orange (#ED8D23).
+bool isBannerOrange(QRgb p) { return qRed(p) > 215 && qGreen(p) > 115 && qGreen(p) < 165 && qBlue(p) < 70; }
+
 }  // namespace
 
 TEST_F(AppTest, OpensTheMainWindowWithoutQmlWarnings) {
@@ -569,6 +572,32 @@ TEST_F(MachineAppTest, ABoardOnTheCommandLineAsksForItsLayersBeforeTheHomingProm
   }
   EXPECT_TRUE(promptShown) << result.log.toStdString();
   for (const char* name : {"command_line_board_before_homing.png", "command_line_board_then_homing.png"})
+    expectPicture(picture(name));
+}
+
+// A damaged workspace opened from the command line with an unhomed machine
+// plugged in: the refusal is shown alone, whichever came first, and the
+// homing prompt once it is answered (pictured).
+TEST_F(MachineAppTest, ADamagedWorkspaceOnTheCommandLineIsRefusedBeforeTheHomingPrompt) {
+  // A zip archive cut short within its first entry's header.
+  writeText(home.path() + "/damaged.kxp", QByteArray("PK\x03\x04\x14\x00\x00\x00", 8));
+  const QByteArray script = "wait fileErrorDialog opened true\n"
+                            "wait homeMachine wanted true\n"
+                            "wait homeMachine visible false\n"
+                            "screenshot " + picture("damaged_workspace_before_homing.png") + "\n"
+                            "call fileErrorDialog accept\n"
+                            "wait homeMachine opened true\n"
+                            "wait fileErrorDialog visible false\n"
+                            "screenshot " + picture("damaged_workspace_then_homing.png") + "\n"
+                            "quit\n";
+  SimulatorRun how;
+  how.files = QStringList{home.path() + "/damaged.kxp"};
+  const AppRun result = runOnSimulator(script, how);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  EXPECT_TRUE(result.log.contains("could not open \u201c" + home.path() + "/damaged.kxp\u201d"))
+      << result.log.toStdString();
+  for (const char* name : {"damaged_workspace_before_homing.png", "damaged_workspace_then_homing.png"})
     expectPicture(picture(name));
 }
 
@@ -1451,12 +1480,10 @@ TEST_F(AppTest, WithoutAMachineTheEstimateShowsAboveTheBanner) {
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   const QImage image = QImage(picture).convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(image.isNull()) << "no screenshot";
-  // The banner's orange (#ED8D23).
-  const auto isBanner = [](QRgb p) { return qRed(p) > 215 && qGreen(p) > 115 && qGreen(p) < 165 && qBlue(p) < 70; };
   QRect banner;
   for (int y = 0; y < image.height(); y++)
     for (int x = 0; x < image.width(); x++)
-      if (isBanner(image.pixel(x, y))) banner |= QRect(x, y, 1, 1);
+      if (isBannerOrange(image.pixel(x, y))) banner |= QRect(x, y, 1, 1);
   ASSERT_GT(banner.width(), 400) << "no banner";
   // Below the middle, clear of the version line at the bottom edge.
   EXPECT_GT(banner.top(), image.height() / 2);
@@ -1604,6 +1631,43 @@ TEST_P(AppViewSwitchTest, StartsWithOrWithoutTheView) {
     EXPECT_EQ(stockBlueCount(image), 0);
   else
     EXPECT_GT(stockBlueCount(image), 100);
+}
+
+// The HOME page's machine banner beside the home screen reads the same with
+// and without the view: its text in white on its orange, where nothing
+// covers it (pictured).
+TEST_P(AppViewSwitchTest, TheHomePagesBannerShowsItsText) {
+  const bool disabled = GetParam();
+  storeDisableViz(home.path(), disabled);
+  const QString picture = picturePath(QStringLiteral("home_banner_view_%1.png").arg(disabled ? "disabled" : "enabled"));
+  writeText(home.path() + "/script.txt",
+            "wait contentViewLoader active " + QByteArray(disabled ? "false" : "true") + "\n"
+            "wait homeScreen visible true\n"
+            "wait machineWarning text Machine Disconnected\n"
+            "wait machineWarning opacity 1\n"
+            "screenshot " + picture.toUtf8() + "\n"
+            "quit\n");
+  const AppRun result = run({}, drivenEnvironment(), true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  const QImage image = QImage(picture).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(image.isNull());
+  // The banner's rows: wider in orange than the home screen's own banner.
+  QRect banner;
+  for (int y = 0; y < image.height(); y++) {
+    QRect row;
+    for (int x = 0; x < image.width(); x++)
+      if (isBannerOrange(image.pixel(x, y))) row |= QRect(x, y, 1, 1);
+    if (row.width() > 400) banner |= row;
+  }
+  ASSERT_FALSE(banner.isEmpty()) << "no banner";
+  int white = 0;
+  for (int y = banner.top(); y <= banner.bottom(); y++)
+    for (int x = banner.left(); x <= banner.right(); x++) {
+      const QRgb p = image.pixel(x, y);
+      if (qRed(p) > 220 && qGreen(p) > 220 && qBlue(p) > 220) white++;
+    }
+  EXPECT_GT(white, 300) << "no text on the banner";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSetting, AppViewSwitchTest, ::testing::Bool(),

@@ -63,7 +63,7 @@ TestCase {
         if (picker.visible) picker.reject()
         tryCompare(picker, "plan", null)
         tryVerify(function() { return find("gerberLayer_0") === null }, 5000, "the rows of the plan are gone")
-        ;["convCamDialog", "advSVGHowtoDialog", "gerberFilePicker"].forEach(function(name) {
+        ;["convCamDialog", "advSVGHowtoDialog", "gerberFilePicker", "fileErrorDialog"].forEach(function(name) {
             find(name).close()
             tryCompare(find(name), "visible", false)
         })
@@ -254,21 +254,26 @@ TestCase {
     }
     // With the machine connected and not homed, the homing prompt waits while
     // the dialog asks for the layers of the boards the user opened, also from
-    // one board to the next, and opens once the last is answered; one that
-    // the user cancelled before stays closed.
-    function test_the_homing_prompt_waits_for_the_layer_dialog_data() {
+    // one board to the next, or tells why a file was refused, and opens once
+    // it is answered; one that the user cancelled before stays closed.
+    function test_the_homing_prompt_waits_for_the_dialog_the_user_answers_data() {
         return [
-            { tag: "not homed while the dialog asks", boards: 1, unhomedBefore: false, shows: 1 },
-            { tag: "two boards", boards: 2, unhomedBefore: false, shows: 1 },
-            { tag: "prompt open when the dialog comes", boards: 1, unhomedBefore: true, shows: 2 },
-            { tag: "prompt cancelled before", boards: 1, unhomedBefore: true, cancelled: true, shows: 1 }
+            { tag: "layers, not homed while the dialog asks", boards: 1, unhomedBefore: false, shows: 1 },
+            { tag: "layers of two boards", boards: 2, unhomedBefore: false, shows: 1 },
+            { tag: "layers, prompt open when the dialog comes", boards: 1, unhomedBefore: true, shows: 2 },
+            { tag: "layers, prompt cancelled before", boards: 1, unhomedBefore: true, cancelled: true, shows: 1 },
+            { tag: "refusal, not homed while it shows", boards: 0, unhomedBefore: false, shows: 1 },
+            { tag: "refusal, prompt open when it comes", boards: 0, unhomedBefore: true, shows: 2 },
+            { tag: "refusal, prompt cancelled before", boards: 0, unhomedBefore: true, cancelled: true, shows: 1 }
         ]
     }
-    function test_the_homing_prompt_waits_for_the_layer_dialog(data) {
+    function test_the_homing_prompt_waits_for_the_dialog_the_user_answers(data) {
         var sm = stateMachineComponent.createObject(testCase, { connected: true })
         win.stateMachine = sm
         var prompt = find("homeMachine")
-        var picker = find("gerberFilePicker")
+        // A refused file is told once; the layers are asked for once per board.
+        var dialog = find(data.boards > 0 ? "gerberFilePicker" : "fileErrorDialog")
+        var answers = Math.max(1, data.boards)
         shows.target = prompt
         shows.clear()
         if (data.unhomedBefore) {
@@ -277,15 +282,17 @@ TestCase {
             if (data.cancelled) click("homeMachineCancel")
         }
         for (var i = 0; i < data.boards; ++i) Document.needsCompanionFilesForPlan(newBoard())
-        tryCompare(picker, "opened", true)
+        if (data.boards === 0) Document.planFatalLoadError("The archive is cut short.")
+        tryCompare(dialog, "opened", true)
         sm.unhomed = true
         tryCompare(prompt, "visible", false)
-        for (var j = 0; j < data.boards; ++j) {
-            tryCompare(picker, "opened", true)
+        for (var j = 0; j < answers; ++j) {
+            tryCompare(dialog, "opened", true)
             compare(shows.count, data.unhomedBefore ? 1 : 0, "not over the dialog")
-            click("gerberPickerOk")
+            if (data.boards > 0) click("gerberPickerOk")
+            else dialog.accept()
         }
-        tryCompare(picker, "asking", false)
+        tryCompare(prompt, "waitsForDialog", false)
         // Opened, if at all, as the dialog finished.
         compare(prompt.visible, !data.cancelled)
         compare(shows.count, data.shows)
