@@ -513,13 +513,15 @@ TEST_F(PlanPreviewsTest, OnlyTheLowerAndUpperCaseSuffixesAreModels) {
   EXPECT_EQ(bedChildren("STL-Preview"), 0);
 }
 
+// The messages name the model by its file name, as the user knows it, not
+// by the folder it lies in (a reopened bundle's is a cache folder).
 TEST_F(PlanPreviewsTest, UnreadableModelGivesNoPreviewAndAPlanMessage) {
-  const QString missing = files.filePath("missing.stl");
-  OPlan* plan = addStlPlan(missing);
+  OPlan* plan = addStlPlan(files.filePath("missing.stl"));
   ASSERT_TRUE(modelsRead());
   EXPECT_TRUE(previews().stlPreviews().isEmpty());
   ASSERT_TRUE(QTest::qWaitFor([plan] { return !plan->messages()->isEmpty(); }, 10000));
-  EXPECT_NE(plan->messages()->warnings().value(0).value<OPlanMessage>().message.indexOf(missing), -1);
+  EXPECT_EQ(plan->messages()->warnings().value(0).value<OPlanMessage>().message,
+            "The model \"missing.stl\" cannot be shown: The mesh file doesn't exist");
 }
 
 TEST_F(PlanPreviewsTest, AModelReadPastDamageIsShownAndThePlanToldWhy) {
@@ -530,7 +532,8 @@ TEST_F(PlanPreviewsTest, AModelReadPastDamageIsShownAndThePlanToldWhy) {
   EXPECT_EQ(previews().stlPreviews().size(), 1);
   ASSERT_TRUE(QTest::qWaitFor([plan] { return !plan->messages()->isEmpty(); }, 10000));
   const QString message = plan->messages()->warnings().value(0).value<OPlanMessage>().message;
-  EXPECT_NE(message.indexOf(path), -1) << message.toStdString();
+  EXPECT_TRUE(message.startsWith("The model \"trailing.stl\" was read with warnings: ")) << message.toStdString();
+  EXPECT_EQ(message.indexOf(files.path()), -1) << message.toStdString();
   EXPECT_NE(message.indexOf("The 3 bytes after the last facet of the STL file are ignored."), -1)
       << message.toStdString();
 }
