@@ -165,6 +165,11 @@ void OConversationalCAMPlan::startPlan() {
   emit readyToPlan(buildPlannerArgs());
 }
 
+void OConversationalCAMPlan::takeBackMarks() {
+  if (beginMarksRun())
+    emit readyToPlan(buildPlannerArgs());
+}
+
 void OConversationalCAMPlan::finishPlan(OConversationalCAMPlannerResult result) {
   setHasUncuttableGeometry(!result.uncutRegion.empty());
   deleteGeomMarker(m_uncutMarker);
@@ -173,7 +178,8 @@ void OConversationalCAMPlan::finishPlan(OConversationalCAMPlannerResult result) 
     m_uncutMarker->setOrigin(origin());
   }
   rebuildMarkerList();
-  sortAndSetWorkplans(toolWorkplansFromProgram(result.program, 0));
+  if (!runGivesMarksOnly())
+    sortAndSetWorkplans(toolWorkplansFromProgram(result.program, 0));
   recalculateWarnings();
 }
 

@@ -108,6 +108,7 @@ class OConversationalCAMPlan : public OGeneratedPlan {
 
  protected:
   OGeneratedPlanner* createPlanner() override;
+  void takeBackMarks() override;
 
  private:
   // The depth the type cuts to; 0 for text.

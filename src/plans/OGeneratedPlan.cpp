@@ -59,6 +59,7 @@ OGeneratedPlan::OGeneratedPlan(QObject* parent) : OPlan(parent), m_plannerThread
   connect(tools(), &OToolListModel::mapped, this, &OGeneratedPlan::onToolChanged);
   connect(this, &OPlan::parentStockChanged, this, &OGeneratedPlan::onParentStockChanged);
   connect(this, &OPlan::cylindricalStockChanged, this, &OGeneratedPlan::onCylindricalStockChanged);
+  connect(this, &OGeneratedPlan::savedGCodeWasLoaded, this, &OGeneratedPlan::takeBackMarks);
   connect(OMillingParameterLibrary::instance(), &OMillingParameterLibrary::changedPropertiesForTool, this,
           [this](OCustomTool* tool) {
             if (tools()->mappedTools().contains(tool))
@@ -101,7 +102,11 @@ OGeneratedPlanner* OGeneratedPlan::planner() {
   if (m_planner)
     return m_planner;
   m_planner = createPlanner();
-  connect(m_planner, &OGeneratedPlanner::progressChanged, this, [this](int progress) { setProgress(progress); });
+  connect(m_planner, &OGeneratedPlanner::progressChanged, this, [this](int progress) {
+    // A run for a restored program's marks leaves the program ready.
+    if (!m_marksOnly)
+      setProgress(progress);
+  });
   connect(m_planner, &OGeneratedPlanner::canceled, this, &OGeneratedPlan::onPlannerCanceled);
   connect(m_planner, &OGeneratedPlanner::failed, this, &OGeneratedPlan::onPlannerFailed);
   // Emitted on the planner thread as it ends, so the deletion happens there.
@@ -112,6 +117,7 @@ OGeneratedPlanner* OGeneratedPlan::planner() {
 }
 
 bool OGeneratedPlan::beginPlanRun() {
+  m_marksOnly = false;
   setProgress(1);
   clearWorkplans();
   if (planner()->requestCancel()) {
@@ -122,6 +128,15 @@ bool OGeneratedPlan::beginPlanRun() {
   qCDebug(lcPlans) << "requesting replan";
   m_replanPending = false;
   setPlanningFailure(QString());
+  ++m_runsRequested;
+  return true;
+}
+
+bool OGeneratedPlan::beginMarksRun() {
+  if (planner()->isPlanning())
+    return false;
+  m_marksOnly = true;
+  // Counted like any run, so that a later run's failure is known as its own.
   ++m_runsRequested;
   return true;
 }
@@ -147,8 +162,9 @@ void OGeneratedPlan::onPlannerCanceled() {
 }
 
 void OGeneratedPlan::onPlannerFailed(const QString& message, quint64 run) {
-  // A newer run is already on its way; its own outcome counts.
-  if (run != m_runsRequested)
+  // A newer run is already on its way; its own outcome counts. A restored
+  // program stands though its marks could not be made.
+  if (run != m_runsRequested || m_marksOnly)
     return;
   // Reaching 100 rebuilds the messages, the failure among them.
   failPlanRun(QStringLiteral("Planning failed: %1").arg(message));

@@ -142,6 +142,17 @@ class OGeneratedPlan : public OPlan {
   // Ends a run that begun without reaching the planner: the sentence is
   // the plan's Failure until the next run begins.
   void failPlanRun(const QString& sentence);
+  // Once a restored program is in place (savedGCodeWasLoaded): brings back
+  // the markers and warnings that planning gives, leaving the program, its
+  // workplans and the progress as they are. None by default. A plan whose
+  // runs make them hands the planner a run when beginMarksRun allows it.
+  virtual void takeBackMarks() {}
+  // For takeBackMarks: true when the subclass is to emit its readyToPlan; no
+  // run while one is in progress, whose own result comes anyway.
+  bool beginMarksRun();
+  // The results arriving are of a run begun by beginMarksRun: the subclass
+  // takes their markers and uncut areas only. Until the next beginPlanRun.
+  bool runGivesMarksOnly() const { return m_marksOnly; }
   // The tool that a program's tool number names (key + 1, as
   // toolsForPlanning numbers them); null when no mapped key has it.
   OMillTool* toolForNumber(int number) const { return toolsByNumber().value(number); }
@@ -184,5 +195,8 @@ class OGeneratedPlan : public OPlan {
   QString m_planningFailure;
   // Why a saved program was not restored; shown from then on.
   QString m_savedProgramProblem;
+  // The planner's runs since the last beginPlanRun are for a restored
+  // program's marks: their progress and failures do not reach the plan.
+  bool m_marksOnly = false;
   QList<QMetaObject::Connection> m_stockConnections;
 };

@@ -321,12 +321,20 @@ OGeneratedPlanner* OPCBPlan::createPlanner() {
   return planner;
 }
 
+void OPCBPlan::takeBackMarks() {
+  if (!tools()->mappedTools().isEmpty() && beginMarksRun())
+    emit readyToPlan(buildPlannerArgs(), m_sideFacingUp);
+}
+
 void OPCBPlan::finishPlan(OPCBPlanner::BoardSide sideId, OPCBPlanner::BoardSidePlan side) {
   qCDebug(lcPlans) << "Updating PCB workplans for" << name() << "side" << int(sideId);
+  // Of a run for a restored program only the markers are taken: the program
+  // stays whole, with no sections.
+  const bool marksOnly = runGivesMarksOnly();
   // A side's result replaces what that side had: a result that was on its
   // way when a new run began must not add to the new run's workplans.
   QMultiMap<int, OWorkplan*>& sections = m_sectionWorkplans[sideId];
-  if (!sections.isEmpty()) {
+  if (!marksOnly && !sections.isEmpty()) {
     const QList<OWorkplan*> replaced = sections.values();
     sections.clear();
     detachWorkplans();
@@ -341,11 +349,14 @@ void OPCBPlan::finishPlan(OPCBPlanner::BoardSide sideId, OPCBPlanner::BoardSideP
       marker = new OGeomMarker(plan.uncut, 0);
       marker->setOrigin(origin());
     }
+    if (marksOnly)
+      continue;
     // The cut-out comes last, after both sides' other work.
     for (OWorkplan* workplan : toolWorkplansFromProgram(plan.program, section == OPCBPlanner::Outline ? 1 : 0))
       sections.insert(section, workplan);
   }
-  setWorkplansForActiveSections();
+  if (!marksOnly)
+    setWorkplansForActiveSections();
   updateUncutWarnings();
 }
 

@@ -130,6 +130,8 @@ class OPCBPlan : public OGeneratedPlan {
 
  protected:
   OGeneratedPlanner* createPlanner() override;
+  // Both sides' markers, as a run leaves them.
+  void takeBackMarks() override;
   // Reads the design file: the regions as seen from the top, not moved to
   // the origin. Called on a worker thread while the GUI thread waits without
   // user input, so it may read the plan's file names; may throw a standard

@@ -193,40 +193,10 @@ void OSTLPlan::startPlan() {
     return;
   OSTLPlannerArgs args;
   qvd::CT_Geometry::Status status;
-  const QPointer<OSTLPlan> alive(this);
   m_readingModel = true;
   do {
     m_startAgain = false;
-    args = plannerArgs();
-    // The engine turns the model's points by the transpose of the matrix it
-    // is given; handing it the transpose turns the model by R, as the 3D view
-    // turns it with the quaternion of R.
-    const std::array<float, 9>& r = args.rotationMatrix;
-    const std::array<float, 9> transposed{r[0], r[3], r[6], r[1], r[4], r[7], r[2], r[5], r[8]};
-    const double stepover = 2 * m_contouringProperties.reference_radius * m_stepOver;
-    const double clearingRadius = m_clearingProperties.reference_radius;
-    const double contouringRadius = m_contouringProperties.reference_radius;
-    const double alongX = m_finishingAlongX ? 1.0 : 0.0;
-    const geode::Vec3 stock = m_stockSize, offsets = m_offsets;
-    const double stepDown = m_stepDown, scale = m_scale;
-    // A large model takes seconds to read: the window keeps drawing. A new
-    // engine for every start: the planner's copy of the last one may still
-    // be at work.
-    try {
-      std::tie(args.engine, status) =
-          runInBackground(QFileInfo(QString::fromStdString(args.stlPath)).fileName(), [=, path = args.stlPath] {
-            qvd::ReliefEngine engine(path);
-            const qvd::CT_Geometry::Status read =
-                engine.loadModel(stock.x, stock.y, stock.z, stepover, stepDown, clearingRadius, contouringRadius,
-                                 scale, alongX, transposed, offsets.x, offsets.y, offsets.z);
-            return std::make_pair(std::move(engine), read);
-          });
-    } catch (const geode::InterruptError&) {
-      // The application quits: nothing is planned.
-      return;
-    }
-    // The plan went while the window kept drawing.
-    if (!alive)
+    if (!readModel(args, status))
       return;
   } while (m_startAgain);
   m_readingModel = false;
@@ -237,6 +207,61 @@ void OSTLPlan::startPlan() {
   m_modelWarning = QString::fromStdString(status.message);
   emit readyToPlan(args);
   emit opacityChanged(this, true);
+}
+
+bool OSTLPlan::readModel(OSTLPlannerArgs& args, qvd::CT_Geometry::Status& status) {
+  const QPointer<OSTLPlan> alive(this);
+  args = plannerArgs();
+  // The engine turns the model's points by the transpose of the matrix it
+  // is given; handing it the transpose turns the model by R, as the 3D view
+  // turns it with the quaternion of R.
+  const std::array<float, 9>& r = args.rotationMatrix;
+  const std::array<float, 9> transposed{r[0], r[3], r[6], r[1], r[4], r[7], r[2], r[5], r[8]};
+  const double stepover = 2 * m_contouringProperties.reference_radius * m_stepOver;
+  const double clearingRadius = m_clearingProperties.reference_radius;
+  const double contouringRadius = m_contouringProperties.reference_radius;
+  const double alongX = m_finishingAlongX ? 1.0 : 0.0;
+  const geode::Vec3 stock = m_stockSize, offsets = m_offsets;
+  const double stepDown = m_stepDown, scale = m_scale;
+  // A large model takes seconds to read: the window keeps drawing. A new
+  // engine for every read: the planner's copy of the last one may still be
+  // at work.
+  try {
+    std::tie(args.engine, status) =
+        runInBackground(QFileInfo(QString::fromStdString(args.stlPath)).fileName(), [=, path = args.stlPath] {
+          qvd::ReliefEngine engine(path);
+          const qvd::CT_Geometry::Status read =
+              engine.loadModel(stock.x, stock.y, stock.z, stepover, stepDown, clearingRadius, contouringRadius, scale,
+                               alongX, transposed, offsets.x, offsets.y, offsets.z);
+          return std::make_pair(std::move(engine), read);
+        });
+  } catch (const geode::InterruptError&) {
+    // The application quits: nothing is planned.
+    return false;
+  }
+  return !alive.isNull();
+}
+
+void OSTLPlan::takeBackMarks() {
+  // A start under way reads the model and brings its warning.
+  if (m_readingModel)
+    return;
+  m_readingModel = true;
+  m_startAgain = false;
+  OSTLPlannerArgs args;
+  qvd::CT_Geometry::Status status;
+  if (!readModel(args, status))
+    return;
+  m_readingModel = false;
+  // A start that came meanwhile waited for this read; it reads the model
+  // with the inputs of now.
+  if (m_startAgain) {
+    startPlan();
+    return;
+  }
+  // A model that can no longer be read leaves the restored program as it is.
+  m_modelWarning = status.ok() ? QString::fromStdString(status.message) : QString();
+  recalculateWarnings();
 }
 
 OSTLPlannerArgs OSTLPlan::plannerArgs() {

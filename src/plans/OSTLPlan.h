@@ -100,9 +100,16 @@ class OSTLPlan : public OGeneratedPlan {
 
  protected:
   OGeneratedPlanner* createPlanner() override;
+  // The relief leaves nothing to mark: only the model's warning is brought
+  // back, by reading the model as a start does.
+  void takeBackMarks() override;
 
  private:
   void storeOffsets(const geode::Vec3& offsets);
+  // Reads and places the model with the inputs as they are now, on a thread
+  // of its own while the window keeps drawing. False when the application
+  // quits or the plan went meanwhile: nothing of it may be touched then.
+  bool readModel(OSTLPlannerArgs& args, qvd::CT_Geometry::Status& status);
   // The arguments of a run from the plan's inputs, without the model.
   OSTLPlannerArgs plannerArgs();
   // Stores a clamped scale that differs; false when it is the same.

@@ -391,6 +391,11 @@ void OSVGPlan::startPlan() {
   emit readyToPlan(buildPlannerArgs());
 }
 
+void OSVGPlan::takeBackMarks() {
+  if (beginMarksRun())
+    emit readyToPlan(buildPlannerArgs());
+}
+
 void OSVGPlan::finishPlan(OSVGPlannerResult result) {
   setHasUncuttableGeometry(!result.uncutRegion.empty());
   deleteGeomMarker(m_uncutMarker);
@@ -418,12 +423,14 @@ void OSVGPlan::finishPlan(OSVGPlannerResult result) {
   }
   rebuildMarkerList();
 
-  QList<OWorkplan*> list;
-  for (auto it = result.programs.cbegin(); it != result.programs.cend(); ++it)
-    for (const std::vector<qvd::GCodeBlock>& program : it.value())
-      // The cut-out goes after everything else.
-      list << toolWorkplansFromProgram(program, it.key() == 1 ? 1 : 0);
-  sortAndSetWorkplans(list);
+  if (!runGivesMarksOnly()) {
+    QList<OWorkplan*> list;
+    for (auto it = result.programs.cbegin(); it != result.programs.cend(); ++it)
+      for (const std::vector<qvd::GCodeBlock>& program : it.value())
+        // The cut-out goes after everything else.
+        list << toolWorkplansFromProgram(program, it.key() == 1 ? 1 : 0);
+    sortAndSetWorkplans(list);
+  }
   recalculateWarnings();
 }
 

@@ -142,6 +142,7 @@ class OSVGPlan : public OGeneratedPlan {
 
  protected:
   OGeneratedPlanner* createPlanner() override;
+  void takeBackMarks() override;
 
  private:
   // Makes the parsed document the plan's, fitted to the stock and placed.

@@ -35,7 +35,7 @@ void updateFaceNormals(geode::TriMesh& mesh) {
 OMeshModel::OMeshModel(const QString& path) : m_mesh(geode::new_<geode::TriMesh>()) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
   if (!QFileInfo::exists(path)) {
-    m_errorText = QStringLiteral("The mesh file %1 doesn't exist").arg(absolute);
+    m_errorText = QStringLiteral("The mesh file doesn't exist");
   } else {
     try {
       // The search-path prefix ("stl:") is Qt's; the reader needs the real path.
@@ -43,14 +43,14 @@ OMeshModel::OMeshModel(const QString& path) : m_mesh(geode::new_<geode::TriMesh>
     } catch (const geode::InterruptError&) {
       throw;
     } catch (const std::exception&) {
-      m_errorText = QStringLiteral("The mesh file %1 could not be opened").arg(absolute);
+      m_errorText = QStringLiteral("The mesh file could not be opened");
     } catch (...) {
-      m_errorText = QStringLiteral("The mesh file %1 could not be opened").arg(absolute);
+      m_errorText = QStringLiteral("The mesh file could not be opened");
     }
     // A failed read may leave part of a mesh behind.
     if (!m_errorText.isEmpty()) m_mesh = geode::new_<geode::TriMesh>();
   }
-  if (!m_errorText.isEmpty()) qWarning().noquote() << m_errorText;
+  if (!m_errorText.isEmpty()) qWarning().noquote() << m_errorText + QStringLiteral(": ") + absolute;
   refresh();
 }
 

@@ -15,9 +15,10 @@
 class OMeshModel {
 public:
   // Reads a mesh file (STL, OBJ, OFF, PLY, OM). A missing or unreadable file
-  // gives an empty model with errorText() set and one warning; the
-  // application keeps running and the caller decides what follows. Throws
-  // geode::InterruptError when the application quits during the read.
+  // gives an empty model with errorText() set and one logged warning with
+  // the path; the text names no file, the caller names it as the user knows
+  // it. The application keeps running and the caller decides what follows.
+  // Throws geode::InterruptError when the application quits during the read.
   explicit OMeshModel(const QString& path);
   // An axis-aligned box between the corners.
   OMeshModel(const geode::Vec3& min, const geode::Vec3& max);

@@ -489,7 +489,9 @@ void OPlanPreviews::afterModelRead(OPlan* plan, const std::function<void(OPlan*)
 void OPlanPreviews::showStlPreview(OPlan* plan, std::unique_ptr<OMeshModel> model,
                                    std::shared_ptr<ORenderGeometryWithNormals> geometry, const geode::Vec3& size,
                                    const geode::Vec3& room) {
-  const QString path = plan->fileUrl().toLocalFile();
+  // Named as the user knows the design: a reopened bundle's file lies in a
+  // cache folder.
+  const QString name = plan->fileUrl().fileName();
   // Told on the plan's own thread.
   const auto warn = [plan](const QString& message) {
     const QPointer<OPlan> guarded(plan);
@@ -502,11 +504,11 @@ void OPlanPreviews::showStlPreview(OPlan* plan, std::unique_ptr<OMeshModel> mode
   };
   if (!model->errorText().isEmpty() || model->sizeZ() <= 0) {
     // The view goes on without the model.
-    warn(tr("The model \"%1\" cannot be shown: %2").arg(path, model->errorText()));
+    warn(tr("The model \"%1\" cannot be shown: %2").arg(name, model->errorText()));
     return;
   }
   if (!model->warningText().isEmpty())
-    warn(tr("The model \"%1\" was read with warnings: %2").arg(path, model->warningText()));
+    warn(tr("The model \"%1\" was read with warnings: %2").arg(name, model->warningText()));
   m_currentStlPreview =
       std::make_shared<OSTLNode>(std::move(model), kStlMaterial, stlPreviewName(), std::move(geometry));
   const StlFitRule rule(size, room);

@@ -17,6 +17,9 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -30,6 +33,7 @@
 #include "machine/OMillSetup.h"
 #include "plans/OConversationalCAMPlan.h"
 #include "plans/OGeneratedPlan.h"
+#include "plans/OGeomMarker.h"
 #include "plans/OGerberFileListModel.h"
 #include "plans/OGerberPlan.h"
 #include "src/plans/gerber_files.h"
@@ -338,6 +342,162 @@ TEST_F(BundleTest, ReopenedGeneratedPlansAreReadyToMillWithTheSavedProgram) {
     EXPECT_TRUE(plan->needsGCodeRegenerated());
     EXPECT_EQ(plan->workplanCount(), workplans);
     EXPECT_EQ(plan->messages()->joinedMessages(OPlanMessage::Failure, '\n'), QString());
+  }
+}
+
+// What a plan shows of itself beside its program: its messages by priority,
+// and its markers.
+struct Marks {
+  QStringList messages;
+  QList<int> kinds;
+  QList<geode::Nested<geode::CircleArc>> arcs;
+  QList<geode::Nested<geode::Vec3>> points;
+  bool operator==(const Marks& other) const {
+    return messages == other.messages && kinds == other.kinds && arcs == other.arcs && points == other.points;
+  }
+  std::string describe() const {
+    return QStringLiteral("%1; %2 markers").arg(messages.join(" | ")).arg(kinds.size()).toStdString();
+  }
+};
+
+void PrintTo(const Marks& marks, std::ostream* out) { *out << marks.describe(); }
+
+Marks marksOf(OPlan* plan) {
+  Marks marks;
+  const OPlanMessageMap* map = plan->messages();
+  const QVariantList byPriority[] = {map->tips(), map->warnings(), map->problems(), map->failures()};
+  for (int priority = 0; priority < 4; ++priority)
+    for (const QVariant& message : byPriority[priority])
+      marks.messages << QStringLiteral("%1: %2").arg(priority).arg(message.value<OPlanMessage>().message);
+  for (OGeomMarker* marker : plan->geomMarkers()->items()) {
+    marks.kinds << marker->kind();
+    marks.arcs << marker->arcContours();
+    marks.points << marker->pointContours();
+  }
+  return marks;
+}
+
+// A reopened plan whose program the bundle restores shows what it showed
+// when it was saved: what reading its design told (at once) and what
+// planning it told and marked (from a run in the background), while it
+// stays ready with the saved program throughout. Generating again then
+// replaces everything, as it always does.
+TEST_F(BundleTest, AReopenedPlanShowsTheMessagesAndMarkersItWasSavedWith) {
+  // The bar is far narrower than the drawing's smaller tool (1/32").
+  const QByteArray narrowBar =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20mm\" height=\"10mm\" viewBox=\"0 0 20 10\">"
+      "<rect x=\"2\" y=\"2\" width=\"10\" height=\"5\"/><rect x=\"14\" y=\"2\" width=\"0.2\" height=\"5\"/></svg>";
+  // A surface, not a solid: its rim has facets on one side only.
+  test_support::write_height_field_stl(folder.filePath("relief.stl").toStdString(), 20, 10);
+  ASSERT_TRUE(QFile::copy(EAGLE_BOARD_FIXTURE, folder.filePath("eagle.brd")));
+  OMillTool* endMill = OMillToolLibrary::instance()->toolForUuid(kEndMill);
+  ASSERT_NE(endMill, nullptr);
+  const auto open = [&](const QString& path) { return document.importFile(QUrl::fromLocalFile(path)); };
+  struct Case {
+    const char* name;
+    std::function<OPlan*()> make;
+    const char* shown;
+    // Comes from reading the design: there as soon as the plan is.
+    bool atOnce;
+    int markers;
+  };
+  const Case cases[] = {
+      {"drawing", [&] { return open(write("bar.svg", narrowBar)); }, "1: Marked areas need a smaller tool", false, 1},
+      {"board",
+       [&] {
+         OPlan* board = open(folder.filePath("eagle.brd"));
+         // The 1/4" end mill alone, too large for the board's traces.
+         EXPECT_TRUE(board && board->tools()->setMapping(0, endMill));
+         return board;
+       },
+       "1: Marked areas need a smaller tool", false, 1},
+      {"relief", [&] { return open(folder.filePath("relief.stl")); },
+       "1: The model is not closed: 60 edges have a facet on one side only.", true, 0},
+      {"pocket",
+       [&] {
+         OPlan* pocket = document.importConversationalCAMPlan(OConversationalCAMPlan::RECTANGULAR_POCKET);
+         // Square corners, which a round tool cannot reach.
+         EXPECT_TRUE(pocket && pocket->setProperty("generatePocketUndercuts", false));
+         return pocket;
+       },
+       "1: Marked areas need a smaller tool", false, 1},
+  };
+  const auto planned = [](OGeneratedPlan* plan) {
+    return pumpUntil([plan] { return plan->progress() == 100 && plan->workplanCount() > 0 && !plan->planner()->isPlanning(); },
+                     kPlanningWaitMs);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* plan = qobject_cast<OGeneratedPlan*>(c.make());
+    ASSERT_NE(plan, nullptr);
+    ASSERT_TRUE(plan->generateGcodeNow());
+    ASSERT_TRUE(planned(plan));
+  }
+  QCoreApplication::processEvents();
+  // Taken once every plan is in: the board brings the stock its material.
+  QList<Marks> saved;
+  QList<QByteArray> programs;
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    OPlan* plan = document.plans()->items().at(i);
+    saved << marksOf(plan);
+    EXPECT_TRUE(saved.last().messages.contains(cases[i].shown)) << saved.last().describe();
+    EXPECT_GE(saved.last().kinds.size(), cases[i].markers);
+    programs << programOf(plan, folder.filePath(QStringLiteral("%1.gcode").arg(cases[i].name)));
+  }
+  const QString bundle = folder.filePath("marked.kxp");
+  document.save(QUrl::fromLocalFile(bundle));
+
+  // Once a plan's program is restored, its progress and workplans stay.
+  QStringList changes;
+  ODocument fresh;
+  fresh.setup = &setup;
+  fresh.setUseProjectStock(true);
+  QObject::connect(&fresh, &ODocument::planAdded, [&changes](OPlan* plan) {
+    const auto restored = std::make_shared<bool>(false);
+    if (auto* generated = qobject_cast<OGeneratedPlan*>(plan))
+      QObject::connect(generated, &OGeneratedPlan::savedGCodeWasLoaded, [restored] { *restored = true; });
+    QObject::connect(plan, &OPlan::progressChanged, [&changes, plan, restored](int progress) {
+      if (*restored)
+        changes << QStringLiteral("%1 progress %2").arg(plan->name()).arg(progress);
+    });
+    QObject::connect(plan, &OPlan::workplansChanged, [&changes, plan, restored] {
+      if (*restored)
+        changes << plan->name() + " workplans";
+    });
+  });
+  EXPECT_TRUE(reopen(fresh, bundle).isEmpty());
+  ASSERT_EQ(fresh.plans()->count(), int(std::size(cases)));
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    if (cases[i].atOnce)
+      EXPECT_EQ(marksOf(fresh.plans()->items().at(i)), saved.at(i));
+  }
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    auto* plan = qobject_cast<OGeneratedPlan*>(fresh.plans()->items().at(i));
+    ASSERT_NE(plan, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return marksOf(plan) == saved.at(i) && !plan->planner()->isPlanning(); },
+                          kPlanningWaitMs))
+        << marksOf(plan).describe() << " instead of " << saved.at(i).describe();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(marksOf(plan), saved.at(i));
+    EXPECT_EQ(plan->progress(), 100);
+    EXPECT_FALSE(plan->needsGCodeRegenerated());
+    EXPECT_TRUE(plan->readyToCut());
+    EXPECT_EQ(programOf(plan, folder.filePath(QStringLiteral("reopened-%1.gcode").arg(cases[i].name))), programs.at(i));
+  }
+  EXPECT_EQ(changes, QStringList());
+
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    auto* plan = qobject_cast<OGeneratedPlan*>(fresh.plans()->items().at(i));
+    ASSERT_TRUE(plan->generateGcodeNow());
+    ASSERT_TRUE(planned(plan));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(marksOf(plan), saved.at(i));
+    EXPECT_TRUE(plan->workplans().first()->generated());
+    EXPECT_EQ(programOf(plan, folder.filePath(QStringLiteral("again-%1.gcode").arg(cases[i].name))), programs.at(i));
   }
 }
 

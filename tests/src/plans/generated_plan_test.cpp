@@ -304,12 +304,73 @@ TEST_F(GeneratedPlanTest, RestoredProgramIsReadyToCutUntilAnInputChanges) {
   QFile written(again.toLocalFile());
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   EXPECT_EQ(written.readAll(), program);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(plan.testPlanner()->runsStarted, 0);
 
   plan.setRotationDegrees(90);
   EXPECT_TRUE(plan.needsGCodeRegenerated());
   EXPECT_EQ(plan.workplanCount(), 2);
+}
+
+// A restored program's markers and warnings come from a run of their own:
+// throughout it the plan stays done with the restored workplans, and of its
+// result only the uncut areas are taken. One that fails leaves the restored
+// program ready; a Generate meanwhile replaces everything, as any run does.
+TEST_F(GeneratedPlanTest, ARestoredProgramsMarksComeFromARunThatLeavesTheProgramAlone) {
+  auto tool = endMill(1);
+  plan.tools()->setMapping(0, tool.get());
+  TempFile saved("saved.nc", "N1 M06 T1\nN2 G01 X1 F100\nN3 M30 \n");
+  TestPlanner* planner = plan.testPlanner();
+  QSignalSpy progress(&plan, &OPlan::progressChanged);
+  QSignalSpy workplans(&plan, &OPlan::workplansChanged);
+  const auto restore = [&](const PlanRequest& request) {
+    plan.request = request;
+    plan.finishedIds.clear();
+    ASSERT_TRUE(plan.restoreGeneratedGcodeFromFile(saved.url));
+    progress.clear();
+    workplans.clear();
+  };
+  const auto restoredAndReady = [&] {
+    EXPECT_EQ(plan.progress(), 100);
+    EXPECT_TRUE(plan.readyToCut());
+    EXPECT_EQ(toolNumbers(plan.workplans()), std::vector<int>{1});
+    EXPECT_FALSE(plan.workplans().first()->generated());
+  };
+
+  restore({1, 4, 0, 2, -1, kTwoTools, true});
+  ASSERT_TRUE(planner->reachedHold.tryAcquire(1, kWaitMs));
+  restoredAndReady();
+  planner->releaseHold.release();
+  ASSERT_TRUE(pumpUntil([&] { return plan.finishedIds == QList<int>{1}; }, kPlanWaitMs));
+  ASSERT_TRUE(pumpUntil([&] { return !planner->isPlanning(); }, kPlanWaitMs));
+  QCoreApplication::processEvents();
+  restoredAndReady();
+  EXPECT_TRUE(plan.hasUncuttableGeometry());
+  EXPECT_EQ(plan.messages()->joinedMessages(OPlanMessage::Warning, '|'), "Marked areas need a smaller tool");
+  EXPECT_EQ(progress.count(), 0);
+  EXPECT_EQ(workplans.count(), 0);
+
+  bool failed = false;
+  QObject::connect(planner, &OGeneratedPlanner::failed, &plan, [&failed] { failed = true; });
+  restore({2, 4, 0, -1, 2, kTwoTools, false});
+  ASSERT_TRUE(pumpUntil([&] { return failed; }, kPlanWaitMs));
+  restoredAndReady();
+  EXPECT_EQ(plan.planningFailure(), "");
+  EXPECT_FALSE(plan.messages()->hasFailures());
+  EXPECT_EQ(progress.count(), 0);
+  EXPECT_EQ(workplans.count(), 0);
+
+  restore({3, 4, 0, 2, -1, kTwoTools, true});
+  ASSERT_TRUE(planner->reachedHold.tryAcquire(1, kWaitMs));
+  plan.request = {4, 4, 0, -1, -1, {{3, 0, "T3 M06\nG1 X3\n"}}, false};
+  plan.generateGcodeNow();
+  EXPECT_EQ(plan.workplanCount(), 0);
+  planner->releaseHold.release();
+  ASSERT_TRUE(planned());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(plan.finishedIds, QList<int>{4});
+  EXPECT_EQ(toolNumbers(plan.workplans()), std::vector<int>{3});
+  EXPECT_TRUE(plan.workplans().first()->generated());
+  EXPECT_FALSE(plan.hasUncuttableGeometry());
+  EXPECT_EQ(plan.progress(), 100);
 }
 
 TEST_F(GeneratedPlanTest, WarningsAfterPlanningTellWhatIsLeftUncut) {
@@ -329,7 +390,7 @@ TEST_F(GeneratedPlanTest, WarningsAfterPlanningTellWhatIsLeftUncut) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.message);
     plan.nothingSelected = c.nothingSelected;
-    plan.setHasUncuttableGeometry(c.uncuttable);
+    plan.request.uncut = c.uncuttable;
     plan.request.programs = c.programs;
     plan.finishedIds.clear();
     plan.generateGcodeNow();

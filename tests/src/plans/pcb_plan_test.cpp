@@ -320,6 +320,54 @@ TEST_F(PCBPlanTest, ARestoredProgramStaysWholeAndOutOfDateWhenSectionsOrTheSideC
   plan.setParentStock(nullptr);
 }
 
+// The markers of what a run left uncut on one side, section by section.
+QList<OGeomMarker*> uncutMarkers(const OPCBPlan& plan, OPCBPlanner::BoardSide side) {
+  QList<OGeomMarker*> markers;
+  for (int section = 0; section < OPCBPlanner::kSectionCount; ++section)
+    if (OGeomMarker* marker = plan.uncutMarker(side, OPCBPlanner::Section(section)))
+      markers << marker;
+  return markers;
+}
+
+// A restored program's markers come from a run of both sides whose
+// workplans are dropped: the program stays whole and ready throughout, and
+// turning the board over shows the other side's markers, as after any run.
+TEST_F(PCBPlanTest, ARestoredProgramGetsBothSidesMarkersAndStaysWhole) {
+  TestBoardPlan plan;
+  plan.next = smallBoard(true);
+  ASSERT_TRUE(plan.load());
+  // Wider than the holes and the gaps between the pads.
+  plan.tools()->setMapping(0, builtInTool("1/8\" Flat End Mill"));
+  OMillStock stock;
+  plan.setParentStock(&stock);
+  TempFile saved("board.gcode", "N1 M06 T1\nN2 G01 X1 F100\nN3 M30\n");
+  ASSERT_TRUE(plan.restoreGeneratedGcodeFromFile(saved.url));
+  QSignalSpy progress(&plan, &OPlan::progressChanged);
+  QSignalSpy workplans(&plan, &OPlan::workplansChanged);
+  ASSERT_TRUE(pumpUntil(
+      [&] { return !uncutMarkers(plan, OPCBPlanner::Bottom).isEmpty() && !plan.boardPlanner()->isPlanning(); },
+      kPlanWaitMs));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(progress.count(), 0);
+  EXPECT_EQ(workplans.count(), 0);
+  ASSERT_EQ(plan.workplanCount(), 1);
+  EXPECT_FALSE(plan.workplans().first()->generated());
+  EXPECT_TRUE(plan.sectionWorkplans(OPCBPlanner::Top).isEmpty());
+  EXPECT_TRUE(plan.sectionWorkplans(OPCBPlanner::Bottom).isEmpty());
+  EXPECT_TRUE(plan.readyToCut());
+  EXPECT_FALSE(plan.needsGCodeRegenerated());
+  const QList<OGeomMarker*> top = uncutMarkers(plan, OPCBPlanner::Top);
+  ASSERT_FALSE(top.isEmpty());
+  EXPECT_EQ(plan.geomMarkers()->items(), top);
+  EXPECT_EQ(messageTexts(plan, OPlanMessage::Warning).count("Marked areas need a smaller tool"), 1);
+
+  stock.placement()->setAnchorRight(true);
+  EXPECT_EQ(plan.workplanCount(), 1);
+  EXPECT_EQ(plan.geomMarkers()->items(), uncutMarkers(plan, OPCBPlanner::Bottom));
+  EXPECT_NE(plan.geomMarkers()->items(), top);
+  plan.setParentStock(nullptr);
+}
+
 TEST_F(PCBPlanTest, MarkersLeaveTheListAnnouncedBeforeTheyAreDeleted) {
   TestBoardPlan plan;
   plan.finishPlan(OPCBPlanner::Top, sidePlan(10, true, false));

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -419,50 +420,64 @@ TEST_F(STLPlanTest, AModelReadPastDamageIsPlannedWithTheReadersWarning) {
 }
 
 // The model is read while the window keeps drawing; a start meanwhile (here
-// after a change of scale) reads nothing beside it: the start under way reads
-// the model again with the inputs of then and hands over one run.
+// after a change of scale) reads nothing beside it: the read under way, of a
+// start or of a restored program's warning, is followed by one read with the
+// inputs of then, and one run is handed over.
 TEST_F(STLPlanTest, AStartWhileTheModelIsReadReadsItAgainAndHandsOverOneRun) {
-  std::unique_ptr<OSTLPlan> stl = makePlan();
-  ASSERT_TRUE(stl);
-  const QString path = modelUrl().toLocalFile();
-  const QString aside = m_dir.filePath("aside.stl");
-  ASSERT_TRUE(QFile::rename(path, aside));
-  // The first read waits at a pipe until the test opens its other end.
-  ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-  QSignalSpy ready(stl.get(), &OSTLPlan::readyToPlan);
-  int step = 0;
-  QTimer timer;
-  timer.setInterval(1);
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    if (step == 0) {
-      stl->setScale(2);
-      stl->generateGcodeNow();
-      step = 1;
-      return;
-    }
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
-    // The reader has not opened its end yet.
-    if (fd < 0)
-      return;
-    // The model is back before the first read ends, which finds no model.
-    ASSERT_TRUE(QFile::remove(path));
-    ASSERT_TRUE(QFile::rename(aside, path));
-    ::close(fd);
-    step = 2;
-    timer.stop();
-  });
-  timer.start();
-  stl->generateGcodeNow();
-  EXPECT_EQ(step, 2);
-  ASSERT_EQ(ready.count(), 1);
-  const OSTLPlannerArgs args = ready[0][0].value<OSTLPlannerArgs>();
-  EXPECT_NE(args.engine.mesh(), nullptr);
-  EXPECT_EQ(args.scale, 2.0);
-  ASSERT_TRUE(runEventLoopUntil([&] { return stl->progress() == 100 && !stl->planner()->isPlanning(); }, kPlanWaitMs));
-  EXPECT_FALSE(stl->workplans().isEmpty());
-  EXPECT_TRUE(stl->messages()->failures().isEmpty())
-      << stl->messages()->failures().value(0).value<OPlanMessage>().message.toStdString();
-  EXPECT_EQ(ready.count(), 1);
+  const TempFile saved("saved.gcode", "N1 M06 T1\nN2 G01 X1 F100\nN3 M30\n");
+  const struct {
+    const char* name;
+    std::function<void(OSTLPlan&)> firstRead;
+  } kCases[] = {
+      {"a start", [](OSTLPlan& stl) { stl.generateGcodeNow(); }},
+      {"a restored program", [&](OSTLPlan& stl) { EXPECT_TRUE(stl.restoreGeneratedGcodeFromFile(saved.url)); }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<OSTLPlan> stl = makePlan();
+    ASSERT_TRUE(stl);
+    const QString path = modelUrl().toLocalFile();
+    const QString aside = m_dir.filePath("aside.stl");
+    ASSERT_TRUE(QFile::rename(path, aside));
+    // The first read waits at a pipe until the test opens its other end.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    QSignalSpy ready(stl.get(), &OSTLPlan::readyToPlan);
+    int step = 0;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (step == 0) {
+        stl->setScale(2);
+        stl->generateGcodeNow();
+        step = 1;
+        return;
+      }
+      const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+      // The reader has not opened its end yet.
+      if (fd < 0)
+        return;
+      // The model is back before the first read ends, which finds no model.
+      ASSERT_TRUE(QFile::remove(path));
+      ASSERT_TRUE(QFile::rename(aside, path));
+      ::close(fd);
+      step = 2;
+      timer.stop();
+    });
+    timer.start();
+    c.firstRead(*stl);
+    EXPECT_EQ(step, 2);
+    ASSERT_EQ(ready.count(), 1);
+    const OSTLPlannerArgs args = ready[0][0].value<OSTLPlannerArgs>();
+    EXPECT_NE(args.engine.mesh(), nullptr);
+    EXPECT_EQ(args.scale, 2.0);
+    ASSERT_TRUE(runEventLoopUntil(
+        [&] { return stl->progress() == 100 && !stl->planner()->isPlanning() && !stl->workplans().isEmpty() &&
+                     stl->workplans().first()->generated(); },
+        kPlanWaitMs));
+    EXPECT_TRUE(stl->messages()->failures().isEmpty())
+        << stl->messages()->failures().value(0).value<OPlanMessage>().message.toStdString();
+    EXPECT_EQ(ready.count(), 1);
+  }
 }
 
 }  // namespace

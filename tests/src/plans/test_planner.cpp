@@ -33,7 +33,7 @@ void TestPlanner::start(PlanRequest request) {
   }
   if (!updateProgress(100))
     return;
-  emit finished(PlanResult{request.id, request.programs});
+  emit finished(PlanResult{request.id, request.programs, request.uncut});
 }
 
 TestPlan::TestPlan(QObject* parent) : OGeneratedPlan(parent) {
@@ -46,7 +46,18 @@ void TestPlan::startPlan() {
     emit readyToPlan(request);
 }
 
+void TestPlan::takeBackMarks() {
+  if (beginMarksRun())
+    emit readyToPlan(request);
+}
+
 void TestPlan::finishPlan(PlanResult result) {
+  finishedIds << result.id;
+  setHasUncuttableGeometry(result.uncut);
+  if (runGivesMarksOnly()) {
+    recalculateWarnings();
+    return;
+  }
   QList<OWorkplan*> workplans;
   for (const auto& [tool, side, text] : result.programs) {
     auto* workplan = new OWorkplan(this);
@@ -56,7 +67,6 @@ void TestPlan::finishPlan(PlanResult result) {
     workplan->setSide(side);
     workplans << workplan;
   }
-  finishedIds << result.id;
   sortAndSetWorkplans(workplans);
 }
 

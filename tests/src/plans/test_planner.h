@@ -25,12 +25,15 @@ struct PlanRequest {
   int throwAtStep = -1;
   // (tool number, side, program text) of each workplan of the result.
   std::vector<std::tuple<int, int, std::string>> programs;
+  // The result leaves an area uncut.
+  bool uncut = false;
 };
 Q_DECLARE_METATYPE(PlanRequest)
 
 struct PlanResult {
   int id = 0;
   std::vector<std::tuple<int, int, std::string>> programs;
+  bool uncut = false;
 };
 Q_DECLARE_METATYPE(PlanResult)
 
@@ -84,4 +87,5 @@ class TestPlan : public OGeneratedPlan {
 
  protected:
   OGeneratedPlanner* createPlanner() override;
+  void takeBackMarks() override;
 };

@@ -93,13 +93,13 @@ TEST(MeshModelTest, MissingOrUnreadableFilesGiveAnEmptyModelAndTheApplicationRun
     LogCapture log;
     std::unique_ptr<OMeshModel> model;
     EXPECT_EQ(exitCodeAround([&] { model = std::make_unique<OMeshModel>(path); }), 7);
-    EXPECT_EQ(model->errorText(), "The mesh file " + path + c.ending);
+    EXPECT_EQ(model->errorText(), QString("The mesh file") + c.ending);
     EXPECT_TRUE(model->bounds().empty());
     EXPECT_EQ(model->mesh().n_faces(), 0u);
     EXPECT_TRUE(model->intersections(geode::Ray<Vec3>(Vec3(0, 0, 0), Vec3(1, 0, 0))).empty());
     ASSERT_EQ(log.all().size(), 1u);
     EXPECT_EQ(log.all()[0].type, QtWarningMsg);
-    EXPECT_EQ(log.all()[0].text, model->errorText());
+    EXPECT_EQ(log.all()[0].text, model->errorText() + ": " + path);
   }
 }
 

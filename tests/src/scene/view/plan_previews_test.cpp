@@ -4,11 +4,13 @@
 // document's list, so that the tests control every signal.
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
 
+#include <QFileInfo>
 #include <QImage>
 #include <QQuaternion>
 #include <QQuickWindow>
@@ -23,6 +25,7 @@
 #include "motion/gcode_parser.h"
 #include "plans/OGeomMarker.h"
 #include "plans/OPlan.h"
+#include "plans/OPlanMessage.h"
 #include "plans/OSTLPlan.h"
 #include "plans/OWorkplan.h"
 #include "plans/WorkplanSimulation.h"
@@ -544,13 +547,15 @@ TEST_F(PlanPreviewsTest, OnlyTheLowerAndUpperCaseSuffixesAreModels) {
   EXPECT_EQ(bedChildren("STL-Preview"), 0);
 }
 
+// The messages name the model by its file name, as the user knows it, not
+// by the folder it lies in (a reopened bundle's is a cache folder).
 TEST_F(PlanPreviewsTest, UnreadableModelGivesNoPreviewAndAPlanMessage) {
-  const QString missing = files.filePath("missing.stl");
-  OPlan* plan = addStlPlan(missing);
+  OPlan* plan = addStlPlan(files.filePath("missing.stl"));
   ASSERT_TRUE(modelsRead());
   EXPECT_TRUE(previews().stlPreviews().isEmpty());
   ASSERT_TRUE(QTest::qWaitFor([plan] { return !plan->messages()->isEmpty(); }, 10000));
-  EXPECT_NE(plan->messages()->warnings().value(0).value<OPlanMessage>().message.indexOf(missing), -1);
+  EXPECT_EQ(plan->messages()->warnings().value(0).value<OPlanMessage>().message,
+            "The model \"missing.stl\" cannot be shown: The mesh file doesn't exist");
 }
 
 TEST_F(PlanPreviewsTest, AModelReadPastDamageIsShownAndThePlanToldWhy) {
@@ -561,9 +566,40 @@ TEST_F(PlanPreviewsTest, AModelReadPastDamageIsShownAndThePlanToldWhy) {
   EXPECT_EQ(previews().stlPreviews().size(), 1);
   ASSERT_TRUE(QTest::qWaitFor([plan] { return !plan->messages()->isEmpty(); }, 10000));
   const QString message = plan->messages()->warnings().value(0).value<OPlanMessage>().message;
-  EXPECT_NE(message.indexOf(path), -1) << message.toStdString();
+  EXPECT_TRUE(message.startsWith("The model \"trailing.stl\" was read with warnings: ")) << message.toStdString();
   EXPECT_NE(message.indexOf("The 3 bytes after the last facet of the STL file are ignored."), -1)
       << message.toStdString();
+}
+
+// A model reopened from a saved workspace lies in the bundle's cache folder;
+// its message still names it as the user knows it.
+TEST_F(PlanPreviewsTest, AReopenedModelsMessageNamesItsFileNotTheCacheFolder) {
+  const QString path = stlFile("trailing.stl", Vec3(10, 10, 5));
+  std::ofstream(path.toStdString(), std::ios::app | std::ios::binary) << "xyz";
+  const QString bundle = files.filePath("relief.kxm");
+  {
+    ODocument saving;
+    ASSERT_NE(saving.importFile(QUrl::fromLocalFile(path)), nullptr);
+    saving.save(QUrl::fromLocalFile(bundle));
+  }
+  document.importFile(QUrl::fromLocalFile(bundle));
+  ASSERT_EQ(document.plans()->count(), 1);
+  OPlan* plan = document.plans()->items().at(0);
+  const QString folder = QFileInfo(plan->fileUrl().toLocalFile()).absolutePath();
+  ASSERT_NE(folder, QFileInfo(path).absolutePath());
+  ASSERT_TRUE(modelsRead());
+  const auto message = [plan] {
+    const QVariantList warnings = plan->messages()->warnings();
+    for (const QVariant& warning : warnings) {
+      const QString text = warning.value<OPlanMessage>().message;
+      if (text.startsWith("The model "))
+        return text;
+    }
+    return QString();
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !message().isEmpty(); }, 10000));
+  EXPECT_TRUE(message().startsWith("The model \"trailing.stl\" was read with warnings: ")) << message().toStdString();
+  EXPECT_EQ(message().indexOf(folder), -1) << message().toStdString();
 }
 
 TEST_F(PlanPreviewsTest, AnOpacityChangeTakesEveryModelOutAndShowsTheStockOpaque) {
