@@ -428,13 +428,18 @@ TEST_F(BundleTest, AReopenedPlanShowsTheMessagesAndMarkersItWasSavedWith) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto* plan = qobject_cast<OGeneratedPlan*>(c.make());
-    ASSERT_NE(plan, nullptr);
-    ASSERT_TRUE(plan->generateGcodeNow());
-    ASSERT_TRUE(planned(plan));
+    ASSERT_NE(qobject_cast<OGeneratedPlan*>(c.make()), nullptr);
+  }
+  // Planned once every plan is in: the board brings the stock its material,
+  // which puts the plans before it out of date, and such a program is not
+  // saved.
+  for (OPlan* plan : document.plans()->items()) {
+    SCOPED_TRACE(plan->name().toStdString());
+    auto* generated = qobject_cast<OGeneratedPlan*>(plan);
+    ASSERT_TRUE(generated->generateGcodeNow());
+    ASSERT_TRUE(planned(generated));
   }
   QCoreApplication::processEvents();
-  // Taken once every plan is in: the board brings the stock its material.
   QList<Marks> saved;
   QList<QByteArray> programs;
   for (int i = 0; i < int(std::size(cases)); ++i) {
