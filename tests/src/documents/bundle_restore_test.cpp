@@ -259,19 +259,7 @@ TEST_F(BundleRestoreTest, AProgramEntryThatFailsItsZipChecksumIsPlannedAgain) {
   const QByteArray program = programOf(drawing, folder.filePath("generated.gcode"));
   const QString bundle = folder.filePath("flipped.kxp");
   document.save(QUrl::fromLocalFile(bundle));
-  // Stored, so that the flipped byte reaches the reader as data.
-  python("import sys, zipfile\n"
-         "src = zipfile.ZipFile(sys.argv[1])\n"
-         "items = [(i.filename, src.read(i)) for i in src.infolist()]\n"
-         "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_STORED) as z:\n"
-         "  for name, data in items: z.writestr(name, data)\n"
-         "z = zipfile.ZipFile(sys.argv[1])\n"
-         "info = next(i for i in z.infolist() if i.filename.endswith('.gcode'))\n"
-         "data = info.header_offset + 30 + len(info.filename.encode()) + len(info.extra) + info.file_size // 2\n"
-         "raw = bytearray(open(sys.argv[1], 'rb').read())\n"
-         "raw[data] ^= 0x01\n"
-         "open(sys.argv[1], 'wb').write(raw)\n",
-         {bundle});
+  flipStoredByte(bundle, ".gcode");
   ODocument fresh;
   reopen(fresh, bundle, true);
   ASSERT_EQ(fresh.plans()->count(), 1);

@@ -46,3 +46,21 @@ inline Entries readZip(const QString& path) {
     entries.emplace_back(entry[0].toString(), QByteArray::fromBase64(entry[1].toString().toLatin1()));
   return entries;
 }
+
+// Rewrites the zip with its entries stored, so that a flipped byte reaches a
+// reader as data, and flips one bit in the middle of the first entry whose
+// name ends with the suffix: that entry no longer matches its own checksum.
+inline void flipStoredByte(const QString& path, const QString& suffix) {
+  python("import sys, zipfile\n"
+         "src = zipfile.ZipFile(sys.argv[1])\n"
+         "items = [(i.filename, src.read(i)) for i in src.infolist()]\n"
+         "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_STORED) as z:\n"
+         "  for name, data in items: z.writestr(name, data)\n"
+         "z = zipfile.ZipFile(sys.argv[1])\n"
+         "info = next(i for i in z.infolist() if i.filename.endswith(sys.argv[2]))\n"
+         "data = info.header_offset + 30 + len(info.filename.encode()) + len(info.extra) + info.file_size // 2\n"
+         "raw = bytearray(open(sys.argv[1], 'rb').read())\n"
+         "raw[data] ^= 0x01\n"
+         "open(sys.argv[1], 'wb').write(raw)\n",
+         {path, suffix});
+}

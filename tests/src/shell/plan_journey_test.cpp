@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "../documents/zip_entries.h"
 #include "../plans/gerber_files.h"
 #include "app_runner.h"
 #include "support/stl_writer.h"
@@ -37,8 +38,8 @@ struct PlanJourneyCase {
   QByteArray open;
   // MILL SINGLE FILE on the plan's summary card instead of MILL ALL.
   bool singleFile = false;
-  // The plan's program changes to its second tool.
-  bool toolChange = false;
+  // How often the job changes its tool (the first is installed at its start).
+  int toolChanges = 0;
   // Where the plan is placed on the stock (PLAN SETUP), when not at its corner.
   QByteArray place;
 };
@@ -127,6 +128,11 @@ const QByteArray kListed = "wait readingDialog visible false\n"
 // programs stay short.
 const QByteArray kOwnSize = "type scale 100\n";
 
+// Engraved only: its cut-out, at the full depth of the stock, is long.
+PlanJourneyCase drawingCase() {
+  return {"DrawingWithASecondTool", writeDrawing, {}, kListed + kOwnSize + "click cutCutout\n", false, 1, {}};
+}
+
 std::vector<PlanJourneyCase> journeyCases() {
   const QByteArray board = "wait gerberFilePicker opened true\n"
                            "wait gerberLayerPath_2 text board.gko\n"
@@ -147,8 +153,7 @@ std::vector<PlanJourneyCase> journeyCases() {
   return {
       {"GerberBoardWithOutlineAndDrills", writeBoard, board, kListed, false, false, {}},
       {"EagleBoardAlone", writeEagleBoard, {}, kListed, true, false, {}},
-      // Engraved only: its cut-out, at the full depth of the stock, is long.
-      {"DrawingWithASecondTool", writeDrawing, {}, kListed + kOwnSize + "click cutCutout\n", false, true, {}},
+      drawingCase(),
       {"Relief", writeRelief, {}, kListed + kOwnSize, false, false, {}},
       {"NewCamHole", [](const QDir&) { return QStringList(); }, {}, hole, false, false, holeOnTheStock},
   };
@@ -183,26 +188,33 @@ const QByteArray kHome = "wait readingDialog visible false\n"
                          "click homeMachineStart\n"
                          "wait stateMachine idle true\n";
 
-class PlanJourneyTest : public JourneyAppTest, public ::testing::WithParamInterface<PlanJourneyCase> {
+// A workspace on the command line opened, the machine homed and the plans'
+// cards listed (the window takes no input while the bundle opens).
+const QByteArray kBundleListed = "wait homeMachine visible true\n"
+                                 "wait bundleProgressDialog visible false\n" + kHome +
+                                 "click estimate\n"
+                                 "wait estimatePanel visible true\n"
+                                 "wait planCard_0\n";
+
+// The journeys' runs: a case's design planned, saved, reopened and milled.
+class PlanJourneys : public JourneyAppTest {
  protected:
   QString bundle() const { return home.path() + "/job.kxp"; }
 
   // The pictures of one run, named after the case and the step.
-  QStringList pictures(const char* run, const QStringList& steps) const {
+  static QStringList pictures(const PlanJourneyCase& c, const char* run, const QStringList& steps) {
     QStringList paths;
     for (const QString& step : steps)
-      paths << picturePath(
-          QStringLiteral("plan_journey_%1_%2%3.png").arg(QString::fromLatin1(GetParam().name), run, step));
+      paths << picturePath(QStringLiteral("plan_journey_%1_%2%3.png").arg(QString::fromLatin1(c.name), run, step));
     return paths;
   }
 
   // From the summary page to the clean-up prompt: MILL (ALL or SINGLE
   // FILE), the plan's tools installed as the job asks, the job's dialog
-  // pictured once the job's clock has run (see runPacedJob), the tool change
-  // where the program has one.
-  QByteArray millToTheCleanUpPrompt(const QString& summaryPicture, const QString& jobPicture,
-                                    const QString& cleanUpPicture) const {
-    const PlanJourneyCase& c = GetParam();
+  // pictured once the job's clock has run (see runPacedJob), each tool
+  // change the job makes.
+  static QByteArray millToTheCleanUpPrompt(const PlanJourneyCase& c, const QString& summaryPicture,
+                                           const QString& jobPicture, const QString& cleanUpPicture) {
     QByteArray script = "wait summaryRunPanel visible true\n"
                         "wait summaryCard_0\n"
                         "wait millAllButton enabled true\n"
@@ -215,7 +227,7 @@ class PlanJourneyTest : public JourneyAppTest, public ::testing::WithParamInterf
                         // Only a job that took time asks for the clean-up.
                         "wait runningJobState queryCleanup true\n"
                         "screenshot " + jobPicture.toUtf8() + "\n";
-    if (c.toolChange)
+    for (int change = 0; change < c.toolChanges; ++change)
       script += "wait toolInstallWizard visible false\n"
                 "wait toolInstallWizard visible true\n" + kInstallAndTouchOff +
                 "wait pauseButton text RESUME JOB\n"
@@ -246,7 +258,7 @@ class PlanJourneyTest : public JourneyAppTest, public ::testing::WithParamInterf
   // before its end, as the clean-up prompt needs. Once the job is pictured,
   // it goes fast again.
   QStringList runPacedJob(const QByteArray& script, const QStringList& files, const QString& summaryPicture,
-                          const QString& jobPicture) {
+                          const QString& jobPicture, QString* log = nullptr) {
     SimulatorRun how = journeyRun(files);
     bool slowed = false, hastened = false;
     how.during = [&](RecordingSimulator& sim) {
@@ -259,23 +271,26 @@ class PlanJourneyTest : public JourneyAppTest, public ::testing::WithParamInterf
     EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
     EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
     EXPECT_TRUE(slowed && hastened);
+    if (log) *log = result.log;
     return received;
   }
   static constexpr double kFast = 1000;
   static constexpr double kSlow = 2;
 
   // Every line of the program once, in order, numbered as the plan numbers
-  // it; one tool, or two with the change between them.
-  static void expectWholeProgram(const QStringList& received, const QStringList& program, bool toolChange) {
+  // it; a tool more for each tool change.
+  static void expectWholeProgram(const QStringList& received, const QStringList& program, int toolChanges) {
     ASSERT_FALSE(program.isEmpty());
     EXPECT_EQ(received.filter(QRegularExpression("^N\\d+ ")).join('\n').toStdString(),
               program.join('\n').toStdString());
     QSet<QString> tools;
     for (const QString& line : program)
       if (const auto m = QRegularExpression("M06 (T\\d+)").match(line); m.hasMatch()) tools << m.captured(1);
-    EXPECT_EQ(tools.size(), toolChange ? 2 : 1) << program.join('\n').toStdString();
+    EXPECT_EQ(tools.size(), toolChanges + 1) << program.join('\n').toStdString();
   }
 };
+
+class PlanJourneyTest : public PlanJourneys, public ::testing::WithParamInterface<PlanJourneyCase> {};
 
 // The first value the driver logged for the watched property; empty when none.
 QString firstWatched(const QString& log, const QString& name, const QString& property) {
@@ -291,7 +306,7 @@ QString firstWatched(const QString& log, const QString& name, const QString& pro
 // second where the program needs it, and ends at the clean-up prompt.
 TEST_P(PlanJourneyTest, CutsThePlansWholeProgramToTheCleanUpPrompt) {
   const PlanJourneyCase& c = GetParam();
-  const QStringList shots = pictures("", {"1_tool_list", "2_summary", "3_job", "4_clean_up"});
+  const QStringList shots = pictures(c, "", {"1_tool_list", "2_summary", "3_job", "4_clean_up"});
   const QByteArray script = c.answer + kHome + c.open +
                             "click genAllPlansButton\n"
                             "wait generationProgress text GCode Generating progress: 100%\n"
@@ -300,13 +315,13 @@ TEST_P(PlanJourneyTest, CutsThePlansWholeProgramToTheCleanUpPrompt) {
                             "choose " + bundle().toUtf8() + "\n"
                             "click estimateNext\n"
                             "wait millingJobSetupPanel visible true\n" + c.place +
-                            "click planSetupNext\n" + millToTheCleanUpPrompt(shots[1], shots[2], shots[3]);
+                            "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[1], shots[2], shots[3]);
 
   const QStringList received = runPacedJob(script, c.writeDesign(QDir(home.path())), shots[1], shots[2]);
 
   const QStringList program = savedProgram(bundle());
   ASSERT_FALSE(program.isEmpty()) << "no program in " << bundle().toStdString();
-  expectWholeProgram(received, program, c.toolChange);
+  expectWholeProgram(received, program, c.toolChanges);
   for (const QString& path : shots) expectPicture(path.toUtf8());
 }
 
@@ -319,7 +334,7 @@ TEST_P(PlanJourneyTest, CutsThePlansWholeProgramToTheCleanUpPrompt) {
 // is the one saved.
 TEST_P(PlanJourneyTest, AReopenedWorkspaceIsMilledWithoutGeneratingAgain) {
   const PlanJourneyCase& c = GetParam();
-  const QStringList shots = pictures("reopened_", {"1_saved", "2_estimate", "3_summary", "4_job", "5_clean_up"});
+  const QStringList shots = pictures(c, "reopened_", {"1_saved", "2_estimate", "3_summary", "4_job", "5_clean_up"});
   const QByteArray save = c.answer + kHome + c.open +
                           "click genAllPlansButton\n"
                           "wait generationProgress text GCode Generating progress: 100%\n"
@@ -337,11 +352,7 @@ TEST_P(PlanJourneyTest, AReopenedWorkspaceIsMilledWithoutGeneratingAgain) {
   // The card shows the plan generated and the estimate over the view its
   // time: a run with the view, and no more, as the software renderer would
   // draw it on the cores that stream the job.
-  const QByteArray listed = "wait homeMachine visible true\n"
-                            "wait bundleProgressDialog visible false\n" + kHome +
-                            "click estimate\n"
-                            "wait estimatePanel visible true\n"
-                            "wait planCard_0\n"
+  const QByteArray listed = kBundleListed +
                             "wait generationProgress visible true\n"
                             "wait generationProgress text GCode Generating progress: 100%\n"
                             "wait planCard_0 planGenIsDone true\n";
@@ -359,15 +370,138 @@ TEST_P(PlanJourneyTest, AReopenedWorkspaceIsMilledWithoutGeneratingAgain) {
   const QByteArray reopen = listed +
                             "click estimateNext\n"
                             "wait millingJobSetupPanel visible true\n"
-                            "click planSetupNext\n" + millToTheCleanUpPrompt(shots[2], shots[3], shots[4]);
+                            "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[2], shots[3], shots[4]);
   const QStringList received = runPacedJob(reopen, {bundle()}, shots[2], shots[3]);
 
-  expectWholeProgram(received, program, c.toolChange);
+  expectWholeProgram(received, program, c.toolChanges);
   for (const QString& path : shots) expectPicture(path.toUtf8());
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKind, PlanJourneyTest, ::testing::ValuesIn(journeyCases()),
                          [](const ::testing::TestParamInfo<PlanJourneyCase>& info) { return info.param.name; });
+
+namespace {
+
+class SavedProgramJourneyTest : public PlanJourneys {};
+
+// A damaged program entry of a saved workspace, and why the loader refuses it.
+struct DamagedProgramCase {
+  const char* name;
+  std::function<void(const QString& bundle)> damage;
+  const char* reason;
+};
+
+void PrintTo(const DamagedProgramCase& c, std::ostream* out) { *out << c.name; }
+
+class DamagedProgramJourneyTest : public PlanJourneys, public ::testing::WithParamInterface<DamagedProgramCase> {};
+
+}  // namespace
+
+// An input changed after generating, then the workspace saved: reopened
+// from the command line, the plan is not ready (GENERATE needed, MILL ALL
+// disabled); generated again, the controller receives the new program,
+// never the one planned before the change.
+TEST_F(SavedProgramJourneyTest, AProgramSavedOutOfDateIsNeverMilled) {
+  const PlanJourneyCase c = drawingCase();
+  const QStringList shots = pictures(c, "changed_", {"1_saved", "2_reopened", "3_summary", "4_job", "5_clean_up"});
+  const QString before = home.path() + "/before.kxp", regenerated = home.path() + "/regenerated.kxp";
+  const QByteArray save = c.answer + kHome + c.open +
+                          "click genAllPlansButton\n"
+                          "wait generationProgress text GCode Generating progress: 100%\n"
+                          "call savePlans trigger\n"
+                          "choose " + before.toUtf8() + "\n"
+                          "type svgEngravingDepth 0.5\n"
+                          "wait genAllPlans enabled true\n"
+                          "screenshot " + shots[0].toUtf8() + "\n"
+                          "call savePlans trigger\n"
+                          "choose " + bundle().toUtf8() + "\n"
+                          "quit\n";
+  const AppRun saved = runOnSimulator(save, journeyRun(c.writeDesign(QDir(home.path()))));
+  ASSERT_EQ(saved.exitCode, 0) << saved.log.toStdString();
+  const QStringList stale = savedProgram(before);
+  ASSERT_FALSE(stale.isEmpty()) << "no program in " << before.toStdString();
+
+  // What the plan holds once generated again is saved before it is milled.
+  const QByteArray reopen = kBundleListed +
+                            "watch genAllPlans enabled\n"
+                            "watch cutAllVisible enabled\n"
+                            "screenshot " + shots[1].toUtf8() + "\n"
+                            "click genAllPlansButton\n"
+                            "wait generationProgress text GCode Generating progress: 100%\n"
+                            "call savePlans trigger\n"
+                            "choose " + regenerated.toUtf8() + "\n"
+                            "click estimateNext\n"
+                            "wait millingJobSetupPanel visible true\n"
+                            "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[2], shots[3], shots[4]);
+  QString log;
+  const QStringList received = runPacedJob(reopen, {bundle()}, shots[2], shots[3], &log);
+
+  EXPECT_EQ(firstWatched(log, "genAllPlans", "enabled"), "true") << log.toStdString();
+  EXPECT_EQ(firstWatched(log, "cutAllVisible", "enabled"), "false") << log.toStdString();
+  const QStringList program = savedProgram(regenerated);
+  ASSERT_FALSE(program.isEmpty()) << "no program in " << regenerated.toStdString();
+  EXPECT_NE(program, stale) << "the change did not reach the program";
+  expectWholeProgram(received, program, c.toolChanges);
+  for (const QString& path : shots) expectPicture(path.toUtf8());
+}
+
+// A workspace whose program entry is damaged: reopened from the command
+// line, the plan plans again by itself, says why, and the controller
+// receives the whole program as planned again, never what is left of the
+// saved one.
+TEST_P(DamagedProgramJourneyTest, ADamagedProgramIsPlannedAgainAndNeverMilled) {
+  const DamagedProgramCase& damaged = GetParam();
+  const PlanJourneyCase c = drawingCase();
+  const QStringList shots = pictures(
+      c, (QByteArray("damaged_") + damaged.name + "_").constData(), {"1_warning", "2_summary", "3_job", "4_clean_up"});
+  const QByteArray save = c.answer + kHome + c.open +
+                          "click genAllPlansButton\n"
+                          "wait generationProgress text GCode Generating progress: 100%\n"
+                          "call savePlans trigger\n"
+                          "choose " + bundle().toUtf8() + "\n"
+                          "quit\n";
+  const AppRun saved = runOnSimulator(save, journeyRun(c.writeDesign(QDir(home.path()))));
+  ASSERT_EQ(saved.exitCode, 0) << saved.log.toStdString();
+  const QStringList program = savedProgram(bundle());
+  ASSERT_FALSE(program.isEmpty()) << "no program in " << bundle().toStdString();
+  damaged.damage(bundle());
+
+  const QByteArray reopen = kBundleListed +
+                            "wait generationProgress text GCode Generating progress: 100%\n"
+                            "wait planCard_0 planGenIsDone true\n"
+                            "click estimateNext\n"
+                            "wait millingJobSetupPanel visible true\n"
+                            "wait planMessage_0\n"
+                            "watch planMessage_0 message\n"
+                            "screenshot " + shots[0].toUtf8() + "\n"
+                            "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[1], shots[2], shots[3]);
+  QString log;
+  const QStringList received = runPacedJob(reopen, {bundle()}, shots[1], shots[2], &log);
+
+  EXPECT_TRUE(log.contains("Restore GCode reported failure")) << log.toStdString();
+  EXPECT_FALSE(log.contains("Restore GCode reported success")) << log.toStdString();
+  const QString warning =
+      QString("The saved program could not be used because %1, so the plan was planned again.").arg(damaged.reason);
+  EXPECT_TRUE(log.contains("Test driver: planMessage_0 message = " + warning + " (")) << log.toStdString();
+  expectWholeProgram(received, program, c.toolChanges);
+  for (const QString& path : shots) expectPicture(path.toUtf8());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachDamage, DamagedProgramJourneyTest,
+    ::testing::Values(
+        // Cut short, in a zip that is whole.
+        DamagedProgramCase{"CutToItsFirstHalf",
+                           [](const QString& bundle) {
+                             Entries entries = readZip(bundle);
+                             for (auto& [name, bytes] : entries)
+                               if (name.endsWith(".gcode")) bytes.truncate(bytes.size() / 2);
+                             writeZip(bundle, entries);
+                           },
+                           "it does not match the checksum saved with it"},
+        DamagedProgramCase{"OneStoredByteFlipped", [](const QString& bundle) { flipStoredByte(bundle, ".gcode"); },
+                           "its entry in the workspace is missing or damaged"}),
+    [](const ::testing::TestParamInfo<DamagedProgramCase>& info) { return info.param.name; });
 
 namespace {
 
