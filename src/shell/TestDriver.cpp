@@ -173,7 +173,14 @@ class Driver : public QObject {
     qCritical().noquote() << "Test driver:" << why;
     QCoreApplication::exit(kFailureExitCode);
   }
+  // "card/field": the first "field" below "card", where each of several
+  // cards has its own.
   QObject* find(const QString& name) {
+    if (const int slash = name.indexOf('/'); slash > 0) {
+      QObject* scope = find(name.left(slash));
+      QSet<QObject*> seen;
+      return scope ? findBelow(scope, name.mid(slash + 1), seen) : nullptr;
+    }
     QSet<QObject*> seen;
     QObject* found = findBelow(m_window, name, seen);
     for (QWindow* top : QGuiApplication::topLevelWindows())

@@ -371,7 +371,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // The warm-up needs an idle machine: the button is disabled.
                       ImpossibleStepCase{"disabled_button", "click settings\nclick warmupButton\n",
                                          "warmupButton cannot be clicked"},
-                      ImpossibleStepCase{"wait_in_vain", "wait aboutDialog visible true\n", "gave up waiting"}),
+                      ImpossibleStepCase{"wait_in_vain", "wait aboutDialog visible true\n", "gave up waiting"},
+                      // A name below another is looked for there only: the
+                      // navigation's settings button is not in the About dialog.
+                      ImpossibleStepCase{"outside_its_scope", "click aboutDialog/settings\n",
+                                         "no object named aboutDialog/settings"}),
     [](const ::testing::TestParamInfo<ImpossibleStepCase>& info) { return std::string(info.param.name); });
 
 // A file the application cannot read is reported, and the workspace stays.

@@ -128,17 +128,19 @@ const QByteArray kListed = "wait readingDialog visible false\n"
 // programs stay short.
 const QByteArray kOwnSize = "type scale 100\n";
 
+// The board's outline and drill file, found beside its copper, taken.
+const QByteArray kBoardLayers = "wait gerberFilePicker opened true\n"
+                                "wait gerberLayerPath_2 text board.gko\n"
+                                "wait gerberLayerPath_3 text board.drl\n"
+                                "click gerberPickerOk\n"
+                                "wait gerberFilePicker visible false\n";
+
 // Engraved only: its cut-out, at the full depth of the stock, is long.
 PlanJourneyCase drawingCase() {
   return {"DrawingWithASecondTool", writeDrawing, {}, kListed + kOwnSize + "click cutCutout\n", false, 1, {}};
 }
 
 std::vector<PlanJourneyCase> journeyCases() {
-  const QByteArray board = "wait gerberFilePicker opened true\n"
-                           "wait gerberLayerPath_2 text board.gko\n"
-                           "wait gerberLayerPath_3 text board.drl\n"
-                           "click gerberPickerOk\n"
-                           "wait gerberFilePicker visible false\n";
   const QByteArray hole = "click estimate\n"
                           "wait estimatePanel visible true\n"
                           "click newCamButton\n"
@@ -151,7 +153,7 @@ std::vector<PlanJourneyCase> journeyCases() {
   // The hole is centred on the plan's origin: all of it on the stock.
   const QByteArray holeOnTheStock = "type planOffsetX 20\ntype planOffsetY 20\n";
   return {
-      {"GerberBoardWithOutlineAndDrills", writeBoard, board, kListed, false, false, {}},
+      {"GerberBoardWithOutlineAndDrills", writeBoard, kBoardLayers, kListed, false, false, {}},
       {"EagleBoardAlone", writeEagleBoard, {}, kListed, true, false, {}},
       drawingCase(),
       {"Relief", writeRelief, {}, kListed + kOwnSize, false, false, {}},
@@ -231,6 +233,8 @@ class PlanJourneys : public JourneyAppTest {
       script += "wait toolInstallWizard visible false\n"
                 "wait toolInstallWizard visible true\n" + kInstallAndTouchOff +
                 "wait pauseButton text RESUME JOB\n"
+                // Held for a while after the last resume.
+                "wait pauseButton enabled true\n"
                 "click pauseButton\n";
     return script + "wait queryCleanupDialog visible true\n"
                     "screenshot " + cleanUpPicture.toUtf8() + "\n"
@@ -502,6 +506,116 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedProgramCase{"OneStoredByteFlipped", [](const QString& bundle) { flipStoredByte(bundle, ".gcode"); },
                            "its entry in the workspace is missing or damaged"}),
     [](const ::testing::TestParamInfo<DamagedProgramCase>& info) { return info.param.name; });
+
+namespace {
+
+// One workplan of a saved program: its lines and its order group (1: cut
+// after everything else, as cut-outs and board outlines are).
+struct SavedWorkplan {
+  QStringList lines;
+  int side = 0;
+};
+
+// Every plan's workplans in the bundle, each plan's program split as its
+// record in meta.json counts their blocks.
+std::vector<SavedWorkplan> savedWorkplans(const QString& bundle) {
+  QuaZip zip(bundle);
+  if (!zip.open(QuaZip::mdUnzip)) return {};
+  const auto entry = [&zip](const QString& name) {
+    QuaZipFile file(&zip);
+    return zip.setCurrentFile(name) && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  std::vector<SavedWorkplan> workplans;
+  for (const QJsonValue plan : QJsonDocument::fromJson(entry("meta.json")).object().value("plans").toArray()) {
+    const QString program = plan["files"].toArray().last().toString();
+    QStringList lines = QString::fromUtf8(entry("plan-files/" + program)).split('\n', Qt::SkipEmptyParts);
+    for (const QJsonValue workplan : plan["program"]["workplans"].toArray()) {
+      const int blocks = workplan["blocks"].toInt();
+      workplans.push_back({lines.mid(0, blocks), workplan["side"].toInt()});
+      lines = lines.mid(blocks);
+    }
+  }
+  return workplans;
+}
+
+// The workplans the controller received, in order: each one numbers its
+// lines from its own start.
+std::vector<QStringList> receivedWorkplans(const QStringList& received) {
+  std::vector<QStringList> workplans;
+  int last = -1;
+  const QRegularExpression numbered("^N(\\d+) ");
+  for (const QString& line : received) {
+    const QRegularExpressionMatch m = numbered.match(line);
+    if (!m.hasMatch()) continue;
+    const int number = m.captured(1).toInt();
+    if (workplans.empty() || number <= last) workplans.emplace_back();
+    workplans.back() << line;
+    last = number;
+  }
+  return workplans;
+}
+
+class MultiPlanJourneyTest : public PlanJourneys {};
+
+}  // namespace
+
+// A board with its outline and drills, a drawing with its cut-out and a
+// relief, planned and saved in one workspace; reopened from the command line
+// (the board planned again by itself) and milled with MILL ALL, the job takes
+// each saved workplan once, whole, in the order groups a freshly generated
+// job has: every cut-out and outline after all other work.
+TEST_F(MultiPlanJourneyTest, AReopenedWorkspaceIsMilledInTheOrderOfAFreshJob) {
+  // The drawing is listed before the relief (the board comes once its
+  // layers are taken): a restored job that kept the plans' order would cut
+  // the drawing free before the relief. The board's tool, the drawing's two
+  // and the relief's: the job changes its tool three times.
+  const PlanJourneyCase c{"BoardDrawingAndRelief",
+                          [](const QDir& dir) { return writeDrawing(dir) + writeRelief(dir) + writeBoard(dir); },
+                          kBoardLayers,
+                          kListed + "wait planCard_0 title badge.svg\n"
+                                    "wait planCard_1 title pyramid.stl\n"
+                                    // At its own size, as kOwnSize has it.
+                                    "type planCard_1/scale 100\n",
+                          false,
+                          3,
+                          {}};
+  const QStringList shots = pictures(c, "reopened_", {"1_saved", "2_summary", "3_job", "4_clean_up"});
+  const QByteArray save = c.answer + kHome + c.open +
+                          "click genAllPlansButton\n"
+                          "wait cutAllVisible enabled true\n"
+                          "screenshot " + shots[0].toUtf8() + "\n"
+                          "call savePlans trigger\n"
+                          "choose " + bundle().toUtf8() + "\n"
+                          "quit\n";
+  const AppRun saved = runOnSimulator(save, journeyRun(c.writeDesign(QDir(home.path()))));
+  ASSERT_EQ(saved.exitCode, 0) << saved.log.toStdString();
+  const std::vector<SavedWorkplan> workplans = savedWorkplans(bundle());
+  const auto cutLast =
+      std::count_if(workplans.begin(), workplans.end(), [](const SavedWorkplan& w) { return w.side == 1; });
+  // The drawing's cut-out and the board's outline at least.
+  ASSERT_GE(cutLast, 2) << "saved workplans: " << workplans.size();
+
+  const QByteArray reopen = kBundleListed +
+                            "wait cutAllVisible enabled true\n"
+                            "click estimateNext\n"
+                            "wait millingJobSetupPanel visible true\n"
+                            "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[1], shots[2], shots[3]);
+  const QStringList received = runPacedJob(reopen, {bundle()}, shots[1], shots[2]);
+
+  std::vector<bool> taken(workplans.size(), false);
+  std::vector<int> sides;
+  for (const QStringList& lines : receivedWorkplans(received)) {
+    const auto found = std::find_if(workplans.begin(), workplans.end(), [&](const SavedWorkplan& w) {
+      return !taken[size_t(&w - workplans.data())] && w.lines == lines;
+    });
+    ASSERT_NE(found, workplans.end()) << "not a saved workplan, or received twice:\n" << lines.join('\n').toStdString();
+    taken[size_t(found - workplans.begin())] = true;
+    sides.push_back(found->side);
+  }
+  EXPECT_EQ(std::count(taken.begin(), taken.end(), false), 0) << "saved workplans never received";
+  EXPECT_TRUE(std::is_sorted(sides.begin(), sides.end())) << ::testing::PrintToString(sides);
+  for (const QString& path : shots) expectPicture(path.toUtf8());
+}
 
 namespace {
 
