@@ -55,13 +55,13 @@ class BinaryStlWriter {
   uint32_t count_ = 0;
 };
 
-// An axis-aligned box from the origin to the size, two facets a face.
-inline void write_box_stl(const std::string& path, float x, float y, float z) {
-  BinaryStlWriter stl(path, "box");
+// An axis-aligned box between two corners, two outward-facing facets a
+// face, its corners numbered by the bits x, y, z.
+inline void write_box_stl(const std::string& path, const float (&lo)[3], const float (&hi)[3],
+                          const char* header = "box") {
+  BinaryStlWriter stl(path, header);
   const auto corner = [&](int i, float (&p)[3]) {
-    p[0] = i & 1 ? x : 0;
-    p[1] = i & 2 ? y : 0;
-    p[2] = i & 4 ? z : 0;
+    for (int k = 0; k < 3; k++) p[k] = (i >> k) & 1 ? hi[k] : lo[k];
   };
   const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
   for (const auto& f : faces) {
@@ -73,6 +73,12 @@ inline void write_box_stl(const std::string& path, float x, float y, float z) {
     stl.facet(a, b, c);
     stl.facet(a, c, d);
   }
+}
+
+// An axis-aligned box from the origin to the size.
+inline void write_box_stl(const std::string& path, float x, float y, float z) {
+  const float lo[3] = {0, 0, 0}, hi[3] = {x, y, z};
+  write_box_stl(path, lo, hi);
 }
 
 // A wavy height field of columns x rows quads, two facets each.

@@ -52,24 +52,6 @@ const Box kBoxes[] = {
     {"compact-PCB-pins.stl", {0, 0, 0}, {100, 4, 4}},
 };
 
-void writeBox(const std::string& path, const float (&lo)[3], const float (&hi)[3]) {
-  test_support::BinaryStlWriter out(path, "placeholder box");
-  const auto corner = [&](int i, float (&p)[3]) {
-    for (int k = 0; k < 3; k++) p[k] = (i >> k) & 1 ? hi[k] : lo[k];
-  };
-  // Two outward-facing triangles per face, corners numbered by bits x, y, z.
-  const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-  for (const auto& f : faces) {
-    float a[3], b[3], c[3], d[3];
-    corner(f[0], a);
-    corner(f[1], b);
-    corner(f[2], c);
-    corner(f[3], d);
-    out.facet(a, b, c);
-    out.facet(a, c, d);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,6 +59,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
     return 2;
   }
-  for (const Box& box : kBoxes) writeBox(std::string(argv[1]) + "/" + box.file, box.min, box.max);
+  for (const Box& box : kBoxes)
+    test_support::write_box_stl(std::string(argv[1]) + "/" + box.file, box.min, box.max, "placeholder box");
   return 0;
 }

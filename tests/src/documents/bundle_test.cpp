@@ -475,8 +475,9 @@ TEST_F(BundleTest, AReopenedPlanShowsTheMessagesAndMarkersItWasSavedWith) {
   ASSERT_EQ(fresh.plans()->count(), int(std::size(cases)));
   for (int i = 0; i < int(std::size(cases)); ++i) {
     SCOPED_TRACE(cases[i].name);
-    if (cases[i].atOnce)
+    if (cases[i].atOnce) {
       EXPECT_EQ(marksOf(fresh.plans()->items().at(i)), saved.at(i));
+    }
   }
   for (int i = 0; i < int(std::size(cases)); ++i) {
     SCOPED_TRACE(cases[i].name);
