@@ -521,9 +521,7 @@ QString KorvexBundleLoader::restoreCachedProgram(ODocument* document, const QJso
     return otherSide ? QStringLiteral("it was made for the other side of the board")
                      : QStringLiteral("it was made for another stock");
   }
-  const QJsonObject savedCylinder = meta.value(kCylindricalStock).toObject();
-  const geode::Vec2 cylinder = document->cylindricalStock()->size();
-  if (savedCylinder.value("xSize").toDouble() != cylinder.x || savedCylinder.value("ySize").toDouble() != cylinder.y)
+  if (cylindricalStockJson(document->cylindricalStock()) != meta.value(kCylindricalStock).toObject())
     return QStringLiteral("it was made for another stock");
   QList<OGeneratedPlan::SavedWorkplan> layout;
   for (const QJsonValue& value : record.value(kWorkplans).toArray()) {

@@ -9,6 +9,7 @@
 
 class BundleEntryWriter;
 class ODocument;
+class OCylindricalStock;
 class OMillStock;
 class OPlan;
 class QIODevice;
@@ -27,3 +28,5 @@ QJsonArray packPlanFiles(OPlan* plan, BundleEntryWriter& entries, QJsonObject* l
                          QJsonObject* program = nullptr);
 // The "stock" member: the stock's placement, size, anchors, laminate and turn.
 QJsonObject stockJson(const OMillStock* stock);
+// The "cylindricalStock" member: the cylinder's two sizes.
+QJsonObject cylindricalStockJson(const OCylindricalStock* stock);

@@ -57,6 +57,10 @@ QJsonObject stockJson(const OMillStock* stock) {
           {"zrotation", stock->zrotation()}};
 }
 
+QJsonObject cylindricalStockJson(const OCylindricalStock* stock) {
+  return {{"xSize", stock->size().x}, {"ySize", stock->size().y}};
+}
+
 namespace {
 
 QJsonObject lpvJson(const OLPVGeometry& geometry) {
@@ -226,9 +230,7 @@ bool writeProjectBundle(ODocument* document, QIODevice* device) {
   QJsonObject meta{{kPlans, plans},
                    {kTools, toolRecords},
                    {kStock, stockJson(document->stock())},
-                   {kCylindricalStock,
-                    QJsonObject{{"xSize", document->cylindricalStock()->size().x},
-                                {"ySize", document->cylindricalStock()->size().y}}},
+                   {kCylindricalStock, cylindricalStockJson(document->cylindricalStock())},
                    {kVersion, kFormatVersion},
                    {kVersionSW, QStringLiteral(KORVEX_VERSION_TEXT)}};
   if (OMillSetup* setup = document->setup) {
