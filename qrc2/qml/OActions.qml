@@ -154,6 +154,7 @@ QtObject {
         onTriggered: mainWindow.firmwareWizard.prepareAndShow()
     }
     property Action quitApplication: Action {
+        objectName: "quitApplication"
         text: "E&xit"
         shortcut: StandardKey.Quit
         onTriggered: Qt.quit()

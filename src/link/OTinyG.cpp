@@ -1,6 +1,8 @@
 #include "link/OTinyG.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QDebug>
 #include <QTimer>
 #include <mutex>
@@ -14,6 +16,7 @@
 namespace {
 
 constexpr int kEdgePart2DelayMs = 250;
+constexpr int kQuitCheckMs = 10;
 constexpr int kHomed = 1;
 constexpr int kLastRestState = 4;  // machine states 0 to 4 are at rest
 
@@ -347,6 +350,23 @@ void OTinyG::prepareForSleep() {
   if (m_connection.isOpen()) m_writer.cancelMotion(true);
   m_connection.close();
   connectionClosed();
+}
+
+void OTinyG::finishBeforeQuit(int timeoutMs) {
+  const auto hasWork = [this] {
+    return m_connection.isOpen() && (!m_queue.isEmpty() || m_queue.hasJobsAwaitingMark() ||
+                                     !m_marksAwaitingRest.isEmpty() || m_writer.hasPendingLine());
+  };
+  QDeadlineTimer deadline(timeoutMs);
+  QEventLoop loop;
+  QTimer check;
+  connect(&check, &QTimer::timeout, &loop, [&] {
+    if (!hasWork() || deadline.hasExpired()) loop.quit();
+  });
+  check.start(kQuitCheckMs);
+  if (hasWork()) loop.exec();
+  if (hasWork()) qCWarning(lcTinyG) << "quitting before the controller took every line";
+  if (m_connection.isOpen()) m_connection.drain();
 }
 
 void OTinyG::enqueueTemplate(const QString& name, const QVariantMap& variables, int flags,

@@ -158,6 +158,11 @@ public slots:
   void getNextLine();
   // Before the computer suspends: kill motion, drain the port, close.
   void prepareForSleep();
+  // Before the application ends, once its event loop has: runs an event loop
+  // of its own until the queued jobs (a cancel's clean-up) are written and
+  // their marks are back, at most `timeoutMs`, then drains the port. What is
+  // still in the port's buffer when it closes never reaches the controller.
+  void finishBeforeQuit(int timeoutMs);
   void onMark(const QString& mark);
   void setType(OTinyGType type);
   void setSubtype(OMachineSubtype subtype);

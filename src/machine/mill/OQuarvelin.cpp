@@ -14,6 +14,8 @@
 namespace {
 
 constexpr int kLastRestState = 4;  // controller states 0 to 4 are at rest
+// How long a quit waits for the clean-up after the kill's block.
+constexpr int kQuitCleanUpLimitMs = 2000;
 
 }  // namespace
 
@@ -161,7 +163,12 @@ void OQuarvelin::onConnectedChanged(bool connected) {
 }
 
 void OQuarvelin::cleanupBeforeQuit() {
-  if (m_tinyg.machineState()->connected()) m_tinyg.cancel(true, false);
+  if (!m_tinyg.machineState()->connected()) return;
+  m_tinyg.cancel(true, false);
+  // The application's event loop has ended: the kill and the clean-up
+  // (spindle off) must be on the wire before the port closes, or a running
+  // job goes on from the controller's buffer.
+  m_tinyg.finishBeforeQuit(OTinyGWriter::kKillBlockMs + kQuitCleanUpLimitMs);
 }
 
 void OQuarvelin::showError(const QString& message) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QColor>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -15,6 +16,7 @@
 #include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -223,6 +225,9 @@ struct SimulatorRun {
   std::function<void(RecordingSimulator&)> before;  // before the application starts
   std::function<void(RecordingSimulator&)> during;  // now and then while it runs
   QStringList* received = nullptr;                  // what the simulator received, for the checks
+  // What the controller must have taken in once the application has ended:
+  // the last lines written may still be in the port on their way to it.
+  std::function<bool(const QStringList& received)> takenAfterExit;
   QStringList* receivedSinceRestart = nullptr;      // what it received from its last restart on
 };
 
@@ -256,6 +261,10 @@ class MachineAppTest : public AppTest {
     // writer's own queries come on their own and are not.
     const auto linesReceived = [&] { return qint64(simulator.receivedWithoutQueries().size()); };
     AppRun result = run(how.files, env, true, "1920x1080x24", hook, how.stallLimitMs, linesReceived);
+    if (how.takenAfterExit) {
+      QDeadlineTimer deadline(kTakenAfterExitLimitMs);
+      while (!how.takenAfterExit(simulator.received()) && !deadline.hasExpired()) QThread::msleep(10);
+    }
     const QStringList received = simulator.received();
     if (how.received) *how.received = received;
     if (how.receivedSinceRestart) *how.receivedSinceRestart = simulator.receivedSinceRestart();
@@ -264,6 +273,8 @@ class MachineAppTest : public AppTest {
     return result;
   }
   QString devicePath() const { return home.path() + "/ttyKorvex"; }
+  // Bounds only a controller that never gets what it waits for.
+  static constexpr int kTakenAfterExitLimitMs = 30000;
 
   // The scene of `options` (machine coordinates) with a 1/8" probe
   // installed (its length, 40 mm, kept in the controller's storage as
@@ -445,9 +456,11 @@ class JourneyAppTest : public MachineAppTest {
   // record stays for the checks.
   AppRun runJourney(const QByteArray& script, QStringList* received,
                     const std::function<void(RecordingSimulator&)>& during = [](RecordingSimulator&) {},
-                    QStringList* receivedSinceRestart = nullptr) {
+                    QStringList* receivedSinceRestart = nullptr,
+                    const std::function<bool(const QStringList&)>& takenAfterExit = {}) {
     storeDisableViz(home.path(), !withView);
     SimulatorRun how;
+    how.takenAfterExit = takenAfterExit;
     how.receivedSinceRestart = receivedSinceRestart;
     how.options = timedScene();
     how.files = QStringList{writeProgram()};

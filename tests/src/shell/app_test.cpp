@@ -605,6 +605,29 @@ TEST_F(MachineAppTest, ADamagedWorkspaceOnTheCommandLineIsRefusedBeforeTheHoming
     expectPicture(picture(name));
 }
 
+// A machine due for its maintenance plugged in at start, not homed: the
+// reminder shows alone, and the homing prompt once it is answered.
+TEST_F(MachineAppTest, TheMaintenanceReminderComesBeforeTheHomingPrompt) {
+  // 36 hours milled since the last maintenance, kept in the controller.
+  writeText(home.path() + "/controller.json", "{\"udb\":{\"0\":\"0x00020000\",\"1\":\"0x00000000\"}}\n");
+  const QByteArray script = "wait maintenanceDialog opened true\n"
+                            "wait homeMachine wanted true\n"
+                            "wait homeMachine visible false\n"
+                            "screenshot " + picture("maintenance_before_homing.png") + "\n"
+                            "click maintenanceSkip\n"
+                            "wait homeMachine opened true\n"
+                            "wait maintenanceDialog visible false\n"
+                            "screenshot " + picture("maintenance_then_homing.png") + "\n"
+                            "quit\n";
+  SimulatorRun how;
+  how.options.stateFile = home.path() + "/controller.json";
+  const AppRun result = runOnSimulator(script, how);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  for (const char* name : {"maintenance_before_homing.png", "maintenance_then_homing.png"})
+    expectPicture(picture(name));
+}
+
 TEST_F(MachineAppTest, SafetyCoverBannerOnTheSimulator) {
   const QByteArray script = "wait homeMachine visible true\n"
                             "click homeMachineCancel\n"
@@ -1399,6 +1422,42 @@ TEST_F(JourneyAppTest, ControllerRestartedMidJobTellsTheUserAndGetsNothingMoreOf
   EXPECT_TRUE(received.filter(QRegularExpression("^N\\d+ G00 X5 Y10")).isEmpty());
   expectPicture(restarted);
 }
+
+// The application quit (Ctrl+Q) while the job cuts, and while it is held:
+// the controller gets the kill after the job's last line, nothing of the
+// job after it, and the clean-up that turns the spindle off, before the
+// application has closed its port.
+class QuitMidJobAppTest : public JourneyAppTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(QuitMidJobAppTest, TheControllerIsStoppedBeforeTheApplicationEnds) {
+  const bool held = GetParam();
+  QByteArray script = startTheJob([](int) { return QByteArray(); }) + "wait pauseButton enabled true\n";
+  if (held)
+    script += "click pauseButton\n"
+              "wait pauseButton text RESUME JOB\n"
+              "wait pauseButton enabled true\n";
+  script += "call quitApplication trigger\n";
+  // The clean-up after the last kill.
+  const auto cleanedUp = [](const QStringList& lines) {
+    return lines.lastIndexOf("M5") > lines.lastIndexOf("real-time 0x04");
+  };
+  QStringList received;
+  const AppRun result = runJourney(script, &received, [](RecordingSimulator&) {}, nullptr, cleanedUp);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  const QString transcript = received.join('\n');
+  ASSERT_FALSE(received.filter(QRegularExpression("^N\\d+ G01 ")).isEmpty()) << transcript.toStdString();
+  if (held) EXPECT_TRUE(received.contains("real-time 0x21")) << transcript.toStdString();
+  const int kill = int(received.lastIndexOf("real-time 0x04"));
+  ASSERT_GE(kill, 0) << transcript.toStdString();
+  EXPECT_EQ(received.mid(kill).filter(QRegularExpression("^N\\d+ ")), QStringList()) << transcript.toStdString();
+  EXPECT_GT(int(received.lastIndexOf("M5")), kill) << transcript.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(RunningOrHeld, QuitMidJobAppTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Held" : "Running");
+                         });
 
 // A program that cannot be read is reported and the workspace stays usable;
 // a job asked for without a machine is refused with the reason.

@@ -171,4 +171,75 @@ TEST_F(MachineEndToEndTest, UnpluggedMidJobEndsTheRunWithAMessageAndReconnects) 
   EXPECT_NE(mill->hardwareVersion(), 0);
 }
 
+// The application quits in the middle of a job (running, held, or asking
+// for its tool): the event loop has ended, and the port closes right after
+// the machine object's clean-up. The controller still gets the kill after
+// the job's last line, nothing of the job after it, and the clean-up that
+// turns the spindle off.
+enum class JobAtQuit { Running, Held, AskingForATool };
+
+struct QuitCase {
+  const char* name;
+  int type;
+  JobAtQuit job;
+  const char* kill;  // the type's kill as the controller records it
+};
+
+void PrintTo(const QuitCase& c, std::ostream* out) { *out << c.name; }
+
+class QuitMidJobTest : public MachineEndToEndTest, public ::testing::WithParamInterface<QuitCase> {};
+
+TEST_P(QuitMidJobTest, TheControllerIsStoppedBeforeThePortCloses) {
+  const QuitCase c = GetParam();
+  SimulatedController::Options options = timed();
+  options.type = c.type;
+  ASSERT_TRUE(plugIn(options));
+  ASSERT_TRUE(installTool(libraryTool(1), -40));
+  // Another tool than the one installed makes the job ask for it first.
+  OMillTool* tool = libraryTool(c.job == JobAtQuit::AskingForATool ? 2 : 1);
+  QByteArray program = "T1 M6\nM3 S10000\n";
+  for (int i = 0; i < 400; i++)
+    program += "G1 X" + QByteArray::number(i % 30) + " Y" + QByteArray::number(i % 7) + " F600\n";
+  const auto plan = planOf(program, {tool});
+  ASSERT_EQ(plan->workplans().size(), 1);
+  const QStringList lines = programLines(*plan->workplans().first());
+  answerRequests(-40);
+  mill->cut(plan->workplans().first());
+  const QRegularExpression move("^N\\d+ G01 ");
+  const auto programReceived = [&] {
+    int count = 0;
+    for (const QString& line : received())
+      if (move.match(line).hasMatch() && lines.contains(line)) count++;
+    return count;
+  };
+  if (c.job == JobAtQuit::AskingForATool) {
+    ASSERT_TRUE(waitUntil([&] { return !requestedTools.isEmpty(); }));
+  } else {
+    ASSERT_TRUE(waitUntil([&] { return programReceived() >= 5; })) << received().join('\n').toStdString();
+  }
+  if (c.job == JobAtQuit::Held) {
+    mill->pause();
+    ASSERT_TRUE(waitUntil([&] { return mill->tinyg()->tinygState()->state() == 6; }));  // held
+  }
+
+  mill->cleanupBeforeQuit();
+  mill.reset();
+
+  const auto cleanedUp = [&] { return received().lastIndexOf("M5") > received().lastIndexOf(c.kill); };
+  ASSERT_TRUE(waitUntil(cleanedUp)) << received().join('\n').toStdString();
+  const QStringList transcript = received();
+  const int kill = int(transcript.lastIndexOf(c.kill));
+  ASSERT_GE(kill, 0) << transcript.join('\n').toStdString();
+  for (const QString& line : transcript.mid(kill))
+    EXPECT_FALSE(move.match(line).hasMatch() && lines.contains(line)) << line.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachState, QuitMidJobTest,
+    ::testing::Values(QuitCase{"Running", TinyGSingle, JobAtQuit::Running, "real-time 0x04"},
+                      QuitCase{"Held", TinyGSingle, JobAtQuit::Held, "real-time 0x04"},
+                      QuitCase{"AskingForATool", TinyGSingle, JobAtQuit::AskingForATool, "real-time 0x04"},
+                      QuitCase{"RunningOnTwoChannels", TinyGDual, JobAtQuit::Running, "real-time 0x7e"}),
+    [](const ::testing::TestParamInfo<QuitCase>& info) { return info.param.name; });
+
 }  // namespace
