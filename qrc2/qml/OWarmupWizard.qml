@@ -81,7 +81,7 @@ OWizard {
         }
         OText {
             width: 600; wrapMode: Text.WordWrap
-            text: qsTr("The carriage will move to the centre of the machine, and the spindle will run at increasing "
+            text: qsTr("The carriage will move to the middle of the X axis (Y stays where it is), and the spindle will run at increasing "
                        + "speeds for about ten minutes.")
         }
         OText {

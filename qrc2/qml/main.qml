@@ -858,12 +858,14 @@ ApplicationWindow {
         parent: Overlay.overlay
         stateMachine: mainWindow.stateMachine
         readonly property bool wanted: !!mainWindow.smFlags.unhomed && !!mainWindow.smFlags.connected
-        // The layers of a board the user opened, and why a file could not be
-        // opened or saved, come first: those dialogs answer what the user
-        // just did (and are modal), while homing moves the machine and can
-        // wait until the user turns to it. A prompt put off opens once they
-        // are done; one cancelled stays closed.
+        // The layers of a board the user opened, why a file could not be
+        // opened or saved, and the maintenance reminder come first: those
+        // dialogs answer what the user just did or would be hidden by the
+        // prompt, while homing moves the machine and can wait until the user
+        // turns to it. A prompt put off opens once they are done; one
+        // cancelled stays closed.
         readonly property bool waitsForDialog: gerberFilePicker.asking || fileErrorDialog.visible
+                                               || maintenanceDialog.visible
         property bool putOff: false
         function follow(wantedChanged) {
             if (!wanted) {

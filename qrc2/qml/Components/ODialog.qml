@@ -31,11 +31,14 @@ Dialog {
             anchors.rightMargin: dialog.dialogPadding / 2
             spacing: 4
             Text {
+                objectName: "dialogTitle"
                 text: dialog.title
                 font: theme.dialogTitle
                 color: theme.defaultTextColor
                 elide: Text.ElideRight
-                Layout.maximumWidth: headerRow.width - 200
+                // Only the buttons that show take room from the title.
+                Layout.maximumWidth: headerRow.width - [helpButton, settingsButton, extraButton, closeButton].reduce(
+                    function(room, button) { return room + (button.visible ? button.implicitWidth + headerRow.spacing : 0) }, 0)
                 Layout.topMargin: 12
                 Layout.bottomMargin: 12
             }
@@ -53,6 +56,7 @@ Dialog {
             }
             Item { Layout.fillWidth: true }
             ODialogButton {
+                id: settingsButton
                 objectName: "settingsButton"
                 visible: dialog.settingsButtonVisible
                 flat: true
@@ -63,6 +67,7 @@ Dialog {
                 onClicked: dialog.settingsClicked()
             }
             ODialogButton {
+                id: extraButton
                 objectName: "extraButton"
                 visible: dialog.extraButtonVisible
                 flat: true
@@ -74,6 +79,7 @@ Dialog {
                 onClicked: if (typeof dialog.closeClicked === "function") dialog.closeClicked()
             }
             ODialogButton {
+                id: closeButton
                 objectName: "closeButton"
                 visible: dialog.closeButtonVisible
                 flat: true

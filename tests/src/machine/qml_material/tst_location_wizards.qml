@@ -80,6 +80,21 @@ ProbingTestCase {
 
     // The first page of the conductive probing wizards shows the probe
     // coming down onto the stock, one animation shared by both.
+    // The longest titles show whole beside the header's buttons.
+    function test_titles_are_not_cut_off() {
+        locationWizards.forEach(function(w) {
+            closeWizards()
+            w.open()
+            tryCompare(w, "opened", true)
+            waitForRendering(w.contentItem)
+            var title = findChild(w.header, "dialogTitle")
+            verify(title, w.objectName)
+            compare(title.text, w.title)
+            verify(!title.truncated, w.title)
+        })
+        closeWizards()
+    }
+
     function test_intro_animation_only_on_the_main_screen_data() {
         return [
             { tag: "single-axis plan", wizard: planProbe, shown: true },
