@@ -107,17 +107,17 @@ void GerberState::define_aperture(const std::string& command) {
   // "0.03260.326" from a writer that dropped the 'X' between two sizes) is
   // left out and noted in `leading`; text without a number is no number
   // ("C,wide" would otherwise be the smallest circle). A field that is empty
-  // or holds a comma cannot be told apart from another reading ("R,X0.3" a
-  // sliver or a 0.3 square, "C,1,5" a disc of 1 or of 1.5 with a decimal
-  // comma), so it is refused with what is wrong in `layout`.
+  // or holds a comma has more than one reading ("R,X0.3" is 0.001 x 0.3 by
+  // the rule for zero sizes and 0.3 x 0 in gerbv; "C,1,5" a disc of 1, or of
+  // 1.5 with a decimal comma), so it is refused with what is wrong in
+  // `layout`.
   NumberFault leading = NumberFault::none;
   std::string layout;
   std::vector<float> values;
   const auto read_fields = [&](size_t pos, size_t most) {
     while (values.size() < most && pos < command.size() && (command[pos] == ',' || command[pos] == 'X')) {
       const size_t start = pos + 1, end = std::min(command.find_first_of("X*", start), command.size());
-      const size_t comma = command.find(',', start);
-      if (comma < end && layout.empty())
+      if (command.find(',', start) < end && layout.empty())
         layout = geode::format("The sizes in aperture definition '%s' are separated by a comma; the format "
                                "separates them by 'X'.",
                                command);
