@@ -106,12 +106,23 @@ void GerberState::define_aperture(const std::string& command) {
   // leading number, as Gerber viewers read it: text after it ("0.7mm", or
   // "0.03260.326" from a writer that dropped the 'X' between two sizes) is
   // left out and noted in `leading`; text without a number is no number
-  // ("C,wide" would otherwise be the smallest circle). Empty fields are 0.
+  // ("C,wide" would otherwise be the smallest circle). A field that is empty
+  // or holds a comma has more than one reading ("R,X0.3" is 0.001 x 0.3 by
+  // the rule for zero sizes and 0.3 x 0 in gerbv; "C,1,5" a disc of 1, or of
+  // 1.5 with a decimal comma), so it is refused with what is wrong in
+  // `layout`.
   NumberFault leading = NumberFault::none;
+  std::string layout;
   std::vector<float> values;
   const auto read_fields = [&](size_t pos, size_t most) {
     while (values.size() < most && pos < command.size() && (command[pos] == ',' || command[pos] == 'X')) {
       const size_t start = pos + 1, end = std::min(command.find_first_of("X*", start), command.size());
+      if (command.find(',', start) < end && layout.empty())
+        layout = geode::format("The sizes in aperture definition '%s' are separated by a comma; the format "
+                               "separates them by 'X'.",
+                               command);
+      if (command.find_first_not_of(' ', start) >= end && layout.empty())
+        layout = geode::format("A size in aperture definition '%s' is empty.", command);
       float value = 0;
       NumberFault found = NumberFault::none;
       pos = read_gerber_float(command, start, value, found);
@@ -140,6 +151,7 @@ void GerberState::define_aperture(const std::string& command) {
   if (standard) {
     const int wanted = kind == 'C' ? 3 : kind == 'P' ? 5 : 4;
     read_fields(type + 1, wanted);
+    if (!layout.empty()) return defer(layout);
     for (float v : values)
       if (!(std::abs(v) <= kMaxGerberMagnitude)) note_fault(fault, NumberFault::out_of_range);
     if (fault != NumberFault::none) return defer_fault();
@@ -211,12 +223,20 @@ void GerberState::define_aperture(const std::string& command) {
   if (macro == macros.end())
     return halt(geode::format("Aperture %d uses the undefined macro '%s'.", code, name));
   read_fields(separator, std::numeric_limits<size_t>::max());
+  if (!layout.empty()) return defer(layout);
   MacroVariables variables;
   for (size_t k = 0; k < values.size(); k++) variables[geode::format("$%d", int(k + 1))] = values[k];
   if (fault != NumberFault::none) return defer_fault();
-  if (leading != NumberFault::none) note_leading(name);
   MacroExpansion expansion = expand_macro(macro->second, variables);
   if (!expansion.error.empty()) return defer(geode::format("%s Aperture: '%s'.", expansion.error, command));
+  if (leading != NumberFault::none) {
+    // Which parameters are sizes only the body knows: as for the standard
+    // shapes, one left at 0 by text where its number belongs is refused
+    // where the macro draws nothing with it.
+    if (geode::circle_arc_area(expansion.outline) <= 0)
+      return defer(number_refusal("aperture definition", command, leading));
+    note_leading(name);
+  }
   aperture_shapes[code] = std::move(expansion.outline);
   shape_kinds[code] = geode::format("made by the macro '%s'", name);
 }

@@ -28,7 +28,9 @@ ImportedLayer read_gerber_file(const std::string& path, int flags);
 // ("0.03260.326", "0.7mm") is read as its leading number, with a warning
 // that names every parameter read; so read, a size left at 0 that the shape
 // needs (a circle's diameter, a rectangle's or obround's width or height, a
-// polygon's diameter or vertex count) is refused as text is.
+// polygon's diameter or vertex count, any that leaves a macro drawing
+// nothing) is refused as text is. Parameters separated by a comma, and an
+// empty parameter, are refused in the same way with a sentence that says so.
 ImportedLayer parse_gerber(const std::string& text, int flags);
 
 }  // namespace qvd

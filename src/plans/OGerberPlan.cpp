@@ -27,8 +27,12 @@ constexpr double kOutlineShrink = 0.01;
 // The file name up to its first ".".
 QString baseName(const QString& fileName) { return fileName.left(fileName.indexOf(QLatin1Char('.'))); }
 
+// A layer named as the user knows it: a reopened workspace reads its files
+// from the cache folder its bundle was unpacked to.
+QString layerName(const QUrl& url) { return url.fileName(); }
+
 std::runtime_error layerError(const QString& text, const QUrl& url) {
-  return std::runtime_error((text + QLatin1Char('\n') + url.toLocalFile()).toStdString());
+  return std::runtime_error((text + QLatin1Char('\n') + layerName(url)).toStdString());
 }
 
 }  // namespace
@@ -127,7 +131,7 @@ Region OGerberPlan::loadLayer(FileType type, const QUrl& url) {
                      url);
   if (type != Holes && layer.arcs.total_size() == 0)
     throw layerError(QStringLiteral("A gerber file layer did not have any data."), url);
-  addReaderWarnings(QFileInfo(url.toLocalFile()).fileName(), layer.warnings);
+  addReaderWarnings(layerName(url), layer.warnings);
   return layer.arcs;
 }
 

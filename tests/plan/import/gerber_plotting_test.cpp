@@ -4,6 +4,7 @@
 
 #include "geode/core/format.h"
 #include "import/gerber_apertures.h"
+#include "import/gerber_reader.h"
 #include "import/gerber_state.h"
 #include "plan/import/gerber_test_support.h"
 #include "support/region_difference.h"
@@ -93,6 +94,61 @@ TEST(GerberApertureTest, LetterAfterTheTypeMakesAMacroReference) {
   EXPECT_EQ(state.error, "");
   ASSERT_EQ(state.aperture_shapes.count(10), 1u);
   EXPECT_NEAR(geode::circle_arc_area(state.aperture_shapes[10]), 2, 1e-9);
+}
+
+// Sizes separated by a comma, an empty size and a size that text left at 0
+// can each be read in more than one way: drawn with, the aperture refuses the
+// layer with what is wrong; unused, it is a warning and the layer reads
+// without it.
+TEST(GerberApertureTest, DefinitionsThatCanBeReadInMoreThanOneWayAreRefusedWhereDrawnWith) {
+  const std::string macro = "%AMBOX*21,1,$1,$2,0,0,0*%";
+  const auto comma = [](const std::string& command) {
+    return "The sizes in aperture definition '" + command +
+           "' are separated by a comma; the format separates them by 'X'.";
+  };
+  const auto empty = [](const std::string& command) {
+    return "A size in aperture definition '" + command + "' is empty.";
+  };
+  const auto text = [](const std::string& command) {
+    return "A number in aperture definition '" + command + "' is not a number.";
+  };
+  const struct {
+    const char* definition;
+    std::string (*sentence)(const std::string& command);
+  } kCases[] = {
+      {"R,0.7,0.3", comma},      {"C,1,0.5", comma},      {"O,1,0.5", comma},   {"P,1,6", comma},
+      {"BOX,0.7,0.3", comma},    {"R,0.7X0.3,0.1", comma}, {"R,X0.3", empty},    {"R,0.7XX0.3", empty},
+      {"C, X0.5", empty},        {"C,1X", empty},          {"BOX,X0.3", empty},  {"BOX,0.7XX0.3", empty},
+      {"R,0.7mmX0", text},       {"BOX,0.7mmX0x1p3", text}, {"BOX,0x1p3X0.3mm", text},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.definition);
+    const std::string used = "ADD10" + std::string(c.definition) + "*";
+    const ImportedLayer flashed =
+        parse_gerber("%FSLAX24Y24*%%MOMM*%" + macro + "%" + used + "%D10*X0Y0D03*M02*", kMillimetreFlag);
+    EXPECT_EQ(flashed.error, c.sentence(used));
+    EXPECT_EQ(flashed.arcs.size(), 0);
+
+    const std::string unused = "ADD11" + std::string(c.definition) + "*";
+    const ImportedLayer layer = parse_gerber(
+        "%FSLAX24Y24*%%MOMM*%" + macro + "%ADD10C,1*%%" + unused + "%D10*X0Y0D03*M02*", kMillimetreFlag);
+    EXPECT_EQ(layer.error, "");
+    EXPECT_EQ(layer.warnings,
+              std::vector<std::string>{c.sentence(unused) +
+                                       " Nothing draws with aperture 11, so the layer was read without it."});
+    EXPECT_NEAR(geode::circle_arc_area(layer.arcs), kPi / 4, 1e-9);
+  }
+}
+
+// A macro read by its leading numbers draws when its zeros leave it a shape.
+TEST(GerberApertureTest, AMacroReadByLeadingNumbersDrawsWhatItsZerosLeave) {
+  const ImportedLayer layer =
+      parse_gerber("%FSLAX24Y24*%%MOMM*%%AMBOX*21,1,$1,$2,0,0,$3*%%ADD10BOX,0.7mmX0.3X0x1p3*%D10*X0Y0D03*M02*",
+                   kMillimetreFlag);
+  EXPECT_EQ(layer.error, "");
+  EXPECT_EQ(layer.warnings, std::vector<std::string>{"A number in aperture definition 'ADD10BOX,0.7mmX0.3X0x1p3*' "
+                                                     "is followed by text: the aperture was read as BOX,0.7X0.3X0."});
+  EXPECT_NEAR(geode::circle_arc_area(layer.arcs), 0.21, 1e-6);
 }
 
 TEST(GerberPlottingTest, FlashesAndStrokesGiveThePlottedContours) {

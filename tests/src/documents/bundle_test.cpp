@@ -534,6 +534,29 @@ TEST_F(BundleTest, AReopenedGerberBoardPlansAgainByItself) {
   EXPECT_EQ(programOf(reopened, dir.filePath("replanned.gcode")), program);
 }
 
+// A reopened board reads its layers from the folder its bundle was unpacked
+// to; a layer that then fails to read is named as the user saved it.
+TEST_F(BundleTest, AReopenedBoardsLayerThatFailsToReadIsNamedByItsFileNotTheCacheFolder) {
+  const QDir dir(folder.path());
+  writeFile(dir, "board.gtl", gerberRects({{1, 1, 4, 4}}));
+  auto* gerber = qobject_cast<OGerberPlan*>(document.importFile(QUrl::fromLocalFile(dir.filePath("board.gtl"))));
+  ASSERT_NE(gerber, nullptr);
+  ASSERT_TRUE(document.importPlan(gerber));
+  const QString bundle = dir.filePath("board.kxp");
+  document.save(QUrl::fromLocalFile(bundle));
+
+  ODocument fresh;
+  EXPECT_TRUE(reopen(fresh, bundle).isEmpty());
+  ASSERT_EQ(fresh.plans()->count(), 1);
+  OPlan* reopened = fresh.plans()->items().at(0);
+  const QFileInfo unpacked(reopened->fileUrl().toLocalFile());
+  ASSERT_NE(unpacked.absolutePath(), dir.path());
+  writeFile(unpacked.absoluteDir(), "board.gtl", "%FSLAX34Y34*%\n%MOMM*%\n%ADD10C,1*%\nD10*\n%SRX2Y1I5J0*%\nM02*\n");
+  EXPECT_FALSE(reopened->load());
+  EXPECT_EQ(reopened->messages()->joinedMessages(OPlanMessage::Failure, '\n').toStdString(),
+            "The Gerber file could not be read: Step & Repeat mode is currently unsupported.\nboard.gtl");
+}
+
 TEST_F(BundleTest, TheBuiltInSampleOpensInPlaceOfTheOpenPlans) {
   initDocumentResources();
   ASSERT_NE(document.importFile(QUrl::fromLocalFile(write("part.gcode", kProgram))), nullptr);

@@ -277,17 +277,19 @@ TEST_F(GerberLoadTest, TheFirstFailingLayerInReadingOrderIsReported) {
   const QString noData = "A gerber file layer did not have any data.\n";
   const QString failed = "The Gerber file could not be read: ";
   const QString drillFailed = "The drill file could not be read: ";
-  const QString missingText = failed + "Couldn't open file.\n" + missing.toLocalFile();
+  // Each layer is named by its file name: a reopened workspace's files lie in
+  // a cache folder.
+  const QString missingText = failed + "Couldn't open file.\n" + QString::fromUtf8("weg ä.gko");
 
-  EXPECT_EQ(loadError(*plan(emptyGerber)), noData + dir.filePath("board.gtl"));
-  EXPECT_EQ(loadError(*plan(topRect, empty, missing, garbage)), noData + empty.toLocalFile());
-  EXPECT_EQ(loadError(*plan(topRect, QUrl(), empty, garbage)), noData + empty.toLocalFile());
+  EXPECT_EQ(loadError(*plan(emptyGerber)), noData + "board.gtl");
+  EXPECT_EQ(loadError(*plan(topRect, empty, missing, garbage)), noData + "empty.gbr");
+  EXPECT_EQ(loadError(*plan(topRect, QUrl(), empty, garbage)), noData + "empty.gbr");
   EXPECT_EQ(loadError(*plan(topRect, QUrl(), missing, garbage)), missingText);
   EXPECT_EQ(loadError(*plan(topRect, missing)), missingText);
   const QString drillError = loadError(*plan(topRect, QUrl(), QUrl(), garbage));
   EXPECT_TRUE(drillError.startsWith(drillFailed)) << drillError.toStdString();
-  EXPECT_TRUE(drillError.endsWith("\n" + garbage.toLocalFile())) << drillError.toStdString();
-  EXPECT_GT(drillError.size(), drillFailed.size() + garbage.toLocalFile().size() + 1);
+  EXPECT_TRUE(drillError.endsWith("\ngarbage.drl")) << drillError.toStdString();
+  EXPECT_GT(drillError.size(), drillFailed.size() + QString("garbage.drl").size() + 1);
   const QString garbageTop = loadError(*plan("G04 no end*\n%FSLAX46Y46*%\n%MOMM*%\nX1Y1D07*\nG36*\n"));
   EXPECT_TRUE(garbageTop.startsWith(failed)) << garbageTop.toStdString();
 }
@@ -299,7 +301,7 @@ TEST_F(GerberLoadTest, ALayerReadOnlyInPartFailsWithTheReadersMessage) {
     const char* name;
     QByteArray top;
     QByteArray drills;  // empty for none
-    QString failure;  // without the path line
+    QString failure;  // without the file name line
     QString file;
   } cases[] = {
       {"copper with step and repeat", header + "X0Y0D03*\n%SRX2Y1I5J0*%\nX1Y1D03*\nM02*\n", "",
@@ -313,7 +315,7 @@ TEST_F(GerberLoadTest, ALayerReadOnlyInPartFailsWithTheReadersMessage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QUrl drills = c.drills.isEmpty() ? QUrl() : write("board.drl", c.drills);
-    EXPECT_EQ(loadError(*plan(c.top, QUrl(), QUrl(), drills)), c.failure + "\n" + dir.filePath(c.file));
+    EXPECT_EQ(loadError(*plan(c.top, QUrl(), QUrl(), drills)), c.failure + "\n" + c.file);
   }
 }
 
@@ -325,7 +327,7 @@ TEST_F(GerberLoadTest, AFailedLoadIsOneFailureMessageAndKeepsTheBoard) {
   gerber->extraFileUrls()->set(OGerberPlan::Bottom, empty);
   EXPECT_FALSE(gerber->load());
   EXPECT_EQ(gerber->messages()->joinedMessages(OPlanMessage::Failure, '\n'),
-            "A gerber file layer did not have any data.\n" + empty.toLocalFile());
+            "A gerber file layer did not have any data.\nempty.gbl");
   EXPECT_EQ(gerber->board(), before);
   // The board was moved to the origin.
   EXPECT_EQ(gerber->designBounds().min, Vec2(0, 0));

@@ -2122,8 +2122,9 @@ TEST_F(AppTest, AGeneratedPlanIsFramedRightOfTheOpenPanel) {
 }
 
 // A bundle whose board refuses its drill file and whose other plan is no
-// design: one message names both by the bundle and the entry, keeps its
-// line breaks, and says that slots are not read (pictured).
+// design: one message names the drill file by its name and the other by the
+// bundle and the entry, keeps its line breaks, and says that slots are not
+// read (pictured).
 TEST_F(AppTest, ABundlesFailingPlansAreListedInOneMessage) {
   const QString picture = picturePath("bundle_failing_plans.png");
   const QDir dir(home.path());
@@ -2154,7 +2155,7 @@ TEST_F(AppTest, ABundlesFailingPlansAreListedInOneMessage) {
   EXPECT_TRUE(result.log.contains(
       "2 parts of \u201cjob.kxm\u201d could not be opened:\n\n"
       "The drill file could not be read: Line 7 holds a drilled slot (G85), and slots are not read: "
-      "'X12.0Y11.0G85X20.0Y11.0'.\njob.kxm/plan-files/board.drl\n\n"
+      "'X12.0Y11.0G85X20.0Y11.0'.\nboard.drl\n\n"
       "Korvex Tools doesn't recognize the type of this file (job.kxm/plan-files/notes.xyz)"))
       << result.log.toStdString();
   const QImage image(picture);
