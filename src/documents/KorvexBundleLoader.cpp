@@ -448,9 +448,12 @@ bool KorvexBundleLoader::loadPlans(ODocument* document, const QJsonObject& meta)
       continue;
 
     qCDebug(lcBundle) << "Applying" << plan->name();
+    // Only the offset is taken: the corner it is measured from is the one
+    // the plan takes from its stock (a board's side, the rotary axis). On
+    // the user's stock a board saved for its other side is planned for the
+    // side that stock gives, anchored where a fresh board of that side is.
     const QJsonObject placement = element.value(kPlacement).toObject();
     plan->placement()->setOffset(vec3(placement, "x", "y", "z"));
-    plan->placement()->setAnchorRight(placement.value(kAnchorRight).toBool());
 
     for (const OToolListModel::Entry& entry : plan->tools()->entries())
       plan->tools()->setMapping(entry.key, nullptr);

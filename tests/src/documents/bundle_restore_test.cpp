@@ -99,9 +99,11 @@ class BundleRestoreTest : public ::testing::Test {
   }
 
   // The bed without a rotary axis, as the document's controller sets each
-  // plan that arrives on it.
+  // plan that arrives on it, with the stock at the bed's fixturing corners.
   void onTheFlatBed(ODocument& into) {
     into.setup = &setup;
+    into.stock()->placement()->setParentOrigins(setup.fixturingFrontLeft(), setup.fixturingFrontRight(),
+                                                setup.fixturingBackLeft(), setup.fixturingBackRight());
     QObject::connect(&into, &ODocument::planAdded, [](OPlan* plan) { plan->setIsUsingCylindricalStock(false); });
   }
 
@@ -132,6 +134,18 @@ class BundleRestoreTest : public ::testing::Test {
     stock(into.stock());
     plan->setProperty("cutCutout", true);
     return generate(plan) ? programOf(plan, folder.filePath("planned.gcode")) : QByteArray();
+  }
+
+  // The fixture board opened in the document, its stock turned to the side
+  // given (as Side to mill does), placed at the offset and generated; null
+  // when it does not plan.
+  OPCBPlan* boardPlannedOn(ODocument& into, bool bottom, const geode::Vec3& offset) {
+    onTheFlatBed(into);
+    auto* board = qobject_cast<OPCBPlan*>(open(into, folder.filePath("eagle.brd")));
+    if (!board) return nullptr;
+    into.stock()->placement()->setAnchorRight(bottom);
+    board->placement()->setOffset(offset);
+    return generate(board) ? board : nullptr;
   }
 
   // Opens the bundle in the document, with the bundle's stock or on the
@@ -328,6 +342,48 @@ TEST_F(BundleRestoreTest, AProgramMadeForAnotherStockOrSideIsPlannedAgainForTheS
     auto* restored = qobject_cast<OGeneratedPlan*>(withStock.plans()->items().at(0));
     EXPECT_TRUE(isReady(restored));
     EXPECT_EQ(programOf(restored, folder.filePath("restored.gcode")), savedProgram);
+  }
+}
+
+// Opened without its stock, a board saved for one side lies on the user's
+// stock as a freshly opened board of the side that stock gives: anchored at
+// that side's corner, at the offset it was saved with (measured from that
+// corner), with the fresh board's program.
+TEST_F(BundleRestoreTest, ABoardOpenedWithoutItsStockIsPlacedAsAFreshBoardOfTheSideItsStockGives) {
+  ASSERT_TRUE(QFile::copy(EAGLE_BOARD_FIXTURE, folder.filePath("eagle.brd")));
+  struct Case {
+    const char* name;
+    bool savedBottom, bottomAtHand;
+    geode::Vec3 offset;
+  };
+  const Case cases[] = {
+      {"saved for the bottom at its corner, opened on a stock for the top", true, false, {}},
+      {"saved for the bottom and moved, opened on a stock for the top", true, false, {6, 4, 0}},
+      {"saved for the top and moved, opened on a stock for the bottom", false, true, {6, 4, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ODocument saving;
+    ASSERT_NE(boardPlannedOn(saving, c.savedBottom, c.offset), nullptr);
+    const QString bundle = folder.filePath("board.kxp");
+    saving.save(QUrl::fromLocalFile(bundle));
+
+    ODocument atHand;
+    OPCBPlan* fresh = boardPlannedOn(atHand, c.bottomAtHand, c.offset);
+    ASSERT_NE(fresh, nullptr);
+
+    ODocument withoutStock;
+    withoutStock.stock()->placement()->setAnchorRight(c.bottomAtHand);
+    reopen(withoutStock, bundle, false);
+    ASSERT_EQ(withoutStock.plans()->count(), 1);
+    auto* reopened = qobject_cast<OPCBPlan*>(withoutStock.plans()->items().at(0));
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return isReady(reopened); }, kPlanningWaitMs));
+    EXPECT_EQ(reopened->sideFacingUp(), fresh->sideFacingUp());
+    EXPECT_EQ(reopened->placement()->anchorRight(), c.bottomAtHand);
+    EXPECT_EQ(reopened->placement()->offset(), c.offset);
+    EXPECT_EQ(reopened->origin()->referenceFromLocal().t, fresh->origin()->referenceFromLocal().t);
+    EXPECT_EQ(programOf(reopened, folder.filePath("reopened.gcode")), programOf(fresh, folder.filePath("fresh.gcode")));
   }
 }
 

@@ -509,6 +509,65 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+// The work offset a job sets before its program (G10 L2 P2 X… Y… Z…).
+QStringList workOffsets(const QStringList& received) { return received.filter(QRegularExpression("^G10L2P2")); }
+
+}  // namespace
+
+// A board saved milled from its bottom, the stock then turned back to its
+// top: reopened from the command line (without the workspace's stock), the
+// board is planned for the top the user's stock gives and placed where a
+// freshly opened board sits. MILL ALL sends the fresh board's program at
+// the fresh board's work offset, and the job asks nothing about collisions.
+TEST_F(SavedProgramJourneyTest, ABoardSavedForItsBottomIsMilledOnTheUsersStockAsAFreshBoard) {
+  const PlanJourneyCase c{"EagleBoardSavedForItsBottom", writeEagleBoard, {}, kListed, false, 0, {}};
+  const QStringList shots = pictures(c, "", {"1_saved", "2_fresh_summary", "3_fresh_job", "4_fresh_clean_up",
+                                             "5_reopened", "6_summary", "7_job", "8_clean_up"});
+  const QStringList design = c.writeDesign(QDir(home.path()));
+  const QByteArray save = kHome + c.open +
+                          "click sideBottom\n"
+                          "click genAllPlansButton\n"
+                          "wait generationProgress text GCode Generating progress: 100%\n"
+                          "screenshot " + shots[0].toUtf8() + "\n"
+                          "call savePlans trigger\n"
+                          "choose " + bundle().toUtf8() + "\n"
+                          "click sideTop\n"
+                          "quit\n";
+  const AppRun saved = runOnSimulator(save, journeyRun(design));
+  ASSERT_EQ(saved.exitCode, 0) << saved.log.toStdString();
+  ASSERT_FALSE(savedProgram(bundle()).isEmpty()) << "no program in " << bundle().toStdString();
+
+  // The same board freshly opened on the same stock, generated and milled.
+  const QByteArray fresh = kHome + c.open +
+                           "click genAllPlansButton\n"
+                           "wait generationProgress text GCode Generating progress: 100%\n"
+                           "click estimateNext\n"
+                           "wait millingJobSetupPanel visible true\n"
+                           "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[1], shots[2], shots[3]);
+  const QStringList freshReceived = runPacedJob(fresh, design, shots[1], shots[2]);
+  ASSERT_EQ(workOffsets(freshReceived).size(), 1) << freshReceived.join('\n').toStdString();
+
+  const QByteArray reopen = kBundleListed +
+                            "wait cutAllVisible enabled true\n"
+                            "watch jobConfirmationDialog text\n"
+                            "screenshot " + shots[4].toUtf8() + "\n"
+                            "click estimateNext\n"
+                            "wait millingJobSetupPanel visible true\n"
+                            "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[5], shots[6], shots[7]);
+  QString log;
+  const QStringList received = runPacedJob(reopen, {bundle()}, shots[5], shots[6], &log);
+
+  EXPECT_EQ(workOffsets(received), workOffsets(freshReceived));
+  EXPECT_EQ(received.filter(QRegularExpression("^N\\d+ ")).join('\n').toStdString(),
+            freshReceived.filter(QRegularExpression("^N\\d+ ")).join('\n').toStdString());
+  // Asked about collisions, the job's dialog would have shown their description.
+  EXPECT_TRUE(log.contains("Test driver: jobConfirmationDialog text =  (")) << log.toStdString();
+  EXPECT_FALSE(log.contains(QRegularExpression("Test driver: jobConfirmationDialog text = [^ ]"))) << log.toStdString();
+  for (const QString& path : shots) expectPicture(path.toUtf8());
+}
+
+namespace {
+
 // One workplan of a saved program: its lines and its order group (1: cut
 // after everything else, as cut-outs and board outlines are).
 struct SavedWorkplan {
