@@ -405,7 +405,9 @@ bool KorvexBundleLoader::loadPlans(ODocument* document, const QJsonObject& meta)
     OMillToolLibrary::instance()->addImportedTool(record.toObject());
   }
 
-  QList<QPointer<OGeneratedPlan>> toPlanAgain;
+  // Each with why its saved program could not be used (empty: none saved
+  // that a bundle restores).
+  QList<QPair<QPointer<OGeneratedPlan>, QString>> toPlanAgain;
   for (int i = 0; i < unpacked.size(); ++i) {
     // The first plan's count went out before the unpacking.
     if (i > 0)
@@ -479,23 +481,23 @@ bool KorvexBundleLoader::loadPlans(ODocument* document, const QJsonObject& meta)
     // Saved planned, its program is the last file.
     if (!generated || urls.size() < 2 || !urls.last().fileName().endsWith(QLatin1String(".gcode")))
       continue;
+    QString problem;
     if (isConversational || endsWithAny(urls.first().fileName(), {".stl", ".svg", ".brd"})) {
       qDebug() << "Found second plan file that should be cached GCode";
-      const QString problem = restoreCachedProgram(document, meta, element, generated, urls.at(1));
+      problem = restoreCachedProgram(document, meta, element, generated, urls.at(1));
       qDebug() << (problem.isEmpty() ? "Restore GCode reported success" : "Restore GCode reported failure");
       if (problem.isEmpty())
         continue;
       qCWarning(lcBundle) << "The cached program of plan" << i + 1 << "cannot be used:" << problem;
-      generated->setSavedProgramProblem(problem);
     }
-    toPlanAgain << generated;
+    toPlanAgain.append({generated, problem});
   }
   // A plan saved planned whose program is not restored (a Gerber board, or a
   // program that cannot be used) plans again by itself once every plan is in
   // place: a reopened workspace needs no Generate.
-  for (const QPointer<OGeneratedPlan>& plan : qAsConst(toPlanAgain))
+  for (const auto& [plan, problem] : qAsConst(toPlanAgain))
     if (plan)
-      plan->generateGcodeNow();
+      plan->planAgainWithoutSavedProgram(problem);
   return true;
 }
 

@@ -387,6 +387,50 @@ TEST_F(BundleRestoreTest, ABoardOpenedWithoutItsStockIsPlacedAsAFreshBoardOfTheS
   }
 }
 
+// A plan planned again instead of its saved program says why while it is
+// what was planned then; once the user changes it (an input, a section, the
+// board's side) or generates it again, the sentence goes for good.
+TEST_F(BundleRestoreTest, TheSavedProgramSentenceGoesOnceThePlanIsChangedOrGeneratedAgain) {
+  ASSERT_TRUE(QFile::copy(EAGLE_BOARD_FIXTURE, folder.filePath("eagle.brd")));
+  ODocument saving;
+  ASSERT_NE(boardPlannedOn(saving, true, {}), nullptr);
+  const QString bundle = folder.filePath("bottom.kxp");
+  saving.save(QUrl::fromLocalFile(bundle));
+  const QString sentence = sentenceFor("it was made for the other side of the board");
+
+  struct Case {
+    const char* name;
+    std::function<void(ODocument&, OPCBPlan*)> change;
+  };
+  const Case cases[] = {
+      {"turned to its bottom", [](ODocument& d, OPCBPlan*) { d.stock()->placement()->setAnchorRight(true); }},
+      {"a trace depth typed",
+       [](ODocument&, OPCBPlan* board) {
+         board->setHasCustomTraceDepth(true);
+         board->setTraceDepth(0.1);
+       }},
+      {"its holes switched off", [](ODocument&, OPCBPlan* board) { board->setCutHoles(false); }},
+      {"generated again", [](ODocument&, OPCBPlan* board) { board->generateGcodeNow(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ODocument reopened;
+    reopened.stock()->placement()->setAnchorRight(false);
+    reopen(reopened, bundle, false);
+    auto* board = qobject_cast<OPCBPlan*>(reopened.plans()->items().value(0));
+    ASSERT_NE(board, nullptr);
+    const auto warnings = [board] { return board->messages()->joinedMessages(OPlanMessage::Warning, '\n'); };
+    ASSERT_TRUE(pumpUntil([&] { return isReady(board); }, kPlanningWaitMs));
+    ASSERT_TRUE(warnings().contains(sentence)) << warnings().toStdString();
+
+    c.change(reopened, board);
+    EXPECT_FALSE(warnings().contains(sentence)) << warnings().toStdString();
+    if (board->needsGCodeRegenerated()) board->generateGcodeNow();
+    ASSERT_TRUE(pumpUntil([&] { return isReady(board); }, kPlanningWaitMs));
+    EXPECT_FALSE(warnings().contains(sentence)) << warnings().toStdString();
+  }
+}
+
 // The order groups of a job of these plans, in cutting order.
 QList<int> groupsInJob(const QList<OPlan*>& plans) {
   QList<int> groups;
