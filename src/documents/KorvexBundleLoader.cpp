@@ -75,6 +75,12 @@ bool endsWithAny(const QString& name, std::initializer_list<const char*> suffixe
   return false;
 }
 
+// The plans are opened on the stock saved with them (taken from the bundle,
+// or the user's is the same).
+bool isOnSavedStock(ODocument* document, const QJsonObject& meta) {
+  return stockJson(document->stock()) == meta.value(kStock).toObject();
+}
+
 // The operation a stored type names; any other text is facing.
 OConversationalCAMPlan::ConversationalCAMType conversationalTypeOf(const QJsonValue& text) {
   const QString name = text.toString();
@@ -450,12 +456,15 @@ bool KorvexBundleLoader::loadPlans(ODocument* document, const QJsonObject& meta)
       continue;
 
     qCDebug(lcBundle) << "Applying" << plan->name();
-    // Only the offset is taken: the corner it is measured from is the one
-    // the plan takes from its stock (a board's side, the rotary axis). On
-    // the user's stock a board saved for its other side is planned for the
-    // side that stock gives, anchored where a fresh board of that side is.
+    // The corner the offset is measured from is the one the plan takes from
+    // its stock (a board's side, the rotary axis): the saved one holds on
+    // the saved stock only. On the user's, a board saved for its other side
+    // is planned for the side that stock gives and anchored as a fresh board
+    // of that side is.
     const QJsonObject placement = element.value(kPlacement).toObject();
     plan->placement()->setOffset(vec3(placement, "x", "y", "z"));
+    if (isOnSavedStock(document, meta))
+      plan->placement()->setAnchorRight(placement.value(kAnchorRight).toBool());
 
     for (const OToolListModel::Entry& entry : plan->tools()->entries())
       plan->tools()->setMapping(entry.key, nullptr);
@@ -518,11 +527,10 @@ QString KorvexBundleLoader::restoreCachedProgram(ODocument* document, const QJso
     return QStringLiteral("it does not match the checksum saved with it");
   // Opened without their stock, the plans sit on the user's: a program made
   // for another stock or board side would cut the wrong place.
-  const QJsonObject savedStock = meta.value(kStock).toObject();
-  if (stockJson(document->stock()) != savedStock) {
+  if (!isOnSavedStock(document, meta)) {
     auto* board = qobject_cast<OPCBPlan*>(plan);
-    const bool otherSide =
-        board && document->stock()->placement()->anchorRight() != savedStock.value(kAnchorRight).toBool();
+    const bool otherSide = board && document->stock()->placement()->anchorRight() !=
+                                        meta.value(kStock).toObject().value(kAnchorRight).toBool();
     return otherSide ? QStringLiteral("it was made for the other side of the board")
                      : QStringLiteral("it was made for another stock");
   }
