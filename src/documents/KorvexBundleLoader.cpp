@@ -425,13 +425,15 @@ bool KorvexBundleLoader::loadPlans(ODocument* document, const QJsonObject& meta)
     QJsonObject properties = element.value(kProperties).toObject();
     properties.remove(kNeedsGCodeRegenerated);
     OPlan* plan = nullptr;
-    bool isConversational = false;
+    // Plans without a design file, whose programs are saved under fresh names.
+    bool hasNoDesignFile = false;
     if (properties.contains(kConversationalCAMType)) {
-      isConversational = true;
+      hasNoDesignFile = true;
       plan = document->importConversationalCAMPlan(conversationalTypeOf(properties.take(kConversationalCAMType)));
     } else if (urls.first().isLocalFile() && QFileInfo(urls.first().toLocalFile()).isDir() &&
                properties.contains(QLatin1String("text")) && properties.contains(QLatin1String("fontFamily"))) {
       // A text plan has no design file; its properties bring the text.
+      hasNoDesignFile = true;
       plan = document->importConversationalCAMPlan(OConversationalCAMPlan::TEXT);
     } else {
       const QJsonObject layers = element.value(kLayers).toObject();
@@ -491,7 +493,7 @@ bool KorvexBundleLoader::loadPlans(ODocument* document, const QJsonObject& meta)
     if (!generated || urls.size() < 2 || !urls.last().fileName().endsWith(QLatin1String(".gcode")))
       continue;
     QString problem;
-    if (isConversational || endsWithAny(urls.first().fileName(), {".stl", ".svg", ".brd"})) {
+    if (hasNoDesignFile || endsWithAny(urls.first().fileName(), {".stl", ".svg", ".brd"})) {
       qDebug() << "Found second plan file that should be cached GCode";
       problem = restoreCachedProgram(document, meta, element, generated, urls.at(1));
       qDebug() << (problem.isEmpty() ? "Restore GCode reported success" : "Restore GCode reported failure");

@@ -21,6 +21,7 @@
 #include "libraries/OLaminateLibrary.h"
 #include "libraries/OMillToolLibrary.h"
 #include "machine/OMillSetup.h"
+#include "plans/OConversationalCAMPlan.h"
 #include "plans/OGeneratedPlan.h"
 #include "plans/OPCBPlan.h"
 #include "plans/OPlan.h"
@@ -428,6 +429,63 @@ TEST_F(BundleRestoreTest, TheSavedProgramSentenceGoesOnceThePlanIsChangedOrGener
     if (board->needsGCodeRegenerated()) board->generateGcodeNow();
     ASSERT_TRUE(pumpUntil([&] { return isReady(board); }, kPlanningWaitMs));
     EXPECT_FALSE(warnings().contains(sentence)) << warnings().toStdString();
+  }
+}
+
+// A text plan has no design file: its program is saved under a name of its
+// own, with its record, and reopens ready; a damaged one plans again by
+// itself and says why.
+TEST_F(BundleRestoreTest, ATextPlansProgramIsRestoredAndADamagedOnePlannedAgain) {
+  auto* text = qobject_cast<OGeneratedPlan*>(document.importConversationalCAMPlan(OConversationalCAMPlan::TEXT));
+  ASSERT_NE(text, nullptr);
+  ASSERT_TRUE(text->setProperty("text", "Kx"));
+  ASSERT_TRUE(generate(text));
+  const QByteArray program = programOf(text, folder.filePath("generated.gcode"));
+  ASSERT_FALSE(program.isEmpty());
+  const QString bundle = folder.filePath("text.kxp");
+  document.save(QUrl::fromLocalFile(bundle));
+  const Entries saved = readZip(bundle);
+  for (const auto& [name, bytes] : saved) {
+    if (name != "meta.json") continue;
+    const QJsonObject element = QJsonDocument::fromJson(bytes)["plans"][0].toObject();
+    const QJsonArray files = element["files"].toArray();
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(files[0].toString(), "");
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f-]{36}\\.gcode$").match(files[1].toString()).hasMatch())
+        << files[1].toString().toStdString();
+    EXPECT_EQ(element["program"]["sha256"].toString(), sha256(program));
+  }
+
+  struct Case {
+    const char* name;
+    Damage damage;
+    QString reason;  // empty: restored
+  };
+  const Case cases[] = {
+      {"intact", [](QByteArray&, QJsonObject&) {}, {}},
+      {"cut to its first half", [](QByteArray& p, QJsonObject&) { p.truncate(p.size() / 2); },
+       "it does not match the checksum saved with it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = folder.filePath(QStringLiteral("%1.kxp").arg(c.name));
+    writeZip(path, damaged(saved, c.damage));
+    ODocument fresh;
+    reopen(fresh, path, true);
+    ASSERT_EQ(fresh.plans()->count(), 1);
+    auto* reopened = qobject_cast<OGeneratedPlan*>(fresh.plans()->items().at(0));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->property("text").toString(), "Kx");
+    const QString warnings = reopened->messages()->joinedMessages(OPlanMessage::Warning, '\n');
+    if (c.reason.isEmpty()) {
+      EXPECT_TRUE(isReady(reopened));
+      EXPECT_FALSE(warnings.contains("saved program")) << warnings.toStdString();
+    } else {
+      EXPECT_FALSE(isReady(reopened)) << "restored";
+      EXPECT_TRUE(warnings.contains(sentenceFor(c.reason))) << warnings.toStdString();
+      ASSERT_TRUE(pumpUntil([&] { return isReady(reopened); }, kPlanningWaitMs));
+    }
+    EXPECT_EQ(programOf(reopened, folder.filePath("reopened.gcode")), program);
   }
 }
 

@@ -152,12 +152,22 @@ std::vector<PlanJourneyCase> journeyCases() {
                           "type holeDepth 1\n";
   // The hole is centred on the plan's origin: all of it on the stock.
   const QByteArray holeOnTheStock = "type planOffsetX 20\ntype planOffsetY 20\n";
+  // Its own text, as the palette makes it.
+  const QByteArray text = "click estimate\n"
+                          "wait estimatePanel visible true\n"
+                          "click newCamButton\n"
+                          "wait convCamDialog visible true\n"
+                          "click convCam_text\n"
+                          "wait planCard_0\n"
+                          "wait convCamDialog visible false\n";
+  const auto noDesign = [](const QDir&) { return QStringList(); };
   return {
       {"GerberBoardWithOutlineAndDrills", writeBoard, kBoardLayers, kListed, false, false, {}},
       {"EagleBoardAlone", writeEagleBoard, {}, kListed, true, false, {}},
       drawingCase(),
       {"Relief", writeRelief, {}, kListed + kOwnSize, false, false, {}},
-      {"NewCamHole", [](const QDir&) { return QStringList(); }, {}, hole, false, false, holeOnTheStock},
+      {"NewCamHole", noDesign, {}, hole, false, false, holeOnTheStock},
+      {"NewCamText", noDesign, {}, text, false, 0, {}},
   };
 }
 
