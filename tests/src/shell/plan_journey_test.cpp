@@ -186,6 +186,14 @@ QStringList savedProgram(const QString& bundle) {
   return lines;
 }
 
+// The bundle's description of its workspace; empty when it has none.
+QJsonObject savedMeta(const QString& bundle) {
+  QuaZip zip(bundle);
+  if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile("meta.json")) return {};
+  QuaZipFile file(&zip);
+  return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
 // The steps that install the plan's tool and touch it off, as the job asks.
 const QByteArray kInstallAndTouchOff = "wait toolInstallWizard currentIndex 7\n"
                                        "call toolInstallWizard nextClicked\n"
@@ -546,6 +554,8 @@ TEST_F(SavedProgramJourneyTest, ABoardSavedForItsBottomIsMilledOnTheUsersStockAs
   const AppRun saved = runOnSimulator(save, journeyRun(design));
   ASSERT_EQ(saved.exitCode, 0) << saved.log.toStdString();
   ASSERT_FALSE(savedProgram(bundle()).isEmpty()) << "no program in " << bundle().toStdString();
+  ASSERT_TRUE(savedMeta(bundle()).value("stock").toObject().value("anchorRight").toBool())
+      << "not saved for the bottom";
 
   // The same board freshly opened on the same stock, generated and milled.
   const QByteArray fresh = kHome + c.open +
@@ -690,12 +700,8 @@ namespace {
 
 // The plans' scales saved in the bundle's workspace, in the plans' order.
 std::vector<double> savedScales(const QString& bundle) {
-  QuaZip zip(bundle);
-  if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile("meta.json")) return {};
-  QuaZipFile file(&zip);
-  if (!file.open(QIODevice::ReadOnly)) return {};
   std::vector<double> scales;
-  for (const QJsonValue plan : QJsonDocument::fromJson(file.readAll()).object().value("plans").toArray())
+  for (const QJsonValue plan : savedMeta(bundle).value("plans").toArray())
     scales.push_back(plan.toObject().value("properties").toObject().value("scale").toVariant().toDouble());
   return scales;
 }
