@@ -577,7 +577,7 @@ TEST_F(SavedProgramJourneyTest, ABoardSavedForItsBottomIsMilledOnTheUsersStockAs
   QString log;
   const QStringList received = runPacedJob(reopen, {bundle()}, shots[5], shots[6], &log);
 
-  EXPECT_EQ(workOffsets(received), workOffsets(freshReceived));
+  EXPECT_EQ(workOffsets(received).join('\n').toStdString(), workOffsets(freshReceived).join('\n').toStdString());
   EXPECT_EQ(received.filter(QRegularExpression("^N\\d+ ")).join('\n').toStdString(),
             freshReceived.filter(QRegularExpression("^N\\d+ ")).join('\n').toStdString());
   // Asked about collisions, the job's dialog would have shown their description.
