@@ -75,6 +75,12 @@ bool endsWithAny(const QString& name, std::initializer_list<const char*> suffixe
   return false;
 }
 
+// The plans are opened on the stock saved with them (taken from the bundle,
+// or the user's is the same).
+bool isOnSavedStock(ODocument* document, const QJsonObject& meta) {
+  return stockJson(document->stock()) == meta.value(kStock).toObject();
+}
+
 // The operation a stored type names; any other text is facing.
 OConversationalCAMPlan::ConversationalCAMType conversationalTypeOf(const QJsonValue& text) {
   const QString name = text.toString();
@@ -405,7 +411,9 @@ bool KorvexBundleLoader::loadPlans(ODocument* document, const QJsonObject& meta)
     OMillToolLibrary::instance()->addImportedTool(record.toObject());
   }
 
-  QList<QPointer<OGeneratedPlan>> toPlanAgain;
+  // Each with why its saved program could not be used (empty: none saved
+  // that a bundle restores).
+  QList<QPair<QPointer<OGeneratedPlan>, QString>> toPlanAgain;
   for (int i = 0; i < unpacked.size(); ++i) {
     // The first plan's count went out before the unpacking.
     if (i > 0)
@@ -417,13 +425,15 @@ bool KorvexBundleLoader::loadPlans(ODocument* document, const QJsonObject& meta)
     QJsonObject properties = element.value(kProperties).toObject();
     properties.remove(kNeedsGCodeRegenerated);
     OPlan* plan = nullptr;
-    bool isConversational = false;
+    // Plans without a design file, whose programs are saved under fresh names.
+    bool hasNoDesignFile = false;
     if (properties.contains(kConversationalCAMType)) {
-      isConversational = true;
+      hasNoDesignFile = true;
       plan = document->importConversationalCAMPlan(conversationalTypeOf(properties.take(kConversationalCAMType)));
     } else if (urls.first().isLocalFile() && QFileInfo(urls.first().toLocalFile()).isDir() &&
                properties.contains(QLatin1String("text")) && properties.contains(QLatin1String("fontFamily"))) {
       // A text plan has no design file; its properties bring the text.
+      hasNoDesignFile = true;
       plan = document->importConversationalCAMPlan(OConversationalCAMPlan::TEXT);
     } else {
       const QJsonObject layers = element.value(kLayers).toObject();
@@ -448,9 +458,15 @@ bool KorvexBundleLoader::loadPlans(ODocument* document, const QJsonObject& meta)
       continue;
 
     qCDebug(lcBundle) << "Applying" << plan->name();
+    // The corner the offset is measured from is the one the plan takes from
+    // its stock (a board's side, the rotary axis): the saved one holds on
+    // the saved stock only. On the user's, a board saved for its other side
+    // is planned for the side that stock gives and anchored as a fresh board
+    // of that side is.
     const QJsonObject placement = element.value(kPlacement).toObject();
     plan->placement()->setOffset(vec3(placement, "x", "y", "z"));
-    plan->placement()->setAnchorRight(placement.value(kAnchorRight).toBool());
+    if (isOnSavedStock(document, meta))
+      plan->placement()->setAnchorRight(placement.value(kAnchorRight).toBool());
 
     for (const OToolListModel::Entry& entry : plan->tools()->entries())
       plan->tools()->setMapping(entry.key, nullptr);
@@ -476,23 +492,23 @@ bool KorvexBundleLoader::loadPlans(ODocument* document, const QJsonObject& meta)
     // Saved planned, its program is the last file.
     if (!generated || urls.size() < 2 || !urls.last().fileName().endsWith(QLatin1String(".gcode")))
       continue;
-    if (isConversational || endsWithAny(urls.first().fileName(), {".stl", ".svg", ".brd"})) {
+    QString problem;
+    if (hasNoDesignFile || endsWithAny(urls.first().fileName(), {".stl", ".svg", ".brd"})) {
       qDebug() << "Found second plan file that should be cached GCode";
-      const QString problem = restoreCachedProgram(document, meta, element, generated, urls.at(1));
+      problem = restoreCachedProgram(document, meta, element, generated, urls.at(1));
       qDebug() << (problem.isEmpty() ? "Restore GCode reported success" : "Restore GCode reported failure");
       if (problem.isEmpty())
         continue;
       qCWarning(lcBundle) << "The cached program of plan" << i + 1 << "cannot be used:" << problem;
-      generated->setSavedProgramProblem(problem);
     }
-    toPlanAgain << generated;
+    toPlanAgain.append({generated, problem});
   }
   // A plan saved planned whose program is not restored (a Gerber board, or a
   // program that cannot be used) plans again by itself once every plan is in
   // place: a reopened workspace needs no Generate.
-  for (const QPointer<OGeneratedPlan>& plan : qAsConst(toPlanAgain))
+  for (const auto& [plan, problem] : qAsConst(toPlanAgain))
     if (plan)
-      plan->generateGcodeNow();
+      plan->planAgainWithoutSavedProgram(problem);
   return true;
 }
 
@@ -513,11 +529,10 @@ QString KorvexBundleLoader::restoreCachedProgram(ODocument* document, const QJso
     return QStringLiteral("it does not match the checksum saved with it");
   // Opened without their stock, the plans sit on the user's: a program made
   // for another stock or board side would cut the wrong place.
-  const QJsonObject savedStock = meta.value(kStock).toObject();
-  if (stockJson(document->stock()) != savedStock) {
+  if (!isOnSavedStock(document, meta)) {
     auto* board = qobject_cast<OPCBPlan*>(plan);
-    const bool otherSide =
-        board && document->stock()->placement()->anchorRight() != savedStock.value(kAnchorRight).toBool();
+    const bool otherSide = board && document->stock()->placement()->anchorRight() !=
+                                        meta.value(kStock).toObject().value(kAnchorRight).toBool();
     return otherSide ? QStringLiteral("it was made for the other side of the board")
                      : QStringLiteral("it was made for another stock");
   }

@@ -19,6 +19,7 @@
 #include "libraries/OMillTool.h"
 #include "machine/OMillSetup.h"
 #include "plans/OGeneratedPlan.h"
+#include "plans/OGeneratedTextPlan.h"
 #include "plans/OGerberFileListModel.h"
 #include "plans/OGerberPlan.h"
 #include "plans/OPlan.h"
@@ -150,7 +151,8 @@ QJsonArray packPlanFiles(OPlan* plan, BundleEntryWriter& entries, QJsonObject* l
   auto* generated = qobject_cast<OGeneratedPlan*>(plan);
   if (stored.contains(kNeedsGCodeRegenerated) && generated && !generated->needsGCodeRegenerated()) {
     QString cacheName;
-    if (stored.contains(kConversationalCAMType))
+    // Plans without a design file (an operation, a text) name theirs afresh.
+    if (stored.contains(kConversationalCAMType) || qobject_cast<OGeneratedTextPlan*>(plan))
       cacheName = QUuid::createUuid().toString(QUuid::WithoutBraces) + ".gcode";
     else if (!plan->fileUrl().isEmpty())
       cacheName = QFileInfo(plan->fileUrl().fileName()).completeBaseName() + ".gcode";

@@ -171,6 +171,7 @@ void OGeneratedPlan::onPlannerFailed(const QString& message, quint64 run) {
 }
 
 bool OGeneratedPlan::generateGcodeNow() {
+  forgetSavedProgramProblem();
   setProgress(1);
   if (m_needsGCodeRegenerated) {
     m_needsGCodeRegenerated = false;
@@ -181,6 +182,7 @@ bool OGeneratedPlan::generateGcodeNow() {
 }
 
 void OGeneratedPlan::markInputsChanged() {
+  forgetSavedProgramProblem();
   if (m_needsGCodeRegenerated)
     return;
   m_needsGCodeRegenerated = true;
@@ -188,6 +190,8 @@ void OGeneratedPlan::markInputsChanged() {
 }
 
 void OGeneratedPlan::setInputsChanged(bool inputsChanged) {
+  if (inputsChanged)
+    forgetSavedProgramProblem();
   if (inputsChanged == m_needsGCodeRegenerated)
     return;
   m_needsGCodeRegenerated = inputsChanged;

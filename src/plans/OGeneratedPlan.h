@@ -119,9 +119,10 @@ class OGeneratedPlan : public OPlan {
   // savedGCodeWasLoaded is emitted. Returns why the program cannot be used,
   // empty when it is in place; the plan is left as it was on failure.
   QString restoreSavedProgram(const QByteArray& bytes, const QList<SavedWorkplan>& layout);
-  // The saved program could not be used, for this reason: the plan's
-  // messages say so from now on, as it plans again.
-  void setSavedProgramProblem(const QString& reason);
+  // Plans again as the saved program could not be used, for this reason
+  // (none: no sentence): the plan's messages say so until the user changes
+  // the plan or plans it again.
+  void planAgainWithoutSavedProgram(const QString& reason);
 
  signals:
   void rotationDegreesChanged(double rotationDegrees);
@@ -162,6 +163,9 @@ class OGeneratedPlan : public OPlan {
   QList<OWorkplan*> toolWorkplansFromProgram(const std::vector<qvd::GCodeBlock>& program, int side);
   // Takes the marker out of the plan's list (announced) and deletes it.
   void deleteGeomMarker(OGeomMarker*& marker);
+  // The saved program's sentence goes: the plan is no longer what it
+  // replaced.
+  void forgetSavedProgramProblem();
   // Once planning is done on a stock of no known material: warns that the
   // built-in tools' settings may not suit it, when one of them is mapped.
   void addDefaultToolWarning();
@@ -193,7 +197,8 @@ class OGeneratedPlan : public OPlan {
   quint64 m_runsRequested = 0;
   // Why the last run failed; shown until the next run starts.
   QString m_planningFailure;
-  // Why a saved program was not restored; shown from then on.
+  // Why a saved program was not restored; shown until the plan changes or
+  // is generated again.
   QString m_savedProgramProblem;
   // The planner's runs since the last beginPlanRun are for a restored
   // program's marks: their progress and failures do not reach the plan.

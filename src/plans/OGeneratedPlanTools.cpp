@@ -235,9 +235,19 @@ bool OGeneratedPlan::loadFromByteArray(QByteArray arg) { return takeSavedProgram
 
 bool OGeneratedPlan::restoreGeneratedGcodeFromFile(QUrl url) { return restoreSavedProgram(readFileBytes(url), {}).isEmpty(); }
 
-void OGeneratedPlan::setSavedProgramProblem(const QString& reason) {
+void OGeneratedPlan::planAgainWithoutSavedProgram(const QString& reason) {
+  generateGcodeNow();
+  if (reason.isEmpty())
+    return;
   m_savedProgramProblem =
       QStringLiteral("The saved program could not be used because %1, so the plan was planned again.").arg(reason);
+  recalculateWarnings();
+}
+
+void OGeneratedPlan::forgetSavedProgramProblem() {
+  if (m_savedProgramProblem.isEmpty())
+    return;
+  m_savedProgramProblem.clear();
   recalculateWarnings();
 }
 

@@ -169,6 +169,8 @@ void OPCBPlan::updateSideFacingUp() {
   if (side == m_sideFacingUp)
     return;
   m_sideFacingUp = side;
+  // The other side's program is not the one planned instead of a saved one.
+  forgetSavedProgramProblem();
   const bool restored = holdsRestoredProgram();
   if (!restored)
     detachWorkplans();

@@ -21,6 +21,7 @@
 #include "libraries/OLaminateLibrary.h"
 #include "libraries/OMillToolLibrary.h"
 #include "machine/OMillSetup.h"
+#include "plans/OConversationalCAMPlan.h"
 #include "plans/OGeneratedPlan.h"
 #include "plans/OPCBPlan.h"
 #include "plans/OPlan.h"
@@ -99,9 +100,11 @@ class BundleRestoreTest : public ::testing::Test {
   }
 
   // The bed without a rotary axis, as the document's controller sets each
-  // plan that arrives on it.
+  // plan that arrives on it, with the stock at the bed's fixturing corners.
   void onTheFlatBed(ODocument& into) {
     into.setup = &setup;
+    into.stock()->placement()->setParentOrigins(setup.fixturingFrontLeft(), setup.fixturingFrontRight(),
+                                                setup.fixturingBackLeft(), setup.fixturingBackRight());
     QObject::connect(&into, &ODocument::planAdded, [](OPlan* plan) { plan->setIsUsingCylindricalStock(false); });
   }
 
@@ -132,6 +135,18 @@ class BundleRestoreTest : public ::testing::Test {
     stock(into.stock());
     plan->setProperty("cutCutout", true);
     return generate(plan) ? programOf(plan, folder.filePath("planned.gcode")) : QByteArray();
+  }
+
+  // The fixture board opened in the document, its stock turned to the side
+  // given (as Side to mill does), placed at the offset and generated; null
+  // when it does not plan.
+  OPCBPlan* boardPlannedOn(ODocument& into, bool bottom, const geode::Vec3& offset) {
+    onTheFlatBed(into);
+    auto* board = qobject_cast<OPCBPlan*>(open(into, folder.filePath("eagle.brd")));
+    if (!board) return nullptr;
+    into.stock()->placement()->setAnchorRight(bottom);
+    board->placement()->setOffset(offset);
+    return generate(board) ? board : nullptr;
   }
 
   // Opens the bundle in the document, with the bundle's stock or on the
@@ -328,6 +343,149 @@ TEST_F(BundleRestoreTest, AProgramMadeForAnotherStockOrSideIsPlannedAgainForTheS
     auto* restored = qobject_cast<OGeneratedPlan*>(withStock.plans()->items().at(0));
     EXPECT_TRUE(isReady(restored));
     EXPECT_EQ(programOf(restored, folder.filePath("restored.gcode")), savedProgram);
+  }
+}
+
+// Opened without its stock, a board saved for one side lies on the user's
+// stock as a freshly opened board of the side that stock gives: anchored at
+// that side's corner, at the offset it was saved with (measured from that
+// corner), with the fresh board's program.
+TEST_F(BundleRestoreTest, ABoardOpenedWithoutItsStockIsPlacedAsAFreshBoardOfTheSideItsStockGives) {
+  ASSERT_TRUE(QFile::copy(EAGLE_BOARD_FIXTURE, folder.filePath("eagle.brd")));
+  struct Case {
+    const char* name;
+    bool savedBottom, bottomAtHand;
+    geode::Vec3 offset;
+  };
+  const Case cases[] = {
+      {"saved for the bottom at its corner, opened on a stock for the top", true, false, {}},
+      {"saved for the bottom and moved, opened on a stock for the top", true, false, {6, 4, 0}},
+      {"saved for the top and moved, opened on a stock for the bottom", false, true, {6, 4, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ODocument saving;
+    ASSERT_NE(boardPlannedOn(saving, c.savedBottom, c.offset), nullptr);
+    const QString bundle = folder.filePath("board.kxp");
+    saving.save(QUrl::fromLocalFile(bundle));
+
+    ODocument atHand;
+    OPCBPlan* fresh = boardPlannedOn(atHand, c.bottomAtHand, c.offset);
+    ASSERT_NE(fresh, nullptr);
+
+    ODocument withoutStock;
+    withoutStock.stock()->placement()->setAnchorRight(c.bottomAtHand);
+    reopen(withoutStock, bundle, false);
+    ASSERT_EQ(withoutStock.plans()->count(), 1);
+    auto* reopened = qobject_cast<OPCBPlan*>(withoutStock.plans()->items().at(0));
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return isReady(reopened); }, kPlanningWaitMs));
+    EXPECT_EQ(reopened->sideFacingUp(), fresh->sideFacingUp());
+    EXPECT_EQ(reopened->placement()->anchorRight(), c.bottomAtHand);
+    EXPECT_EQ(reopened->placement()->offset(), c.offset);
+    EXPECT_EQ(reopened->origin()->referenceFromLocal().t, fresh->origin()->referenceFromLocal().t);
+    EXPECT_EQ(programOf(reopened, folder.filePath("reopened.gcode")), programOf(fresh, folder.filePath("fresh.gcode")));
+  }
+}
+
+// A plan planned again instead of its saved program says why while it is
+// what was planned then; once the user changes it (an input, a section, the
+// board's side) or generates it again, the sentence goes for good.
+TEST_F(BundleRestoreTest, TheSavedProgramSentenceGoesOnceThePlanIsChangedOrGeneratedAgain) {
+  ASSERT_TRUE(QFile::copy(EAGLE_BOARD_FIXTURE, folder.filePath("eagle.brd")));
+  ODocument saving;
+  ASSERT_NE(boardPlannedOn(saving, true, {}), nullptr);
+  const QString bundle = folder.filePath("bottom.kxp");
+  saving.save(QUrl::fromLocalFile(bundle));
+  const QString sentence = sentenceFor("it was made for the other side of the board");
+
+  struct Case {
+    const char* name;
+    std::function<void(ODocument&, OPCBPlan*)> change;
+  };
+  const Case cases[] = {
+      {"turned to its bottom", [](ODocument& d, OPCBPlan*) { d.stock()->placement()->setAnchorRight(true); }},
+      {"a trace depth typed",
+       [](ODocument&, OPCBPlan* board) {
+         board->setHasCustomTraceDepth(true);
+         board->setTraceDepth(0.1);
+       }},
+      {"its holes switched off", [](ODocument&, OPCBPlan* board) { board->setCutHoles(false); }},
+      {"generated again", [](ODocument&, OPCBPlan* board) { board->generateGcodeNow(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ODocument reopened;
+    reopened.stock()->placement()->setAnchorRight(false);
+    reopen(reopened, bundle, false);
+    auto* board = qobject_cast<OPCBPlan*>(reopened.plans()->items().value(0));
+    ASSERT_NE(board, nullptr);
+    const auto warnings = [board] { return board->messages()->joinedMessages(OPlanMessage::Warning, '\n'); };
+    ASSERT_TRUE(pumpUntil([&] { return isReady(board); }, kPlanningWaitMs));
+    ASSERT_TRUE(warnings().contains(sentence)) << warnings().toStdString();
+
+    c.change(reopened, board);
+    EXPECT_FALSE(warnings().contains(sentence)) << warnings().toStdString();
+    if (board->needsGCodeRegenerated()) board->generateGcodeNow();
+    ASSERT_TRUE(pumpUntil([&] { return isReady(board); }, kPlanningWaitMs));
+    EXPECT_FALSE(warnings().contains(sentence)) << warnings().toStdString();
+  }
+}
+
+// A text plan has no design file: its program is saved under a name of its
+// own, with its record, and reopens ready; a damaged one plans again by
+// itself and says why.
+TEST_F(BundleRestoreTest, ATextPlansProgramIsRestoredAndADamagedOnePlannedAgain) {
+  auto* text = qobject_cast<OGeneratedPlan*>(document.importConversationalCAMPlan(OConversationalCAMPlan::TEXT));
+  ASSERT_NE(text, nullptr);
+  ASSERT_TRUE(text->setProperty("text", "Kx"));
+  ASSERT_TRUE(generate(text));
+  const QByteArray program = programOf(text, folder.filePath("generated.gcode"));
+  ASSERT_FALSE(program.isEmpty());
+  const QString bundle = folder.filePath("text.kxp");
+  document.save(QUrl::fromLocalFile(bundle));
+  const Entries saved = readZip(bundle);
+  for (const auto& [name, bytes] : saved) {
+    if (name != "meta.json") continue;
+    const QJsonObject element = QJsonDocument::fromJson(bytes)["plans"][0].toObject();
+    const QJsonArray files = element["files"].toArray();
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(files[0].toString(), "");
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f-]{36}\\.gcode$").match(files[1].toString()).hasMatch())
+        << files[1].toString().toStdString();
+    EXPECT_EQ(element["program"]["sha256"].toString(), sha256(program));
+  }
+
+  struct Case {
+    const char* name;
+    Damage damage;
+    QString reason;  // empty: restored
+  };
+  const Case cases[] = {
+      {"intact", [](QByteArray&, QJsonObject&) {}, {}},
+      {"cut to its first half", [](QByteArray& p, QJsonObject&) { p.truncate(p.size() / 2); },
+       "it does not match the checksum saved with it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = folder.filePath(QStringLiteral("%1.kxp").arg(c.name));
+    writeZip(path, damaged(saved, c.damage));
+    ODocument fresh;
+    reopen(fresh, path, true);
+    ASSERT_EQ(fresh.plans()->count(), 1);
+    auto* reopened = qobject_cast<OGeneratedPlan*>(fresh.plans()->items().at(0));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->property("text").toString(), "Kx");
+    const QString warnings = reopened->messages()->joinedMessages(OPlanMessage::Warning, '\n');
+    if (c.reason.isEmpty()) {
+      EXPECT_TRUE(isReady(reopened));
+      EXPECT_FALSE(warnings.contains("saved program")) << warnings.toStdString();
+    } else {
+      EXPECT_FALSE(isReady(reopened)) << "restored";
+      EXPECT_TRUE(warnings.contains(sentenceFor(c.reason))) << warnings.toStdString();
+      ASSERT_TRUE(pumpUntil([&] { return isReady(reopened); }, kPlanningWaitMs));
+    }
+    EXPECT_EQ(programOf(reopened, folder.filePath("reopened.gcode")), program);
   }
 }
 

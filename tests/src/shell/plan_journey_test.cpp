@@ -152,12 +152,22 @@ std::vector<PlanJourneyCase> journeyCases() {
                           "type holeDepth 1\n";
   // The hole is centred on the plan's origin: all of it on the stock.
   const QByteArray holeOnTheStock = "type planOffsetX 20\ntype planOffsetY 20\n";
+  // Its own text, as the palette makes it.
+  const QByteArray text = "click estimate\n"
+                          "wait estimatePanel visible true\n"
+                          "click newCamButton\n"
+                          "wait convCamDialog visible true\n"
+                          "click convCam_text\n"
+                          "wait planCard_0\n"
+                          "wait convCamDialog visible false\n";
+  const auto noDesign = [](const QDir&) { return QStringList(); };
   return {
       {"GerberBoardWithOutlineAndDrills", writeBoard, kBoardLayers, kListed, false, false, {}},
       {"EagleBoardAlone", writeEagleBoard, {}, kListed, true, false, {}},
       drawingCase(),
       {"Relief", writeRelief, {}, kListed + kOwnSize, false, false, {}},
-      {"NewCamHole", [](const QDir&) { return QStringList(); }, {}, hole, false, false, holeOnTheStock},
+      {"NewCamHole", noDesign, {}, hole, false, false, holeOnTheStock},
+      {"NewCamText", noDesign, {}, text, false, 0, {}},
   };
 }
 
@@ -174,6 +184,14 @@ QStringList savedProgram(const QString& bundle) {
     lines << QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
   }
   return lines;
+}
+
+// The bundle's description of its workspace; empty when it has none.
+QJsonObject savedMeta(const QString& bundle) {
+  QuaZip zip(bundle);
+  if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile("meta.json")) return {};
+  QuaZipFile file(&zip);
+  return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
 }
 
 // The steps that install the plan's tool and touch it off, as the job asks.
@@ -509,6 +527,67 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+// The work offset a job sets before its program (G10 L2 P2 X… Y… Z…).
+QStringList workOffsets(const QStringList& received) { return received.filter(QRegularExpression("^G10L2P2")); }
+
+}  // namespace
+
+// A board saved milled from its bottom, the stock then turned back to its
+// top: reopened from the command line (without the workspace's stock), the
+// board is planned for the top the user's stock gives and placed where a
+// freshly opened board sits. MILL ALL sends the fresh board's program at
+// the fresh board's work offset, and the job asks nothing about collisions.
+TEST_F(SavedProgramJourneyTest, ABoardSavedForItsBottomIsMilledOnTheUsersStockAsAFreshBoard) {
+  const PlanJourneyCase c{"EagleBoardSavedForItsBottom", writeEagleBoard, {}, kListed, false, 0, {}};
+  const QStringList shots = pictures(c, "", {"1_saved", "2_fresh_summary", "3_fresh_job", "4_fresh_clean_up",
+                                             "5_reopened", "6_summary", "7_job", "8_clean_up"});
+  const QStringList design = c.writeDesign(QDir(home.path()));
+  const QByteArray save = kHome + c.open +
+                          "click sideBottom\n"
+                          "click genAllPlansButton\n"
+                          "wait generationProgress text GCode Generating progress: 100%\n"
+                          "screenshot " + shots[0].toUtf8() + "\n"
+                          "call savePlans trigger\n"
+                          "choose " + bundle().toUtf8() + "\n"
+                          "click sideTop\n"
+                          "quit\n";
+  const AppRun saved = runOnSimulator(save, journeyRun(design));
+  ASSERT_EQ(saved.exitCode, 0) << saved.log.toStdString();
+  ASSERT_FALSE(savedProgram(bundle()).isEmpty()) << "no program in " << bundle().toStdString();
+  ASSERT_TRUE(savedMeta(bundle()).value("stock").toObject().value("anchorRight").toBool())
+      << "not saved for the bottom";
+
+  // The same board freshly opened on the same stock, generated and milled.
+  const QByteArray fresh = kHome + c.open +
+                           "click genAllPlansButton\n"
+                           "wait generationProgress text GCode Generating progress: 100%\n"
+                           "click estimateNext\n"
+                           "wait millingJobSetupPanel visible true\n"
+                           "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[1], shots[2], shots[3]);
+  const QStringList freshReceived = runPacedJob(fresh, design, shots[1], shots[2]);
+  ASSERT_EQ(workOffsets(freshReceived).size(), 1) << freshReceived.join('\n').toStdString();
+
+  const QByteArray reopen = kBundleListed +
+                            "wait cutAllVisible enabled true\n"
+                            "watch jobConfirmationDialog text\n"
+                            "screenshot " + shots[4].toUtf8() + "\n"
+                            "click estimateNext\n"
+                            "wait millingJobSetupPanel visible true\n"
+                            "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[5], shots[6], shots[7]);
+  QString log;
+  const QStringList received = runPacedJob(reopen, {bundle()}, shots[5], shots[6], &log);
+
+  EXPECT_EQ(workOffsets(received).join('\n').toStdString(), workOffsets(freshReceived).join('\n').toStdString());
+  EXPECT_EQ(received.filter(QRegularExpression("^N\\d+ ")).join('\n').toStdString(),
+            freshReceived.filter(QRegularExpression("^N\\d+ ")).join('\n').toStdString());
+  // Asked about collisions, the job's dialog would have shown their description.
+  EXPECT_TRUE(log.contains("Test driver: jobConfirmationDialog text =  (")) << log.toStdString();
+  EXPECT_FALSE(log.contains(QRegularExpression("Test driver: jobConfirmationDialog text = [^ ]"))) << log.toStdString();
+  for (const QString& path : shots) expectPicture(path.toUtf8());
+}
+
+namespace {
+
 // One workplan of a saved program: its lines and its order group (1: cut
 // after everything else, as cut-outs and board outlines are).
 struct SavedWorkplan {
@@ -621,12 +700,8 @@ namespace {
 
 // The plans' scales saved in the bundle's workspace, in the plans' order.
 std::vector<double> savedScales(const QString& bundle) {
-  QuaZip zip(bundle);
-  if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile("meta.json")) return {};
-  QuaZipFile file(&zip);
-  if (!file.open(QIODevice::ReadOnly)) return {};
   std::vector<double> scales;
-  for (const QJsonValue plan : QJsonDocument::fromJson(file.readAll()).object().value("plans").toArray())
+  for (const QJsonValue plan : savedMeta(bundle).value("plans").toArray())
     scales.push_back(plan.toObject().value("properties").toObject().value("scale").toVariant().toDouble());
   return scales;
 }
