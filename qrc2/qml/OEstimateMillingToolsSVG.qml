@@ -534,7 +534,7 @@ OCardView {
                 text: qsTr("SET DEPTH TO STOCK THICKNESS")
                 implicitWidth: 280
                 implicitHeight: 48
-                onClicked: card.plan.holeDepth = card.stockThickness
+                onClicked: holeDepthField.assign(card.stockThickness)
             }
 
             // Rectangular pocket.
@@ -581,7 +581,7 @@ OCardView {
                 text: qsTr("SET DEPTH TO STOCK THICKNESS")
                 implicitWidth: 280
                 implicitHeight: 48
-                onClicked: card.plan.pocketDepth = card.stockThickness
+                onClicked: pocketDepthField.assign(card.stockThickness)
             }
             PlanSwitch {
                 switchObjectName: "pocketUndercuts"
@@ -662,6 +662,16 @@ OCardView {
                 target: card.isText ? card.plan : null
                 propertyName: "engravingDepth"
                 positiveOnly: true
+            }
+            OText {
+                objectName: "textEngravingDepthWarning"
+                visible: card.isText
+                         && Rules.depthReachesBed(textEngravingDepthField.rawValue, card.stockThickness, card.stockOffsetZ)
+                text: qsTr("Engraving Depth greater than Material thickness plus offset may cause collision with bed.")
+                color: theme.warningColor
+                font: theme.descriptionText
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
             }
             OText {
                 objectName: "planSetupLink"

@@ -287,7 +287,9 @@ Rectangle {
                         target: page.selectedTool
                         propertyName: "fluteCount"
                         positiveOnly: true
-                        textField.validator: IntValidator { bottom: 1; top: 9 }
+                        validatorMin: 1
+                        validatorMax: 9
+                        validatorDecimals: 0
                     }
                     OText {
                         objectName: "geometryError"
@@ -394,13 +396,9 @@ Rectangle {
         propertyName: "value"
         hasError: page.paramHasError(key)
         unitText: unit !== "" ? unit : ((Settings.unitsInMM || noConversion ? "mm" : "in") + (perMinute ? "  / min" : ""))
-        textField.validator: DoubleValidator {
-            bottom: field.lowest
-            top: field.highest
-            decimals: field.places
-            notation: DoubleValidator.StandardNotation
-            locale: field.locale.name
-        }
+        validatorMin: lowest
+        validatorMax: highest
+        validatorDecimals: places
         onEditingFinished: {
             var typed = target.value / factor
             target.value = Qt.binding(function() { return page.paramValue(field.key) * field.factor })

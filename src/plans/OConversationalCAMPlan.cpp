@@ -132,6 +132,21 @@ double OConversationalCAMPlan::typeDepth() const {
   }
 }
 
+bool OConversationalCAMPlan::cutsIntoTheStock() const {
+  return conversationalCAMType() == TEXT || typeDepth() > 0;
+}
+
+QString OConversationalCAMPlan::nothingToMillMessage() const {
+  if (!cutsIntoTheStock()) {
+    static const char* const kDepthNames[] = {"Facing Depth", "Hole Depth", "Pocket Depth", "Slot Depth"};
+    return QStringLiteral("Nothing to mill - %1 must be greater than 0")
+        .arg(QLatin1String(kDepthNames[conversationalCAMType()]));
+  }
+  if (needsGCodeRegenerated())
+    return notGeneratedMessage();
+  return OGeneratedPlan::nothingToMillMessage();
+}
+
 OConversationalCAMPlannerArgs OConversationalCAMPlan::buildPlannerArgs() {
   OConversationalCAMPlannerArgs args = m_args;
   if (conversationalCAMType() != TEXT)

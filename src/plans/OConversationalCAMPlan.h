@@ -65,6 +65,10 @@ class OConversationalCAMPlan : public OGeneratedPlan {
   geode::Box2 designBounds() const override { return m_designBox; }
   geode::Box2 scaledExtent() const override { return m_designBox; }
   bool nothingSelectedToCut() const override { return false; }
+  // A depth of 0 or less cuts nothing (text plans nothing anyway).
+  bool cutsIntoTheStock() const override;
+  // A depth that cuts nothing, or no G-code generated yet.
+  QString nothingToMillMessage() const override;
 
  public slots:
   void setFacingDepth(double facingDepth);

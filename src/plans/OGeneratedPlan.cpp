@@ -128,6 +128,11 @@ bool OGeneratedPlan::beginPlanRun() {
   qCDebug(lcPlans) << "requesting replan";
   m_replanPending = false;
   setPlanningFailure(QString());
+  if (!cutsIntoTheStock()) {
+    // No program that only starts the spindle: the plan says why it has none.
+    setProgress(100);
+    return false;
+  }
   ++m_runsRequested;
   return true;
 }

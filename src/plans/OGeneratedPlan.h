@@ -52,6 +52,9 @@ class OGeneratedPlan : public OPlan {
   virtual bool nothingSelectedToCut() const = 0;
   // Why planning with a cut selected gave no workplan.
   virtual QString nothingToMillMessage() const;
+  // False while the plan's depth (0 or less) would cut nothing: a run then
+  // ends at once, without workplans, and nothingToMillMessage says why.
+  virtual bool cutsIntoTheStock() const { return true; }
 
   // The planner, created, moved to the planner thread and started on first use.
   OGeneratedPlanner* planner();
@@ -137,8 +140,9 @@ class OGeneratedPlan : public OPlan {
   virtual OGeneratedPlanner* createPlanner() = 0;
   // The common start of startPlan: progress 1 and the workplans cleared;
   // then a run in progress is cancelled and false returned (the replan
-  // follows the cancel), or true: the subclass builds the arguments and
-  // emits readyToPlan.
+  // follows the cancel); a plan that cuts nothing ends the run at once
+  // (progress 100, no workplans) and false is returned; or true: the
+  // subclass builds the arguments and emits readyToPlan.
   bool beginPlanRun();
   // Ends a run that begun without reaching the planner: the sentence is
   // the plan's Failure until the next run begins.
@@ -166,6 +170,8 @@ class OGeneratedPlan : public OPlan {
   // The saved program's sentence goes: the plan is no longer what it
   // replaced.
   void forgetSavedProgramProblem();
+  // Why a plan has nothing to mill before its G-code is generated.
+  static QString notGeneratedMessage() { return QStringLiteral("Nothing to mill yet - G-code not generated"); }
   // Once planning is done on a stock of no known material: warns that the
   // built-in tools' settings may not suit it, when one of them is mapped.
   void addDefaultToolWarning();

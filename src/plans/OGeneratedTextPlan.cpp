@@ -14,6 +14,16 @@ OGeneratedTextPlan::OGeneratedTextPlan(QObject* parent) : OSVGPlan(parent) {
   m_font.setPointSizeF(kDefaultPointSize);
 }
 
+QString OGeneratedTextPlan::nothingToMillMessage() const {
+  if (designBounds().empty())
+    return QStringLiteral("Nothing to mill - the text is empty");
+  if (!cutsIntoTheStock())
+    return QStringLiteral("Nothing to mill - Engraving Depth must be greater than 0");
+  if (needsGCodeRegenerated())
+    return notGeneratedMessage();
+  return OSVGPlan::nothingToMillMessage();
+}
+
 bool OGeneratedTextPlan::load() {
   const bool loaded = generateAndLoadSVGData();
   setInputsChanged(true);

@@ -21,6 +21,11 @@ class OGeneratedTextPlan : public OSVGPlan {
   QString fontFamily() const { return m_font.family(); }
   double fontSize() const { return m_font.pointSizeF(); }
 
+  // Engraving 0 deep or less cuts nothing.
+  bool cutsIntoTheStock() const override { return engravingDepth() > 0; }
+  // An empty text, a depth that cuts nothing, or no G-code generated yet.
+  QString nothingToMillMessage() const override;
+
  public slots:
   // Renders and loads the text; every change refits the scale.
   bool load() override;

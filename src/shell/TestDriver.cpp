@@ -97,9 +97,10 @@ bool clickItem(QQuickItem* item) {
   return true;
 }
 
-// Keys as a person types them into a text field, ended by Return: the
-// field's own text is selected first, so the typed text replaces it.
-bool typeInto(QQuickItem* item, const QString& text) {
+// Keys as a person types them into a text field, ended by Return unless
+// the edit is left unfinished: the field's own text is selected first, so
+// the typed text replaces it.
+bool typeInto(QQuickItem* item, const QString& text, bool finished) {
   if (QObject* field = item->property("textField").value<QObject*>()) item = qobject_cast<QQuickItem*>(field);
   if (!item || !item->isVisible() || !item->isEnabled()) return false;
   item->forceActiveFocus();
@@ -111,7 +112,7 @@ bool typeInto(QQuickItem* item, const QString& text) {
     QCoreApplication::sendEvent(item, &release);
   };
   for (const QChar c : text) key(c.toUpper().unicode(), QString(c));
-  key(Qt::Key_Return, QStringLiteral("\r"));
+  if (finished) key(Qt::Key_Return, QStringLiteral("\r"));
   return true;
 }
 
@@ -229,9 +230,9 @@ class Driver : public QObject {
     }
     if (command == "watch" && words.size() > 2) {
       if (!watch(target, words[1], words[2])) return fail("no property " + words[2] + " on " + words[1]), false;
-    } else if (command == "type" && words.size() > 2) {
+    } else if ((command == "type" || command == "edit") && words.size() > 2) {
       auto* item = qobject_cast<QQuickItem*>(target);
-      if (!item || !typeInto(item, words.mid(2).join(' ')))
+      if (!item || !typeInto(item, words.mid(2).join(' '), command == "type"))
         return fail(words[1] + " cannot take typing (hidden or disabled)"), false;
     } else if (command == "show") {
       if (!showQmlObject(target)) return fail(words[1] + " cannot be shown"), false;

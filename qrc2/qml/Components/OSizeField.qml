@@ -1,9 +1,12 @@
 import QtQuick 2.11
 import QtQuick.Controls 2.4
 import QtQuick.Layouts 1.11
+import "NumberEntryRules.js" as Entry
 
 // The numeric input for lengths: shows target[propertyName] (millimetres) in
-// the user's unit and writes edits back, in the current locale.
+// the user's unit and writes edits back, in the current locale. It shows
+// what the target holds: a text it refuses is replaced by the value in
+// effect at once, with the reason below the field.
 FocusScope {
     id: root
 
@@ -25,27 +28,30 @@ FocusScope {
     property color mainColor: theme.descriptionTextColor
     property bool noEdit: false
     property bool showUnitText: true
+    // Why the last text typed was refused; empty once a value is taken or
+    // the field is edited again.
+    property string refusal: ""
 
     signal editingFinished()
 
     readonly property bool inches: !noConversion && typeof Settings !== "undefined" && !Settings.unitsInMM
     property int decimals: (inches || noConversion) ? 3 : 2
-    // What the field accepts while typing.
+    // What the field takes when an edit is finished.
     property real validatorMin: positiveOnly ? 0.001 : -99.999
     property real validatorMax: inches ? 99.999 : 999.99
     property int validatorDecimals: decimals
     readonly property real sign: invertSign ? -1 : 1
     readonly property var locale: Qt.locale()
 
-    function roundTo(v, places) {
-        var scale = Math.pow(10, places)
-        return Math.round(v * scale) / scale
-    }
+    // The nearest number of that many decimals (a product such as
+    // 3.175 * 100 may land on the other side of a half).
+    function roundTo(v, places) { return Number(Number(v).toFixed(places)) }
 
-    // Target value (mm) to the number shown, and back.
+    // Target value (mm) to the number shown, and back. The shown number is
+    // rounded once, after the multiplier: a radius of 3.175 shows as a
+    // diameter of 6.35.
     property var displayConverter: function(raw) {
-        var shown = inches ? roundTo(raw / 25.4, decimals) : roundTo(raw, decimals)
-        return shown * sign * extraDisplayMultiplier
+        return (inches ? raw / 25.4 : raw) * sign * extraDisplayMultiplier
     }
     property var rawConverter: function(shown) {
         if (inches) return roundTo(shown * 25.4 * sign / extraDisplayMultiplier, 2)
@@ -68,33 +74,52 @@ FocusScope {
         return (v === undefined || v === null || isNaN(v)) ? 0 : v
     }
     function displayedText() { return formatShown(displayConverter(targetValue())) }
-    function refresh() { field.text = displayedText() }
-    function parseShown(text) {
-        try {
-            var v = Number.fromLocaleString(locale, text)
-            return isNaN(v) ? 0 : v
-        } catch (e) {
-            return 0
-        }
+    // Shows the value in effect; a focused field keeps all of it selected.
+    function refresh() {
+        var shown = displayedText()
+        if (field.text === shown) return
+        field.text = shown
+        if (field.activeFocus) field.selectAll()
+    }
+    // The typed text as { value } or { refusal }. A field left empty
+    // stores zero where it may.
+    function checkTyped(text) {
+        if (String(text).trim() === "" && emptyIsZero && !positiveOnly) return { value: 0 }
+        return Entry.parseTyped(text, {
+            decimalPoint: locale.decimalPoint, negativeSign: locale.negativeSign, decimals: validatorDecimals,
+            min: validatorMin, max: validatorMax, positiveOnly: positiveOnly
+        })
     }
 
     function writeValue() {
         if (!target || propertyName === "") return
         if (field.text === displayedText()) return
+        var typed = checkTyped(field.text)
+        if (typed.refusal !== undefined) {
+            refusal = typed.refusal
+            refresh()
+            return
+        }
+        refusal = ""
         if (isCustomPropertyName !== "") target[isCustomPropertyName] = true
-        target[propertyName] = rawConverter(parseShown(field.text))
+        target[propertyName] = rawConverter(typed.value)
         refresh()
     }
 
     // Pushes an edit still being typed into the target.
     function updateTarget() { writeValue() }
-
-    function zeroText() {
-        return "0" + locale.decimalPoint + (decimals === 2 ? "00" : "000")
+    // Stores a value chosen elsewhere (a button) and shows it: it takes the
+    // place of an edit being typed, also when the target held it already.
+    function assign(raw) {
+        refusal = ""
+        target[propertyName] = raw
+        refresh()
     }
 
+    // What the field shows follows the target, also while it has focus:
+    // an edit not yet finished gives way to a value set elsewhere.
     readonly property var watchedValue: target && propertyName !== "" ? target[propertyName] : undefined
-    onWatchedValueChanged: if (!field.activeFocus) refresh()
+    onWatchedValueChanged: refresh()
     onInchesChanged: refresh()
     onDecimalsChanged: refresh()
     onDisplayConverterChanged: refresh()
@@ -105,48 +130,47 @@ FocusScope {
     implicitWidth: layout.implicitWidth
     implicitHeight: layout.implicitHeight
 
-    RowLayout {
+    ColumnLayout {
         id: layout
         anchors.fill: parent
-        spacing: 8
-        OText {
-            visible: root.title !== ""
-            text: root.title
-        }
-        OTextField {
-            id: field
-            focus: true
-            readOnly: root.noEdit
-            borderColor: root.hasError ? theme.warningColor : root.mainColor
-            validator: DoubleValidator {
-                notation: DoubleValidator.StandardNotation
-                decimals: root.validatorDecimals
-                bottom: root.validatorMin
-                top: root.validatorMax
-                locale: root.locale.name
+        spacing: 4
+        RowLayout {
+            id: row
+            spacing: 8
+            OText {
+                visible: root.title !== ""
+                text: root.title
             }
-            onActiveFocusChanged: {
-                if (activeFocus) {
-                    selectAll()
-                } else if (!acceptableInput) {
-                    if (text === "" && !root.positiveOnly && root.emptyIsZero) {
-                        text = root.zeroText()
-                        root.writeValue()
-                    } else {
-                        root.refresh()
-                    }
+            OTextField {
+                id: field
+                focus: true
+                readOnly: root.noEdit
+                borderColor: root.hasError || root.refusal !== "" ? theme.warningColor : root.mainColor
+                // Every key goes in as typed; the finished text is checked.
+                onActiveFocusChanged: if (activeFocus) selectAll()
+                onTextEdited: root.refusal = ""
+                onEditingFinished: {
+                    root.writeValue()
+                    root.editingFinished()
                 }
             }
-            onEditingFinished: {
-                root.writeValue()
-                root.editingFinished()
+            OText {
+                id: unitLabel
+                visible: root.showUnitText
+                text: root.inches ? "in" : "mm"
+                color: theme.descriptionTextColor
             }
         }
         OText {
-            id: unitLabel
-            visible: root.showUnitText
-            text: root.inches ? "in" : "mm"
-            color: theme.descriptionTextColor
+            objectName: root.objectName !== "" ? root.objectName + "Refusal" : ""
+            visible: root.refusal !== ""
+            text: root.refusal
+            color: theme.warningColor
+            font: theme.descriptionText
+            wrapMode: Text.WordWrap
+            // Wrapped within the field's row, which sets the width.
+            Layout.preferredWidth: row.implicitWidth
+            Layout.fillWidth: true
         }
     }
 }

@@ -204,6 +204,46 @@ TEST_F(ConversationalCAMPlanTest, DefaultToolWarningOnlyWithoutAMaterialAndOnlyF
   plan.tools()->setMapping(0, nullptr);
 }
 
+// A depth of 0 or less cuts nothing: no program that only starts the
+// spindle, nothing offered for milling, and a message that says why; before
+// its first generation a plan says that it has no G-code yet.
+TEST_F(ConversationalCAMPlanTest, ADepthThatCutsNothingLeavesNothingToMillAndSaysWhy) {
+  using Plan = OConversationalCAMPlan;
+  const struct {
+    Type type;
+    void (Plan::*setDepth)(double);
+    double depth;
+    const char* message;
+  } kCases[] = {
+      {Plan::FACING, &Plan::setFacingDepth, 0, "Nothing to mill - Facing Depth must be greater than 0"},
+      {Plan::HOLE_USING_HELIXING, &Plan::setHoleDepth, 0, "Nothing to mill - Hole Depth must be greater than 0"},
+      {Plan::RECTANGULAR_POCKET, &Plan::setPocketDepth, -2, "Nothing to mill - Pocket Depth must be greater than 0"},
+      {Plan::SLOT, &Plan::setSlotDepth, kNaN, "Nothing to mill - Slot Depth must be greater than 0"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.message);
+    Plan plan(c.type);
+    OMillStock stock;
+    stock.setSize(geode::Vec3(100, 80, 10));
+    plan.setParentStock(&stock);
+    ASSERT_TRUE(plan.load());
+    EXPECT_EQ(messageTexts(plan, OPlanMessage::Failure), QStringList{"Nothing to mill yet - G-code not generated"});
+
+    (plan.*c.setDepth)(c.depth);
+    ConversationalCAMPlanTest::plan(plan);
+    EXPECT_EQ(plan.workplanCount(), 0);
+    EXPECT_FALSE(plan.readyToCut());
+    EXPECT_EQ(messageTexts(plan, OPlanMessage::Failure), QStringList{c.message});
+
+    (plan.*c.setDepth)(1);
+    ConversationalCAMPlanTest::plan(plan);
+    EXPECT_GT(plan.workplanCount(), 0);
+    EXPECT_EQ(messageTexts(plan, OPlanMessage::Failure), QStringList());
+    EXPECT_TRUE(plan.readyToCut());
+    plan.setParentStock(nullptr);
+  }
+}
+
 // Every type's program reads alike in LinuxCNC's interpreter and stays
 // within its shape and above its depth.
 TEST_F(ConversationalCAMPlanTest, ProgramsReadInLinuxCNCAndStayInTheirShapes) {

@@ -133,6 +133,32 @@ TEST_F(TextPlanTest, EditsRegenerateAndEqualValuesAreSilent) {
   EXPECT_TRUE(plan.designBounds().empty());
 }
 
+// Nothing to mill says why: the text is empty, or the engraving is not
+// below the stock's top (then no program starts the spindle for nothing).
+TEST_F(TextPlanTest, WhyThereIsNothingToMill) {
+  const struct {
+    const char* text;
+    double depth;
+    const char* message;
+  } kCases[] = {
+      {"", 0.15, "Nothing to mill - the text is empty"},
+      {"Hi", 0, "Nothing to mill - Engraving Depth must be greater than 0"},
+      {"Hi", -0.5, "Nothing to mill - Engraving Depth must be greater than 0"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.message);
+    OGeneratedTextPlan plan;
+    plan.setText(c.text);
+    plan.setEngravingDepth(c.depth);
+    ASSERT_TRUE(plan.load());
+    plan.generateGcodeNow();
+    ASSERT_TRUE(runEventLoopUntil([&] { return plan.progress() == 100; }, kPlanWaitMs));
+    EXPECT_EQ(plan.workplanCount(), 0);
+    EXPECT_FALSE(plan.readyToCut());
+    EXPECT_EQ(messageTexts(plan, OPlanMessage::Failure), QStringList{c.message});
+  }
+}
+
 // The letters' straight strokes are milled as single lines: the programs
 // read alike in LinuxCNC and hold no exponent or huge arc.
 TEST_F(TextPlanTest, PlannedTextIsPlainGCodeThatLinuxCNCReads) {

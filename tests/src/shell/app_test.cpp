@@ -1587,7 +1587,7 @@ TEST_F(AppTest, MaterialSetupTabShowsItsCheckMarkWhileComplete) {
             "wait materialSetupCheckMark visible true\n"
             "wait estimateCheckMark visible false\n"
             "call materialPlacementCard toggleFromHeader\n"
-            "type offsetZField -\n"
+            "edit offsetZField -\n"
             "wait materialSetupNext enabled false\n"
             "wait materialSetupCheckMark visible false\n"
             "screenshot " + incomplete.toUtf8() + "\n"

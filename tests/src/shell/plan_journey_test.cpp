@@ -140,18 +140,20 @@ PlanJourneyCase drawingCase() {
   return {"DrawingWithASecondTool", writeDrawing, {}, kListed + kOwnSize + "click cutCutout\n", false, 1, {}};
 }
 
+// A new hole from the conversational palette (NEW CAM), its card listed.
+const QByteArray kNewHole = "click estimate\n"
+                            "wait estimatePanel visible true\n"
+                            "click newCamButton\n"
+                            "wait convCamDialog visible true\n"
+                            "click convCam_holeUsingHelixing\n"
+                            "wait planCard_0\n"
+                            "wait convCamDialog visible false\n";
+// The hole is centred on the plan's origin: all of it on the stock.
+const QByteArray kHoleOnTheStock = "type planOffsetX 20\ntype planOffsetY 20\n";
+
 std::vector<PlanJourneyCase> journeyCases() {
-  const QByteArray hole = "click estimate\n"
-                          "wait estimatePanel visible true\n"
-                          "click newCamButton\n"
-                          "wait convCamDialog visible true\n"
-                          "click convCam_holeUsingHelixing\n"
-                          "wait planCard_0\n"
-                          "wait convCamDialog visible false\n"
-                          // Shallow: a short helix.
-                          "type holeDepth 1\n";
-  // The hole is centred on the plan's origin: all of it on the stock.
-  const QByteArray holeOnTheStock = "type planOffsetX 20\ntype planOffsetY 20\n";
+  // Shallow: a short helix.
+  const QByteArray hole = kNewHole + "type holeDepth 1\n";
   // Its own text, as the palette makes it.
   const QByteArray text = "click estimate\n"
                           "wait estimatePanel visible true\n"
@@ -166,7 +168,7 @@ std::vector<PlanJourneyCase> journeyCases() {
       {"EagleBoardAlone", writeEagleBoard, {}, kListed, true, false, {}},
       drawingCase(),
       {"Relief", writeRelief, {}, kListed + kOwnSize, false, false, {}},
-      {"NewCamHole", noDesign, {}, hole, false, false, holeOnTheStock},
+      {"NewCamHole", noDesign, {}, hole, false, false, kHoleOnTheStock},
       {"NewCamText", noDesign, {}, text, false, 0, {}},
   };
 }
@@ -794,3 +796,77 @@ TEST_F(ViewSwitchReliefTest, TheSameModelsAreFittedAndPlannedAlikeWithAndWithout
   EXPECT_EQ(saved[1].scales, saved[0].scales);
   EXPECT_EQ(saved[1].program.join('\n').toStdString(), saved[0].program.join('\n').toStdString());
 }
+
+namespace {
+
+// A hole's depth set on its card as a person sets it, on a stock of a
+// thickness typed in MATERIAL SETUP.
+struct HoleDepthCase {
+  const char* name;
+  const char* stockThickness;
+  QByteArray depthSteps;
+  // What the depth field shows when GENERATE is clicked, and after.
+  const char* shownDepth;
+};
+
+void PrintTo(const HoleDepthCase& c, std::ostream* out) { *out << c.name; }
+
+class HoleDepthJourneyTest : public PlanJourneys, public ::testing::WithParamInterface<HoleDepthCase> {};
+
+// The deepest z of the program's lines the controller received.
+double deepestProgramZ(const QStringList& received) {
+  double deepest = 0;
+  const QRegularExpression z("[zZ](-?\\d*\\.?\\d+)");
+  for (const QString& line : received.filter(QRegularExpression("^N\\d+ ")))
+    for (auto it = z.globalMatch(line); it.hasNext();) deepest = std::min(deepest, it.next().captured(1).toDouble());
+  return deepest;
+}
+
+}  // namespace
+
+// The depth the field shows is the depth cut: a depth it refuses leaves the
+// one in effect shown (and said why), and SET DEPTH TO STOCK THICKNESS wins
+// over a depth still being typed. GENERATE on the card, then MILL ALL: the
+// deepest line the controller receives is that depth.
+TEST_P(HoleDepthJourneyTest, TheDepthTheFieldShowsIsTheDepthCut) {
+  const HoleDepthCase& c = GetParam();
+  const PlanJourneyCase hole{c.name, [](const QDir&) { return QStringList(); }, {}, {}, false, 0, {}};
+  const QStringList shots = pictures(hole, "depth_", {"1_card", "2_summary", "3_job", "4_clean_up"});
+  const QByteArray shown = c.shownDepth;
+  const QByteArray script = kHome +
+                            "click materialSetup\n"
+                            "wait materialSetupPanel visible true\n"
+                            "call estimateMaterial toggleFromHeader\n"
+                            "wait stockSizeZ visible true\n"
+                            "type stockSizeZ " + QByteArray(c.stockThickness) + "\n" + kNewHole + c.depthSteps +
+                            "wait holeDepth value " + shown + "\n"
+                            "screenshot " + shots[0].toUtf8() + "\n"
+                            "click generateGcodeNow\n"
+                            "wait generationProgress text GCode Generating progress: 100%\n"
+                            "wait holeDepth value " + shown + "\n"
+                            "click estimateNext\n"
+                            "wait millingJobSetupPanel visible true\n" + kHoleOnTheStock +
+                            "click planSetupNext\n" + millToTheCleanUpPrompt(hole, shots[1], shots[2], shots[3]);
+
+  const QStringList received = runPacedJob(script, {}, shots[1], shots[2]);
+
+  EXPECT_DOUBLE_EQ(deepestProgramZ(received), -QByteArray(c.shownDepth).toDouble())
+      << received.join('\n').toStdString();
+  for (const QString& path : shots) expectPicture(path.toUtf8());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachWay, HoleDepthJourneyTest,
+    ::testing::Values(
+        // 0 is no depth: refused at once, 10 stays in effect and shown.
+        HoleDepthCase{"RefusedDepthLeavesTheOneInEffect", "12.5",
+                      "type holeDepth 10\n"
+                      "type holeDepth 0\n"
+                      "wait holeDepthRefusal visible true\n",
+                      "10"},
+        // The button right after typing, the edit still unfinished.
+        HoleDepthCase{"StockThicknessWinsOverADepthBeingTyped", "4",
+                      "edit holeDepth 5\n"
+                      "click holeDepthToStock\n",
+                      "4"}),
+    [](const ::testing::TestParamInfo<HoleDepthCase>& info) { return info.param.name; });

@@ -163,8 +163,10 @@ Item {
             return [
                 { tag: "millimetres", mm: true, typed: "12.5", valid: true, summary: "x 12.5 mm, y 5 mm, z -1 mm", stored: 12.5 },
                 { tag: "inches", mm: false, typed: "1", valid: true, summary: "x 1 in, y 0.197 in, z -0.039 in", stored: 25.4 },
-                { tag: "cleared while typing", mm: true, typed: "", valid: false, summary: "x  mm, y 5 mm, z -1 mm", stored: 3 },
-                { tag: "a lone minus", mm: true, typed: "-", valid: false, summary: "x - mm, y 5 mm, z -1 mm", stored: 3 },
+                { tag: "cleared while typing", mm: true, typed: "", valid: false, summary: "x  mm, y 5 mm, z -1 mm", stored: 3,
+                  shown: "3" },
+                { tag: "a lone minus", mm: true, typed: "-", valid: false, summary: "x - mm, y 5 mm, z -1 mm", stored: 3,
+                  shown: "3" },
             ]
         }
         function test_placePlanSummaryAndValidity(data) {
@@ -177,11 +179,17 @@ Item {
             field.textField.selectAll()
             keyClick(Qt.Key_Backspace)
             for (var i = 0; i < data.typed.length; ++i) keyClick(data.typed[i])
-            keyClick(Qt.Key_Return)
             compare(page.isValid, data.valid)
             compare(page.summary, data.summary)
+            // Return takes the offset, or refuses it at once: the stored one is shown again.
+            keyClick(Qt.Key_Return)
             compare(plan.placement.offset.x, data.stored)
             compare(plan.placement.offset.y, 5)
+            if (data.shown !== undefined) {
+                compare(field.value, data.shown)
+                compare(page.isValid, true)
+                verify(field.refusal !== "")
+            }
         }
 
         // Leaving a field whose text is no number keeps the stored offset.
@@ -282,8 +290,8 @@ Item {
             compare(Document.stock.placement.offset.y, 3)
         }
 
-        // Empty and zero sizes: a clear message and NEXT off while typed, the
-        // stored size kept once the field is left.
+        // Empty and zero sizes: a clear message and NEXT off while typed; on
+        // Return the field refuses them at once, showing the stored size.
         function test_emptyOrZeroStockSizeIsRefused_data() {
             return [ { tag: "empty", typed: "" }, { tag: "zero", typed: "0" }, { tag: "zero point zero", typed: "0.0" } ]
         }
@@ -298,10 +306,11 @@ Item {
             sizeY.textField.selectAll()
             keyClick(Qt.Key_Backspace)
             for (var i = 0; i < data.typed.length; ++i) keyClick(data.typed[i])
-            keyClick(Qt.Key_Return)
             compare(next.enabled, false)
             compare(error.visible, true)
             compare(error.text, "Each size must be a number greater than zero; the last valid size is kept.")
+            keyClick(Qt.Key_Return)
+            compare(sizeY.refusal, data.typed === "" ? "Enter a number." : "Must be greater than 0.")
             root.forceActiveFocus()
             compare(Document.stock.size.y, 80)
             compare(sizeY.value, "80")

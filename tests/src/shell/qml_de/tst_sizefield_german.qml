@@ -39,5 +39,20 @@ Item {
             compare(part.length, 0)
             compare(field.value, "0")
         }
+
+        // A point is no decimal separator here: "3.25" is refused, never
+        // read as 325; the bounds are told in the locale's notation.
+        function test_refusals_speak_the_locale() {
+            Settings.unitsInMM = true
+            part.length = 1.5
+            typeInto(field, "3.25")
+            keyClick(Qt.Key_Return)
+            compare(part.length, 1.5)
+            compare(field.value, "1,5")
+            compare(field.refusal, "\"3.25\" is not a number.")
+            typeInto(field, "1000")
+            keyClick(Qt.Key_Return)
+            compare(field.refusal, "Must be from -99,999 to 999,99.")
+        }
     }
 }

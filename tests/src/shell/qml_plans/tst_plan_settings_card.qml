@@ -178,12 +178,16 @@ TestCase {
             { tag: "pocket to the bed", type: OConversationalCAMPlan.RECTANGULAR_POCKET,
               property: "pocketDepth", value: 12, warning: "pocketDepthWarning", warns: false },
             { tag: "pocket into the bed", type: OConversationalCAMPlan.RECTANGULAR_POCKET,
-              property: "pocketDepth", value: 12.01, warning: "pocketDepthWarning", warns: true }
+              property: "pocketDepth", value: 12.01, warning: "pocketDepthWarning", warns: true },
+            { tag: "text engraved to the bed", plan: "OGeneratedTextPlan", property: "engravingDepth", value: 12,
+              warning: "textEngravingDepthWarning", warns: false },
+            { tag: "text engraved into the bed", plan: "OGeneratedTextPlan", property: "engravingDepth", value: 12.01,
+              warning: "textEngravingDepthWarning", warns: true }
         ]
     }
     function test_hole_and_pocket_warnings(data) {
         stock.placement.offset = OGadgetFactory.newVec3(0, 0, 2)
-        showPlan("OConversationalCAMPlan", data.type)
+        showPlan(data.plan || "OConversationalCAMPlan", data.type)
         plan[data.property] = data.value
         compare(shown(data.warning), data.warns)
     }
@@ -191,6 +195,59 @@ TestCase {
         showPlan("OConversationalCAMPlan", OConversationalCAMPlan.RECTANGULAR_POCKET)
         clickOn("pocketDepthToStock")
         compare(plan.pocketDepth, 10)
+    }
+    // The button's depth is taken, shown and generated, also while the
+    // field holds a depth being typed, and when the plan held it already.
+    function test_set_depth_to_stock_thickness_wins_over_an_edit_being_typed_data() {
+        return [
+            { tag: "hole", type: OConversationalCAMPlan.HOLE_USING_HELIXING, field: "holeDepth",
+              button: "holeDepthToStock", warning: "holeDepthWarning" },
+            { tag: "hole already at the thickness", type: OConversationalCAMPlan.HOLE_USING_HELIXING,
+              field: "holeDepth", button: "holeDepthToStock", warning: "holeDepthWarning", before: 10 },
+            { tag: "pocket", type: OConversationalCAMPlan.RECTANGULAR_POCKET, field: "pocketDepth",
+              button: "pocketDepthToStock", warning: "pocketDepthWarning" }
+        ]
+    }
+    function test_set_depth_to_stock_thickness_wins_over_an_edit_being_typed(data) {
+        showPlan("OConversationalCAMPlan", data.type)
+        if (data.before !== undefined) plan[data.field] = data.before
+        generationProperty = data.field
+        var f = field(data.field)
+        typeInto(f, "25")
+        clickOn(data.button)
+        compare(plan[data.field], 10)
+        compare(f.value, "10")
+        verify(!shown(data.warning))
+        clickOn("generateGcodeNow")
+        compare(valueAtGeneration, 10)
+        compare(f.value, "10")
+    }
+    // A refused depth or size reverts at once with its reason; the value in
+    // effect is what the field, the warnings and the generated program share.
+    function test_a_refused_value_reverts_and_the_value_in_effect_is_generated_data() {
+        return [
+            { tag: "hole depth 25 then 0", type: OConversationalCAMPlan.HOLE_USING_HELIXING, field: "holeDepth",
+              first: "25", then: "0", kept: 25, shown: "25", warning: "holeDepthWarning",
+              refusal: "Must be greater than 0." },
+            { tag: "font size 0", plan: "OGeneratedTextPlan", field: "fontSize", then: "0", kept: 24, shown: "24",
+              refusal: "Must be greater than 0." },
+            { tag: "font size in exponent notation", plan: "OGeneratedTextPlan", field: "fontSize", then: "1e3",
+              kept: 24, shown: "24", refusal: "\"1e3\" is not a number." }
+        ]
+    }
+    function test_a_refused_value_reverts_and_the_value_in_effect_is_generated(data) {
+        showPlan(data.plan || "OConversationalCAMPlan", data.type)
+        var f = field(data.field)
+        if (data.first) enter(f, data.first)
+        enter(f, data.then)
+        compare(plan[data.field], data.kept)
+        compare(f.value, data.shown)
+        compare(field(data.field + "Refusal").text, data.refusal)
+        if (data.warning) verify(shown(data.warning), "the warning follows the value in effect")
+        generationProperty = data.field
+        clickOn("generateGcodeNow")
+        compare(valueAtGeneration, data.kept)
+        compare(f.value, data.shown)
     }
 
     // Generation.
