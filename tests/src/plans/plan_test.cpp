@@ -310,6 +310,18 @@ TEST(PlanTest, FactoryRecognisesTypesBySuffix) {
   EXPECT_EQ(OPlan::createFromUrl(QUrl("file:///tmp/notes.txt"), nullptr), nullptr);
 }
 
+// A local file is named by its path, as the user knows it, not by a file
+// URL; the sentence says which types are read.
+TEST(PlanTest, AnUnknownTypeIsNamedByItsPathAndTheTypesReadAreListed) {
+  const QString types =
+      ". It opens G-code programs (.nc, .gcode, .tap), EAGLE boards (.brd), Gerber top layers (.gbr, .gtl, .cmp), "
+      "SVG drawings (.svg), STL models (.stl) and saved jobs and projects (.kxm, .kxp).";
+  EXPECT_EQ(unrecognizedFileTypeText(QUrl::fromLocalFile("/tmp/my parts/part.ngc")),
+            "Korvex Tools doesn't recognize the type of this file (/tmp/my parts/part.ngc)" + types);
+  EXPECT_EQ(unrecognizedFileTypeText(QUrl("https://x.example/d/part.ngc")),
+            "Korvex Tools doesn't recognize the type of this file (https://x.example/d/part.ngc)" + types);
+}
+
 // A job cuts only where its plan is placed: a program that names more than
 // one work offset, in one part or across its tools, cannot be cut.
 TEST(PlanTest, ProgramNamingSeveralWorkOffsetsCannotBeCut) {
