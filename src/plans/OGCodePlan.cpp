@@ -159,9 +159,9 @@ OGCodePlan::ParsedProgram OGCodePlan::parseProgram(const QByteArray& data) {
       qvd::parse_gcode(std::string_view(text.constData(), size_t(text.size())), nullptr, &parsed.reports);
   // Lines that are not G-code and none that is: some other text. A file of
   // blank lines or comments alone stays a plan with nothing to mill.
-  const bool linesDropped = std::any_of(parsed.reports.begin(), parsed.reports.end(), [](const qvd::LineReport& report) {
-    return report.dropped() || report.unlisted_dropped > 0;
-  });
+  const bool linesDropped =
+      std::any_of(parsed.reports.begin(), parsed.reports.end(),
+                  [](const qvd::LineReport& report) { return report.dropped() || report.unlisted_dropped > 0; });
   if (linesDropped && std::none_of(parsed.blocks.begin(), parsed.blocks.end(),
                                    [](const qvd::GCodeBlock& block) { return block.has_words(); })) {
     parsed.blocks.clear();
@@ -177,11 +177,10 @@ bool OGCodePlan::takeProgram(ParsedProgram parsed) {
   m_notGCodeText.clear();
   if (parsed.notGCode != NotGCode::no) {
     const QString file = name().isEmpty() ? QStringLiteral("The file") : QStringLiteral("\u201c%1\u201d").arg(name());
-    m_notGCodeText = parsed.notGCode == NotGCode::binary
-                         ? QStringLiteral("%1 is not a G-code program: it holds binary data, such as a picture or an "
-                                          "archive, not text.")
-                               .arg(file)
-                         : QStringLiteral("%1 is not a G-code program: none of its lines holds a G-code word.").arg(file);
+    const QString why = parsed.notGCode == NotGCode::binary
+                            ? QStringLiteral("it holds binary data, such as a picture or an archive, not text")
+                            : QStringLiteral("none of its lines holds a G-code word");
+    m_notGCodeText = QStringLiteral("%1 is not a G-code program: %2.").arg(file, why);
     clearWorkplans();
     tools()->clear();
     recalculateWarnings();
