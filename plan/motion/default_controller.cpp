@@ -244,15 +244,15 @@ bool DefaultController::refuse_beyond_reach(const MachineCoordinates& end) {
   for (int i = 0; i < 6; i++) {
     const bool inside = i < 3 ? std::abs(end[i]) <= kMachineReach : std::isfinite(end[i]);
     if (inside) continue;
-    note_line_error(geode::format("target %c%s lies beyond the machine's travel; the move is refused",
-                                  "XYZABC"[i], number_text(end[i])));
+    refuse_move(geode::format("target %c%s lies beyond the machine's travel; the move is refused",
+                              "XYZABC"[i], number_text(end[i])));
     return true;
   }
   return false;
 }
 
-void DefaultController::note_line_error(const std::string& text) {
-  errors.push_back(line >= 0 ? geode::format("Line %d: %s", line + 1, text) : text);
+void DefaultController::refuse_move(const std::string& text) {
+  refused_moves.push_back(line >= 0 ? geode::format("Line %d: %s", line + 1, text) : text);
 }
 
 void DefaultController::probe(const BlockParams& params) {

@@ -81,6 +81,10 @@ class DefaultController : public CanonicalMachine {
   // What the plan reports, in run order: actions the controller firmware
   // would refuse (not carried out) and words the preview cannot follow.
   std::vector<std::string> errors;
+  // Motions refused because they reach beyond the machine's travel, each
+  // naming its line, in run order. Left out, they would shift every motion
+  // after them, so a program holding one must not be cut.
+  std::vector<std::string> refused_moves;
 
  private:
   CanonicalMotors* motors;                 // not owned
@@ -103,11 +107,11 @@ class DefaultController : public CanonicalMachine {
   // notes the error and tells the caller to skip the move.
   bool refuse_feed_without_rate();
   // A motion whose end (fully specified) has a linear axis beyond
-  // kMachineReach or any axis not finite is refused: notes the error with the
-  // line and tells the caller to skip the motion.
+  // kMachineReach or any axis not finite is refused: notes it with the line
+  // and tells the caller to skip the motion.
   bool refuse_beyond_reach(const MachineCoordinates& end);
-  // Notes "Line N: " (when the block has a line) and the text as an error.
-  void note_line_error(const std::string& text);
+  // Notes "Line N: " (when the block has a line) and the text as a refused move.
+  void refuse_move(const std::string& text);
   // G10 L2 (offsets as given) or L20 (the current position becomes the
   // given values) for system P.
   void set_numbered_fixture_offset(const BlockParams& params, bool from_position);

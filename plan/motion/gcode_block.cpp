@@ -102,6 +102,12 @@ GCodeBlock::GCodeBlock(GCommand command) {
   if (stage != GCommandStage::none) commands[int(stage)] = command;
 }
 
+bool GCodeBlock::has_words() const {
+  for (GCommand command : commands)
+    if (command != GCommand::noop) return true;
+  return params.present() != 0;
+}
+
 bool GCodeBlock::add_word(const GCodeWord& word, std::vector<std::string>& errors) {
   if (word.name == ParamName::G || word.name == ParamName::M) {
     const GCommand command = decode_command(word.name, word.value);

@@ -33,6 +33,9 @@ class GCodeBlock {
   explicit GCodeBlock(GCommand command);
 
   GCommand command(GCommandStage stage) const { return commands[int(stage)]; }
+  // Whether the line held a G-code word: a command or a value. A line of
+  // comments or of an N word alone holds none.
+  bool has_words() const;
 
   // The N word; -1 when the line had none.
   int32_t n_number() const { return params.n_number(); }

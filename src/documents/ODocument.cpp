@@ -102,7 +102,7 @@ OPlan* ODocument::importFile(QUrl filePath) {
     }
     // A folder named like a design would reach a plan that reads nothing.
     if (file.isDir()) {
-      reportLoadError(unrecognizedFileTypeText(shown));
+      reportLoadError(unrecognizedFileTypeText(filePath));
       return nullptr;
     }
   }
@@ -137,7 +137,7 @@ OPlan* ODocument::importFile(QUrl filePath) {
     loadBundle(path);
     return nullptr;
   }
-  reportLoadError(unrecognizedFileTypeText(shown));
+  reportLoadError(unrecognizedFileTypeText(filePath));
   return nullptr;
 }
 
@@ -147,7 +147,7 @@ OPlan* ODocument::importDesignFile(const QUrl& url, const std::function<void(OPl
   if (url.isLocalFile() && kind >= 1 && kind <= 5 && QFileInfo(url.toLocalFile()).isFile())
     plan = OPlan::createFromUrl(url, this);
   if (!plan) {
-    reportLoadError(unrecognizedFileTypeText(url.toString()));
+    reportLoadError(unrecognizedFileTypeText(url));
     return nullptr;
   }
   if (beforeLoad)

@@ -21,7 +21,7 @@ void ODownloadingPlan::setDownloadUrl(const QUrl& url) {
   else if (isImportableType(type) != 0)
     m_downloadUrl = url;
   else
-    addDownloadMessage(unrecognizedFileTypeText(url.toString()), OPlanMessage::Failure);
+    addDownloadMessage(unrecognizedFileTypeText(url), OPlanMessage::Failure);
 }
 
 bool ODownloadingPlan::parseMetadata(const QByteArray& bytes) {

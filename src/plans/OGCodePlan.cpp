@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "geode/core/error.h"
 #include "libraries/OMillToolLibrary.h"
 #include "motion/gcode_parser.h"
+#include "motion/gcode_text.h"
 
 namespace {
 
@@ -134,6 +136,7 @@ bool OGCodePlan::load() {
     loaded = takeProgram(std::move(*parsed));
   } else {
     m_skippedLineMessages.clear();
+    m_notGCodeText.clear();
     clearWorkplans();
     tools()->clear();
   }
@@ -144,10 +147,26 @@ bool OGCodePlan::load() {
 bool OGCodePlan::loadFromByteArray(const QByteArray& data) { return takeProgram(parseProgram(data)); }
 
 OGCodePlan::ParsedProgram OGCodePlan::parseProgram(const QByteArray& data) {
-  const QByteArray text = isOlderExport(data) ? rewriteOlderExport(data) : data;
   ParsedProgram parsed;
+  // Read as G-code, a picture's bytes still make a few "lines" with words
+  // that a controller would run.
+  if (!qvd::is_plain_text(std::string_view(data.constData(), size_t(data.size())))) {
+    parsed.notGCode = NotGCode::binary;
+    return parsed;
+  }
+  const QByteArray text = isOlderExport(data) ? rewriteOlderExport(data) : data;
   parsed.blocks =
       qvd::parse_gcode(std::string_view(text.constData(), size_t(text.size())), nullptr, &parsed.reports);
+  // Lines that are not G-code and none that is: some other text. A file of
+  // blank lines or comments alone stays a plan with nothing to mill.
+  const bool linesDropped =
+      std::any_of(parsed.reports.begin(), parsed.reports.end(),
+                  [](const qvd::LineReport& report) { return report.dropped() || report.unlisted_dropped > 0; });
+  if (linesDropped && std::none_of(parsed.blocks.begin(), parsed.blocks.end(),
+                                   [](const qvd::GCodeBlock& block) { return block.has_words(); })) {
+    parsed.blocks.clear();
+    parsed.notGCode = NotGCode::otherText;
+  }
   return parsed;
 }
 
@@ -155,6 +174,18 @@ bool OGCodePlan::takeProgram(ParsedProgram parsed) {
   std::vector<qvd::GCodeBlock>& blocks = parsed.blocks;
   const std::vector<qvd::LineReport>& reports = parsed.reports;
   m_skippedLineMessages.clear();
+  m_notGCodeText.clear();
+  if (parsed.notGCode != NotGCode::no) {
+    const QString file = name().isEmpty() ? QStringLiteral("The file") : QStringLiteral("\u201c%1\u201d").arg(name());
+    const QString why = parsed.notGCode == NotGCode::binary
+                            ? QStringLiteral("it holds binary data, such as a picture or an archive, not text")
+                            : QStringLiteral("none of its lines holds a G-code word");
+    m_notGCodeText = QStringLiteral("%1 is not a G-code program: %2.").arg(file, why);
+    clearWorkplans();
+    tools()->clear();
+    recalculateWarnings();
+    return false;
+  }
   int skipped = 0;
   for (const qvd::LineReport& report : reports) {
     // The parser's summing-up report counts the dropped lines it left unlisted.
@@ -227,6 +258,8 @@ void OGCodePlan::onToolMapped(QVariant key) {
 
 void OGCodePlan::recalculateWarnings() {
   OPlan::recalculateWarnings();
+  if (!m_notGCodeText.isEmpty())
+    messages()->addMessage(OPlanMessage(OPlanMessage::Failure, m_notGCodeText, this));
   for (const OPlanMessage& message : qAsConst(m_skippedLineMessages))
     messages()->addMessage(message);
   if (workplans().isEmpty())

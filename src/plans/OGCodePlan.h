@@ -16,9 +16,12 @@ class OGCodePlan : public OPlan {
   explicit OGCodePlan(QObject* parent = nullptr);
 
   // Reads and parses fileUrl on a worker thread; false for an empty or
-  // unreadable file.
+  // unreadable file and for one that is not G-code (loadFromByteArray).
   bool load() override;
-  // Always true; a program without blocks leaves the plan without workplans.
+  // False, with a Failure that says why and no workplans, for data that is
+  // not G-code: binary data (a picture, an archive), or text whose lines
+  // the parser skips without a single G-code word read. Otherwise true; a
+  // program without blocks leaves the plan without workplans.
   bool loadFromByteArray(const QByteArray& data);
 
   // Files the program exported before it wrote "(Export version:" mark tool
@@ -31,15 +34,21 @@ class OGCodePlan : public OPlan {
   void recalculateWarnings() override;
 
  private:
+  // What is wrong with data that is not G-code.
+  enum class NotGCode { no, binary, otherText };
   struct ParsedProgram {
     std::vector<qvd::GCodeBlock> blocks;
     std::vector<qvd::LineReport> reports;
+    NotGCode notGCode = NotGCode::no;
   };
   // Any thread.
   static ParsedProgram parseProgram(const QByteArray& data);
-  // The parsed program's workplans, tools and skipped lines become the plan's.
+  // The parsed program's workplans, tools and skipped lines become the
+  // plan's; false, with none, when it is not G-code.
   bool takeProgram(ParsedProgram parsed);
 
   // Lines the parser dropped, told to the user with the other messages.
   QList<OPlanMessage> m_skippedLineMessages;
+  // Why the data read last is not G-code; empty when it is.
+  QString m_notGCodeText;
 };

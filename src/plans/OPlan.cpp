@@ -66,6 +66,13 @@ bool OPlan::readyToCut() const {
   return m_progress == 100 && !m_messages.hasFailures() && !m_workplans.isEmpty();
 }
 
+QString OPlan::refusedMove() const {
+  for (OWorkplan* workplan : m_workplans)
+    if (!workplan->refusedMove().isEmpty())
+      return workplan->refusedMove();
+  return QString();
+}
+
 void OPlan::setFileUrl(const QUrl& url) {
   if (url == m_fileUrl)
     return;
@@ -191,6 +198,10 @@ void OPlan::recalculateWarnings() {
       controllerErrors << error;
       m_messages.addMessage(OPlanMessage(OPlanMessage::Problem, error, this));
     }
+    // Cutting the rest without the refused move would put every later move
+    // somewhere else: the plan is not cut at all.
+    if (!workplan->refusedMove().isEmpty())
+      m_messages.addMessage(OPlanMessage(OPlanMessage::Failure, workplan->refusedMove(), this));
     if (workplan->toolLengthUnknown())
       collisions |= workplan->collisionFlags() & workplan->shorterToolCollisionFlags() &
                     workplan->longerToolCollisionFlags();
@@ -290,6 +301,7 @@ void OPlan::appendWorkplan(OWorkplan* workplan) {
   connect(workplan, &OWorkplan::runningTimeChanged, this, &OPlan::recalculateRuntimes);
   connect(workplan, &OWorkplan::gcodeWarningChanged, this, [this] { recalculateWarnings(); });
   connect(workplan, &OWorkplan::controllerErrorChanged, this, [this] { recalculateWarnings(); });
+  connect(workplan, &OWorkplan::refusedMoveChanged, this, [this] { recalculateWarnings(); });
   connect(workplan, &OWorkplan::collisionsChanged, this, [this] { recalculateWarnings(); });
   emit workplanAdded(this, workplan);
   emit workplansChanged();

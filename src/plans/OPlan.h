@@ -63,6 +63,9 @@ class OPlan : public QObject {
   bool visible() const { return m_visible; }
   int workplanCount() const { return m_workplans.size(); }
   const QList<OWorkplan*>& workplans() const { return m_workplans; }
+  // The first workplan's refused move (OWorkplan::refusedMove); null when
+  // no workplan refuses one. Such a plan is not cut.
+  QString refusedMove() const;
   OToolListModel* tools() const { return m_tools; }
   OLocatablePlacement* placement() { return &m_placement; }
   OOffsetOrigin* origin() { return &m_origin; }

@@ -1,4 +1,5 @@
 // Which plan reads which file: the one place that recognises file types.
+#include <QDir>
 #include <QFileInfo>
 
 #include "plans/ODownloadingPlan.h"
@@ -30,6 +31,14 @@ int OPlan::isImportableType(const QString& type) {
   if (type == QLatin1String("stl"))
     return 5;
   return 0;
+}
+
+QString unrecognizedFileTypeText(const QUrl& url) {
+  const QString shown = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toString();
+  return QStringLiteral("Korvex Tools doesn't recognize the type of this file (%1). It opens G-code programs (.nc, "
+                        ".gcode, .tap), EAGLE boards (.brd), Gerber top layers (.gbr, .gtl, .cmp), SVG drawings "
+                        "(.svg), STL models (.stl) and saved jobs and projects (.kxm, .kxp).")
+      .arg(shown);
 }
 
 int OPlan::canImportUrl(const QUrl& url) { return isImportableType(fileTypeOfUrl(url)); }

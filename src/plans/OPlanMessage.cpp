@@ -1,9 +1,5 @@
 #include "plans/OPlanMessage.h"
 
-QString unrecognizedFileTypeText(const QString& urlText) {
-  return QStringLiteral("Korvex Tools doesn't recognize the type of this file (%1)").arg(urlText);
-}
-
 void OPlanMessageMap::addMessage(const OPlanMessage& message) {
   m_messages[message.priority].append(message);
   switch (message.priority) {

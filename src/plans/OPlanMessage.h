@@ -34,8 +34,9 @@ Q_DECLARE_METATYPE(OPlanMessage)
 
 // Where users are asked to write when the cause of a failure is unknown.
 constexpr const char kSupportEmailAddress[] = "support@korvex-tools.com";
-// The sentence for a file or link of a type that no plan reads.
-QString unrecognizedFileTypeText(const QString& urlText);
+// The sentence for a file or link of a type that no plan reads: names a
+// local file by its path, a link by its text, and lists the types read.
+QString unrecognizedFileTypeText(const QUrl& url);
 
 class OPlanMessageMap : public QObject {
   Q_OBJECT

@@ -53,6 +53,32 @@ bool sameBox(const OWorkplan::MachineBox& a, const OWorkplan::MachineBox& b) {
   return true;
 }
 
+// Names each block in its messages by the line it was read from, not by
+// its place in the workplan (a tool's part starts again at 0).
+class SourceLineController : public qvd::DefaultController {
+ public:
+  SourceLineController(qvd::CanonicalMotors& motors, const qvd::CanonicalMachineState& state,
+                       const std::vector<int32_t>& sourceLines)
+      : DefaultController(motors, state), m_sourceLines(sourceLines) {}
+  void set_line(int32_t index) override {
+    const bool known = index >= 0 && size_t(index) < m_sourceLines.size() && m_sourceLines[size_t(index)] >= 0;
+    DefaultController::set_line(known ? m_sourceLines[size_t(index)] : index);
+  }
+
+ private:
+  const std::vector<int32_t>& m_sourceLines;
+};
+
+// The first text, with a count of the others; null for none.
+QString firstOf(const std::vector<std::string>& texts) {
+  if (texts.empty())
+    return QString();
+  QString text = QString::fromStdString(texts.front());
+  if (texts.size() > 1)
+    text += QStringLiteral(" (and %1 more)").arg(texts.size() - 1);
+  return text;
+}
+
 qvd::MachineCoordinates workOriginOf(const OTouchoffRelativePoint& origin, const OToolOffset& offset) {
   return qvd::MachineCoordinates(geode::Vec3(origin.x, origin.y, origin.z - offset.value()), geode::Vec3());
 }
@@ -93,11 +119,13 @@ void OWorkplan::setBlocks(std::vector<qvd::GCodeBlock>&& arg) {
 }
 
 OWorkplan::PreparedBlocks OWorkplan::prepareBlocks(qvd::GCodeBlock* first, size_t count) {
+  PreparedBlocks prepared;
+  prepared.sourceLines.reserve(count);
   for (size_t index = 0; index < count; index++) {
+    prepared.sourceLines.push_back(first[index].line_number);
     first[index].line_number = int32_t(index);
     first[index].set_n_number(-1);
   }
-  PreparedBlocks prepared;
   prepared.workOffsets = mapWorkOffsetSelects(first, count, &prepared.warning);
   return prepared;
 }
@@ -107,6 +135,7 @@ void OWorkplan::setPreparedBlocks(qvd::SharedBlocks blocks, const PreparedBlocks
   {
     QMutexLocker lock(&m_mutex);
     m_blocks = std::move(blocks);
+    m_sourceLines = prepared.sourceLines;
     // The plan looks at both when it is told of a change.
     if (prepared.warning != m_gcodeWarning || prepared.workOffsets != m_workOffsets) {
       m_gcodeWarning = prepared.warning;
@@ -157,17 +186,15 @@ SimulationInput OWorkplan::inputFor(const OToolOffset& offset, bool keepZ) const
 
 OWorkplan::MachineBox OWorkplan::runSimulation(const SimulationInput& input, qvd::CanonicalMachineState* endState,
                                                qvd::MachineCoordinates* endPosition, double* seconds,
-                                               QString* controllerError) const {
+                                               QString* controllerError, QString* refusedMove) const {
   qvd::TimedMotors motors(input.position, input.traverseRates, input.feedRates);
-  qvd::DefaultController controller(motors, input.state);
+  SourceLineController controller(motors, input.state, m_sourceLines);
   for (const qvd::GCodeBlock& block : m_blocks)
     block.execute(controller);
-  if (controllerError) {
-    const std::vector<std::string>& errors = controller.errors;
-    *controllerError = errors.empty() ? QString() : QString::fromStdString(errors.front());
-    if (errors.size() > 1)
-      *controllerError += QStringLiteral(" (and %1 more)").arg(errors.size() - 1);
-  }
+  if (controllerError)
+    *controllerError = firstOf(controller.errors);
+  if (refusedMove)
+    *refusedMove = firstOf(controller.refused_moves);
   if (endState)
     *endState = controller.state;
   if (endPosition)
@@ -197,6 +224,7 @@ void OWorkplan::simulate(bool force) {
   bool boxChanged = false;
   bool timeChanged = false;
   bool errorChanged = false;
+  bool refusalChanged = false;
   bool endChanged = false;
   QString newWarning;
   bool warningChanged = false;
@@ -233,10 +261,15 @@ void OWorkplan::simulate(bool force) {
       m_simulationInput = fullInput;
       double seconds = 0;
       QString error;
-      const MachineBox extents = runSimulation(fullInput, &end.state, &end.position, &seconds, &error);
+      QString refusal;
+      const MachineBox extents = runSimulation(fullInput, &end.state, &end.position, &seconds, &error, &refusal);
       if (error != m_controllerError) {
         m_controllerError = error;
         errorChanged = true;
+      }
+      if (refusal != m_refusedMove) {
+        m_refusedMove = refusal;
+        refusalChanged = true;
       }
       const double estimate = std::ceil(runningTimeEstimate(seconds));
       if (estimate != m_runningTime) {
@@ -281,4 +314,6 @@ void OWorkplan::simulate(bool force) {
     emit runningTimeChanged(m_runningTime);
   if (errorChanged)
     emit controllerErrorChanged(m_controllerError);
+  if (refusalChanged)
+    emit refusedMoveChanged(m_refusedMove);
 }

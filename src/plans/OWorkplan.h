@@ -24,6 +24,7 @@ class OWorkplan : public QObject {
   Q_PROPERTY(double runningTime READ runningTime NOTIFY runningTimeChanged)
   Q_PROPERTY(QString gcodeWarning READ gcodeWarning NOTIFY gcodeWarningChanged)
   Q_PROPERTY(QString controllerError READ controllerError NOTIFY controllerErrorChanged)
+  Q_PROPERTY(QString refusedMove READ refusedMove NOTIFY refusedMoveChanged)
   Q_PROPERTY(OPlan* plan READ plan CONSTANT)
 
  public:
@@ -42,6 +43,11 @@ class OWorkplan : public QObject {
   // What the controller would refuse in the last full simulation (the first
   // such error, with a count of the others); null when nothing.
   QString controllerError() const { return m_controllerError; }
+  // The first motion the last full simulation refused as beyond the
+  // machine's travel, naming its line in the program the blocks were read
+  // from (with a count of the others); null when none. Such a workplan must
+  // not be cut: leaving the motion out would shift all after it.
+  QString refusedMove() const { return m_refusedMove; }
   // The parent, when it is a plan.
   OPlan* plan() const;
 
@@ -54,6 +60,7 @@ class OWorkplan : public QObject {
   struct PreparedBlocks {
     int workOffsets = 0;  // the selects named, bit i for G54 + i
     QString warning;      // tells of the first select mapped; empty for none
+    std::vector<int32_t> sourceLines;  // each block's line number before, for messages
   };
   static PreparedBlocks prepareBlocks(qvd::GCodeBlock* first, size_t count);
   // Blocks that prepareBlocks made ready, with what it found (as setBlocks).
@@ -110,16 +117,18 @@ class OWorkplan : public QObject {
   void runningTimeChanged(double arg);
   void gcodeWarningChanged(QString arg);
   void controllerErrorChanged(QString arg);
+  void refusedMoveChanged(QString arg);
   void collisionWarningChanged(QString arg);
   void boundingBoxChanged(geode::Box<qvd::MachineCoordinates>);
   void collisionsChanged();
 
  private:
   // Runs the blocks from the input; returns the motors' extents and fills
-  // the end state, position, time and controller errors when asked.
+  // the end state, position, time, controller errors and refused moves when
+  // asked.
   MachineBox runSimulation(const SimulationInput& input, qvd::CanonicalMachineState* endState,
                            qvd::MachineCoordinates* endPosition, double* seconds,
-                           QString* controllerError = nullptr) const;
+                           QString* controllerError = nullptr, QString* refusedMove = nullptr) const;
   // The input from the preview start with the work origin of offset in G55.
   SimulationInput inputFor(const OToolOffset& offset, bool keepZ) const;
 
@@ -140,10 +149,12 @@ class OWorkplan : public QObject {
   int m_toolNumber = -1;
   // Replaced whole, never changed in place.
   qvd::SharedBlocks m_blocks;
+  std::vector<int32_t> m_sourceLines;
   double m_runningTime = 0;
   QString m_gcodeWarning;
   int m_workOffsets = 0;
   QString m_controllerError;
+  QString m_refusedMove;
   QString m_collisionWarning;
   QMutex m_mutex;
   bool m_generated = false;

@@ -158,8 +158,14 @@ void OQuarvelin::cut(const OWorkplan* workplan) {
     abortJob(kNoToolMessage);
     return;
   }
-  OMachineRunnable::UPtr job(workplan->createRunnable());
   OPlan* plan = workplan->plan();
+  // A program with a move beyond the travel is not cut at all: without the
+  // move every later one lands elsewhere, so not even its earlier parts go.
+  if (plan && !plan->refusedMove().isEmpty()) {
+    abortJob(tr("The plan \u201c%1\u201d cannot be cut. %2").arg(plan->name(), plan->refusedMove()));
+    return;
+  }
+  OMachineRunnable::UPtr job(workplan->createRunnable());
   job->workOrigin = m_millSetup.touchoffRelativePoint(plan ? plan->origin() : nullptr);
   enqueueRunnable(std::move(job), kCutPriority);
 }

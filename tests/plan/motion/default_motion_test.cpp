@@ -397,10 +397,12 @@ TEST(MachineReachTest, MotionsBeyondTheMachineAreRefusedWithTheirLine) {
     TimedMotors motors(MachineCoordinates(), rates, rates);
     DefaultController controller(motors, CanonicalMachineState());
     parse_gcode(c.program, &controller);
-    std::vector<std::string> errors;
+    std::vector<std::string> refused;
     for (const char* error : {c.error, c.second_error})
-      if (*error) errors.push_back(error);
-    EXPECT_EQ(controller.errors, errors);
+      if (*error) refused.push_back(error);
+    EXPECT_EQ(controller.refused_moves, refused);
+    // Told apart from what the controller itself would refuse.
+    EXPECT_EQ(controller.errors, std::vector<std::string>());
     EXPECT_TRUE(std::isfinite(motors.running_time));
     for (int axis = 0; axis < 3; axis++) {
       EXPECT_LE(std::abs(motors.extents_min.xyz[axis]), kMachineReach + 1e-9);

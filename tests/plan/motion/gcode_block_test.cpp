@@ -143,6 +143,20 @@ TEST(GCodeBlockTest, MotionWordsAreXYZABCIJKAndR) {
 
 // Values are kept sparse, a few inside the object and more on the heap: every
 // order of setting, overwriting and copying must read back the same values.
+TEST(GCodeBlockTest, ALineHoldsWordsWhenItHasACommandOrAValue) {
+  const struct {
+    const char* line;
+    bool words;
+  } kCases[] = {
+      {"G21", true}, {"M05", true}, {"X0", true}, {"T2", true}, {"N10 F100", true},
+      {"(a comment)", false}, {"N10", false}, {"(MSG, hello)", false}, {"", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(parse_line(c.line).has_words(), c.words);
+  }
+}
+
 TEST(GCodeBlockTest, ParamsKeepEveryValueInAnyOrderOfSettingAndCopying) {
   const int kOrders[][BlockParams::kSlotCount] = {
       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},

@@ -49,6 +49,10 @@
 namespace {
 
 const QUuid kEndMill("706639E2-1ED3-48BE-A210-64EA9B6CCC90");
+// What follows the file in the refusal of a type that no plan reads.
+const QString kTypesRead =
+    ". It opens G-code programs (.nc, .gcode, .tap), EAGLE boards (.brd), Gerber top layers (.gbr, .gtl, .cmp), "
+    "SVG drawings (.svg), STL models (.stl) and saved jobs and projects (.kxm, .kxp).";
 const QByteArray kProgram = "G21\nT1 M6\nG0 X1 Y1\nG1 X5 F100\n";
 // A one-tool program as plans save theirs, ending its program.
 const QByteArray kRestoredProgram = "N1 M06 T1\nN2 G01 X1 F100\nN3 G01 X2\nN4 M30\n";
@@ -703,8 +707,10 @@ TEST_F(BundleTest, FilesThatAreNoDesignsAreRefusedAndNothingIsFetched) {
   ASSERT_EQ(errors.size(), 1);
   EXPECT_EQ(errors.at(0),
             "2 parts of \u201cnested.kxm\u201d could not be opened:\n\n"
-            "Korvex Tools doesn't recognize the type of this file (nested.kxm/plan-files/inner.kxm)\n\n"
-            "Korvex Tools doesn't recognize the type of this file (nested.kxm/plan-files/design.json)");
+            "Korvex Tools doesn't recognize the type of this file (nested.kxm/plan-files/inner.kxm)" +
+                kTypesRead + "\n\n"
+                "Korvex Tools doesn't recognize the type of this file (nested.kxm/plan-files/design.json)" +
+                kTypesRead);
   ASSERT_EQ(fresh.plans()->count(), 1);
   EXPECT_EQ(fresh.plans()->items().at(0)->fileUrl().fileName(), "a.gcode");
   EXPECT_EQ(server.requests(), 0);
@@ -783,7 +789,9 @@ TEST_F(BundleTest, ManyFailingPlansAreCountedAndTheFirstListed) {
   ASSERT_EQ(errors.size(), 1);
   QString expected = "8 parts of \u201cmany.kxp\u201d could not be opened. The first 5:";
   for (int i = 0; i < 5; ++i)
-    expected += QString("\n\nKorvex Tools doesn't recognize the type of this file (many.kxp/plan-files/notes%1.xyz)").arg(i);
+    expected +=
+        QString("\n\nKorvex Tools doesn't recognize the type of this file (many.kxp/plan-files/notes%1.xyz)").arg(i) +
+        kTypesRead;
   expected += "\n\n\u2026and 3 more.";
   EXPECT_EQ(errors.at(0), expected);
   EXPECT_EQ(fresh.plans()->count(), 1);

@@ -28,6 +28,10 @@
 namespace {
 
 const QByteArray kProgram = "G21\nT1 M6\nG0 X1 Y1\nG1 X5 F100\n";
+// What follows the file in the refusal of a type that no plan reads.
+const QString kTypesRead =
+    ". It opens G-code programs (.nc, .gcode, .tap), EAGLE boards (.brd), Gerber top layers (.gbr, .gtl, .cmp), "
+    "SVG drawings (.svg), STL models (.stl) and saved jobs and projects (.kxm, .kxp).";
 const QByteArray kDrawing =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20mm\" height=\"10mm\" viewBox=\"0 0 20 10\">"
     "<rect x=\"2\" y=\"2\" width=\"10\" height=\"5\"/></svg>";
@@ -56,6 +60,7 @@ class DocumentImportTest : public ::testing::Test {
 TEST_F(DocumentImportTest, RefusalsAreReportedInTheirExactSentenceAndListNothing) {
   write("notes.xyz");
   write("upper.KXP");
+  write("part.ngc", "G21\nG0 X1\n");
   QDir(folder.path()).mkpath("folder.gcode");
   const QUrl invalid("http://exa mple.com/a.gcode", QUrl::StrictMode);
   ASSERT_FALSE(invalid.isValid());
@@ -64,10 +69,15 @@ TEST_F(DocumentImportTest, RefusalsAreReportedInTheirExactSentenceAndListNothing
     QUrl url;
     QString expected;
   } kCases[] = {
-      {local("notes.xyz"), "Korvex Tools doesn't recognize the type of this file (" + local("notes.xyz").toString() + ")"},
-      {local("upper.KXP"), "Korvex Tools doesn't recognize the type of this file (" + local("upper.KXP").toString() + ")"},
+      // Named by the path the user knows, not by a file URL.
+      {local("notes.xyz"),
+       "Korvex Tools doesn't recognize the type of this file (" + folder.filePath("notes.xyz") + ")" + kTypesRead},
+      {local("upper.KXP"),
+       "Korvex Tools doesn't recognize the type of this file (" + folder.filePath("upper.KXP") + ")" + kTypesRead},
       {local("folder.gcode"),
-       "Korvex Tools doesn't recognize the type of this file (" + local("folder.gcode").toString() + ")"},
+       "Korvex Tools doesn't recognize the type of this file (" + folder.filePath("folder.gcode") + ")" + kTypesRead},
+      {local("part.ngc"),
+       "Korvex Tools doesn't recognize the type of this file (" + folder.filePath("part.ngc") + ")" + kTypesRead},
       {local("missing.nc"), "The file (" + local("missing.nc").toString() + ") does not exist"},
       {invalid, "The file path (" + invalid.toString() + ") was not valid"},
       {local("empty.kxm"), "Korvex Tools could not open \u201c" + write("empty.kxm", "").toLocalFile() +

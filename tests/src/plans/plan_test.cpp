@@ -121,6 +121,9 @@ TEST(PlanTest, CommaDecimalLocaleReadsTheSameProgram) {
 
 TEST(PlanTest, BadFilesGiveMessagesNotCrashes) {
   QByteArray longLine(10 * 1024 * 1024, 'X');
+  const char* binary = "\u201cbad.nc\u201d is not a G-code program: it holds binary data, such as a picture or an archive, "
+                       "not text.";
+  const char* otherText = "\u201cbad.nc\u201d is not a G-code program: none of its lines holds a G-code word.";
   const struct {
     const char* name;
     QByteArray bytes;
@@ -128,19 +131,84 @@ TEST(PlanTest, BadFilesGiveMessagesNotCrashes) {
     const char* failure;
   } kCases[] = {
       {"empty", "", false, "The file contains no millable data"},
-      {"NUL bytes", QByteArray("G1 X1\0\0G1 X2\n", 13), true, "Milling tool(s) not selected"},
-      {"binary junk", QByteArray("\x89PNG\r\n\x1a\n\xff\xfe\x01\x02", 12), true, "The file contains no millable data"},
-      {"10 MB line", longLine, true, "The file contains no millable data"},
+      {"blank lines", "\n\r\n\n", true, "The file contains no millable data"},
+      {"comments alone", "(nothing to cut yet)\n; still nothing\n", true, "Milling tool(s) not selected"},
+      {"NUL bytes", QByteArray("G1 X1\0\0G1 X2\n", 13), false, binary},
+      {"binary junk", QByteArray("\x89PNG\r\n\x1a\n\xff\xfe\x01\x02", 12), false, binary},
+      {"10 MB line", longLine, false, otherText},
+      {"prose", "Cut the part from the stock.\nThen deburr it.\n", false, otherText},
       {"huge and negative T", "T99999999999 M06\nG1 X1\nT-4 M06\nG1 X2\n", true, nullptr},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     TempFile file("bad.nc", c.bytes);
-    OGCodePlan plan;
-    plan.setFileUrl(file.url);
-    EXPECT_EQ(plan.load(), c.loads);
+    std::unique_ptr<OPlan> plan(OPlan::createFromUrl(file.url, nullptr));
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->load(), c.loads);
     if (c.failure) {
-      EXPECT_TRUE(plan.messages()->joinedMessages(OPlanMessage::Failure, '\n').contains(c.failure));
+      EXPECT_EQ(messageTexts(*plan, OPlanMessage::Failure).value(0), QString::fromUtf8(c.failure))
+          << messageTexts(*plan, OPlanMessage::Failure).join('\n').toStdString();
+    }
+    if (!c.loads) {
+      EXPECT_TRUE(plan->workplans().isEmpty());
+      EXPECT_FALSE(plan->readyToCut());
+    }
+  }
+}
+
+// A picture renamed to a G-code suffix: nothing of it becomes a program or
+// a skipped-line message, even where its bytes spell a word.
+TEST(PlanTest, APictureRenamedToAGCodeSuffixIsRefusedWhole) {
+  QByteArray picture("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR", 16);
+  for (int i = 0; i < 400; i++)
+    picture += char(i * 37 % 256);
+  picture += "\nX0\n";
+  OGCodePlan plan;
+  EXPECT_FALSE(plan.loadFromByteArray(picture));
+  EXPECT_TRUE(plan.workplans().isEmpty());
+  EXPECT_TRUE(messageTexts(plan, OPlanMessage::Problem).isEmpty());
+  EXPECT_TRUE(messageTexts(plan, OPlanMessage::Warning).isEmpty());
+  EXPECT_EQ(messageTexts(plan, OPlanMessage::Failure),
+            QStringList({"The file is not a G-code program: it holds binary data, such as a picture or an archive, "
+                         "not text.",
+                         "The file contains no millable data"}));
+  // The same plan reads a program afterwards without the old sentence.
+  EXPECT_TRUE(plan.loadFromByteArray("T1 M06\nG1 F100 X1\n"));
+  EXPECT_EQ(messageTexts(plan, OPlanMessage::Failure), QStringList({"Milling tool(s) not selected"}));
+}
+
+// A move beyond the machine's travel is named by its line in the file,
+// not by its place in its tool's part, and keeps the whole plan from being
+// cut: without it every later move would land elsewhere.
+TEST(PlanTest, AMoveBeyondTheTravelIsAFailureNamingTheFileLineAndNothingIsMilled) {
+  const QString refusal = "Line 8: target X1e+09 lies beyond the machine's travel; the move is refused";
+  const struct {
+    const char* name;
+    QByteArray program;
+    int refusingPart;
+  } kCases[] = {
+      {"one tool", "(far move)\nG21 G90\nT1 M06\nG0 Z5\nG0 X1 Y1\n\nG1 Z-1 F100\nG1 X1000000000 Y20\nG1 X2\n", 0},
+      {"in the second tool's part", "G21 G90\nT1 M06\nG1 Z-1 F100\nT2 M06\n\nG0 Z5\nG1 F100 Y20\nG1 X1000000000 Y20\n", 1},
+  };
+  OMillTool tool;
+  for (const auto& c : kCases) {
+    for (const bool far : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (far ? ", far" : ", within the travel"));
+      TempFile file("far.nc", far ? c.program : QByteArray(c.program).replace("X1000000000", "X10"));
+      std::unique_ptr<OPlan> plan(OPlan::createFromUrl(file.url, nullptr));
+      ASSERT_TRUE(plan && plan->load());
+      for (const OToolListModel::Entry& entry : plan->tools()->entries())
+        plan->tools()->setMapping(entry.key, &tool);
+      EXPECT_EQ(plan->readyToCut(), !far);
+      EXPECT_EQ(messageTexts(*plan, OPlanMessage::Failure), far ? QStringList{refusal} : QStringList());
+      EXPECT_FALSE(messageTexts(*plan, OPlanMessage::Problem).join('\n').contains("beyond"));
+      EXPECT_EQ(plan->refusedMove(), far ? refusal : QString());
+      OWorkplan* refusing = plan->workplans()[c.refusingPart];
+      EXPECT_EQ(refusing->refusedMove(), far ? refusal : QString());
+      EXPECT_TRUE(refusing->controllerError().isEmpty());
+      // The preview and the estimate leave the move out.
+      EXPECT_LE(refusing->boundingBox().max.xyz.x, qvd::kMachineReach);
+      EXPECT_TRUE(std::isfinite(refusing->runningTime()));
     }
   }
 }
@@ -240,6 +308,18 @@ TEST(PlanTest, FactoryRecognisesTypesBySuffix) {
   }
   EXPECT_EQ(OPlan::createFromUrl(QUrl("file:///tmp/job.kxm"), nullptr), nullptr);
   EXPECT_EQ(OPlan::createFromUrl(QUrl("file:///tmp/notes.txt"), nullptr), nullptr);
+}
+
+// A local file is named by its path, as the user knows it, not by a file
+// URL; the sentence says which types are read.
+TEST(PlanTest, AnUnknownTypeIsNamedByItsPathAndTheTypesReadAreListed) {
+  const QString types =
+      ". It opens G-code programs (.nc, .gcode, .tap), EAGLE boards (.brd), Gerber top layers (.gbr, .gtl, .cmp), "
+      "SVG drawings (.svg), STL models (.stl) and saved jobs and projects (.kxm, .kxp).";
+  EXPECT_EQ(unrecognizedFileTypeText(QUrl::fromLocalFile("/tmp/my parts/part.ngc")),
+            "Korvex Tools doesn't recognize the type of this file (/tmp/my parts/part.ngc)" + types);
+  EXPECT_EQ(unrecognizedFileTypeText(QUrl("https://x.example/d/part.ngc")),
+            "Korvex Tools doesn't recognize the type of this file (https://x.example/d/part.ngc)" + types);
 }
 
 // A job cuts only where its plan is placed: a program that names more than

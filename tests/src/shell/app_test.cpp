@@ -2031,6 +2031,80 @@ TEST_F(JourneyAppTest, AProgramWithTwoWorkOffsetsSaysWhyItCannotBeCut) {
   expectPicture(pictureName);
 }
 
+// A program with a move far beyond the machine's travel, on the eighth line
+// of its file: with its tool installed and chosen, the summary names the
+// move by that line and keeps both MILL buttons off, and nothing of the
+// program reaches the controller. A picture renamed to a G-code suffix
+// opened beside it is refused, not listed.
+TEST_F(JourneyAppTest, AProgramWithAMoveBeyondTheTravelCannotBeMilledAndNothingOfItIsSent) {
+  const QByteArray pictureName = picture("far_move_summary.png");
+  QFile::remove(QString::fromUtf8(pictureName));
+  const QString program = home.path() + "/far.nc";
+  writeText(program, "(a move far beyond the travel)\nG21 G90\nT1 M6\nG0 Z5\nG0 X5 Y5\n\nG1 Z-0.5 F100\n"
+                     "G1 X1000000000 Y20\nG1 X25 F30\nG0 Z5\nM30\n");
+  const QString renamed = home.path() + "/photo.nc";
+  writeText(renamed, QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00\x01\x00\nX0\n", 24));
+  const QByteArray refusal = "Line 8: target X1e+09 lies beyond the machine's travel; the move is refused";
+  const QByteArray script = "wait fileErrorDialog opened true\n"
+                            "watch fileErrorDialog text\n"
+                            "call fileErrorDialog accept\n"
+                            "wait fileErrorDialog visible false\n"
+                            "wait homeMachine visible true\n"
+                            "click homeMachineStart\n"
+                            "wait stateMachine idle true\n"
+                            "click jogButton\n"
+                            "click machineControlInstallTool\n"
+                            "wait toolInstallWizard currentIndex 2\n"
+                            "click toolInstallWizardToolCombo\n"
+                            "wait toolInstallWizardToolComboRow0 visible true\n"
+                            "click toolInstallWizardToolComboRow0\n"
+                            "call toolInstallWizard nextClicked\n"
+                            "wait toolInstallWizardPage3 visible true\n"
+                            "wait toolInstallWizard forceMachineControlOpen true\n"
+                            "call toolInstallWizard startClicked\n"
+                            "wait toolInstallWizard visible false\n"
+                            "wait stateMachine idle true\n"
+                            "click machineControlClose\n"
+                            "wait machineControlLoader visible false\n"
+                            "click estimate\n"
+                            "wait estimatePanel visible true\n"
+                            "wait planCard_0\n"
+                            "click toolCombo_0\n"
+                            "wait toolCombo_0Row0 visible true\n"
+                            "click toolCombo_0Row0\n"
+                            "wait toolCombo_0Row0 visible false\n"
+                            "wait estimateNext enabled true\n"
+                            "click estimateNext\n"
+                            "wait millingJobSetupPanel visible true\n"
+                            "click planSetupNext\n"
+                            "wait summaryRunPanel visible true\n"
+                            "wait summaryCard_0 visible true\n"
+                            "wait summaryCard_0/planMessage_0 message " + refusal + "\n"
+                            "wait stateMachine idle true\n"
+                            "wait millAllButton enabled false\n"
+                            "wait millSingleFileButton enabled false\n"
+                            "screenshot " + pictureName + "\n"
+                            "quit\n";
+  // The view has nothing to do with what is sent and would take the cores.
+  storeDisableViz(home.path(), true);
+  SimulatorRun how;
+  how.options = timedScene();
+  how.files = QStringList{renamed, program};
+  QStringList received;
+  how.received = &received;
+  const AppRun result = runOnSimulator(script, how);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  EXPECT_TRUE(result.log.contains("Test driver: fileErrorDialog text = \u201cphoto.nc\u201d is not a G-code program: it "
+                                  "holds binary data, such as a picture or an archive, not text."))
+      << result.log.toStdString();
+  // Homed and touched off, so the machine was there to take a job.
+  EXPECT_GE(int(received.indexOf(QRegularExpression("G38\\.[23]Z.*"))), 0) << received.join('\n').toStdString();
+  EXPECT_EQ(received.filter(QRegularExpression("^N\\d+ ")), QStringList()) << received.join('\n').toStdString();
+  EXPECT_EQ(received.filter("X1000000000"), QStringList());
+  expectPicture(pictureName);
+}
+
 namespace {
 
 // Bounding box of the pixels from column `from` on that pass a test.

@@ -359,6 +359,27 @@ TEST_F(ConnectedMachineTest, CuttingAWorkplanWithoutAToolEndsTheRun) {
   EXPECT_TRUE(received(from).filter("X2").isEmpty());
 }
 
+// Not even the part before the refused move is sent: without that move
+// every later one would land elsewhere.
+TEST_F(ConnectedMachineTest, CuttingAPlanWithAMoveBeyondTheTravelEndsTheRunAndSendsNothing) {
+  ASSERT_TRUE(plugIn());
+  OGCodePlan plan;
+  plan.setName("far.nc");
+  plan.loadFromByteArray("T1 M06\nG1 X1 F100\nT2 M06\nG1 X2\nG1 X1000000000\n");
+  ASSERT_EQ(plan.workplans().size(), 2);
+  for (OWorkplan* workplan : plan.workplans())
+    workplan->setTool(libraryTool(1)->uuid());
+  QSignalSpy forced(mill.get(), &OQuarvelin::forceCancel);
+  const int from = received().size();
+  mill->cut(plan.workplans().first());
+  EXPECT_EQ(forced.count(), 1);
+  EXPECT_EQ(mill->gcodeState()->errorMessage(),
+            "The plan \u201cfar.nc\u201d cannot be cut. Line 5: target X1e+09 lies beyond the machine's travel; the move "
+            "is refused");
+  EXPECT_TRUE(waitIdle());
+  EXPECT_TRUE(received(from).filter(QRegularExpression("^N\\d+")).isEmpty()) << received(from).join('\n').toStdString();
+}
+
 TEST_F(ConnectedMachineTest, BookingMilledTimeNotifiesOnce) {
   ASSERT_TRUE(plugIn());
   QSignalSpy total(mill.get(), &OQuarvelin::totalMilledTimeChanged);

@@ -202,6 +202,8 @@ TestCase {
         return [
             { tag: "nothing to cut", file: "empty.nc", tools: [], text: "There is nothing to cut" },
             { tag: "unmapped tool", file: "two_tools.nc", tools: [0], text: "has no tool chosen for T2" },
+            { tag: "move beyond the travel", file: "far_move.nc", tools: [0],
+              text: "The plan \u201cfar_move.nc\u201d cannot be cut. Line 8: target X1e+09 lies beyond the machine's travel; the move is refused" },
             // A drawing's slots have no text of their own: named as in its tool list.
             { tag: "drawing without its main tool", file: "square.svg", tools: [], unmapped: true,
               text: "The plan \u201csquare.svg\u201d has no tool chosen for Tool 1." },
