@@ -199,10 +199,7 @@ void OPlanPreviews::onPlanAdded(OPlan* plan) {
               Qt::DirectConnection),
       connect(plan, &OPlan::opacityChanged, this, laterForModel([this](OPlan* p) { onOpacityChanged(p); }),
               Qt::DirectConnection),
-      connect(plan, &OPlan::stlRotated, this,
-              [laterForChange, this](OPlan*, QQuaternion rotation, float) {
-                laterForChange([this, rotation](OPlan* p) { onStlRotated(p, rotation); })();
-              },
+      connect(plan, &OPlan::stlRotated, this, laterForChange([this](OPlan* p) { onStlRotated(p); }),
               Qt::DirectConnection),
       // A plan deleted without its announcement (with its document) is forgotten too.
       connect(plan, &QObject::destroyed, this, [this, plan] { m_planConnections.remove(plan); }, Qt::DirectConnection)};
@@ -364,7 +361,10 @@ void OPlanPreviews::loadStlPreview(OPlan* plan) {
   if (!isStlFile(url)) return;
   const quint64 read = ++m_modelReads;
   const geode::Vec3 room = stlStockRoom(*plan);
-  m_modelLoads.insert(plan, ModelLoad{read, plan, room, {}});
+  // As the plan turns it now: a reopened plan was turned before the view
+  // followed it.
+  const QQuaternion turn = plan->modelRotation();
+  m_modelLoads.insert(plan, ModelLoad{read, plan, room, {}, {}, turn});
   // A large model takes a while to read, fit and copy: the view keeps drawing.
   // The pool hands the work over under Qt's own locking, which
   // ThreadSanitizer cannot see; passing through this mutex on both sides
@@ -373,7 +373,7 @@ void OPlanPreviews::loadStlPreview(OPlan* plan) {
   const std::lock_guard<std::mutex> handing(handOff);
   // The destructor waits for the read; once the application quits, the
   // read stops at its next check.
-  m_modelReaders.start([this, plan, read, room, path = url.toLocalFile()] {
+  m_modelReaders.start([this, plan, read, room, turn, path = url.toLocalFile()] {
     { const std::lock_guard<std::mutex> handed(handOff); }
     std::unique_ptr<OMeshModel> model;
     geode::Vec3 size;
@@ -386,6 +386,7 @@ void OPlanPreviews::loadStlPreview(OPlan* plan) {
     }
     if (model->errorText().isEmpty() && model->sizeZ() > 0) {
       size = geode::Vec3(model->sizeX(), model->sizeY(), model->sizeZ());
+      if (!turn.isIdentity()) OSTLNode::rotate(*model, turn.scalar(), turn.x(), turn.y(), turn.z());
       // Drawn at its opening fit, which the plan takes unless its scale was chosen.
       model->scale(StlFitRule(size, room).scale());
       model->moveMinCornerTo(geode::Vec3(0, 0, room.z - model->sizeZ()));
@@ -417,7 +418,7 @@ void OPlanPreviews::takeReadModels() {
     m_modelLoads.erase(load);
     if (!done.plan) continue;
     if (done.change) replaceStlEntry(done.plan, std::move(read.model), std::move(read.geometry));
-    else showStlPreview(done.plan, std::move(read.model), std::move(read.geometry), read.size, done.room);
+    else showStlPreview(done.plan, std::move(read.model), std::move(read.geometry), read.size, done.room, done.turn);
     for (const auto& step : done.waiting) step();
   }
 }
@@ -445,7 +446,7 @@ void OPlanPreviews::changeModel(OPlan* plan, std::function<void(OMeshModel&)> ch
   if (!work->model) return;
   work->steps.push_back(std::move(change));
   const quint64 read = ++m_modelReads;
-  m_modelLoads.insert(plan, ModelLoad{read, plan, stlStockRoom(*plan), {}, work});
+  m_modelLoads.insert(plan, ModelLoad{read, plan, stlStockRoom(*plan), {}, work, {}});
   // As for a read: shows ThreadSanitizer the pool's hand-off.
   static std::mutex handOff;
   const std::lock_guard<std::mutex> handing(handOff);
@@ -488,7 +489,7 @@ void OPlanPreviews::afterModelRead(OPlan* plan, const std::function<void(OPlan*)
 
 void OPlanPreviews::showStlPreview(OPlan* plan, std::unique_ptr<OMeshModel> model,
                                    std::shared_ptr<ORenderGeometryWithNormals> geometry, const geode::Vec3& size,
-                                   const geode::Vec3& room) {
+                                   const geode::Vec3& room, const QQuaternion& turn) {
   // Named as the user knows the design: a reopened bundle's file lies in a
   // cache folder.
   const QString name = plan->fileUrl().fileName();
@@ -512,12 +513,14 @@ void OPlanPreviews::showStlPreview(OPlan* plan, std::unique_ptr<OMeshModel> mode
   m_currentStlPreview =
       std::make_shared<OSTLNode>(std::move(model), kStlMaterial, stlPreviewName(), std::move(geometry));
   const StlFitRule rule(size, room);
-  m_stlFits.insert(plan, StlFit{plan, rule, rule.scale(), room.z});
+  StlFit& fit = *m_stlFits.insert(plan, StlFit{plan, rule, rule.scale(), room.z, turn});
   m_stlPreviews.insert(plan, m_currentStlPreview);
   m_yBed->addChild(m_currentStlPreview);
   setStockTranslucent(true);
+  // Fitted as it opened, then turned, as the fitter does without the view.
+  if (!turn.isIdentity()) fit.rule.turned(ownModelSize(plan), room);
   // The plan answers with its scale, which the model is then drawn at.
-  giveDefaultScale(plan, rule.scale());
+  giveDefaultScale(plan, fit.rule.scale());
 }
 
 void OPlanPreviews::replaceStlEntry(OPlan* plan, std::unique_ptr<OMeshModel> model,
@@ -535,6 +538,11 @@ void OPlanPreviews::replaceStlEntry(OPlan* plan, std::unique_ptr<OMeshModel> mod
 double OPlanPreviews::stlScale(OPlan* plan) const {
   const auto fit = m_stlFits.find(plan);
   return fit == m_stlFits.end() ? 0 : fit->drawnScale;
+}
+
+QQuaternion OPlanPreviews::stlRotation(OPlan* plan) const {
+  const auto fit = m_stlFits.find(plan);
+  return fit == m_stlFits.end() ? QQuaternion() : fit->drawnTurn;
 }
 
 geode::Vec3 OPlanPreviews::ownModelSize(OPlan* plan) const {
@@ -589,12 +597,20 @@ void OPlanPreviews::onOpacityChanged(OPlan* plan) {
   plan->stlPreviewDetached = true;
 }
 
-void OPlanPreviews::onStlRotated(OPlan* plan, const QQuaternion& rotation) {
+void OPlanPreviews::onStlRotated(OPlan* plan) {
   setStockTranslucent(true);
+  const auto fit = m_stlFits.find(plan);
+  if (fit == m_stlFits.end()) return;
+  // The plan tells a turn with the one before it: both lead here, and the
+  // model is turned from where it is drawn to where the plan turns it now.
+  const QQuaternion turn = plan->modelRotation();
+  if (qFuzzyCompare(turn, fit->drawnTurn)) return;
+  const QQuaternion change = turn * fit->drawnTurn.conjugated();
+  fit->drawnTurn = turn;
   const double stockHeight = plan->parentStock() ? plan->parentStock()->size().z : 0;
-  if (const auto fit = m_stlFits.find(plan); fit != m_stlFits.end()) fit->stockHeight = stockHeight;
-  changeModel(plan, [rotation, stockHeight](OMeshModel& model) {
-    OSTLNode::rotate(model, rotation.scalar(), rotation.x(), rotation.y(), rotation.z());
+  fit->stockHeight = stockHeight;
+  changeModel(plan, [change, stockHeight](OMeshModel& model) {
+    OSTLNode::rotate(model, change.scalar(), change.x(), change.y(), change.z());
     model.moveMinCornerTo(geode::Vec3(0, 0, stockHeight - model.sizeZ()));
   });
   afterModelRead(plan, [this](OPlan* p) {

@@ -3,6 +3,7 @@
 // the scene after the next frame. The plans are plain plans put into the
 // document's list, so that the tests control every signal.
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <fstream>
 #include <memory>
@@ -64,6 +65,21 @@ public:
 
 private:
   Vec3 m_offset;
+};
+
+// A model plan that the test turns: the view draws the turn the plan
+// reports, which the signal only announces.
+class TurningPlan : public OPlan {
+public:
+  using OPlan::OPlan;
+  QQuaternion modelRotation() const override { return m_turn; }
+  void turn(const QQuaternion& turn) {
+    m_turn = turn;
+    emit stlRotated(this, turn, 1);
+  }
+
+private:
+  QQuaternion m_turn;
 };
 
 // An axis-aligned box as a binary STL file.
@@ -426,7 +442,7 @@ TEST_F(PlanPreviewsTest, ScalesAndTurnsOfAShownModelAreShownOnceReadyAndEndAtThe
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    OPlan* plan = addStlPlan(stlFile("model.stl", Vec3(40, 30, 20)));
+    auto* plan = addStlPlan(stlFile("model.stl", Vec3(40, 30, 20)), new TurningPlan(&document));
     ASSERT_TRUE(modelsRead());
     ASSERT_EQ(previews().stlPreviews().size(), 1);
     // Raw and weak pointers: a node must die on the render thread, never here.
@@ -446,7 +462,7 @@ TEST_F(PlanPreviewsTest, ScalesAndTurnsOfAShownModelAreShownOnceReadyAndEndAtThe
     HeldReads held(previews().modelReaders());
     // Each at a sync of its own.
     if (c.quarterTurn) {
-      emit plan->stlRotated(plan, QQuaternion::fromAxisAndAngle(0, 0, 1, 90), 1);
+      plan->turn(QQuaternion::fromAxisAndAngle(0, 0, 1, 90));
       ASSERT_TRUE(nextFrame());
     }
     for (const double scale : c.scales) {
@@ -671,6 +687,76 @@ TEST_F(PlanPreviewsTest, EachModelIsDrawnAtItsPlansScale) {
   }
   EXPECT_EQ(tiny->scale(), OSTLPlan::kMaximumScale);
   EXPECT_EQ(restored->scale(), 2);
+}
+
+// What is drawn is the plan's turn, whenever the plan took it: a reopened
+// plan's turn came before the view followed the plan, and a second turn
+// is told with the first one again.
+TEST_F(PlanPreviewsTest, EachModelIsDrawnAtItsPlansTurnOpenedReopenedOrTurnedAgain) {
+  struct Case {
+    const char* name;
+    bool reopened;
+    std::vector<Vec3> turns;  // degrees about X, Y and Z, one after another
+    QQuaternion turn;         // the last one
+    Vec3 size;                // of the 40 x 30 x 20 box as the plan turns it
+  };
+  const auto about = [](float x, float y, float z, float degrees) { return QQuaternion::fromAxisAndAngle(x, y, z, degrees); };
+  const double diagonal = (30 + 20) / std::sqrt(2.0);
+  const Case kCases[] = {
+      {"reopened, turned about X", true, {Vec3(90, 0, 0)}, about(1, 0, 0, 90), Vec3(40, 20, 30)},
+      {"reopened, turned about Y", true, {Vec3(0, 90, 0)}, about(0, 1, 0, 90), Vec3(20, 30, 40)},
+      {"reopened, turned about Z", true, {Vec3(0, 0, 90)}, about(0, 0, 1, 90), Vec3(30, 40, 20)},
+      {"reopened, turned about X by 45", true, {Vec3(45, 0, 0)}, about(1, 0, 0, 45), Vec3(40, diagonal, diagonal)},
+      {"turned twice in the view", false, {Vec3(0, 0, 45), Vec3(0, 0, 90)}, about(0, 0, 1, 90), Vec3(30, 40, 20)},
+      // X first, then Y, about the fixed axes.
+      {"turned about X, then Y in the view", false, {Vec3(90, 0, 0), Vec3(90, 90, 0)},
+       about(0, 1, 0, 90) * about(1, 0, 0, 90), Vec3(30, 20, 40)},
+  };
+  document.stock()->setSize(Vec3(100, 80, 50));
+  const QString model = stlFile("box.stl", Vec3(40, 30, 20));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    OSTLPlan* plan = nullptr;
+    if (c.reopened) {
+      const QString bundle = files.filePath("turned.kxm");
+      {
+        ODocument saving;
+        auto* saved = qobject_cast<OSTLPlan*>(saving.importFile(QUrl::fromLocalFile(model)));
+        ASSERT_NE(saved, nullptr);
+        for (const Vec3& turn : c.turns) saved->setRotations(turn);
+        saving.save(QUrl::fromLocalFile(bundle));
+      }
+      document.importFile(QUrl::fromLocalFile(bundle));
+      ASSERT_EQ(document.plans()->count(), 1);
+      plan = qobject_cast<OSTLPlan*>(document.plans()->items().at(0));
+      ASSERT_NE(plan, nullptr);
+      ASSERT_TRUE(settled({plan}));
+    } else {
+      plan = addStlPlan(model, new OSTLPlan(&document));
+      ASSERT_TRUE(settled({plan}));
+      for (const Vec3& turn : c.turns) {
+        plan->setRotations(turn);
+        ASSERT_TRUE(settled({plan}));
+      }
+    }
+    EXPECT_EQ(plan->rotations(), c.turns.back());
+    // The turn the view reports drawing, axis by axis.
+    for (const QVector3D& axis : {QVector3D(1, 0, 0), QVector3D(0, 1, 0), QVector3D(0, 0, 1)}) {
+      const QVector3D drawn = previews().stlRotation(plan).rotatedVector(axis);
+      EXPECT_LT((drawn - c.turn.rotatedVector(axis)).length(), 1e-5f) << drawn.x() << " " << drawn.y() << " " << drawn.z();
+    }
+    const OSTLNode& node = *previews().stlPreviews().value(plan);
+    const Vec3 expected = c.size * plan->scale();
+    for (const Vec3& size : {node.modelSize(), drawnSize(node)}) {
+      EXPECT_NEAR(size.x, expected.x, 1e-4);
+      EXPECT_NEAR(size.y, expected.y, 1e-4);
+      EXPECT_NEAR(size.z, expected.z, 1e-4);
+    }
+    // Its top level with the stock's.
+    EXPECT_NEAR(node.pickMesh()->bounds().max.z, 50, 1e-6);
+    document.removePlan(plan);
+    ASSERT_TRUE(nextFrame());
+  }
 }
 
 TEST_F(PlanPreviewsTest, EachModelSitsAtItsPlansOffsetAndFitsTheRoomLeftBesideIt) {
