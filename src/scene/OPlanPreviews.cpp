@@ -490,26 +490,17 @@ void OPlanPreviews::afterModelRead(OPlan* plan, const std::function<void(OPlan*)
 void OPlanPreviews::showStlPreview(OPlan* plan, std::unique_ptr<OMeshModel> model,
                                    std::shared_ptr<ORenderGeometryWithNormals> geometry, const geode::Vec3& size,
                                    const geode::Vec3& room, const QQuaternion& turn) {
-  // Named as the user knows the design: a reopened bundle's file lies in a
-  // cache folder.
+  // Only logged: the plan tells what its own reading of the model finds,
+  // with the view or without it, and this reader's complaints (faces it
+  // cannot hold) concern the picture, not the cut.
   const QString name = plan->fileUrl().fileName();
-  // Told on the plan's own thread.
-  const auto warn = [plan](const QString& message) {
-    const QPointer<OPlan> guarded(plan);
-    QMetaObject::invokeMethod(
-        plan,
-        [guarded, message] {
-          if (guarded) guarded->messages()->addMessage(OPlanMessage(OPlanMessage::Warning, message, guarded));
-        },
-        Qt::QueuedConnection);
-  };
   if (!model->errorText().isEmpty() || model->sizeZ() <= 0) {
     // The view goes on without the model.
-    warn(tr("The model \"%1\" cannot be shown: %2").arg(name, model->errorText()));
+    qCWarning(lcSceneRender).noquote() << "The model" << name << "cannot be shown:" << model->errorText();
     return;
   }
   if (!model->warningText().isEmpty())
-    warn(tr("The model \"%1\" was read with warnings: %2").arg(name, model->warningText()));
+    qCWarning(lcSceneRender).noquote() << "The model" << name << "is shown read with warnings:" << model->warningText();
   m_currentStlPreview =
       std::make_shared<OSTLNode>(std::move(model), kStlMaterial, stlPreviewName(), std::move(geometry));
   const StlFitRule rule(size, room);

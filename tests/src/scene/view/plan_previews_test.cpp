@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include "documents/ODocument.h"
+#include "libraries/LibraryResources.h"
+#include "libraries/OMillToolLibrary.h"
 #include "motion/gcode_parser.h"
 #include "plans/OGeomMarker.h"
 #include "plans/OPlan.h"
@@ -38,6 +40,7 @@
 #include "scene/OPlanPreviews.h"
 #include "scene/OStockNode.h"
 #include "scene_test_machine.h"
+#include "support/log_capture.h"
 #include "support/stl_fit_cases.h"
 #include "support/stl_writer.h"
 
@@ -563,33 +566,42 @@ TEST_F(PlanPreviewsTest, OnlyTheLowerAndUpperCaseSuffixesAreModels) {
   EXPECT_EQ(bedChildren("STL-Preview"), 0);
 }
 
-// The messages name the model by its file name, as the user knows it, not
-// by the folder it lies in (a reopened bundle's is a cache folder).
-TEST_F(PlanPreviewsTest, UnreadableModelGivesNoPreviewAndAPlanMessage) {
+// What the view's reader finds is logged, the model named by its file name
+// as the user knows it, not by its folder (a reopened bundle's is a cache
+// folder); the plan is told nothing (see the test of the plan's messages).
+QStringList viewWarnings(const LogCapture& log) {
+  QStringList texts;
+  for (const LogCapture::Message& message : log.inCategory("scene.render"))
+    if (message.type == QtWarningMsg) texts << message.text;
+  return texts;
+}
+
+TEST_F(PlanPreviewsTest, UnreadableModelGivesNoPreviewAndALogLine) {
+  LogCapture log;
   OPlan* plan = addStlPlan(files.filePath("missing.stl"));
   ASSERT_TRUE(modelsRead());
+  ASSERT_TRUE(nextFrame());
+  QCoreApplication::processEvents();
   EXPECT_TRUE(previews().stlPreviews().isEmpty());
-  ASSERT_TRUE(QTest::qWaitFor([plan] { return !plan->messages()->isEmpty(); }, 10000));
-  EXPECT_EQ(plan->messages()->warnings().value(0).value<OPlanMessage>().message,
-            "The model \"missing.stl\" cannot be shown: The mesh file doesn't exist");
+  EXPECT_TRUE(plan->messages()->isEmpty());
+  EXPECT_EQ(viewWarnings(log), QStringList("The model missing.stl cannot be shown: The mesh file doesn't exist"));
 }
 
-TEST_F(PlanPreviewsTest, AModelReadPastDamageIsShownAndThePlanToldWhy) {
+TEST_F(PlanPreviewsTest, AModelReadPastDamageIsShownAndTheReadersWarningLogged) {
   const QString path = stlFile("trailing.stl", Vec3(10, 10, 5));
   std::ofstream(path.toStdString(), std::ios::app | std::ios::binary) << "xyz";
+  LogCapture log;
   OPlan* plan = addStlPlan(path);
   ASSERT_TRUE(modelsRead());
+  ASSERT_TRUE(nextFrame());
+  QCoreApplication::processEvents();
   EXPECT_EQ(previews().stlPreviews().size(), 1);
-  ASSERT_TRUE(QTest::qWaitFor([plan] { return !plan->messages()->isEmpty(); }, 10000));
-  const QString message = plan->messages()->warnings().value(0).value<OPlanMessage>().message;
-  EXPECT_TRUE(message.startsWith("The model \"trailing.stl\" was read with warnings: ")) << message.toStdString();
-  EXPECT_NE(message.indexOf("The 3 bytes after the last facet of the STL file are ignored."), -1)
-      << message.toStdString();
+  EXPECT_TRUE(plan->messages()->isEmpty());
+  EXPECT_EQ(viewWarnings(log), QStringList("The model trailing.stl is shown read with warnings: The 3 bytes after the "
+                                           "last facet of the STL file are ignored."));
 }
 
-// A model reopened from a saved workspace lies in the bundle's cache folder;
-// its message still names it as the user knows it.
-TEST_F(PlanPreviewsTest, AReopenedModelsMessageNamesItsFileNotTheCacheFolder) {
+TEST_F(PlanPreviewsTest, AReopenedModelsLogLineNamesItsFileNotTheCacheFolder) {
   const QString path = stlFile("trailing.stl", Vec3(10, 10, 5));
   std::ofstream(path.toStdString(), std::ios::app | std::ios::binary) << "xyz";
   const QString bundle = files.filePath("relief.kxm");
@@ -598,24 +610,82 @@ TEST_F(PlanPreviewsTest, AReopenedModelsMessageNamesItsFileNotTheCacheFolder) {
     ASSERT_NE(saving.importFile(QUrl::fromLocalFile(path)), nullptr);
     saving.save(QUrl::fromLocalFile(bundle));
   }
+  LogCapture log;
   document.importFile(QUrl::fromLocalFile(bundle));
   ASSERT_EQ(document.plans()->count(), 1);
   OPlan* plan = document.plans()->items().at(0);
   const QString folder = QFileInfo(plan->fileUrl().toLocalFile()).absolutePath();
   ASSERT_NE(folder, QFileInfo(path).absolutePath());
   ASSERT_TRUE(modelsRead());
-  const auto message = [plan] {
-    const QVariantList warnings = plan->messages()->warnings();
-    for (const QVariant& warning : warnings) {
-      const QString text = warning.value<OPlanMessage>().message;
-      if (text.startsWith("The model "))
-        return text;
-    }
-    return QString();
+  const QStringList warnings = viewWarnings(log);
+  ASSERT_EQ(warnings.size(), 1);
+  EXPECT_TRUE(warnings[0].startsWith("The model trailing.stl is shown read with warnings: ")) << warnings[0].toStdString();
+  EXPECT_EQ(warnings[0].indexOf(folder), -1) << warnings[0].toStdString();
+}
+
+// Every message of a plan, the gravest first.
+QStringList messageTexts(OPlan* plan) {
+  QStringList texts;
+  OPlanMessageMap* messages = plan->messages();
+  for (const QVariantList& list : {messages->failures(), messages->problems(), messages->warnings(), messages->tips()})
+    for (const QVariant& message : list) texts << message.value<OPlanMessage>().message;
+  return texts;
+}
+
+// A plan tells what its own reading of the model found, when it plans or
+// takes its saved program back; the view's reader, which drops faces the
+// relief cuts, tells the plan nothing. So a plan's messages are the same
+// opened fresh or reopened, with the view or without it.
+TEST_F(PlanPreviewsTest, APlansMessagesAreTheSameFreshAndReopenedWithAndWithoutTheView) {
+  // Two boxes that share an edge, which the view's mesh cannot hold, and
+  // bytes after the last facet, which both readers read past.
+  const QString model = files.filePath("teapot.stl");
+  {
+    test_support::BinaryStlWriter stl(model.toStdString());
+    const float lo[3] = {0, 0, 0}, mid[3] = {20, 20, 10}, hi[3] = {40, 40, 10}, side[3] = {20, 20, 0};
+    test_support::write_box_facets(stl, lo, mid);
+    test_support::write_box_facets(stl, side, hi);
+  }
+  std::ofstream(model.toStdString(), std::ios::app | std::ios::binary) << "xyz";
+  const QString readPast = "The 3 bytes after the last facet of the STL file are ignored.";
+  // The plans' clearing tool.
+  initLibraryResources();
+  OMillToolLibrary::instance()->loadTools(QStringLiteral(":/settings/default-tools.json"), false);
+  ODocument withoutView;
+  withoutView.stock()->setSize(document.stock()->size());
+  ODocument* const documents[] = {&document, &withoutView};
+  // Until the plans' work is done, the view's included: the model shown,
+  // and anything it queued for the plan delivered.
+  const auto done = [this](OPlan* plan) {
+    auto* stl = qobject_cast<OSTLPlan*>(plan);
+    return stl && QTest::qWaitFor([stl] { return stl->progress() == 100 && !stl->planner()->isPlanning() &&
+                                                  !stl->workplans().isEmpty(); }, 60000) &&
+           modelsRead() && nextFrame() && (QCoreApplication::processEvents(), true);
   };
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !message().isEmpty(); }, 10000));
-  EXPECT_TRUE(message().startsWith("The model \"trailing.stl\" was read with warnings: ")) << message().toStdString();
-  EXPECT_EQ(message().indexOf(folder), -1) << message().toStdString();
+  QStringList fresh[2];
+  for (int i = 0; i < 2; i++) {
+    OPlan* plan = documents[i]->importFile(QUrl::fromLocalFile(model));
+    ASSERT_NE(plan, nullptr);
+    plan->generateGcodeNow();
+    ASSERT_TRUE(done(plan));
+    fresh[i] = messageTexts(plan);
+  }
+  EXPECT_EQ(previews().shownModels(), 1);
+  EXPECT_TRUE(fresh[0].contains(readPast)) << fresh[0].join('|').toStdString();
+  EXPECT_EQ(fresh[1].join('|').toStdString(), fresh[0].join('|').toStdString());
+  const QString bundle = files.filePath("teapot.kxm");
+  withoutView.save(QUrl::fromLocalFile(bundle));
+  for (int i = 0; i < 2; i++) {
+    SCOPED_TRACE(i == 0 ? "reopened with the view" : "reopened without the view");
+    documents[i]->clearWorkspace();
+    documents[i]->importFile(QUrl::fromLocalFile(bundle));
+    ASSERT_EQ(documents[i]->plans()->count(), 1);
+    OPlan* plan = documents[i]->plans()->items().at(0);
+    ASSERT_TRUE(done(plan));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return messageTexts(plan) == fresh[0]; }, 10000))
+        << messageTexts(plan).join('|').toStdString();
+  }
+  EXPECT_EQ(previews().shownModels(), 1);
 }
 
 TEST_F(PlanPreviewsTest, AnOpacityChangeTakesEveryModelOutAndShowsTheStockOpaque) {
