@@ -33,6 +33,7 @@
 #include "plans/OWorkplan.h"
 #include "plans/WorkplanSimulation.h"
 #include "scene/OGCodePreviewNode.h"
+#include "scene/OGeomMarkerNode.h"
 #include "scene/OMeshNode.h"
 #include "scene/OMillScene.h"
 #include "scene/OMillSceneRenderer.h"
@@ -861,6 +862,72 @@ TEST_F(PlanPreviewsTest, EachModelSitsAtItsPlansOffsetAndFitsTheRoomLeftBesideIt
   const Vec3 second = previews().stlPreviews().value(other)->localFrame().t;
   EXPECT_NEAR(second.x - placed.x, 25, 1e-9);
   EXPECT_NEAR(second.y - placed.y, 10, 1e-9);
+}
+
+// The red area a drawing's tools cannot cut lies on the top of the stock
+// the drawing is cut from, whether the plan was planned here or reopened
+// (its program taken back, or planned again for another stock).
+TEST_F(PlanPreviewsTest, AReopenedDrawingsUncutAreaIsDrawnWhereTheFreshOnesIs) {
+  // Placed on the fixturing plate, so that the stock has a frame.
+  OMillSetup& setup = *machine.mill.millSetup();
+  document.stock()->placement()->setParentOrigins(setup.fixturingFrontLeft(), setup.fixturingFrontRight(),
+                                                  setup.fixturingBackLeft(), setup.fixturingBackRight());
+  initLibraryResources();
+  OMillToolLibrary::instance()->loadTools(QStringLiteral(":/settings/default-tools.json"), false);
+  // The second bar is far narrower than the drawing's smaller tool.
+  const QString drawing = files.filePath("bars.svg");
+  {
+    QFile file(drawing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20mm\" height=\"10mm\" viewBox=\"0 0 20 10\">"
+               "<rect x=\"2\" y=\"2\" width=\"10\" height=\"5\"/><rect x=\"14\" y=\"2\" width=\"0.2\" height=\"5\"/></svg>");
+  }
+  // The red marker's node, once the plan is planned and the node drawn.
+  const auto uncutNode = [this](OPlan* plan) -> const OGeomMarkerNode* {
+    const bool marked = QTest::qWaitFor([plan] { return plan->progress() == 100 && !plan->workplans().isEmpty() &&
+                                                         plan->geomMarkers()->rowCount() > 0; }, 60000);
+    for (int frame = 0; marked && frame < 100 && nextFrame(); frame++)
+      for (const auto& child : bed()->children())
+        if (const auto* node = dynamic_cast<const OGeomMarkerNode*>(child.get());
+            node && node->colour() == std::array<float, 3>{1, 0, 0})
+          return node;
+    return nullptr;
+  };
+  OPlan* fresh = document.importFile(QUrl::fromLocalFile(drawing));
+  ASSERT_NE(fresh, nullptr);
+  fresh->generateGcodeNow();
+  const OGeomMarkerNode* freshNode = uncutNode(fresh);
+  ASSERT_NE(freshNode, nullptr);
+  const geode::Frame3 freshFrame = freshNode->localFrame();
+  const Vec3 stockTop = scene->origin()->frameFrom(document.stock()->top()).t;
+  EXPECT_NEAR(freshFrame.t.z, stockTop.z, 1e-9);
+
+  const size_t freshLines = freshNode->lineVertices().size();
+  const QString bundle = files.filePath("bars.kxm");
+  document.save(QUrl::fromLocalFile(bundle));
+  const struct {
+    const char* name;
+    double thickness;  // of the stock the bundle is opened on
+    bool withItsStock;
+  } kCases[] = {{"on the same stock", 10, false}, {"with its stock", 20, true}, {"on a thicker stock", 20, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    document.clearWorkspace();
+    document.stock()->setSize(Vec3(100, 80, c.thickness));
+    document.setUseProjectStock(c.withItsStock);
+    ASSERT_TRUE(nextFrame());
+    document.importFile(QUrl::fromLocalFile(bundle));
+    ASSERT_EQ(document.plans()->count(), 1);
+    const OGeomMarkerNode* reopenedNode = uncutNode(document.plans()->items().at(0));
+    ASSERT_NE(reopenedNode, nullptr);
+    const Vec3 top = scene->origin()->frameFrom(document.stock()->top()).t;
+    const geode::Frame3 reopenedFrame = reopenedNode->localFrame();
+    EXPECT_NEAR(reopenedFrame.t.z, top.z, 1e-9) << reopenedFrame.t << " " << top;
+    EXPECT_NEAR(reopenedFrame.t.x, freshFrame.t.x, 1e-9);
+    EXPECT_NEAR(reopenedFrame.t.y, freshFrame.t.y, 1e-9);
+    if (c.thickness == 10) EXPECT_NEAR(reopenedFrame.t.z, freshFrame.t.z, 1e-9);
+    EXPECT_EQ(reopenedNode->lineVertices().size(), freshLines);
+  }
 }
 
 TEST_F(PlanPreviewsTest, BothReferencesOfAMarkerGoWhenItIsRemoved) {
