@@ -376,7 +376,7 @@ void OPlanPreviews::loadStlPreview(OPlan* plan) {
   m_modelReaders.start([this, plan, read, room, turn, path = url.toLocalFile()] {
     { const std::lock_guard<std::mutex> handed(handOff); }
     std::unique_ptr<OMeshModel> model;
-    geode::Vec3 size;
+    std::optional<StlFitRule> fit;
     std::shared_ptr<ORenderGeometryWithNormals> geometry;
     try {
       passTestGate();
@@ -385,10 +385,14 @@ void OPlanPreviews::loadStlPreview(OPlan* plan) {
       return;
     }
     if (model->errorText().isEmpty() && model->sizeZ() > 0) {
-      size = geode::Vec3(model->sizeX(), model->sizeY(), model->sizeZ());
-      if (!turn.isIdentity()) OSTLNode::rotate(*model, turn.scalar(), turn.x(), turn.y(), turn.z());
-      // Drawn at its opening fit, which the plan takes unless its scale was chosen.
-      model->scale(StlFitRule(size, room).scale());
+      // Fitted as it opened, then turned, as the fitter does without the view.
+      fit.emplace(geode::Vec3(model->sizeX(), model->sizeY(), model->sizeZ()), room);
+      if (!turn.isIdentity()) {
+        OSTLNode::rotate(*model, turn.scalar(), turn.x(), turn.y(), turn.z());
+        fit->turned(geode::Vec3(model->sizeX(), model->sizeY(), model->sizeZ()), room);
+      }
+      // Drawn at that fit, which the plan takes unless its scale was chosen.
+      model->scale(fit->scale());
       model->moveMinCornerTo(geode::Vec3(0, 0, room.z - model->sizeZ()));
       geometry = OMeshNode::meshGeometry(*model);
       // Taken by the thread that syncs: a thread named now may be gone by
@@ -397,7 +401,7 @@ void OPlanPreviews::loadStlPreview(OPlan* plan) {
     }
     {
       std::lock_guard<std::mutex> lock(m_rebuildMutex);
-      m_readModels.push_back(ReadModel{plan, read, std::move(model), std::move(geometry), size});
+      m_readModels.push_back(ReadModel{plan, read, std::move(model), std::move(geometry), fit});
     }
     emit syncRequested();
   });
@@ -418,7 +422,7 @@ void OPlanPreviews::takeReadModels() {
     m_modelLoads.erase(load);
     if (!done.plan) continue;
     if (done.change) replaceStlEntry(done.plan, std::move(read.model), std::move(read.geometry));
-    else showStlPreview(done.plan, std::move(read.model), std::move(read.geometry), read.size, done.room, done.turn);
+    else showStlPreview(done.plan, std::move(read.model), std::move(read.geometry), read.fit, done.room.z, done.turn);
     for (const auto& step : done.waiting) step();
   }
 }
@@ -488,13 +492,13 @@ void OPlanPreviews::afterModelRead(OPlan* plan, const std::function<void(OPlan*)
 }
 
 void OPlanPreviews::showStlPreview(OPlan* plan, std::unique_ptr<OMeshModel> model,
-                                   std::shared_ptr<ORenderGeometryWithNormals> geometry, const geode::Vec3& size,
-                                   const geode::Vec3& room, const QQuaternion& turn) {
+                                   std::shared_ptr<ORenderGeometryWithNormals> geometry,
+                                   const std::optional<StlFitRule>& fit, double stockHeight, const QQuaternion& turn) {
   // Only logged: the plan tells what its own reading of the model finds,
   // with the view or without it, and this reader's complaints (faces it
   // cannot hold) concern the picture, not the cut.
   const QString name = plan->fileUrl().fileName();
-  if (!model->errorText().isEmpty() || model->sizeZ() <= 0) {
+  if (!model->errorText().isEmpty() || model->sizeZ() <= 0 || !fit) {
     // The view goes on without the model.
     qCWarning(lcSceneRender).noquote() << "The model" << name << "cannot be shown:" << model->errorText();
     return;
@@ -503,15 +507,12 @@ void OPlanPreviews::showStlPreview(OPlan* plan, std::unique_ptr<OMeshModel> mode
     qCWarning(lcSceneRender).noquote() << "The model" << name << "is shown read with warnings:" << model->warningText();
   m_currentStlPreview =
       std::make_shared<OSTLNode>(std::move(model), kStlMaterial, stlPreviewName(), std::move(geometry));
-  const StlFitRule rule(size, room);
-  StlFit& fit = *m_stlFits.insert(plan, StlFit{plan, rule, rule.scale(), room.z, turn});
+  m_stlFits.insert(plan, StlFit{plan, *fit, fit->scale(), stockHeight, turn});
   m_stlPreviews.insert(plan, m_currentStlPreview);
   m_yBed->addChild(m_currentStlPreview);
   setStockTranslucent(true);
-  // Fitted as it opened, then turned, as the fitter does without the view.
-  if (!turn.isIdentity()) fit.rule.turned(ownModelSize(plan), room);
   // The plan answers with its scale, which the model is then drawn at.
-  giveDefaultScale(plan, fit.rule.scale());
+  giveDefaultScale(plan, fit->scale());
 }
 
 void OPlanPreviews::replaceStlEntry(OPlan* plan, std::unique_ptr<OMeshModel> model,

@@ -128,8 +128,8 @@ private:
   // waited for them.
   void takeReadModels();
   void showStlPreview(OPlan* plan, std::unique_ptr<OMeshModel> model,
-                      std::shared_ptr<ORenderGeometryWithNormals> geometry, const geode::Vec3& size,
-                      const geode::Vec3& room, const QQuaternion& turn);
+                      std::shared_ptr<ORenderGeometryWithNormals> geometry, const std::optional<StlFitRule>& fit,
+                      double stockHeight, const QQuaternion& turn);
   // Runs the step now, or once the plan's model is shown while it is read
   // or changed (then asks again: the steps before may start a change); a
   // step that joins runs at once while the model is changed.
@@ -213,8 +213,8 @@ private:
     std::unique_ptr<OMeshModel> model;
     // What the view draws of it; null when it cannot be shown.
     std::shared_ptr<ORenderGeometryWithNormals> geometry;
-    // The model's own size, as read.
-    geode::Vec3 size;
+    // A read model's fit, as it opened and turned; none for a change.
+    std::optional<StlFitRule> fit;
   };
   std::vector<ReadModel> m_readModels;
   std::atomic<int> m_modelsLoading{0};

@@ -925,7 +925,9 @@ TEST_F(PlanPreviewsTest, AReopenedDrawingsUncutAreaIsDrawnWhereTheFreshOnesIs) {
     EXPECT_NEAR(reopenedFrame.t.z, top.z, 1e-9) << reopenedFrame.t << " " << top;
     EXPECT_NEAR(reopenedFrame.t.x, freshFrame.t.x, 1e-9);
     EXPECT_NEAR(reopenedFrame.t.y, freshFrame.t.y, 1e-9);
-    if (c.thickness == 10) EXPECT_NEAR(reopenedFrame.t.z, freshFrame.t.z, 1e-9);
+    if (c.thickness == 10) {
+      EXPECT_NEAR(reopenedFrame.t.z, freshFrame.t.z, 1e-9);
+    }
     EXPECT_EQ(reopenedNode->lineVertices().size(), freshLines);
   }
 }
