@@ -89,6 +89,9 @@ class OPlan : public QObject {
   // Where a model plan places its model from the stock's lower corner (as
   // modelOffsetChanged tells); zero for plans without a model.
   virtual geode::Vec3 modelOffset() const { return {}; }
+  // How a model plan turns its model, as it is now (stlRotated tells of
+  // changes); no turn for plans without a model.
+  virtual QQuaternion modelRotation() const { return {}; }
 
   // Splits a parsed program at its tool changes into new workplans (children
   // of this plan, not yet added): blocks before the first change join the

@@ -33,6 +33,21 @@ template<class T> bool changeValue(T& member, T value) {
   return true;
 }
 
+// Rz(z) Ry(y) Rx(x) of the rotations in degrees (about the fixed axes, X
+// first), row by row, in single precision.
+std::array<float, 9> rotationMatrixOf(const geode::Vec3& degrees) {
+  const float toRadians = float(M_PI) / 180.0f;
+  const float x = float(degrees.x) * toRadians;
+  const float y = float(degrees.y) * toRadians;
+  const float z = float(degrees.z) * toRadians;
+  const float cx = std::cos(x), sx = std::sin(x);
+  const float cy = std::cos(y), sy = std::sin(y);
+  const float cz = std::cos(z), sz = std::sin(z);
+  return {cz * cy, cz * sy * sx - sz * cx, cz * sy * cx + sz * sx,  //
+          sz * cy, sz * sy * sx + cz * cx, sz * sy * cx - cz * sx,  //
+          -sy,     cy * sx,                cy * cx};
+}
+
 OToolListModel::Entry toolKey(int key, const char* display) {
   OToolListModel::Entry entry;
   entry.key = key;
@@ -147,21 +162,15 @@ void OSTLPlan::setRotations(geode::Vec3 rotations) {
 std::array<float, 9> OSTLPlan::calRotMatrix(bool signal) {
   if (signal && m_rotation)
     emit stlRotated(this, *m_rotation, float(m_scale));
-  const float toRadians = float(M_PI) / 180.0f;
-  const float x = float(m_rotations.x) * toRadians;
-  const float y = float(m_rotations.y) * toRadians;
-  const float z = float(m_rotations.z) * toRadians;
-  const float cx = std::cos(x), sx = std::sin(x);
-  const float cy = std::cos(y), sy = std::sin(y);
-  const float cz = std::cos(z), sz = std::sin(z);
-  // Rz(z) Ry(y) Rx(x): about the fixed axes, X first.
-  m_rotationMatrix = {cz * cy, cz * sy * sx - sz * cx, cz * sy * cx + sz * sx,  //
-                      sz * cy, sz * sy * sx + cz * cx, sz * sy * cx - cz * sx,  //
-                      -sy,     cy * sx,                cy * cx};
+  m_rotationMatrix = rotationMatrixOf(m_rotations);
   m_rotation = QQuaternion::fromRotationMatrix(QMatrix3x3(m_rotationMatrix.data()));
   if (signal)
     emit stlRotated(this, *m_rotation, float(m_scale));
   return m_rotationMatrix;
+}
+
+QQuaternion OSTLPlan::modelRotation() const {
+  return QQuaternion::fromRotationMatrix(QMatrix3x3(rotationMatrixOf(m_rotations).data()));
 }
 
 bool OSTLPlan::load() {

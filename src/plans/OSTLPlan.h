@@ -47,6 +47,8 @@ class OSTLPlan : public OGeneratedPlan {
   geode::Vec3 offsets() const { return m_offsets; }
   geode::Vec3 modelOffset() const override { return m_offsets; }
   geode::Vec3 rotations() const { return m_rotations; }
+  // The turn of the rotations (the quaternion of calRotMatrix), as they are now.
+  QQuaternion modelRotation() const override;
   // The parent stock's size when it last changed (x, y, thickness).
   geode::Vec3 stockSize() const { return m_stockSize; }
 

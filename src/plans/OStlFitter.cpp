@@ -9,6 +9,24 @@
 #include "geode/math/rotation.h"
 #include "plans/OPlan.h"
 
+namespace {
+
+// The size of the model's own points as the plan turns them now.
+geode::Vec3 turnedSize(const std::vector<geode::Vec3>& points, const OPlan& plan) {
+  const QQuaternion rotation = plan.modelRotation();
+  if (rotation.isIdentity())
+    return stlModelSize(points);
+  const auto turn = geode::Rotation<geode::Vec3>::from_quaternion(
+      geode::Vector<double, 4>(rotation.scalar(), rotation.x(), rotation.y(), rotation.z()));
+  std::vector<geode::Vec3> turned;
+  turned.reserve(points.size());
+  for (const geode::Vec3& p : points)
+    turned.push_back(turn * p);
+  return stlModelSize(turned);
+}
+
+}  // namespace
+
 OStlFitter::~OStlFitter() {
   for (const Model& model : qAsConst(m_models))
     for (const QMetaObject::Connection& connection : model.connections)
@@ -26,17 +44,13 @@ void OStlFitter::follow(OPlan* plan) {
   model.connections = {
       connect(plan, &OPlan::materialChanged, this,
               [this, give](OPlan* p) {
-                whenRead(p, [p, give](Model& m) { give(m.rule->stockChanged(stlModelSize(m.vertices), stlStockRoom(*p))); });
+                whenRead(p, [p, give](Model& m) { give(m.rule->stockChanged(turnedSize(m.vertices, *p), stlStockRoom(*p))); });
               }),
+      // The plan tells a turn with the one before it: the model is measured
+      // as the plan turns it now, from its own points, for either.
       connect(plan, &OPlan::stlRotated, this,
-              [this, give](OPlan* p, QQuaternion rotation, float) {
-                whenRead(p, [p, give, rotation](Model& m) {
-                  const auto turn = geode::Rotation<geode::Vec3>::from_quaternion(
-                      geode::Vector<double, 4>(rotation.scalar(), rotation.x(), rotation.y(), rotation.z()));
-                  for (geode::Vec3& v : m.vertices)
-                    v = turn * v;
-                  give(m.rule->turned(stlModelSize(m.vertices), stlStockRoom(*p)));
-                });
+              [this, give](OPlan* p) {
+                whenRead(p, [p, give](Model& m) { give(m.rule->turned(turnedSize(m.vertices, *p), stlStockRoom(*p))); });
               }),
       connect(plan, &QObject::destroyed, this, [this, plan] { m_models.remove(plan); })};
   // Not inside the document's import, which announced the plan.

@@ -33,7 +33,7 @@ class OStlFitter : public QObject {
 
  private:
   struct Model {
-    // The model's own points, turned as the plan turned them, unscaled.
+    // The model's own points, unturned and unscaled.
     std::vector<geode::Vec3> vertices;
     // None until the model is read.
     std::optional<StlFitRule> rule;

@@ -199,10 +199,7 @@ void OPlanPreviews::onPlanAdded(OPlan* plan) {
               Qt::DirectConnection),
       connect(plan, &OPlan::opacityChanged, this, laterForModel([this](OPlan* p) { onOpacityChanged(p); }),
               Qt::DirectConnection),
-      connect(plan, &OPlan::stlRotated, this,
-              [laterForChange, this](OPlan*, QQuaternion rotation, float) {
-                laterForChange([this, rotation](OPlan* p) { onStlRotated(p, rotation); })();
-              },
+      connect(plan, &OPlan::stlRotated, this, laterForChange([this](OPlan* p) { onStlRotated(p); }),
               Qt::DirectConnection),
       // A plan deleted without its announcement (with its document) is forgotten too.
       connect(plan, &QObject::destroyed, this, [this, plan] { m_planConnections.remove(plan); }, Qt::DirectConnection)};
@@ -364,7 +361,10 @@ void OPlanPreviews::loadStlPreview(OPlan* plan) {
   if (!isStlFile(url)) return;
   const quint64 read = ++m_modelReads;
   const geode::Vec3 room = stlStockRoom(*plan);
-  m_modelLoads.insert(plan, ModelLoad{read, plan, room, {}});
+  // As the plan turns it now: a reopened plan was turned before the view
+  // followed it.
+  const QQuaternion turn = plan->modelRotation();
+  m_modelLoads.insert(plan, ModelLoad{read, plan, room, {}, {}, turn});
   // A large model takes a while to read, fit and copy: the view keeps drawing.
   // The pool hands the work over under Qt's own locking, which
   // ThreadSanitizer cannot see; passing through this mutex on both sides
@@ -373,10 +373,10 @@ void OPlanPreviews::loadStlPreview(OPlan* plan) {
   const std::lock_guard<std::mutex> handing(handOff);
   // The destructor waits for the read; once the application quits, the
   // read stops at its next check.
-  m_modelReaders.start([this, plan, read, room, path = url.toLocalFile()] {
+  m_modelReaders.start([this, plan, read, room, turn, path = url.toLocalFile()] {
     { const std::lock_guard<std::mutex> handed(handOff); }
     std::unique_ptr<OMeshModel> model;
-    geode::Vec3 size;
+    std::optional<StlFitRule> fit;
     std::shared_ptr<ORenderGeometryWithNormals> geometry;
     try {
       passTestGate();
@@ -385,9 +385,14 @@ void OPlanPreviews::loadStlPreview(OPlan* plan) {
       return;
     }
     if (model->errorText().isEmpty() && model->sizeZ() > 0) {
-      size = geode::Vec3(model->sizeX(), model->sizeY(), model->sizeZ());
-      // Drawn at its opening fit, which the plan takes unless its scale was chosen.
-      model->scale(StlFitRule(size, room).scale());
+      // Fitted as it opened, then turned, as the fitter does without the view.
+      fit.emplace(geode::Vec3(model->sizeX(), model->sizeY(), model->sizeZ()), room);
+      if (!turn.isIdentity()) {
+        OSTLNode::rotate(*model, turn.scalar(), turn.x(), turn.y(), turn.z());
+        fit->turned(geode::Vec3(model->sizeX(), model->sizeY(), model->sizeZ()), room);
+      }
+      // Drawn at that fit, which the plan takes unless its scale was chosen.
+      model->scale(fit->scale());
       model->moveMinCornerTo(geode::Vec3(0, 0, room.z - model->sizeZ()));
       geometry = OMeshNode::meshGeometry(*model);
       // Taken by the thread that syncs: a thread named now may be gone by
@@ -396,7 +401,7 @@ void OPlanPreviews::loadStlPreview(OPlan* plan) {
     }
     {
       std::lock_guard<std::mutex> lock(m_rebuildMutex);
-      m_readModels.push_back(ReadModel{plan, read, std::move(model), std::move(geometry), size});
+      m_readModels.push_back(ReadModel{plan, read, std::move(model), std::move(geometry), fit});
     }
     emit syncRequested();
   });
@@ -417,7 +422,7 @@ void OPlanPreviews::takeReadModels() {
     m_modelLoads.erase(load);
     if (!done.plan) continue;
     if (done.change) replaceStlEntry(done.plan, std::move(read.model), std::move(read.geometry));
-    else showStlPreview(done.plan, std::move(read.model), std::move(read.geometry), read.size, done.room);
+    else showStlPreview(done.plan, std::move(read.model), std::move(read.geometry), read.fit, done.room.z, done.turn);
     for (const auto& step : done.waiting) step();
   }
 }
@@ -445,7 +450,7 @@ void OPlanPreviews::changeModel(OPlan* plan, std::function<void(OMeshModel&)> ch
   if (!work->model) return;
   work->steps.push_back(std::move(change));
   const quint64 read = ++m_modelReads;
-  m_modelLoads.insert(plan, ModelLoad{read, plan, stlStockRoom(*plan), {}, work});
+  m_modelLoads.insert(plan, ModelLoad{read, plan, stlStockRoom(*plan), {}, work, {}});
   // As for a read: shows ThreadSanitizer the pool's hand-off.
   static std::mutex handOff;
   const std::lock_guard<std::mutex> handing(handOff);
@@ -487,37 +492,27 @@ void OPlanPreviews::afterModelRead(OPlan* plan, const std::function<void(OPlan*)
 }
 
 void OPlanPreviews::showStlPreview(OPlan* plan, std::unique_ptr<OMeshModel> model,
-                                   std::shared_ptr<ORenderGeometryWithNormals> geometry, const geode::Vec3& size,
-                                   const geode::Vec3& room) {
-  // Named as the user knows the design: a reopened bundle's file lies in a
-  // cache folder.
+                                   std::shared_ptr<ORenderGeometryWithNormals> geometry,
+                                   const std::optional<StlFitRule>& fit, double stockHeight, const QQuaternion& turn) {
+  // Only logged: the plan tells what its own reading of the model finds,
+  // with the view or without it, and this reader's complaints (faces it
+  // cannot hold) concern the picture, not the cut.
   const QString name = plan->fileUrl().fileName();
-  // Told on the plan's own thread.
-  const auto warn = [plan](const QString& message) {
-    const QPointer<OPlan> guarded(plan);
-    QMetaObject::invokeMethod(
-        plan,
-        [guarded, message] {
-          if (guarded) guarded->messages()->addMessage(OPlanMessage(OPlanMessage::Warning, message, guarded));
-        },
-        Qt::QueuedConnection);
-  };
-  if (!model->errorText().isEmpty() || model->sizeZ() <= 0) {
+  if (!model->errorText().isEmpty() || model->sizeZ() <= 0 || !fit) {
     // The view goes on without the model.
-    warn(tr("The model \"%1\" cannot be shown: %2").arg(name, model->errorText()));
+    qCWarning(lcSceneRender).noquote() << "The model" << name << "cannot be shown:" << model->errorText();
     return;
   }
   if (!model->warningText().isEmpty())
-    warn(tr("The model \"%1\" was read with warnings: %2").arg(name, model->warningText()));
+    qCWarning(lcSceneRender).noquote() << "The model" << name << "is shown read with warnings:" << model->warningText();
   m_currentStlPreview =
       std::make_shared<OSTLNode>(std::move(model), kStlMaterial, stlPreviewName(), std::move(geometry));
-  const StlFitRule rule(size, room);
-  m_stlFits.insert(plan, StlFit{plan, rule, rule.scale(), room.z});
+  m_stlFits.insert(plan, StlFit{plan, *fit, fit->scale(), stockHeight, turn});
   m_stlPreviews.insert(plan, m_currentStlPreview);
   m_yBed->addChild(m_currentStlPreview);
   setStockTranslucent(true);
   // The plan answers with its scale, which the model is then drawn at.
-  giveDefaultScale(plan, rule.scale());
+  giveDefaultScale(plan, fit->scale());
 }
 
 void OPlanPreviews::replaceStlEntry(OPlan* plan, std::unique_ptr<OMeshModel> model,
@@ -535,6 +530,11 @@ void OPlanPreviews::replaceStlEntry(OPlan* plan, std::unique_ptr<OMeshModel> mod
 double OPlanPreviews::stlScale(OPlan* plan) const {
   const auto fit = m_stlFits.find(plan);
   return fit == m_stlFits.end() ? 0 : fit->drawnScale;
+}
+
+QQuaternion OPlanPreviews::stlRotation(OPlan* plan) const {
+  const auto fit = m_stlFits.find(plan);
+  return fit == m_stlFits.end() ? QQuaternion() : fit->drawnTurn;
 }
 
 geode::Vec3 OPlanPreviews::ownModelSize(OPlan* plan) const {
@@ -589,12 +589,20 @@ void OPlanPreviews::onOpacityChanged(OPlan* plan) {
   plan->stlPreviewDetached = true;
 }
 
-void OPlanPreviews::onStlRotated(OPlan* plan, const QQuaternion& rotation) {
+void OPlanPreviews::onStlRotated(OPlan* plan) {
   setStockTranslucent(true);
+  const auto fit = m_stlFits.find(plan);
+  if (fit == m_stlFits.end()) return;
+  // The plan tells a turn with the one before it: both lead here, and the
+  // model is turned from where it is drawn to where the plan turns it now.
+  const QQuaternion turn = plan->modelRotation();
+  if (qFuzzyCompare(turn, fit->drawnTurn)) return;
+  const QQuaternion change = turn * fit->drawnTurn.conjugated();
+  fit->drawnTurn = turn;
   const double stockHeight = plan->parentStock() ? plan->parentStock()->size().z : 0;
-  if (const auto fit = m_stlFits.find(plan); fit != m_stlFits.end()) fit->stockHeight = stockHeight;
-  changeModel(plan, [rotation, stockHeight](OMeshModel& model) {
-    OSTLNode::rotate(model, rotation.scalar(), rotation.x(), rotation.y(), rotation.z());
+  fit->stockHeight = stockHeight;
+  changeModel(plan, [change, stockHeight](OMeshModel& model) {
+    OSTLNode::rotate(model, change.scalar(), change.x(), change.y(), change.z());
     model.moveMinCornerTo(geode::Vec3(0, 0, stockHeight - model.sizeZ()));
   });
   afterModelRead(plan, [this](OPlan* p) {

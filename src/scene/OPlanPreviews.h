@@ -19,7 +19,9 @@
 // new one is shown; scales and rotations that come meanwhile join that
 // work, other changes wait for it. Each STL plan is fitted by its own
 // StlFitRule, as without the view, and its model is drawn at the scale the
-// plan announces.
+// plan announces and turned as the plan turns it now: a turn the plan took
+// before the view followed it (a reopened plan's) is drawn too, and the turn
+// told by a signal is only the cue to look.
 #pragma once
 
 #include <QHash>
@@ -74,6 +76,9 @@ public:
   // The scale the plan's model is drawn at (or being changed to); 0 when
   // the view shows no model of the plan.
   double stlScale(OPlan* plan) const;
+  // The turn the plan's model is drawn at (or being changed to); no turn
+  // when the view shows no model of the plan.
+  QQuaternion stlRotation(OPlan* plan) const;
   ODynamicNodeManager& markerNodes() { return m_markerNodes; }
   // Toolpath previews built so far, for inspection.
   int previewsBuilt() const { return m_previewsBuilt; }
@@ -116,15 +121,15 @@ private:
   void onModelOffsetChanged(OPlan* plan);
   void onMaterialChanged(OPlan* plan);
   void onOpacityChanged(OPlan* plan);
-  void onStlRotated(OPlan* plan, const QQuaternion& rotation);
+  void onStlRotated(OPlan* plan);
   // Starts reading the plan's model when its file is an STL file.
   void loadStlPreview(OPlan* plan);
   // Shows the models read or changed since the last sync and runs what
   // waited for them.
   void takeReadModels();
   void showStlPreview(OPlan* plan, std::unique_ptr<OMeshModel> model,
-                      std::shared_ptr<ORenderGeometryWithNormals> geometry, const geode::Vec3& size,
-                      const geode::Vec3& room);
+                      std::shared_ptr<ORenderGeometryWithNormals> geometry, const std::optional<StlFitRule>& fit,
+                      double stockHeight, const QQuaternion& turn);
   // Runs the step now, or once the plan's model is shown while it is read
   // or changed (then asks again: the steps before may start a change); a
   // step that joins runs at once while the model is changed.
@@ -165,12 +170,14 @@ private:
   QHash<OPlan*, std::shared_ptr<OSTLNode>> m_stlPreviews;
   std::shared_ptr<OSTLNode> m_currentStlPreview;
   // Each shown model's fit: the plan, whose offset places it, its rule, the
-  // scale it is drawn at and the stock height its top was set level with.
+  // scale and turn it is drawn at and the stock height its top was set
+  // level with.
   struct StlFit {
     QPointer<OPlan> plan;
     StlFitRule rule;
     double drawnScale;
     double stockHeight;
+    QQuaternion drawnTurn;
   };
   QHash<OPlan*, StlFit> m_stlFits;
   int m_previewsBuilt = 0;
@@ -186,14 +193,15 @@ private:
     bool finished = false;
   };
   // A model being read or changed, by plan (render thread): the work's
-  // number, the stock room it is fitted to, the steps that wait for it, and
-  // the change (null for a read).
+  // number, the stock room it is fitted to, the steps that wait for it, the
+  // change (null for a read) and the turn a read draws it at.
   struct ModelLoad {
     quint64 read = 0;
     QPointer<OPlan> plan;
     geode::Vec3 room;
     std::vector<std::function<void()>> waiting;
     std::shared_ptr<ModelChange> change;
+    QQuaternion turn;
   };
   QHash<OPlan*, ModelLoad> m_modelLoads;
   quint64 m_modelReads = 0;
@@ -205,8 +213,8 @@ private:
     std::unique_ptr<OMeshModel> model;
     // What the view draws of it; null when it cannot be shown.
     std::shared_ptr<ORenderGeometryWithNormals> geometry;
-    // The model's own size, as read.
-    geode::Vec3 size;
+    // A read model's fit, as it opened and turned; none for a change.
+    std::optional<StlFitRule> fit;
   };
   std::vector<ReadModel> m_readModels;
   std::atomic<int> m_modelsLoading{0};

@@ -57,9 +57,7 @@ class BinaryStlWriter {
 
 // An axis-aligned box between two corners, two outward-facing facets a
 // face, its corners numbered by the bits x, y, z.
-inline void write_box_stl(const std::string& path, const float (&lo)[3], const float (&hi)[3],
-                          const char* header = "box") {
-  BinaryStlWriter stl(path, header);
+inline void write_box_facets(BinaryStlWriter& stl, const float (&lo)[3], const float (&hi)[3]) {
   const auto corner = [&](int i, float (&p)[3]) {
     for (int k = 0; k < 3; k++) p[k] = (i >> k) & 1 ? hi[k] : lo[k];
   };
@@ -73,6 +71,13 @@ inline void write_box_stl(const std::string& path, const float (&lo)[3], const f
     stl.facet(a, b, c);
     stl.facet(a, c, d);
   }
+}
+
+// A file of one such box.
+inline void write_box_stl(const std::string& path, const float (&lo)[3], const float (&hi)[3],
+                          const char* header = "box") {
+  BinaryStlWriter stl(path, header);
+  write_box_facets(stl, lo, hi);
 }
 
 // An axis-aligned box from the origin to the size.

@@ -142,6 +142,7 @@ TEST_F(STLPlanTest, RotationMatrixAndTheViewsRotationSignals) {
     rotations << q;
   });
   QSignalSpy rotationsChanged(&plan, &OSTLPlan::rotationsChanged);
+  EXPECT_TRUE(plan.modelRotation().isIdentity());
   plan.setRotations(geode::Vec3(0, 0, 90));
   ASSERT_EQ(rotations.size(), 1);
   EXPECT_EQ(rotationsChanged.count(), 1);
@@ -159,6 +160,8 @@ TEST_F(STLPlanTest, RotationMatrixAndTheViewsRotationSignals) {
   // X is turned first, then Z: +Y goes to +Z, then stays.
   EXPECT_TRUE(qFuzzyCompare(rotations[2].rotatedVector(QVector3D(0, 1, 0)), QVector3D(0, 0, 1)));
   EXPECT_TRUE(qFuzzyCompare(rotations[2].rotatedVector(QVector3D(1, 0, 0)), QVector3D(0, 1, 0)));
+  // The plan tells the turn it has now, which the view draws whatever it was told.
+  EXPECT_TRUE(qFuzzyCompare(plan.modelRotation(), rotations[2]));
 }
 
 TEST_F(STLPlanTest, ReleaseBuildHasOnlyTheClearingKey) {

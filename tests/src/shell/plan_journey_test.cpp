@@ -822,6 +822,32 @@ double deepestProgramZ(const QStringList& received) {
   return deepest;
 }
 
+class ReopenedReliefTest : public AppTest {
+ protected:
+  // The window once the model named on the command line is shown and no
+  // longer being changed.
+  QImage shownModel(const QString& file, const QString& picture) {
+    writeText(home.path() + "/script.txt",
+              "wait bundleProgressDialog visible false\n" + kListed +
+                  "wait millScene shownModels 1\n"
+                  "wait millScene loadingModels false\n"
+                  "screenshot " + picture.toUtf8() + "\n"
+                  "quit\n");
+    const AppRun result = run({file}, drivenEnvironment(), true, "1920x1080x24");
+    EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+    return QImage(picture);
+  }
+};
+
+// Pixels that differ between the 3D views of two windows, right of the
+// plan cards.
+int viewPixelsApart(const QImage& a, const QImage& b) {
+  int apart = 0;
+  for (int y = 100; y < 950; y++)
+    for (int x = 700; x < 1900; x++) apart += a.pixel(x, y) != b.pixel(x, y);
+  return apart;
+}
+
 }  // namespace
 
 // The depth the field shows is the depth cut: a depth it refuses leaves the
@@ -870,3 +896,33 @@ INSTANTIATE_TEST_SUITE_P(
                       "click holeDepthToStock\n",
                       "4"}),
     [](const ::testing::TestParamInfo<HoleDepthCase>& info) { return info.param.name; });
+
+// A plate turned to stand on its edge is saved and reopened: the view draws
+// it standing, as it is cut, exactly as a model that stands by itself.
+TEST_F(ReopenedReliefTest, AReopenedTurnedModelIsDrawnAsItIsCut) {
+  storeDisableViz(home.path(), false);
+  const QString plate = home.path() + "/plate.STL", standing = home.path() + "/standing.stl";
+  const QString bundle = home.path() + "/turned.kxm";
+  test_support::write_box_stl(plate.toStdString(), 60, 40, 3);
+  test_support::write_box_stl(standing.toStdString(), 60, 3, 40);
+  writeText(home.path() + "/script.txt",
+            kListed + "wait xRotation visible true\n"
+                      "type xRotation 90\n"
+                      "call savePlans trigger\n"
+                      "choose " + bundle.toUtf8() + "\n"
+                      "quit\n");
+  const AppRun saved = run({plate}, drivenEnvironment(), true, "1920x1080x24");
+  ASSERT_EQ(saved.exitCode, 0) << saved.log.toStdString();
+  // Standing, it fits the 20 mm stock at half its size.
+  ASSERT_EQ(savedScales(bundle), std::vector<double>{0.5});
+
+  const QImage reopened = shownModel(bundle, picturePath("reopened_turned_plate.png"));
+  const QImage upright = shownModel(standing, picturePath("standing_plate.png"));
+  const QImage lying = shownModel(plate, picturePath("lying_plate.png"));
+  ASSERT_FALSE(reopened.isNull());
+  ASSERT_FALSE(upright.isNull());
+  ASSERT_FALSE(lying.isNull());
+  // The same picture, but for a seam or two where the faces' diagonals differ.
+  EXPECT_LT(viewPixelsApart(reopened, upright), 200);
+  EXPECT_GT(viewPixelsApart(reopened, lying), 20000);
+}

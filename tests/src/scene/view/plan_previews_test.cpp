@@ -3,6 +3,7 @@
 // the scene after the next frame. The plans are plain plans put into the
 // document's list, so that the tests control every signal.
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <fstream>
 #include <memory>
@@ -22,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include "documents/ODocument.h"
+#include "libraries/LibraryResources.h"
+#include "libraries/OMillToolLibrary.h"
 #include "motion/gcode_parser.h"
 #include "plans/OGeomMarker.h"
 #include "plans/OPlan.h"
@@ -30,6 +33,7 @@
 #include "plans/OWorkplan.h"
 #include "plans/WorkplanSimulation.h"
 #include "scene/OGCodePreviewNode.h"
+#include "scene/OGeomMarkerNode.h"
 #include "scene/OMeshNode.h"
 #include "scene/OMillScene.h"
 #include "scene/OMillSceneRenderer.h"
@@ -37,6 +41,7 @@
 #include "scene/OPlanPreviews.h"
 #include "scene/OStockNode.h"
 #include "scene_test_machine.h"
+#include "support/log_capture.h"
 #include "support/stl_fit_cases.h"
 #include "support/stl_writer.h"
 
@@ -64,6 +69,21 @@ public:
 
 private:
   Vec3 m_offset;
+};
+
+// A model plan that the test turns: the view draws the turn the plan
+// reports, which the signal only announces.
+class TurningPlan : public OPlan {
+public:
+  using OPlan::OPlan;
+  QQuaternion modelRotation() const override { return m_turn; }
+  void turn(const QQuaternion& turn) {
+    m_turn = turn;
+    emit stlRotated(this, turn, 1);
+  }
+
+private:
+  QQuaternion m_turn;
 };
 
 // An axis-aligned box as a binary STL file.
@@ -426,7 +446,7 @@ TEST_F(PlanPreviewsTest, ScalesAndTurnsOfAShownModelAreShownOnceReadyAndEndAtThe
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    OPlan* plan = addStlPlan(stlFile("model.stl", Vec3(40, 30, 20)));
+    auto* plan = addStlPlan(stlFile("model.stl", Vec3(40, 30, 20)), new TurningPlan(&document));
     ASSERT_TRUE(modelsRead());
     ASSERT_EQ(previews().stlPreviews().size(), 1);
     // Raw and weak pointers: a node must die on the render thread, never here.
@@ -446,7 +466,7 @@ TEST_F(PlanPreviewsTest, ScalesAndTurnsOfAShownModelAreShownOnceReadyAndEndAtThe
     HeldReads held(previews().modelReaders());
     // Each at a sync of its own.
     if (c.quarterTurn) {
-      emit plan->stlRotated(plan, QQuaternion::fromAxisAndAngle(0, 0, 1, 90), 1);
+      plan->turn(QQuaternion::fromAxisAndAngle(0, 0, 1, 90));
       ASSERT_TRUE(nextFrame());
     }
     for (const double scale : c.scales) {
@@ -547,33 +567,42 @@ TEST_F(PlanPreviewsTest, OnlyTheLowerAndUpperCaseSuffixesAreModels) {
   EXPECT_EQ(bedChildren("STL-Preview"), 0);
 }
 
-// The messages name the model by its file name, as the user knows it, not
-// by the folder it lies in (a reopened bundle's is a cache folder).
-TEST_F(PlanPreviewsTest, UnreadableModelGivesNoPreviewAndAPlanMessage) {
+// What the view's reader finds is logged, the model named by its file name
+// as the user knows it, not by its folder (a reopened bundle's is a cache
+// folder); the plan is told nothing (see the test of the plan's messages).
+QStringList viewWarnings(const LogCapture& log) {
+  QStringList texts;
+  for (const LogCapture::Message& message : log.inCategory("scene.render"))
+    if (message.type == QtWarningMsg) texts << message.text;
+  return texts;
+}
+
+TEST_F(PlanPreviewsTest, UnreadableModelGivesNoPreviewAndALogLine) {
+  LogCapture log;
   OPlan* plan = addStlPlan(files.filePath("missing.stl"));
   ASSERT_TRUE(modelsRead());
+  ASSERT_TRUE(nextFrame());
+  QCoreApplication::processEvents();
   EXPECT_TRUE(previews().stlPreviews().isEmpty());
-  ASSERT_TRUE(QTest::qWaitFor([plan] { return !plan->messages()->isEmpty(); }, 10000));
-  EXPECT_EQ(plan->messages()->warnings().value(0).value<OPlanMessage>().message,
-            "The model \"missing.stl\" cannot be shown: The mesh file doesn't exist");
+  EXPECT_TRUE(plan->messages()->isEmpty());
+  EXPECT_EQ(viewWarnings(log), QStringList("The model missing.stl cannot be shown: The mesh file doesn't exist"));
 }
 
-TEST_F(PlanPreviewsTest, AModelReadPastDamageIsShownAndThePlanToldWhy) {
+TEST_F(PlanPreviewsTest, AModelReadPastDamageIsShownAndTheReadersWarningLogged) {
   const QString path = stlFile("trailing.stl", Vec3(10, 10, 5));
   std::ofstream(path.toStdString(), std::ios::app | std::ios::binary) << "xyz";
+  LogCapture log;
   OPlan* plan = addStlPlan(path);
   ASSERT_TRUE(modelsRead());
+  ASSERT_TRUE(nextFrame());
+  QCoreApplication::processEvents();
   EXPECT_EQ(previews().stlPreviews().size(), 1);
-  ASSERT_TRUE(QTest::qWaitFor([plan] { return !plan->messages()->isEmpty(); }, 10000));
-  const QString message = plan->messages()->warnings().value(0).value<OPlanMessage>().message;
-  EXPECT_TRUE(message.startsWith("The model \"trailing.stl\" was read with warnings: ")) << message.toStdString();
-  EXPECT_NE(message.indexOf("The 3 bytes after the last facet of the STL file are ignored."), -1)
-      << message.toStdString();
+  EXPECT_TRUE(plan->messages()->isEmpty());
+  EXPECT_EQ(viewWarnings(log), QStringList("The model trailing.stl is shown read with warnings: The 3 bytes after the "
+                                           "last facet of the STL file are ignored."));
 }
 
-// A model reopened from a saved workspace lies in the bundle's cache folder;
-// its message still names it as the user knows it.
-TEST_F(PlanPreviewsTest, AReopenedModelsMessageNamesItsFileNotTheCacheFolder) {
+TEST_F(PlanPreviewsTest, AReopenedModelsLogLineNamesItsFileNotTheCacheFolder) {
   const QString path = stlFile("trailing.stl", Vec3(10, 10, 5));
   std::ofstream(path.toStdString(), std::ios::app | std::ios::binary) << "xyz";
   const QString bundle = files.filePath("relief.kxm");
@@ -582,24 +611,82 @@ TEST_F(PlanPreviewsTest, AReopenedModelsMessageNamesItsFileNotTheCacheFolder) {
     ASSERT_NE(saving.importFile(QUrl::fromLocalFile(path)), nullptr);
     saving.save(QUrl::fromLocalFile(bundle));
   }
+  LogCapture log;
   document.importFile(QUrl::fromLocalFile(bundle));
   ASSERT_EQ(document.plans()->count(), 1);
   OPlan* plan = document.plans()->items().at(0);
   const QString folder = QFileInfo(plan->fileUrl().toLocalFile()).absolutePath();
   ASSERT_NE(folder, QFileInfo(path).absolutePath());
   ASSERT_TRUE(modelsRead());
-  const auto message = [plan] {
-    const QVariantList warnings = plan->messages()->warnings();
-    for (const QVariant& warning : warnings) {
-      const QString text = warning.value<OPlanMessage>().message;
-      if (text.startsWith("The model "))
-        return text;
-    }
-    return QString();
+  const QStringList warnings = viewWarnings(log);
+  ASSERT_EQ(warnings.size(), 1);
+  EXPECT_TRUE(warnings[0].startsWith("The model trailing.stl is shown read with warnings: ")) << warnings[0].toStdString();
+  EXPECT_EQ(warnings[0].indexOf(folder), -1) << warnings[0].toStdString();
+}
+
+// Every message of a plan, the gravest first.
+QStringList messageTexts(OPlan* plan) {
+  QStringList texts;
+  OPlanMessageMap* messages = plan->messages();
+  for (const QVariantList& list : {messages->failures(), messages->problems(), messages->warnings(), messages->tips()})
+    for (const QVariant& message : list) texts << message.value<OPlanMessage>().message;
+  return texts;
+}
+
+// A plan tells what its own reading of the model found, when it plans or
+// takes its saved program back; the view's reader, which drops faces the
+// relief cuts, tells the plan nothing. So a plan's messages are the same
+// opened fresh or reopened, with the view or without it.
+TEST_F(PlanPreviewsTest, APlansMessagesAreTheSameFreshAndReopenedWithAndWithoutTheView) {
+  // Two boxes that share an edge, which the view's mesh cannot hold, and
+  // bytes after the last facet, which both readers read past.
+  const QString model = files.filePath("teapot.stl");
+  {
+    test_support::BinaryStlWriter stl(model.toStdString());
+    const float lo[3] = {0, 0, 0}, mid[3] = {20, 20, 10}, hi[3] = {40, 40, 10}, side[3] = {20, 20, 0};
+    test_support::write_box_facets(stl, lo, mid);
+    test_support::write_box_facets(stl, side, hi);
+  }
+  std::ofstream(model.toStdString(), std::ios::app | std::ios::binary) << "xyz";
+  const QString readPast = "The 3 bytes after the last facet of the STL file are ignored.";
+  // The plans' clearing tool.
+  initLibraryResources();
+  OMillToolLibrary::instance()->loadTools(QStringLiteral(":/settings/default-tools.json"), false);
+  ODocument withoutView;
+  withoutView.stock()->setSize(document.stock()->size());
+  ODocument* const documents[] = {&document, &withoutView};
+  // Until the plans' work is done, the view's included: the model shown,
+  // and anything it queued for the plan delivered.
+  const auto done = [this](OPlan* plan) {
+    auto* stl = qobject_cast<OSTLPlan*>(plan);
+    return stl && QTest::qWaitFor([stl] { return stl->progress() == 100 && !stl->planner()->isPlanning() &&
+                                                  !stl->workplans().isEmpty(); }, 60000) &&
+           modelsRead() && nextFrame() && (QCoreApplication::processEvents(), true);
   };
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !message().isEmpty(); }, 10000));
-  EXPECT_TRUE(message().startsWith("The model \"trailing.stl\" was read with warnings: ")) << message().toStdString();
-  EXPECT_EQ(message().indexOf(folder), -1) << message().toStdString();
+  QStringList fresh[2];
+  for (int i = 0; i < 2; i++) {
+    OPlan* plan = documents[i]->importFile(QUrl::fromLocalFile(model));
+    ASSERT_NE(plan, nullptr);
+    plan->generateGcodeNow();
+    ASSERT_TRUE(done(plan));
+    fresh[i] = messageTexts(plan);
+  }
+  EXPECT_EQ(previews().shownModels(), 1);
+  EXPECT_TRUE(fresh[0].contains(readPast)) << fresh[0].join('|').toStdString();
+  EXPECT_EQ(fresh[1].join('|').toStdString(), fresh[0].join('|').toStdString());
+  const QString bundle = files.filePath("teapot.kxm");
+  withoutView.save(QUrl::fromLocalFile(bundle));
+  for (int i = 0; i < 2; i++) {
+    SCOPED_TRACE(i == 0 ? "reopened with the view" : "reopened without the view");
+    documents[i]->clearWorkspace();
+    documents[i]->importFile(QUrl::fromLocalFile(bundle));
+    ASSERT_EQ(documents[i]->plans()->count(), 1);
+    OPlan* plan = documents[i]->plans()->items().at(0);
+    ASSERT_TRUE(done(plan));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return messageTexts(plan) == fresh[0]; }, 10000))
+        << messageTexts(plan).join('|').toStdString();
+  }
+  EXPECT_EQ(previews().shownModels(), 1);
 }
 
 TEST_F(PlanPreviewsTest, AnOpacityChangeTakesEveryModelOutAndShowsTheStockOpaque) {
@@ -673,6 +760,76 @@ TEST_F(PlanPreviewsTest, EachModelIsDrawnAtItsPlansScale) {
   EXPECT_EQ(restored->scale(), 2);
 }
 
+// What is drawn is the plan's turn, whenever the plan took it: a reopened
+// plan's turn came before the view followed the plan, and a second turn
+// is told with the first one again.
+TEST_F(PlanPreviewsTest, EachModelIsDrawnAtItsPlansTurnOpenedReopenedOrTurnedAgain) {
+  struct Case {
+    const char* name;
+    bool reopened;
+    std::vector<Vec3> turns;  // degrees about X, Y and Z, one after another
+    QQuaternion turn;         // the last one
+    Vec3 size;                // of the 40 x 30 x 20 box as the plan turns it
+  };
+  const auto about = [](float x, float y, float z, float degrees) { return QQuaternion::fromAxisAndAngle(x, y, z, degrees); };
+  const double diagonal = (30 + 20) / std::sqrt(2.0);
+  const Case kCases[] = {
+      {"reopened, turned about X", true, {Vec3(90, 0, 0)}, about(1, 0, 0, 90), Vec3(40, 20, 30)},
+      {"reopened, turned about Y", true, {Vec3(0, 90, 0)}, about(0, 1, 0, 90), Vec3(20, 30, 40)},
+      {"reopened, turned about Z", true, {Vec3(0, 0, 90)}, about(0, 0, 1, 90), Vec3(30, 40, 20)},
+      {"reopened, turned about X by 45", true, {Vec3(45, 0, 0)}, about(1, 0, 0, 45), Vec3(40, diagonal, diagonal)},
+      {"turned twice in the view", false, {Vec3(0, 0, 45), Vec3(0, 0, 90)}, about(0, 0, 1, 90), Vec3(30, 40, 20)},
+      // X first, then Y, about the fixed axes.
+      {"turned about X, then Y in the view", false, {Vec3(90, 0, 0), Vec3(90, 90, 0)},
+       about(0, 1, 0, 90) * about(1, 0, 0, 90), Vec3(30, 20, 40)},
+  };
+  document.stock()->setSize(Vec3(100, 80, 50));
+  const QString model = stlFile("box.stl", Vec3(40, 30, 20));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    OSTLPlan* plan = nullptr;
+    if (c.reopened) {
+      const QString bundle = files.filePath("turned.kxm");
+      {
+        ODocument saving;
+        auto* saved = qobject_cast<OSTLPlan*>(saving.importFile(QUrl::fromLocalFile(model)));
+        ASSERT_NE(saved, nullptr);
+        for (const Vec3& turn : c.turns) saved->setRotations(turn);
+        saving.save(QUrl::fromLocalFile(bundle));
+      }
+      document.importFile(QUrl::fromLocalFile(bundle));
+      ASSERT_EQ(document.plans()->count(), 1);
+      plan = qobject_cast<OSTLPlan*>(document.plans()->items().at(0));
+      ASSERT_NE(plan, nullptr);
+      ASSERT_TRUE(settled({plan}));
+    } else {
+      plan = addStlPlan(model, new OSTLPlan(&document));
+      ASSERT_TRUE(settled({plan}));
+      for (const Vec3& turn : c.turns) {
+        plan->setRotations(turn);
+        ASSERT_TRUE(settled({plan}));
+      }
+    }
+    EXPECT_EQ(plan->rotations(), c.turns.back());
+    // The turn the view reports drawing, axis by axis.
+    for (const QVector3D& axis : {QVector3D(1, 0, 0), QVector3D(0, 1, 0), QVector3D(0, 0, 1)}) {
+      const QVector3D drawn = previews().stlRotation(plan).rotatedVector(axis);
+      EXPECT_LT((drawn - c.turn.rotatedVector(axis)).length(), 1e-5f) << drawn.x() << " " << drawn.y() << " " << drawn.z();
+    }
+    const OSTLNode& node = *previews().stlPreviews().value(plan);
+    const Vec3 expected = c.size * plan->scale();
+    for (const Vec3& size : {node.modelSize(), drawnSize(node)}) {
+      EXPECT_NEAR(size.x, expected.x, 1e-4);
+      EXPECT_NEAR(size.y, expected.y, 1e-4);
+      EXPECT_NEAR(size.z, expected.z, 1e-4);
+    }
+    // Its top level with the stock's.
+    EXPECT_NEAR(node.pickMesh()->bounds().max.z, 50, 1e-6);
+    document.removePlan(plan);
+    ASSERT_TRUE(nextFrame());
+  }
+}
+
 TEST_F(PlanPreviewsTest, EachModelSitsAtItsPlansOffsetAndFitsTheRoomLeftBesideIt) {
   // Placed on the fixturing plate, so that the stock has a frame.
   OMillSetup& setup = *machine.mill.millSetup();
@@ -705,6 +862,74 @@ TEST_F(PlanPreviewsTest, EachModelSitsAtItsPlansOffsetAndFitsTheRoomLeftBesideIt
   const Vec3 second = previews().stlPreviews().value(other)->localFrame().t;
   EXPECT_NEAR(second.x - placed.x, 25, 1e-9);
   EXPECT_NEAR(second.y - placed.y, 10, 1e-9);
+}
+
+// The red area a drawing's tools cannot cut lies on the top of the stock
+// the drawing is cut from, whether the plan was planned here or reopened
+// (its program taken back, or planned again for another stock).
+TEST_F(PlanPreviewsTest, AReopenedDrawingsUncutAreaIsDrawnWhereTheFreshOnesIs) {
+  // Placed on the fixturing plate, so that the stock has a frame.
+  OMillSetup& setup = *machine.mill.millSetup();
+  document.stock()->placement()->setParentOrigins(setup.fixturingFrontLeft(), setup.fixturingFrontRight(),
+                                                  setup.fixturingBackLeft(), setup.fixturingBackRight());
+  initLibraryResources();
+  OMillToolLibrary::instance()->loadTools(QStringLiteral(":/settings/default-tools.json"), false);
+  // The second bar is far narrower than the drawing's smaller tool.
+  const QString drawing = files.filePath("bars.svg");
+  {
+    QFile file(drawing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20mm\" height=\"10mm\" viewBox=\"0 0 20 10\">"
+               "<rect x=\"2\" y=\"2\" width=\"10\" height=\"5\"/><rect x=\"14\" y=\"2\" width=\"0.2\" height=\"5\"/></svg>");
+  }
+  // The red marker's node, once the plan is planned and the node drawn.
+  const auto uncutNode = [this](OPlan* plan) -> const OGeomMarkerNode* {
+    const bool marked = QTest::qWaitFor([plan] { return plan->progress() == 100 && !plan->workplans().isEmpty() &&
+                                                         plan->geomMarkers()->rowCount() > 0; }, 60000);
+    for (int frame = 0; marked && frame < 100 && nextFrame(); frame++)
+      for (const auto& child : bed()->children())
+        if (const auto* node = dynamic_cast<const OGeomMarkerNode*>(child.get());
+            node && node->colour() == std::array<float, 3>{1, 0, 0})
+          return node;
+    return nullptr;
+  };
+  OPlan* fresh = document.importFile(QUrl::fromLocalFile(drawing));
+  ASSERT_NE(fresh, nullptr);
+  fresh->generateGcodeNow();
+  const OGeomMarkerNode* freshNode = uncutNode(fresh);
+  ASSERT_NE(freshNode, nullptr);
+  const geode::Frame3 freshFrame = freshNode->localFrame();
+  const Vec3 stockTop = scene->origin()->frameFrom(document.stock()->top()).t;
+  EXPECT_NEAR(freshFrame.t.z, stockTop.z, 1e-9);
+
+  const size_t freshLines = freshNode->lineVertices().size();
+  const QString bundle = files.filePath("bars.kxm");
+  document.save(QUrl::fromLocalFile(bundle));
+  const struct {
+    const char* name;
+    double thickness;  // of the stock the bundle is opened on
+    bool withItsStock;
+  } kCases[] = {{"on the same stock", 10, false}, {"with its stock", 20, true}, {"on a thicker stock", 20, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    document.clearWorkspace();
+    document.stock()->setSize(Vec3(100, 80, c.thickness));
+    document.setUseProjectStock(c.withItsStock);
+    ASSERT_TRUE(nextFrame());
+    document.importFile(QUrl::fromLocalFile(bundle));
+    ASSERT_EQ(document.plans()->count(), 1);
+    const OGeomMarkerNode* reopenedNode = uncutNode(document.plans()->items().at(0));
+    ASSERT_NE(reopenedNode, nullptr);
+    const Vec3 top = scene->origin()->frameFrom(document.stock()->top()).t;
+    const geode::Frame3 reopenedFrame = reopenedNode->localFrame();
+    EXPECT_NEAR(reopenedFrame.t.z, top.z, 1e-9) << reopenedFrame.t << " " << top;
+    EXPECT_NEAR(reopenedFrame.t.x, freshFrame.t.x, 1e-9);
+    EXPECT_NEAR(reopenedFrame.t.y, freshFrame.t.y, 1e-9);
+    if (c.thickness == 10) {
+      EXPECT_NEAR(reopenedFrame.t.z, freshFrame.t.z, 1e-9);
+    }
+    EXPECT_EQ(reopenedNode->lineVertices().size(), freshLines);
+  }
 }
 
 TEST_F(PlanPreviewsTest, BothReferencesOfAMarkerGoWhenItIsRemoved) {
