@@ -1447,7 +1447,9 @@ TEST_P(QuitMidJobAppTest, TheControllerIsStoppedBeforeTheApplicationEnds) {
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   const QString transcript = received.join('\n');
   ASSERT_FALSE(received.filter(QRegularExpression("^N\\d+ G01 ")).isEmpty()) << transcript.toStdString();
-  if (held) EXPECT_TRUE(received.contains("real-time 0x21")) << transcript.toStdString();
+  if (held) {
+    EXPECT_TRUE(received.contains("real-time 0x21")) << transcript.toStdString();
+  }
   const int kill = int(received.lastIndexOf("real-time 0x04"));
   ASSERT_GE(kill, 0) << transcript.toStdString();
   EXPECT_EQ(received.mid(kill).filter(QRegularExpression("^N\\d+ ")), QStringList()) << transcript.toStdString();
