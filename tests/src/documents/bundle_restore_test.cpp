@@ -159,6 +159,31 @@ class BundleRestoreTest : public ::testing::Test {
     EXPECT_EQ(errors.count(), 0);
   }
 
+  // The saved entries, damaged, written as a workspace of the name and
+  // reopened on its own stock: its one generated plan (null when there is
+  // none).
+  OGeneratedPlan* reopenDamaged(ODocument& fresh, const Entries& saved, const Damage& damage, const char* name) {
+    const QString path = folder.filePath(QStringLiteral("%1.kxp").arg(name));
+    writeZip(path, damaged(saved, damage));
+    reopen(fresh, path, true);
+    EXPECT_EQ(fresh.plans()->count(), 1);
+    return fresh.plans()->count() == 1 ? qobject_cast<OGeneratedPlan*>(fresh.plans()->items().at(0)) : nullptr;
+  }
+
+  // Restored (no sentence expected), or not ready and saying `sentence`
+  // until it has planned again by itself.
+  static void expectRestoredOrPlannedAgain(OGeneratedPlan* reopened, const QString& sentence) {
+    const QString warnings = reopened->messages()->joinedMessages(OPlanMessage::Warning, '\n');
+    if (sentence.isEmpty()) {
+      EXPECT_TRUE(isReady(reopened));
+      EXPECT_FALSE(warnings.contains("saved program")) << warnings.toStdString();
+      return;
+    }
+    EXPECT_FALSE(isReady(reopened)) << "restored";
+    EXPECT_TRUE(warnings.contains(sentence)) << warnings.toStdString();
+    EXPECT_TRUE(pumpUntil([&] { return isReady(reopened); }, kPlanningWaitMs));
+  }
+
   UserFolders userFolders;
   QTemporaryDir folder;
   OMillSetup setup;
@@ -241,25 +266,12 @@ TEST_F(BundleRestoreTest, ADamagedOrUnprovenProgramIsPlannedAgainAndSaysWhy) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const QString path = folder.filePath(QStringLiteral("%1.kxp").arg(c.name));
-    writeZip(path, damaged(saved, c.damage));
     ODocument fresh;
-    reopen(fresh, path, true);
-    ASSERT_EQ(fresh.plans()->count(), 1);
-    auto* reopened = qobject_cast<OGeneratedPlan*>(fresh.plans()->items().at(0));
+    OGeneratedPlan* reopened = reopenDamaged(fresh, saved, c.damage, c.name);
     ASSERT_NE(reopened, nullptr);
-    const QString warnings = reopened->messages()->joinedMessages(OPlanMessage::Warning, '\n');
-    if (c.reason.isEmpty()) {
-      EXPECT_TRUE(isReady(reopened));
-      EXPECT_FALSE(warnings.contains("saved program")) << warnings.toStdString();
-    } else {
-      EXPECT_FALSE(isReady(reopened)) << "restored";
-      const QString sentence = sentenceFor(c.reason);
-      // A line's number depends on where the middle fell.
-      EXPECT_TRUE(warnings.contains(c.reason == "its line" ? sentence.section(" line", 0, 0) : sentence))
-          << warnings.toStdString();
-      ASSERT_TRUE(pumpUntil([&] { return isReady(reopened); }, kPlanningWaitMs));
-    }
+    const QString sentence = c.reason.isEmpty() ? QString() : sentenceFor(c.reason);
+    // A line's number depends on where the middle fell.
+    expectRestoredOrPlannedAgain(reopened, c.reason == "its line" ? sentence.section(" line", 0, 0) : sentence);
     EXPECT_EQ(programOf(reopened, folder.filePath("reopened.gcode")), program);
   }
 }
@@ -468,23 +480,11 @@ TEST_F(BundleRestoreTest, ATextPlansProgramIsRestoredAndADamagedOnePlannedAgain)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const QString path = folder.filePath(QStringLiteral("%1.kxp").arg(c.name));
-    writeZip(path, damaged(saved, c.damage));
     ODocument fresh;
-    reopen(fresh, path, true);
-    ASSERT_EQ(fresh.plans()->count(), 1);
-    auto* reopened = qobject_cast<OGeneratedPlan*>(fresh.plans()->items().at(0));
+    OGeneratedPlan* reopened = reopenDamaged(fresh, saved, c.damage, c.name);
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->property("text").toString(), "Kx");
-    const QString warnings = reopened->messages()->joinedMessages(OPlanMessage::Warning, '\n');
-    if (c.reason.isEmpty()) {
-      EXPECT_TRUE(isReady(reopened));
-      EXPECT_FALSE(warnings.contains("saved program")) << warnings.toStdString();
-    } else {
-      EXPECT_FALSE(isReady(reopened)) << "restored";
-      EXPECT_TRUE(warnings.contains(sentenceFor(c.reason))) << warnings.toStdString();
-      ASSERT_TRUE(pumpUntil([&] { return isReady(reopened); }, kPlanningWaitMs));
-    }
+    expectRestoredOrPlannedAgain(reopened, c.reason.isEmpty() ? QString() : sentenceFor(c.reason));
     EXPECT_EQ(programOf(reopened, folder.filePath("reopened.gcode")), program);
   }
 }

@@ -303,6 +303,39 @@ class MachineAppTest : public AppTest {
   }
 };
 
+// From the homing prompt to the summary page with the program's one tool:
+// homed, the first tool of the list installed and touched off, chosen for
+// T1, the plan at its place.
+inline const QByteArray kHomeWithAToolToTheSummary = "wait homeMachine visible true\n"
+                                                     "click homeMachineStart\n"
+                                                     "wait stateMachine idle true\n"
+                                                     "click jogButton\n"
+                                                     "click machineControlInstallTool\n"
+                                                     "wait toolInstallWizard currentIndex 2\n"
+                                                     "click toolInstallWizardToolCombo\n"
+                                                     "wait toolInstallWizardToolComboRow0 visible true\n"
+                                                     "click toolInstallWizardToolComboRow0\n"
+                                                     "call toolInstallWizard nextClicked\n"
+                                                     "wait toolInstallWizardPage3 visible true\n"
+                                                     "wait toolInstallWizard forceMachineControlOpen true\n"
+                                                     "call toolInstallWizard startClicked\n"
+                                                     "wait toolInstallWizard visible false\n"
+                                                     "wait stateMachine idle true\n"
+                                                     "click machineControlClose\n"
+                                                     "wait machineControlLoader visible false\n"
+                                                     "click estimate\n"
+                                                     "wait estimatePanel visible true\n"
+                                                     "wait planCard_0\n"
+                                                     "click toolCombo_0\n"
+                                                     "wait toolCombo_0Row0 visible true\n"
+                                                     "click toolCombo_0Row0\n"
+                                                     "wait toolCombo_0Row0 visible false\n"
+                                                     "wait estimateNext enabled true\n"
+                                                     "click estimateNext\n"
+                                                     "wait millingJobSetupPanel visible true\n"
+                                                     "click planSetupNext\n"
+                                                     "wait summaryRunPanel visible true\n";
+
 // A person's whole job through the real binary on a timed simulator with
 // the bed in its scene: a two-tool program opened from the command line,
 // homing, a tool touched off on the bed, and the job's start.
