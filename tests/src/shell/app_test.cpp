@@ -1423,20 +1423,28 @@ TEST_F(JourneyAppTest, ControllerRestartedMidJobTellsTheUserAndGetsNothingMoreOf
   expectPicture(restarted);
 }
 
-// The application quit (Ctrl+Q) while the job cuts, and while it is held:
-// the controller gets the kill after the job's last line, nothing of the
-// job after it, and the clean-up that turns the spindle off, before the
-// application has closed its port.
-class QuitMidJobAppTest : public JourneyAppTest, public ::testing::WithParamInterface<bool> {};
+// The application quit while the job cuts, and while it is held, by Ctrl+Q's
+// action or the window's close button: the controller gets the kill after
+// the job's last line, nothing of the job after it, and the clean-up that
+// turns the spindle off, before the application has closed its port.
+struct QuitCase {
+  const char* name;
+  bool held;
+  const char* quit;  // the driver's step that ends the application
+};
+
+void PrintTo(const QuitCase& c, std::ostream* out) { *out << c.name; }
+
+class QuitMidJobAppTest : public JourneyAppTest, public ::testing::WithParamInterface<QuitCase> {};
 
 TEST_P(QuitMidJobAppTest, TheControllerIsStoppedBeforeTheApplicationEnds) {
-  const bool held = GetParam();
+  const QuitCase& c = GetParam();
   QByteArray script = startTheJob([](int) { return QByteArray(); }) + "wait pauseButton enabled true\n";
-  if (held)
+  if (c.held)
     script += "click pauseButton\n"
               "wait pauseButton text RESUME JOB\n"
               "wait pauseButton enabled true\n";
-  script += "call quitApplication trigger\n";
+  script += QByteArray(c.quit) + "\n";
   // The clean-up after the last kill.
   const auto cleanedUp = [](const QStringList& lines) {
     return lines.lastIndexOf("M5") > lines.lastIndexOf("real-time 0x04");
@@ -1447,7 +1455,7 @@ TEST_P(QuitMidJobAppTest, TheControllerIsStoppedBeforeTheApplicationEnds) {
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   const QString transcript = received.join('\n');
   ASSERT_FALSE(received.filter(QRegularExpression("^N\\d+ G01 ")).isEmpty()) << transcript.toStdString();
-  if (held) {
+  if (c.held) {
     EXPECT_TRUE(received.contains("real-time 0x21")) << transcript.toStdString();
   }
   const int kill = int(received.lastIndexOf("real-time 0x04"));
@@ -1456,10 +1464,11 @@ TEST_P(QuitMidJobAppTest, TheControllerIsStoppedBeforeTheApplicationEnds) {
   EXPECT_GT(int(received.lastIndexOf("M5")), kill) << transcript.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(RunningOrHeld, QuitMidJobAppTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "Held" : "Running");
-                         });
+INSTANTIATE_TEST_SUITE_P(EachWay, QuitMidJobAppTest,
+                         ::testing::Values(QuitCase{"RunningByCtrlQ", false, "call quitApplication trigger"},
+                                           QuitCase{"HeldByCtrlQ", true, "call quitApplication trigger"},
+                                           QuitCase{"RunningByTheCloseButton", false, "call mainWindow close"}),
+                         [](const ::testing::TestParamInfo<QuitCase>& info) { return info.param.name; });
 
 // A program that cannot be read is reported and the workspace stays usable;
 // a job asked for without a machine is refused with the reason.
