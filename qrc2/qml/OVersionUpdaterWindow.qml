@@ -12,8 +12,9 @@ Window {
     id: window
     objectName: "versionUpdaterWindow"
     title: "Update Korvex Tools"
-    width: 640
-    height: 380
+    width: 720
+    // Grows with what the last check has to say.
+    height: Math.max(minimumHeight, content.implicitHeight + 2 * content.anchors.margins)
     minimumWidth: 600
     minimumHeight: 360
     color: theme.dialogColor
@@ -62,6 +63,7 @@ Window {
     }
 
     RowLayout {
+        id: content
         anchors.fill: parent
         anchors.margins: 24
         spacing: 24
