@@ -176,6 +176,12 @@ void OVersionUpdater::onVersionRequestFinished(QNetworkReply* reply) {
     else if (reply->error() == QNetworkReply::OperationCanceledError)  // only the transfer time-out cancels
       problem = QStringLiteral("The version host %1 did not answer within %2 seconds. %3")
                     .arg(host).arg(m_transferTimeoutMs / 1000.0).arg(networkFix);
+    else if (const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); status >= 400)
+      problem = QStringLiteral("The version host %1 answered with HTTP status %2 instead of a version document. "
+                               "Try again later. %3")
+                    .arg(host)
+                    .arg(status)
+                    .arg(fix);
     else
       problem = QStringLiteral("The version host %1 could not be reached (%2). %3")
                     .arg(host, reply->errorString(), networkFix);

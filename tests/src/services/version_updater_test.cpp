@@ -128,6 +128,15 @@ TEST_F(VersionUpdaterTest, DocumentsThatAreNoVersionDocumentsAreErrorsWithTheirC
   }
 }
 
+TEST_F(VersionUpdaterTest, AnHttpErrorNamesTheStatus) {
+  server->route(kFeedPath, {500, "", {}, false});
+  EXPECT_EQ(check(), "error");
+  EXPECT_EQ(updater.checkProblem(),
+            QStringLiteral("The version host 127.0.0.1:%1 answered with HTTP status 500 instead of a version document. "
+                           "Try again later. Check that the setting v0/updates/versionHost names the version host.")
+                .arg(server->port()));
+}
+
 TEST_F(VersionUpdaterTest, TheLargestVersionPartsAreRead) {
   serve(R"({"major_version": 99999, "minor_version": 0, "patch_version": 99999})");
   EXPECT_EQ(check(), "found");

@@ -902,9 +902,9 @@ TEST_F(MachineAppTest, WarmupAndCleanupWizardsOnTheSimulator) {
 
 namespace {
 
-// The version window in its three states, against a version host of the
-// test's own: newer (it opens by itself after the start-up check), current
-// and unreachable.
+// The version window in its states, against a version host of the test's
+// own: newer (it opens by itself after the start-up check) with its links,
+// a document that is no version document, current and unreachable.
 TEST_F(AppTest, VersionWindowShowsEachResultOfTheCheck) {
   const TestCertificate certificate = TestCertificate::make();
   ASSERT_FALSE(certificate.isNull()) << "openssl could not make a certificate";
@@ -915,26 +915,35 @@ TEST_F(AppTest, VersionWindowShowsEachResultOfTheCheck) {
     return HttpTestServer::Response{
         200,
         QStringLiteral(R"({"major_version": %1, "minor_version": %2, "patch_version": %3,
-                          "release_notes_url": "https://example.com/notes",
+                          "release_notes_url": "https://support.example.com/notes",
                           "download_url": "https://images.example.com/a.AppImage"})")
             .arg(parts[0], parts[1], parts[2]).toUtf8(),
         {}, false};
   };
-  server.routeSequence("/experimental2.json", {feed("2.7.0"), feed("2.6.2"), {500, "", {}, false}});
+  server.routeSequence("/experimental2.json",
+                       {feed("2.7.0"), {200, "[1, 2, 3]", {}, false}, feed("2.6.2"), {500, "", {}, false}});
   const QString caFile = home.path() + "/ca.pem";
   writeText(caFile, certificate.certificate.toPem());
   {
     QSettings settings(home.path() + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
                        QSettings::IniFormat);
     settings.setValue("v0/updates/versionHost", QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    settings.setValue("v0/updates/imageHost", "images.example.com");
+    settings.setValue("v0/support/host", "support.example.com");
   }
   const QString pictures = QStringLiteral(TEST_BINARY_DIR "/screenshots/");
   QDir().mkpath(pictures);
-  for (const char* name : {"version_newer.png", "version_current.png", "version_error.png"})
-    QFile::remove(pictures + name);
+  const char* const names[] = {"version_newer.png", "version_no_document.png", "version_current.png",
+                               "version_error.png"};
+  for (const char* name : names) QFile::remove(pictures + name);
   writeText(home.path() + "/script.txt",
             "wait versionUpdaterWindow checkResult newer\n"
+            "wait releaseNotesLink visible true\n"
+            "wait downloadLink visible true\n"
             "screenshot " + pictures.toUtf8() + "version_newer.png versionUpdaterWindow\n"
+            "click checkForNewVersionButton\n"
+            "wait versionUpdaterWindow checkResult error\n"
+            "screenshot " + pictures.toUtf8() + "version_no_document.png versionUpdaterWindow\n"
             "click checkForNewVersionButton\n"
             "wait versionUpdaterWindow checkResult current\n"
             "screenshot " + pictures.toUtf8() + "version_current.png versionUpdaterWindow\n"
@@ -947,9 +956,9 @@ TEST_F(AppTest, VersionWindowShowsEachResultOfTheCheck) {
   const AppRun result = run({}, env, true, "1920x1080x24");
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
-  EXPECT_EQ(server.requests(), 3);
+  EXPECT_EQ(server.requests(), 4);
   EXPECT_TRUE(server.lastRequest().contains("User-Agent: Zentraloq/Korvex Tools - 2.6.2"));
-  for (const char* name : {"version_newer.png", "version_current.png", "version_error.png"}) {
+  for (const char* name : names) {
     SCOPED_TRACE(name);
     const QImage image(pictures + name);
     ASSERT_FALSE(image.isNull());
