@@ -49,7 +49,7 @@ ODialog {
             linkColor: theme.toneLightBlue
             textFormat: Text.StyledText
             text: Markup.link(dialog.articleUrl, qsTr("Click this link too see how use your belt retensioning tool."))
-            onLinkActivated: Qt.openUrlExternally(link)
+            onLinkActivated: mainWindow.openLink(link)
         }
         OText {
             width: dialog.availableWidth

@@ -28,7 +28,7 @@ RowLayout {
         textFormat: Text.StyledText
         linkColor: "#bbf"
         font: theme.descriptionText
-        onLinkActivated: Qt.openUrlExternally(link)
+        onLinkActivated: mainWindow.openLink(link)
         MouseArea {
             anchors.fill: parent
             acceptedButtons: Qt.NoButton

@@ -44,7 +44,7 @@ OWizard {
         font: theme.descriptionText
         textFormat: Text.StyledText
         linkColor: "#bbf"
-        onLinkActivated: Qt.openUrlExternally(link)
+        onLinkActivated: mainWindow.openLink(link)
     }
 
     OWizardPage {

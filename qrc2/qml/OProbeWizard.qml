@@ -116,7 +116,7 @@ OWizard {
             textFormat: wizard.introIsMarkup ? Text.StyledText : Text.PlainText
             visible: text !== ""
             linkColor: "#bbf"
-            onLinkActivated: Qt.openUrlExternally(link)
+            onLinkActivated: mainWindow.openLink(link)
         }
         Loader { sourceComponent: wizard.introExtra; active: !!wizard.introExtra }
     }

@@ -19,7 +19,7 @@ OText {
     textFormat: Text.StyledText
     text: Markup.escape(before) + Markup.link(articleUrl, linkText) + Markup.escape(after)
     linkColor: theme.toneDarkBlue
-    onLinkActivated: Qt.openUrlExternally(link)
+    onLinkActivated: mainWindow.openLink(link)
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.NoButton

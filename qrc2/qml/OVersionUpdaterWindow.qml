@@ -5,6 +5,7 @@ import QtQuick.Layouts 1.11
 import "Components"
 import "UpdateRules.js" as UpdateRules
 import "Components/Markup.js" as Markup
+import "Components/Browser.js" as Browser
 
 // The new-version window: the result of the last version check, its links,
 // and on the panel computer the image download.
@@ -36,8 +37,7 @@ Window {
     function lastCheck(text) { return text.arg(new Date().toLocaleTimeString()) }
 
     function openLink(address) {
-        window.linkFailure = window.updater && window.updater.openLink(address)
-                ? "" : "No web browser could be opened. Open this address in one yourself:\n" + address
+        window.linkFailure = window.updater && window.updater.openLink(address) ? "" : Browser.unopenedText(address)
     }
 
     Connections {

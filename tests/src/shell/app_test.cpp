@@ -970,6 +970,35 @@ TEST_F(AppTest, VersionWindowShowsEachResultOfTheCheck) {
 
 namespace {
 
+// Where no browser can be started (nothing on the path opens one), a link
+// says so and gives its address, instead of doing nothing.
+TEST_F(AppTest, ALinkWithoutABrowserShowsItsAddress) {
+  {
+    QSettings settings(home.path() + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
+                       QSettings::IniFormat);
+    settings.setValue("v0/updates/versionHost", "127.0.0.1:9");  // Nothing listens: no outside traffic.
+  }
+  QDir(home.path()).mkpath("bin");
+  const QString picture = picturePath("browser_problem.png");
+  writeText(home.path() + "/script.txt",
+            "show maintenanceDialog\n"
+            "wait maintenanceDialog opened true\n"
+            "clicklink maintenanceArticleLink\n"
+            "wait browserProblemDialog opened true\n"
+            "screenshot " + picture.toUtf8() + "\n"
+            "quit\n");
+  QProcessEnvironment env = drivenEnvironment();
+  env.insert("PATH", home.path() + "/bin");
+  env.remove("BROWSER");
+  env.remove("DEFAULT_BROWSER");
+  const AppRun result = run({}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  const QImage image(picture);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_GT(colourCount(image), 8);
+}
+
 // On the panel computer the network manager is published: its window and
 // the download window show their pages without QML problems.
 TEST_F(AppTest, PanelComputerShowsTheNetworkAndDownloadWindows) {
