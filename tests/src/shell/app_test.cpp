@@ -970,6 +970,56 @@ TEST_F(AppTest, VersionWindowShowsEachResultOfTheCheck) {
 
 namespace {
 
+// On the panel computer "Download Appimage" of the version window runs the
+// installer through sudo (a stand-in that has no rule for it) and the window
+// shows how it ended and what to do.
+TEST_F(AppTest, PanelInstallShowsItsResultInTheVersionWindow) {
+  const TestCertificate certificate = TestCertificate::make();
+  ASSERT_FALSE(certificate.isNull()) << "openssl could not make a certificate";
+  HttpTestServer server(certificate.certificate, certificate.key);
+  ASSERT_TRUE(server.isListening());
+  server.route("/experimental2.json",
+               {200,
+                R"({"major_version": 2, "minor_version": 7, "patch_version": 0,
+                    "download_url": "https://images.example.com/a.AppImage"})",
+                {}, false});
+  const QString caFile = home.path() + "/ca.pem";
+  writeText(caFile, certificate.certificate.toPem());
+  {
+    QSettings settings(home.path() + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
+                       QSettings::IniFormat);
+    settings.setValue("v0/panel/builtInComputer", true);
+    settings.setValue("v0/updates/versionHost", QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    settings.setValue("v0/updates/imageHost", "images.example.com");
+    settings.setValue("v0/updates/imageServerUser", "panel");
+    settings.setValue("v0/updates/imageServerPassword", "pw");
+  }
+  QDir(home.path()).mkpath("bin");
+  const QString sudo = home.path() + "/bin/sudo";
+  writeText(sudo, "#!/bin/sh\necho 'sudo: a password is required' >&2\nexit 1\n");
+  QFile::setPermissions(sudo, QFile::permissions(sudo) | QFileDevice::ExeOwner);
+  const QString picture = picturePath("panel_install_failed.png");
+  writeText(home.path() + "/script.txt",
+            "wait versionUpdaterWindow checkResult newer\n"
+            "watch versionUpdaterWindow/installResult text\n"
+            "click versionUpdaterWindow/downloadAppimageButton\n"
+            "wait versionUpdaterWindow/installResult requested false\n"
+            "wait versionUpdaterWindow/installResult succeeded false\n"
+            "screenshot " + picture.toUtf8() + " versionUpdaterWindow\n"
+            "quit\n");
+  QProcessEnvironment env = drivenEnvironment();
+  env.insert("ZENTRALOQ_TEST_VERSION_CA", caFile);
+  env.insert("PATH", home.path() + "/bin");
+  const AppRun result = run({}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  EXPECT_TRUE(result.log.contains("installResult text = Installing the new version failed: sudo: a password is required"))
+      << result.log.toStdString();
+  const QImage image(picture);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_GT(colourCount(image), 8);
+}
+
 // Where no browser can be started (nothing on the path opens one), a link
 // says so and gives its address, instead of doing nothing.
 TEST_F(AppTest, ALinkWithoutABrowserShowsItsAddress) {
