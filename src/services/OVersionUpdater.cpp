@@ -172,16 +172,14 @@ void OVersionUpdater::onVersionRequestFinished(QNetworkReply* reply) {
     QString problem;
     if (tooLarge)
       problem = QStringLiteral("The version host %1 sent more than %2 KiB, which is no version document. %3")
-                    .arg(host).arg(kMaxBodyBytes / 1024).arg(fix);
+                    .arg(host, QString::number(kMaxBodyBytes / 1024), fix);
     else if (reply->error() == QNetworkReply::OperationCanceledError)  // only the transfer time-out cancels
       problem = QStringLiteral("The version host %1 did not answer within %2 seconds. %3")
-                    .arg(host).arg(m_transferTimeoutMs / 1000.0).arg(networkFix);
+                    .arg(host, QString::number(m_transferTimeoutMs / 1000.0), networkFix);
     else if (const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); status >= 400)
       problem = QStringLiteral("The version host %1 answered with HTTP status %2 instead of a version document. "
                                "Try again later. %3")
-                    .arg(host)
-                    .arg(status)
-                    .arg(fix);
+                    .arg(host, QString::number(status), fix);
     else
       problem = QStringLiteral("The version host %1 could not be reached (%2). %3")
                     .arg(host, reply->errorString(), networkFix);
@@ -197,9 +195,7 @@ void OVersionUpdater::onVersionRequestFinished(QNetworkReply* reply) {
     qCDebug(versionUpdater) << QStringLiteral("Failed to read JSON data for new version check: %1 \ndata: %2")
                                    .arg(parseError.errorString(), QString::fromUtf8(body));
     fail(QStringLiteral("The version host %1 sent something that is not JSON (%2 at byte %3). %4")
-             .arg(host, parseError.errorString())
-             .arg(parseError.offset)
-             .arg(fix));
+             .arg(host, parseError.errorString(), QString::number(parseError.offset), fix));
     return;
   }
   Version offered;
@@ -207,9 +203,7 @@ void OVersionUpdater::onVersionRequestFinished(QNetworkReply* reply) {
     qCDebug(versionUpdater) << "Not a version document:" << QString::fromUtf8(body);
     fail(QStringLiteral("The version host %1 sent no version: a version document holds \"major_version\", "
                         "\"minor_version\" and \"patch_version\", each a whole number from 0 to %2. %3")
-             .arg(host)
-             .arg(kMaxVersionPart)
-             .arg(fix));
+             .arg(host, QString::number(kMaxVersionPart), fix));
     return;
   }
   const QJsonObject object = document.object();
@@ -225,16 +219,16 @@ void OVersionUpdater::onVersionRequestFinished(QNetworkReply* reply) {
     if (!newer)
       return {};
     const QUrl url(text, QUrl::StrictMode);
-    const QString problem = text.isEmpty() ? QStringLiteral("The version document names no %1.").arg(what.toLower())
-                                           : offeredLinkProblem(url, hosts, QStringLiteral("The %1").arg(what.toLower()));
+    const QString problem = text.isEmpty() ? QStringLiteral("The version document names no %1.").arg(what)
+                                           : offeredLinkProblem(url, hosts, QStringLiteral("The ") + what);
     if (!problem.isEmpty())
       return {QString(), problem + QLatin1Char(' ') + consequence};
     return {url.toString(QUrl::FullyEncoded), QString()};
   };
-  const auto notes = offer(m_releaseNotesUrl, {m_versionHost, m_supportHost}, QStringLiteral("Release notes link"),
+  const auto notes = offer(m_releaseNotesUrl, {m_versionHost, m_supportHost}, QStringLiteral("release notes link"),
                            QStringLiteral("The release notes are not offered."));
   setReleaseNotesOffer(notes.first, notes.second);
-  const auto download = offer(m_downloadUrl, m_downloadHosts, QStringLiteral("Download link"),
+  const auto download = offer(m_downloadUrl, m_downloadHosts, QStringLiteral("download link"),
                               QStringLiteral("No download is offered."));
   setDownloadOffer(download.first, download.second);
   forgetAccessManager();
