@@ -262,6 +262,23 @@ Item {
             compare(find(networkPage, "networkResult").text, "Configuring the network failed: no radio")
         }
 
+        // The card that started an install shows how it ended; another
+        // command's end (a Wi-Fi configuration) is not taken for it.
+        function test_cardShowsTheResultOfItsInstall() {
+            card.panelComputer = true
+            fakeUpdater.newVersionFound()
+            var result = find(card, "installResult")
+            fakeNetwork.commandFinished(true, "Configuring the network succeeded.")
+            verify(!result.visible)
+            mouseClick(find(card, "downloadUpdatesButton"))
+            fakeNetwork.commandFinished(false, "Installing the new version failed: no network\nCheck the network connection.")
+            compare(result.text, "Installing the new version failed: no network\nCheck the network connection.")
+            verify(result.visible)
+            card.panelComputer = false
+            versionWindow.hide()
+            panelWindow.hide()
+        }
+
         function test_cardButtonsFollowTheFlags_data() {
             return [
                 { tag: "desktop", panel: false, available: true, user: "panel", allowed: true, shown: false, enabled: true },
