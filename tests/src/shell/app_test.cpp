@@ -334,9 +334,7 @@ TEST_F(AppTest, TestDriverClicksControlsByNameAndTakesPictures) {
   const AppRun result = run({}, env, true, "1920x1080x24");
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
-  const QImage image(picture);
-  ASSERT_FALSE(image.isNull());
-  EXPECT_GT(colourCount(image), 8);
+  expectPicture(picture.toUtf8());
 }
 
 namespace {
@@ -1015,9 +1013,7 @@ TEST_F(AppTest, PanelInstallShowsItsResultInTheVersionWindow) {
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   EXPECT_TRUE(result.log.contains("installResult text = Installing the new version failed: sudo: a password is required"))
       << result.log.toStdString();
-  const QImage image(picture);
-  ASSERT_FALSE(image.isNull());
-  EXPECT_GT(colourCount(image), 8);
+  expectPicture(picture.toUtf8());
 }
 
 // Where no browser can be started (nothing on the path opens one), a link
@@ -1044,9 +1040,7 @@ TEST_F(AppTest, ALinkWithoutABrowserShowsItsAddress) {
   const AppRun result = run({}, env, true, "1920x1080x24");
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
-  const QImage image(picture);
-  ASSERT_FALSE(image.isNull());
-  EXPECT_GT(colourCount(image), 8);
+  expectPicture(picture.toUtf8());
 }
 
 // On the panel computer the network manager is published: its window and
@@ -2303,9 +2297,7 @@ TEST_F(AppTest, ABundlesFailingPlansAreListedInOneMessage) {
       "'X12.0Y11.0G85X20.0Y11.0'.\nboard.drl\n\n"
       "Korvex Tools doesn't recognize the type of this file (job.kxm/plan-files/notes.xyz)"))
       << result.log.toStdString();
-  const QImage image(picture);
-  ASSERT_FALSE(image.isNull());
-  EXPECT_GT(colourCount(image), 8);
+  expectPicture(picture.toUtf8());
 }
 
 // The stock question with its paragraph break and its buttons in one row
@@ -2321,9 +2313,7 @@ TEST_F(AppTest, TheStockQuestionKeepsItsParagraphs) {
   const AppRun result = run({}, env, true);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
-  const QImage image(picture);
-  ASSERT_FALSE(image.isNull());
-  EXPECT_GT(colourCount(image), 8);
+  expectPicture(picture.toUtf8());
 }
 
 // The position readout and the installed tool over a dense program keep
@@ -2344,9 +2334,7 @@ TEST_F(AppTest, ReadoutsStayReadableOverADenseProgram) {
   const AppRun result = run({home.path() + "/dense.gcode"}, env, true);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
-  const QImage image(picture);
-  ASSERT_FALSE(image.isNull());
-  EXPECT_GT(colourCount(image), 8);
+  expectPicture(picture.toUtf8());
 }
 
 // On a screen of the window's own size the first window starts at the
