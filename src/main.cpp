@@ -169,7 +169,10 @@ int main(int argc, char* argv[]) {
   OHelpWindowController helpWindowController;
   OVersionUpdater versionUpdater(QString::fromLatin1(kVersion));
   versionUpdater.setVersionHost(settings.versionHost());
-  versionUpdater.setImageHost(settings.imageHost());
+  versionUpdater.setSupportHost(settings.supportHost());
+  // The panel computer installs images as root: from its image host only.
+  versionUpdater.setDownloadHosts(settings.panelComputer() ? QStringList{settings.imageHost()}
+                                                           : QStringList{settings.imageHost(), settings.supportHost()});
   // Tests serve the version document with a certificate of their own.
   const QString testCa = qEnvironmentVariable("ZENTRALOQ_TEST_VERSION_CA");
   if (!testCa.isEmpty())

@@ -66,7 +66,7 @@ ODialog {
                 wrapMode: TextEdit.WordWrap
                 text: AboutText
                 color: "black"
-                onLinkActivated: Qt.openUrlExternally(link)
+                onLinkActivated: mainWindow.openLink(link)
             }
         }
     }

@@ -55,6 +55,7 @@ Column {
                 font.pointSize: 14
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "droCaption"
                 anchors.right: parent.right
                 text: position.caption

@@ -4,6 +4,7 @@ import "MachineRules.js" as MachineRules
 // One position readout: value, unit and label, in the user's unit unless
 // noConversion (degrees).
 Text {
+    textFormat: Text.PlainText
     property real rawValue: NaN
     property string label: ""
     property string unitoverride: ""

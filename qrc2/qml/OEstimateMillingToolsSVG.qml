@@ -630,6 +630,7 @@ OCardView {
                         width: fontCombo.width
                         highlighted: fontCombo.highlightedIndex === index
                         contentItem: Text {
+                            textFormat: Text.PlainText
                             text: modelData
                             font.family: modelData
                             font.pixelSize: 14

@@ -20,7 +20,7 @@ Item {
         iconSource: root.action ? root.action.iconSource : ""
     }
     HoverHandler { id: hover }
-    ToolTip {
+    OToolTip {
         objectName: root.objectName + "Tip"
         visible: (hover.hovered || button.hovered) && root.tip !== ""
         delay: 750

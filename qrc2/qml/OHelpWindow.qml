@@ -31,7 +31,7 @@ ODialog {
             color: theme.descriptionTextColor
             font: theme.openSans_16
             text: dialog.hasController ? HelpWindowController.htmlText : ""
-            onLinkActivated: Qt.openUrlExternally(link)
+            onLinkActivated: mainWindow.openLink(link)
             background: null
         }
     }

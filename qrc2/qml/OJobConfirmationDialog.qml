@@ -20,6 +20,7 @@ ODialog {
     onWantedChanged: wanted ? open() : close()
 
     contentItem: Text {
+        textFormat: Text.PlainText
         objectName: "confirmationText"
         text: dialog.text
         font: theme.openSans_16_demi_bold

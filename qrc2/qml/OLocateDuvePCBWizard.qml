@@ -11,6 +11,7 @@ OProbeWizard {
     title: qsTr("PROBE SPOILBOARD FOR PCB")
     // The path is fixed: nothing to jog before Start.
     jogPageOpensControl: false
+    introIsMarkup: true
     introText: qsTr("This routine lets you calibrate PCB alignment pins in the Korvex Tools Ardentyl™ CNC Milling Machine. ")
                + qsTr("You will be probing your Spoilboard for precise alignment of PCB front and back sides. ")
                + ProbingRules.fixturingArticleLink(Settings.supportArticleUrl(ProbingRules.kFixturingArticlePath))

@@ -124,6 +124,7 @@ Rectangle {
         spacing: 6
         Text { text: "Current Position"; font: theme.sectionTitle; color: theme.defaultTextColor }
         Text {
+            textFormat: Text.PlainText
             objectName: "machineControlCaption"
             text: position.caption
             font: theme.descriptionText
@@ -192,6 +193,7 @@ Rectangle {
             PanelJogButton { objectName: "jogButtonMinusA"; text: "-A"; visible: panel.aaxison; jogAction: panel.actions ? panel.actions.jogCCW : null }
         }
         Text {
+            textFormat: Text.PlainText
             text: panel.longJog ? "Jog" : "Step move by:"
             font: theme.sectionTitle
             color: theme.defaultTextColor

@@ -39,6 +39,7 @@ OCollapsible {
         Repeater {
             model: status.rows.length * 2
             Text {
+                textFormat: Text.PlainText
                 objectName: "machineStatusCell" + index
                 text: status.rows[Math.floor(index / 2)][index % 2]
                 color: "white"

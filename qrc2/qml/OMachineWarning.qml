@@ -45,6 +45,7 @@ Rectangle {
     Behavior on opacity { NumberAnimation { duration: 100 } }
 
     Text {
+        textFormat: Text.PlainText
         id: warningText
         objectName: "machineWarningText"
         anchors.centerIn: parent

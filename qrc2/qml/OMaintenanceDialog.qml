@@ -2,6 +2,7 @@ import QtQuick 2.11
 import QtQuick.Controls 2.4
 import QtQuick.Layouts 1.11
 import "Components"
+import "Components/Markup.js" as Markup
 import "ShellRules.js" as Rules
 
 // Suggests maintenance after long cutting. SKIP and DOING IT NOW! record the
@@ -47,9 +48,8 @@ ODialog {
             color: theme.defaultTextColor
             linkColor: theme.toneLightBlue
             textFormat: Text.StyledText
-            text: "<a href=\"%1\">%2</a>".arg(dialog.articleUrl)
-                  .arg(qsTr("Click this link too see how use your belt retensioning tool."))
-            onLinkActivated: Qt.openUrlExternally(link)
+            text: Markup.link(dialog.articleUrl, qsTr("Click this link too see how use your belt retensioning tool."))
+            onLinkActivated: mainWindow.openLink(link)
         }
         OText {
             width: dialog.availableWidth

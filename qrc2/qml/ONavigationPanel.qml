@@ -49,6 +49,7 @@ Rectangle {
         onClicked: panel.tabClicked(objectName)
         contentItem: Item {
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 visible: tab.text !== ""
                 text: tab.text
@@ -107,6 +108,7 @@ Rectangle {
             Layout.preferredHeight: 72
             onClicked: panel.jogClicked()
             contentItem: Text {
+                textFormat: Text.PlainText
                 text: jogButton.text
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter

@@ -1,6 +1,7 @@
 import QtQuick 2.11
 import QtQuick.Layouts 1.11
 import "Components"
+import "Components/Markup.js" as Markup
 
 // One message of a plan, with a link to its help article when it has one.
 RowLayout {
@@ -23,11 +24,11 @@ RowLayout {
     OText {
         objectName: "messageHelpLink"
         visible: entry.helpUrl !== ""
-        text: "   - <a href=\"" + entry.helpUrl + "\">" + qsTr("Help") + "</a>"
+        text: "   - " + Markup.link(entry.helpUrl, qsTr("Help"))
         textFormat: Text.StyledText
         linkColor: "#bbf"
         font: theme.descriptionText
-        onLinkActivated: Qt.openUrlExternally(link)
+        onLinkActivated: mainWindow.openLink(link)
         MouseArea {
             anchors.fill: parent
             acceptedButtons: Qt.NoButton

@@ -1,5 +1,6 @@
 import QtQuick 2.11
 import "Components"
+import "Components/Markup.js" as Markup
 import "MaterialRules.js" as Rules
 
 // Leads through exchanging the bed plate, then tells the bed setup which
@@ -43,7 +44,7 @@ OWizard {
         font: theme.descriptionText
         textFormat: Text.StyledText
         linkColor: "#bbf"
-        onLinkActivated: Qt.openUrlExternally(link)
+        onLinkActivated: mainWindow.openLink(link)
     }
 
     OWizardPage {
@@ -54,7 +55,7 @@ OWizard {
             text: qsTr("This dialog will walk you through installing the ") + Rules.swapTarget(wizard.toFixturing, wizard.toPCB)
                   + qsTr(" for your ")
                   + (wizard.smallMachine ? qsTr("Korvex Tools Ardentyl™ CNC Milling Machine. ") : qsTr("Korvex Tools Bench CNC Machine. "))
-                  + "<a href=\"" + Settings.supportArticleUrl(Rules.kPalletArticlePath) + "\">" + qsTr("Click here") + "</a>"
+                  + Markup.link(Settings.supportArticleUrl(Rules.kPalletArticlePath), qsTr("Click here"))
                   + qsTr(" for more detailed instructions in our Support Center. ")
                   + qsTr("Hit NEXT to move the bed forward for access.")
         }

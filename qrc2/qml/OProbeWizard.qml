@@ -32,6 +32,8 @@ OWizard {
                                                 + "Aluminum, brass, copper, and most steels are conductive."
 
     property string introText: ""
+    // The intro holds the wizard's own markup (a link); plain otherwise.
+    property bool introIsMarkup: false
     property Component introExtra: null
     property string jogText: ""
     property Component jogContent: null
@@ -111,9 +113,10 @@ OWizard {
         PageText {
             objectName: "introText"
             text: wizard.introText
+            textFormat: wizard.introIsMarkup ? Text.StyledText : Text.PlainText
             visible: text !== ""
             linkColor: "#bbf"
-            onLinkActivated: Qt.openUrlExternally(link)
+            onLinkActivated: mainWindow.openLink(link)
         }
         Loader { sourceComponent: wizard.introExtra; active: !!wizard.introExtra }
     }

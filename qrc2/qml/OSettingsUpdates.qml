@@ -57,7 +57,16 @@ OCardView {
         text: "DOWNLOAD UPDATES"
         visible: card.panelComputer
         enabled: UpdateRules.downloadEnabled(card.isUpdateAvailable, card.updater, card.network, card.settings)
-        onClicked: UpdateRules.startDownload(card.updater, card.network, card.settings)
+        onClicked: installResult.start()
+    }
+    OInstallResult {
+        id: installResult
+        objectName: "installResult"
+        visible: card.panelComputer && text !== ""
+        updater: card.updater
+        network: card.network
+        settings: card.settings
+        Layout.fillWidth: true
     }
     OText {
         objectName: "downloadProblem"

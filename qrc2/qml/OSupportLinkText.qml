@@ -1,5 +1,6 @@
 import QtQuick 2.11
 import "Components"
+import "Components/Markup.js" as Markup
 
 // A paragraph with one link to an article of the maker's support site, opened
 // in the system browser; the site's host comes from the settings.
@@ -10,18 +11,15 @@ OText {
     property string articlePath: ""
     property string after: ""
 
-    function escaped(text) {
-        return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/\n/g, "<br>")
-    }
     readonly property url articleUrl: Settings.supportArticleUrl(articlePath)
 
     width: parent ? parent.width : 0
     wrapMode: Text.WordWrap
     font: theme.descriptionText
     textFormat: Text.StyledText
-    text: escaped(before) + "<a href=\"" + articleUrl + "\">" + escaped(linkText) + "</a>" + escaped(after)
+    text: Markup.escape(before) + Markup.link(articleUrl, linkText) + Markup.escape(after)
     linkColor: theme.toneDarkBlue
-    onLinkActivated: Qt.openUrlExternally(link)
+    onLinkActivated: mainWindow.openLink(link)
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.NoButton

@@ -4,6 +4,8 @@ import QtQuick.Controls 2.4
 import QtQuick.Layouts 1.11
 import "Components"
 import "UpdateRules.js" as UpdateRules
+import "Components/Markup.js" as Markup
+import "Components/Browser.js" as Browser
 
 // The new-version window: the result of the last version check, its links,
 // and on the panel computer the image download.
@@ -11,8 +13,9 @@ Window {
     id: window
     objectName: "versionUpdaterWindow"
     title: "Update Korvex Tools"
-    width: 640
-    height: 380
+    width: 720
+    // Grows with what the last check has to say.
+    height: Math.max(minimumHeight, content.implicitHeight + 2 * content.anchors.margins)
     minimumWidth: 600
     minimumHeight: 360
     color: theme.dialogColor
@@ -28,8 +31,14 @@ Window {
     property bool isUpdateAvailable: false
     // The last check's result in one word: "unknown", "newer", "current" or "error".
     property string checkResult: "unknown"
+    // Set when a link could not be opened: the sentence and the address.
+    property string linkFailure: ""
 
     function lastCheck(text) { return text.arg(new Date().toLocaleTimeString()) }
+
+    function openLink(address) {
+        window.linkFailure = window.updater && window.updater.openLink(address) ? "" : Browser.unopenedText(address)
+    }
 
     Connections {
         target: window.updater
@@ -38,21 +47,23 @@ Window {
             window.show()
             window.isUpdateAvailable = true
             window.checkResult = "newer"
-            window.lastDisplayStatus = window.lastCheck("New Version!<br>Last check: %1")
+            window.lastDisplayStatus = window.lastCheck("New Version!\nLast check: %1")
         }
         function onNewVersionNotFound() {
             window.isUpdateAvailable = false
             window.checkResult = "current"
-            window.lastDisplayStatus = window.lastCheck("No new version.<br>Last check: %1")
+            window.lastDisplayStatus = window.lastCheck("No new version.\nLast check: %1")
         }
         function onNewVersionError() {
             window.isUpdateAvailable = false
             window.checkResult = "error"
-            window.lastDisplayStatus = window.lastCheck("Couldn't check for new version.<br>Last check: %1")
+            window.lastDisplayStatus = window.lastCheck("Couldn't check for new version. " + window.updater.checkProblem
+                                                        + "\nLast check: %1")
         }
     }
 
     RowLayout {
+        id: content
         anchors.fill: parent
         anchors.margins: 24
         spacing: 24
@@ -79,7 +90,8 @@ Window {
             OText {
                 objectName: "versionStatus"
                 text: window.lastDisplayStatus
-                textFormat: Text.StyledText
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
             }
             GridLayout {
                 columns: 2
@@ -92,43 +104,75 @@ Window {
                     text: window.updater ? window.updater.newVersionSemver : ""
                     visible: window.isUpdateAvailable
                 }
-                OText { text: "Read:"; visible: window.isUpdateAvailable && !window.panelComputer }
+                OText { text: "Read:"; visible: releaseNotesLink.visible }
                 OText {
-                    text: "<a href=\"%1\">Release notes</a>".arg(window.updater ? window.updater.releaseNotesUrl : "")
+                    id: releaseNotesLink
+                    objectName: "releaseNotesLink"
+                    text: Markup.link(window.updater ? window.updater.releaseNotesLink : "", "Release notes")
                     textFormat: Text.StyledText
-                    visible: window.isUpdateAvailable && !window.panelComputer
+                    visible: window.isUpdateAvailable && !window.panelComputer && !!window.updater
+                             && window.updater.releaseNotesLink !== ""
                     linkColor: theme.toneLightBlue
-                    onLinkActivated: window.updater.openLink(link)
+                    onLinkActivated: window.openLink(link)
                 }
-                OText { text: "Download:"; visible: window.isUpdateAvailable && !window.panelComputer }
+                OText { text: "Download:"; visible: downloadLink.visible }
                 OText {
-                    text: "<a href=\"%1\">Korvex Tools Software</a>".arg(window.updater ? window.updater.downloadUrl : "")
+                    id: downloadLink
+                    objectName: "downloadLink"
+                    text: Markup.link(window.updater ? window.updater.downloadLink : "", "Korvex Tools Software")
                     textFormat: Text.StyledText
-                    visible: window.isUpdateAvailable && !window.panelComputer
+                    visible: window.isUpdateAvailable && !window.panelComputer && !!window.updater
+                             && window.updater.downloadLink !== ""
                     linkColor: theme.toneLightBlue
-                    onLinkActivated: window.updater.openLink(link)
+                    onLinkActivated: window.openLink(link)
                 }
             }
             OText {
+                objectName: "linkProblems"
+                visible: window.isUpdateAvailable && text !== ""
+                // Why a link of the version document is not offered.
+                text: !window.updater ? ""
+                      : [window.panelComputer ? "" : window.updater.releaseNotesProblem,
+                         window.panelComputer ? UpdateRules.downloadProblem(window.updater, window.settings)
+                                              : window.updater.downloadProblem]
+                        .filter(function (sentence) { return sentence !== "" }).join("\n")
+                color: theme.warningColor
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            OText {
                 visible: !window.panelComputer
-                text: "Learn more about <a href=\"%1\">Korvex Tools</a>".arg(window.makerWebSite)
+                text: "Learn more about " + Markup.link(window.makerWebSite, "Korvex Tools")
                 textFormat: Text.StyledText
                 linkColor: theme.toneLightBlue
-                    onLinkActivated: window.updater.openLink(link)
+                onLinkActivated: window.openLink(link)
+            }
+            TextEdit {
+                // Selectable, so that the address can be copied.
+                objectName: "linkFailure"
+                visible: text !== ""
+                text: window.linkFailure
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.Wrap
+                font: theme.tabText
+                color: theme.warningColor
+                Layout.fillWidth: true
             }
             ODialogButton {
                 objectName: "downloadAppimageButton"
                 visible: window.panelComputer
                 text: "Download Appimage"
                 enabled: UpdateRules.downloadEnabled(window.isUpdateAvailable, window.updater, window.network, window.settings)
-                onClicked: UpdateRules.startDownload(window.updater, window.network, window.settings)
+                onClicked: installResult.start()
             }
-            OText {
-                objectName: "downloadProblem"
-                visible: window.panelComputer && window.isUpdateAvailable && text !== ""
-                text: UpdateRules.downloadProblem(window.updater, window.settings)
-                color: theme.warningColor
-                wrapMode: Text.Wrap
+            OInstallResult {
+                id: installResult
+                objectName: "installResult"
+                visible: window.panelComputer && text !== ""
+                updater: window.updater
+                network: window.network
+                settings: window.settings
                 Layout.fillWidth: true
             }
         }

@@ -1,4 +1,5 @@
 .pragma library
+.import "Components/Markup.js" as Markup
 
 // Pure helpers of the probing routines and their wizards: page choice,
 // unit conversion of typed inputs and the formulas the routines share.
@@ -93,5 +94,5 @@ function pinBoardAngleDegrees(a1, a2) { return (a1 + a2) / 2 * 180 / 3.1415926 }
 // intro page colours links).
 var kFixturingArticlePath = "/hc/en-us/articles/4403558953107-Installing-Fixturing-with-the-Bench-CNC-Low-Profile-Vise"
 function fixturingArticleLink(url) {
-    return "<a href=\"" + url + "\">Click here</a>"
+    return Markup.link(url, "Click here")
 }

@@ -7,6 +7,7 @@ import QtQuick.VirtualKeyboard 2.15
 import Zentraloq 1.0
 import "Components"
 import "ShellRules.js" as Rules
+import "Components/Browser.js" as Browser
 
 ApplicationWindow {
     id: mainWindow
@@ -109,6 +110,14 @@ ApplicationWindow {
         workArea.visible = !home
     }
     function showHelp(title, fileUrl) { helpWindow.show(title, fileUrl) }
+    // The pages' links open here; where no browser opens, a message gives
+    // the address.
+    function openLink(address) {
+        var problem = Browser.open(address)
+        if (problem === "") return
+        browserProblemDialog.text = problem
+        browserProblemDialog.open()
+    }
     function showPanelHelp(index) {
         var panel = stackPanels[index]
         helpWindow.show(panel.title, Qt.resolvedUrl(panel.helpPage))
@@ -693,6 +702,13 @@ ApplicationWindow {
         if (!dialog.visible) dialog.open()
     }
 
+    OMessageDialog {
+        id: browserProblemDialog
+        objectName: "browserProblemDialog"
+        parent: Overlay.overlay
+        title: "No web browser"
+        standardButtons: Dialog.Ok
+    }
     OMessageDialog {
         id: confirmDialog
         objectName: "confirmDialog"

@@ -5,8 +5,27 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "services/ImageLink.h"
+#include "services/OfferedLink.h"
 #include "services/WifiScan.h"
+
+namespace {
+
+// What the installer's end means for the user, with the next step.
+QString installResult(bool ok, const QString& output, const QString& script) {
+  if (ok)
+    return QStringLiteral("The new version is installed. Restart the application to use it.");
+  const QString failed = QStringLiteral("Installing the new version failed: %1").arg(output);
+  // "sudo -n" without a rule for the script.
+  if (output.contains(QLatin1String("a password is required")))
+    return failed + QStringLiteral("\nThis computer does not let the application run the installer: its sudo rule "
+                                   "for %1 is missing. Have it set up as the panel computer's installation notes "
+                                   "describe, then try again.")
+                        .arg(script);
+  return failed + QStringLiteral("\nCheck the network connection and the image server's user name and password in "
+                                 "the settings, then try again.");
+}
+
+}  // namespace
 
 ONetworkManager::ONetworkManager(const QString& imageHost, const ONetworkPrograms& programs, QObject* parent)
     : QObject(parent), m_programs(programs), m_imageHost(imageHost) {
@@ -79,7 +98,7 @@ void ONetworkManager::downloadAppimage(const QString& downloadUrl) {
   if (refuseWhileBusy())
     return;
   qDebug() << "Beginning download test";
-  QString problem = imageLinkProblem(QUrl(downloadUrl), m_imageHost);
+  QString problem = offeredLinkProblem(QUrl(downloadUrl), {m_imageHost}, QStringLiteral("The download link"));
   if (problem.isEmpty() && (m_httpUser.isEmpty() || m_httpPass.isEmpty()))
     problem = QStringLiteral("The image server's user name and password are not set.");
   if (!problem.isEmpty()) {
@@ -128,12 +147,12 @@ void ONetworkManager::run(Command command, const QStringList& arguments, const Q
               return;
             }
             const QString output = QString::fromUtf8(m_process->readAll()).trimmed();
-            const QString what = m_command == Command::Configure ? QStringLiteral("Configuring the network")
-                                                                 : QStringLiteral("Installing the new version");
-            if (ok)
-              finish(true, QStringLiteral("%1 succeeded.").arg(what));
+            if (m_command == Command::Install)
+              finish(ok, installResult(ok, output, m_programs.replaceScript));
+            else if (ok)
+              finish(true, QStringLiteral("Configuring the network succeeded."));
             else
-              finish(false, QStringLiteral("%1 failed: %2").arg(what, output));
+              finish(false, QStringLiteral("Configuring the network failed: %1").arg(output));
           });
   emit busyChanged();
   timer->start(timeoutMs);

@@ -1,5 +1,6 @@
 #include "shell/TestDriver.h"
 
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -81,11 +83,12 @@ void scrollIntoView(QQuickItem* item) {
 }
 
 // A press and release at the item's centre, as a person's click arrives.
-bool clickItem(QQuickItem* item) {
+// At `local`, the item's centre unless given.
+bool clickItem(QQuickItem* item, std::optional<QPointF> at = std::nullopt) {
   QQuickWindow* window = item->window();
   if (!window || !item->isVisible() || !item->isEnabled()) return false;
   scrollIntoView(item);
-  const QPointF local(item->width() / 2, item->height() / 2);
+  const QPointF local = at.value_or(QPointF(item->width() / 2, item->height() / 2));
   const QPointF scene = item->mapToScene(local);
   const QPointF global = window->mapToGlobal(scene.toPoint());
   QMouseEvent press(QEvent::MouseButtonPress, scene, scene, global, Qt::LeftButton, Qt::LeftButton,
@@ -95,6 +98,19 @@ bool clickItem(QQuickItem* item) {
   QCoreApplication::sendEvent(window, &press);
   QCoreApplication::sendEvent(window, &release);
   return true;
+}
+
+// The first point of a text item that lies on a link, searched row by row.
+std::optional<QPointF> linkPoint(QQuickItem* item) {
+  constexpr qreal kStep = 3;
+  for (qreal y = 1; y < item->height(); y += kStep)
+    for (qreal x = 1; x < item->width(); x += kStep) {
+      QString link;
+      if (!QMetaObject::invokeMethod(item, "linkAt", Q_RETURN_ARG(QString, link), Q_ARG(qreal, x), Q_ARG(qreal, y)))
+        return std::nullopt;
+      if (!link.isEmpty()) return QPointF(x + 1, y + 1);
+    }
+  return std::nullopt;
 }
 
 // Keys as a person types them into a text field, ended by Return unless
@@ -226,6 +242,14 @@ class Driver : public QObject {
       // the script goes on, as a person could.
       continueLater();
       clickItem(item);
+      return false;
+    }
+    if (command == "clicklink") {
+      auto* item = qobject_cast<QQuickItem*>(target);
+      const std::optional<QPointF> at = item && item->isVisible() ? linkPoint(item) : std::nullopt;
+      if (!at) return fail(words[1] + " shows no link to click"), false;
+      continueLater();
+      clickItem(item, at);
       return false;
     }
     if (command == "watch" && words.size() > 2) {

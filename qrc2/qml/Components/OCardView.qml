@@ -83,6 +83,7 @@ Button {
                     sourceSize: card.fileIconSourceSize
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: card.title
                     font: card.titleFont
                     color: card.titleColor
@@ -114,10 +115,13 @@ Button {
                                                             : "../../images/brick-x-icon.svg"
                     readonly property string tip: failed ? card.planGenFailure
                                                          : card.planGenIsDone ? "GCode Generated" : "Generate/Update GCode"
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 750
-                    ToolTip.timeout: 5000
-                    ToolTip.text: tip
+                    OToolTip {
+                        objectName: "gcodeButtonTip"
+                        visible: parent.hovered
+                        delay: 750
+                        timeout: 5000
+                        text: parent.tip
+                    }
                     onClicked: plan.generateGcodeNow()
                 }
                 ODialogButton {
@@ -146,6 +150,7 @@ Button {
             visible: !card.isFile && !card.isWarnings && (card.isExpanded || card.summary !== "")
         }
         Text {
+            textFormat: Text.PlainText
             visible: !card.isExpanded && card.summary !== ""
             text: card.summary
             font: card.summaryFont

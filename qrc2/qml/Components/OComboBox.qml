@@ -19,6 +19,7 @@ ComboBox {
         width: control.width
         highlighted: control.highlightedIndex === index
         contentItem: Text {
+            textFormat: Text.PlainText
             // Models with roles have no modelData: the role is read first.
             text: control.textRole !== "" && model ? model[control.textRole] : control.rowText(modelData, model)
             font: theme.descriptionText
@@ -30,6 +31,7 @@ ComboBox {
     }
     // The control's own padding already keeps the indicator clear.
     contentItem: Text {
+        textFormat: Text.PlainText
         leftPadding: 8
         rightPadding: 4
         text: control.displayText

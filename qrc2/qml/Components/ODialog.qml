@@ -31,6 +31,7 @@ Dialog {
             anchors.rightMargin: dialog.dialogPadding / 2
             spacing: 4
             Text {
+                textFormat: Text.PlainText
                 objectName: "dialogTitle"
                 text: dialog.title
                 font: theme.dialogTitle

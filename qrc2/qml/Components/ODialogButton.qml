@@ -32,6 +32,7 @@ Button {
             Layout.alignment: Qt.AlignVCenter
         }
         Text {
+            textFormat: Text.PlainText
             visible: control.text !== ""
             text: control.text
             font: control.font

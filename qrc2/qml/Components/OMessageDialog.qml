@@ -21,7 +21,7 @@ ODialog {
         wrapMode: Text.WordWrap
         textFormat: dialog.markup ? Text.StyledText : Text.PlainText
         linkColor: theme.toneLightBlue
-        onLinkActivated: Qt.openUrlExternally(link)
+        onLinkActivated: mainWindow.openLink(link)
     }
 
     footer: DialogButtonBox {

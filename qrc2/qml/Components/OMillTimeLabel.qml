@@ -17,6 +17,7 @@ Item {
     implicitHeight: hoursMinutes.implicitHeight
 
     Text {
+        textFormat: Text.PlainText
         id: hoursMinutes
         text: root.known ? root.pad(Math.floor(root.totalSeconds / 3600)) + ":" + root.pad(Math.floor(root.totalSeconds / 60) % 60)
                          : "--:--"
@@ -24,6 +25,7 @@ Item {
         color: root.millTimeTextColor
     }
     Text {
+        textFormat: Text.PlainText
         id: seconds
         anchors.left: hoursMinutes.right
         anchors.baseline: hoursMinutes.baseline

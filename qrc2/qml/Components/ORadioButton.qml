@@ -24,6 +24,7 @@ RadioButton {
         }
     }
     contentItem: Text {
+        textFormat: Text.PlainText
         text: control.text
         font: control.font
         color: theme.defaultTextColor

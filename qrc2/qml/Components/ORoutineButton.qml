@@ -25,6 +25,7 @@ Button {
             spacing: 2
             Layout.fillWidth: true
             Text {
+                textFormat: Text.PlainText
                 text: control.text
                 font: theme.smallBold
                 color: control.enabled ? theme.defaultTextColor : theme.disabledTextColor
@@ -32,6 +33,7 @@ Button {
                 elide: Text.ElideRight
             }
             Text {
+                textFormat: Text.PlainText
                 text: control.descText
                 font: theme.descriptionText
                 color: theme.descriptionTextColor

@@ -32,6 +32,7 @@ Rectangle {
             Layout.fillWidth: true
             Image { visible: panel.icon != ""; source: panel.icon; sourceSize: panel.iconSize }
             Text {
+                textFormat: Text.PlainText
                 text: panel.title
                 font: theme.title
                 color: theme.defaultTextColor
@@ -51,6 +52,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             visible: panel.comment !== ""
             text: panel.comment
             font: theme.descriptionText

@@ -5,6 +5,7 @@ ToolTip {
     id: control
     text: "~tooltip~"
     contentItem: Text {
+        textFormat: Text.PlainText
         text: control.text
         font: theme.descriptionText
         color: theme.defaultTextColor

@@ -7,6 +7,7 @@ Column {
     property string text: ""
     spacing: 12
     Text {
+        textFormat: Text.PlainText
         width: 385
         text: root.title
         font: theme.openSans_20_bold
@@ -14,6 +15,7 @@ Column {
         wrapMode: Text.WordWrap
     }
     Text {
+        textFormat: Text.PlainText
         width: 385
         text: root.text
         font: theme.openSans_20

@@ -101,6 +101,36 @@ TEST_F(NetworkManagerTest, InstallsAnImageWithThePasswordOnStandardInput) {
     EXPECT_FALSE(message.text.contains(password)) << message.text.toStdString();
 }
 
+// The installer's end, as the update pages show it: with the next step.
+TEST_F(NetworkManagerTest, AnInstallEndsWithItsResultAndTheNextStep) {
+  const struct {
+    const char* name;
+    QByteArray sudo;
+    bool ok;
+    QString message;
+  } kCases[] = {
+      {"exit 0", "exit 0\n", true, "The new version is installed. Restart the application to use it."},
+      {"exit 1 without a sudo rule", "echo 'sudo: a password is required' >&2\nexit 1\n", false,
+       "Installing the new version failed: sudo: a password is required\nThis computer does not let the application "
+       "run the installer: its sudo rule for " + path("replaceAppimage.sh") +
+           " is missing. Have it set up as the panel computer's installation notes describe, then try again."},
+      {"exit 1 from the installer", "echo 'download refused: 401' >&2\nexit 1\n", false,
+       "Installing the new version failed: download refused: 401\nCheck the network connection and the image "
+       "server's user name and password in the settings, then try again."},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    script("sudo", c.sudo);
+    ONetworkManager manager(imageHost, programs);
+    manager.setHttpUser(QStringLiteral("panel"));
+    manager.setHttpPass(QStringLiteral("pw"));
+    const Result result =
+        runToEnd(manager, [&] { manager.downloadAppimage(QStringLiteral("https://images.example.com/a.AppImage")); });
+    EXPECT_EQ(result.ok, c.ok);
+    EXPECT_EQ(result.message, c.message);
+  }
+}
+
 TEST_F(NetworkManagerTest, RefusesBadInputWithoutRunningAnything) {
   const struct {
     const char* name;

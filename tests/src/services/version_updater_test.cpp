@@ -21,7 +21,8 @@ class VersionUpdaterTest : public ::testing::Test {
     server = std::make_unique<HttpTestServer>(s_certificate.certificate, s_certificate.key);
     ASSERT_TRUE(server->isListening());
     updater.setVersionHost(QStringLiteral("127.0.0.1:%1").arg(server->port()));
-    updater.setImageHost(QStringLiteral("images.example.com"));
+    updater.setSupportHost(QStringLiteral("support.example.com"));
+    updater.setDownloadHosts({QStringLiteral("images.example.com"), QStringLiteral("support.example.com")});
     updater.setCaCertificates({s_certificate.certificate});
   }
 
@@ -89,32 +90,57 @@ TEST_F(VersionUpdaterTest, AsksForTheFeedWithTheProductAsUserAgent) {
   EXPECT_TRUE(request.contains("\r\nUser-Agent: Zentraloq/Korvex Tools - 2.6.2")) << request.toStdString();
 }
 
-TEST_F(VersionUpdaterTest, UnreadableFeedsAreErrorsWithEveryFieldUnknown) {
+TEST_F(VersionUpdaterTest, DocumentsThatAreNoVersionDocumentsAreErrorsWithTheirCauseAndFix) {
   const struct {
     const char* name;
     QByteArray body;
-    const char* result;
+    const char* cause;
   } kCases[] = {
-      {"invalid JSON", "{\"major_version\": 3,", "error"},
-      {"empty body", "", "error"},
-      {"too large", QByteArray(OVersionUpdater::kMaxBodyBytes + 10, ' ') + feed(3, 0, 0), "error"},
-      {"an array", "[3, 0, 0]", "not found"},
+      {"invalid JSON", "{\"major_version\": 3,", "sent something that is not JSON"},
+      {"empty body", "", "sent something that is not JSON"},
+      {"too large", QByteArray(OVersionUpdater::kMaxBodyBytes + 10, ' ') + feed(3, 0, 0), "sent more than 64 KiB"},
+      {"an empty array", "[]", "sent no version"},
+      {"an array of numbers", "[3, 0, 0]", "sent no version"},
+      {"versions as strings", R"({"major_version": "3", "minor_version": "0", "patch_version": "0"})", "sent no version"},
+      {"a number out of range", R"({"major_version": 1e300, "minor_version": 0, "patch_version": 0})", "sent no version"},
+      {"a negative number", R"({"major_version": -3, "minor_version": 0, "patch_version": 0})", "sent no version"},
+      {"a fraction", R"({"major_version": 2, "minor_version": 6.5, "patch_version": 0})", "sent no version"},
+      {"a missing part", R"({"major_version": 3, "minor_version": 0})", "sent no version"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     serve(feed(2, 6, 3));
     ASSERT_EQ(check(), "found");
+    EXPECT_TRUE(updater.checkProblem().isEmpty());
     serve(c.body);
-    EXPECT_EQ(check(), c.result);
-    if (QByteArray(c.result) == "error") {
-      EXPECT_EQ(updater.newVersionSemver(), "?");
-      EXPECT_EQ(updater.releaseNotesUrl(), "?");
-      EXPECT_EQ(updater.downloadUrl(), "?");
-    } else {
-      EXPECT_EQ(updater.newVersionSemver(), "0.0.0");
-    }
+    EXPECT_EQ(check(), "error");
+    EXPECT_EQ(updater.newVersionSemver(), "?");
+    EXPECT_EQ(updater.releaseNotesUrl(), "?");
+    EXPECT_EQ(updater.downloadUrl(), "?");
     EXPECT_FALSE(updater.downloadAllowed());
+    EXPECT_TRUE(updater.releaseNotesLink().isEmpty());
+    const QString problem = updater.checkProblem();
+    EXPECT_TRUE(problem.startsWith(QStringLiteral("The version host 127.0.0.1:%1 ").arg(server->port())))
+        << problem.toStdString();
+    EXPECT_TRUE(problem.contains(c.cause)) << problem.toStdString();
+    EXPECT_TRUE(problem.endsWith("Check that the setting v0/updates/versionHost names the version host."))
+        << problem.toStdString();
   }
+}
+
+TEST_F(VersionUpdaterTest, AnHttpErrorNamesTheStatus) {
+  server->route(kFeedPath, {500, "", {}, false});
+  EXPECT_EQ(check(), "error");
+  EXPECT_EQ(updater.checkProblem(),
+            QStringLiteral("The version host 127.0.0.1:%1 answered with HTTP status 500 instead of a version document. "
+                           "Try again later. Check that the setting v0/updates/versionHost names the version host.")
+                .arg(server->port()));
+}
+
+TEST_F(VersionUpdaterTest, TheLargestVersionPartsAreRead) {
+  serve(R"({"major_version": 99999, "minor_version": 0, "patch_version": 99999})");
+  EXPECT_EQ(check(), "found");
+  EXPECT_EQ(updater.newVersionSemver(), "99999.0.99999");
 }
 
 TEST_F(VersionUpdaterTest, NetworkErrorAfterSuccessResetsTheFieldsWithTheirSignals) {
@@ -123,10 +149,13 @@ TEST_F(VersionUpdaterTest, NetworkErrorAfterSuccessResetsTheFieldsWithTheirSigna
   SignalRecorder recorder(&updater);
   server.reset();  // Nobody listens any more.
   EXPECT_EQ(check(), "error");
-  EXPECT_EQ(recorder.names, (QStringList{"newVersionSemverChanged", "releaseNotesUrlChanged",
-                                          "downloadUrlChanged", "downloadAllowedChanged", "newVersionError"}));
+  EXPECT_EQ(recorder.names,
+            (QStringList{"newVersionSemverChanged", "releaseNotesUrlChanged", "downloadUrlChanged",
+                         "downloadAllowedChanged", "releaseNotesLinkChanged", "checkProblemChanged", "newVersionError"}));
   EXPECT_EQ(updater.newVersionSemver(), "?");
   EXPECT_EQ(updater.downloadUrl(), "?");
+  EXPECT_TRUE(updater.checkProblem().contains("could not be reached")) << updater.checkProblem().toStdString();
+  EXPECT_TRUE(updater.checkProblem().contains("Check the computer's network connection"));
 }
 
 TEST_F(VersionUpdaterTest, AnUntrustedCertificateIsAnError) {
@@ -134,6 +163,7 @@ TEST_F(VersionUpdaterTest, AnUntrustedCertificateIsAnError) {
   updater.setCaCertificates({TestCertificate::make().certificate});
   EXPECT_EQ(check(), "error");
   EXPECT_EQ(server->requests(), 0);
+  EXPECT_TRUE(updater.checkProblem().contains("could not be reached")) << updater.checkProblem().toStdString();
 }
 
 TEST_F(VersionUpdaterTest, AHangingServerEndsInAnErrorAfterTheTimeOut) {
@@ -141,26 +171,49 @@ TEST_F(VersionUpdaterTest, AHangingServerEndsInAnErrorAfterTheTimeOut) {
   updater.setTransferTimeoutMs(500);
   EXPECT_EQ(check(), "error");
   EXPECT_EQ(updater.newVersionSemver(), "?");
+  EXPECT_TRUE(updater.checkProblem().contains("did not answer within 0.5 seconds"))
+      << updater.checkProblem().toStdString();
 }
 
-TEST_F(VersionUpdaterTest, OnlyAnHttpsLinkOnTheImageHostOffersADownload) {
+TEST_F(VersionUpdaterTest, OnlyHttpsLinksOnTheirHostsAreOffered) {
+  const QString versionHost = QStringLiteral("127.0.0.1:%1").arg(server->port());
   const struct {
-    const char* link;
-    bool allowed;
+    QString link;
+    bool download;
+    bool releaseNotes;
   } kCases[] = {
-      {"https://images.example.com/a.AppImage", true},
-      {"http://images.example.com/a.AppImage", false},
-      {"https://evil.example.org/a.AppImage", false},
-      {"https://images.example.com:8443/a.AppImage", false},
-      {"file:///tmp/a.AppImage", false},
+      {"https://images.example.com/a.AppImage", true, false},
+      {"https://support.example.com/a?b=1&c=2", true, true},
+      {"https://" + versionHost + "/notes", false, true},
+      {"HTTPS://IMAGES.example.com/a.AppImage", true, false},
+      {"http://images.example.com/a.AppImage", false, false},
+      {"https://evil.example.org/a.AppImage", false, false},
+      {"https://images.example.com:8443/a.AppImage", false, false},
+      {"https://images.example.com/a\\\"><b>x</b>", false, false},
+      {"file:///tmp/a.AppImage", false, false},
+      {"", false, false},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.link);
-    serve(feed(2, 7, 0, c.link));
+    SCOPED_TRACE(c.link.toStdString());
+    serve(QStringLiteral(R"({"major_version": 2, "minor_version": 7, "patch_version": 0,
+                             "release_notes_url": "%1", "download_url": "%1"})")
+              .arg(c.link)
+              .toUtf8());
     ASSERT_EQ(check(), "found");
-    EXPECT_EQ(updater.downloadAllowed(), c.allowed);
-    EXPECT_EQ(updater.downloadProblem().isEmpty(), c.allowed);
+    EXPECT_EQ(updater.downloadAllowed(), c.download);
+    EXPECT_EQ(updater.downloadProblem().isEmpty(), c.download);
+    EXPECT_EQ(updater.downloadLink().isEmpty(), !c.download);
+    EXPECT_EQ(updater.releaseNotesLink().isEmpty(), !c.releaseNotes);
+    EXPECT_EQ(updater.releaseNotesProblem().isEmpty(), c.releaseNotes);
   }
+}
+
+TEST_F(VersionUpdaterTest, NoLinkIsOfferedWithoutANewerVersion) {
+  serve(feed(2, 6, 2, "https://images.example.com/a.AppImage"));
+  ASSERT_EQ(check(), "not found");
+  EXPECT_FALSE(updater.downloadAllowed());
+  EXPECT_TRUE(updater.downloadProblem().isEmpty());
+  EXPECT_TRUE(updater.releaseNotesLink().isEmpty());
 }
 
 TEST(VersionUpdaterLinkTest, OnlyWebLinksOpen) {

@@ -58,6 +58,14 @@ struct AppRun {
   QString log;
 };
 
+// Many colours: a drawn page, not a blank window.
+inline int colourCount(const QImage& image) {
+  QSet<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 4)
+    for (int x = 0; x < image.width(); x += 4) colours.insert(image.pixel(x, y));
+  return colours.size();
+}
+
 class AppTest : public ::testing::Test {
  protected:
   // Settings, recents and user tools go to a home of the test's own.
@@ -148,6 +156,13 @@ class AppTest : public ::testing::Test {
 
   // Where a picture the test takes goes (kept as a build artifact), with
   // no picture of an earlier run left in its place.
+  // The picture was taken and shows a drawn page.
+  static void expectPicture(const QByteArray& path) {
+    const QImage image(QString::fromUtf8(path));
+    ASSERT_FALSE(image.isNull()) << path.toStdString();
+    EXPECT_GT(colourCount(image), 8);
+  }
+
   static QString picturePath(const QString& name) {
     const QString folder = QStringLiteral(TEST_BINARY_DIR "/screenshots");
     QDir().mkpath(folder);
@@ -182,13 +197,6 @@ inline QStringList qmlProblems(const QString& log) {
   return found;
 }
 
-// Many colours: a drawn page, not a blank window.
-inline int colourCount(const QImage& image) {
-  QSet<QRgb> colours;
-  for (int y = 0; y < image.height(); y += 4)
-    for (int x = 0; x < image.width(); x += 4) colours.insert(image.pixel(x, y));
-  return colours.size();
-}
 
 // The visualisation switch as stored by the settings page; the application
 // reads it once at start.
@@ -296,11 +304,6 @@ class MachineAppTest : public AppTest {
 
   static QByteArray picture(const char* name) { return QByteArray(TEST_BINARY_DIR "/screenshots/") + name; }
 
-  static void expectPicture(const QByteArray& path) {
-    const QImage image(QString::fromUtf8(path));
-    ASSERT_FALSE(image.isNull()) << path.toStdString();
-    EXPECT_GT(colourCount(image), 8);
-  }
 };
 
 // From the homing prompt to the summary page with the program's one tool:

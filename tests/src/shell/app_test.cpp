@@ -334,9 +334,7 @@ TEST_F(AppTest, TestDriverClicksControlsByNameAndTakesPictures) {
   const AppRun result = run({}, env, true, "1920x1080x24");
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
-  const QImage image(picture);
-  ASSERT_FALSE(image.isNull());
-  EXPECT_GT(colourCount(image), 8);
+  expectPicture(picture.toUtf8());
 }
 
 namespace {
@@ -902,9 +900,9 @@ TEST_F(MachineAppTest, WarmupAndCleanupWizardsOnTheSimulator) {
 
 namespace {
 
-// The version window in its three states, against a version host of the
-// test's own: newer (it opens by itself after the start-up check), current
-// and unreachable.
+// The version window in its states, against a version host of the test's
+// own: newer (it opens by itself after the start-up check) with its links,
+// a document that is no version document, current and unreachable.
 TEST_F(AppTest, VersionWindowShowsEachResultOfTheCheck) {
   const TestCertificate certificate = TestCertificate::make();
   ASSERT_FALSE(certificate.isNull()) << "openssl could not make a certificate";
@@ -915,26 +913,35 @@ TEST_F(AppTest, VersionWindowShowsEachResultOfTheCheck) {
     return HttpTestServer::Response{
         200,
         QStringLiteral(R"({"major_version": %1, "minor_version": %2, "patch_version": %3,
-                          "release_notes_url": "https://example.com/notes",
+                          "release_notes_url": "https://support.example.com/notes",
                           "download_url": "https://images.example.com/a.AppImage"})")
             .arg(parts[0], parts[1], parts[2]).toUtf8(),
         {}, false};
   };
-  server.routeSequence("/experimental2.json", {feed("2.7.0"), feed("2.6.2"), {500, "", {}, false}});
+  server.routeSequence("/experimental2.json",
+                       {feed("2.7.0"), {200, "[1, 2, 3]", {}, false}, feed("2.6.2"), {500, "", {}, false}});
   const QString caFile = home.path() + "/ca.pem";
   writeText(caFile, certificate.certificate.toPem());
   {
     QSettings settings(home.path() + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
                        QSettings::IniFormat);
     settings.setValue("v0/updates/versionHost", QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    settings.setValue("v0/updates/imageHost", "images.example.com");
+    settings.setValue("v0/support/host", "support.example.com");
   }
   const QString pictures = QStringLiteral(TEST_BINARY_DIR "/screenshots/");
   QDir().mkpath(pictures);
-  for (const char* name : {"version_newer.png", "version_current.png", "version_error.png"})
-    QFile::remove(pictures + name);
+  const char* const names[] = {"version_newer.png", "version_no_document.png", "version_current.png",
+                               "version_error.png"};
+  for (const char* name : names) QFile::remove(pictures + name);
   writeText(home.path() + "/script.txt",
             "wait versionUpdaterWindow checkResult newer\n"
+            "wait releaseNotesLink visible true\n"
+            "wait downloadLink visible true\n"
             "screenshot " + pictures.toUtf8() + "version_newer.png versionUpdaterWindow\n"
+            "click checkForNewVersionButton\n"
+            "wait versionUpdaterWindow checkResult error\n"
+            "screenshot " + pictures.toUtf8() + "version_no_document.png versionUpdaterWindow\n"
             "click checkForNewVersionButton\n"
             "wait versionUpdaterWindow checkResult current\n"
             "screenshot " + pictures.toUtf8() + "version_current.png versionUpdaterWindow\n"
@@ -947,9 +954,9 @@ TEST_F(AppTest, VersionWindowShowsEachResultOfTheCheck) {
   const AppRun result = run({}, env, true, "1920x1080x24");
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
-  EXPECT_EQ(server.requests(), 3);
+  EXPECT_EQ(server.requests(), 4);
   EXPECT_TRUE(server.lastRequest().contains("User-Agent: Zentraloq/Korvex Tools - 2.6.2"));
-  for (const char* name : {"version_newer.png", "version_current.png", "version_error.png"}) {
+  for (const char* name : names) {
     SCOPED_TRACE(name);
     const QImage image(pictures + name);
     ASSERT_FALSE(image.isNull());
@@ -960,6 +967,81 @@ TEST_F(AppTest, VersionWindowShowsEachResultOfTheCheck) {
 }  // namespace
 
 namespace {
+
+// On the panel computer "Download Appimage" of the version window runs the
+// installer through sudo (a stand-in that has no rule for it) and the window
+// shows how it ended and what to do.
+TEST_F(AppTest, PanelInstallShowsItsResultInTheVersionWindow) {
+  const TestCertificate certificate = TestCertificate::make();
+  ASSERT_FALSE(certificate.isNull()) << "openssl could not make a certificate";
+  HttpTestServer server(certificate.certificate, certificate.key);
+  ASSERT_TRUE(server.isListening());
+  server.route("/experimental2.json",
+               {200,
+                R"({"major_version": 2, "minor_version": 7, "patch_version": 0,
+                    "download_url": "https://images.example.com/a.AppImage"})",
+                {}, false});
+  const QString caFile = home.path() + "/ca.pem";
+  writeText(caFile, certificate.certificate.toPem());
+  {
+    QSettings settings(home.path() + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
+                       QSettings::IniFormat);
+    settings.setValue("v0/panel/builtInComputer", true);
+    settings.setValue("v0/updates/versionHost", QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    settings.setValue("v0/updates/imageHost", "images.example.com");
+    settings.setValue("v0/updates/imageServerUser", "panel");
+    settings.setValue("v0/updates/imageServerPassword", "pw");
+  }
+  QDir(home.path()).mkpath("bin");
+  const QString sudo = home.path() + "/bin/sudo";
+  writeText(sudo, "#!/bin/sh\necho 'sudo: a password is required' >&2\nexit 1\n");
+  QFile::setPermissions(sudo, QFile::permissions(sudo) | QFileDevice::ExeOwner);
+  const QString picture = picturePath("panel_install_failed.png");
+  writeText(home.path() + "/script.txt",
+            "wait versionUpdaterWindow checkResult newer\n"
+            "watch versionUpdaterWindow/installResult text\n"
+            "click versionUpdaterWindow/downloadAppimageButton\n"
+            "wait versionUpdaterWindow/installResult requested false\n"
+            "wait versionUpdaterWindow/installResult succeeded false\n"
+            "screenshot " + picture.toUtf8() + " versionUpdaterWindow\n"
+            "quit\n");
+  QProcessEnvironment env = drivenEnvironment();
+  env.insert("ZENTRALOQ_TEST_VERSION_CA", caFile);
+  env.insert("PATH", home.path() + "/bin");
+  const AppRun result = run({}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  EXPECT_TRUE(result.log.contains("installResult text = Installing the new version failed: sudo: a password is required"))
+      << result.log.toStdString();
+  expectPicture(picture.toUtf8());
+}
+
+// Where no browser can be started (nothing on the path opens one), a link
+// says so and gives its address, instead of doing nothing.
+TEST_F(AppTest, ALinkWithoutABrowserShowsItsAddress) {
+  {
+    QSettings settings(home.path() + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
+                       QSettings::IniFormat);
+    settings.setValue("v0/updates/versionHost", "127.0.0.1:9");  // Nothing listens: no outside traffic.
+  }
+  QDir(home.path()).mkpath("bin");
+  const QString picture = picturePath("browser_problem.png");
+  writeText(home.path() + "/script.txt",
+            "show maintenanceDialog\n"
+            "wait maintenanceDialog opened true\n"
+            "clicklink maintenanceArticleLink\n"
+            "wait browserProblemDialog opened true\n"
+            "screenshot " + picture.toUtf8() + "\n"
+            "quit\n");
+  QProcessEnvironment env = drivenEnvironment();
+  env.insert("PATH", home.path() + "/bin");
+  env.remove("BROWSER");
+  env.remove("DEFAULT_BROWSER");
+  const AppRun result = run({}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  expectPicture(picture.toUtf8());
+}
 
 // On the panel computer the network manager is published: its window and
 // the download window show their pages without QML problems.
@@ -2215,9 +2297,7 @@ TEST_F(AppTest, ABundlesFailingPlansAreListedInOneMessage) {
       "'X12.0Y11.0G85X20.0Y11.0'.\nboard.drl\n\n"
       "Korvex Tools doesn't recognize the type of this file (job.kxm/plan-files/notes.xyz)"))
       << result.log.toStdString();
-  const QImage image(picture);
-  ASSERT_FALSE(image.isNull());
-  EXPECT_GT(colourCount(image), 8);
+  expectPicture(picture.toUtf8());
 }
 
 // The stock question with its paragraph break and its buttons in one row
@@ -2233,9 +2313,7 @@ TEST_F(AppTest, TheStockQuestionKeepsItsParagraphs) {
   const AppRun result = run({}, env, true);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
-  const QImage image(picture);
-  ASSERT_FALSE(image.isNull());
-  EXPECT_GT(colourCount(image), 8);
+  expectPicture(picture.toUtf8());
 }
 
 // The position readout and the installed tool over a dense program keep
@@ -2256,9 +2334,7 @@ TEST_F(AppTest, ReadoutsStayReadableOverADenseProgram) {
   const AppRun result = run({home.path() + "/dense.gcode"}, env, true);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_TRUE(qmlProblems(result.log).isEmpty()) << qmlProblems(result.log).join('\n').toStdString();
-  const QImage image(picture);
-  ASSERT_FALSE(image.isNull());
-  EXPECT_GT(colourCount(image), 8);
+  expectPicture(picture.toUtf8());
 }
 
 // On a screen of the window's own size the first window starts at the

@@ -37,8 +37,12 @@
 #include "plans/OGerberPlan.h"
 #include "plans/OSTLPlan.h"
 #include "plans/OSVGPlan.h"
+#include "services/ONetworkManager.h"
+#include "services/OVersionUpdater.h"
 #include "shell/QmlTypes.h"
 #include "shell/TestDriver.h"
+#include "support/http_test_server.h"
+#include "support/test_certificate.h"
 #include "support/user_folders.h"
 
 // Test helpers for the QML side (context property "TestSupport").
@@ -125,9 +129,45 @@ class TestSupport : public QObject {
   Q_INVOKABLE void discard(QObject* object) const {
     if (object) object->deleteLater();
   }
+  // A real version updater of the running version 2.6.2 that asks a version
+  // host of the run's own (HTTPS on 127.0.0.1, with a certificate made for
+  // the run) for the document serveVersionDocument set last. Release notes
+  // may come from "support.example.com" too, images from "images.example.com".
+  // Null when no certificate could be made.
+  Q_INVOKABLE QObject* versionUpdater() {
+    if (m_versionUpdater) return m_versionUpdater;
+    const TestCertificate certificate = TestCertificate::make();
+    if (certificate.isNull()) return nullptr;
+    m_versionHost = std::make_unique<HttpTestServer>(certificate.certificate, certificate.key);
+    m_versionUpdater = new OVersionUpdater(QStringLiteral("2.6.2"), this);
+    m_versionUpdater->setVersionHost(versionHost());
+    m_versionUpdater->setSupportHost(QStringLiteral("support.example.com"));
+    m_versionUpdater->setDownloadHosts({QStringLiteral("images.example.com"), QStringLiteral("support.example.com")});
+    m_versionUpdater->setCaCertificates({certificate.certificate});
+    return m_versionUpdater;
+  }
+  Q_INVOKABLE QString versionHost() const {
+    return m_versionHost ? QStringLiteral("127.0.0.1:%1").arg(m_versionHost->port()) : QString();
+  }
+  Q_INVOKABLE void serveVersionDocument(const QString& document) {
+    if (m_versionHost) m_versionHost->route(QStringLiteral("/experimental2.json"), {200, document.toUtf8(), {}, false});
+  }
+  // A real network manager installing from "images.example.com", whose
+  // "sudo" is a stand-in: a shell script with this body.
+  Q_INVOKABLE QObject* networkManager(const QString& sudoBody) {
+    const QString sudo = m_folder.filePath(QStringLiteral("sudo"));
+    QFile::remove(sudo);
+    if (!writeFile(sudo, QStringLiteral("#!/bin/sh\n") + sudoBody)) return nullptr;
+    QFile::setPermissions(sudo, QFile::permissions(sudo) | QFileDevice::ExeOwner);
+    ONetworkPrograms programs;
+    programs.sudo = sudo;
+    return new ONetworkManager(QStringLiteral("images.example.com"), programs, this);
+  }
 
  private:
   QTemporaryDir m_folder;
+  std::unique_ptr<HttpTestServer> m_versionHost;
+  OVersionUpdater* m_versionUpdater = nullptr;
 
   static QLineEdit* fileDialogName() {
     QFileDialog* dialog = shownFileDialog();

@@ -21,6 +21,10 @@ Item {
         property string downloadUrl: "https://images.example.com/a.AppImage"
         property bool downloadAllowed: true
         property string downloadProblem: ""
+        property string downloadLink: downloadUrl
+        property string releaseNotesLink: ""
+        property string releaseNotesProblem: ""
+        property string checkProblem: "The version host could not be reached."
         property int checks: 0
         signal newVersionFound()
         signal newVersionNotFound()
@@ -57,6 +61,10 @@ Item {
     }
 
     OVersionUpdaterWindow { id: versionWindow; updater: fakeUpdater; network: fakeNetwork; settings: fakeSettings }
+    // The real updater against a version host of the test's own.
+    OVersionUpdaterWindow { id: checkedWindow; updater: TestSupport.versionUpdater(); settings: fakeSettings }
+    // The panel computer's window over a real network manager (set per test).
+    OVersionUpdaterWindow { id: panelWindow; panelComputer: true; updater: fakeUpdater; settings: fakeSettings }
     OAppimageDownload {
         id: download
         width: 720; height: 720
@@ -82,9 +90,10 @@ Item {
 
         function test_versionWindowFollowsTheCheck() {
             var statuses = [
-                [fakeUpdater.newVersionFound, "New Version!<br>Last check: ", true],
-                [fakeUpdater.newVersionNotFound, "No new version.<br>Last check: ", false],
-                [fakeUpdater.newVersionError, "Couldn't check for new version.<br>Last check: ", false]
+                [fakeUpdater.newVersionFound, "New Version!\nLast check: ", true],
+                [fakeUpdater.newVersionNotFound, "No new version.\nLast check: ", false],
+                [fakeUpdater.newVersionError,
+                 "Couldn't check for new version. The version host could not be reached.\nLast check: ", false]
             ]
             for (var i = 0; i < statuses.length; ++i) {
                 statuses[i][0]()
@@ -93,6 +102,132 @@ Item {
                 compare(versionWindow.isUpdateAvailable, statuses[i][2])
             }
             verify(versionWindow.visible)  // A new version shows the window.
+            versionWindow.hide()
+            panelWindow.hide()
+            checkedWindow.hide()
+        }
+
+        // Every label of the window that reads markup, with its text.
+        function richLabels(item, found) {
+            found = found || []
+            if (item.textFormat !== undefined && item.textFormat !== Text.PlainText && item.visible)
+                found.push(item.text)
+            for (var i = 0; i < item.children.length; ++i) richLabels(item.children[i], found)
+            return found
+        }
+
+        // Each row: the document, the result word, what the status line
+        // starts with, the links offered (as the labels' text) and the
+        // sentence about links not offered.
+        function test_versionDocuments_data() {
+            var host = TestSupport.versionHost()
+            function document(major, minor, patch, notes, download) {
+                return JSON.stringify({ major_version: major, minor_version: minor, patch_version: patch,
+                                        release_notes_url: notes, download_url: download })
+            }
+            var notes = "https://" + host + "/notes"
+            var image = "https://images.example.com/a.AppImage"
+            var notVersion = "Couldn't check for new version. The version host " + host
+                    + " sent no version: a version document holds \"major_version\", \"minor_version\" and "
+                    + "\"patch_version\", each a whole number from 0 to 99999. Check that the setting "
+                    + "v0/updates/versionHost names the version host.\nLast check: "
+            var notesLink = "<a href=\"" + notes + "\">Release notes</a>"
+            var imageLink = "<a href=\"" + image + "\">Korvex Tools Software</a>"
+            return [
+                { tag: "newer", body: document(2, 7, 0, notes, image), word: "newer", status: "New Version!\nLast check: ",
+                  links: [notesLink, imageLink], problems: "" },
+                { tag: "same", body: document(2, 6, 2, notes, image), word: "current",
+                  status: "No new version.\nLast check: ", links: [], problems: "" },
+                { tag: "older", body: document(2, 5, 9, notes, image), word: "current",
+                  status: "No new version.\nLast check: ", links: [], problems: "" },
+                { tag: "empty array", body: "[]", word: "error", status: notVersion, links: [], problems: "" },
+                { tag: "array of numbers", body: "[2, 7, 0]", word: "error", status: notVersion, links: [], problems: "" },
+                { tag: "versions as strings", body: document("3", "0", "0", notes, image), word: "error",
+                  status: notVersion, links: [], problems: "" },
+                { tag: "out of range", body: "{\"major_version\": 1e300, \"minor_version\": 0, \"patch_version\": 0}",
+                  word: "error", status: notVersion, links: [], problems: "" },
+                { tag: "invalid JSON", body: "{\"major_version\": 3,", word: "error",
+                  status: "Couldn't check for new version. The version host " + host + " sent something that is not JSON",
+                  links: [], problems: "" },
+                { tag: "over 64 KiB", body: document(3, 0, 0, notes + "?" + "x".repeat(70000), image), word: "error",
+                  status: "Couldn't check for new version. The version host " + host + " sent more than 64 KiB, "
+                          + "which is no version document. Check that the setting v0/updates/versionHost names the "
+                          + "version host.\nLast check: ", links: [], problems: "" },
+                { tag: "release notes with markup",
+                  body: document(2, 7, 0, notes + "\"><font size=\"7\" color=\"red\">INSTALL NOW: run it</font><a href=\"x", image),
+                  word: "newer", status: "New Version!\nLast check: ", links: [imageLink],
+                  problems: "The release notes link is not a valid web address. The release notes are not offered." },
+                { tag: "release notes on the support host with a query",
+                  body: document(2, 7, 0, "https://support.example.com/notes?a=1&b='x'", image),
+                  word: "newer", status: "New Version!\nLast check: ",
+                  links: ["<a href=\"https://support.example.com/notes?a=1&b=%27x%27\">Release notes</a>", imageLink],
+                  problems: "" },
+                { tag: "http link", body: document(2, 7, 0, notes, "http://images.example.com/a.AppImage"),
+                  word: "newer", status: "New Version!\nLast check: ", links: [notesLink],
+                  problems: "The download link is not a secure (https) address. No download is offered." },
+                { tag: "another host's link", body: document(2, 7, 0, notes, "https://evil.example.org/a.AppImage"),
+                  word: "newer", status: "New Version!\nLast check: ", links: [notesLink],
+                  problems: "The download link leads to evil.example.org, which is not images.example.com or "
+                            + "support.example.com. No download is offered." },
+            ]
+        }
+        function test_versionDocuments(data) {
+            verify(checkedWindow.updater, "no certificate for the version host")
+            TestSupport.serveVersionDocument(data.body)
+            checkedWindow.checkResult = "unknown"
+            mouseClick(find(checkedWindow.contentItem, "checkForNewVersionButton"))
+            tryCompare(checkedWindow, "checkResult", data.word, 20000)
+            var status = find(checkedWindow.contentItem, "versionStatus")
+            compare(status.textFormat, Text.PlainText)
+            verify(status.text.indexOf(data.status) === 0, status.text)
+            // The only markup shown: the links the window makes itself.
+            var links = richLabels(checkedWindow.contentItem)
+            compare(links.filter(function (text) { return text.indexOf("Learn more") !== 0 }), data.links)
+            var problems = find(checkedWindow.contentItem, "linkProblems")
+            compare(problems.visible ? problems.text : "", data.problems)
+            compare(problems.textFormat, Text.PlainText)
+            checkedWindow.hide()
+        }
+
+        // The stand-in updater opens no browser, as where none is installed.
+        function test_aLinkThatCannotBeOpenedShowsItsAddress() {
+            fakeUpdater.releaseNotesLink = "https://support.example.com/notes?a=1&b=2"
+            fakeUpdater.newVersionFound()
+            var link = find(versionWindow.contentItem, "releaseNotesLink")
+            verify(link.visible)
+            var failure = find(versionWindow.contentItem, "linkFailure")
+            verify(!failure.visible)
+            waitForRendering(link)  // laid out where the link now shows
+            mouseClick(link, 5, link.height / 2)
+            compare(failure.text, "No web browser could be opened. Open this address in one yourself:\n"
+                                  + "https://support.example.com/notes?a=1&b=2")
+            verify(failure.visible)
+            fakeUpdater.releaseNotesLink = ""
+            versionWindow.hide()
+        }
+
+        function test_panelInstallShowsItsResultInTheVersionWindow_data() {
+            return [
+                { tag: "exit 0", sudo: "exit 0\n", shown: "The new version is installed. Restart the application to use it." },
+                { tag: "exit 1 without a sudo rule", sudo: "echo 'sudo: a password is required' >&2\nexit 1\n",
+                  shown: "Installing the new version failed: sudo: a password is required\n"
+                         + "This computer does not let the application run the installer: its sudo rule for "
+                         + "/bin/replaceAppimage.sh is missing. Have it set up as the panel computer's installation "
+                         + "notes describe, then try again." },
+            ]
+        }
+        function test_panelInstallShowsItsResultInTheVersionWindow(data) {
+            var manager = TestSupport.networkManager(data.sudo)
+            verify(manager)
+            panelWindow.network = manager
+            fakeUpdater.newVersionFound()
+            var result = find(panelWindow.contentItem, "installResult")
+            mouseClick(find(panelWindow.contentItem, "downloadAppimageButton"))
+            tryCompare(result, "text", data.shown, 20000)
+            verify(result.visible)
+            panelWindow.network = null
+            TestSupport.discard(manager)
+            panelWindow.hide()
             versionWindow.hide()
         }
 
@@ -125,6 +260,23 @@ Item {
             compare(fakeNetwork.networkPass, "it's \"secret\"; yes")
             fakeNetwork.commandFinished(false, "Configuring the network failed: no radio")
             compare(find(networkPage, "networkResult").text, "Configuring the network failed: no radio")
+        }
+
+        // The card that started an install shows how it ended; another
+        // command's end (a Wi-Fi configuration) is not taken for it.
+        function test_cardShowsTheResultOfItsInstall() {
+            card.panelComputer = true
+            fakeUpdater.newVersionFound()
+            var result = find(card, "installResult")
+            fakeNetwork.commandFinished(true, "Configuring the network succeeded.")
+            verify(!result.visible)
+            mouseClick(find(card, "downloadUpdatesButton"))
+            fakeNetwork.commandFinished(false, "Installing the new version failed: no network\nCheck the network connection.")
+            compare(result.text, "Installing the new version failed: no network\nCheck the network connection.")
+            verify(result.visible)
+            card.panelComputer = false
+            versionWindow.hide()
+            panelWindow.hide()
         }
 
         function test_cardButtonsFollowTheFlags_data() {
