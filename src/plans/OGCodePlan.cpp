@@ -147,13 +147,9 @@ OGCodePlan::ParsedProgram OGCodePlan::parseProgram(const QByteArray& data) {
   const bool linesDropped =
       std::any_of(parsed.reports.begin(), parsed.reports.end(),
                   [](const qvd::LineReport& report) { return report.dropped() || report.unlisted_dropped > 0; });
-  const bool wordsLost =
-      std::any_of(parsed.reports.begin(), parsed.reports.end(), [](const qvd::LineReport& report) {
-        return !report.lost_changes.empty() || report.unlisted_dropped_with_changes > 0;
-      });
   const bool hasWords = std::any_of(parsed.blocks.begin(), parsed.blocks.end(),
                                     [](const qvd::GCodeBlock& block) { return block.has_words(); });
-  if (linesDropped && !wordsLost && !hasWords)
+  if (linesDropped && !hasWords)
     parsed.notGCode = NotGCode::otherText;
   // Nothing to run: no job is offered, not even one that only installs a tool.
   if (!hasWords)
