@@ -1323,11 +1323,7 @@ TEST_F(JourneyAppTest, WholeJobFromTheCommandLineToTheCleanUpPrompt) {
   EXPECT_NEAR(origin.captured(2).toDouble(), kJogY + kToolShankRadius + 5, 0.001);
   EXPECT_NEAR(origin.captured(3).toDouble(), kBedZ + kToolLength + kStockHeight - 0.25, 0.001);
   // Every move of the program once, in order, after the origin was set.
-  QStringList moves;
-  const QRegularExpression move("^N\\d+ (G0[01] .*)$");
-  for (const QString& line : received)
-    if (const auto m = move.match(line); m.hasMatch()) moves << m.captured(1);
-  EXPECT_EQ(moves, programMoves());
+  EXPECT_EQ(sentMoves(received), programMoves());
   const int firstMove = int(received.indexOf(QRegularExpression("N\\d+ G0[01] .*")));
   EXPECT_GT(firstMove, int(received.indexOf(origins.value(0))));
   EXPECT_GT(int(received.indexOf(origins.value(0))), touchOff);
@@ -1761,11 +1757,7 @@ TEST_F(JourneyAppTest, WithoutTheViewAJobRunsToItsToolChange) {
   const AppRun result = runJourney(script, &received);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
-  QStringList moves;
-  const QRegularExpression move("^N\\d+ (G0[01] .*)$");
-  for (const QString& line : received)
-    if (const auto m = move.match(line); m.hasMatch()) moves << m.captured(1);
-  EXPECT_EQ(moves, programMoves().mid(0, 5));
+  EXPECT_EQ(sentMoves(received), programMoves().mid(0, 5));
 }
 
 // The shell finds the about and home texts from the resources in its root
@@ -2006,11 +1998,7 @@ TEST_P(HeldAfterToolChangeAppTest, NothingOfTheNextPartIsSentBeforeResume) {
   EXPECT_GT(returnMove, touchOff) << received.join('\n').toStdString();
   EXPECT_GT(resume, returnMove) << received.join('\n').toStdString();
   EXPECT_GT(secondPart, resume) << received.join('\n').toStdString();
-  QStringList moves;
-  const QRegularExpression move("^N\\d+ (G0[01] .*)$");
-  for (const QString& line : received)
-    if (const auto m = move.match(line); m.hasMatch()) moves << m.captured(1);
-  EXPECT_EQ(moves, programMoves());
+  EXPECT_EQ(sentMoves(received), programMoves());
   expectPicture(held);
 }
 
@@ -2070,20 +2058,14 @@ TEST_F(JourneyAppTest, AProgramWithAMoveBeyondTheTravelCannotBeMilledAndNothingO
                             "quit\n";
   // The view has nothing to do with what is sent and would take the cores.
   storeDisableViz(home.path(), true);
-  SimulatorRun how;
-  how.options = timedScene();
-  how.files = QStringList{renamed, program};
   QStringList received;
-  how.received = &received;
-  const AppRun result = runOnSimulator(script, how);
+  const AppRun result = runOnTimedScene(script, {renamed, program}, &received);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   EXPECT_TRUE(result.log.contains("Test driver: fileErrorDialog text = \u201cphoto.nc\u201d is not a G-code program: it "
                                   "holds binary data, such as a picture or an archive, not text."))
       << result.log.toStdString();
-  // Homed and touched off, so the machine was there to take a job.
-  EXPECT_GE(int(received.indexOf(QRegularExpression("G38\\.[23]Z.*"))), 0) << received.join('\n').toStdString();
-  EXPECT_EQ(received.filter(QRegularExpression("^N\\d+ ")), QStringList()) << received.join('\n').toStdString();
+  expectTouchedOffAndNoProgramSent(received);
   EXPECT_EQ(received.filter("X1000000000"), QStringList());
   expectPicture(pictureName);
 }
@@ -2309,11 +2291,7 @@ TEST_P(ControllerTypeAppTest, ConnectsHomesAndRunsAShortJob) {
   writeText(program, "G21 G90\nT1 M6\n" + shortJobMoves().join('\n').toUtf8() + "\nM30\n");
   // The window takes no input while the program is read.
   const QByteArray script = "wait readingDialog visible false\n" + kHomeWithAToolToTheSummary +
-                            "click millAllButton\n"
-                            "wait confirmDialog visible true\n"
-                            "call confirmDialog accept\n"
-                            "wait jobStatusDialog visible true\n"
-                            "wait queryCleanupDialog visible true\n"
+                            kMillAllToTheCleanUpPrompt +
                             "screenshot " + done + "\n"
                             "quit\n";
   SimulatorRun how;
@@ -2331,11 +2309,7 @@ TEST_P(ControllerTypeAppTest, ConnectsHomesAndRunsAShortJob) {
   const int touchOff = int(received.indexOf(QRegularExpression("G38\\.[23]Z.*")));
   EXPECT_GE(homing, 0);
   EXPECT_GT(touchOff, homing);
-  QStringList moves;
-  const QRegularExpression move("^N\\d+ (G0[01] .*)$");
-  for (const QString& line : received)
-    if (const auto m = move.match(line); m.hasMatch()) moves << m.captured(1);
-  EXPECT_EQ(moves, shortJobMoves()) << received.join('\n').toStdString();
+  EXPECT_EQ(sentMoves(received), shortJobMoves()) << received.join('\n').toStdString();
   expectPicture(done);
 }
 

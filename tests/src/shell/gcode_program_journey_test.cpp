@@ -29,20 +29,11 @@ TEST_F(GCodeProgramJourneyTest, TheCommonHeaderLineKeepsItsInchesAndIsMilled) {
                          inchMoves().join('\n').toUtf8() + "\nM30\n%\n");
   const QByteArray script = "wait readingDialog visible false\n" + kHomeWithAToolToTheSummary +
                             "wait summaryCard_0 visible true\n"
-                            "wait millAllButton enabled true\n"
-                            "click millAllButton\n"
-                            "wait confirmDialog visible true\n"
-                            "call confirmDialog accept\n"
-                            "wait jobStatusDialog visible true\n"
-                            "wait queryCleanupDialog visible true\n"
+                            "wait millAllButton enabled true\n" + kMillAllToTheCleanUpPrompt +
                             "screenshot " + done + "\n"
                             "quit\n";
-  SimulatorRun how;
-  how.options = timedScene();
-  how.files = QStringList{program};
   QStringList received;
-  how.received = &received;
-  const AppRun result = runOnSimulator(script, how);
+  const AppRun result = runOnTimedScene(script, {program}, &received);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   const int header = int(received.indexOf(QRegularExpression("^N\\d+ G17 G20\\s*$")));
@@ -52,11 +43,7 @@ TEST_F(GCodeProgramJourneyTest, TheCommonHeaderLineKeepsItsInchesAndIsMilled) {
   // Nothing turns millimetres back on between the header and the moves.
   for (int i = header + 1; i < firstMove; i++)
     EXPECT_FALSE(received[i].contains("G21")) << received[i].toStdString();
-  QStringList moves;
-  const QRegularExpression move("^N\\d+ (G0[01] .*)$");
-  for (const QString& line : received)
-    if (const auto m = move.match(line); m.hasMatch()) moves << m.captured(1);
-  EXPECT_EQ(moves, inchMoves()) << received.join('\n').toStdString();
+  EXPECT_EQ(sentMoves(received), inchMoves()) << received.join('\n').toStdString();
   expectPicture(done);
 }
 
@@ -85,17 +72,11 @@ TEST_F(GCodeProgramJourneyTest, AProgramThatLostAMoveAndAFileOfCommentsAreNotOff
                             "wait millAllButton enabled false\n"
                             "screenshot " + summary + "\n"
                             "quit\n";
-  SimulatorRun how;
-  how.options = timedScene();
-  how.files = QStringList{program, comments};
   QStringList received;
-  how.received = &received;
-  const AppRun result = runOnSimulator(script, how);
+  const AppRun result = runOnTimedScene(script, {program, comments}, &received);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
-  // Homed and touched off, so the machine was there to take a job.
-  EXPECT_GE(int(received.indexOf(QRegularExpression("G38\\.[23]Z.*"))), 0) << received.join('\n').toStdString();
-  EXPECT_EQ(received.filter(QRegularExpression("^N\\d+ ")), QStringList()) << received.join('\n').toStdString();
+  expectTouchedOffAndNoProgramSent(received);
   expectPicture(summary);
 }
 
