@@ -31,14 +31,13 @@ class OGCodePlan : public OPlan {
   static bool isOlderExport(const QByteArray& data);
   static QByteArray rewriteOlderExport(const QByteArray& data);
 
- public slots:
-  void onToolMapped(QVariant tool);
-  void recalculateWarnings() override;
-
- public:
   // The first skipped line that lost a move or a modal change, else the
   // refused move.
   QString cutRefusal() const override;
+
+ public slots:
+  void onToolMapped(QVariant tool);
+  void recalculateWarnings() override;
 
  private:
   // What is wrong with data that is not G-code.
