@@ -229,19 +229,19 @@ TEST(PlanTest, ALineDroppedWithAMoveOrAModalChangeKeepsTheProgramFromBeingMilled
     QByteArray program;
     QString failure;  // the first Failure; empty: ready to mill
     QString warning;  // the first Warning
-    QString sent;     // what the plan's workplans hold, when it is milled
+    QString sent;     // what reaches the controller: nothing of a plan that is not offered or is refused
   } kCases[] = {
       {"a dropped move", "G21 G90\nT1 M6\nG1 F100 X1\nG1 X1e9 Y20\nG1 X2\n",
        "Line 4 was skipped: Expected start of gcode word, parameter, or comment but found 'e'; lost with it: G1 "
-       "X1e9 Y20" + rest},
+       "X1e9 Y20" + rest, "", ""},
       {"dropped units", "G20 G41\nT1 M6\nG1 F10 X1\n",
-       "Line 1 was skipped: Invalid or unsupported command \"G41\"; lost with it: G20 G41" + rest},
+       "Line 1 was skipped: Invalid or unsupported command \"G41\"; lost with it: G20 G41" + rest, "", ""},
       {"a dropped work offset", "T1 M6\nG0 X5 Y5\nG92 X0 Y0\nG1 F100 X1\n",
-       "Line 3 was skipped: Invalid or unsupported command \"G92\"; lost with it: G92 X0 Y0" + rest},
+       "Line 3 was skipped: Invalid or unsupported command \"G92\"; lost with it: G92 X0 Y0" + rest, "", ""},
       {"a dropped subroutine", "T1 M6\no100 sub\nG1 F100 X1\no100 endsub\no100 call\n",
        "Line 2 was skipped: Expected start of gcode word, parameter, or comment but found 'o'; lost with it: "
-       "o100 sub" + rest},
-      {"only comments", "(only a comment)\n; and another\n", "The file contains no millable data"},
+       "o100 sub" + rest, "", ""},
+      {"only comments", "(only a comment)\n; and another\n", "The file contains no millable data", "", ""},
       {"cancels beside G20", "%\nG17 G20 G40 G49 G80\nT1 M6\nG1 F10 X1\n%\n", "", "",
        "N1 G17 G20 \nN2 M06 T1\nN3 G01 X1 F10\n"},
       {"a dropped coolant line", "T1 M6\nM7\nG1 F100 X1\n", "", "Line 2 was skipped: Invalid or unsupported command \"M7\"",
@@ -259,12 +259,15 @@ TEST(PlanTest, ALineDroppedWithAMoveOrAModalChangeKeepsTheProgramFromBeingMilled
     EXPECT_EQ(messageTexts(*plan, OPlanMessage::Warning).value(0), c.warning);
     EXPECT_EQ(plan->readyToCut(), c.failure.isEmpty());
     // The machine refuses the plan with the same sentence, should it be asked.
-    if (plan->workplanCount() > 0)
+    if (plan->workplanCount() > 0) {
       EXPECT_EQ(plan->cutRefusal(), c.failure);
+    }
     QString sent;
-    for (OWorkplan* workplan : plan->workplans())
-      sent += workplan->getAllBlocks();
-    EXPECT_EQ((c.failure.isEmpty() ? sent : QString()).toStdString(), c.sent.toStdString());
+    if (plan->readyToCut() && plan->cutRefusal().isEmpty()) {
+      for (OWorkplan* workplan : plan->workplans())
+        sent += workplan->getAllBlocks();
+    }
+    EXPECT_EQ(sent.toStdString(), c.sent.toStdString());
   }
 }
 
