@@ -7,6 +7,7 @@
 
 #include "geode/core/error.h"
 #include "geode/core/format.h"
+#include "motion/gcode_number.h"
 #include "motion/number_text.h"
 
 namespace qvd {
@@ -139,7 +140,7 @@ void DefaultController::go_through_to(const BlockParams& params, const MachineCo
   axis_words_taken = true;
   MachineCoordinates through = motors->current_position();
   through.update(intermediate);
-  if (refuse_beyond_reach(through)) return;
+  if (refuse_beyond_reach(through, params)) return;
   motors->straight_traverse(intermediate);
   motors->straight_traverse(target);
 }
@@ -240,12 +241,25 @@ bool DefaultController::refuse_feed_without_rate() {
   return true;
 }
 
-bool DefaultController::refuse_beyond_reach(const MachineCoordinates& end) {
+bool DefaultController::refuse_beyond_reach(const MachineCoordinates& end, const BlockParams& params) {
   for (int i = 0; i < 6; i++) {
     const bool inside = i < 3 ? std::abs(end[i]) <= kMachineReach : std::isfinite(end[i]);
     if (inside) continue;
+    // The user looks for the word in the file: its value as written, and
+    // the machine position beside it where inches or an increment make it
+    // another number.
+    const ParamName axis = ParamName(i);
+    std::string target = number_text(end[i]);
+    if (params.has(axis)) {
+      const bool incremental =
+          state.distance_mode == DistanceMode::incremental_distance && !machine_coordinates_block;
+      const bool converted = i < 3 && (incremental || state.units_mode == UnitsMode::in);
+      target = gcode_number(params.get(axis));
+      if (converted)
+        target += geode::format(" (%c%s mm on the machine)", "XYZABC"[i], number_text(end[i]));
+    }
     refuse_move(geode::format("target %c%s lies beyond the machine's travel; the move is refused",
-                              "XYZABC"[i], number_text(end[i])));
+                              "XYZABC"[i], target));
     return true;
   }
   return false;
@@ -269,7 +283,7 @@ void DefaultController::probe(const BlockParams& params) {
   MachineCoordinates end = start;
   end.update(target);
   axis_words_taken = true;
-  if (refuse_beyond_reach(end)) return;
+  if (refuse_beyond_reach(end, params)) return;
   motors->straight_probe(target, feed_seconds(start, end));
 }
 

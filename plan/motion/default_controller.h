@@ -108,8 +108,9 @@ class DefaultController : public CanonicalMachine {
   bool refuse_feed_without_rate();
   // A motion whose end (fully specified) has a linear axis beyond
   // kMachineReach or any axis not finite is refused: notes it with the line
-  // and tells the caller to skip the motion.
-  bool refuse_beyond_reach(const MachineCoordinates& end);
+  // and the axis word of params as written (in inches or incremental, with
+  // the machine position beside it), and tells the caller to skip the motion.
+  bool refuse_beyond_reach(const MachineCoordinates& end, const BlockParams& params);
   // Notes "Line N: " (when the block has a line) and the text as a refused move.
   void refuse_move(const std::string& text);
   // G10 L2 (offsets as given) or L20 (the current position becomes the

@@ -104,7 +104,7 @@ void DefaultController::default_motion(const BlockParams& params) {
     // The turn as written first, so that an endless one is named as such.
     MachineCoordinates turned = start;
     turned.update(target);
-    if (refuse_beyond_reach(turned)) return;
+    if (refuse_beyond_reach(turned, params)) return;
     // A turns the stock about X: shown as a point on a circle in Y and Z.
     const double angle = target.abc.x * geode::pi / 180;
     const double r = rotary_wrap_radius;
@@ -114,7 +114,7 @@ void DefaultController::default_motion(const BlockParams& params) {
   }
   MachineCoordinates end = start;
   end.update(target);
-  if (refuse_beyond_reach(end)) return;
+  if (refuse_beyond_reach(end, params)) return;
 
   switch (state.motion_mode) {
     case MotionMode::straight_traverse: motors->straight_traverse(target); return;

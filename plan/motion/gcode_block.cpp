@@ -73,6 +73,10 @@ GCommand decode_command(ParamName letter, double value) {
   return table ? table[integer * 8 + decimal] : GCommand::noop;
 }
 
+bool cancels_mode_never_on(ParamName letter, double value) {
+  return letter == ParamName::G && (value == 40 || value == 49 || value == 80);
+}
+
 SharedBlocks::SharedBlocks(std::vector<GCodeBlock> blocks) {
   // A small spare room is cheaper than the moment of two copies that
   // shrinking takes.
@@ -109,6 +113,7 @@ bool GCodeBlock::has_words() const {
 }
 
 bool GCodeBlock::add_word(const GCodeWord& word, std::vector<std::string>& errors) {
+  if (cancels_mode_never_on(word.name, word.value)) return true;
   if (word.name == ParamName::G || word.name == ParamName::M) {
     const GCommand command = decode_command(word.name, word.value);
     if (command == GCommand::noop) {

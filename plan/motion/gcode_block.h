@@ -45,8 +45,8 @@ class GCodeBlock {
   const Messages& messages() const { return params.messages(); }
   void set_messages(Messages messages) { params.set_messages(std::move(messages)); }
 
-  // Puts a word into the block: G and M select a command for its stage, the
-  // other letters store a value. On an unknown command, a second command for a
+  // Puts a word into the block: G and M select a command for its stage
+  // (cancels_mode_never_on: none), the other letters store a value. On an unknown command, a second command for a
   // stage or a second value for a letter, appends the error texts, keeps the
   // block as it was and returns false.
   bool add_word(const GCodeWord& word, std::vector<std::string>& errors);
@@ -88,6 +88,12 @@ class SharedBlocks {
 // G and M words: the command for a word value, noop when there is none
 // (G1, G01 and G1.0 are G01; G28.10 is G28.1; G28.9 and M3.5 are not commands).
 GCommand decode_command(ParamName letter, double value);
+
+// G40, G49 and G80 cancel cutter compensation, tool length offsets and canned
+// cycles, which this dialect never turns on: a block takes them and holds
+// nothing of them, so that the common header "G17 G20 G40 G49" keeps its
+// plane and units.
+bool cancels_mode_never_on(ParamName letter, double value);
 
 // The block as one G-code line without a line end: its messages ("(MSG,text) "
 // each, then a newline), "N" and the N number (or the line number plus one when

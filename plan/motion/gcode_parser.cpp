@@ -11,7 +11,7 @@
 #include "geode/core/format.h"
 #include "geode/core/interrupts.h"
 #include "motion/canonical_machine.h"
-#include "motion/number_text.h"
+#include "motion/dropped_line.h"
 
 namespace qvd {
 namespace {
@@ -190,24 +190,6 @@ bool read_tokens(const char* p, ParsedLine& line) {
   }
 }
 
-// The commands and words of a dropped line that would have changed the modal
-// state (feed mode, tool, spindle, plane, units, work offset, distance mode,
-// motion), as written.
-std::vector<std::string> modal_changes(const GCodeBlock& block) {
-  static constexpr GCommandStage kModalStages[] = {
-      GCommandStage::feedrate, GCommandStage::tool_change, GCommandStage::spindle,
-      GCommandStage::plane,    GCommandStage::units,       GCommandStage::coordinate_selection,
-      GCommandStage::distance_mode, GCommandStage::offsets_and_motion};
-  std::vector<std::string> changes;
-  for (GCommandStage stage : kModalStages)
-    if (block.command(stage) != GCommand::noop) changes.push_back(to_string(block.command(stage)));
-  static constexpr std::pair<ParamName, char> kModalWords[] = {
-      {ParamName::F, 'F'}, {ParamName::S, 'S'}, {ParamName::T, 'T'}};
-  for (const auto& [word, letter] : kModalWords)
-    if (block.params.has(word)) changes.push_back(letter + number_text(block.params.get(word)));
-  return changes;
-}
-
 // Takes the reports of one parse: the first kMaxLineReports go to standard
 // error and the caller's list (when given), the others are only counted into
 // the summing-up report that finish adds.
@@ -224,6 +206,7 @@ class Reporter {
     if (summary_.unlisted_dropped + summary_.unlisted_warned == 0)
       summary_.line_number = report.line_number;
     (report.dropped() ? summary_.unlisted_dropped : summary_.unlisted_warned)++;
+    if (!report.lost_changes.empty()) summary_.unlisted_dropped_with_changes++;
   }
 
   void finish() {
@@ -246,6 +229,16 @@ class Reporter {
   size_t listed_ = 0;
   LineReport summary_;
 };
+
+// A line of only "%" (blanks around it) marks where a program starts or ends.
+bool is_program_delimiter(std::string_view line) {
+  size_t i = 0;
+  while (i < line.size() && is_blank(line[i])) ++i;
+  if (i == line.size() || line[i] != '%') return false;
+  for (++i; i < line.size(); ++i)
+    if (!is_blank(line[i])) return false;
+  return true;
+}
 
 // parse_gcode_line with the working record of the caller, reused between lines.
 bool parse_line(const char* line, int line_index, GCodeBlock& block, Reporter& reporter,
@@ -280,14 +273,7 @@ bool parse_line(const char* line, int line_index, GCodeBlock& block, Reporter& r
 
   const bool ok = parsed.errors.empty();
   std::vector<std::string> lost;
-  if (!ok && tokenized) {
-    lost = modal_changes(block);
-    if (!lost.empty()) {
-      std::string list;
-      for (const std::string& change : lost) list += (list.empty() ? "" : " ") + change;
-      parsed.errors.push_back("Modal changes lost with this line: " + list);
-    }
-  }
+  if (!ok) lost = moves_and_modal_changes(line);
   if (!parsed.warnings.empty() || !ok) {
     reporter.add(LineReport{line_index, line, std::move(parsed.warnings),
                             std::move(parsed.errors), std::move(lost)});
@@ -305,14 +291,14 @@ void parse_lines(std::streambuf& input, CanonicalMachine* machine,
   int line_index = 0;
   bool after_cr = false;  // "\r\n" is one line end; a lone "\r" is one too
   auto end_line = [&] {
-    if (!line.empty()) {
+    if (!line.empty() && !is_program_delimiter(line)) {
       GCodeBlock& block = blocks.emplace_back();
       if (!parse_line(line.c_str(), line_index, block, reporter, parsed))
         blocks.pop_back();
       else if (machine)
         block.execute(*machine);
-      line.clear();
     }
+    line.clear();
     line_index++;
   };
   char chunk[1 << 14];
@@ -357,6 +343,11 @@ std::string report_text(const LineReport& report) {
   text += "\"\n";
   for (const std::string& warning : report.warnings) text += "\tWARNING: " + warning + "\n";
   for (const std::string& error : report.errors) text += "\tERROR: " + error + "\n";
+  if (!report.lost_changes.empty()) {
+    text += "\tLOST WITH IT:";
+    for (const std::string& word : report.lost_changes) text += " " + word;
+    text += "\n";
+  }
   return text;
 }
 

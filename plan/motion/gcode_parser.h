@@ -25,24 +25,28 @@ struct LineReport {
   std::string text;     // the line as read, without its line end
   std::vector<std::string> warnings;
   std::vector<std::string> errors;
-  // Of a dropped line: its accepted commands and F, S, T words that change
-  // the modal state ("G20", "T2"), lost with the line.
-  std::vector<std::string> lost_modal_changes;
+  // Of a dropped line: its words that move the machine or change how later
+  // lines run, as written ("G20", "X1e9"; moves_and_modal_changes). A
+  // program without them is not the file's program.
+  std::vector<std::string> lost_changes;
   // Only in the summing-up report (line_number the first line it counts, no
-  // text): how many further lines were dropped, and how many had warnings
-  // alone.
+  // text): how many further lines were dropped, how many of those lost
+  // changes, and how many had warnings alone.
   int unlisted_dropped = 0;
+  int unlisted_dropped_with_changes = 0;
   int unlisted_warned = 0;
 
   bool dropped() const { return !errors.empty(); }
 };
 
 // The report as the parser writes it to standard error:
-// "While parsing line 3: \"G1 X#1\"\n\tERROR: ...\n" (warnings first).
+// "While parsing line 3: \"G1 X#1\"\n\tERROR: ...\n" (warnings first, the
+// lost changes last: "\tLOST WITH IT: G1 X#1\n").
 std::string report_text(const LineReport& report);
 
 // Parses a program, one block per non-empty line ("\n", "\r\n", a lone "\r" or
-// a NUL end a line; line numbers count every line). Lines with errors are
+// a NUL end a line; line numbers count every line; a line of only the
+// program delimiter "%" is passed over like an empty one). Lines with errors are
 // dropped. Each accepted block is run on machine (when given) as soon as it is
 // read. The first kMaxLineReports lines with warnings or errors are reported
 // on standard error and, when reports is given, appended to it; the rest in

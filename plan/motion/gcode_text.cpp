@@ -1,5 +1,6 @@
 #include "motion/gcode_text.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace qvd {
@@ -47,6 +48,18 @@ bool is_plain_text(std::string_view bytes) {
     }
   }
   return unprintable * 4 <= bytes.size();
+}
+
+bool is_utf16_text(std::string_view bytes) {
+  if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
+    return true;
+  const size_t pairs = std::min<size_t>(bytes.size(), 4096) / 2;
+  size_t nul_at[2] = {0, 0};
+  for (size_t i = 0; i < pairs * 2; i++)
+    if (bytes[i] == '\0') nul_at[i % 2]++;
+  for (int parity : {0, 1})
+    if (pairs > 0 && nul_at[1 - parity] == 0 && nul_at[parity] * 10 >= pairs * 9) return true;
+  return false;
 }
 
 }  // namespace qvd

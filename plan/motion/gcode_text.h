@@ -13,4 +13,9 @@ namespace qvd {
 // over the bytes.
 bool is_plain_text(std::string_view bytes);
 
+// Whether the bytes are UTF-16 text: they start with its byte order mark, or
+// the NUL bytes that ASCII characters carry in UTF-16 fill one byte of every
+// pair of the first kilobytes and none of the other. Such text is not read.
+bool is_utf16_text(std::string_view bytes);
+
 }  // namespace qvd

@@ -41,27 +41,6 @@ class CommentDepth {
   int m_depth = 0;
 };
 
-// Whether the line (outside comments) has an axis word: a dropped line with
-// motion leaves a hole in the toolpath.
-bool hasAxisWord(const std::string& line) {
-  CommentDepth comments;
-  for (size_t i = 0; i < line.size(); i++) {
-    const char c = line[i];
-    if (!comments.outside(c))
-      continue;
-    if (c == ';')
-      return false;
-    if (std::string("XYZABCxyzabc").find(c) != std::string::npos) {
-      size_t next = i + 1;
-      while (next < line.size() && line[next] == ' ')
-        next++;
-      if (next < line.size() && (isDigit(line[next]) || line[next] == '-' || line[next] == '+' || line[next] == '.'))
-        return true;
-    }
-  }
-  return false;
-}
-
 // Removes every M30 word: not when a digit follows (M300) nor inside a comment.
 QByteArray withoutProgramEnds(const QByteArray& data) {
   QByteArray out;
@@ -148,25 +127,33 @@ bool OGCodePlan::loadFromByteArray(const QByteArray& data) { return takeProgram(
 
 OGCodePlan::ParsedProgram OGCodePlan::parseProgram(const QByteArray& data) {
   ParsedProgram parsed;
+  std::string_view bytes(data.constData(), size_t(data.size()));
   // Read as G-code, a picture's bytes still make a few "lines" with words
   // that a controller would run.
-  if (!qvd::is_plain_text(std::string_view(data.constData(), size_t(data.size())))) {
-    parsed.notGCode = NotGCode::binary;
+  if (!qvd::is_plain_text(bytes)) {
+    parsed.notGCode = qvd::is_utf16_text(bytes) ? NotGCode::utf16 : NotGCode::binary;
     return parsed;
   }
-  const QByteArray text = isOlderExport(data) ? rewriteOlderExport(data) : data;
-  parsed.blocks =
-      qvd::parse_gcode(std::string_view(text.constData(), size_t(text.size())), nullptr, &parsed.reports);
+  // Editors on Windows start UTF-8 text with a byte order mark.
+  const std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+  if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom)
+    bytes.remove_prefix(kUtf8Bom.size());
+  const QByteArray text = isOlderExport(data) ? rewriteOlderExport(data) : QByteArray();
+  if (!text.isEmpty())
+    bytes = std::string_view(text.constData(), size_t(text.size()));
+  parsed.blocks = qvd::parse_gcode(bytes, nullptr, &parsed.reports);
   // Lines that are not G-code and none that is: some other text. A file of
   // blank lines or comments alone stays a plan with nothing to mill.
   const bool linesDropped =
       std::any_of(parsed.reports.begin(), parsed.reports.end(),
                   [](const qvd::LineReport& report) { return report.dropped() || report.unlisted_dropped > 0; });
-  if (linesDropped && std::none_of(parsed.blocks.begin(), parsed.blocks.end(),
-                                   [](const qvd::GCodeBlock& block) { return block.has_words(); })) {
-    parsed.blocks.clear();
+  const bool hasWords = std::any_of(parsed.blocks.begin(), parsed.blocks.end(),
+                                    [](const qvd::GCodeBlock& block) { return block.has_words(); });
+  if (linesDropped && !hasWords)
     parsed.notGCode = NotGCode::otherText;
-  }
+  // Nothing to run: no job is offered, not even one that only installs a tool.
+  if (!hasWords)
+    parsed.blocks.clear();
   return parsed;
 }
 
@@ -177,43 +164,44 @@ bool OGCodePlan::takeProgram(ParsedProgram parsed) {
   m_notGCodeText.clear();
   if (parsed.notGCode != NotGCode::no) {
     const QString file = name().isEmpty() ? QStringLiteral("The file") : QStringLiteral("\u201c%1\u201d").arg(name());
-    const QString why = parsed.notGCode == NotGCode::binary
-                            ? QStringLiteral("it holds binary data, such as a picture or an archive, not text")
-                            : QStringLiteral("none of its lines holds a G-code word");
-    m_notGCodeText = QStringLiteral("%1 is not a G-code program: %2.").arg(file, why);
+    if (parsed.notGCode == NotGCode::utf16)
+      m_notGCodeText = QStringLiteral("%1 is not UTF-8 or ASCII text: it is UTF-16 text. Save it as UTF-8 to open it.")
+                           .arg(file);
+    else
+      m_notGCodeText = QStringLiteral("%1 is not a G-code program: %2.")
+                           .arg(file, parsed.notGCode == NotGCode::binary
+                                          ? QStringLiteral("it holds binary data, such as a picture or an archive, not text")
+                                          : QStringLiteral("none of its lines holds a G-code word"));
     clearWorkplans();
     tools()->clear();
     recalculateWarnings();
     return false;
   }
   int skipped = 0;
+  int skippedWithChanges = 0;
   for (const qvd::LineReport& report : reports) {
     // The parser's summing-up report counts the dropped lines it left unlisted.
     if (report.unlisted_dropped) {
       skipped += report.unlisted_dropped;
+      skippedWithChanges += report.unlisted_dropped_with_changes;
       continue;
     }
     if (!report.dropped())
       continue;
-    if (++skipped > kSkippedLinesNamed)
+    if (++skipped > kSkippedLinesNamed) {
+      skippedWithChanges += !report.lost_changes.empty();
       continue;
-    // A lost motion leaves a hole in the toolpath; a lost modal change
-    // (units, plane, offset, tool...) changes how the rest runs.
-    const bool harmful = hasAxisWord(report.text) || !report.lost_modal_changes.empty();
-    QString text = QStringLiteral("Line %1 was skipped: %2")
-                       .arg(report.line_number + 1)
-                       .arg(QString::fromStdString(report.errors.front()));
-    if (!report.lost_modal_changes.empty())
-      text += QStringLiteral("; modal changes lost with it: %1")
-                  .arg(QString::fromStdString(report.lost_modal_changes.front()));
-    for (size_t i = 1; i < report.lost_modal_changes.size(); i++)
-      text += QLatin1Char(' ') + QString::fromStdString(report.lost_modal_changes[i]);
-    m_skippedLineMessages << OPlanMessage(harmful ? OPlanMessage::Problem : OPlanMessage::Warning, text, this);
+    }
+    m_skippedLineMessages << skippedLineMessage(report);
   }
-  if (skipped > kSkippedLinesNamed)
-    m_skippedLineMessages << OPlanMessage(OPlanMessage::Problem,
-                                          QStringLiteral("%1 more lines were skipped").arg(skipped - kSkippedLinesNamed),
-                                          this);
+  if (skipped > kSkippedLinesNamed) {
+    QString text = QStringLiteral("%1 more lines were skipped").arg(skipped - kSkippedLinesNamed);
+    if (skippedWithChanges)
+      text += QStringLiteral(", %1 of them with moves or modal changes. Without them the rest of the program "
+                             "would run differently, so it is not milled")
+                  .arg(skippedWithChanges);
+    m_skippedLineMessages << OPlanMessage(skippedWithChanges ? OPlanMessage::Failure : OPlanMessage::Warning, text, this);
+  }
 
   QMap<int, QUuid> assignedTools;
   for (OWorkplan* workplan : workplans())
@@ -247,6 +235,24 @@ bool OGCodePlan::takeProgram(ParsedProgram parsed) {
   return true;
 }
 
+OPlanMessage OGCodePlan::skippedLineMessage(const qvd::LineReport& report) {
+  QString text = QStringLiteral("Line %1 was skipped: %2")
+                     .arg(report.line_number + 1)
+                     .arg(QString::fromStdString(report.errors.front()));
+  if (report.lost_changes.empty())
+    return OPlanMessage(OPlanMessage::Warning, text, this);
+  // A lost move leaves every later one elsewhere; a lost modal change (units,
+  // plane, offset, tool...) changes how the rest runs. Either way the file's
+  // program is not the one that would be cut.
+  QStringList lost;
+  for (const std::string& word : report.lost_changes)
+    lost << QString::fromStdString(word);
+  text += QStringLiteral("; lost with it: %1. Without it the rest of the program would run differently, so it is "
+                         "not milled")
+              .arg(lost.join(QLatin1Char(' ')));
+  return OPlanMessage(OPlanMessage::Failure, text, this);
+}
+
 void OGCodePlan::onToolMapped(QVariant key) {
   OMillTool* tool = tools()->toolForKey(key);
   if (!tool)
@@ -254,6 +260,13 @@ void OGCodePlan::onToolMapped(QVariant key) {
   for (OWorkplan* workplan : workplans())
     if (workplan->toolNumber() == key.toInt())
       workplan->setTool(tool->uuid());
+}
+
+QString OGCodePlan::cutRefusal() const {
+  for (const OPlanMessage& message : m_skippedLineMessages)
+    if (message.priority == OPlanMessage::Failure)
+      return message.message;
+  return OPlan::cutRefusal();
 }
 
 void OGCodePlan::recalculateWarnings() {

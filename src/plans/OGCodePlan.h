@@ -19,9 +19,11 @@ class OGCodePlan : public OPlan {
   // unreadable file and for one that is not G-code (loadFromByteArray).
   bool load() override;
   // False, with a Failure that says why and no workplans, for data that is
-  // not G-code: binary data (a picture, an archive), or text whose lines
-  // the parser skips without a single G-code word read. Otherwise true; a
-  // program without blocks leaves the plan without workplans.
+  // not G-code: binary data (a picture, an archive), UTF-16 text, or text
+  // whose lines the parser skips without a single G-code word read.
+  // Otherwise true; a program without a G-code word (comments alone) leaves
+  // the plan without workplans, and one that lost a line with a move or a
+  // modal change has a Failure for it: neither is milled.
   bool loadFromByteArray(const QByteArray& data);
 
   // Files the program exported before it wrote "(Export version:" mark tool
@@ -29,13 +31,17 @@ class OGCodePlan : public OPlan {
   static bool isOlderExport(const QByteArray& data);
   static QByteArray rewriteOlderExport(const QByteArray& data);
 
+  // The first skipped line that lost a move or a modal change, else the
+  // refused move.
+  QString cutRefusal() const override;
+
  public slots:
   void onToolMapped(QVariant tool);
   void recalculateWarnings() override;
 
  private:
   // What is wrong with data that is not G-code.
-  enum class NotGCode { no, binary, otherText };
+  enum class NotGCode { no, binary, utf16, otherText };
   struct ParsedProgram {
     std::vector<qvd::GCodeBlock> blocks;
     std::vector<qvd::LineReport> reports;
@@ -46,6 +52,9 @@ class OGCodePlan : public OPlan {
   // The parsed program's workplans, tools and skipped lines become the
   // plan's; false, with none, when it is not G-code.
   bool takeProgram(ParsedProgram parsed);
+  // A Failure for a skipped line that took a move or a modal change with
+  // it, naming the line and the words; a Warning for any other.
+  OPlanMessage skippedLineMessage(const qvd::LineReport& report);
 
   // Lines the parser dropped, told to the user with the other messages.
   QList<OPlanMessage> m_skippedLineMessages;

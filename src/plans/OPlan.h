@@ -66,6 +66,9 @@ class OPlan : public QObject {
   // The first workplan's refused move (OWorkplan::refusedMove); null when
   // no workplan refuses one. Such a plan is not cut.
   QString refusedMove() const;
+  // Why the plan is not cut at all, as its Failure says it: its refused move
+  // here; null when nothing stops it.
+  virtual QString cutRefusal() const { return refusedMove(); }
   OToolListModel* tools() const { return m_tools; }
   OLocatablePlacement* placement() { return &m_placement; }
   OOffsetOrigin* origin() { return &m_origin; }

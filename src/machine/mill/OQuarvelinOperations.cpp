@@ -159,10 +159,11 @@ void OQuarvelin::cut(const OWorkplan* workplan) {
     return;
   }
   OPlan* plan = workplan->plan();
-  // A program with a move beyond the travel is not cut at all: without the
-  // move every later one lands elsewhere, so not even its earlier parts go.
-  if (plan && !plan->refusedMove().isEmpty()) {
-    abortJob(tr("The plan \u201c%1\u201d cannot be cut. %2").arg(plan->name(), plan->refusedMove()));
+  // A program with a move beyond the travel, or one that lost a line, is not
+  // cut at all: without the move every later one lands elsewhere, so not even
+  // its earlier parts go.
+  if (plan && !plan->cutRefusal().isEmpty()) {
+    abortJob(tr("The plan \u201c%1\u201d cannot be cut. %2").arg(plan->name(), plan->cutRefusal()));
     return;
   }
   OMachineRunnable::UPtr job(workplan->createRunnable());

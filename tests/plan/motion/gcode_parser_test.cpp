@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "geode/core/interrupts.h"
+#include "motion/dropped_line.h"
 #include "recorders.h"
 
 namespace qvd {
@@ -82,12 +83,10 @@ TEST(GCodeParserTest, EveryMessageHasItsExactText) {
       {"G0 G1",
        {},
        {"Conflicting commands in block (both in slot \"offsets_and_motion\"): G01 conflicts "
-        "with earlier G00",
-        "Modal changes lost with this line: G00"}},
+        "with earlier G00"}},
       {"G17 G18",
        {},
-       {"Conflicting commands in block (both in slot \"\"): G18 conflicts with earlier G17",
-        "Modal changes lost with this line: G17"}},
+       {"Conflicting commands in block (both in slot \"\"): G18 conflicts with earlier G17"}},
       {"X1 X2", {}, {"Duplicate value for \"X\", old value = 1 new value = 2"}},
       {"G12",
        {},
@@ -129,30 +128,83 @@ TEST(GCodeParserTest, EveryMessageHasItsExactText) {
   }
 }
 
-// A dropped line loses its supported words too; the report names the modal
-// changes among them, so that a lost G20 does not go unnoticed.
-TEST(GCodeParserTest, ADroppedLineNamesTheModalChangesLostWithIt) {
+// A dropped line loses all its words: the report names, as written, those
+// that move the machine or change how later lines run, so that a lost G20
+// or a lost subroutine call does not go unnoticed.
+TEST(GCodeParserTest, ADroppedLineNamesTheMovesAndModalChangesLostWithIt) {
   const struct {
     const char* line;
     Texts lost;
   } kCases[] = {
-      {"G20 G40 G49 G80", {"G20"}},
-      {"G91 G55 G18 G12 X1", {"G18", "G55", "G91"}},
-      {"T2 M6 G1 F200 S1000 M3 G12", {"M06", "M03", "G01", "F200", "S1000", "T2"}},
-      {"G93 G12", {"G93"}},
-      {"G4 P1 G61 G53 G12", {}},  // no lasting change
-      {"X1 X2", {}},
-      {"G1 X#1", {}},  // not tokenized: nothing is known of its words
+      {"G20 G41 G49 G80", {"G20", "G41"}},  // an unsupported G sets what is not set
+      {"G91 G55 G18 G12 X1", {"G91", "G55", "G18", "G12", "X1"}},
+      {"T2 M6 G1 F200 S1000 M3 G12", {"T2", "M6", "G1", "F200", "S1000", "M3", "G12"}},
+      {"G93 G12", {"G93", "G12"}},
+      {"G4 P1 G61 G53 G12", {"G53", "G12"}},
+      {"G4 P1 G64 M9 M7 (coolant on: no lasting change)", {}},
+      {"X1 X2", {"X1", "X2"}},
+      {"G1 X1e9 Y20", {"G1", "X1e9", "Y20"}},
+      {"g1 x.5e3 y20", {"g1", "x.5e3", "y20"}},
+      {"G1 X#1 Y[#2 * 2] Z#<depth>", {"G1", "X#1", "Y[#2 * 2]", "Z#<depth>"}},
+      {"N10 G43 H1 Z5", {"G43", "Z5"}},
+      {"G1 U10", {"G1", "U10"}},
+      {"o100 sub", {"o100 sub"}},
+      {"O100 call [1] [2] (X2 in a comment)", {"O100 call"}},
+      {"o<loop> while [#1 LT 3]", {"o<loop> while"}},
+      {"M98 P1000", {"M98"}},
+      {"#1 = [#2 + 1] ; X in a comment", {}},
+      {"Cut the stock. Then deburr it with the 3 mm tool.", {}},
+      {"G1 XY1 X.", {"G1"}},  // no value, no word
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.line);
     const OneLine parsed(c.line);
     ASSERT_FALSE(parsed.ok);
-    EXPECT_EQ(parsed.reports[0].lost_modal_changes, c.lost);
-    const std::string last = parsed.errors().back();
-    EXPECT_EQ(last.rfind("Modal changes lost", 0) == 0, !c.lost.empty()) << last;
+    EXPECT_EQ(parsed.reports[0].lost_changes, c.lost);
+    const std::string text = report_text(parsed.reports[0]);
+    EXPECT_EQ(text.find("\tLOST WITH IT:") != std::string::npos, !c.lost.empty()) << text;
   }
-  EXPECT_EQ(OneLine("G20 G40").errors().back(), "Modal changes lost with this line: G20");
+  EXPECT_EQ(report_text(OneLine("G20 G41").reports[0]),
+            "While parsing line 0: \"G20 G41\"\n"
+            "\tERROR: Invalid or unsupported command \"G41\"\n"
+            "\tERROR: Unable to handle gcode word \"G41\"\n"
+            "\tLOST WITH IT: G20 G41\n");
+}
+
+// G40, G49 and G80 cancel modes the dialect never turns on: taken, and
+// nothing of them is kept, so the header line keeps its plane and units.
+TEST(GCodeParserTest, CancelsOfModesNeverOnAreTakenAndKeepNothing) {
+  const struct {
+    const char* line;
+    const char* text;  // the block as written back
+  } kCases[] = {
+      {"G17 G20 G40 G49", "N1 G17 G20 "},
+      {"G80", "N1 "},
+      {"G40.0 G90 G80 G94", "N1 G94 G90 "},
+      {"G0 G80 X1", "N1 G00 X1"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const OneLine parsed(c.line);
+    EXPECT_TRUE(parsed.ok);
+    EXPECT_TRUE(parsed.reports.empty());
+    EXPECT_EQ(block_text(parsed.block), c.text);
+  }
+  EXPECT_FALSE(OneLine("G41").ok);
+  EXPECT_FALSE(OneLine("G40.1").ok);
+}
+
+// A line of only the program delimiter is passed over like an empty one;
+// "%" anywhere else is still an error.
+TEST(GCodeParserTest, AProgramDelimiterLineIsTakenSilently) {
+  std::vector<LineReport> reports;
+  testing::internal::CaptureStderr();
+  const auto blocks = parse_gcode("%\nG1 X1\n  %\t\n%G1\n", nullptr, &reports);
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].line_number, 1);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].line_number, 3);
 }
 
 TEST(GCodeParserTest, ReportsGoToStandardErrorInTheWhileParsingForm) {
@@ -167,6 +219,7 @@ TEST(GCodeParserTest, ReportsGoToStandardErrorInTheWhileParsingForm) {
             "\tERROR: Gcode Parameters are not supported by this parser (Found '#' while "
             "looking for a number)\n"
             "\tERROR: Could not get value for word 'X'\n"
+            "\tLOST WITH IT: X#1\n"
             "While parsing line 3: \"/G1\"\n"
             "\tWARNING: Ignoring block delete on line 3\n");
   ASSERT_EQ(reports.size(), 2u);
@@ -378,6 +431,10 @@ TEST(GCodeParserTest, HostileInputKeepsItsReportsBoundedAndNeverThrows) {
   const std::vector<std::string>& errors = repeated.reports[0].errors;
   ASSERT_EQ(errors.size(), 33u);
   EXPECT_EQ(errors.back(), "199968 more errors on this line");
+  const std::vector<std::string>& lost = repeated.reports[0].lost_changes;
+  ASSERT_EQ(lost.size(), kMaxLostWords + 1);
+  EXPECT_EQ(lost.front(), "G99");
+  EXPECT_EQ(lost.back(), "...");
 
   // Ten million blank lines: no block, no allocation for each of them.
   testing::internal::CaptureStderr();

@@ -44,6 +44,10 @@ std::vector<std::pair<std::string, std::string>> cross_check_programs() {
       {"G28 and G30 followed by axis-only lines",
        "G21 G90 G1 F100 X10\nG28\nX5\nY3\nG0 X2\nG28 Z0\nX4 Z1\nG1 X6\nG30\nY1\n"
        "G91 G28 Z1\nX-1\nM30\n"},
+      // The common header: the cancels of modes never on keep its plane
+      // and units; "%" lines delimit the program.
+      {"G40, G49 and G80 beside G20",
+       "%\nG17 G20 G40 G49 G80 G90\nG0 X1 Y1\nG1 F10 X2 Y1.5 Z-0.1\nG80\nG2 X3 Y1.5 I0.5 J0\nG40\nM30\n%\n"},
   };
   for (const test::WriterSample& sample : test::writer_samples())
     if (!sample.wrapped) programs.emplace_back(sample.name, sample.text);

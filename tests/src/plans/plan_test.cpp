@@ -132,7 +132,11 @@ TEST(PlanTest, BadFilesGiveMessagesNotCrashes) {
   } kCases[] = {
       {"empty", "", false, "The file contains no millable data"},
       {"blank lines", "\n\r\n\n", true, "The file contains no millable data"},
-      {"comments alone", "(nothing to cut yet)\n; still nothing\n", true, "Milling tool(s) not selected"},
+      {"comments alone", "(nothing to cut yet)\n; still nothing\n", true, "The file contains no millable data"},
+      {"UTF-16", QByteArray("\xff\xfeG\0001\0 \0X\0001\0\n\0", 14), false,
+       "\u201cbad.nc\u201d is not UTF-8 or ASCII text: it is UTF-16 text. Save it as UTF-8 to open it."},
+      {"UTF-16 without its mark", QByteArray("G\0001\0 \0X\0001\0\n\0", 12), false,
+       "\u201cbad.nc\u201d is not UTF-8 or ASCII text: it is UTF-16 text. Save it as UTF-8 to open it."},
       {"NUL bytes", QByteArray("G1 X1\0\0G1 X2\n", 13), false, binary},
       {"binary junk", QByteArray("\x89PNG\r\n\x1a\n\xff\xfe\x01\x02", 12), false, binary},
       {"10 MB line", longLine, false, otherText},
@@ -181,7 +185,7 @@ TEST(PlanTest, APictureRenamedToAGCodeSuffixIsRefusedWhole) {
 // not by its place in its tool's part, and keeps the whole plan from being
 // cut: without it every later move would land elsewhere.
 TEST(PlanTest, AMoveBeyondTheTravelIsAFailureNamingTheFileLineAndNothingIsMilled) {
-  const QString refusal = "Line 8: target X1e+09 lies beyond the machine's travel; the move is refused";
+  const QString refusal = "Line 8: target X1000000000 lies beyond the machine's travel; the move is refused";
   const struct {
     const char* name;
     QByteArray program;
@@ -213,37 +217,97 @@ TEST(PlanTest, AMoveBeyondTheTravelIsAFailureNamingTheFileLineAndNothingIsMilled
   }
 }
 
-TEST(PlanTest, SkippedLinesAreToldAsWarningsOrProblems) {
-  OGCodePlan plan;
-  plan.loadFromByteArray("G1 X1\nG1 X2 Q#5\nG7 (unsupported)\n");
-  EXPECT_EQ(plan.workplans().size(), 1);
-  const QString problems = plan.messages()->joinedMessages(OPlanMessage::Problem, '\n');
-  EXPECT_TRUE(problems.contains("Line 2 was skipped")) << problems.toStdString();
-  EXPECT_TRUE(plan.messages()->joinedMessages(OPlanMessage::Warning, '\n').startsWith("Line 3 was skipped"));
+// A line the reader drops with a move or a modal change leaves a program
+// that is not the file's: a Failure names the line and what went with it,
+// and the plan is not milled. Other dropped lines are Warnings; the cancels
+// of modes never on and the "%" delimiter are taken, and a file without a
+// G-code word has nothing to mill.
+TEST(PlanTest, ALineDroppedWithAMoveOrAModalChangeKeepsTheProgramFromBeingMilled) {
+  const QString rest = ". Without it the rest of the program would run differently, so it is not milled";
+  const struct {
+    const char* name;
+    QByteArray program;
+    QString failure;  // the first Failure; empty: ready to mill
+    QString warning;  // the first Warning
+    QString sent;     // what reaches the controller: nothing of a plan that is not offered or is refused
+  } kCases[] = {
+      {"a dropped move", "G21 G90\nT1 M6\nG1 F100 X1\nG1 X1e9 Y20\nG1 X2\n",
+       "Line 4 was skipped: Expected start of gcode word, parameter, or comment but found 'e'; lost with it: G1 "
+       "X1e9 Y20" + rest, "", ""},
+      {"dropped units", "G20 G41\nT1 M6\nG1 F10 X1\n",
+       "Line 1 was skipped: Invalid or unsupported command \"G41\"; lost with it: G20 G41" + rest, "", ""},
+      {"a dropped work offset", "T1 M6\nG0 X5 Y5\nG92 X0 Y0\nG1 F100 X1\n",
+       "Line 3 was skipped: Invalid or unsupported command \"G92\"; lost with it: G92 X0 Y0" + rest, "", ""},
+      {"a dropped subroutine", "T1 M6\no100 sub\nG1 F100 X1\no100 endsub\no100 call\n",
+       "Line 2 was skipped: Expected start of gcode word, parameter, or comment but found 'o'; lost with it: "
+       "o100 sub" + rest, "", ""},
+      {"only comments", "(only a comment)\n; and another\n", "The file contains no millable data", "", ""},
+      {"cancels beside G20", "%\nG17 G20 G40 G49 G80\nT1 M6\nG1 F10 X1\n%\n", "", "",
+       "N1 G17 G20 \nN2 M06 T1\nN3 G01 X1 F10\n"},
+      {"a dropped coolant line", "T1 M6\nM7\nG1 F100 X1\n", "", "Line 2 was skipped: Invalid or unsupported command \"M7\"",
+       "N1 M06 T1\nN2 G01 X1 F100\n"},
+  };
+  OMillTool tool;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempFile file("lines.nc", c.program);
+    std::unique_ptr<OPlan> plan(OPlan::createFromUrl(file.url, nullptr));
+    ASSERT_TRUE(plan && plan->load());
+    for (const OToolListModel::Entry& entry : plan->tools()->entries())
+      plan->tools()->setMapping(entry.key, &tool);
+    EXPECT_EQ(messageTexts(*plan, OPlanMessage::Failure).value(0), c.failure);
+    EXPECT_EQ(messageTexts(*plan, OPlanMessage::Warning).value(0), c.warning);
+    EXPECT_EQ(plan->readyToCut(), c.failure.isEmpty());
+    // The machine refuses the plan with the same sentence, should it be asked.
+    if (plan->workplanCount() > 0) {
+      EXPECT_EQ(plan->cutRefusal(), c.failure);
+    }
+    QString sent;
+    if (plan->readyToCut() && plan->cutRefusal().isEmpty()) {
+      for (OWorkplan* workplan : plan->workplans())
+        sent += workplan->getAllBlocks();
+    }
+    EXPECT_EQ(sent.toStdString(), c.sent.toStdString());
+  }
 }
 
-TEST(PlanTest, SkippedLinesPastTheParsersListAreCountedToo) {
-  QByteArray program;
-  for (size_t i = 0; i < qvd::kMaxLineReports + 10; i++)
-    program += "G1 X#1\n";
-  program += "G1 X1\n";
-  OGCodePlan plan;
-  plan.loadFromByteArray(program);
-  const QString warnings = plan.messages()->joinedMessages(OPlanMessage::Warning, '\n');
-  EXPECT_TRUE(warnings.contains("Line 5 was skipped")) << warnings.toStdString();
-  const QString problems = plan.messages()->joinedMessages(OPlanMessage::Problem, '\n');
-  EXPECT_TRUE(problems.contains(QStringLiteral("%1 more lines were skipped").arg(qvd::kMaxLineReports + 5)))
-      << problems.toStdString();
+TEST(PlanTest, SkippedLinesPastTheNamedOnesAreCountedWithTheirChanges) {
+  const struct {
+    const char* name;
+    QByteArray line;
+    int priority;
+  } kCases[] = {
+      {"with moves", "G1 X#1\n", OPlanMessage::Failure},
+      {"without a change", "M7\n", OPlanMessage::Warning},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    // Past the parser's own list too.
+    QByteArray program = "G1 F100 X1\n";
+    for (size_t i = 0; i < qvd::kMaxLineReports + 10; i++)
+      program += c.line;
+    OGCodePlan plan;
+    plan.loadFromByteArray(program);
+    OMillTool tool;
+    for (const OToolListModel::Entry& entry : plan.tools()->entries())
+      plan.tools()->setMapping(entry.key, &tool);
+    const QStringList texts = messageTexts(plan, c.priority);
+    EXPECT_TRUE(texts.value(0).startsWith("Line 2 was skipped")) << texts.join('\n').toStdString();
+    QString summary = QStringLiteral("%1 more lines were skipped").arg(qvd::kMaxLineReports + 5);
+    if (c.priority == OPlanMessage::Failure)
+      summary += QStringLiteral(", %1 of them with moves or modal changes").arg(qvd::kMaxLineReports + 5);
+    EXPECT_TRUE(texts.join('\n').contains(summary)) << texts.join('\n').toStdString();
+    EXPECT_EQ(messageTexts(plan, OPlanMessage::Failure).isEmpty(), c.priority != OPlanMessage::Failure);
+  }
 }
 
-TEST(PlanTest, ADroppedLineWithAModalChangeIsAProblemNamingIt) {
+// A byte order mark is no part of the first line.
+TEST(PlanTest, AUtf8ByteOrderMarkIsPassedOver) {
   OGCodePlan plan;
-  // The G20 goes with the line: the rest would run 25.4 times too large.
-  plan.loadFromByteArray("G20 G40 G49 G80\nG1 F10 X1\nG7 (unsupported)\n");
-  const QString problems = plan.messages()->joinedMessages(OPlanMessage::Problem, '\n');
-  EXPECT_TRUE(problems.contains("Line 1 was skipped")) << problems.toStdString();
-  EXPECT_TRUE(problems.contains("modal changes lost with it: G20")) << problems.toStdString();
-  EXPECT_TRUE(plan.messages()->joinedMessages(OPlanMessage::Warning, '\n').startsWith("Line 3 was skipped"));
+  EXPECT_TRUE(plan.loadFromByteArray("\xEF\xBB\xBFG20 G90\nT1 M6\nG1 F10 X1\n"));
+  EXPECT_TRUE(messageTexts(plan, OPlanMessage::Warning).isEmpty());
+  ASSERT_EQ(plan.workplanCount(), 1);
+  EXPECT_TRUE(plan.workplans()[0]->getAllBlocks().startsWith("N1 G20 G90 \n"));
 }
 
 TEST(PlanTest, AFeedMoveWithoutFeedRateIsAProblemAndTheEstimateStaysFinite) {

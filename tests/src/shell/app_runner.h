@@ -339,6 +339,24 @@ inline const QByteArray kHomeWithAToolToTheSummary = "wait homeMachine visible t
                                                      "click planSetupNext\n"
                                                      "wait summaryRunPanel visible true\n";
 
+// MILL ALL on the summary page, confirmed, to the clean-up prompt at the
+// job's end.
+inline const QByteArray kMillAllToTheCleanUpPrompt = "click millAllButton\n"
+                                                     "wait confirmDialog visible true\n"
+                                                     "call confirmDialog accept\n"
+                                                     "wait jobStatusDialog visible true\n"
+                                                     "wait queryCleanupDialog visible true\n";
+
+// The program's moves among the lines the controller received, in order and
+// without their N words ("G01 X25 F30").
+inline QStringList sentMoves(const QStringList& received) {
+  QStringList moves;
+  const QRegularExpression move("^N\\d+ (G0[01] .*)$");
+  for (const QString& line : received)
+    if (const auto m = move.match(line); m.hasMatch()) moves << m.captured(1);
+  return moves;
+}
+
 // A person's whole job through the real binary on a timed simulator with
 // the bed in its scene: a two-tool program opened from the command line,
 // homing, a tool touched off on the bed, and the job's start.
@@ -482,6 +500,21 @@ class JourneyAppTest : public MachineAppTest {
                             "wait machineWarning anyCondition false\n" + shot(9) +
                             "call confirmDialog accept\n"
                             "wait jobStatusDialog visible true\n" + shot(10);
+  }
+  // Runs the script on the timed scene with the files opened from the
+  // command line; what the controller received stays for the checks.
+  AppRun runOnTimedScene(const QByteArray& script, const QStringList& files, QStringList* received) {
+    SimulatorRun how;
+    how.options = timedScene();
+    how.files = files;
+    how.received = received;
+    return runOnSimulator(script, how);
+  }
+  // Homed and touched off, so the machine was there to take a job, and yet
+  // no line of a program reached it.
+  static void expectTouchedOffAndNoProgramSent(const QStringList& received) {
+    EXPECT_GE(int(received.indexOf(QRegularExpression("G38\\.[23]Z.*"))), 0) << received.join('\n').toStdString();
+    EXPECT_EQ(received.filter(QRegularExpression("^N\\d+ ")), QStringList()) << received.join('\n').toStdString();
   }
   // Whether the journey's run has the 3D view. Only one that pictures it
   // does: drawn in software, it takes the cores of a small machine from the

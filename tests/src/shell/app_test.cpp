@@ -1405,11 +1405,7 @@ TEST_F(JourneyAppTest, WholeJobFromTheCommandLineToTheCleanUpPrompt) {
   EXPECT_NEAR(origin.captured(2).toDouble(), kJogY + kToolShankRadius + 5, 0.001);
   EXPECT_NEAR(origin.captured(3).toDouble(), kBedZ + kToolLength + kStockHeight - 0.25, 0.001);
   // Every move of the program once, in order, after the origin was set.
-  QStringList moves;
-  const QRegularExpression move("^N\\d+ (G0[01] .*)$");
-  for (const QString& line : received)
-    if (const auto m = move.match(line); m.hasMatch()) moves << m.captured(1);
-  EXPECT_EQ(moves, programMoves());
+  EXPECT_EQ(sentMoves(received), programMoves());
   const int firstMove = int(received.indexOf(QRegularExpression("N\\d+ G0[01] .*")));
   EXPECT_GT(firstMove, int(received.indexOf(origins.value(0))));
   EXPECT_GT(int(received.indexOf(origins.value(0))), touchOff);
@@ -1843,11 +1839,7 @@ TEST_F(JourneyAppTest, WithoutTheViewAJobRunsToItsToolChange) {
   const AppRun result = runJourney(script, &received);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
-  QStringList moves;
-  const QRegularExpression move("^N\\d+ (G0[01] .*)$");
-  for (const QString& line : received)
-    if (const auto m = move.match(line); m.hasMatch()) moves << m.captured(1);
-  EXPECT_EQ(moves, programMoves().mid(0, 5));
+  EXPECT_EQ(sentMoves(received), programMoves().mid(0, 5));
 }
 
 // The shell finds the about and home texts from the resources in its root
@@ -2088,11 +2080,7 @@ TEST_P(HeldAfterToolChangeAppTest, NothingOfTheNextPartIsSentBeforeResume) {
   EXPECT_GT(returnMove, touchOff) << received.join('\n').toStdString();
   EXPECT_GT(resume, returnMove) << received.join('\n').toStdString();
   EXPECT_GT(secondPart, resume) << received.join('\n').toStdString();
-  QStringList moves;
-  const QRegularExpression move("^N\\d+ (G0[01] .*)$");
-  for (const QString& line : received)
-    if (const auto m = move.match(line); m.hasMatch()) moves << m.captured(1);
-  EXPECT_EQ(moves, programMoves());
+  EXPECT_EQ(sentMoves(received), programMoves());
   expectPicture(held);
 }
 
@@ -2137,7 +2125,7 @@ TEST_F(JourneyAppTest, AProgramWithAMoveBeyondTheTravelCannotBeMilledAndNothingO
                      "G1 X1000000000 Y20\nG1 X25 F30\nG0 Z5\nM30\n");
   const QString renamed = home.path() + "/photo.nc";
   writeText(renamed, QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00\x01\x00\nX0\n", 24));
-  const QByteArray refusal = "Line 8: target X1e+09 lies beyond the machine's travel; the move is refused";
+  const QByteArray refusal = "Line 8: target X1000000000 lies beyond the machine's travel; the move is refused";
   const QByteArray script = "wait fileErrorDialog opened true\n"
                             "watch fileErrorDialog text\n"
                             "call fileErrorDialog accept\n"
@@ -2152,20 +2140,14 @@ TEST_F(JourneyAppTest, AProgramWithAMoveBeyondTheTravelCannotBeMilledAndNothingO
                             "quit\n";
   // The view has nothing to do with what is sent and would take the cores.
   storeDisableViz(home.path(), true);
-  SimulatorRun how;
-  how.options = timedScene();
-  how.files = QStringList{renamed, program};
   QStringList received;
-  how.received = &received;
-  const AppRun result = runOnSimulator(script, how);
+  const AppRun result = runOnTimedScene(script, {renamed, program}, &received);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   EXPECT_TRUE(result.log.contains("Test driver: fileErrorDialog text = \u201cphoto.nc\u201d is not a G-code program: it "
                                   "holds binary data, such as a picture or an archive, not text."))
       << result.log.toStdString();
-  // Homed and touched off, so the machine was there to take a job.
-  EXPECT_GE(int(received.indexOf(QRegularExpression("G38\\.[23]Z.*"))), 0) << received.join('\n').toStdString();
-  EXPECT_EQ(received.filter(QRegularExpression("^N\\d+ ")), QStringList()) << received.join('\n').toStdString();
+  expectTouchedOffAndNoProgramSent(received);
   EXPECT_EQ(received.filter("X1000000000"), QStringList());
   expectPicture(pictureName);
 }
@@ -2385,11 +2367,7 @@ TEST_P(ControllerTypeAppTest, ConnectsHomesAndRunsAShortJob) {
   writeText(program, "G21 G90\nT1 M6\n" + shortJobMoves().join('\n').toUtf8() + "\nM30\n");
   // The window takes no input while the program is read.
   const QByteArray script = "wait readingDialog visible false\n" + kHomeWithAToolToTheSummary +
-                            "click millAllButton\n"
-                            "wait confirmDialog visible true\n"
-                            "call confirmDialog accept\n"
-                            "wait jobStatusDialog visible true\n"
-                            "wait queryCleanupDialog visible true\n"
+                            kMillAllToTheCleanUpPrompt +
                             "screenshot " + done + "\n"
                             "quit\n";
   SimulatorRun how;
@@ -2407,11 +2385,7 @@ TEST_P(ControllerTypeAppTest, ConnectsHomesAndRunsAShortJob) {
   const int touchOff = int(received.indexOf(QRegularExpression("G38\\.[23]Z.*")));
   EXPECT_GE(homing, 0);
   EXPECT_GT(touchOff, homing);
-  QStringList moves;
-  const QRegularExpression move("^N\\d+ (G0[01] .*)$");
-  for (const QString& line : received)
-    if (const auto m = move.match(line); m.hasMatch()) moves << m.captured(1);
-  EXPECT_EQ(moves, shortJobMoves()) << received.join('\n').toStdString();
+  EXPECT_EQ(sentMoves(received), shortJobMoves()) << received.join('\n').toStdString();
   expectPicture(done);
 }
 

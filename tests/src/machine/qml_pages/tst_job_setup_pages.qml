@@ -482,22 +482,23 @@ Item {
             compare(find("planOutOfDateQuestion").opened, false)
         }
 
-        // The file's lines give a Warning (an unknown G7) before a Problem (an
-        // unreadable move); an unmapped tool adds a Failure, and without a
-        // machine's limits the moves count as leaving the travel (Problems
-        // with a help link).
+        // The file's lines give a Warning (an unknown M7) and a Failure (an
+        // unreadable move, after the unmapped tool's); without a machine's
+        // limits the moves count as leaving the travel (Problems with a help
+        // link).
         function test_warningsListFailuresFirstThenProblemsThenWarnings() {
             var plan = loadPlan("inputs/mixed_messages.nc", [libraryTool(0)])
             show(warningsComponent, { plan: plan })
             var texts = page.ordered.map(function(m) { return m.message })
             var failures = plan.messages.failures.length, problems = plan.messages.problems.length
             compare(plan.messages.warnings.length, 1)
+            verify(problems > 0)
             compare(texts.length, failures + problems + 1)
+            compare(failures, 2)
             compare(texts[0], "Milling tool(s) not selected")
-            compare(failures, 1)
-            var lineSix = texts.indexOf("Line 6 was skipped: Expected start of gcode word, parameter, or comment but found 'Q'")
-            verify(lineSix > 0 && lineSix <= problems, texts.join(" | "))
-            compare(texts[texts.length - 1], "Line 4 was skipped: Invalid or unsupported command \"G7\"")
+            compare(texts[1], "Line 6 was skipped: Expected start of gcode word, parameter, or comment but found 'Q'; "
+                    + "lost with it: G1 X2. Without it the rest of the program would run differently, so it is not milled")
+            compare(texts[texts.length - 1], "Line 4 was skipped: Invalid or unsupported command \"M7\"")
             // Each line as its entry, a help link only where the message has one.
             for (var i = 0; i < texts.length; ++i) {
                 var entry = findChild(page, "planMessage_" + i)
