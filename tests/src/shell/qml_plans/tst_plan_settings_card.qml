@@ -620,8 +620,9 @@ TestCase {
 
     // A generated plan's card never shows its program generated while a
     // field shows another value: not while the value is typed, nor once
-    // the field is left by a click elsewhere or by Generate All. A value
-    // refused on leaving reverts, says why and leaves the program as it was.
+    // the field is left by a click elsewhere, by Generate All or by a page
+    // change. A value refused on leaving reverts, says why and leaves the
+    // program as it was.
     function test_a_generated_card_follows_a_field_left_unfinished_data() {
         var facing = OConversationalCAMPlan.FACING, hole = OConversationalCAMPlan.HOLE_USING_HELIXING
         return [
@@ -632,7 +633,9 @@ TestCase {
             { tag: "facing depth, Generate All", type: facing, field: "facingDepth", typed: "0.7",
               leave: "generateAll", stored: 0.7 },
             { tag: "facing depth 1e3, Generate All", type: facing, field: "facingDepth", typed: "1e3",
-              leave: "generateAll", refusal: "\"1e3\" is not a number." }
+              leave: "generateAll", refusal: "\"1e3\" is not a number." },
+            { tag: "pocket depth, page change", type: OConversationalCAMPlan.RECTANGULAR_POCKET, field: "pocketDepth",
+              typed: "3", leave: "page", stored: 3 }
         ]
     }
     function test_a_generated_card_follows_a_field_left_unfinished(data) {
@@ -650,6 +653,12 @@ TestCase {
         verify(!fileCard.planGenIsDone)
         compare(String(field("generateGcodeNow").buttonBackgroundColor), "#993333")
         verify(find("genAllPlansButton").action.enabled)
+        if (data.leave === "page") {
+            win.navigation.setCurrentPage("millingJobSetup")
+            compare(plan[data.field], data.stored)
+            verify(plan.needsGCodeRegenerated)
+            return
+        }
         if (data.leave === "click") clickBeside(f)
         else leaveByGenerateAll()
         verify(!f.textField.activeFocus, "the field is left")
@@ -674,6 +683,21 @@ TestCase {
             tryCompare(field("generationProgress"), "text", "GCode Generating progress: 100%", 20000)
             verify(fileCard.planGenIsDone)
         }
+    }
+
+    // A page change ends the edit of a field its page keeps: the stock's
+    // thickness typed on MATERIAL SETUP is the one in effect on FILE SETUP.
+    function test_a_field_left_by_a_page_change_takes_the_typed_value() {
+        win.navigation.setCurrentPage("materialSetup")
+        var material = find("estimateMaterial")
+        if (!material.expanded) material.toggleFromHeader()
+        var f = find("stockSizeZ")
+        tryVerify(function() { return f.visible }, 2000, "stockSizeZ shown")
+        typeInto(f, "12.5")
+        compare(stock.size.z, 10, "still being typed")
+        win.navigation.setCurrentPage("estimate")
+        compare(stock.size.z, 12.5)
+        verify(!f.textField.activeFocus, "the field is left")
     }
 
     // A warning speaks of the value the field shows, also while it is typed.
