@@ -685,6 +685,27 @@ TestCase {
         }
     }
 
+    // On a touch screen, as the machine's panel computer has: a tap beside
+    // the field ends its edit, and a tap on a button still reaches it.
+    function test_a_tap_elsewhere_ends_the_edit_and_a_tap_on_a_button_clicks_it() {
+        showPlan("OConversationalCAMPlan", OConversationalCAMPlan.HOLE_USING_HELIXING)
+        var f = field("holeDepth")
+        function tap(item, x, y) {
+            touchEvent(item).press(0, item, x, y).commit()
+            touchEvent(item).release(0, item, x, y).commit()
+        }
+        typeInto(f, "9")
+        Ui.reveal(testCase, f)
+        var spot = f.mapToItem(card, f.width + 40, f.height / 2)
+        tap(card, spot.x, spot.y)
+        compare(plan.holeDepth, 9)
+        verify(!f.textField.activeFocus, "the field is left")
+        var button = field("holeDepthToStock")
+        Ui.reveal(testCase, button)
+        tap(button, button.width / 2, button.height / 2)
+        compare(plan.holeDepth, 10)
+    }
+
     // A page change ends the edit of a field its page keeps: the stock's
     // thickness typed on MATERIAL SETUP is the one in effect on FILE SETUP.
     function test_a_field_left_by_a_page_change_takes_the_typed_value() {
