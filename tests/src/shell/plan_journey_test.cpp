@@ -962,6 +962,8 @@ TEST_F(ReopenedReliefTest, AReopenedTurnedModelIsDrawnAsItIsCut) {
   writeText(home.path() + "/script.txt",
             kListed + "wait xRotation visible true\n"
                       "type xRotation 90\n"
+                      // Fitted again once the model is read beside the window.
+                      "wait scale value 50\n"
                       "call savePlans trigger\n"
                       "choose " + bundle.toUtf8() + "\n"
                       "quit\n");
