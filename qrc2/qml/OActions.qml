@@ -25,6 +25,7 @@ QtObject {
     }))
 
     function millAllVisible() {
+        mainWindow.finishEdit()
         var visiblePlans = planList().filter(function(p) { return p.visible })
         var outOfDate = visiblePlans.some(function(p) {
             return mainWindow.planIsGeneratedfunc(p) && p.needsGCodeRegenerated
@@ -75,16 +76,21 @@ QtObject {
     property Action genAllPlans: Action {
         objectName: "genAllPlans"
         text: "Generate All GCode..."
-        enabled: mainWindow.somePlanNeedsGen
+        // An edit under way is a change not yet generated: leaving the
+        // field for this button takes it, and the button generates it.
+        enabled: mainWindow.somePlanNeedsGen || mainWindow.hasEditUnderWay
         readonly property string tip: Rules.planningFailures(mainWindow.settledPlans().map(function(p) {
             return { name: p.name, visible: p.visible, outOfDate: !!p.needsGCodeRegenerated,
                      failure: p.planningFailure || "" }
         }))
         readonly property url iconSource: tip !== "" ? "../images/brick-failed-icon.svg"
                                           : enabled ? "../images/brick-x-icon.svg" : "../images/brick-solid-icon.svg"
-        onTriggered: actions.planList().forEach(function(p) {
-            if (p.visible && mainWindow.planIsGeneratedfunc(p) && p.needsGCodeRegenerated) p.generateGcodeNow()
-        })
+        onTriggered: {
+            mainWindow.finishEdit()
+            actions.planList().forEach(function(p) {
+                if (p.visible && mainWindow.planIsGeneratedfunc(p) && p.needsGCodeRegenerated) p.generateGcodeNow()
+            })
+        }
     }
     property Action toggleUnits: Action {
         objectName: "toggleUnits"
@@ -130,6 +136,7 @@ QtObject {
         text: "Save Plans..."
         shortcut: StandardKey.Save
         onTriggered: {
+            mainWindow.finishEdit()
             fileDialog.selectExisting = false
             fileDialog.open()
         }

@@ -10,7 +10,10 @@ OFileView {
     signal helpRequested(url fileUrl)
     signal planSetupRequested()
 
+    planGenIsDone: !!plan && !plan.needsGCodeRegenerated && !millingTools.hasEditUnderWay
+
     OEstimateMillingToolsSVG {
+        id: millingTools
         Layout.fillWidth: true
         plan: card.plan
         tools: card.plan ? card.plan.tools : null

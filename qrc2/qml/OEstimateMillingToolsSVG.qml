@@ -1,8 +1,10 @@
 import QtQuick 2.11
 import QtQuick.Controls 2.4
 import QtQuick.Layouts 1.11
+import QtQuick.Window 2.11
 import Zentraloq 1.0
 import "Components"
+import "Components/EditRules.js" as Edits
 import "PlanSettingsRules.js" as Rules
 
 // The tools of the selected plan and, for the plans whose G-code the system
@@ -54,6 +56,10 @@ OCardView {
     readonly property bool valid: { rowRevision; return anyRowHasTool() }
     readonly property real firstToolRadius: valid && firstRowTool ? firstRowTool.maxCuttingRadius : 0.01
     summary: firstRowTool ? firstRowTool.name : qsTr("Not selected")
+    // A field of this card shows what the plan does not hold yet: until
+    // the edit ends, the plan's program is not shown as generated.
+    readonly property bool hasEditUnderWay: Edits.editUnderWay(Window.activeFocusItem, card)
+    readonly property bool outOfDate: isGenerated && (plan.needsGCodeRegenerated || hasEditUnderWay)
 
     function toolOfRow(row) {
         var item = toolRows.itemAt(row)
@@ -288,7 +294,7 @@ OCardView {
                 propertyName: "traceDepth"
                 isCustomPropertyName: "hasCustomTraceDepth"
                 positiveOnly: true
-                hasError: card.isPCB && Rules.depthExceedsStock(rawValue, card.stockThickness)
+                hasError: card.isPCB && Rules.depthExceedsStock(shownValue, card.stockThickness)
             }
             OText {
                 objectName: "traceDepthError"
@@ -460,7 +466,7 @@ OCardView {
                 target: card.isFacing ? card.plan : null
                 propertyName: "facingDepth"
                 positiveOnly: true
-                hasError: card.isFacing && Rules.depthExceedsStock(rawValue, card.stockThickness)
+                hasError: card.isFacing && Rules.depthExceedsStock(shownValue, card.stockThickness)
             }
             OText {
                 objectName: "facingDepthError"
@@ -502,7 +508,7 @@ OCardView {
             }
             OText {
                 objectName: "holeDiameterWarning"
-                visible: card.isHole && Rules.holeTooSmall(holeDiameterField.rawValue, card.firstToolRadius)
+                visible: card.isHole && Rules.holeTooSmall(holeDiameterField.shownValue, card.firstToolRadius)
                 text: qsTr("Warning: Hole Diameter too small compared to tool diameter. Milling may fail.")
                 color: theme.warningColor
                 font: theme.descriptionText
@@ -521,7 +527,7 @@ OCardView {
             OText {
                 objectName: "holeDepthWarning"
                 visible: card.isHole
-                         && Rules.depthReachesBed(holeDepthField.rawValue, card.stockThickness, card.stockOffsetZ)
+                         && Rules.depthReachesBed(holeDepthField.shownValue, card.stockThickness, card.stockOffsetZ)
                 text: qsTr("Hole Depth greater than Material thickness plus offset may cause collision with bed.")
                 color: theme.warningColor
                 font: theme.descriptionText
@@ -568,7 +574,7 @@ OCardView {
             OText {
                 objectName: "pocketDepthWarning"
                 visible: card.isPocket
-                         && Rules.depthReachesBed(pocketDepthField.rawValue, card.stockThickness, card.stockOffsetZ)
+                         && Rules.depthReachesBed(pocketDepthField.shownValue, card.stockThickness, card.stockOffsetZ)
                 text: qsTr("Pocket Depth greater than Material thickness plus offset may cause collision with bed.")
                 color: theme.warningColor
                 font: theme.descriptionText
@@ -598,6 +604,7 @@ OCardView {
                 OText { text: qsTr("String") }
                 OTextField {
                     objectName: "textString"
+                    readonly property bool editPending: card.isText && text !== card.plan.text
                     text: card.isText ? card.plan.text : ""
                     Layout.fillWidth: true
                     onActiveFocusChanged: if (activeFocus) selectAll()
@@ -667,7 +674,7 @@ OCardView {
             OText {
                 objectName: "textEngravingDepthWarning"
                 visible: card.isText
-                         && Rules.depthReachesBed(textEngravingDepthField.rawValue, card.stockThickness, card.stockOffsetZ)
+                         && Rules.depthReachesBed(textEngravingDepthField.shownValue, card.stockThickness, card.stockOffsetZ)
                 text: qsTr("Engraving Depth greater than Material thickness plus offset may cause collision with bed.")
                 color: theme.warningColor
                 font: theme.descriptionText
@@ -731,7 +738,7 @@ OCardView {
             }
             OText {
                 objectName: "stepDownWarning"
-                visible: card.isSTL && Rules.smallStepDown(stepDownField.rawValue)
+                visible: card.isSTL && Rules.smallStepDown(stepDownField.shownValue)
                 text: qsTr("Warning: Small step-down may lead to long CAM generation delay")
                 color: theme.warningColor
                 font: theme.descriptionText
@@ -758,7 +765,7 @@ OCardView {
             }
             OText {
                 objectName: "stepOverWarning"
-                visible: stepOverField.applies && Rules.smallStepOver(stepOverField.rawValue)
+                visible: stepOverField.applies && Rules.smallStepOver(stepOverField.shownValue)
                 text: qsTr("Warning: Small step-over may lead to long CAM generation delay")
                 color: theme.warningColor
                 font: theme.descriptionText
@@ -888,14 +895,14 @@ OCardView {
         text: qsTr("GENERATE GCODE NOW")
         implicitWidth: 280
         implicitHeight: 48
-        buttonBackgroundColor: card.isGenerated && card.plan.needsGCodeRegenerated ? "#993333" : theme.secondaryButtonColor
+        buttonBackgroundColor: card.outOfDate ? "#993333" : theme.secondaryButtonColor
         onClicked: card.generateNow()
     }
     // 12. A failed run says why instead.
     OText {
         objectName: "generationProgress"
         readonly property string failure: card.isGenerated ? card.plan.planningFailure : ""
-        visible: card.isGenerated && !card.plan.needsGCodeRegenerated
+        visible: card.isGenerated && !card.outOfDate
         text: Rules.generationStatusText(card.isGenerated ? card.plan.progress : 0, failure)
         enabledTextColor: failure ? theme.warningColor : theme.defaultTextColor
         font: theme.descriptionText

@@ -68,7 +68,8 @@ OCardView {
         parent: Overlay.overlay
         title: qsTr("Warning: GCode out of date?")
         text: qsTr("There have been changes to the inputs for this plan since its GCode was last generated. ")
-              + qsTr("Begin milling anyway with current GCode shown in the preview?")
+              + (millScene ? qsTr("Begin milling anyway with current GCode shown in the preview?")
+                           : qsTr("Begin milling anyway with current GCode?"))
               + "\n" + qsTr("Click OK to start milling, or CANCEL and return to the FILE SETUP tab to re-generate Plan GCode.")
         standardButtons: Dialog.Ok | Dialog.Cancel
         onAccepted: if (card.plan && stateMachine) stateMachine.cut([card.plan])

@@ -8,6 +8,7 @@ import Zentraloq 1.0
 import "Components"
 import "ShellRules.js" as Rules
 import "Components/Browser.js" as Browser
+import "Components/EditRules.js" as Edits
 
 ApplicationWindow {
     id: mainWindow
@@ -64,6 +65,8 @@ ApplicationWindow {
         return p.visible && planIsGeneratedfunc(p) && p.needsGCodeRegenerated
     })
     readonly property bool somePlansAreGenType: settledPlans().some(function(p) { return planIsGeneratedfunc(p) })
+    // The field being edited shows what is not yet in effect.
+    readonly property bool hasEditUnderWay: Edits.editUnderWay(activeFocusItem)
     property bool stackCollapsed: false
     readonly property bool debugConsoleShown: debugConsoleLoader.state !== "" && debugConsoleLoader.shown
 
@@ -101,7 +104,16 @@ ApplicationWindow {
     readonly property var stackIndexOfPage: ({ estimate: 0, materialSetup: 1, millingJobSetup: 2, summaryRun: 3, settings: 4 })
     readonly property var stackPanels: [estimatePanel, materialSetupPanel, millingJobSetupPanel, summaryRunPanel, settingsPanel]
 
+    // An edit ends whenever the user turns elsewhere: the field being
+    // edited gives up the focus and so takes or refuses its text, as on
+    // Return. Every command that acts on what the fields hold ends it first.
+    function finishEdit() {
+        var editor = activeFocusItem
+        if (editor && editor.editingFinished !== undefined) editor.focus = false
+    }
+
     function showPage(pageId) {
+        finishEdit()
         var home = pageId === navigation.homePage
         // The page first, so that the one shown before does not make its
         // cards again while the work area appears.
@@ -390,6 +402,20 @@ ApplicationWindow {
             }
         }
         Item { Layout.fillWidth: true; Layout.fillHeight: true }
+    }
+
+    // A press anywhere outside the field being edited ends its edit before
+    // it reaches what lies under it; the press itself goes on.
+    MouseArea {
+        id: editEnder
+        anchors.fill: parent
+        z: 1000
+        acceptedButtons: Qt.AllButtons
+        onPressed: {
+            var editor = mainWindow.activeFocusItem
+            if (editor && !editor.contains(editor.mapFromItem(editEnder, mouse.x, mouse.y))) mainWindow.finishEdit()
+            mouse.accepted = false
+        }
     }
 
     // Floating pages beside the stack, over the 3D view.
@@ -724,7 +750,8 @@ ApplicationWindow {
         parent: Overlay.overlay
         title: "Warning: GCode out of date?"
         text: "There have been changes to the inputs for one or more visible plans since their GCode was last generated. "
-              + "Begin milling anyway with current GCode shown in the preview?"
+              + (mainWindow.millScene ? "Begin milling anyway with current GCode shown in the preview?"
+                                      : "Begin milling anyway with current GCode?")
               + "\nClick OK to start milling, or CANCEL and return to the FILE SETUP tab to re-generate Plan GCode."
         standardButtons: Dialog.Ok | Dialog.Cancel
         onAccepted: if (mainWindow.stateMachine) mainWindow.stateMachine.cut(planlist)

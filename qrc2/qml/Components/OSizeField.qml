@@ -74,9 +74,26 @@ FocusScope {
         return (v === undefined || v === null || isNaN(v)) ? 0 : v
     }
     function displayedText() { return formatShown(displayConverter(targetValue())) }
+    // The text of the value in effect, as refresh() last showed it.
+    property string effectText: ""
+    // What the field shows is not yet in effect: an edit is under way.
+    // It ends when the field is left, as on Return.
+    readonly property bool editPending: field.text !== effectText
+    // The number the field shows, as the target stores it: the one being
+    // typed where leaving would take it, else the stored one. Warnings
+    // follow it, so that they speak of what the field shows.
+    readonly property real shownValue: {
+        // The stored value first: made, it refreshes the text.
+        var stored = rawValue
+        if (!editPending) return stored
+        var typed = checkTyped(field.text)
+        var v = typed.value === undefined ? undefined : rawConverter(typed.value)
+        return typeof v === "number" ? v : stored
+    }
     // Shows the value in effect; a focused field keeps all of it selected.
     function refresh() {
         var shown = displayedText()
+        effectText = shown
         if (field.text === shown) return
         field.text = shown
         if (field.activeFocus) field.selectAll()

@@ -897,6 +897,60 @@ INSTANTIATE_TEST_SUITE_P(
                       "4"}),
     [](const ::testing::TestParamInfo<HoleDepthCase>& info) { return info.param.name; });
 
+namespace {
+
+class LeftEditJourneyTest : public PlanJourneys {};
+
+}  // namespace
+
+// A hole generated 7.5 deep; 9 typed without Return and the card left by a
+// click on an empty part of it: the field takes 9 and the card no longer
+// shows the program generated. MILL ALL then asks whether to mill the
+// program that is out of date instead of cutting it; refused, and the
+// plans generated with Generate All, MILL ALL cuts 9 deep, what the field
+// shows.
+TEST_F(LeftEditJourneyTest, ADepthLeftByAClickElsewhereIsTheDepthCut) {
+  const PlanJourneyCase hole{"LeftByAClick", [](const QDir&) { return QStringList(); }, {}, {}, false, 0, {}};
+  const QStringList shots = pictures(hole, "depth_", {"1_left", "2_asked", "3_summary", "4_job", "5_clean_up"});
+  const QByteArray script = kHome +
+                            "click materialSetup\n"
+                            "wait materialSetupPanel visible true\n"
+                            "call estimateMaterial toggleFromHeader\n"
+                            "wait stockSizeZ visible true\n"
+                            "type stockSizeZ 12.5\n" + kNewHole +
+                            "type holeDepth 7.5\n"
+                            "click generateGcodeNow\n"
+                            "wait generationProgress text GCode Generating progress: 100%\n"
+                            "wait planCard_0 planGenIsDone true\n"
+                            "edit holeDepth 9\n"
+                            "click dimensionsTitle\n"
+                            "wait planCard_0 planGenIsDone false\n"
+                            "wait generationProgress visible false\n"
+                            "wait holeDepth value 9\n"
+                            "screenshot " + shots[0].toUtf8() + "\n"
+                            "click estimateNext\n"
+                            "wait millingJobSetupPanel visible true\n" + kHoleOnTheStock +
+                            "click planSetupNext\n"
+                            "wait summaryRunPanel visible true\n"
+                            "wait millAllButton enabled true\n"
+                            "click millAllButton\n"
+                            "wait planNeedsRegenDialog visible true\n"
+                            "screenshot " + shots[1].toUtf8() + "\n"
+                            "call planNeedsRegenDialog reject\n"
+                            "wait planNeedsRegenDialog visible false\n"
+                            "click estimate\n"
+                            "wait estimatePanel visible true\n"
+                            "click genAllPlansButton\n"
+                            "wait generationProgress text GCode Generating progress: 100%\n"
+                            "wait holeDepth value 9\n"
+                            "click summaryRun\n" + millToTheCleanUpPrompt(hole, shots[2], shots[3], shots[4]);
+
+  const QStringList received = runPacedJob(script, {}, shots[2], shots[3]);
+
+  EXPECT_DOUBLE_EQ(deepestProgramZ(received), -9) << received.join('\n').toStdString();
+  for (const QString& path : shots) expectPicture(path.toUtf8());
+}
+
 // A plate turned to stand on its edge is saved and reopened: the view draws
 // it standing, as it is cut, exactly as a model that stands by itself.
 TEST_F(ReopenedReliefTest, AReopenedTurnedModelIsDrawnAsItIsCut) {
@@ -908,6 +962,8 @@ TEST_F(ReopenedReliefTest, AReopenedTurnedModelIsDrawnAsItIsCut) {
   writeText(home.path() + "/script.txt",
             kListed + "wait xRotation visible true\n"
                       "type xRotation 90\n"
+                      // Fitted again once the model is read beside the window.
+                      "wait scale value 50\n"
                       "call savePlans trigger\n"
                       "choose " + bundle.toUtf8() + "\n"
                       "quit\n");

@@ -24,6 +24,8 @@ Item {
     property bool experimentalFeaturesOn: false
     property bool hardwareIsMk3: false
     property bool cncBracketInUse: false
+    // The 3D view; none while it is switched off.
+    property var millScene: null
     function planIsGeneratedfunc(plan) { return String(plan).indexOf("OConversationalCAMPlan") === 0 }
     QtObject {
         id: mainWindow
@@ -115,6 +117,7 @@ Item {
             root.experimentalFeaturesOn = false
             root.hardwareIsMk3 = false
             root.cncBracketInUse = false
+            root.millScene = null
             mainWindow.wizardOpen = false
             navigation.pages = []
             probingDialog.wizplan = null
@@ -451,7 +454,16 @@ Item {
         }
 
         // A generated plan whose inputs changed since planning asks first.
-        function test_outOfDateGeneratedPlanAsksBeforeMilling() {
+        // The question speaks of the preview only where the 3D view shows it.
+        function test_outOfDateGeneratedPlanAsksBeforeMilling_data() {
+            return [
+                { tag: "with the view", view: true,
+                  question: "Begin milling anyway with current GCode shown in the preview?" },
+                { tag: "without the view", view: false, question: "Begin milling anyway with current GCode?" }
+            ]
+        }
+        function test_outOfDateGeneratedPlanAsksBeforeMilling(data) {
+            if (data.view) root.millScene = root
             var generated = Qt.createQmlObject("import Zentraloq 1.0; OConversationalCAMPlan {}", root)
             verify(generated.needsGCodeRegenerated)
             show(summaryPlanComponent, { plan: generated })
@@ -460,7 +472,7 @@ Item {
             tryCompare(question, "opened", true)
             compare(question.title, "Warning: GCode out of date?")
             compare(question.text, "There have been changes to the inputs for this plan since its GCode was last generated. "
-                    + "Begin milling anyway with current GCode shown in the preview?\n"
+                    + data.question + "\n"
                     + "Click OK to start milling, or CANCEL and return to the FILE SETUP tab to re-generate Plan GCode.")
             compare(sm.calls, [])
             question.reject()

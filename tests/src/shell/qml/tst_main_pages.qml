@@ -171,8 +171,10 @@ TestCase {
         compare(list.currentItem.contentItem.text, "[No name]")
         var name = find("toolName")
         verify(name.activeFocus, "the name field has the focus")
-        name.text = "Aardvark cutter"
-        name.editingFinished()
+        // Typed, as a person renames it: the field keeps following the
+        // selected tool afterwards.
+        Ui.typeInto(testCase, name, "Aardvark cutter")
+        keyClick(Qt.Key_Return)
         compare(tool.name, "Aardvark cutter")
         compare(library.selectedTool, tool)
         compare(list.currentIndex, OMillToolLibrary.noNullModel.indexOf(tool))

@@ -147,13 +147,24 @@ TestCase {
         action.trigger()
         compare(sm.cutPlans.map(function(p) { return p.name }), data.milled)
     }
-    function test_out_of_date_generated_plans_ask_first() {
+    // The question speaks of the preview only where the 3D view shows it.
+    function test_out_of_date_generated_plans_ask_first_data() {
+        return [
+            { tag: "with the view", view: true, question: "Begin milling anyway with current GCode shown in the preview?" },
+            { tag: "without the view", view: false, question: "Begin milling anyway with current GCode?" }
+        ]
+    }
+    function test_out_of_date_generated_plans_ask_first(data) {
+        if (!data.view) win.millScene = null
         var svg = plan({ name: "svg", className: "OSVGPlan", needsGCodeRegenerated: true })
         Document.plans.items = [svg, plan({ name: "nc" })]
         verify(win.somePlanNeedsGen)
         win.actions.cutAllVisible.trigger()
         var dialog = find("planNeedsRegenDialog")
         tryCompare(dialog, "opened", true)
+        compare(dialog.text, "There have been changes to the inputs for one or more visible plans since their GCode "
+                + "was last generated. " + data.question
+                + "\nClick OK to start milling, or CANCEL and return to the FILE SETUP tab to re-generate Plan GCode.")
         compare(sm.calls, [])
         dialog.accept()
         compare(sm.cutPlans.map(function(p) { return p.name }), ["svg", "nc"])

@@ -21,6 +21,7 @@ TestCase {
     property string generationProperty: ""
 
     SignalSpy { id: comboActivated; signalName: "activated" }
+    SignalSpy { id: progressSpy; target: testCase.plan; signalName: "progressChanged" }
     Connections {
         target: testCase.plan
         ignoreUnknownSignals: true
@@ -85,6 +86,18 @@ TestCase {
     function enter(f, text) {
         typeInto(f, text)
         keyClick(Qt.Key_Return)
+    }
+    // A click on a part of the card beside the field where it shows
+    // nothing, or on its label where the field takes the whole row.
+    function clickBeside(f) {
+        Ui.reveal(testCase, f)
+        var spot = f.mapToItem(card, f.width + 40, f.height / 2)
+        if (spot.x > card.width - 8) spot = f.mapToItem(card, -20, f.height / 2)
+        verify(spot.x > 8 && spot.x < card.width - 8, "room beside " + f.objectName)
+        mouseClick(card, spot.x, spot.y)
+    }
+    function leaveByGenerateAll() {
+        Ui.click(testCase, find("genAllPlansButton"), "Generate All", { reveal: true })
     }
     function shown(name) {
         var item = TestSupport.find(card, name)
@@ -537,5 +550,190 @@ TestCase {
         Ui.reveal(testCase, button)
         mouseClick(button)
         compare(plan[data.property], data.stored)
+    }
+
+    // Every number field of every kind of plan takes the text typed into it
+    // when the user clicks elsewhere, as on Return; until then the plan
+    // holds its value and the card tells an edit is under way.
+    function test_a_field_left_by_a_click_elsewhere_takes_the_typed_value_data() {
+        var ccam = "OConversationalCAMPlan"
+        function value(name) { return function(p) { return p[name] } }
+        return [
+            { tag: "trace depth", plan: "OGerberPlan", field: "traceDepth", typed: "0.2", read: value("traceDepth"),
+              stored: 0.2 },
+            { tag: "trace clearance", plan: "OGerberPlan", field: "traceClearance", typed: "0.3",
+              read: value("traceClearance"), stored: 0.3 },
+            { tag: "board rotation", plan: "OGerberPlan", field: "rotationDegrees", typed: "10",
+              read: value("rotationDegrees"), stored: -10 },
+            { tag: "drawing engraving depth", plan: "OSVGPlan", prepare: function(p) { p.cutEngraving = true },
+              field: "svgEngravingDepth", typed: "0.3", read: value("engravingDepth"), stored: 0.3 },
+            { tag: "drawing scale", plan: "OSVGPlan", field: "scale", typed: "150", read: value("scale"), stored: 1.5 },
+            { tag: "text", plan: "OGeneratedTextPlan", field: "textString", typed: "ABC", read: value("text"),
+              stored: "ABC" },
+            { tag: "font size", plan: "OGeneratedTextPlan", field: "fontSize", typed: "17", read: value("fontSize"),
+              stored: 17 },
+            { tag: "text engraving depth", plan: "OGeneratedTextPlan", field: "textEngravingDepth", typed: "0.4",
+              read: value("engravingDepth"), stored: 0.4 },
+            { tag: "facing depth", plan: ccam, type: OConversationalCAMPlan.FACING, field: "facingDepth", typed: "0.7",
+              read: value("facingDepth"), stored: 0.7 },
+            { tag: "lead-in", plan: ccam, type: OConversationalCAMPlan.FACING, field: "facingLeadIn", typed: "4",
+              read: value("facingLeadIn"), stored: 4 },
+            { tag: "lead-out", plan: ccam, type: OConversationalCAMPlan.FACING, field: "facingLeadOut", typed: "3",
+              read: value("facingLeadOut"), stored: 3 },
+            { tag: "hole diameter", plan: ccam, type: OConversationalCAMPlan.HOLE_USING_HELIXING, field: "holeDiameter",
+              typed: "20", read: value("holeRadius"), stored: 10 },
+            { tag: "hole depth", plan: ccam, type: OConversationalCAMPlan.HOLE_USING_HELIXING, field: "holeDepth",
+              typed: "9", read: value("holeDepth"), stored: 9 },
+            { tag: "pocket x", plan: ccam, type: OConversationalCAMPlan.RECTANGULAR_POCKET, field: "pocketXDimension",
+              typed: "30", read: value("pocketXDimension"), stored: 30 },
+            { tag: "pocket y", plan: ccam, type: OConversationalCAMPlan.RECTANGULAR_POCKET, field: "pocketYDimension",
+              typed: "12", read: value("pocketYDimension"), stored: 12 },
+            { tag: "pocket depth", plan: ccam, type: OConversationalCAMPlan.RECTANGULAR_POCKET, field: "pocketDepth",
+              typed: "3", read: value("pocketDepth"), stored: 3 },
+            { tag: "step-down", plan: "OSTLPlan", prepare: function(p) { p.doRoughing = true }, field: "stepDown",
+              typed: "0.7", read: value("stepDown"), stored: 0.7 },
+            { tag: "step-over", plan: "OSTLPlan", dev: true, prepare: function(p) { p.doFinishing = true },
+              field: "stepOver", typed: "12.5", read: value("stepOver"), stored: 0.125 },
+            { tag: "relief x offset", plan: "OSTLPlan", field: "xOffset", typed: "2",
+              read: function(p) { return p.offsets.x }, stored: 2 },
+            { tag: "relief z rotation", plan: "OSTLPlan", field: "zRotation", typed: "10",
+              read: function(p) { return p.rotations.z }, stored: -10 },
+            { tag: "relief scale", plan: "OSTLPlan", field: "scale", typed: "80", read: value("scale"), stored: 0.8 }
+        ]
+    }
+    function test_a_field_left_by_a_click_elsewhere_takes_the_typed_value(data) {
+        showPlan(data.plan, data.type, data.prepare)
+        if (data.dev) card.developmentBuild = true
+        var f = field(data.field)
+        var before = data.read(plan)
+        verify(before !== data.stored)
+        typeInto(f, data.typed)
+        compare(data.read(plan), before, "still being typed")
+        verify(card.hasEditUnderWay)
+        verify(win.hasEditUnderWay)
+        clickBeside(f)
+        compare(data.read(plan), data.stored)
+        verify(!(f.textField || f).activeFocus, "the field is left")
+        verify(!card.hasEditUnderWay)
+        compare((f.textField || f).text, f.textField ? f.value : data.typed)
+    }
+
+    // A generated plan's card never shows its program generated while a
+    // field shows another value: not while the value is typed, nor once
+    // the field is left by a click elsewhere, by Generate All or by a page
+    // change. A value refused on leaving reverts, says why and leaves the
+    // program as it was.
+    function test_a_generated_card_follows_a_field_left_unfinished_data() {
+        var facing = OConversationalCAMPlan.FACING, hole = OConversationalCAMPlan.HOLE_USING_HELIXING
+        return [
+            { tag: "hole depth, click elsewhere", type: hole, field: "holeDepth", typed: "9", leave: "click",
+              stored: 9 },
+            { tag: "hole depth 0, click elsewhere", type: hole, field: "holeDepth", typed: "0", leave: "click",
+              refusal: "Must be greater than 0." },
+            { tag: "facing depth, Generate All", type: facing, field: "facingDepth", typed: "0.7",
+              leave: "generateAll", stored: 0.7 },
+            { tag: "facing depth 1e3, Generate All", type: facing, field: "facingDepth", typed: "1e3",
+              leave: "generateAll", refusal: "\"1e3\" is not a number." },
+            { tag: "pocket depth, page change", type: OConversationalCAMPlan.RECTANGULAR_POCKET, field: "pocketDepth",
+              typed: "3", leave: "page", stored: 3 }
+        ]
+    }
+    function test_a_generated_card_follows_a_field_left_unfinished(data) {
+        showPlan("OConversationalCAMPlan", data.type)
+        var fileCard = find("planCard_0")
+        clickOn("generateGcodeNow")
+        tryCompare(field("generationProgress"), "text", "GCode Generating progress: 100%", 20000)
+        verify(fileCard.planGenIsDone)
+        var before = plan[data.field]
+        progressSpy.clear()
+        generationProperty = data.field
+        var f = field(data.field)
+        typeInto(f, data.typed)
+        verify(!shown("generationProgress"), "no progress shown for a value being typed")
+        verify(!fileCard.planGenIsDone)
+        compare(String(field("generateGcodeNow").buttonBackgroundColor), "#993333")
+        verify(find("genAllPlansButton").action.enabled)
+        if (data.leave === "page") {
+            win.navigation.setCurrentPage("millingJobSetup")
+            compare(plan[data.field], data.stored)
+            verify(plan.needsGCodeRegenerated)
+            return
+        }
+        if (data.leave === "click") clickBeside(f)
+        else leaveByGenerateAll()
+        verify(!f.textField.activeFocus, "the field is left")
+        if (data.refusal) {
+            compare(plan[data.field], before)
+            compare(f.value, String(before))
+            compare(field(data.field + "Refusal").text, data.refusal)
+            verify(!plan.needsGCodeRegenerated)
+            verify(shown("generationProgress"))
+            verify(fileCard.planGenIsDone)
+            compare(progressSpy.count, 0, "no new run")
+            verify(!find("genAllPlansButton").action.enabled)
+        } else if (data.leave === "click") {
+            compare(plan[data.field], data.stored)
+            compare(f.value, data.typed)
+            verify(plan.needsGCodeRegenerated)
+            verify(!shown("generationProgress"))
+            verify(!fileCard.planGenIsDone)
+        } else {
+            compare(valueAtGeneration, data.stored, "Generate All generates the value typed")
+            compare(f.value, data.typed)
+            tryCompare(field("generationProgress"), "text", "GCode Generating progress: 100%", 20000)
+            verify(fileCard.planGenIsDone)
+        }
+    }
+
+    // On a touch screen, as the machine's panel computer has: a tap beside
+    // the field ends its edit, and a tap on a button still reaches it.
+    function test_a_tap_elsewhere_ends_the_edit_and_a_tap_on_a_button_clicks_it() {
+        showPlan("OConversationalCAMPlan", OConversationalCAMPlan.HOLE_USING_HELIXING)
+        var f = field("holeDepth")
+        function tap(item, x, y) {
+            touchEvent(item).press(0, item, x, y).commit()
+            touchEvent(item).release(0, item, x, y).commit()
+        }
+        typeInto(f, "9")
+        Ui.reveal(testCase, f)
+        var spot = f.mapToItem(card, f.width + 40, f.height / 2)
+        tap(card, spot.x, spot.y)
+        compare(plan.holeDepth, 9)
+        verify(!f.textField.activeFocus, "the field is left")
+        var button = field("holeDepthToStock")
+        Ui.reveal(testCase, button)
+        tap(button, button.width / 2, button.height / 2)
+        compare(plan.holeDepth, 10)
+    }
+
+    // A page change ends the edit of a field its page keeps: the stock's
+    // thickness typed on MATERIAL SETUP is the one in effect on FILE SETUP.
+    function test_a_field_left_by_a_page_change_takes_the_typed_value() {
+        win.navigation.setCurrentPage("materialSetup")
+        var material = find("estimateMaterial")
+        if (!material.expanded) material.toggleFromHeader()
+        var f = find("stockSizeZ")
+        tryVerify(function() { return f.visible }, 2000, "stockSizeZ shown")
+        typeInto(f, "12.5")
+        compare(stock.size.z, 10, "still being typed")
+        win.navigation.setCurrentPage("estimate")
+        compare(stock.size.z, 12.5)
+        verify(!f.textField.activeFocus, "the field is left")
+    }
+
+    // A warning speaks of the value the field shows, also while it is typed.
+    function test_a_depth_warning_follows_the_depth_being_typed() {
+        showPlan("OConversationalCAMPlan", OConversationalCAMPlan.HOLE_USING_HELIXING)
+        plan.holeDepth = 12
+        verify(shown("holeDepthWarning"))
+        var f = field("holeDepth")
+        typeInto(f, "5")
+        verify(!shown("holeDepthWarning"))
+        typeInto(f, "13")
+        verify(shown("holeDepthWarning"))
+        typeInto(f, "abc")
+        verify(shown("holeDepthWarning"), "a text that would be refused leaves the value in effect")
+        keyClick(Qt.Key_Return)
+        compare(plan.holeDepth, 12)
     }
 }
