@@ -48,7 +48,7 @@ ODialog {
             linkColor: theme.toneLightBlue
             textFormat: Text.StyledText
             text: "<a href=\"%1\">%2</a>".arg(dialog.articleUrl)
-                  .arg(qsTr("Click this link too see how use your belt retensioning tool."))
+                  .arg(qsTr("Click this link to see how to use your belt retensioning tool."))
             onLinkActivated: Qt.openUrlExternally(link)
         }
         OText {

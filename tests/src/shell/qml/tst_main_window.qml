@@ -354,7 +354,7 @@ TestCase {
         compare(find("maintenanceTotalText").text.indexOf("25:03:04") > 0, true)
         var link = find("maintenanceArticleLink").text
         verify(link.indexOf("\"https://support.korvex-tools.com/hc/en-us/articles/360059977333-Belt-Tensioning\"") > 0, link)
-        verify(link.indexOf("Click this link too see how use your belt retensioning tool.") > 0, link)
+        verify(link.indexOf("Click this link to see how to use your belt retensioning tool.") > 0, link)
         click(data.button)
         tryCompare(dialog, "visible", false)
         compare(Mill.configuration.maintenanceDoneCount, data.done)
