@@ -255,6 +255,24 @@ TestCase {
         panel.shown = false
         panel.state = "popup"
     }
+    // Detached, the panel's window opens where the panel stood in the main
+    // window: beside the navigation tabs, not over them.
+    function test_the_detached_machine_control_opens_where_the_panel_stood() {
+        var panel = find("machineControlLoader")
+        var window = find("machineControlWindow")
+        win.machineControlOpen()
+        tryCompare(panel, "visible", true)
+        var stood = panel.mapToGlobal(0, 0)
+        click("machineControlDetach")
+        tryCompare(window, "visible", true)
+        var tabsRight = win.navigation.mapToGlobal(win.navigation.width, 0).x
+        verify(window.x >= tabsRight, "window at " + window.x + ", tabs end at " + tabsRight)
+        compare([window.x, window.y], [stood.x, stood.y])
+        click("machineControlDetach")
+        tryCompare(window, "visible", false)
+        win.machineControlClose()
+        tryCompare(panel, "visible", false)
+    }
     function test_camera_rule_data() {
         return [
             { tag: "current and moved: reset", current: 0, moved: true, expected: ["reset 0"] },
