@@ -134,15 +134,26 @@ void GerberState::define_aperture(const std::string& command) {
       pos = end;
     }
   };
-  // The warning for a definition read by leading numbers names every value
-  // read, in the file's notation ("R,0.7X0.3").
+  // Every value read by leading numbers, in the file's notation ("R,0.7X0.3").
+  const auto read_as = [&](const std::string& name) {
+    std::string text = name + ",";
+    for (size_t k = 0; k < values.size(); k++) text += geode::format("%s%g", k == 0 ? "" : "X", values[k]);
+    return text;
+  };
   const auto note_leading = [&](const std::string& name) {
-    std::string read_as = name + ",";
-    for (size_t k = 0; k < values.size(); k++) read_as += geode::format("%s%g", k == 0 ? "" : "X", values[k]);
     warnings.push_back(geode::format(
         "A number in aperture definition '%s' %s: the aperture was read as %s.", command,
         leading == NumberFault::misplaced_sign_or_point ? number_fault_text(leading) : "is followed by text",
-        read_as));
+        read_as(name)));
+  };
+  // Read by leading numbers, the aperture draws nothing. Where a number ran
+  // into the next one, that is the fault; where text only followed numbers
+  // that were all read ("0.7mmX0"), a size is zero or missing.
+  const auto refuse_drawing_nothing = [&](const std::string& name) {
+    if (leading == NumberFault::misplaced_sign_or_point)
+      return defer(number_refusal("aperture definition", command, leading));
+    defer(geode::format("A size in aperture definition '%s' is zero or missing: the aperture was read as %s.",
+                        command, read_as(name)));
   };
 
   const char kind = type < command.size() ? command[type] : '\0';
@@ -169,8 +180,7 @@ void GerberState::define_aperture(const std::string& command) {
       // the others every size but the hole.
       const int needed = kind == 'C' ? 1 : 2;
       for (int k = 0; k < needed; k++)
-        if ((kind == 'P' && k == 1 ? std::trunc(p[k]) : p[k]) == 0)
-          return defer(number_refusal("aperture definition", command, leading));
+        if ((kind == 'P' && k == 1 ? std::trunc(p[k]) : p[k]) == 0) return refuse_drawing_nothing(std::string(1, kind));
       note_leading(std::string(1, kind));
     }
 
@@ -233,8 +243,7 @@ void GerberState::define_aperture(const std::string& command) {
     // Which parameters are sizes only the body knows: as for the standard
     // shapes, one left at 0 by text where its number belongs is refused
     // where the macro draws nothing with it.
-    if (geode::circle_arc_area(expansion.outline) <= 0)
-      return defer(number_refusal("aperture definition", command, leading));
+    if (geode::circle_arc_area(expansion.outline) <= 0) return refuse_drawing_nothing(name);
     note_leading(name);
   }
   aperture_shapes[code] = std::move(expansion.outline);

@@ -177,10 +177,10 @@ function jobProblem(plans) {
     return ""
 }
 
-// The job status dialog's progress: finished lines over all, 0 ... 1.
-function jobProgress(finishedLines, lineNumber, totalLines) {
+// The job status dialog's progress: the line reached over all, 0 ... 1.
+function jobProgress(jobLine, totalLines) {
     if (!(totalLines > 0)) return 0
-    return Math.max(0, Math.min(1, (finishedLines + lineNumber) / totalLines))
+    return Math.max(0, Math.min(1, jobLine / totalLines))
 }
 
 // The override commands for a slider value: the feed rate also sets the

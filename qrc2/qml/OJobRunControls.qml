@@ -23,6 +23,9 @@ ColumnLayout {
     readonly property int totalLines: Timeline.totalLines
     readonly property int finishedLines: Timeline.finishedWorkplanLines
     readonly property int lineNumber: Mill.gcodeState.lineNumber
+    // The controller counts each workplan's lines from its start; the bar,
+    // its text and the count all show the line reached in the whole job.
+    readonly property int jobLine: finishedLines + lineNumber
     readonly property bool jobRunning: !!stateMachine && stateMachine.runningJob
     readonly property bool interlockClosed: !!stateMachine && !stateMachine.interlock
     readonly property bool cutting: !!stateMachine && stateMachine.cutting
@@ -51,7 +54,7 @@ ColumnLayout {
             id: progress
             objectName: controls.named("jobProgress")
             Layout.fillWidth: true
-            value: MachineRules.jobProgress(controls.finishedLines, controls.lineNumber, controls.totalLines)
+            value: MachineRules.jobProgress(controls.jobLine, controls.totalLines)
             background: Rectangle { implicitHeight: 24; color: theme.toneDarkGray; radius: 2 }
             contentItem: Item {
                 implicitHeight: 24
@@ -64,13 +67,13 @@ ColumnLayout {
                 OText {
                     objectName: controls.named("jobLineText")
                     anchors.centerIn: parent
-                    text: "Line " + controls.lineNumber
+                    text: "Line " + controls.jobLine
                 }
             }
         }
         OText {
             objectName: controls.named("jobLineCount")
-            text: (controls.lineNumber + controls.finishedLines) + "/" + controls.totalLines
+            text: controls.jobLine + "/" + controls.totalLines
         }
     }
     RowLayout {

@@ -8,9 +8,11 @@ import "ProbingRules.js" as ProbingRules
 // (clamp at the back) P is X and Q is Y; in the Y-axis one (clamp on the
 // left) P is Y and Q is X. All in machine coordinates; on Accept the vise
 // is installed there and the stock placed against it. Retries go through
-// the loading position.
+// the loading position. Accepted, the tool leaves the clamp's face, where the
+// user clamps the stock next.
 OProbeRoutine {
     id: routine
+    liftAfterAccept: true
     property bool installHorizontal: true
     readonly property real insideDistanceXY: 30.0
     readonly property real toFrontDistance: 30.0

@@ -30,6 +30,9 @@ OWizard {
     readonly property string toolSentence: ProbingRules.toolSentence(ctx.tool, unitsInMM)
     readonly property string conductivityText: qsTr("Make sure your stock is making direct contact with the T-slot bed or spoilboard and is also electrically conductive. ")
     readonly property string conductiveMetals: qsTr("Aluminum, brass, copper, and most steels are conductive.")
+    // Where the INSTALL TOOL button is for a user who has this wizard open.
+    readonly property string noToolText: qsTr("Tool needed before probing - please install a tool with INSTALL TOOL ")
+        + (controlScreen ? qsTr("on the control screen.") : qsTr("on the Material Setup tab."))
 
     onStartClicked: nextPage()
     onNextClicked: nextPage()

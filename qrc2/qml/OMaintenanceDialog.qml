@@ -48,7 +48,7 @@ ODialog {
             color: theme.defaultTextColor
             linkColor: theme.toneLightBlue
             textFormat: Text.StyledText
-            text: Markup.link(dialog.articleUrl, qsTr("Click this link too see how use your belt retensioning tool."))
+            text: Markup.link(dialog.articleUrl, qsTr("Click this link to see how to use your belt retensioning tool."))
             onLinkActivated: mainWindow.openLink(link)
         }
         OText {

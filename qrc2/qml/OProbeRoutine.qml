@@ -26,6 +26,9 @@ DSM.State {
     property var retryState: jogPrompt
     // Accept is taken only while this holds (results that can be stored).
     property bool canAccept: true
+    // After Accept the tool rises to machine Z 0 before the routine ends:
+    // for routines that leave it low where the user works next.
+    property bool liftAfterAccept: false
     // Name to state of everything the wizard follows.
     property var exposedStates: ({})
     // Why the last step was not sent, shown on the failure page.
@@ -166,7 +169,15 @@ DSM.State {
             routine.writeResults()
             routine._ended()
         }
-        DSM.SignalTransition { signal: routine._ended; targetState: doneState }
+        DSM.SignalTransition { signal: routine._ended; guard: !routine.liftAfterAccept; targetState: doneState }
+        DSM.SignalTransition { signal: routine._ended; guard: routine.liftAfterAccept; targetState: liftState }
+    }
+    ORunGCodeStateMachine {
+        id: liftState
+        gcode: "(liftTool)\nG53 G00 Z0"
+        runCondition: !isSameMpos(Mill.gcodeState.mpos.z, 0)
+        finishedTargetState: doneState
+        abortedTargetState: doneState
     }
     DSM.FinalState {
         id: doneState

@@ -81,6 +81,9 @@ OSetMaterialOriginWizard {
     OWizardPage {
         objectName: "noToolPage"
         buttons: wizard.cancelButton
-        OLocationWizard.PageText { text: qsTr("Tool needed before probing - please install a tool on the Initial Setup tab.") }
+        OLocationWizard.PageText {
+            objectName: "noToolText"
+            text: wizard.noToolText
+        }
     }
 }

@@ -104,3 +104,12 @@ function windowPlacement(screen, width, height, dx, dy) {
     var fits = dx + width <= screen.width && dy + height <= screen.height
     return { x: screen.virtualX + (fits ? dx : 0), y: screen.virtualY + (fits ? dy : 0), maximized: !fits }
 }
+
+// Where a panel detached into a window of its own opens: where it stood in
+// the main window (at: x, y on the desktop), moved onto the screen, and never
+// left of `leftmost`, the right edge of the navigation tabs it must not cover.
+function detachedWindowPlacement(at, leftmost, screen, width, height) {
+    var right = screen.virtualX + screen.width - width
+    var bottom = screen.virtualY + screen.height - height
+    return { x: Math.max(leftmost, Math.min(at.x, right)), y: Math.max(screen.virtualY, Math.min(at.y, bottom)) }
+}

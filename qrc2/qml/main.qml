@@ -489,6 +489,16 @@ ApplicationWindow {
         height: 546
         visible: state === "popup" && shown
         states: [ State { name: "popup" }, State { name: "window" } ]
+        // Detached, the panel's window opens where the panel stood, clear of the tabs.
+        onStateChanged: {
+            if (state !== "window") return
+            var at = mapToGlobal(0, 0)
+            var place = Rules.detachedWindowPlacement(at, navigation.mapToGlobal(navigation.width, 0).x,
+                                                      mainWindow.screen, machineControlWindow.width,
+                                                      machineControlWindow.height)
+            machineControlWindow.x = place.x
+            machineControlWindow.y = place.y
+        }
         onForceOpenChanged: {
             if (forceOpen) mainWindow.machineControlOpen()
             else if (!navigation.machineControlChecked) shown = false

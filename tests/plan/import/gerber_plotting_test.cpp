@@ -99,42 +99,57 @@ TEST(GerberApertureTest, LetterAfterTheTypeMakesAMacroReference) {
 // Sizes separated by a comma, an empty size and a size that text left at 0
 // can each be read in more than one way: drawn with, the aperture refuses the
 // layer with what is wrong; unused, it is a warning and the layer reads
-// without it.
+// without it. Where every number was read and text only followed them, the
+// refusal says that a size is zero or missing and how the aperture was read.
 TEST(GerberApertureTest, DefinitionsThatCanBeReadInMoreThanOneWayAreRefusedWhereDrawnWith) {
-  const std::string macro = "%AMBOX*21,1,$1,$2,0,0,0*%";
-  const auto comma = [](const std::string& command) {
+  // A square, and a disc with a clear disc over it: 1 and 1 clear it all.
+  const std::string macros = "%AMBOX*21,1,$1,$2,0,0,0*%%AMCLR*1,1,$1,0,0*1,0,$2,0,0*%";
+  const auto comma = [](const std::string& command, const std::string&) {
     return "The sizes in aperture definition '" + command +
            "' are separated by a comma; the format separates them by 'X'.";
   };
-  const auto empty = [](const std::string& command) {
+  const auto empty = [](const std::string& command, const std::string&) {
     return "A size in aperture definition '" + command + "' is empty.";
   };
-  const auto text = [](const std::string& command) {
-    return "A number in aperture definition '" + command + "' is not a number.";
+  const auto zero = [](const std::string& command, const std::string& read_as) {
+    return "A size in aperture definition '" + command + "' is zero or missing: the aperture was read as " +
+           read_as + ".";
+  };
+  const auto ran_on = [](const std::string& command, const std::string&) {
+    return "A number in aperture definition '" + command + "' has a sign or point out of place.";
   };
   const struct {
     const char* definition;
-    std::string (*sentence)(const std::string& command);
+    std::string (*sentence)(const std::string& command, const std::string& read_as);
+    const char* read_as;
   } kCases[] = {
-      {"R,0.7,0.3", comma},      {"C,1,0.5", comma},      {"O,1,0.5", comma},   {"P,1,6", comma},
-      {"BOX,0.7,0.3", comma},    {"R,0.7X0.3,0.1", comma}, {"R,X0.3", empty},    {"R,0.7XX0.3", empty},
-      {"C, X0.5", empty},        {"C,1X", empty},          {"BOX,X0.3", empty},  {"BOX,0.7XX0.3", empty},
-      {"R,0.7mmX0", text},       {"BOX,0.7mmX0x1p3", text}, {"BOX,0x1p3X0.3mm", text},
+      {"R,0.7,0.3", comma, ""},          {"C,1,0.5", comma, ""},
+      {"O,1,0.5", comma, ""},            {"P,1,6", comma, ""},
+      {"BOX,0.7,0.3", comma, ""},        {"R,0.7X0.3,0.1", comma, ""},
+      {"R,X0.3", empty, ""},             {"R,0.7XX0.3", empty, ""},
+      {"C, X0.5", empty, ""},            {"C,1X", empty, ""},
+      {"BOX,X0.3", empty, ""},           {"BOX,0.7XX0.3", empty, ""},
+      {"R,0.7mmX0", zero, "R,0.7X0"},    {"R,0.7mm", zero, "R,0.7"},
+      {"O,1mmX0", zero, "O,1X0"},        {"P,1mmX0.5", zero, "P,1X0.5"},
+      {"C,0x1p3", zero, "C,0"},          {"BOX,0.7mmX0", zero, "BOX,0.7X0"},
+      {"BOX,0.7mm", zero, "BOX,0.7"},    {"BOX,0.7mmX0x1p3", zero, "BOX,0.7X0"},
+      {"BOX,0x1p3X0.3mm", zero, "BOX,0X0.3"}, {"CLR,1mmX1", zero, "CLR,1X1"},
+      {"R,0.03260.326", ran_on, ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.definition);
     const std::string used = "ADD10" + std::string(c.definition) + "*";
     const ImportedLayer flashed =
-        parse_gerber("%FSLAX24Y24*%%MOMM*%" + macro + "%" + used + "%D10*X0Y0D03*M02*", kMillimetreFlag);
-    EXPECT_EQ(flashed.error, c.sentence(used));
+        parse_gerber("%FSLAX24Y24*%%MOMM*%" + macros + "%" + used + "%D10*X0Y0D03*M02*", kMillimetreFlag);
+    EXPECT_EQ(flashed.error, c.sentence(used, c.read_as));
     EXPECT_EQ(flashed.arcs.size(), 0);
 
     const std::string unused = "ADD11" + std::string(c.definition) + "*";
     const ImportedLayer layer = parse_gerber(
-        "%FSLAX24Y24*%%MOMM*%" + macro + "%ADD10C,1*%%" + unused + "%D10*X0Y0D03*M02*", kMillimetreFlag);
+        "%FSLAX24Y24*%%MOMM*%" + macros + "%ADD10C,1*%%" + unused + "%D10*X0Y0D03*M02*", kMillimetreFlag);
     EXPECT_EQ(layer.error, "");
     EXPECT_EQ(layer.warnings,
-              std::vector<std::string>{c.sentence(unused) +
+              std::vector<std::string>{c.sentence(unused, c.read_as) +
                                        " Nothing draws with aperture 11, so the layer was read without it."});
     EXPECT_NEAR(geode::circle_arc_area(layer.arcs), kPi / 4, 1e-9);
   }

@@ -199,9 +199,9 @@ TestCase {
     }
 
     function test_jobProgress() {
-        compare(MachineRules.jobProgress(0, 5, 0), 0)
-        compare(MachineRules.jobProgress(10, 15, 100), 0.25)
-        compare(MachineRules.jobProgress(90, 50, 100), 1)
+        compare(MachineRules.jobProgress(5, 0), 0)
+        compare(MachineRules.jobProgress(25, 100), 0.25)
+        compare(MachineRules.jobProgress(140, 100), 1)
     }
 
     function test_jobProblem_data() {

@@ -141,6 +141,14 @@ TestCase {
         var held = Sim.mark()
         compare(jobLines(Steps.linesUpToFence(testCase, held)).length, 0)
         compare(sm.paused, true)
+        // Between the two tools the first tool's lines are done and the
+        // controller counts the second's from its start: the bar's text and
+        // the count both show the line reached in the whole job.
+        var firstToolLines = Timeline.finishedWorkplanLines
+        verify(firstToolLines > 0 && firstToolLines < Timeline.totalLines, firstToolLines)
+        var heldLine = firstToolLines + Mill.gcodeState.lineNumber
+        compare(findChild(statusDialog, "jobLineText").text, "Line " + heldLine)
+        compare(findChild(statusDialog, "jobLineCount").text, heldLine + "/" + Timeline.totalLines)
         verify(pauseButton.enabled)
         pauseButton.clicked()
         // The other look, locked for a while after the press.
@@ -155,8 +163,9 @@ TestCase {
             "N4 G00 Z5", "N5 G00 X10 Y10", "N6 G01 Z-0.5 F100", "N7 G01 X20 F300", "N8 G00 Z5",
             "N2 G00 X30 Y10", "N3 G01 Z-0.5 F100", "N4 G01 X40 F300", "N5 G00 Z5"], lines.join(" | "))
         verify(lines.lastIndexOf("{\"g55\":n}") > lines.lastIndexOf("N5 G00 Z5"))
-        compare(findChild(statusDialog, "jobLineCount").text,
-                (Mill.gcodeState.lineNumber + Timeline.finishedWorkplanLines) + "/" + Timeline.totalLines)
+        var jobLine = Mill.gcodeState.lineNumber + Timeline.finishedWorkplanLines
+        compare(findChild(statusDialog, "jobLineText").text, "Line " + jobLine)
+        compare(findChild(statusDialog, "jobLineCount").text, jobLine + "/" + Timeline.totalLines)
         verify(Timeline.totalLines > 0)
     }
 

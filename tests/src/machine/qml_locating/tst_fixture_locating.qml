@@ -195,9 +195,14 @@ ProbingTestCase {
         var text = findChild(lpvWizard.contentItem, "confirmText").text
         verify(text.indexOf("\n\nYour vise's axis alignment has a variance of 0.05 over a run of 90.00") >= 0, text)
 
+        var accepted = Sim.mark()
         click(lpvWizard, "acceptButton")
+        resumeUntil(function() { return sm.idle })
         tryCompare(lpvWizard, "opened", false)
-        tryCompare(sm, "idle", true)
+        // The tool leaves the clamp's face, where the stock goes next: the
+        // routine's last move rises to machine Z 0.
+        compare(Sim.linesSince(accepted).filter(function(l) { return /^(G53|G91)?G0[01]|^G38/.test(l) }), ["G53G00Z0"])
+        tryVerify(function() { return Math.abs(ctx.gcode.mpos.z) < 0.001 }, 10000, "machine Z 0 after Accept")
         var lpv = Mill.millSetup.lpv
         compare(lpv.attached, true)
         compare(lpv.horizontal, data.horizontal)

@@ -321,9 +321,16 @@ ProbingTestCase {
     }
     function test_without_tool() {
         prepare({ solids: [], start: { x: 30, y: 25, z: 18 }, stock: stock, noTool: true })
-        ;[planProbe, stockProbe].forEach(function(w) {
-            openAt(w, 2)
-            compare(control(w, "noToolPage").visible, true)
+        // Each says where the INSTALL TOOL button is from where the user stands.
+        ;[{ wizard: planProbe, place: "on the Material Setup tab." },
+          { wizard: stockProbe, place: "on the Material Setup tab." },
+          { wizard: planProbeControl, place: "on the control screen." }].forEach(function(row) {
+            openAt(row.wizard, 2)
+            compare(control(row.wizard, "noToolPage").visible, true)
+            compare(control(row.wizard, "noToolText").text,
+                    "Tool needed before probing - please install a tool with INSTALL TOOL " + row.place)
+            row.wizard.close()
+            tryCompare(row.wizard, "visible", false)
         })
         openAt(stockManual, 1)
         compare(control(stockManual, "setZ").enabled, false)

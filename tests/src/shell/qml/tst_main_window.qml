@@ -266,6 +266,24 @@ TestCase {
         panel.shown = false
         panel.state = "popup"
     }
+    // Detached, the panel's window opens where the panel stood in the main
+    // window: beside the navigation tabs, not over them.
+    function test_the_detached_machine_control_opens_where_the_panel_stood() {
+        var panel = find("machineControlLoader")
+        var window = find("machineControlWindow")
+        win.machineControlOpen()
+        tryCompare(panel, "visible", true)
+        var stood = panel.mapToGlobal(0, 0)
+        click("machineControlDetach")
+        tryCompare(window, "visible", true)
+        var tabsRight = win.navigation.mapToGlobal(win.navigation.width, 0).x
+        verify(window.x >= tabsRight, "window at " + window.x + ", tabs end at " + tabsRight)
+        compare([window.x, window.y], [stood.x, stood.y])
+        click("machineControlDetach")
+        tryCompare(window, "visible", false)
+        win.machineControlClose()
+        tryCompare(panel, "visible", false)
+    }
     function test_camera_rule_data() {
         return [
             { tag: "current and moved: reset", current: 0, moved: true, expected: ["reset 0"] },
@@ -365,7 +383,7 @@ TestCase {
         compare(find("maintenanceTotalText").text.indexOf("25:03:04") > 0, true)
         var link = find("maintenanceArticleLink").text
         verify(link.indexOf("\"https://support.korvex-tools.com/hc/en-us/articles/360059977333-Belt-Tensioning\"") > 0, link)
-        verify(link.indexOf("Click this link too see how use your belt retensioning tool.") > 0, link)
+        verify(link.indexOf("Click this link to see how to use your belt retensioning tool.") > 0, link)
         click(data.button)
         tryCompare(dialog, "visible", false)
         compare(Mill.configuration.maintenanceDoneCount, data.done)

@@ -166,4 +166,23 @@ TestCase {
     function test_window_placement(data) {
         compare(Rules.windowPlacement(data.screen, 1920, 1080, 10, 55), data.expected)
     }
+
+    // A 694 x 546 window; the tabs end at x 130 of the desktop.
+    function test_detached_window_placement_data() {
+        var screen = { virtualX: 0, virtualY: 0, width: 1920, height: 1080 }
+        return [
+            { tag: "where the panel stood", at: { x: 660, y: 135 }, screen: screen, expected: { x: 660, y: 135 } },
+            { tag: "past the right edge: against it", at: { x: 1500, y: 135 }, screen: screen,
+              expected: { x: 1226, y: 135 } },
+            { tag: "past the bottom: against it", at: { x: 660, y: 700 }, screen: screen, expected: { x: 660, y: 534 } },
+            { tag: "over the tabs: beside them", at: { x: 40, y: -20 }, screen: screen, expected: { x: 130, y: 0 } },
+            { tag: "screen too narrow: beside the tabs", at: { x: 660, y: 135 },
+              screen: { virtualX: 0, virtualY: 0, width: 720, height: 720 }, expected: { x: 130, y: 135 } },
+            { tag: "second screen", at: { x: 1930, y: 135 }, screen: { virtualX: 1920, virtualY: 0, width: 1920, height: 1080 },
+              expected: { x: 1930, y: 135 } }
+        ]
+    }
+    function test_detached_window_placement(data) {
+        compare(Rules.detachedWindowPlacement(data.at, 130, data.screen, 694, 546), data.expected)
+    }
 }
