@@ -54,3 +54,22 @@ function messagesInOrder(messages) {
 
 // The installed tool's name, or "Unknown" without one.
 function toolName(tool) { return tool ? tool.name : "Unknown" }
+
+// The place plan card's text: the stock corner the plan's offset is measured
+// from, front left or, for a plan anchored right (a board's bottom side),
+// front right.
+function placePlanText(rotary, anchorRight) {
+    if (rotary)
+        return "Set the location of the plan relative to the material or part. By default, the plan will align to the right "
+               + "center of your material on the 4th axis. Make sure the plan is inside the material."
+    return "Set the location of the plan relative to the material or part. By default, the plan will align to the front "
+           + (anchorRight ? "right" : "left") + " corner of your material. Make sure the plan is inside the material."
+}
+
+// The corner the plan setup's picture shows the origin at: "left" or
+// "right" when every plan is measured from that one, "" when they differ
+// or there are none.
+function sharedPlanCorner(plans) {
+    var corners = plans.map(function(p) { return p.placement && p.placement.anchorRight ? "right" : "left" })
+    return corners.length > 0 && corners.every(function(c) { return c === corners[0] }) ? corners[0] : ""
+}

@@ -119,15 +119,39 @@ function screwCount(smallMachine) { return smallMachine ? "four" : "six" }
 // The support site's article on the pallet; the host comes from the settings.
 var kPalletArticlePath = "/hc/en-us/articles/4403387072403-Installing-the-Bench-CNC-Fixturing-Pallet"
 
-// The fixtures card's summary lines.
-function fixturingSummary(f, lengthText) {
+// What holds the stock: the bed setup's fixtures and the L-bracket, which
+// the main window keeps ({ inUse, x, y }).
+function fixturesOf(setup, lBracket) {
+    return { lBracket: lBracket.inUse, lBracketX: lBracket.x, lBracketY: lBracket.y, pcbBracket: setup.bracket.attached,
+             rotary: setup.aaxis.attached, vise: setup.lpv.attached, pins: setup.minipcb.attached }
+}
+
+// The fixtures in use, as the fixtures card and the job summary show them:
+// whether any is installed, then one line for each. f: as fixturesOf gives.
+function fixturingLines(f, lengthText) {
     var installed = f.lBracket || f.pcbBracket || f.rotary || f.vise || f.pins
-    var text = "Probe a fixturing bracket to set a material offset if it is not practical to probe the material directly, "
-               + "or attach and align other accessories.\n" + "Fixturing: " + (installed ? "Installed" : "Not Installed")
-    if (f.lBracket) text += "\n x " + lengthText(f.lBracketX) + ", y " + lengthText(f.lBracketY)
-    if (f.pcbBracket) text += "\n• PCB bracket in use"
-    if (f.rotary) text += "\n• A-axis accessory in use"
-    if (f.vise) text += "\n• Low-Profile Vise accessory in use"
-    if (f.pins) text += "\n• Ardentyl™ PCB alignment pins in use"
-    return text
+    var lines = ["Fixturing: " + (installed ? "Installed" : "Not Installed")]
+    if (f.lBracket) lines.push("• L-bracket in use: x " + lengthText(f.lBracketX) + ", y " + lengthText(f.lBracketY))
+    if (f.pcbBracket) lines.push("• PCB bracket in use")
+    if (f.rotary) lines.push("• A-axis accessory in use")
+    if (f.vise) lines.push("• Low-Profile Vise accessory in use")
+    if (f.pins) lines.push("• Ardentyl™ PCB alignment pins in use")
+    return lines
+}
+
+// The fixtures card's summary.
+function fixturingSummary(f, lengthText) {
+    return "Probe a fixturing bracket to set a material offset if it is not practical to probe the material directly, "
+           + "or attach and align other accessories.\n" + fixturingLines(f, lengthText).join("\n")
+}
+
+// The corner the stock is aligned to, as the placement card and the job
+// summary show it.
+function alignmentText(placement) {
+    return (placement.anchorRight ? "Right, " : "Left, ") + (placement.anchorBack ? "Back" : "Front")
+}
+
+// A length with its unit and no space: 2 decimals in millimetres, 3 in inches.
+function fixtureLengthText(mm, unitsInMM) {
+    return unitsInMM ? Number(mm).toFixed(2) + "mm" : (mm / 25.4).toFixed(3) + "in"
 }

@@ -41,10 +41,10 @@ OCardView {
     readonly property bool vise: setup.lpv.attached
     readonly property bool pins: setup.minipcb.attached
     readonly property bool unitsInMM: Settings.unitsInMM
-    function lengthText(mm) { return (unitsInMM ? Number(mm).toFixed(2) : (mm / 25.4).toFixed(3)) + (unitsInMM ? "mm" : "in") }
+    function lengthText(mm) { return Rules.fixtureLengthText(mm, unitsInMM) }
 
-    summary: Rules.fixturingSummary({ lBracket: cncBracketInUse, lBracketX: cncBracketX, lBracketY: cncBracketY,
-                                      pcbBracket: pcbBracket, rotary: rotary, vise: vise, pins: pins }, lengthText)
+    summary: Rules.fixturingSummary(Rules.fixturesOf(setup, { inUse: cncBracketInUse, x: cncBracketX, y: cncBracketY }),
+                                    lengthText)
 
     // Locating measures the stock from the front-left fixturing origin.
     function anchorsOff() {

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.4
 import QtQuick.Layouts 1.11
 import "Components"
 import "ProbingRules.js" as ProbingRules
+import "MaterialRules.js" as MaterialRules
 
 // Where the stock sits: its offsets from the fixturing origin, which corner
 // it is aligned to, and the vise surface it rests on.
@@ -34,8 +35,7 @@ OCardView {
             return text !== "" && isFinite(Number(text.replace(Qt.locale().decimalPoint, ".")))
         })
     }
-    summary: qsTr("Alignment: ") + (stock.placement.anchorRight ? qsTr("Right, ") : qsTr("Left, "))
-             + (stock.placement.anchorBack ? qsTr("Back") : qsTr("Front")) + "\n"
+    summary: qsTr("Alignment: ") + MaterialRules.alignmentText(stock.placement) + "\n"
              + qsTr("Position: ") + " x " + xField.value + unit + ", y " + yField.value + unit + ", z " + zField.value + unit
 
     component Heading: OText {

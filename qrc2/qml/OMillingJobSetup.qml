@@ -2,6 +2,7 @@ import QtQuick 2.11
 import QtQuick.Controls 2.4
 import QtQuick.Layouts 1.11
 import "Components"
+import "JobSetupRules.js" as Rules
 
 // PLAN SETUP: every open plan with its placement on the stock.
 OTabPanel {
@@ -36,9 +37,18 @@ OTabPanel {
         onClicked: navigation.setCurrentPage(navigation.estimatePage)
     }
 
+    // The stock corner every plan's offset is measured from ("" when they
+    // differ): a board's bottom side is measured from the front right.
+    readonly property string planCorner: {
+        var plans = []
+        for (var i = 0; i < openFiles.count; ++i) plans.push(openFiles.get(i))
+        return Rules.sharedPlanCorner(plans)
+    }
+
     Image {
         objectName: "planOffsetIllustration"
-        visible: panel.openFiles.count > 0 && !aaxison
+        visible: panel.openFiles.count > 0 && !aaxison && panel.planCorner !== ""
+        mirror: panel.planCorner === "right"
         source: "../images/PlanOffset_illustration.png"
         width: parent.width
         fillMode: Image.PreserveAspectFit

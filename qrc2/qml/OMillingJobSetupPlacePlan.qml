@@ -37,9 +37,8 @@ OCardView {
     OVectorComponent { id: offsetZ; owner: card.plan && card.plan.placement ? card.plan.placement : null; vectorName: "offset"; axis: "z" }
 
     OText {
-        text: aaxison
-              ? qsTr("Set the location of the plan relative to the material or part. By default, the plan will align to the right center of your material on the 4th axis. Make sure the plan is inside the material.")
-              : qsTr("Set the location of the plan relative to the material or part. By default, the plan will align to the front left corner of your material. Make sure the plan is inside the material.")
+        objectName: "placePlanText"
+        text: Rules.placePlanText(aaxison, !!card.plan && !!card.plan.placement && card.plan.placement.anchorRight)
         font: theme.descriptionText
         color: theme.descriptionTextColor
         wrapMode: Text.WordWrap

@@ -2,8 +2,10 @@ import QtQuick 2.11
 import QtQuick.Layouts 1.11
 import "Components"
 import "JobSetupRules.js" as Rules
+import "MaterialRules.js" as MaterialRules
 
-// MACHINE SUMMARY: the stock, where it sits and what holds it.
+// MACHINE SUMMARY: the stock, where it sits and what holds it, told as the
+// material setup tab tells them.
 OCardView {
     id: card
     objectName: "summaryMachine"
@@ -30,7 +32,7 @@ OCardView {
     OText {
         objectName: "summaryAlignmentText"
         font: theme.descriptionText
-        text: qsTr("Alignment:  ") + (card.stock && card.stock.placement.anchorRight ? qsTr("Right") : qsTr("Left"))
+        text: card.stock ? qsTr("Alignment:  ") + MaterialRules.alignmentText(card.stock.placement) : ""
     }
     OText {
         objectName: "summaryOffsetText"
@@ -43,9 +45,8 @@ OCardView {
     OText {
         objectName: "summaryFixturingText"
         font: theme.descriptionText
-        text: Mill.millSetup.bracket.attached ? qsTr("PCB Bracket installed")
-              : cncBracketInUse ? qsTr("L-Bracket installed")
-              : aaxison ? qsTr("4th Axis installed")
-              : qsTr("None")
+        text: MaterialRules.fixturingLines(
+                  MaterialRules.fixturesOf(Mill.millSetup, { inUse: cncBracketInUse, x: cncBracketX, y: cncBracketY }),
+                  function(mm) { return MaterialRules.fixtureLengthText(mm, Settings.unitsInMM) }).join("\n")
     }
 }

@@ -27,6 +27,16 @@ Rectangle {
     readonly property var clampedParams: params !== undefined ? OMillingParameterLibrary.clamp(params) : undefined
     readonly property bool geometryError: isCustom && (selectedTool.diameterOutOfBounds || selectedTool.taperAngleOutOfBounds
                                                         || (isEndmill && selectedTool.fluteLengthOutOfBounds))
+    // A speed or feed typed outside the bounds the plans use waits here,
+    // unsaved, until the user keeps or drops it: { field, key, value }.
+    property var pendingParam: null
+    onSelectedToolChanged: pendingParam = null
+    // The fields of the tool that show why they refuse a value.
+    readonly property var refusingFields: [diameterField, taperField, fluteLengthField, fluteCountField, feedField,
+                                           plungeField, spindleField, stepoverField, passDepthField, rampField]
+        .filter(function(f) { return f.visible && f.enabled && f.shownRefusal !== "" })
+    // Nothing is confirmed while a field refuses its value or a value waits.
+    readonly property bool canConfirm: selectedTool !== null && refusingFields.length === 0 && pendingParam === null
 
     signal helpRequested(url fileUrl)
 
@@ -53,7 +63,40 @@ Rectangle {
         record[key] = value
         OMillingParameterLibrary.setPropertiesForAllMillVersions(selectedTool, record)
     }
+    // An edited speed or feed: stored at once within the bounds the plans
+    // use, else held until kept.
+    function editParam(field, key, value) {
+        if (!isCustom) return
+        if (pendingParam && pendingParam.key === key) pendingParam = null
+        // The shown value read back (a percentage divided) is no edit.
+        if (Math.abs(value - paramValue(key)) <= 1e-9 * Math.abs(value)) return
+        if (clampedParam(key, value) !== value) {
+            pendingParam = { field: field, key: key, value: value }
+            return
+        }
+        storeParam(key, value)
+    }
+    // The value the plans would use for the key; params itself is left as it is.
+    function clampedParam(key, value) {
+        var record = OMillingParameterLibrary.getProperties(Mill.millSetup.millVersion, selectedTool)
+        record[key] = value
+        return OMillingParameterLibrary.clamp(record)[key]
+    }
+    function keepPendingParam() {
+        var pending = pendingParam
+        pendingParam = null
+        storeParam(pending.key, pending.value)
+    }
+    // What the check beside CONFIRM says of a held value.
+    function pendingParamText() {
+        if (!pendingParam) return ""
+        var f = pendingParam.field
+        function shown(v) { return f.formatShown(f.displayConverter(v * f.factor)) + " " + f.unitText.trim() }
+        return qsTr("%1 %2 is outside normal bounds: plans use %3. Keep it?")
+            .arg(f.title).arg(shown(pendingParam.value)).arg(shown(clampedParam(pendingParam.key, pendingParam.value)))
+    }
     function paramValue(key) {
+        if (pendingParam && pendingParam.key === key) return pendingParam.value
         if (params !== undefined && params[key] > 0) return params[key]
         return defaultParams !== undefined ? defaultParams[key] : 0
     }
@@ -79,6 +122,9 @@ Rectangle {
         nameField.forceActiveFocus()
     }
     function confirm() {
+        // A text still being typed counts: refused, it keeps the page open.
+        if (isCustom) forceCommitEdits()
+        if (!canConfirm) return
         // The row in the caller's own choices; a tool it does not offer
         // (a probe for a plan) changes nothing.
         var index = targetCombo ? targetCombo.model.indexOf(selectedTool) : -1
@@ -163,7 +209,33 @@ Rectangle {
                     onClicked: { toolFileDialog.importing = false; toolFileDialog.open() }
                 }
                 Item { Layout.fillWidth: true }
-                ONextButton { objectName: "toolConfirm"; text: qsTr("CONFIRM"); enabled: page.selectedTool !== null; onClicked: page.confirm() }
+                ONextButton { objectName: "toolConfirm"; text: qsTr("CONFIRM"); enabled: page.canConfirm; onClicked: page.confirm() }
+            }
+            // A value outside normal bounds is kept only when the user says so.
+            ColumnLayout {
+                objectName: "toolValueCheck"
+                visible: page.pendingParam !== null
+                Layout.fillWidth: true
+                OText {
+                    objectName: "toolValueCheckText"
+                    text: page.pendingParamText()
+                    color: theme.warningColor
+                    wrapMode: Text.WordWrap
+                    Layout.fillWidth: true
+                }
+                RowLayout {
+                    Item { Layout.fillWidth: true }
+                    ODialogButton { objectName: "toolValueUndo"; text: qsTr("UNDO"); onClicked: page.pendingParam = null }
+                    ODialogButton { objectName: "toolValueKeep"; text: qsTr("KEEP"); onClicked: page.keepPendingParam() }
+                }
+            }
+            OText {
+                objectName: "toolRefusalNote"
+                visible: page.refusingFields.length > 0
+                text: qsTr("Correct the values marked in red to confirm.")
+                color: theme.warningColor
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
             }
             OText {
                 id: fileProblem
@@ -182,6 +254,7 @@ Rectangle {
             OText { text: page.selectedTool ? qsTr("EDIT TOOL") : qsTr("NO TOOL SELECTED"); font: theme.title }
             Flickable {
                 id: editFlick
+                objectName: "toolEditFlick"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 clip: true
@@ -290,6 +363,7 @@ Rectangle {
                         validatorMin: 1
                         validatorMax: 9
                         validatorDecimals: 0
+                        refusesStoredValue: true
                     }
                     OText {
                         objectName: "geometryError"
@@ -394,7 +468,7 @@ Rectangle {
             property real value: page.paramValue(field.key) * field.factor
         }
         propertyName: "value"
-        hasError: page.paramHasError(key)
+        hasError: page.paramHasError(key) || (!!page.pendingParam && page.pendingParam.key === key)
         unitText: unit !== "" ? unit : ((Settings.unitsInMM || noConversion ? "mm" : "in") + (perMinute ? "  / min" : ""))
         validatorMin: lowest
         validatorMax: highest
@@ -402,7 +476,7 @@ Rectangle {
         onEditingFinished: {
             var typed = target.value / factor
             target.value = Qt.binding(function() { return page.paramValue(field.key) * field.factor })
-            page.storeParam(key, typed)
+            page.editParam(field, key, typed)
         }
     }
 

@@ -178,8 +178,8 @@ bool ODocument::importPlan(OPlan* plan, int index) {
     // A stock the user has set up keeps its size; only the material follows.
     // The stock counts any size without laminate as custom, so that test
     // alone would keep a board from ever bringing its size: a stock without
-    // laminate takes the suggested one whole.
-    if (m_stock.laminate())
+    // laminate takes the suggested one whole, unless a bundle opens.
+    if (m_stock.laminate() || m_openingBundle)
       m_stock.setLaminate(suggested->laminate());
     else
       m_stock.assign(suggested);
@@ -401,7 +401,9 @@ void ODocument::loadBundle(const QString& path) {
   m_collectedErrors = &problems;
   QFile file(path);
   KorvexBundleLoader loader(&file);
+  m_openingBundle = true;
   const bool loaded = loader.load(this);
+  m_openingBundle = false;
   m_collectedErrors = nullptr;
   reportBundleProgress(0, 0);
   if (!loaded) {

@@ -161,6 +161,9 @@ class ODocument : public QObject {
   StepSize m_stepSize = LargeStep;
   bool m_dirty = false;
   bool m_useProjectStock = false;
+  // While a bundle opens, its boards bring their laminate only: the stock's
+  // size and placement are the user's or the bundle's.
+  bool m_openingBundle = false;
   int m_bundlePlansTotal = 0;
   int m_bundlePlansOpened = 0;
   QElapsedTimer m_sinceEvents;

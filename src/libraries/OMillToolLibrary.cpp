@@ -154,7 +154,11 @@ OMillTool* OMillToolLibrary::toolForName(const QString& name) const {
 }
 
 OCustomTool* OMillToolLibrary::addCustomTool() {
-  return adoptCustomTool(new OCustomTool(QUuid::createUuid(), OMillTool::Custom, this));
+  auto* tool = new OCustomTool(QUuid::createUuid(), OMillTool::Custom, this);
+  // Every field of a new tool holds a value the tool page accepts, the
+  // number of flutes (one to nine) too.
+  tool->setFluteCount(2);
+  return adoptCustomTool(tool);
 }
 
 OMillTool* OMillToolLibrary::addImportedTool(const QJsonObject& json) {

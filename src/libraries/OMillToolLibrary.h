@@ -67,7 +67,7 @@ class OMillToolLibrary : public OListModel<OMillTool> {
   OMillTool* toolForUuid(const QUuid& uuid) const;
   // The first tool of exactly that name, in list order.
   OMillTool* toolForName(const QString& name) const;
-  // A new end mill of diameter 3.175 without name.
+  // A new two-flute end mill of diameter 3.175 without name.
   OCustomTool* addCustomTool();
   // Adopts a tool record of a project bundle; a tool already listed under
   // its uuid is returned as it is. Null when the record is refused.

@@ -207,6 +207,8 @@ void OConversationalCAMPlan::rebuildMarkerList() {
 void OConversationalCAMPlan::recalculateWarnings() {
   OGeneratedPlan::recalculateWarnings();
   addDefaultToolWarning();
+  if (conversationalCAMType() == RECTANGULAR_POCKET || conversationalCAMType() == SLOT)
+    addWideStepoverWarning();
 }
 
 void OConversationalCAMPlan::onParentStockSizeChanged() {

@@ -175,6 +175,9 @@ class OGeneratedPlan : public OPlan {
   // Once planning is done on a stock of no known material: warns that the
   // built-in tools' settings may not suit it, when one of them is mapped.
   void addDefaultToolWarning();
+  // Once planning is done: warns of each mapped tool whose stepover is more
+  // than its diameter, which the pocket planners cut at one diameter.
+  void addWideStepoverWarning();
 
  private:
   void onPlannerCanceled();

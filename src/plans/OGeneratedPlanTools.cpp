@@ -284,6 +284,28 @@ void OGeneratedPlan::addDefaultToolWarning() {
         OPlanMessage(OPlanMessage::Warning, QStringLiteral("Default tools may break in some materials!"), this));
 }
 
+void OGeneratedPlan::addWideStepoverWarning() {
+  if (progress() != 100)
+    return;
+  // A tool mapped to two keys is named once.
+  QSet<OMillTool*> seen;
+  for (OMillTool* tool : tools()->mappedTools()) {
+    if (seen.contains(tool))
+      continue;
+    seen.insert(tool);
+    const double stepover = OMillingParameterLibrary::instance()->propertiesFor(m_millVersion, tool).stepover;
+    if (!(stepover > 1))
+      continue;
+    messages()->addMessage(OPlanMessage(
+        OPlanMessage::Warning,
+        QStringLiteral("The stepover of \u201c%1\u201d is %2 % of its diameter: passes farther apart than the tool is "
+                       "wide leave ribs standing, so the pocket is cleared at 100 %. Set a smaller stepover in the "
+                       "Tool Library.")
+            .arg(tool->name(), QString::number(stepover * 100, 'g', 6)),
+        this));
+  }
+}
+
 void OGeneratedPlan::adjustOffsetToAvoidFixturing() {
   OMillStock* stock = parentStock();
   if (!stock)

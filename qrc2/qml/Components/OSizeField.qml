@@ -31,6 +31,16 @@ FocusScope {
     // Why the last text typed was refused; empty once a value is taken or
     // the field is edited again.
     property string refusal: ""
+    // With it, a stored value the field would refuse if typed (a count of
+    // 0 from an older tool file) is shown with its reason as well.
+    property bool refusesStoredValue: false
+    readonly property string storedRefusal: {
+        if (!refusesStoredValue || !target || propertyName === "") return ""
+        var checked = checkTyped(formatShown(displayConverter(rawValue)))
+        return checked.refusal !== undefined ? checked.refusal : ""
+    }
+    // The reason shown below the field.
+    readonly property string shownRefusal: refusal !== "" ? refusal : storedRefusal
 
     signal editingFinished()
 
@@ -162,7 +172,7 @@ FocusScope {
                 id: field
                 focus: true
                 readOnly: root.noEdit
-                borderColor: root.hasError || root.refusal !== "" ? theme.warningColor : root.mainColor
+                borderColor: root.hasError || root.shownRefusal !== "" ? theme.warningColor : root.mainColor
                 // Every key goes in as typed; the finished text is checked.
                 onActiveFocusChanged: if (activeFocus) selectAll()
                 onTextEdited: root.refusal = ""
@@ -180,8 +190,8 @@ FocusScope {
         }
         OText {
             objectName: root.objectName !== "" ? root.objectName + "Refusal" : ""
-            visible: root.refusal !== ""
-            text: root.refusal
+            visible: root.shownRefusal !== ""
+            text: root.shownRefusal
             color: theme.warningColor
             font: theme.descriptionText
             wrapMode: Text.WordWrap

@@ -31,6 +31,7 @@
 #include "libraries/OMillToolLibrary.h"
 #include "libraries/OSettings.h"
 #include "machine/OMillSetup.h"
+#include "machine/OMillStock.h"
 #include "plans/OConversationalCAMPlan.h"
 #include "plans/OGeneratedPlan.h"
 #include "plans/OGeomMarker.h"
@@ -602,6 +603,52 @@ TEST_F(BundleTest, BoardsComeBackWithTheirLayersAndSettingsWithoutTheLayerDialog
   EXPECT_TRUE(gerber2->extraFileUrls()->url(OGerberPlan::Outline).isEmpty());
   EXPECT_EQ(gerber2->property("traceDepth").toDouble(), 0.15);
   EXPECT_FALSE(fresh.plans()->items().at(1)->property("cutHoles").toBool());
+}
+
+// "Load plans only" keeps the stock the user has set up: a board brings its
+// laminate, never its own size and placement, also onto a stock without
+// laminate. With the bundle's stock, the bundle's size and placement hold.
+TEST_F(BundleTest, ABoardOpenedFromABundleKeepsTheStocksSizeAndAlignment) {
+  ASSERT_TRUE(QFile::copy(EAGLE_BOARD_FIXTURE, folder.filePath("eagle.brd")));
+  OPlan* board = document.importFile(QUrl::fromLocalFile(folder.filePath("eagle.brd")));
+  ASSERT_NE(board, nullptr);
+  OMillStock* saved = document.stock();
+  saved->setSize(geode::Vec3(120, 80, 1.6));
+  saved->placement()->setOffset(geode::Vec3(3, 4, 0));
+  saved->placement()->setAnchorRight(false);
+  const QString bundle = folder.filePath("board.kxp");
+  document.save(QUrl::fromLocalFile(bundle));
+  ASSERT_TRUE(QFile::exists(bundle));
+
+  struct Case {
+    const char* name;
+    bool withItsStock;
+    bool laminated;
+    geode::Vec3 size, offset;
+    bool anchorRight;
+  };
+  const Case cases[] = {
+      {"plans only, a stock without laminate", false, false, {100, 60, 3}, {7, 9, 0}, true},
+      {"plans only, a board blank", false, true, {100, 60, 3}, {7, 9, 0}, true},
+      {"plans and stock", true, false, {120, 80, 1.6}, {3, 4, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ODocument fresh;
+    fresh.setup = &setup;
+    OMillStock* stock = fresh.stock();
+    stock->setLaminate(c.laminated ? saved->laminate() : nullptr);
+    stock->setSize(geode::Vec3(100, 60, 3));
+    stock->placement()->setOffset(geode::Vec3(7, 9, 0));
+    stock->placement()->setAnchorRight(true);
+    fresh.setUseProjectStock(c.withItsStock);
+    EXPECT_TRUE(reopen(fresh, bundle).isEmpty());
+    ASSERT_EQ(fresh.plans()->count(), 1);
+    EXPECT_EQ(stock->laminate(), saved->laminate()) << "the board's material";
+    EXPECT_EQ(stock->size(), c.size);
+    EXPECT_EQ(stock->placement()->offset(), c.offset);
+    EXPECT_EQ(stock->placement()->anchorRight(), c.anchorRight);
+  }
 }
 
 TEST_F(BundleTest, TwoDesignsOfOneNameGetEntriesOfTheirOwn) {

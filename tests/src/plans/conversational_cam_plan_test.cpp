@@ -16,6 +16,7 @@
 #include "libraries/OCustomTool.h"
 #include "libraries/OLaminateLibrary.h"
 #include "libraries/OMillTool.h"
+#include "libraries/OMillingParameterLibrary.h"
 #include "machine/OMillStock.h"
 #include "plan/geometry/geometry_test_support.h"
 #include "plans/OConversationalCAMPlan.h"
@@ -202,6 +203,55 @@ TEST_F(ConversationalCAMPlanTest, DefaultToolWarningOnlyWithoutAMaterialAndOnlyF
   ConversationalCAMPlanTest::plan(plan);
   EXPECT_EQ(messageTexts(plan, OPlanMessage::Warning).count(kWarning), 0);
   plan.tools()->setMapping(0, nullptr);
+}
+
+// A pocket cleared with a stepover of more than the tool's diameter would
+// leave ribs standing: it is cleared at 100 % and its card says so, naming
+// the tool, until the stepover is brought within.
+TEST_F(ConversationalCAMPlanTest, APocketWithAStepoverAboveTheToolsDiameterWarns) {
+  const QString kWarning = QStringLiteral(
+      "The stepover of \u201cWide cutter\u201d is %1 % of its diameter: passes farther apart than the tool is wide "
+      "leave ribs standing, so the pocket is cleared at 100 %. Set a smaller stepover in the Tool Library.");
+  const struct {
+    Type type;
+    double stepover;
+    bool warns;
+  } kCases[] = {
+      {OConversationalCAMPlan::RECTANGULAR_POCKET, 5, true},
+      {OConversationalCAMPlan::RECTANGULAR_POCKET, 1.0001, true},
+      {OConversationalCAMPlan::RECTANGULAR_POCKET, 1, false},
+      {OConversationalCAMPlan::RECTANGULAR_POCKET, 0.4, false},
+      {OConversationalCAMPlan::SLOT, 1.5, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.type << " at " << c.stepover);
+    OConversationalCAMPlan plan(c.type);
+    OMillStock stock;
+    stock.setSize(geode::Vec3(100, 80, 10));
+    plan.setParentStock(&stock);
+    ASSERT_TRUE(plan.load());
+    OCustomTool wide(QUuid::createUuid(), plan.tools()->toolForKey(0), OMillTool::Custom);
+    wide.setName(QStringLiteral("Wide cutter"));
+    OMillingParameterLibrary* parameters = OMillingParameterLibrary::instance();
+    qvd::MachiningProperties properties = parameters->propertiesFor(plan.millVersion(), &wide);
+    properties.stepover = c.stepover;
+    parameters->setPropertiesForAllMillVersions(&wide, properties);
+    plan.tools()->setMapping(0, &wide);
+    ConversationalCAMPlanTest::plan(plan);
+    EXPECT_GT(plan.workplanCount(), 0);
+    const QStringList expected =
+        c.warns ? QStringList{kWarning.arg(QString::number(c.stepover * 100, 'g', 6))} : QStringList{};
+    QStringList stepoverWarnings = messageTexts(plan, OPlanMessage::Warning).filter("stepover");
+    EXPECT_EQ(stepoverWarnings, expected);
+
+    // Brought within, the warning goes with the next planning.
+    properties.stepover = 0.4;
+    parameters->setPropertiesForAllMillVersions(&wide, properties);
+    ConversationalCAMPlanTest::plan(plan);
+    EXPECT_EQ(messageTexts(plan, OPlanMessage::Warning).filter("stepover"), QStringList{});
+    plan.tools()->setMapping(0, nullptr);
+    parameters->clearPropertiesForAllMillVersions(&wide);
+  }
 }
 
 // A depth of 0 or less cuts nothing: no program that only starts the

@@ -49,6 +49,8 @@ Item {
     QtObject { id: materialPlacementDialog; property int openCount: 0; function open() { openCount++ } }
 
     property bool cncBracketInUse: false
+    property real cncBracketX: 12.5
+    property real cncBracketY: 7
     property bool compact: false
     property bool cnc: true
     property bool experimental: false
@@ -65,8 +67,8 @@ Item {
             setupIsCompact: root.compact
             experimentalFeaturesOn: root.experimental
             cncBracketInUse: root.cncBracketInUse
-            cncBracketX: 12.5
-            cncBracketY: 7
+            cncBracketX: root.cncBracketX
+            cncBracketY: root.cncBracketY
             stepChangeDialog: stepDialog
             onBedSwapRequested: {
                 root.swapRequests = root.swapRequests.concat([[toFixturing, toPCB]])
@@ -86,6 +88,8 @@ Item {
             stepChangeDialog: stepDialog
         }
     }
+    // The job summary's machine card, which reads the main window's names.
+    OSummaryMachine { id: machineSummary; x: 980; width: 220 }
     OMaterialPlacementPalette {
         id: palette
         x: 700
@@ -206,8 +210,8 @@ Item {
         function test_fixture_summary_data() {
             return [
                 { tag: "nothing", attached: [], lines: ["Fixturing: Not Installed"], absent: ["•", " x "] },
-                { tag: "L-bracket", attached: ["lBracket"], lines: ["Fixturing: Installed", "\n x 12.50mm, y 7.00mm"], absent: ["•"] },
-                { tag: "L-bracket in inches", attached: ["lBracket"], inches: true, lines: ["\n x 0.492in, y 0.276in"] },
+                { tag: "L-bracket", attached: ["lBracket"], lines: ["Fixturing: Installed\n• L-bracket in use: x 12.50mm, y 7.00mm"] },
+                { tag: "L-bracket in inches", attached: ["lBracket"], inches: true, lines: ["\n• L-bracket in use: x 0.492in, y 0.276in"] },
                 { tag: "PCB bracket", attached: ["bracket"], lines: ["Fixturing: Installed\n• PCB bracket in use"] },
                 { tag: "rotary axis", attached: ["rotary"], lines: ["• A-axis accessory in use"] },
                 { tag: "vise", attached: ["vise"], lines: ["• Low-Profile Vise accessory in use"] },
@@ -222,6 +226,45 @@ Item {
                                 + "or attach and align other accessories.\nFixturing: ") === 0, text)
             data.lines.forEach(function(line) { verify(text.indexOf(line) >= 0, line + " in " + text) })
             ;(data.absent || []).forEach(function(line) { verify(text.indexOf(line) < 0, line + " not in " + text) })
+        }
+
+        // The job summary tells what holds the stock and the corner it is
+        // aligned to as the material setup tab does, for every fixture the
+        // tab installs, with the alignment its locating leaves.
+        function test_job_summary_tells_the_fixturing_as_the_material_setup_data() {
+            return [
+                { tag: "none", attached: [], anchors: [false, false], fixturing: "Fixturing: Not Installed", alignment: "Left, Front" },
+                { tag: "PCB bracket", attached: ["bracket"], anchors: [false, false],
+                  fixturing: "Fixturing: Installed\n• PCB bracket in use", alignment: "Left, Front" },
+                { tag: "L-bracket at the back right", attached: ["lBracket"], anchors: [true, true],
+                  fixturing: "Fixturing: Installed\n• L-bracket in use: x 12.50mm, y 7.00mm", alignment: "Right, Back" },
+                { tag: "vise", attached: ["vise", "verticalVise"], anchors: [false, true],
+                  fixturing: "Fixturing: Installed\n• Low-Profile Vise accessory in use", alignment: "Left, Back" },
+                { tag: "pins", attached: ["pins"], anchors: [false, false],
+                  fixturing: "Fixturing: Installed\n• Ardentyl™ PCB alignment pins in use", alignment: "Left, Front" },
+                { tag: "rotary axis", attached: ["rotary"], anchors: [false, false],
+                  fixturing: "Fixturing: Installed\n• A-axis accessory in use", alignment: "Left, Front" },
+                { tag: "horizontal vise", attached: ["vise", "horizontalVise"], anchors: [true, true],
+                  fixturing: "Fixturing: Installed\n• Low-Profile Vise accessory in use", alignment: "Right, Back" },
+                { tag: "L-bracket in inches", attached: ["lBracket"], anchors: [false, false], inches: true,
+                  fixturing: "Fixturing: Installed\n• L-bracket in use: x 0.492in, y 0.276in", alignment: "Left, Front" }
+            ]
+        }
+        function test_job_summary_tells_the_fixturing_as_the_material_setup(data) {
+            Settings.unitsInMM = !data.inches
+            attach(data.attached)
+            Document.stock.placement.anchorRight = data.anchors[0]
+            Document.stock.placement.anchorBack = data.anchors[1]
+            var intro = "Probe a fixturing bracket to set a material offset if it is not practical to probe the material directly, "
+                        + "or attach and align other accessories.\n"
+            var tabFixturing = fixtures.summary.slice(intro.length)
+            var tabAlignment = setupTab.placement.summary.split("\n")[0].replace(/^Alignment: /, "")
+            var summaryFixturing = item(machineSummary, "summaryFixturingText").text
+            var summaryAlignment = item(machineSummary, "summaryAlignmentText").text.replace(/^Alignment:  /, "")
+            compare(summaryFixturing, tabFixturing)
+            compare(summaryAlignment, tabAlignment)
+            compare(summaryFixturing, data.fixturing)
+            compare(summaryAlignment, data.alignment)
         }
 
         // Locating starts the routine; all but the L-bracket's measure the

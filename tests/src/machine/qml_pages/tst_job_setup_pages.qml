@@ -26,6 +26,8 @@ Item {
     property bool cncBracketInUse: false
     // The 3D view; none while it is switched off.
     property var millScene: null
+    property real cncBracketX: 30
+    property real cncBracketY: 40
     function planIsGeneratedfunc(plan) { return String(plan).indexOf("OConversationalCAMPlan") === 0 }
     QtObject {
         id: mainWindow
@@ -158,6 +160,36 @@ Item {
             verify(find("planSetupCard_1"))
             tryCompare(find("planSetupNext"), "enabled", true)
             compare(find("planOffsetIllustration").visible, true)
+        }
+
+        // A plan measured from the stock's front right corner (a board's
+        // bottom side) is told so, and the picture shows its origin there;
+        // plans measured from different corners have no common picture.
+        function test_placementTextAndPictureFollowTheCornerOfThePlans_data() {
+            return [
+                { tag: "front left", right: [false], corner: "front left", picture: true, mirrored: false },
+                { tag: "front right", right: [true], corner: "front right", picture: true, mirrored: true },
+                { tag: "both on the right", right: [true, true], corner: "front right", picture: true, mirrored: true },
+                { tag: "different corners", right: [true, false], corner: "front right", picture: false }
+            ]
+        }
+        function test_placementTextAndPictureFollowTheCornerOfThePlans(data) {
+            var loaded = data.right.map(function(right) {
+                var plan = loadPlan("../qml/inputs/two_tools.nc", [])
+                plan.placement.anchorRight = right
+                return plan
+            })
+            show(jobSetupComponent)
+            var text = findChild(find("planSetupCard_0"), "placePlanText").text
+            verify(text.indexOf("the plan will align to the " + data.corner + " corner of your material") >= 0, text)
+            var picture = find("planOffsetIllustration")
+            compare(picture.visible, data.picture)
+            if (data.picture) compare(picture.mirror, data.mirrored)
+            // The text and the picture follow a change of side.
+            loaded.forEach(function(plan) { plan.placement.anchorRight = false })
+            tryVerify(function() { return picture.visible && !picture.mirror })
+            text = findChild(find("planSetupCard_0"), "placePlanText").text
+            verify(text.indexOf("the plan will align to the front left corner of your material") >= 0, text)
         }
 
         // --- Place plan card
@@ -585,11 +617,14 @@ Item {
             Ui.setVector(Document.stock.placement, "offset", { x: 10, y: 20, z: 0 })
             show(machineComponent)
             compare(find("summaryMaterialText").text, "Size:  W 25.40 mm, H 50.80 mm, T 3.00 mm")
-            compare(find("summaryAlignmentText").text, "Alignment:  " + (Document.stock.placement.anchorRight ? "Right" : "Left"))
+            Document.stock.placement.anchorRight = true
+            Document.stock.placement.anchorBack = false
+            compare(find("summaryAlignmentText").text, "Alignment:  Right, Front")
             compare(find("summaryOffsetText").text, "Offset:  X 10.00 mm, Y 20.00 mm, Z 0.00 mm")
-            compare(find("summaryFixturingText").text, "None")
+            compare(find("summaryFixturingText").text, "Fixturing: Not Installed")
             root.cncBracketInUse = true
-            compare(find("summaryFixturingText").text, "L-Bracket installed")
+            compare(find("summaryFixturingText").text, "Fixturing: Installed\n• L-bracket in use: x 30.00mm, y 40.00mm")
+            Document.stock.placement.anchorRight = false
             Settings.unitsInMM = false
             compare(find("summaryMaterialText").text, "Size:  W 1.000 in, H 2.000 in, T 0.118 in")
             Settings.unitsInMM = true

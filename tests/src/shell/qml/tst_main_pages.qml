@@ -47,6 +47,7 @@ TestCase {
         var model = OMillToolLibrary.customToolModel
         while (model.rowCount() > 0) OMillToolLibrary.removeCustomTool(model.get(0))
         library.select(OMillToolLibrary.noNullModel.get(0))
+        find("toolEditFlick").contentY = 0
     }
 
     function find(name) { return TestSupport.find(win, name) }
@@ -242,6 +243,104 @@ TestCase {
         compare(library.paramWarnings(), [])
         library.storeParam(data.key, data.value)
         compare(library.paramWarnings(), [data.warning])
+    }
+    // Types into a field of the tool page and leaves it with Return.
+    function typeIntoToolField(name, text) {
+        var field = find(name)
+        Ui.click(testCase, field.textField, name, { reveal: true })
+        Ui.typeInto(testCase, field, text)
+        keyClick(Qt.Key_Return)
+        return field
+    }
+    // A new tool holds values its own form accepts: nothing refused, and
+    // it can be confirmed at once.
+    function test_a_new_tool_starts_with_values_its_form_accepts() {
+        var library = openLibrary()
+        click("toolAdd")
+        var tool = library.selectedTool
+        compare(tool.fluteCount, 2)
+        compare(find("toolFluteCount").value, "2")
+        library.forceCommitEdits()
+        compare(library.refusingFields.map(function(f) { return f.objectName }), [])
+        compare(find("toolFluteCount").shownRefusal, "")
+        verify(find("toolConfirm").enabled)
+        compare(library.paramWarnings(), [])
+    }
+    // CONFIRM waits while a field refuses what was typed (or what it
+    // holds); the refused value is never stored.
+    function test_a_refused_field_blocks_confirm_data() {
+        return [
+            { tag: "no flutes", field: "toolFluteCount", typed: "0", refusal: "Must be greater than 0.",
+              stored: function(t, l) { return t.fluteCount }, valid: "4" },
+            { tag: "ten flutes", field: "toolFluteCount", typed: "10", refusal: "Must be from 1 to 9.",
+              stored: function(t, l) { return t.fluteCount }, valid: "3" },
+            { tag: "a diameter that is no number", field: "toolDiameter", typed: "abc", refusal: "\"abc\" is not a number.",
+              stored: function(t, l) { return t.diameter }, valid: "2" },
+            { tag: "no stepover", field: "stepover", typed: "0", refusal: "Must be from 1 to 999,99.".replace(",", Qt.locale().decimalPoint),
+              stored: function(t, l) { return l.params.stepover }, valid: "30" }
+        ]
+    }
+    function test_a_refused_field_blocks_confirm(data) {
+        var library = openLibrary()
+        click("toolAdd")
+        var tool = library.selectedTool
+        var before = data.stored(tool, library)
+        var field = typeIntoToolField(data.field, data.typed)
+        compare(field.shownRefusal, data.refusal)
+        verify(find(data.field + "Refusal").visible)
+        compare(data.stored(tool, library), before)
+        verify(!find("toolConfirm").enabled)
+        verify(find("toolRefusalNote").visible)
+        // Confirming in any other way keeps the page open.
+        library.confirm()
+        verify(library.visible)
+        typeIntoToolField(data.field, data.valid)
+        compare(field.shownRefusal, "")
+        tryVerify(function() { return find("toolConfirm").enabled })
+        verify(!find("toolRefusalNote").visible)
+    }
+    // A tool from an older file with no flutes shows the refusal when
+    // selected, and cannot be confirmed until a count is given.
+    function test_a_stored_value_the_form_refuses_blocks_confirm() {
+        var library = openLibrary()
+        var tool = OMillToolLibrary.addCustomTool()
+        tool.setFluteCount(0)
+        library.select(tool)
+        compare(find("toolFluteCount").shownRefusal, "Must be greater than 0.")
+        verify(!find("toolConfirm").enabled)
+        typeIntoToolField("toolFluteCount", "2")
+        compare(tool.fluteCount, 2)
+        tryVerify(function() { return find("toolConfirm").enabled })
+    }
+    // A stepover outside normal bounds is not saved until the user keeps
+    // it beside CONFIRM; UNDO leaves the stored one.
+    function test_a_value_outside_normal_bounds_is_kept_only_when_confirmed_data() {
+        return [ { tag: "kept", keep: true, stored: 5, shown: "500" }, { tag: "undone", keep: false, stored: 0.4, shown: "40" } ]
+    }
+    function test_a_value_outside_normal_bounds_is_kept_only_when_confirmed(data) {
+        var library = openLibrary()
+        click("toolAdd")
+        library.storeParam("stepover", 0.4)
+        var field = typeIntoToolField("stepover", "500")
+        compare(library.params.stepover, 0.4)
+        compare(field.value, "500")
+        verify(field.hasError)
+        var check = find("toolValueCheck")
+        tryVerify(function() { return check.visible })
+        compare(find("toolValueCheckText").text, "Stepover 500 % is outside normal bounds: plans use 100 %. Keep it?")
+        verify(!find("toolConfirm").enabled)
+        // In view beside CONFIRM, within the page.
+        var confirm = find("toolConfirm")
+        Ui.waitForFrame(testCase, check)
+        var checkTop = check.mapToItem(library, 0, 0).y
+        var confirmBottom = confirm.mapToItem(library, 0, confirm.height).y
+        verify(checkTop >= confirmBottom && checkTop - confirmBottom < 60, checkTop + " below " + confirmBottom)
+        verify(check.mapToItem(library, 0, check.height).y <= library.height)
+        click(data.keep ? "toolValueKeep" : "toolValueUndo")
+        compare(library.params.stepover, data.stored)
+        compare(field.value, data.shown)
+        verify(!check.visible)
+        verify(find("toolConfirm").enabled)
     }
     function test_bad_tool_files_are_reported_and_change_nothing_data() {
         return [
