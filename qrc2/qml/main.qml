@@ -166,7 +166,15 @@ ApplicationWindow {
     onToolWizardOpenChanged: {
         if (toolWizardOpen) return
         machineControlLoader.forceOpen = false
-        toolWizardClosedDuringJob = !!(stateMachine && stateMachine.runningJob)
+        toolWizardClosedDuringJob = !!smFlags.runningJob
+    }
+    // However the job ended (also by a cancelled tool change, whose wizard
+    // may close before the job does), its page shows again.
+    readonly property bool jobRunning: !!smFlags.runningJob
+    onJobRunningChanged: {
+        if (jobRunning) return
+        toolWizardClosedDuringJob = false
+        Qt.callLater(function() { if (!stackCoverOpen && !jobRunning) stackCollapsed = false })
     }
     onOriginWizardOpenChanged: machineControlLoader.forceOpen = originWizardOpen
 
