@@ -1187,6 +1187,44 @@ TEST_F(LocatingAppTest, BracketAndLBracketWizardsFirstAndConfirmationPages) {
   for (const QString& name : names) expectPicture(picture(name.toUtf8().constData()));
 }
 
+// A bracket found 3.175 mm longer than the bracket as made, as a probe
+// 1/16 inch thinner than the tool chosen finds it: the wizard's last page
+// says it was refused and why, nothing is stored, and LOCATE AGAIN starts
+// over from the attach page.
+TEST_F(LocatingAppTest, ABracketFoundTheWrongSizeIsRefusedOnTheLastPage) {
+  const QByteArray refused = picture("locate_bracket_refused.png");
+  QFile::remove(QString::fromUtf8(refused));
+  const QStringList solids = {
+      "prism:7.969,11.877,0,-41,-34,-5,-5,135.937,-5,135.937,20,130.937,20,130.937,0,0,0,0,20,-5,20"};
+  const QByteArray script = "wait stateMachine idle true\n"
+                            "watch refusalText text\n"
+                            "call stateMachine setupFixturing\n"
+                            "wait locateBracketWizard pageNumber 2\n"
+                            "call locateBracketWizard nextClicked\n"
+                            "wait locateBracketWizard pageNumber 11\n"
+                            "screenshot " + refused + "\n"
+                            "call locateBracketWizard acceptClicked\n"
+                            "wait locateBracketWizard pageNumber 2\n"
+                            "call locateBracketWizard cancelClicked\n"
+                            "wait stateMachine idle true\n"
+                            "quit\n";
+  QStringList received;
+  SimulatedController::Options options;
+  options.bedZ = -40;
+  options.solids = solids;
+  SimulatorRun how = probeInstalled(options);
+  how.during = [](RecordingSimulator& sim) { sim.command("continue"); };
+  how.received = &received;
+  const AppRun result = runOnSimulator(script, how);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  EXPECT_TRUE(result.log.contains("Test driver: refusalText text = Bracket location refused! The bracket was found "
+                                  "130.94 mm long, where it is 127.76 mm long."))
+      << result.log.toStdString();
+  EXPECT_EQ(received.filter(QRegularExpression("^\\{\"g5[78]\":\\{")), QStringList());
+  expectPicture(refused);
+}
+
 TEST_F(LocatingAppTest, PinBoardWizardFirstAndConfirmationPages) {
   const QStringList names = {"locate_pins_first.png", "locate_pins_start.png", "locate_pins_confirm.png"};
   for (const QString& name : names) QFile::remove(QString::fromUtf8(picture(name.toUtf8().constData())));
