@@ -1128,7 +1128,8 @@ TEST_F(ProbingAppTest, CancelledProbeErrorBanner) {
 class LocatingAppTest : public MachineAppTest {
  protected:
   AppRun runLocating(const QStringList& solids, double bedZ, const QByteArray& script,
-                     const std::function<bool(const QStringList& received)>& mayContinue) {
+                     const std::function<bool(const QStringList& received)>& mayContinue,
+                     QStringList* received = nullptr) {
     SimulatedController::Options options;
     options.bedZ = bedZ;
     options.solids = solids;
@@ -1136,6 +1137,7 @@ class LocatingAppTest : public MachineAppTest {
     how.during = [&](RecordingSimulator& sim) {
       if (mayContinue(sim.received())) sim.command("continue");
     };
+    how.received = received;
     return runOnSimulator(script, how);
   }
   static bool pictured(const char* name) { return QFile::exists(QString::fromUtf8(picture(name))); }
@@ -1209,13 +1211,7 @@ TEST_F(LocatingAppTest, ABracketFoundTheWrongSizeIsRefusedOnTheLastPage) {
                             "wait stateMachine idle true\n"
                             "quit\n";
   QStringList received;
-  SimulatedController::Options options;
-  options.bedZ = -40;
-  options.solids = solids;
-  SimulatorRun how = probeInstalled(options);
-  how.during = [](RecordingSimulator& sim) { sim.command("continue"); };
-  how.received = &received;
-  const AppRun result = runOnSimulator(script, how);
+  const AppRun result = runLocating(solids, -40, script, [](const QStringList&) { return true; }, &received);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   EXPECT_TRUE(result.log.contains("Test driver: refusalText text = Bracket location refused! The bracket was found "
