@@ -166,7 +166,7 @@ ApplicationWindow {
     onToolWizardOpenChanged: {
         if (toolWizardOpen) return
         machineControlLoader.forceOpen = false
-        toolWizardClosedDuringJob = !!smFlags.runningJob
+        toolWizardClosedDuringJob = !!(stateMachine && stateMachine.runningJob)
     }
     // However the job ended (also by a cancelled tool change, whose wizard
     // may close before the job does), its page shows again.
