@@ -1475,7 +1475,11 @@ class QuitMidJobAppTest : public JourneyAppTest, public ::testing::WithParamInte
 
 TEST_P(QuitMidJobAppTest, TheControllerIsStoppedBeforeTheApplicationEnds) {
   const QuitCase& c = GetParam();
-  QByteArray script = startTheJob([](int) { return QByteArray(); }) + "wait pauseButton enabled true\n";
+  // Quit once the first slow slot cuts (line 7 of the program), so that
+  // some of the job has surely reached the controller.
+  QByteArray script = startTheJob([](int) { return QByteArray(); }) +
+                      "wait jobLineText text Line 7\n"
+                      "wait pauseButton enabled true\n";
   if (c.atToolChange) script += "wait toolInstallWizard currentIndex 7\n";
   if (c.held)
     script += "click pauseButton\n"
