@@ -30,6 +30,9 @@ DSM.State {
     signal probeFailure()
     signal probeTouchOffFailure()
     signal probeTouchedOffEarly()
+    // The points fit a bracket, but not one that can be there (see
+    // OBracket.refusalReason).
+    signal refusal()
     signal _decided(string next)
 
     function xy(point) {
@@ -83,7 +86,8 @@ DSM.State {
         onEntered: {
             var b = cycle.bracket
             if (b.sufficientlyProbed) {
-                cycle._decided(b.poorestFit <= b.maxAcceptableFit ? "success" : "fitting")
+                cycle._decided(b.refusalReason(b.geometrySnapshot()) !== "" ? "refused"
+                               : b.poorestFit <= b.maxAcceptableFit ? "success" : "fitting")
                 return
             }
             cycle.target = b.nextProbeTarget
@@ -91,6 +95,7 @@ DSM.State {
         }
         DSM.SignalTransition { signal: cycle._decided; guard: next === "success"; targetState: successEnd }
         DSM.SignalTransition { signal: cycle._decided; guard: next === "fitting"; targetState: fittingFailureEnd }
+        DSM.SignalTransition { signal: cycle._decided; guard: next === "refused"; targetState: refusedEnd }
         DSM.SignalTransition { signal: cycle._decided; guard: next === "traverse"; targetState: longTraverseToProbe }
         DSM.SignalTransition { signal: cycle._decided; guard: next === "probe"; targetState: probeEdgePoints }
     }
@@ -161,6 +166,7 @@ DSM.State {
 
     DSM.FinalState { id: successEnd; onEntered: cycle.success() }
     DSM.FinalState { id: fittingFailureEnd; onEntered: cycle.fittingFailure() }
+    DSM.FinalState { id: refusedEnd; onEntered: cycle.refusal() }
     DSM.FinalState { id: probeFailureEnd; onEntered: cycle.probeFailure() }
     DSM.FinalState { id: touchOffFailureEnd; onEntered: cycle.probeTouchOffFailure() }
     DSM.FinalState { id: touchedOffEarlyEnd; onEntered: cycle.probeTouchedOffEarly() }

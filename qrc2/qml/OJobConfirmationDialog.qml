@@ -15,6 +15,9 @@ ODialog {
 
     property var stateMachine: null
     property string text: ""
+    // Whether ignoring the warnings can give a cut at all: a stock out of the
+    // machine's reach cannot be cut, so there CANCEL is the choice offered.
+    property bool ignoreAdvised: true
     // Whether this copy is the one in sight while a job waits.
     property bool wanted: false
     onWantedChanged: wanted ? open() : close()
@@ -35,6 +38,9 @@ ODialog {
             objectName: "confirmationCancel"
             text: "CANCEL"
             implicitHeight: 48
+            highlighted: !dialog.ignoreAdvised
+            buttonBackgroundColor: highlighted ? theme.primaryButtonEnabledColor : theme.secondaryButtonColor
+            buttonBorderWidth: highlighted ? 0 : 2
             Layout.bottomMargin: 16
             onClicked: { dialog.close(); if (dialog.stateMachine) dialog.stateMachine.cancel() }
         }
@@ -45,9 +51,13 @@ ODialog {
             Layout.bottomMargin: 16
             onClicked: if (dialog.stateMachine) dialog.stateMachine.setupTool(Mill.configuration.tool)
         }
-        ONextButton {
+        ODialogButton {
             objectName: "confirmationIgnore"
             text: "IGNORE AND START MILLING"
+            implicitHeight: 48
+            highlighted: dialog.ignoreAdvised
+            buttonBackgroundColor: highlighted ? theme.primaryButtonEnabledColor : theme.secondaryButtonColor
+            buttonBorderWidth: highlighted ? 0 : 2
             Layout.rightMargin: 16
             Layout.bottomMargin: 16
             onClicked: { dialog.close(); if (dialog.stateMachine) dialog.stateMachine.provideUserVerification() }

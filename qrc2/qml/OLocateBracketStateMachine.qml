@@ -30,6 +30,7 @@ DSM.State {
     readonly property alias probing: probingState
     readonly property alias failed: failedState
     readonly property alias fittingFailed: fittingFailedState
+    readonly property alias refused: refusedState
     readonly property alias probeFailed: probeFailedState
     readonly property alias probeTouchOffFailed: probeTouchOffFailedState
     readonly property alias probeTouchedOffEarly: probeTouchedOffEarlyState
@@ -39,6 +40,10 @@ DSM.State {
     readonly property bool canJog: false
     readonly property bool jogging: false
     readonly property string failureMessage: probingState.failureMessage
+    // Why the last located bracket was refused.
+    property string refusalReason: ""
+    // The tool the bracket was probed with, for the refusal's advice.
+    readonly property var probingTool: probingState.probeTool
 
     signal backButtonPressed()
     signal nextButtonPressed()
@@ -121,6 +126,17 @@ DSM.State {
                     routine.restoreBracket()
                 }
             }
+            // A bracket that cannot be there is never stored: the user
+            // learns what was found and probes again.
+            DSM.SignalTransition {
+                signal: probingState.refusal
+                targetState: refusedState
+                onTriggered: {
+                    routine.refusalReason = routine.bracket.refusalReason(routine.bracket.geometrySnapshot())
+                    routine.machine.log("located bracket refused: " + routine.refusalReason)
+                    routine.restoreBracket()
+                }
+            }
             DSM.SignalTransition { signal: probingState.probeFailure; targetState: probeFailedState }
             DSM.SignalTransition { signal: probingState.probeTouchOffFailure; targetState: probeTouchOffFailedState }
             DSM.SignalTransition { signal: probingState.probeTouchedOffEarly; targetState: probeTouchedOffEarlyState }
@@ -138,6 +154,7 @@ DSM.State {
                     onTriggered: routine.bracket.setBracketGeometry(routine._fittedGeometry)
                 }
             }
+            DSM.State { id: refusedState }
             DSM.State { id: probeFailedState }
             DSM.State { id: probeTouchOffFailedState }
             DSM.State { id: probeTouchedOffEarlyState }

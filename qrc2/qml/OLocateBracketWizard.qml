@@ -5,7 +5,7 @@ import "Components"
 import "ProbingRules.js" as ProbingRules
 
 // The bracket locating wizard: follows its routine's states onto its pages
-// (numbered 1 to 10; 6 is not used) and forwards its buttons.
+// (numbered 1 to 11; 6 is not used) and forwards its buttons.
 OWizard {
     id: wizard
     objectName: "locateBracketWizard"
@@ -21,7 +21,7 @@ OWizard {
     onShouldShowChanged: shouldShow ? open() : close()
 
     // The page numbers of the stack's pages, in order.
-    readonly property var pageNumbers: [1, 2, 3, 4, 5, 7, 8, 9, 10]
+    readonly property var pageNumbers: [1, 2, 3, 4, 5, 7, 8, 9, 10, 11]
     readonly property int pageNumber: currentIndex >= 0 ? pageNumbers[currentIndex] : -1
     function showPage(number) { gotoPage(pageNumbers.indexOf(number)) }
     readonly property string base: sm ? sm.base : "bed"
@@ -31,6 +31,9 @@ OWizard {
     onStartClicked: forward("nextButtonPressed")
     onNextClicked: forward("nextButtonPressed")
     onRestartClicked: forward("nextButtonPressed")
+    // The refusal's only way on is to locate the bracket again.
+    acceptButtonText: qsTr("LOCATE AGAIN")
+    onAcceptClicked: forward("nextButtonPressed")
     onBackClicked: forward("backButtonPressed")
     onCancelClicked: forward("cancelButtonPressed")
     onRejected: if (sm && sm.active) sm.cancelButtonPressed()
@@ -44,6 +47,7 @@ OWizard {
     Connections { target: wizard.sm ? wizard.sm.probeTouchedOffEarly : null; function onEntered() { wizard.showPage(8) } }
     Connections { target: wizard.sm ? wizard.sm.probeFailed : null; function onEntered() { wizard.showPage(9) } }
     Connections { target: wizard.sm ? wizard.sm.probeTouchOffFailed : null; function onEntered() { wizard.showPage(10) } }
+    Connections { target: wizard.sm ? wizard.sm.refused : null; function onEntered() { wizard.showPage(11) } }
 
     component PageText: OText {
         Layout.fillWidth: true
@@ -119,5 +123,19 @@ OWizard {
         objectName: "touchOffFailedPage"
         buttons: wizard.nextButton | wizard.cancelButton
         PageText { text: qsTr("Failed to touch off probe! Make sure that the probe tool is inserted and over a clear spot on the bed.") }
+    }
+    OWizardPage {
+        objectName: "refusedPage"
+        buttons: wizard.acceptButton | wizard.cancelButton
+        role: wizard.errorRole
+        PageText {
+            objectName: "refusalText"
+            readonly property var tool: wizard.sm ? wizard.sm.probingTool : null
+            text: qsTr("Bracket location refused! ") + (wizard.sm ? wizard.sm.refusalReason : "") + "\n\n"
+                  + qsTr("Check that the tool in the spindle is the tool chosen")
+                  + (tool ? " (" + tool.name + qsTr(", shank ") + (2 * tool.shankRadius).toFixed(3) + " mm)" : "")
+                  + qsTr(", and that the bracket sits flat on the ") + wizard.base
+                  + qsTr(" with its screws tight. The bracket was left as it was; click LOCATE AGAIN to probe it again.")
+        }
     }
 }

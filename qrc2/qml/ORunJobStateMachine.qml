@@ -42,6 +42,9 @@ DSM.State {
     property bool _ended: false
     // The timeline ran to its end: neither stopped nor given up.
     property bool _completed: false
+    // Some part of the job lies out of the machine's reach (its warning was
+    // ignored): run to its end, it is still not complete.
+    property bool _outOfReach: false
     // The next part asked for confirmation while the job was held.
     property bool _verificationPending: false
     // A tool change in the job has ended; the driver hears of it on resume.
@@ -88,6 +91,7 @@ DSM.State {
         Mill.toolChangeFinished()
     }
     function feedTimeline() {
+        _outOfReach = plansToCut.some(function(plan) { return plan.stockOutOfReach })
         Timeline.clear()
         for (var i = 0; i < plansToCut.length; ++i) Timeline.addPlan(plansToCut[i])
         Timeline.start()
@@ -96,6 +100,7 @@ DSM.State {
     onEntered: {
         _ended = false
         _completed = false
+        _outOfReach = false
         _verificationPending = false
         _toolChangeUnanswered = false
     }
@@ -170,7 +175,11 @@ DSM.State {
         controlOpen: runJob.controlOpen
         shortToolModel: runJob.shortToolModel
         onEntered: tool = runJob.firstTool
-        DSM.SignalTransition { signal: firstToolChange.failed; targetState: doneState }
+        DSM.SignalTransition {
+            signal: firstToolChange.failed
+            targetState: doneState
+            onTriggered: Mill.gcodeState.errorMessage = "The job was not started: the installation of its first tool was cancelled."
+        }
         DSM.SignalTransition { signal: firstToolChange.finished; targetState: startedState; onTriggered: runJob.feedTimeline() }
     }
 
@@ -188,7 +197,16 @@ DSM.State {
             DSM.SignalTransition { signal: runJob.machine.setupTool; targetState: startJobToolChange }
             // The timeline stops its own timer on the interlock.
             DSM.SignalTransition { signal: ctx.machine.interlockChanged; guard: interlock; targetState: pausedState }
-            DSM.SignalTransition { signal: Timeline.done; targetState: doneState; onTriggered: runJob._completed = true }
+            DSM.SignalTransition {
+                signal: Timeline.done
+                targetState: doneState
+                onTriggered: {
+                    runJob._completed = !runJob._outOfReach
+                    if (runJob._outOfReach)
+                        Mill.gcodeState.errorMessage = "The job ran to its end without cutting as planned: the stock's top "
+                            + "is out of the machine's reach. Check the stock's thickness and what it rests on in MATERIAL SETUP."
+                }
+            }
             DSM.SignalTransition { signal: runJob.machine.forceCancel; targetState: doneState }
         }
         DSM.State {
@@ -211,9 +229,16 @@ DSM.State {
             shortToolModel: runJob.shortToolModel
             holdJobAfterChange: true
             onEntered: tool = runJob.machine._newTool
-            // A cancelled change ends the job; the milled time is booked
-            // and the timeline ends once.
-            DSM.SignalTransition { signal: startJobToolChange.failed; targetState: doneState; onTriggered: Timeline.cancel() }
+            // A cancelled change ends the job as STOP JOB does; the milled
+            // time is booked and the timeline ends once.
+            DSM.SignalTransition {
+                signal: startJobToolChange.failed
+                targetState: doneState
+                onTriggered: {
+                    Timeline.cancel()
+                    Mill.gcodeState.errorMessage = "The job was stopped: its tool change was cancelled."
+                }
+            }
             // After every tool change the machine holds until the user resumes:
             // the change paused the timeline, and the driver is answered then.
             DSM.SignalTransition {
@@ -282,6 +307,7 @@ DSM.State {
 
     // Gives the end-of-job commands time to finish.
     property Timer postJobTimer: Timer {
+        objectName: "postJobTimer"
         interval: 2000
         repeat: false
         onTriggered: {

@@ -148,8 +148,9 @@ DSM.StateMachine {
     onJobAwaitingUserVerificationChanged: {
         var job = jobAwaitingUserVerification ? jobAwaitingUserVerification.getWorkplan() : null
         var text = job ? job.collisionDescription() : null
-        if (confirmJobUI) confirmJobUI.text = text
-        if (confirmJobUIcontrol) confirmJobUIcontrol.text = text
+        var advised = !job || !job.stockOutOfReach
+        if (confirmJobUI) { confirmJobUI.text = text; confirmJobUI.ignoreAdvised = advised }
+        if (confirmJobUIcontrol) { confirmJobUIcontrol.text = text; confirmJobUIcontrol.ignoreAdvised = advised }
     }
 
     property Connections millBridge: Connections {

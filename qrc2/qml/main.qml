@@ -189,6 +189,14 @@ ApplicationWindow {
         machineControlLoader.forceOpen = false
         toolWizardClosedDuringJob = !!(stateMachine && stateMachine.runningJob)
     }
+    // However the job ended (also by a cancelled tool change, whose wizard
+    // may close before the job does), its page shows again.
+    readonly property bool jobRunning: !!smFlags.runningJob
+    onJobRunningChanged: {
+        if (jobRunning) return
+        toolWizardClosedDuringJob = false
+        Qt.callLater(function() { if (!stackCoverOpen && !jobRunning) stackCollapsed = false })
+    }
     onOriginWizardOpenChanged: machineControlLoader.forceOpen = originWizardOpen
 
     Component.onCompleted: {

@@ -178,7 +178,17 @@ void OMillConfigurationManager::setMilledTime(double seconds) {
   qDebug() << " MillCnfMgr setMilledTime: " << seconds;
   if (seconds == m_milledTime) return;
   m_pendingMilledTime = seconds;
-  QTimer::singleShot(kTimeSendDelayMs, this, &OMillConfigurationManager::sendTimeToMill);
+  m_timeSendsDue++;
+  QTimer::singleShot(kTimeSendDelayMs, this, &OMillConfigurationManager::onTimeSendDue);
+}
+
+void OMillConfigurationManager::onTimeSendDue() {
+  m_timeSendsDue--;
+  if (m_timeSendsDone > 0) {
+    m_timeSendsDone--;
+    return;
+  }
+  sendTimeToMill();
 }
 
 void OMillConfigurationManager::sendTimeToMill() {
@@ -190,6 +200,12 @@ void OMillConfigurationManager::sendTimeToMill() {
   enqueueTemplate(QStringLiteral("SetMilledTime"),
                   {{QStringLiteral("milledtime"), secondsWord(m_pendingMilledTime)},
                    {QStringLiteral("lasttensioned"), secondsWord(m_lastMaintenanceTime)}});
+}
+
+void OMillConfigurationManager::sendUnsentTime() {
+  if (m_timeSendsDue == m_timeSendsDone) return;
+  m_timeSendsDone = m_timeSendsDue;
+  sendTimeToMill();
 }
 
 void OMillConfigurationManager::setMaintenanceDone() {

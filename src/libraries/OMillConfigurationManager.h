@@ -88,6 +88,9 @@ class OMillConfigurationManager : public QObject {
   // Nothing is sent before the controller's "udb" has been read: the write
   // carries both times and would overwrite the stored ones with guesses.
   void sendTimeToMill();
+  // Sends at once a time given but not sent yet (the application quits and
+  // will not wait the second); nothing when every time given was sent.
+  void sendUnsentTime();
   // The current milled time becomes the time of the last maintenance.
   void setMaintenanceDone();
   // Writes the four corners, or eight zeros for a geometry that is not set;
@@ -120,6 +123,7 @@ class OMillConfigurationManager : public QObject {
   void lastMaintenanceTimeChanged(double time);
 
  private:
+  void onTimeSendDue();
   // The offset of a stored value, which must be at most 0.
   OToolOffset offsetFromStored(double stored) const;
   double storedFromOffset(const OToolOffset& offset) const;
@@ -143,6 +147,10 @@ class OMillConfigurationManager : public QObject {
   std::array<OToolOffset, kSlotCount + 1> m_atcOffsets;
   double m_milledTime = 0;
   double m_pendingMilledTime = 0;
+  // Sends scheduled by setMilledTime that are still to come, and how many of
+  // them sendUnsentTime has made needless.
+  int m_timeSendsDue = 0;
+  int m_timeSendsDone = 0;
   double m_lastMaintenanceTime = -1;
   bool m_timesRead = false;
 };

@@ -71,17 +71,39 @@ bool OBracket::isRunUnderway() const {
   return count >= 1 && count < kProbesPerRun;
 }
 
-bool OBracket::isPlausible(const OBracketGeometry& geometry, const geode::Box3& travel) {
-  if (!geometry.isSet()) return true;
+OBracket::Implausibility OBracket::implausibilityOf(const OBracketGeometry& geometry,
+                                                    const geode::Box3& travel) {
+  if (!geometry.isSet()) return Implausibility::None;
   for (const QPointF& corner : {geometry.origin(), geometry.originOffsetPoint(),
                                 geometry.farPoint(), geometry.farOffsetPoint()}) {
     if (!(travel.min.x <= corner.x() && corner.x() <= travel.max.x && travel.min.y <= corner.y() &&
           corner.y() <= travel.max.y))
-      return false;
+      return Implausibility::OutsideTravel;
   }
-  return std::abs(geometry.length() - OBracketGeometry::kNominalLength) <=
-             kPlausibleLengthTolerance &&
-         std::abs(geometry.rotationDegrees()) <= kPlausibleRotationDegrees;
+  if (!(std::abs(geometry.length() - OBracketGeometry::kNominalLength) <= kPlausibleLengthTolerance))
+    return Implausibility::Length;
+  if (!(std::abs(geometry.rotationDegrees()) <= kPlausibleRotationDegrees))
+    return Implausibility::Rotation;
+  return Implausibility::None;
+}
+
+QString OBracket::refusalReason(const OBracketGeometry& geometry) const {
+  const auto mm = [](double value) { return QString::number(value, 'f', 2); };
+  switch (implausibilityOf(geometry, m_travel)) {
+    case Implausibility::None:
+      return QString();
+    case Implausibility::OutsideTravel:
+      return QStringLiteral("The bracket was found reaching outside the machine's travel.");
+    case Implausibility::Length:
+      return QStringLiteral("The bracket was found %1 mm long, where it is %2 mm long.")
+          .arg(mm(geometry.length()), mm(OBracketGeometry::kNominalLength));
+    case Implausibility::Rotation:
+      return QStringLiteral("The bracket was found turned %1 degrees from square, where it is fastened "
+                            "within %2 degrees of square.")
+          .arg(QString::number(std::abs(geometry.rotationDegrees()), 'f', 1),
+               QString::number(kPlausibleRotationDegrees, 'f', 0));
+  }
+  return QString();
 }
 
 void OBracket::setBracketGeometry(const OBracketGeometry& newGeometry) {

@@ -84,9 +84,17 @@ class OBracket : public QObject {
   // The machine's travel in x and y: a bracket read back from the
   // controller is taken only when it lies inside.
   void setTravelBox(const geode::Box3& travel) { m_travel = travel; }
+  // What makes a located or stored bracket unbelievable, first found first.
+  enum class Implausibility { None, OutsideTravel, Length, Rotation };
   // Inside the travel box, within 3 mm of the nominal length and 5 degrees
   // of square; an unset record always passes (nothing stored).
-  static bool isPlausible(const OBracketGeometry& geometry, const geode::Box3& travel);
+  static Implausibility implausibilityOf(const OBracketGeometry& geometry, const geode::Box3& travel);
+  static bool isPlausible(const OBracketGeometry& geometry, const geode::Box3& travel) {
+    return implausibilityOf(geometry, travel) == Implausibility::None;
+  }
+  // Why a bracket located as `geometry` cannot be taken, in a sentence that
+  // sets what was found against the bracket as made; empty when it can be.
+  Q_INVOKABLE QString refusalReason(const OBracketGeometry& geometry) const;
 
   Q_INVOKABLE void resetProbes();
   // Nothing for null coordinates. Refits from the ninth probe on.

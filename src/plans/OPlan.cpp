@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -64,6 +65,11 @@ OPlan::~OPlan() { delete m_tools; }
 
 bool OPlan::readyToCut() const {
   return m_progress == 100 && !m_messages.hasFailures() && !m_workplans.isEmpty();
+}
+
+bool OPlan::stockOutOfReach() const {
+  return std::any_of(m_workplans.begin(), m_workplans.end(),
+                     [](const OWorkplan* workplan) { return workplan->stockOutOfReach(); });
 }
 
 QString OPlan::refusedMove() const {
@@ -187,6 +193,7 @@ void OPlan::onConnectedToolDestroyed(QObject* object) {
 void OPlan::recalculateWarnings() {
   m_messages.clear();
   std::uint8_t collisions = 0;
+  QString outOfReach;
   QStringList controllerErrors;
   int workOffsets = 0;
   for (OWorkplan* workplan : qAsConst(m_workplans)) {
@@ -207,6 +214,8 @@ void OPlan::recalculateWarnings() {
                     workplan->longerToolCollisionFlags();
     else
       collisions |= workplan->collisionFlags();
+    if (outOfReach.isEmpty() && workplan->stockOutOfReach())
+      outOfReach = stockOutOfReachSentence(workplan->stockAboveReach());
   }
   if (collisions & kCollisionBed)
     m_messages.addMessage(
@@ -214,7 +223,9 @@ void OPlan::recalculateWarnings() {
   else if (collisions & kDescendTooFar)
     m_messages.addMessage(OPlanMessage(OPlanMessage::Problem, "Toolpath may cause spindle to descend too far", this,
                                        collisionHelpUrl()));
-  if (collisions & kRetractTooFar)
+  if (collisions & kStockOutOfReach)
+    m_messages.addMessage(OPlanMessage(OPlanMessage::Problem, outOfReach, this, collisionHelpUrl()));
+  else if (collisions & kRetractTooFar)
     m_messages.addMessage(OPlanMessage(OPlanMessage::Problem, "Toolpath may cause spindle to retract too far", this,
                                        collisionHelpUrl()));
   if (collisions & kCollisionFrame)

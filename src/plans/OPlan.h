@@ -43,6 +43,7 @@ class OPlan : public QObject {
   Q_PROPERTY(OGeomMarkerListModel* geomMarkers READ geomMarkers CONSTANT)
   Q_PROPERTY(OPlanMessageMap* messages READ messages CONSTANT)
   Q_PROPERTY(bool readyToCut READ readyToCut NOTIFY readyToCutChanged)
+  Q_PROPERTY(bool stockOutOfReach READ stockOutOfReach NOTIFY readyToCutChanged)
 
  public:
   explicit OPlan(QObject* parent = nullptr);
@@ -80,6 +81,9 @@ class OPlan : public QObject {
   OPlanMessageMap* messages() { return &m_messages; }
   // Done, with at least one workplan and no Failure.
   bool readyToCut() const;
+  // Some workplan's stock lies out of the machine's reach
+  // (OWorkplan::stockOutOfReach).
+  bool stockOutOfReach() const;
   const geode::Box<qvd::MachineCoordinates>& allowedBounds() const { return m_allowedBounds; }
   // What setExpectedStartInfo stored last.
   const qvd::MachineCoordinates& expectedStartPosition() const { return m_expectedStartPosition; }

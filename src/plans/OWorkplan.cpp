@@ -289,25 +289,28 @@ void OWorkplan::simulate(bool force) {
                                                 m_simulationInput.state.fixture_offsets[1]);
     flagsChanged = flagsChanged || flags != m_collisionFlags;
     m_collisionFlags = flags;
+    m_stockAboveReach = m_simulationInput.state.fixture_offsets[1].xyz.z - allowed.max.xyz.z;
     if (end != m_endSnapshot) {
       m_endSnapshot = end;
       endChanged = true;
     }
-    if (flagsChanged) {
-      newWarning = collisionSentence(m_collisionFlags, m_shorterToolCollisionFlags, m_longerToolCollisionFlags);
-      warningChanged = newWarning != m_collisionWarning;
-      if (warningChanged)
-        m_collisionWarning = newWarning;
-    }
+    // Out of reach, the rest follows from it: the retract is left out.
+    const std::uint8_t others =
+        stockOutOfReach() ? std::uint8_t(m_collisionFlags & ~kRetractTooFar) : m_collisionFlags;
+    newWarning = collisionSentence(others, m_shorterToolCollisionFlags, m_longerToolCollisionFlags);
+    if (stockOutOfReach())
+      newWarning = stockOutOfReachSentence(m_stockAboveReach) + (newWarning.isEmpty() ? QString() : "\n" + newWarning);
+    warningChanged = newWarning != m_collisionWarning;
+    if (warningChanged)
+      m_collisionWarning = newWarning;
   }
 
   if (endChanged && index + 1 < siblings.size())
     siblings[index + 1]->updatePreviewStart(m_endSnapshot);
-  if (flagsChanged) {
-    if (warningChanged)
-      emit collisionWarningChanged(m_collisionWarning);
+  if (warningChanged)
+    emit collisionWarningChanged(m_collisionWarning);
+  if (flagsChanged || warningChanged)
     emit collisionsChanged();
-  }
   if (boxChanged)
     emit boundingBoxChanged(m_boundingBox);
   if (timeChanged)

@@ -12,6 +12,7 @@
 #include "link/OWorkplanID.h"
 #include "motion/gcode_block.h"
 #include "plans/PreviewSnapshot.h"
+#include "plans/WorkplanSimulation.h"
 
 class OGCodeRunnable;
 class OPlan;
@@ -26,6 +27,7 @@ class OWorkplan : public QObject {
   Q_PROPERTY(QString controllerError READ controllerError NOTIFY controllerErrorChanged)
   Q_PROPERTY(QString refusedMove READ refusedMove NOTIFY refusedMoveChanged)
   Q_PROPERTY(OPlan* plan READ plan CONSTANT)
+  Q_PROPERTY(bool stockOutOfReach READ stockOutOfReach NOTIFY collisionsChanged)
 
  public:
   using MachineBox = geode::Box<qvd::MachineCoordinates>;
@@ -79,6 +81,10 @@ class OWorkplan : public QObject {
   std::uint8_t longerToolCollisionFlags() const { return m_longerToolCollisionFlags; }
   bool toolLengthUnknown() const { return m_toolLengthUnknown; }
   bool hasCollisionWarning() const { return !m_collisionWarning.isEmpty(); }
+  // The stock's top lies above where the tool can be lifted (see
+  // kStockOutOfReach), by stockAboveReach() millimetres.
+  bool stockOutOfReach() const { return m_collisionFlags & kStockOutOfReach; }
+  double stockAboveReach() const { return m_stockAboveReach; }
   // Whether the system generated the program (such workplans may be reordered).
   bool generated() const { return m_generated; }
   void setGenerated(bool generated) { m_generated = generated; }
@@ -142,6 +148,7 @@ class OWorkplan : public QObject {
   std::uint8_t m_shorterToolCollisionFlags = 0;
   std::uint8_t m_longerToolCollisionFlags = 0;
   std::uint8_t m_collisionFlags = 0;
+  double m_stockAboveReach = 0;
   MachineBox m_shorterToolBox = emptyMachineBox();
   MachineBox m_longerToolBox = emptyMachineBox();
   MachineBox m_boundingBox = emptyMachineBox();

@@ -46,10 +46,13 @@ std::uint8_t collisionFlagsOf(const geode::Box<qvd::MachineCoordinates>& extents
     flags |= kDescendTooFar;
   if (high.z > hi.z)
     flags |= kRetractTooFar;
+  if (lo.z <= hi.z && workOrigin.xyz.z > hi.z)
+    flags |= kStockOutOfReach;
   return flags;
 }
 
 QString collisionSentence(std::uint8_t flags, std::uint8_t shorterToolFlags, std::uint8_t longerToolFlags) {
+  flags &= std::uint8_t(~kStockOutOfReach);
   if (flags == 0)
     return QString();
   std::string text = "Toolpath may cause";
@@ -88,4 +91,13 @@ QString collisionSentence(std::uint8_t flags, std::uint8_t shorterToolFlags, std
   else if (shorterHelps)
     text += "\nUsing a shorter tool might help.";
   return QString::fromStdString(text);
+}
+
+QString stockOutOfReachSentence(double aboveReachMm) {
+  return QStringLiteral(
+             "The stock's top is out of the machine's reach: with the spindle at the top of its travel, the tool's "
+             "tip is still %1 mm below it, so no cut can be made as planned. Check the stock's thickness and what it "
+             "rests on in MATERIAL SETUP: use thinner stock, rest it lower (on the bed or a lower vise step), or fit "
+             "the tool further up in the collet.")
+      .arg(QString::number(aboveReachMm, 'f', 2));
 }

@@ -14,6 +14,9 @@ enum CollisionBit : std::uint8_t {
   kDescendTooFar = 2,     // below the lower z travel limit
   kRetractTooFar = 4,     // above the upper z travel limit
   kCollisionFrame = 8,    // outside the x or y travel range
+  // The work origin (the plan's zero, the stock's top) above the upper z
+  // travel limit: the tool cannot be lifted over the stock.
+  kStockOutOfReach = 16,
 };
 
 // Seconds shown for a program that takes t seconds on the simulated machine:
@@ -23,11 +26,17 @@ double runningTimeEstimate(double seconds);
 
 // The collision bits of the extents against the travel box (widened by
 // 1e-6 mm), for a work origin derived from the preview origin. Empty extents
-// give 0; a NaN in the travel box counts as outside.
+// give 0; a NaN in the travel box counts as outside. The stock is out of
+// reach only against a z travel that is not empty.
 std::uint8_t collisionFlagsOf(const geode::Box<qvd::MachineCoordinates>& extents,
                               const geode::Box<qvd::MachineCoordinates>& travel,
                               const OTouchoffRelativePoint& previewOrigin, const qvd::MachineCoordinates& workOrigin);
 
 // The sentence naming the collisions of `flags`, with a hint when a longer or
-// shorter tool would avoid some; null for no collision.
+// shorter tool would avoid some; null for no collision. kStockOutOfReach
+// has a sentence of its own.
 QString collisionSentence(std::uint8_t flags, std::uint8_t shorterToolFlags, std::uint8_t longerToolFlags);
+
+// That the stock's top lies `aboveReachMm` above where the machine can lift
+// the tool's tip, and what to change.
+QString stockOutOfReachSentence(double aboveReachMm);

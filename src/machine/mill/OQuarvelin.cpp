@@ -164,7 +164,11 @@ void OQuarvelin::onConnectedChanged(bool connected) {
 
 void OQuarvelin::cleanupBeforeQuit() {
   if (!m_tinyg.machineState()->connected()) return;
+  emit quitting();
   m_tinyg.cancel(true, false);
+  // After the kill's flush, which would drop it; the clean-up's wait below
+  // covers it.
+  m_configuration.sendUnsentTime();
   // The application's event loop has ended: the kill and the clean-up
   // (spindle off) must be on the wire before the port closes, or a running
   // job goes on from the controller's buffer.

@@ -192,6 +192,9 @@ signals:
   void colletOffsetChanged(double colletOffset);
   void hardwareVersionChanged();
   void freezeInitialMPosChanged(bool freeze);
+  // The application quits while connected: the job's sequencer books the
+  // running job's time now, before the controller is stopped.
+  void quitting();
 
 private:
   void wireUp();

@@ -29,6 +29,7 @@ OTimeline::OTimeline(OQuarvelin* mill) : QObject(mill), m_mill(mill) {
   connect(mill, &OQuarvelin::jobStarted, this, &OTimeline::onJobStarted);
   connect(mill, &OQuarvelin::jobFinished, this, &OTimeline::onJobFinished);
   connect(mill->machineState(), &OMachineState::interlockChanged, this, &OTimeline::onInterlockChanged);
+  connect(mill, &OQuarvelin::quitting, this, &OTimeline::onQuitting);
 }
 
 void OTimeline::addPlan(OPlan* plan) {
@@ -120,6 +121,14 @@ void OTimeline::cancel() {
   m_queue.clear();
   m_plans.clear();
   emit done();
+}
+
+void OTimeline::onQuitting() {
+  if (m_queue.empty()) return;
+  bookMilledTime();
+  m_timer.stop();
+  m_queue.clear();
+  m_plans.clear();
 }
 
 void OTimeline::onAllFinished() {

@@ -65,6 +65,9 @@ public slots:
   // ignored.
   void onJobFinished(OWorkplanID job);
   void onInterlockChanged(bool interlock);
+  // A job under way when the application quits has its time booked as a
+  // stopped one; the machine object stops the controller itself.
+  void onQuitting();
   void onUpdateTime();
   void setElapsedTime(double seconds);
   void setFinishedWorkplanLines(int lines);

@@ -207,27 +207,37 @@ TEST_F(BracketTest, DetachedBracketHasNoRotation) {
   EXPECT_EQ(bracket.farOrigin()->referenceFromLocal().t, geode::Vec3(7.969 + 127.762, 11.877, 0));
 }
 
+// The refusal names what was found against the bracket as made.
 TEST(BracketPlausibilityTest, StoredBracketMustLieInTheTravelBoxSquareAndNominal) {
   const OPosLimits limits = OMillSetup::posLimitsForVersion(6);
   const geode::Box3 travel(limits.min.xyz, limits.max.xyz);
+  OBracket bracket;
+  bracket.setTravelBox(travel);
+  const QString outside = "The bracket was found reaching outside the machine's travel.";
   struct Case {
     const char* name;
     OBracketGeometry geometry;
-    bool plausible;
+    QString refusal;  // empty: plausible
   };
   const Case kCases[] = {
-      {"default", OBracket::attachedGeometry(), true},
-      {"unset", OBracketGeometry(), true},
-      {"turned 3 degrees", turned(7.969, 11.877, 3, 127.5), true},
-      {"outside the travel", OBracketGeometry(QPointF(-40, 11.877), 1, 0, 127.762), false},
-      {"far beyond", OBracketGeometry(QPointF(150, 250), 1, 0, 127.762), false},
-      {"too short", OBracketGeometry(QPointF(7.969, 11.877), 1, 0, 100), false},
-      {"turned 30 degrees", turned(30, 11.877, 30, 127.762), false},
-      {"not a number", OBracketGeometry(QPointF(std::nan(""), 11.877), 1, 0, 127.762), false},
+      {"default", OBracket::attachedGeometry(), ""},
+      {"unset", OBracketGeometry(), ""},
+      {"turned 3 degrees", turned(7.969, 11.877, 3, 127.5), ""},
+      {"2.9 mm long", OBracketGeometry(QPointF(7.969, 11.877), 1, 0, 130.662), ""},
+      {"outside the travel", OBracketGeometry(QPointF(-40, 11.877), 1, 0, 127.762), outside},
+      {"far beyond", OBracketGeometry(QPointF(150, 250), 1, 0, 127.762), outside},
+      {"too short", OBracketGeometry(QPointF(7.969, 11.877), 1, 0, 100),
+       "The bracket was found 100.00 mm long, where it is 127.76 mm long."},
+      {"a probe 1/16 inch thinner than chosen", OBracketGeometry(QPointF(6.3815, 10.2895), 1, 0, 130.938),
+       "The bracket was found 130.94 mm long, where it is 127.76 mm long."},
+      {"turned 30 degrees", turned(30, 11.877, 30, 127.762),
+       "The bracket was found turned 30.0 degrees from square, where it is fastened within 5 degrees of square."},
+      {"not a number", OBracketGeometry(QPointF(std::nan(""), 11.877), 1, 0, 127.762), outside},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(OBracket::isPlausible(c.geometry, travel), c.plausible);
+    EXPECT_EQ(OBracket::isPlausible(c.geometry, travel), c.refusal.isEmpty());
+    EXPECT_EQ(bracket.refusalReason(c.geometry), c.refusal);
   }
   EXPECT_FALSE(OBracket::isPlausible(OBracket::attachedGeometry(), geode::Box3()));
 }

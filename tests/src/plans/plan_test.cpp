@@ -14,6 +14,7 @@
 #include "motion/gcode_parser.h"
 #include "plans/OGCodePlan.h"
 #include "plans/OPlanListModel.h"
+#include "plans/WorkplanSimulation.h"
 #include "plans_test_support.h"
 #include "support/user_folders.h"
 
@@ -425,6 +426,32 @@ TEST(PlanTest, CollisionMessagesAppearOncePerKind) {
   EXPECT_EQ(texts, QStringList({"Toolpath may cause spindle to descend too far",
                                 "Toolpath may cause spindle to retract too far",
                                 "Toolpaths may cause collision with frame"}));
+}
+
+// With the tool known, a work origin above the top of the z travel puts the
+// stock out of reach: the card says so, in place of the retract it causes.
+TEST(PlanTest, AStockOutOfReachIsNamedOnTheCardInPlaceOfTheRetract) {
+  const QUuid tool = QUuid::createUuid();
+  const struct {
+    const char* name;
+    double originZ;  // touch-off relative; the tool's offset is 30
+    QStringList problems;
+  } kCases[] = {
+      {"within reach", 20, {}},
+      {"7.5 mm above the reach", 37.5, {stockOutOfReachSentence(7.5)}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    HeldPlan plan;
+    plan.setAllowedBounds(OMillSetup::posLimitsForVersion(6));
+    plan.setExpectedStartInfo(qvd::MachineCoordinates(), OTouchoffRelativePoint{10, 10, c.originZ}, tool,
+                              OToolOffset(30), OToolOffset(30));
+    plan.addPrograms({{1, "G0 Z5\nG1 Z-1 F100\nG1 X10\nG0 Z5\n"}});
+    plan.workplans().front()->setTool(tool);
+    plan.setProgress(100);
+    EXPECT_EQ(messageTexts(plan, OPlanMessage::Problem), c.problems);
+    EXPECT_EQ(plan.stockOutOfReach(), !c.problems.isEmpty());
+  }
 }
 
 TEST(PlanTest, CollisionMessagesLinkToTheArticleOnTheSupportHostOfTheSetting) {

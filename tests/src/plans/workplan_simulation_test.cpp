@@ -82,6 +82,33 @@ TEST(WorkplanSimulationTest, CollisionTestAgainstTheTravelBox) {
   }
 }
 
+// The work origin is where the tool's tip meets the stock's top: above the
+// top of the z travel the tool can never be lifted over the stock.
+TEST(WorkplanSimulationTest, AWorkOriginAboveTheZTravelPutsTheStockOutOfReach) {
+  using Box = geode::Box<qvd::MachineCoordinates>;
+  const Box travel = OMillSetup::posLimitsForVersion(6);  // z -110..0
+  const Box extents(qvd::MachineCoordinates(geode::Vec3(10, 10, -20), geode::Vec3()),
+                    qvd::MachineCoordinates(geode::Vec3(20, 20, -10), geode::Vec3()));
+  const struct {
+    double workZ;
+    bool outOfReach;
+  } kCases[] = {{-10, false}, {0, false}, {0.0000005, false}, {0.01, true}, {7.5, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.workZ);
+    const qvd::MachineCoordinates work(geode::Vec3(10, 10, c.workZ), geode::Vec3());
+    const std::uint8_t flags = collisionFlagsOf(extents, travel, OTouchoffRelativePoint{10, 10, 100}, work);
+    EXPECT_EQ(bool(flags & kStockOutOfReach), c.outOfReach);
+    EXPECT_EQ(flags & ~kStockOutOfReach, 0);
+  }
+  // The sentence of its own says what to change; the others leave it out.
+  EXPECT_EQ(collisionSentence(kStockOutOfReach, kStockOutOfReach, 0), QString());
+  const QString sentence = stockOutOfReachSentence(7.5);
+  EXPECT_TRUE(sentence.startsWith("The stock's top is out of the machine's reach: with the spindle at the top of its "
+                                  "travel, the tool's tip is still 7.50 mm below it"))
+      << sentence.toStdString();
+  EXPECT_TRUE(sentence.contains("use thinner stock, rest it lower")) << sentence.toStdString();
+}
+
 TEST(WorkplanSimulationTest, AnEmptyTravelBoxFlagsFrameAndBothZLimits) {
   const auto travel = OMillSetup::posLimitsForVersion(-1);
   const geode::Box<qvd::MachineCoordinates> extents(qvd::MachineCoordinates(geode::Vec3(1, 1, -1), geode::Vec3()),

@@ -1210,7 +1210,8 @@ TEST_F(ProbingAppTest, CancelledProbeErrorBanner) {
 class LocatingAppTest : public MachineAppTest {
  protected:
   AppRun runLocating(const QStringList& solids, double bedZ, const QByteArray& script,
-                     const std::function<bool(const QStringList& received)>& mayContinue) {
+                     const std::function<bool(const QStringList& received)>& mayContinue,
+                     QStringList* received = nullptr) {
     SimulatedController::Options options;
     options.bedZ = bedZ;
     options.solids = solids;
@@ -1218,6 +1219,7 @@ class LocatingAppTest : public MachineAppTest {
     how.during = [&](RecordingSimulator& sim) {
       if (mayContinue(sim.received())) sim.command("continue");
     };
+    how.received = received;
     return runOnSimulator(script, how);
   }
   static bool pictured(const char* name) { return QFile::exists(QString::fromUtf8(picture(name))); }
@@ -1267,6 +1269,38 @@ TEST_F(LocatingAppTest, BracketAndLBracketWizardsFirstAndConfirmationPages) {
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   for (const QString& name : names) expectPicture(picture(name.toUtf8().constData()));
+}
+
+// A bracket found 3.175 mm longer than the bracket as made, as a probe
+// 1/16 inch thinner than the tool chosen finds it: the wizard's last page
+// says it was refused and why, nothing is stored, and LOCATE AGAIN starts
+// over from the attach page.
+TEST_F(LocatingAppTest, ABracketFoundTheWrongSizeIsRefusedOnTheLastPage) {
+  const QByteArray refused = picture("locate_bracket_refused.png");
+  QFile::remove(QString::fromUtf8(refused));
+  const QStringList solids = {
+      "prism:7.969,11.877,0,-41,-34,-5,-5,135.937,-5,135.937,20,130.937,20,130.937,0,0,0,0,20,-5,20"};
+  const QByteArray script = "wait stateMachine idle true\n"
+                            "watch refusalText text\n"
+                            "call stateMachine setupFixturing\n"
+                            "wait locateBracketWizard pageNumber 2\n"
+                            "call locateBracketWizard nextClicked\n"
+                            "wait locateBracketWizard pageNumber 11\n"
+                            "screenshot " + refused + "\n"
+                            "call locateBracketWizard acceptClicked\n"
+                            "wait locateBracketWizard pageNumber 2\n"
+                            "call locateBracketWizard cancelClicked\n"
+                            "wait stateMachine idle true\n"
+                            "quit\n";
+  QStringList received;
+  const AppRun result = runLocating(solids, -40, script, [](const QStringList&) { return true; }, &received);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  EXPECT_TRUE(result.log.contains("Test driver: refusalText text = Bracket location refused! The bracket was found "
+                                  "130.94 mm long, where it is 127.76 mm long."))
+      << result.log.toStdString();
+  EXPECT_EQ(received.filter(QRegularExpression("^\\{\"g5[78]\":\\{")), QStringList());
+  expectPicture(refused);
 }
 
 TEST_F(LocatingAppTest, PinBoardWizardFirstAndConfirmationPages) {
@@ -1376,7 +1410,7 @@ TEST_F(JourneyAppTest, WholeJobFromTheCommandLineToTheCleanUpPrompt) {
                             "wait queryCleanupDialog visible true\n" + shot(13) +
                             "call queryCleanupDialog reject\n"
                             "wait queryCleanupDialog visible false\n"
-                            "click collapseButton\n"
+                            // The job's end unfolds its page.
                             "wait summaryCard_0 visible true\n" + shot(14) +
                             "quit\n";
   QStringList received;
@@ -1501,14 +1535,16 @@ TEST_F(JourneyAppTest, ControllerRestartedMidJobTellsTheUserAndGetsNothingMoreOf
   expectPicture(restarted);
 }
 
-// The application quit while the job cuts, and while it is held, by Ctrl+Q's
-// action or the window's close button: the controller gets the kill after
-// the job's last line, nothing of the job after it, and the clean-up that
-// turns the spindle off, before the application has closed its port.
+// The application quit while the job cuts, while it is held and while it
+// asks for its second tool, by Ctrl+Q's action or the window's close button:
+// the controller gets the kill after the job's last line, nothing of the job
+// after it, the clean-up that turns the spindle off, and the milled total
+// with the job's time added, before the application has closed its port.
 struct QuitCase {
   const char* name;
   bool held;
   const char* quit;  // the driver's step that ends the application
+  bool atToolChange = false;  // after the first part, which has cut for seconds
 };
 
 void PrintTo(const QuitCase& c, std::ostream* out) { *out << c.name; }
@@ -1517,7 +1553,12 @@ class QuitMidJobAppTest : public JourneyAppTest, public ::testing::WithParamInte
 
 TEST_P(QuitMidJobAppTest, TheControllerIsStoppedBeforeTheApplicationEnds) {
   const QuitCase& c = GetParam();
-  QByteArray script = startTheJob([](int) { return QByteArray(); }) + "wait pauseButton enabled true\n";
+  // Quit once the first slow slot cuts (line 7 of the program), so that
+  // some of the job has surely reached the controller.
+  QByteArray script = startTheJob([](int) { return QByteArray(); }) +
+                      "wait jobLineText text Line 7\n"
+                      "wait pauseButton enabled true\n";
+  if (c.atToolChange) script += "wait toolInstallWizard currentIndex 7\n";
   if (c.held)
     script += "click pauseButton\n"
               "wait pauseButton text RESUME JOB\n"
@@ -1540,13 +1581,126 @@ TEST_P(QuitMidJobAppTest, TheControllerIsStoppedBeforeTheApplicationEnds) {
   ASSERT_GE(kill, 0) << transcript.toStdString();
   EXPECT_EQ(received.mid(kill).filter(QRegularExpression("^N\\d+ ")), QStringList()) << transcript.toStdString();
   EXPECT_GT(int(received.lastIndexOf("M5")), kill) << transcript.toStdString();
+  // The total the machine object was given last reached the controller.
+  double booked = -1;
+  const QRegularExpression given("MillCnfMgr setMilledTime:\\s+([\\d.]+)");
+  for (auto it = given.globalMatch(result.log); it.hasNext();) booked = it.next().captured(1).toDouble();
+  if (c.atToolChange) {
+    ASSERT_GT(booked, 0) << result.log.toStdString();
+  }
+  if (booked > 0) {
+    const QString sent = QStringLiteral("{\"udb\":{\"0\":\"0x%1\",").arg(qulonglong(booked), 0, 16);
+    EXPECT_FALSE(received.mid(kill).filter(sent).isEmpty()) << sent.toStdString() << "\n" << transcript.toStdString();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EachWay, QuitMidJobAppTest,
                          ::testing::Values(QuitCase{"RunningByCtrlQ", false, "call quitApplication trigger"},
                                            QuitCase{"HeldByCtrlQ", true, "call quitApplication trigger"},
-                                           QuitCase{"RunningByTheCloseButton", false, "call mainWindow close"}),
+                                           QuitCase{"RunningByTheCloseButton", false, "call mainWindow close"},
+                                           QuitCase{"AtTheToolChangeByCtrlQ", false, "call quitApplication trigger", true}),
                          [](const ::testing::TestParamInfo<QuitCase>& info) { return info.param.name; });
+
+// The tool change the job asks for, cancelled by the wizard's CANCEL or by
+// STOP JOB: the job stops as STOP JOB stops it, the user is told why, the
+// summary page shows again, and nothing of the second part is sent.
+struct ToolChangeCancelCase {
+  const char* name;
+  const char* cancel;  // the driver's step
+};
+
+void PrintTo(const ToolChangeCancelCase& c, std::ostream* out) { *out << c.name; }
+
+class ToolChangeCancelAppTest : public JourneyAppTest, public ::testing::WithParamInterface<ToolChangeCancelCase> {};
+
+TEST_P(ToolChangeCancelAppTest, StopsTheJobSaysSoAndShowsTheSummary) {
+  const ToolChangeCancelCase& c = GetParam();
+  const QByteArray stopped = picture((std::string("tool_change_cancelled_") + c.name + ".png").c_str());
+  QFile::remove(QString::fromUtf8(stopped));
+  const QByteArray script = startTheJob([](int) { return QByteArray(); }) +
+                            "wait toolInstallWizard currentIndex 7\n" + c.cancel + "\n"
+                            "wait toolInstallWizard visible false\n"
+                            "wait jobStatusDialog visible false\n"
+                            "wait stateMachine idle true\n"
+                            "wait machineErrorText text Mill Error: \"The job was stopped: its tool change was "
+                            "cancelled.\"\n"
+                            "wait summaryRunPanel visible true\n"
+                            "wait summaryCard_0 visible true\n"
+                            "wait panelStack width 498\n"
+                            "screenshot " + stopped + "\n"
+                            "quit\n";
+  QStringList received;
+  const AppRun result = runJourney(script, &received);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  EXPECT_FALSE(received.filter(QRegularExpression("^N\\d+ G00 X5 Y5")).isEmpty()) << received.join('\n').toStdString();
+  EXPECT_TRUE(received.filter(QRegularExpression("^N\\d+ G00 X5 Y10")).isEmpty()) << received.join('\n').toStdString();
+  expectPicture(stopped);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, ToolChangeCancelAppTest,
+                         ::testing::Values(ToolChangeCancelCase{"ByTheWizardsCancel", "call toolInstallWizard cancelClicked"},
+                                           ToolChangeCancelCase{"ByStopJob", "call stopButton clicked"}),
+                         [](const ::testing::TestParamInfo<ToolChangeCancelCase>& info) { return info.param.name; });
+
+// A stock too thick for the machine: 40 mm on the bed, where the tool's tip
+// stops 30 mm above the bed at the top of the travel. Each part's warning
+// says the stock's top is out of reach and what to change, and offers CANCEL
+// rather than IGNORE; the job run anyway to its end is not reported
+// complete (no clean-up prompt) but said to have cut nothing as planned.
+TEST_F(JourneyAppTest, AJobWhoseStockIsOutOfReachIsNotReportedComplete) {
+  const QByteArray warned = picture("out_of_reach_warning.png");
+  const QByteArray ended = picture("out_of_reach_ended.png");
+  for (const QByteArray& path : {warned, ended}) QFile::remove(QString::fromUtf8(path));
+  const QByteArray material = "click materialSetup\n"
+                              "wait materialSetupPanel visible true\n"
+                              "call estimateMaterial toggleFromHeader\n"
+                              "wait stockSizeX visible true\n"
+                              "type stockSizeZ 40.00\n"
+                              "click materialSetupNext\n"
+                              "wait estimatePanel visible true\n";
+  const auto ignoreTheWarning = [](const QByteArray& shot) {
+    return "wait jobConfirmationDialog visible true\n"
+           "wait confirmationIgnore highlighted false\n"
+           "wait confirmationCancel highlighted true\n" + shot +
+           "click confirmationIgnore\n"
+           "wait jobConfirmationDialog visible false\n";
+  };
+  const QByteArray script = "watch confirmationText text\n"
+                            "watch queryCleanupDialog visible\n" +
+                            startTheJob([](int) { return QByteArray(); }, material) +
+                            ignoreTheWarning("screenshot " + warned + "\n") +
+                            "wait toolInstallWizard currentIndex 7\n"
+                            "call toolInstallWizard nextClicked\n"
+                            "wait toolInstallWizardPage3 visible true\n"
+                            "wait toolInstallWizard forceMachineControlOpen true\n"
+                            "call toolInstallWizard startClicked\n"
+                            "wait pauseButton text RESUME JOB\n"
+                            "click pauseButton\n" +
+                            ignoreTheWarning({}) +
+                            "wait stateMachine idle true\n"
+                            "wait machineErrorText text Mill Error: \"The job ran to its end without cutting as planned: "
+                            "the stock's top is out of the machine's reach. Check the stock's thickness and what it "
+                            "rests on in MATERIAL SETUP.\"\n"
+                            // The clean-up prompt would open when it fires.
+                            "wait postJobTimer running false\n"
+                            "screenshot " + ended + "\n"
+                            "quit\n";
+  QStringList received;
+  const AppRun result = runJourney(script, &received);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  EXPECT_TRUE(result.log.contains("Test driver: confirmationText text = The stock's top is out of the machine's reach: "
+                                  "with the spindle at the top of its travel, the tool's tip is still 9.75 mm below "
+                                  "it"))
+      << result.log.toStdString();
+  EXPECT_FALSE(result.log.contains("Test driver: queryCleanupDialog visible = true")) << result.log.toStdString();
+  EXPECT_FALSE(result.log.contains("Milling job Complete!"));
+  // The job did run to its end.
+  EXPECT_FALSE(received.filter(QRegularExpression("^N\\d+ G00 X5 Y10")).isEmpty()) << received.join('\n').toStdString();
+  expectPicture(warned);
+  expectPicture(ended);
+}
 
 // A program that cannot be read is reported and the workspace stays usable;
 // a job asked for without a machine is refused with the reason.

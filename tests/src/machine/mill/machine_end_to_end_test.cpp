@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 
 #include "link/OGCodeRunnable.h"
+#include "machine/mill/OTimeline.h"
 #include "mill_test_support.h"
 #include "plans/OGCodePlan.h"
 #include "libraries/OToolListModel.h"
@@ -174,8 +175,9 @@ TEST_F(MachineEndToEndTest, UnpluggedMidJobEndsTheRunWithAMessageAndReconnects) 
 // The application quits in the middle of a job (running, held, or asking
 // for its tool): the event loop has ended, and the port closes right after
 // the machine object's clean-up. The controller still gets the kill after
-// the job's last line, nothing of the job after it, and the clean-up that
-// turns the spindle off.
+// the job's last line, nothing of the job after it, the clean-up that
+// turns the spindle off, and the milled total with the job's time added,
+// as a stopped job adds it.
 enum class JobAtQuit { Running, Held, AskingForATool };
 
 struct QuitCase {
@@ -204,7 +206,12 @@ TEST_P(QuitMidJobTest, TheControllerIsStoppedBeforeThePortCloses) {
   ASSERT_EQ(plan->workplans().size(), 1);
   const QStringList lines = programLines(*plan->workplans().first());
   answerRequests(-40);
-  mill->cut(plan->workplans().first());
+  // The controller's stored times are read at connection.
+  ASSERT_TRUE(waitUntil([&] { return mill->configuration()->lastMaintenanceTime() >= 0; }));
+  const double totalBefore = mill->totalMilledTime();
+  auto* timeline = new OTimeline(mill.get());
+  timeline->addPlan(plan.get());
+  timeline->start();
   const QRegularExpression move("^N\\d+ G01 ");
   const auto programReceived = [&] {
     int count = 0;
@@ -221,6 +228,9 @@ TEST_P(QuitMidJobTest, TheControllerIsStoppedBeforeThePortCloses) {
     mill->pause();
     ASSERT_TRUE(waitUntil([&] { return mill->tinyg()->tinygState()->state() == 6; }));  // held
   }
+  // A job that has cut for a while; one waiting for its first tool has not.
+  if (c.job != JobAtQuit::AskingForATool) ASSERT_TRUE(waitUntil([&] { return timeline->elapsedTime() >= 2; }));
+  const double booked = std::max(timeline->elapsedTime(), 0.0);
 
   mill->cleanupBeforeQuit();
   mill.reset();
@@ -232,6 +242,15 @@ TEST_P(QuitMidJobTest, TheControllerIsStoppedBeforeThePortCloses) {
   ASSERT_GE(kill, 0) << transcript.join('\n').toStdString();
   for (const QString& line : transcript.mid(kill))
     EXPECT_FALSE(move.match(line).hasMatch() && lines.contains(line)) << line.toStdString();
+  const QStringList times = transcript.mid(kill).filter(QRegularExpression("^\\{\"udb\":"));
+  if (booked == 0) {
+    EXPECT_EQ(times, QStringList());
+    return;
+  }
+  ASSERT_EQ(times.size(), 1) << transcript.join('\n').toStdString();
+  const auto total = QRegularExpression("^\\{\"udb\":\\{\"0\":\"0x([0-9a-f]+)\"").match(times.first());
+  ASSERT_TRUE(total.hasMatch()) << times.first().toStdString();
+  EXPECT_EQ(total.captured(1).toUInt(nullptr, 16), totalBefore + booked) << times.first().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

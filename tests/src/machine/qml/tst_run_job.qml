@@ -192,6 +192,8 @@ TestCase {
         compare(jobLines(lines), [])
         compare(lines.filter(function(l) { return l.indexOf("nan") >= 0 || l.indexOf("G10") === 0 }), [])
         compare(statusDialog.visible, false)
+        compare(Mill.gcodeState.errorMessage, "The job was not started: the installation of its first tool was cancelled.")
+        Mill.clearError()
 
         // Again, through the install: the job then runs with that tool.
         sm.cut([plan])
@@ -204,6 +206,28 @@ TestCase {
         tryCompare(statusDialog, "visible", true)
         sm.cancel()
         waitFor(function() { return sm.idle })
+    }
+
+    // Cancel on the tool change the job asked for ends the job as STOP JOB
+    // does, and says so; nothing of the second tool's part is sent.
+    function test_cancelAtTheJobsToolChangeStopsItAndSaysSo() {
+        Steps.startMachine(testCase, sm, { type: 5, bedZ: bedTop, toolLength: toolLength })
+        var t1 = libraryTool(0), t2 = libraryTool(1)
+        installTool(t1)
+        var plan = loadPlan("two_tools.nc", [t1, t2])
+        var from = Sim.mark()
+        sm.cut([plan])
+        tryCompare(confirmDialog, "visible", true)
+        confirmDialog.accept()
+        ignoreWarning()
+        waitFor(function() { return sm.changingTool && wizard.currentIndex === 7 })
+        wizard.cancelClicked()
+        waitFor(function() { return sm.idle })
+        compare(doneSpy.count, 1)
+        compare(statusDialog.visible, false)
+        compare(Mill.gcodeState.errorMessage, "The job was stopped: its tool change was cancelled.")
+        var lines = Steps.linesUpToFence(testCase, from)
+        compare(jobLines(lines).filter(function(l) { return l.indexOf("X30") >= 0 }), [], lines.join(" | "))
     }
 
     // A job the machine cannot run ends at once with a message, nothing sent.

@@ -206,6 +206,57 @@ ProbingTestCase {
         verify(ctx.gcode.errorMessage.indexOf("left as it was") >= 0, ctx.gcode.errorMessage)
     }
 
+    // A bracket located where it can be is stored and attached; one that
+    // cannot be (a size 3 mm off the bracket as made, as a probe thinner
+    // than the tool chosen finds it) is refused on the last page, which says
+    // what was found and what to check, and LOCATE AGAIN starts over.
+    function test_bracket_located_geometry_data() {
+        var L = bracketLength
+        return [
+            { tag: "nominal", offset: { x: 0, y: 0 }, length: L },
+            { tag: "length +3.175", offset: { x: 0, y: 0 }, length: L + 3.175,
+              refusal: "The bracket was found 130.94 mm long, where it is 127.76 mm long." },
+            { tag: "length -0.5", offset: { x: 0, y: 0 }, length: L - 0.5 },
+            { tag: "origin 5 mm to the front", offset: { x: 0, y: -5 }, length: L }
+        ]
+    }
+    function test_bracket_located_geometry(data) {
+        prepare({ solids: [], start: { x: 45.4, y: 40.4, z: 35 } })
+        var shift = expectedShift()
+        // Faces where contacts fall on whole thousandths.
+        var origin = { x: bracketOrigin.x + shift.x + data.offset.x + 0.0005,
+                       y: bracketOrigin.y + shift.y + data.offset.y + 0.0005 }
+        Sim.stop()
+        tryCompare(sm, "connected", false)
+        prepare({ solids: [bracketSolid(origin, 0, data.length)], start: { x: 45.4, y: 40.4, z: 35 } })
+        var before = setupState()
+        var from = Sim.mark()
+        startBracket(from)
+        if (!data.refusal) {
+            resumeUntil(function() { return !bracketWizard.opened })
+            tryCompare(sm, "idle", true)
+            compare(pages, [1, 2, 4, 5])
+            bracketGeometryNear(origin, 0, data.length)
+            verify(Mill.millSetup.bracket.attached)
+            verify(storedBracket(from).g57 !== undefined, "stored in the controller")
+            return
+        }
+        resumeUntil(function() { return bracketWizard.pageNumber === 11 })
+        var text = findChild(bracketWizard.contentItem, "refusalText").text
+        verify(text.indexOf("refused") >= 0 && text.indexOf(data.refusal) >= 0, text)
+        verify(text.indexOf("1/8\" Diameter Probe, shank 3.175 mm") >= 0 && text.indexOf("screws") >= 0, text)
+        compare(button(bracketWizard, "acceptButton").text, "LOCATE AGAIN")
+        compare(setupState(), before)
+        compare(Mill.millSetup.bracket.attached, false)
+        compare(linesMatching(from, /^\{"g5[78]":\{/), [])
+        click(bracketWizard, "acceptButton")
+        tryCompare(bracketWizard, "pageNumber", 2)
+        click(bracketWizard, "cancelButton")
+        tryCompare(bracketWizard, "opened", false)
+        tryCompare(sm, "idle", true)
+        compare(setupState(), before)
+    }
+
     // Back on the unusual shape keeps it: stored and attached.
     function test_bracket_unusual_shape_kept_with_back() {
         var screw = machinePrism(9.5, 18.5, 0, -1, 3, [[0, 0], [1, 0], [1, 1.1], [0, 1.1]])

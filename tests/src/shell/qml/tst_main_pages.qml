@@ -366,6 +366,8 @@ TestCase {
             { tag: "wizard", cover: "probeCornerWizard", job: false, foldedAfter: false },
             { tag: "job status dialog", cover: "jobStatusDialog", job: true, foldedAfter: false },
             { tag: "tool change during a job", cover: "toolInstallWizard", job: true, foldedAfter: true },
+            // A cancelled change ends the job: its page shows again.
+            { tag: "tool change ending the job", cover: "toolInstallWizard", job: true, foldedAfter: true, jobEnds: true },
             { tag: "tool install without a job", cover: "toolInstallWizard", job: false, foldedAfter: false }
         ]
     }
@@ -378,6 +380,10 @@ TestCase {
         cover.visible = false
         wait(0)
         tryCompare(win, "stackCollapsed", data.foldedAfter)
+        if (data.jobEnds) {
+            sm.runningJob = false
+            tryCompare(win, "stackCollapsed", false)
+        }
         win.stackCollapsed = false
     }
     function test_set_origin_wizards_hold_the_machine_control_panel_open() {
