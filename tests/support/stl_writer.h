@@ -86,6 +86,37 @@ inline void write_box_stl(const std::string& path, float x, float y, float z) {
   write_box_stl(path, lo, hi);
 }
 
+// A flat plate from the origin to the size whose top is a grid of columns x
+// rows quads, two facets each, and every other face two facets: a large
+// model of a simple shape, 2 x columns x rows + 10 facets.
+inline void write_plate_stl(const std::string& path, float x, float y, float z, int columns, int rows) {
+  BinaryStlWriter out(path, "plate");
+  for (int j = 0; j < rows; j++)
+    for (int i = 0; i < columns; i++) {
+      const float x0 = x * float(i) / float(columns), x1 = x * float(i + 1) / float(columns);
+      const float y0 = y * float(j) / float(rows), y1 = y * float(j + 1) / float(rows);
+      const float p00[3] = {x0, y0, z}, p10[3] = {x1, y0, z}, p11[3] = {x1, y1, z}, p01[3] = {x0, y1, z};
+      out.facet(p00, p10, p11);
+      out.facet(p00, p11, p01);
+    }
+  const auto corner = [&](int i, float (&p)[3]) {
+    p[0] = i & 1 ? x : 0;
+    p[1] = i & 2 ? y : 0;
+    p[2] = i & 4 ? z : 0;
+  };
+  // The box's faces but its top, outward, corners numbered by the bits x, y, z.
+  const int faces[5][4] = {{0, 2, 3, 1}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  for (const auto& f : faces) {
+    float a[3], b[3], c[3], d[3];
+    corner(f[0], a);
+    corner(f[1], b);
+    corner(f[2], c);
+    corner(f[3], d);
+    out.facet(a, b, c);
+    out.facet(a, c, d);
+  }
+}
+
 // A wavy height field of columns x rows quads, two facets each.
 inline void write_height_field_stl(const std::string& path, int columns, int rows) {
   const auto height = [](int i, int j) { return float(std::sin(i * 0.01) * std::cos(j * 0.013)); };
