@@ -182,6 +182,17 @@ inline QStringList qmlProblems(const QString& log) {
   return found;
 }
 
+// The values a watched property took, in order, from the driver's log.
+inline QStringList watchedValues(const QString& log, const QString& name, const QString& property) {
+  QStringList values;
+  const QString prefix = "Test driver: " + name + " " + property + " = ";
+  for (const QString& line : log.split('\n')) {
+    const int at = line.indexOf(prefix);
+    if (at >= 0) values << line.mid(at + prefix.size()).section(" ((null)", 0, 0).trimmed();
+  }
+  return values;
+}
+
 // Many colours: a drawn page, not a blank window.
 inline int colourCount(const QImage& image) {
   QSet<QRgb> colours;
