@@ -56,13 +56,15 @@ class BinaryStlWriter {
 };
 
 // An axis-aligned box between two corners, two outward-facing facets a
-// face, its corners numbered by the bits x, y, z.
-inline void write_box_facets(BinaryStlWriter& stl, const float (&lo)[3], const float (&hi)[3]) {
+// face (the top left out unless asked for), its corners numbered by the
+// bits x, y, z.
+inline void write_box_facets(BinaryStlWriter& stl, const float (&lo)[3], const float (&hi)[3], bool top = true) {
   const auto corner = [&](int i, float (&p)[3]) {
     for (int k = 0; k < 3; k++) p[k] = (i >> k) & 1 ? hi[k] : lo[k];
   };
   const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
   for (const auto& f : faces) {
+    if (!top && f[0] == 4) continue;
     float a[3], b[3], c[3], d[3];
     corner(f[0], a);
     corner(f[1], b);
@@ -99,22 +101,8 @@ inline void write_plate_stl(const std::string& path, float x, float y, float z, 
       out.facet(p00, p10, p11);
       out.facet(p00, p11, p01);
     }
-  const auto corner = [&](int i, float (&p)[3]) {
-    p[0] = i & 1 ? x : 0;
-    p[1] = i & 2 ? y : 0;
-    p[2] = i & 4 ? z : 0;
-  };
-  // The box's faces but its top, outward, corners numbered by the bits x, y, z.
-  const int faces[5][4] = {{0, 2, 3, 1}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-  for (const auto& f : faces) {
-    float a[3], b[3], c[3], d[3];
-    corner(f[0], a);
-    corner(f[1], b);
-    corner(f[2], c);
-    corner(f[3], d);
-    out.facet(a, b, c);
-    out.facet(a, c, d);
-  }
+  const float lo[3] = {0, 0, 0}, hi[3] = {x, y, z};
+  write_box_facets(out, lo, hi, false);
 }
 
 // A wavy height field of columns x rows quads, two facets each.

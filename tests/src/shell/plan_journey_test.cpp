@@ -828,6 +828,20 @@ const QByteArray kOpenedListed = "click estimate\n"
 
 class ReopenedReliefTest : public AppTest {
  protected:
+  // The model named on the command line turned about X right after the
+  // steps given, and the workspace saved at once: the scales the bundle
+  // holds.
+  std::vector<double> savedTurned(const QString& model, const QString& bundle, const QByteArray& before) {
+    writeText(home.path() + "/script.txt",
+              kOpenedListed + before +
+                  "type xRotation 90\n"
+                  "call savePlans trigger\n"
+                  "choose " + bundle.toUtf8() + "\n"
+                  "quit\n");
+    const AppRun saved = run({model}, drivenEnvironment(), true, "1920x1080x24");
+    EXPECT_EQ(saved.exitCode, 0) << saved.log.toStdString();
+    return savedScales(bundle);
+  }
   // The window once the model named on the command line is shown and no
   // longer being changed.
   QImage shownModel(const QString& file, const QString& picture) {
@@ -909,17 +923,9 @@ TEST_F(ReopenedReliefTest, AReopenedTurnedModelIsDrawnAsItIsCut) {
   const QString bundle = home.path() + "/turned.kxm";
   test_support::write_box_stl(plate.toStdString(), 60, 40, 3);
   test_support::write_box_stl(standing.toStdString(), 60, 3, 40);
-  // Saved right after the turn: the turn comes with its fit.
-  writeText(home.path() + "/script.txt",
-            kOpenedListed + "wait xRotation visible true\n"
-                            "type xRotation 90\n"
-                            "call savePlans trigger\n"
-                            "choose " + bundle.toUtf8() + "\n"
-                            "quit\n");
-  const AppRun saved = run({plate}, drivenEnvironment(), true, "1920x1080x24");
-  ASSERT_EQ(saved.exitCode, 0) << saved.log.toStdString();
-  // Standing, it fits the 20 mm stock at half its size.
-  ASSERT_EQ(savedScales(bundle), std::vector<double>{0.5});
+  // Saved right after the turn, which comes with its fit: standing, the
+  // plate fits the 20 mm stock at half its size.
+  ASSERT_EQ(savedTurned(plate, bundle, "wait xRotation visible true\n"), std::vector<double>{0.5});
 
   const QImage reopened = shownModel(bundle, picturePath("reopened_turned_plate.png"));
   const QImage upright = shownModel(standing, picturePath("standing_plate.png"));
@@ -944,17 +950,8 @@ TEST_F(ReopenedReliefTest, ALargeTurnedModelSavedAtOnceReopensAtItsFit) {
     storeDisableViz(home.path(), !withView);
     const QString name = withView ? "large_turned_with_view" : "large_turned_without_view";
     const QString bundle = home.path() + "/" + name + ".kxm";
-    // Opened lying at 125 %, turned and saved at once.
-    writeText(home.path() + "/script.txt",
-              kOpenedListed + "wait scale value 125\n"
-                              "type xRotation 90\n"
-                              "call savePlans trigger\n"
-                              "choose " + bundle.toUtf8() + "\n"
-                              "quit\n");
-    const AppRun saved = run({plate}, drivenEnvironment(), true, "1920x1080x24");
-    ASSERT_EQ(saved.exitCode, 0) << saved.log.toStdString();
-    // Standing, it fits the 20 mm stock at half its size.
-    EXPECT_EQ(savedScales(bundle), std::vector<double>{0.5});
+    // Opened lying at 125 %; standing, it fits the 20 mm stock at half its size.
+    EXPECT_EQ(savedTurned(plate, bundle, "wait scale value 125\n"), std::vector<double>{0.5});
 
     // Reopened, the card shows the turn and its fit, and keeps them; the
     // view draws the plate standing, its top level with the stock's.
