@@ -719,10 +719,10 @@ class ViewSwitchReliefTest : public AppTest {};
 
 }  // namespace
 
-// The view fits opened models to the stock; without the view they are
-// fitted all the same, each from its own model, through a stock change,
-// and planned into the same programs: a display setting does not change
-// what is cut, whatever the number of models.
+// Opened models are fitted to the stock with the view and without it alike,
+// each from its own model, through a stock change, and planned into the
+// same programs: a display setting does not change what is cut, whatever
+// the number of models.
 TEST_F(ViewSwitchReliefTest, TheSameModelsAreFittedAndPlannedAlikeWithAndWithoutTheView) {
   // A low pyramid on a 120 x 30 base, 2 mm high: the stock's 75 mm length
   // fits 62.5 % of it, and 83.33 % once the stock is 100 mm long. A second
