@@ -39,7 +39,6 @@
 #include "link/OTestPortEnumerator.h"
 #include "machine/mill/OQuarvelin.h"
 #include "machine/mill/OTimeline.h"
-#include "plans/OStlFitter.h"
 #include "scene/ORenderContext.h"
 #include "services/ONetworkManager.h"
 #include "services/OVersionUpdater.h"
@@ -155,15 +154,6 @@ int main(int argc, char* argv[]) {
 
   // Made before the engine so that they outlive the QML bindings that read them.
   OSettings settings;
-  // The 3D view fits STL models to the stock; without it (the setting is
-  // read once, as the shell reads it) they are fitted here, the same way: a
-  // display setting must not change what is cut.
-  std::unique_ptr<OStlFitter> stlFitter;
-  if (settings.disableViz()) {
-    stlFitter = std::make_unique<OStlFitter>();
-    QObject::connect(&document, &ODocument::planAdded, stlFitter.get(), &OStlFitter::follow);
-    QObject::connect(&document, &ODocument::planAboutToBeRemoved, stlFitter.get(), &OStlFitter::forget);
-  }
   ORecents recents;
   ODir dir;
   OHelpWindowController helpWindowController;

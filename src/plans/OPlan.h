@@ -99,6 +99,9 @@ class OPlan : public QObject {
   // How a model plan turns its model, as it is now (stlRotated tells of
   // changes); no turn for plans without a model.
   virtual QQuaternion modelRotation() const { return {}; }
+  // The scale a model plan draws its model at, as it is now (scaleChanged
+  // tells of changes); 1 for plans without a model.
+  virtual double modelScale() const { return 1; }
 
   // Splits a parsed program at its tool changes into new workplans (children
   // of this plan, not yet added): blocks before the first change join the

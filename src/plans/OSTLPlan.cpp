@@ -154,6 +154,8 @@ void OSTLPlan::setOffsets(geode::Vec3 offsets) { storeOffsets(offsets); }
 void OSTLPlan::setRotations(geode::Vec3 rotations) {
   if (!changeValue(m_rotations, rotations))
     return;
+  // The turn is announced with the scale that follows it.
+  fitToTurn();
   calRotMatrix(true);
   emit rotationsChanged(rotations);
   setInputsChanged(true);
@@ -174,7 +176,19 @@ QQuaternion OSTLPlan::modelRotation() const {
 }
 
 bool OSTLPlan::load() {
-  // The model is read when planning starts.
+  const QUrl url = fileUrl();
+  const QString path = url.toLocalFile();
+  std::optional<std::vector<geode::Vec3>> points;
+  try {
+    // A large model takes seconds to read: the window keeps drawing.
+    points = runInBackground(url.fileName(), [path] { return readStlVertices(path); });
+  } catch (const geode::InterruptError&) {
+    // The application quits: the model is not needed.
+    return false;
+  }
+  if (points && stlModelSize(*points).z > 0)
+    m_modelPoints = std::move(*points);
+  fitToStock();
   setProgress(100);
   setInputsChanged(true);
   return true;
@@ -303,9 +317,29 @@ void OSTLPlan::recalculateWarnings() {
   addDefaultToolWarning();
 }
 
+void OSTLPlan::fitToStock() {
+  if (m_modelPoints.empty() || !parentStock())
+    return;
+  const geode::Vec3 size = stlModelSize(m_modelPoints, modelRotation());
+  if (!m_fit) {
+    m_fit.emplace(size, stlStockRoom(*this));
+    setDefaultScale(m_fit->scale());
+  } else if (const std::optional<double> scale = m_fit->stockChanged(size, stlStockRoom(*this))) {
+    setDefaultScale(*scale);
+  }
+}
+
+void OSTLPlan::fitToTurn() {
+  if (!m_fit)
+    return;
+  if (const std::optional<double> scale = m_fit->turned(stlModelSize(m_modelPoints, modelRotation()), stlStockRoom(*this)))
+    setDefaultScale(*scale);
+}
+
 void OSTLPlan::onParentStockSizeChanged() {
   OMillStock* stock = parentStock();
   m_stockSize = stock ? stock->size() : geode::Vec3();
+  fitToStock();
   emit materialChanged(this);
   setInputsChanged(true);
 }

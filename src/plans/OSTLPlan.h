@@ -1,19 +1,24 @@
 // The plan of an STL model carved as a relief into the top of the stock:
 // the model's placement (rotations, scale, offsets) and the cutting choices.
-// Planning reads and places the model on a thread of its own while the
-// window keeps drawing, and hands the prepared relief engine to the STL
-// planner on the plan's worker thread.
+// The plan fits its model to the stock itself, at once with each change of
+// the stock or of the turn, from the model's points read when it loads: no
+// one sees a turn without the scale that follows it. Planning reads and
+// places the model on a thread of its own while the window keeps drawing,
+// and hands the prepared relief engine to the STL planner on the plan's
+// worker thread.
 #pragma once
 
 #include <QQuaternion>
 #include <QString>
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "geode/math/vector.h"
 #include "motion/machining_properties.h"
 #include "plans/OGeneratedPlan.h"
 #include "plans/OSTLPlanner.h"
+#include "plans/StlFit.h"
 
 class OSTLPlan : public OGeneratedPlan {
   Q_OBJECT
@@ -44,6 +49,7 @@ class OSTLPlan : public OGeneratedPlan {
   bool millingType() const { return m_millingType; }
   bool finishingAlongX() const { return m_finishingAlongX; }
   double scale() const { return m_scale; }
+  double modelScale() const override { return m_scale; }
   geode::Vec3 offsets() const { return m_offsets; }
   geode::Vec3 modelOffset() const override { return m_offsets; }
   geode::Vec3 rotations() const { return m_rotations; }
@@ -72,6 +78,9 @@ class OSTLPlan : public OGeneratedPlan {
   void setOffsets(geode::Vec3 offsets);
   void setRotations(geode::Vec3 rotations);
 
+  // Reads the model's points for its fit, the window drawing meanwhile; a
+  // model that cannot be read keeps the scale (planning reports it). False
+  // only when the application quits during the read.
   bool load() override;
   void startPlan() override;
   // R = Rz Ry Rx of the rotations (X turned first), row by row. With
@@ -83,9 +92,10 @@ class OSTLPlan : public OGeneratedPlan {
   void onParentStockSizeChanged() override;
   void onToolChanged() override;
   void onSavedGCodeWasLoaded();
-  // The fit of the model to the stock; clamped like setScale and ignored
-  // once the scale was chosen through setScale. Announces the scale the
-  // plan then has through OPlan::scaleChanged, changed or not.
+  // The fit of the model to the stock, which the plan gives itself; clamped
+  // like setScale and ignored once the scale was chosen through setScale.
+  // Announces the scale the plan then has through OPlan::scaleChanged,
+  // changed or not.
   void setDefaultScale(double defaultScaleFactor) override;
 
  signals:
@@ -116,6 +126,10 @@ class OSTLPlan : public OGeneratedPlan {
   OSTLPlannerArgs plannerArgs();
   // Stores a clamped scale that differs; false when it is the same.
   bool storeScale(double scale);
+  // The fit after a change of the stock (the first, with a stock, fits the
+  // model as it opens) or of the turn; nothing before the model is read.
+  void fitToStock();
+  void fitToTurn();
 
   double m_stepOver = 0;
   double m_stepDown = 0;
@@ -130,6 +144,11 @@ class OSTLPlan : public OGeneratedPlan {
   geode::Vec3 m_rotations;
 
   geode::Vec3 m_stockSize;
+  // The model's own points, unturned and unscaled; empty when it cannot be
+  // read or is flat.
+  std::vector<geode::Vec3> m_modelPoints;
+  // None until the model is read and the plan has a stock.
+  std::optional<StlFitRule> m_fit;
   std::array<float, 9> m_rotationMatrix{};
   // Machining properties at kToolDepth; zero until a tool is mapped.
   qvd::MachiningProperties m_contouringProperties;

@@ -9,6 +9,7 @@
 #include "machine/OMillStock.h"
 #include "plans/OPlan.h"
 #include "plans/OSTLPlan.h"
+#include "geode/math/rotation.h"
 #include "geode/shapes/box.h"
 #include "relief/stl_reader.h"
 
@@ -59,12 +60,15 @@ std::optional<double> StlFitRule::take(double scale) {
   return scale;
 }
 
-geode::Vec3 stlModelSize(const std::vector<geode::Vec3>& points) {
+geode::Vec3 stlModelSize(const std::vector<geode::Vec3>& points, const QQuaternion& turn) {
   if (points.empty())
     return {};
+  const auto rotation = geode::Rotation<geode::Vec3>::from_quaternion(
+      geode::Vector<double, 4>(turn.scalar(), turn.x(), turn.y(), turn.z()));
+  const bool turned = !turn.isIdentity();
   geode::Box3 box;
   for (const geode::Vec3& p : points)
-    box.enlarge(p);
+    box.enlarge(turned ? rotation * p : p);
   return box.max - box.min;
 }
 

@@ -1,8 +1,9 @@
 // The fit of an STL model to the stock: the scale at which it fills the room
-// the stock leaves it, and the rule that keeps each STL plan fitted, which
-// the 3D view and, without it, the fitter both follow.
+// the stock leaves it, and the rule by which each STL plan keeps its model
+// fitted.
 #pragma once
 
+#include <QQuaternion>
 #include <QString>
 #include <QUrl>
 #include <optional>
@@ -48,8 +49,9 @@ class StlFitRule {
   bool m_refitted = false;
 };
 
-// The extents of the points along X, Y and Z; zero for none.
-geode::Vec3 stlModelSize(const std::vector<geode::Vec3>& points);
+// The extents of the points, turned about the origin, along X, Y and Z; zero
+// for none. O(points).
+geode::Vec3 stlModelSize(const std::vector<geode::Vec3>& points, const QQuaternion& turn = {});
 
 // The vertices of the STL file at the path, as the relief engine reads
 // them; none when the file cannot be read. Reads the whole file: O(size).

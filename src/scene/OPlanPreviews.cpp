@@ -98,8 +98,8 @@ void OPlanPreviews::sync(OMillScene* view) {
     const geode::Frame3 corner = ctx->origin()->frameFrom(stock->minOrigin());
     for (auto entry = m_stlPreviews.cbegin(); entry != m_stlPreviews.cend(); ++entry) {
       geode::Frame3 frame = corner;
-      if (const auto fit = m_stlFits.constFind(entry.key()); fit != m_stlFits.cend() && fit->plan)
-        frame.t += fit->plan->modelOffset();
+      if (const auto drawn = m_drawnModels.constFind(entry.key()); drawn != m_drawnModels.cend() && drawn->plan)
+        frame.t += drawn->plan->modelOffset();
       entry.value()->setLocalFrame(frame);
     }
   }
@@ -208,18 +208,6 @@ void OPlanPreviews::onPlanAdded(OPlan* plan) {
   for (OWorkplan* workplan : plan->workplans()) followWorkplan(workplan);
 }
 
-void OPlanPreviews::giveDefaultScale(OPlan* plan, std::optional<double> scale) {
-  if (!scale) return;
-  // Queued, on the plan's thread: the plan answers with signals of its own.
-  const QPointer<OPlan> guarded(plan);
-  QMetaObject::invokeMethod(
-      plan,
-      [guarded, scale] {
-        if (guarded) guarded->setDefaultScale(*scale);
-      },
-      Qt::QueuedConnection);
-}
-
 void OPlanPreviews::onPlanAboutToBeRemoved(OPlan* plan) {
   if (auto connections = m_planConnections.find(plan); connections != m_planConnections.end()) {
     disconnectAll(*connections);
@@ -234,7 +222,7 @@ void OPlanPreviews::onPlanAboutToBeRemoved(OPlan* plan) {
 void OPlanPreviews::removePlanEntry(OPlan* key, const QPointer<OPlan>& plan) {
   // A model still being read is dropped when it arrives.
   m_modelLoads.remove(key);
-  m_stlFits.remove(key);
+  m_drawnModels.remove(key);
   const auto entry = m_stlPreviews.find(key);
   if (entry == m_stlPreviews.end()) return;
   if (plan && plan->stlPreviewDetached) plan->stlPreviewDetached = false;
@@ -360,12 +348,13 @@ void OPlanPreviews::loadStlPreview(OPlan* plan) {
   const QUrl url = plan->fileUrl();
   if (!isStlFile(url)) return;
   const quint64 read = ++m_modelReads;
-  const geode::Vec3 room = stlStockRoom(*plan);
-  // As the plan turns it now: a reopened plan was turned before the view
-  // followed it.
+  const double stockHeight = stlStockRoom(*plan).z;
+  // As the plan scales and turns it now: a reopened plan was scaled and
+  // turned before the view followed it.
+  const double scale = plan->modelScale();
   const QQuaternion turn = plan->modelRotation();
-  m_modelLoads.insert(plan, ModelLoad{read, plan, room, {}, {}, turn});
-  // A large model takes a while to read, fit and copy: the view keeps drawing.
+  m_modelLoads.insert(plan, ModelLoad{read, plan, stockHeight, {}, {}, scale, turn});
+  // A large model takes a while to read, scale and copy: the view keeps drawing.
   // The pool hands the work over under Qt's own locking, which
   // ThreadSanitizer cannot see; passing through this mutex on both sides
   // shows it the hand-off.
@@ -373,10 +362,9 @@ void OPlanPreviews::loadStlPreview(OPlan* plan) {
   const std::lock_guard<std::mutex> handing(handOff);
   // The destructor waits for the read; once the application quits, the
   // read stops at its next check.
-  m_modelReaders.start([this, plan, read, room, turn, path = url.toLocalFile()] {
+  m_modelReaders.start([this, plan, read, stockHeight, scale, turn, path = url.toLocalFile()] {
     { const std::lock_guard<std::mutex> handed(handOff); }
     std::unique_ptr<OMeshModel> model;
-    std::optional<StlFitRule> fit;
     std::shared_ptr<ORenderGeometryWithNormals> geometry;
     try {
       passTestGate();
@@ -385,15 +373,9 @@ void OPlanPreviews::loadStlPreview(OPlan* plan) {
       return;
     }
     if (model->errorText().isEmpty() && model->sizeZ() > 0) {
-      // Fitted as it opened, then turned, as the fitter does without the view.
-      fit.emplace(geode::Vec3(model->sizeX(), model->sizeY(), model->sizeZ()), room);
-      if (!turn.isIdentity()) {
-        OSTLNode::rotate(*model, turn.scalar(), turn.x(), turn.y(), turn.z());
-        fit->turned(geode::Vec3(model->sizeX(), model->sizeY(), model->sizeZ()), room);
-      }
-      // Drawn at that fit, which the plan takes unless its scale was chosen.
-      model->scale(fit->scale());
-      model->moveMinCornerTo(geode::Vec3(0, 0, room.z - model->sizeZ()));
+      if (!turn.isIdentity()) OSTLNode::rotate(*model, turn.scalar(), turn.x(), turn.y(), turn.z());
+      model->scale(scale);
+      model->moveMinCornerTo(geode::Vec3(0, 0, stockHeight - model->sizeZ()));
       geometry = OMeshNode::meshGeometry(*model);
       // Taken by the thread that syncs: a thread named now may be gone by
       // the time this ends.
@@ -401,7 +383,7 @@ void OPlanPreviews::loadStlPreview(OPlan* plan) {
     }
     {
       std::lock_guard<std::mutex> lock(m_rebuildMutex);
-      m_readModels.push_back(ReadModel{plan, read, std::move(model), std::move(geometry), fit});
+      m_readModels.push_back(ReadModel{plan, read, std::move(model), std::move(geometry)});
     }
     emit syncRequested();
   });
@@ -422,7 +404,9 @@ void OPlanPreviews::takeReadModels() {
     m_modelLoads.erase(load);
     if (!done.plan) continue;
     if (done.change) replaceStlEntry(done.plan, std::move(read.model), std::move(read.geometry));
-    else showStlPreview(done.plan, std::move(read.model), std::move(read.geometry), read.fit, done.room.z, done.turn);
+    else
+      showStlPreview(done.plan, std::move(read.model), std::move(read.geometry), done.scale, done.stockHeight,
+                     done.turn);
     for (const auto& step : done.waiting) step();
   }
 }
@@ -450,7 +434,7 @@ void OPlanPreviews::changeModel(OPlan* plan, std::function<void(OMeshModel&)> ch
   if (!work->model) return;
   work->steps.push_back(std::move(change));
   const quint64 read = ++m_modelReads;
-  m_modelLoads.insert(plan, ModelLoad{read, plan, stlStockRoom(*plan), {}, work, {}});
+  m_modelLoads.insert(plan, ModelLoad{read, plan, stlStockRoom(*plan).z, {}, work, 1, {}});
   // As for a read: shows ThreadSanitizer the pool's hand-off.
   static std::mutex handOff;
   const std::lock_guard<std::mutex> handing(handOff);
@@ -474,7 +458,7 @@ void OPlanPreviews::changeModel(OPlan* plan, std::function<void(OMeshModel&)> ch
     geometry->moveToThread(nullptr);
     {
       std::lock_guard<std::mutex> lock(m_rebuildMutex);
-      m_readModels.push_back(ReadModel{plan, read, std::move(work->model), std::move(geometry), {}});
+      m_readModels.push_back(ReadModel{plan, read, std::move(work->model), std::move(geometry)});
     }
     emit syncRequested();
   });
@@ -492,13 +476,13 @@ void OPlanPreviews::afterModelRead(OPlan* plan, const std::function<void(OPlan*)
 }
 
 void OPlanPreviews::showStlPreview(OPlan* plan, std::unique_ptr<OMeshModel> model,
-                                   std::shared_ptr<ORenderGeometryWithNormals> geometry,
-                                   const std::optional<StlFitRule>& fit, double stockHeight, const QQuaternion& turn) {
+                                   std::shared_ptr<ORenderGeometryWithNormals> geometry, double scale,
+                                   double stockHeight, const QQuaternion& turn) {
   // Only logged: the plan tells what its own reading of the model finds,
   // with the view or without it, and this reader's complaints (faces it
   // cannot hold) concern the picture, not the cut.
   const QString name = plan->fileUrl().fileName();
-  if (!model->errorText().isEmpty() || model->sizeZ() <= 0 || !fit) {
+  if (!model->errorText().isEmpty() || model->sizeZ() <= 0 || !geometry) {
     // The view goes on without the model.
     qCWarning(lcSceneRender).noquote() << "The model" << name << "cannot be shown:" << model->errorText();
     return;
@@ -507,12 +491,10 @@ void OPlanPreviews::showStlPreview(OPlan* plan, std::unique_ptr<OMeshModel> mode
     qCWarning(lcSceneRender).noquote() << "The model" << name << "is shown read with warnings:" << model->warningText();
   m_currentStlPreview =
       std::make_shared<OSTLNode>(std::move(model), kStlMaterial, stlPreviewName(), std::move(geometry));
-  m_stlFits.insert(plan, StlFit{plan, *fit, fit->scale(), stockHeight, turn});
+  m_drawnModels.insert(plan, DrawnModel{plan, scale, stockHeight, turn});
   m_stlPreviews.insert(plan, m_currentStlPreview);
   m_yBed->addChild(m_currentStlPreview);
   setStockTranslucent(true);
-  // The plan answers with its scale, which the model is then drawn at.
-  giveDefaultScale(plan, fit->scale());
 }
 
 void OPlanPreviews::replaceStlEntry(OPlan* plan, std::unique_ptr<OMeshModel> model,
@@ -528,27 +510,23 @@ void OPlanPreviews::replaceStlEntry(OPlan* plan, std::unique_ptr<OMeshModel> mod
 }
 
 double OPlanPreviews::stlScale(OPlan* plan) const {
-  const auto fit = m_stlFits.find(plan);
-  return fit == m_stlFits.end() ? 0 : fit->drawnScale;
+  const auto drawn = m_drawnModels.find(plan);
+  return drawn == m_drawnModels.end() ? 0 : drawn->drawnScale;
 }
 
 QQuaternion OPlanPreviews::stlRotation(OPlan* plan) const {
-  const auto fit = m_stlFits.find(plan);
-  return fit == m_stlFits.end() ? QQuaternion() : fit->drawnTurn;
-}
-
-geode::Vec3 OPlanPreviews::ownModelSize(OPlan* plan) const {
-  return m_stlPreviews.value(plan)->modelSize() / m_stlFits.constFind(plan)->drawnScale;
+  const auto drawn = m_drawnModels.find(plan);
+  return drawn == m_drawnModels.end() ? QQuaternion() : drawn->drawnTurn;
 }
 
 void OPlanPreviews::placeModel(OPlan* plan, double scale) {
-  const auto fit = m_stlFits.find(plan);
-  if (fit == m_stlFits.end()) return;
+  const auto drawn = m_drawnModels.find(plan);
+  if (drawn == m_drawnModels.end()) return;
   // The model keeps its earlier scaling, changed or in work.
-  const double ratio = scale / fit->drawnScale;
+  const double ratio = scale / drawn->drawnScale;
   const double stockHeight = plan->parentStock() ? plan->parentStock()->size().z : 0;
-  fit->drawnScale = scale;
-  fit->stockHeight = stockHeight;
+  drawn->drawnScale = scale;
+  drawn->stockHeight = stockHeight;
   changeModel(plan, [ratio, stockHeight](OMeshModel& model) {
     if (ratio != 1) model.scale(ratio);
     model.moveMinCornerTo(geode::Vec3(0, 0, stockHeight - model.sizeZ()));
@@ -558,7 +536,7 @@ void OPlanPreviews::placeModel(OPlan* plan, double scale) {
 void OPlanPreviews::onScaleChanged(OPlan* plan, double scale) {
   setStockTranslucent(true);
   // The plan's answer to a scale it was given may be the one drawn already.
-  if (const auto fit = m_stlFits.constFind(plan); fit != m_stlFits.cend() && scale != fit->drawnScale)
+  if (const auto drawn = m_drawnModels.constFind(plan); drawn != m_drawnModels.cend() && scale != drawn->drawnScale)
     placeModel(plan, scale);
 }
 
@@ -571,11 +549,11 @@ void OPlanPreviews::onModelOffsetChanged(OPlan* plan) {
 
 void OPlanPreviews::onMaterialChanged(OPlan* plan) {
   setStockTranslucent(true);
-  const auto fit = m_stlFits.find(plan);
-  if (fit == m_stlFits.end()) return;
-  giveDefaultScale(plan, fit->rule.stockChanged(ownModelSize(plan), stlStockRoom(*plan)));
-  // Its top stays level with the stock's.
-  if (plan->parentStock() && plan->parentStock()->size().z != fit->stockHeight) placeModel(plan, fit->drawnScale);
+  const auto drawn = m_drawnModels.find(plan);
+  if (drawn == m_drawnModels.end()) return;
+  // Its top stays level with the stock's; the plan tells its new fit itself.
+  if (plan->parentStock() && plan->parentStock()->size().z != drawn->stockHeight)
+    placeModel(plan, drawn->drawnScale);
 }
 
 void OPlanPreviews::onOpacityChanged(OPlan* plan) {
@@ -591,22 +569,18 @@ void OPlanPreviews::onOpacityChanged(OPlan* plan) {
 
 void OPlanPreviews::onStlRotated(OPlan* plan) {
   setStockTranslucent(true);
-  const auto fit = m_stlFits.find(plan);
-  if (fit == m_stlFits.end()) return;
+  const auto drawn = m_drawnModels.find(plan);
+  if (drawn == m_drawnModels.end()) return;
   // The plan tells a turn with the one before it: both lead here, and the
   // model is turned from where it is drawn to where the plan turns it now.
   const QQuaternion turn = plan->modelRotation();
-  if (qFuzzyCompare(turn, fit->drawnTurn)) return;
-  const QQuaternion change = turn * fit->drawnTurn.conjugated();
-  fit->drawnTurn = turn;
+  if (qFuzzyCompare(turn, drawn->drawnTurn)) return;
+  const QQuaternion change = turn * drawn->drawnTurn.conjugated();
+  drawn->drawnTurn = turn;
   const double stockHeight = plan->parentStock() ? plan->parentStock()->size().z : 0;
-  fit->stockHeight = stockHeight;
+  drawn->stockHeight = stockHeight;
   changeModel(plan, [change, stockHeight](OMeshModel& model) {
     OSTLNode::rotate(model, change.scalar(), change.x(), change.y(), change.z());
     model.moveMinCornerTo(geode::Vec3(0, 0, stockHeight - model.sizeZ()));
-  });
-  afterModelRead(plan, [this](OPlan* p) {
-    if (const auto fit = m_stlFits.find(p); fit != m_stlFits.end())
-      giveDefaultScale(p, fit->rule.turned(ownModelSize(p), stlStockRoom(*p)));
   });
 }

@@ -17,11 +17,11 @@
 // arrive meanwhile wait for it. A scale or rotation of a shown model is
 // worked on the same pool, the old model drawn (but not picked) until the
 // new one is shown; scales and rotations that come meanwhile join that
-// work, other changes wait for it. Each STL plan is fitted by its own
-// StlFitRule, as without the view, and its model is drawn at the scale the
-// plan announces and turned as the plan turns it now: a turn the plan took
-// before the view followed it (a reopened plan's) is drawn too, and the turn
-// told by a signal is only the cue to look.
+// work, other changes wait for it. The plans fit their models to the stock
+// themselves; a model is drawn at the scale its plan has and turned as the
+// plan turns it now: a scale or turn the plan took before the view followed
+// it (a reopened plan's) is drawn too, and the turn told by a signal is only
+// the cue to look.
 #pragma once
 
 #include <QHash>
@@ -34,11 +34,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "geode/math/vector.h"
-#include "plans/StlFit.h"
 #include "scene/ODynamicNodeManager.h"
 
 class ODocument;
@@ -103,8 +101,6 @@ private:
   void followWindow(QQuickWindow* window);
   void onDocumentChanged(ODocument* document);
   void onPlanAdded(OPlan* plan);
-  // Queues the scale to the plan's setDefaultScale, when there is one.
-  void giveDefaultScale(OPlan* plan, std::optional<double> scale);
   void onPlanAboutToBeRemoved(OPlan* plan);
   void removePlanEntry(OPlan* key, const QPointer<OPlan>& plan);
   // Any thread: (dis)connects the workplan and queues its preview's rebuild.
@@ -127,9 +123,10 @@ private:
   // Shows the models read or changed since the last sync and runs what
   // waited for them.
   void takeReadModels();
+  // Shows the read model, drawn from the geometry (null: it cannot be shown).
   void showStlPreview(OPlan* plan, std::unique_ptr<OMeshModel> model,
-                      std::shared_ptr<ORenderGeometryWithNormals> geometry, const std::optional<StlFitRule>& fit,
-                      double stockHeight, const QQuaternion& turn);
+                      std::shared_ptr<ORenderGeometryWithNormals> geometry, double scale, double stockHeight,
+                      const QQuaternion& turn);
   // Runs the step now, or once the plan's model is shown while it is read
   // or changed (then asks again: the steps before may start a change); a
   // step that joins runs at once while the model is changed.
@@ -141,8 +138,6 @@ private:
   // geometry when given. Nothing without an entry.
   void replaceStlEntry(OPlan* plan, std::unique_ptr<OMeshModel> model,
                        std::shared_ptr<ORenderGeometryWithNormals> geometry);
-  // The model's own size as it is turned now, once it is shown.
-  geode::Vec3 ownModelSize(OPlan* plan) const;
   // Scales the plan's model to the scale (from the one it is drawn at) and
   // sets its top level with the stock's.
   void placeModel(OPlan* plan, double scale);
@@ -169,17 +164,15 @@ private:
   QHash<const OWorkplan*, std::shared_ptr<OGCodePreviewNode>> m_gcodePreviews;
   QHash<OPlan*, std::shared_ptr<OSTLNode>> m_stlPreviews;
   std::shared_ptr<OSTLNode> m_currentStlPreview;
-  // Each shown model's fit: the plan, whose offset places it, its rule, the
-  // scale and turn it is drawn at and the stock height its top was set
-  // level with.
-  struct StlFit {
+  // Each shown model: the plan, whose offset places it, the scale and turn
+  // it is drawn at and the stock height its top was set level with.
+  struct DrawnModel {
     QPointer<OPlan> plan;
-    StlFitRule rule;
     double drawnScale;
     double stockHeight;
     QQuaternion drawnTurn;
   };
-  QHash<OPlan*, StlFit> m_stlFits;
+  QHash<OPlan*, DrawnModel> m_drawnModels;
   int m_previewsBuilt = 0;
   ODynamicNodeManager m_markerNodes;
   QThreadPool m_simulations;
@@ -193,14 +186,16 @@ private:
     bool finished = false;
   };
   // A model being read or changed, by plan (render thread): the work's
-  // number, the stock room it is fitted to, the steps that wait for it, the
-  // change (null for a read) and the turn a read draws it at.
+  // number, the stock height its top is set level with, the steps that
+  // wait for it, the change (null for a read) and the scale and turn a read
+  // draws it at.
   struct ModelLoad {
     quint64 read = 0;
     QPointer<OPlan> plan;
-    geode::Vec3 room;
+    double stockHeight = 0;
     std::vector<std::function<void()>> waiting;
     std::shared_ptr<ModelChange> change;
+    double scale = 1;
     QQuaternion turn;
   };
   QHash<OPlan*, ModelLoad> m_modelLoads;
@@ -213,8 +208,6 @@ private:
     std::unique_ptr<OMeshModel> model;
     // What the view draws of it; null when it cannot be shown.
     std::shared_ptr<ORenderGeometryWithNormals> geometry;
-    // A read model's fit, as it opened and turned; none for a change.
-    std::optional<StlFitRule> fit;
   };
   std::vector<ReadModel> m_readModels;
   std::atomic<int> m_modelsLoading{0};

@@ -1,7 +1,8 @@
-// The cases of the STL fit rule, which the 3D view and the fitter used
-// without it must both pass: a display setting never changes what is cut.
-// Each case opens box models on one stock and changes the stock, turns or
-// types a scale; after each step every open plan's scale is checked.
+// The cases of the STL fit rule, by which the STL plans fit their models:
+// the plans alone and the 3D view that draws them must both pass, so that a
+// display setting never changes what is cut. Each case opens box models on
+// one stock and changes the stock, turns or types a scale; after each step
+// every open plan's scale is checked.
 #pragma once
 
 #include <QDir>
@@ -117,8 +118,7 @@ inline std::vector<Case> cases() {
   };
 }
 
-// How a test opens, removes and watches STL plans: with the view or with
-// the fitter.
+// How a test opens, removes and watches STL plans: with the view or without.
 class Driver {
  public:
   virtual ~Driver() = default;

@@ -56,13 +56,15 @@ class BinaryStlWriter {
 };
 
 // An axis-aligned box between two corners, two outward-facing facets a
-// face, its corners numbered by the bits x, y, z.
-inline void write_box_facets(BinaryStlWriter& stl, const float (&lo)[3], const float (&hi)[3]) {
+// face (the top left out unless asked for), its corners numbered by the
+// bits x, y, z.
+inline void write_box_facets(BinaryStlWriter& stl, const float (&lo)[3], const float (&hi)[3], bool top = true) {
   const auto corner = [&](int i, float (&p)[3]) {
     for (int k = 0; k < 3; k++) p[k] = (i >> k) & 1 ? hi[k] : lo[k];
   };
   const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
   for (const auto& f : faces) {
+    if (!top && f[0] == 4) continue;
     float a[3], b[3], c[3], d[3];
     corner(f[0], a);
     corner(f[1], b);
@@ -84,6 +86,23 @@ inline void write_box_stl(const std::string& path, const float (&lo)[3], const f
 inline void write_box_stl(const std::string& path, float x, float y, float z) {
   const float lo[3] = {0, 0, 0}, hi[3] = {x, y, z};
   write_box_stl(path, lo, hi);
+}
+
+// A flat plate from the origin to the size whose top is a grid of columns x
+// rows quads, two facets each, and every other face two facets: a large
+// model of a simple shape, 2 x columns x rows + 10 facets.
+inline void write_plate_stl(const std::string& path, float x, float y, float z, int columns, int rows) {
+  BinaryStlWriter out(path, "plate");
+  for (int j = 0; j < rows; j++)
+    for (int i = 0; i < columns; i++) {
+      const float x0 = x * float(i) / float(columns), x1 = x * float(i + 1) / float(columns);
+      const float y0 = y * float(j) / float(rows), y1 = y * float(j + 1) / float(rows);
+      const float p00[3] = {x0, y0, z}, p10[3] = {x1, y0, z}, p11[3] = {x1, y1, z}, p01[3] = {x0, y1, z};
+      out.facet(p00, p10, p11);
+      out.facet(p00, p11, p01);
+    }
+  const float lo[3] = {0, 0, 0}, hi[3] = {x, y, z};
+  write_box_facets(out, lo, hi, false);
 }
 
 // A wavy height field of columns x rows quads, two facets each.

@@ -1,8 +1,7 @@
-// The fit of an STL model to the stock, and the plans fitted without the 3D
-// view by the rule the view follows, each from its own model.
+// The fit of an STL model to the stock, and the STL plans that fit their
+// models themselves, each from its own model, at once with every change.
 #include <gtest/gtest.h>
 
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <algorithm>
@@ -13,9 +12,7 @@
 #include "machine/OMillStock.h"
 #include "plan/relief/stl_fixtures.h"
 #include "plans/OSTLPlan.h"
-#include "plans/OStlFitter.h"
 #include "plans/StlFit.h"
-#include "support/event_loop_wait.h"
 #include "support/stl_fit_cases.h"
 #include "support/user_folders.h"
 
@@ -52,61 +49,75 @@ TEST(StlFitTest, RoomIsTheStockLessTheModelOffsetAlongXAndY) {
 
 namespace {
 
-// Plans fitted without the view: opened as the document opens them,
-// followed and forgotten as main() has the fitter do.
-class FitterDriver : public stl_fit_cases::Driver {
+// Plans opened as the document opens them: loaded, then given the stock.
+class PlanDriver : public stl_fit_cases::Driver {
  public:
   OMillStock& stock() override { return m_stock; }
   OSTLPlan* open(const QString& path) override {
     std::unique_ptr<OPlan> made(OPlan::createFromUrl(QUrl::fromLocalFile(path), nullptr));
     auto* plan = qobject_cast<OSTLPlan*>(made.get());
-    if (!plan) return nullptr;
+    if (!plan || !plan->load()) return nullptr;
     m_plans.emplace_back(made.release());
     plan->setParentStock(&m_stock);
-    QSignalSpy answered(plan, qOverload<OPlan*, double>(&OPlan::scaleChanged));
-    m_fitter.follow(plan);
-    return runEventLoopUntil([&] { return answered.count() > 0; }, 30000) ? plan : nullptr;
+    return plan;
   }
   void remove(OSTLPlan* plan) override {
-    m_fitter.forget(plan);
     m_plans.erase(std::find_if(m_plans.begin(), m_plans.end(), [plan](const auto& p) { return p.get() == plan; }));
   }
-  // The fitter works on the plans' own signals, at once.
+  // Each change comes with its fit: there is nothing to wait for.
   void settle(const std::vector<OSTLPlan*>&, const std::vector<double>&) override {}
-
-  OStlFitter& fitter() { return m_fitter; }
 
  private:
   OMillStock m_stock;
-  OStlFitter m_fitter;
   std::vector<std::unique_ptr<OPlan>> m_plans;
 };
 
-class StlFitterTest : public ::testing::Test {
+class StlPlanFitTest : public ::testing::Test {
  protected:
   void SetUp() override { loadBuiltInLibraries(); }
 
   UserFolders m_folders;
   QTemporaryDir m_dir;
-  FitterDriver m_driver;
+  PlanDriver m_driver;
 };
 
 }  // namespace
 
-TEST_F(StlFitterTest, EachPlanIsFittedByTheRuleTheViewFollows) {
+TEST_F(StlPlanFitTest, EachPlanFitsItsOwnModelByTheRule) {
   for (const stl_fit_cases::Case& c : stl_fit_cases::cases()) stl_fit_cases::run(c, m_driver, QDir(m_dir.path()));
 }
 
-TEST_F(StlFitterTest, AnUnreadableModelLeavesTheScale) {
+TEST_F(StlPlanFitTest, AnUnreadableModelLeavesTheScale) {
   qvd::relief_test::writeText(m_dir.filePath("broken.stl").toStdString(), "solid nothing\n");
   OSTLPlan broken;
   broken.setFileUrl(QUrl::fromLocalFile(m_dir.filePath("broken.stl")));
+  // Planning reports the model; the plan opens.
+  EXPECT_TRUE(broken.load());
   broken.setParentStock(&m_driver.stock());
-  m_driver.fitter().follow(&broken);
-  // The read is queued: once a later queued call has run, it has too.
-  bool later = false;
-  QMetaObject::invokeMethod(&m_driver.fitter(), [&] { later = true; }, Qt::QueuedConnection);
-  EXPECT_TRUE(runEventLoopUntil([&] { return later; }, 30000));
   m_driver.stock().setSize(Vec3(150, 100, 40));
+  broken.setRotations(Vec3(90, 0, 0));
   EXPECT_EQ(broken.scale(), 1.0);
+}
+
+// The turn and the stock change are told with the scale that follows them:
+// whoever hears of the change, a save among them, finds the plan fitted.
+TEST_F(StlPlanFitTest, AChangeIsToldWithItsFit) {
+  // A plate 60 x 40 x 3 in the 75 x 50 x 20 stock, fitted at 1.25.
+  const QString path = m_dir.filePath("plate.stl");
+  test_support::write_box_stl(path.toStdString(), 60, 40, 3);
+  OSTLPlan* plan = m_driver.open(path);
+  ASSERT_TRUE(plan);
+  ASSERT_EQ(plan->scale(), 1.25);
+  std::vector<double> heard;
+  const auto hear = [&] { heard.push_back(plan->scale()); };
+  QObject::connect(plan, &OSTLPlan::rotationsChanged, hear);
+  QObject::connect(plan, &OPlan::stlRotated, hear);
+  QObject::connect(plan, &OPlan::materialChanged, hear);
+  // Standing, it fits the 20 mm stock at half its size.
+  plan->setRotations(Vec3(90, 0, 0));
+  EXPECT_GE(heard.size(), 2u);
+  EXPECT_EQ(heard, std::vector<double>(heard.size(), 0.5));
+  heard.clear();
+  m_driver.stock().setSize(Vec3(75, 50, 10));
+  EXPECT_EQ(heard, std::vector<double>{0.25});
 }

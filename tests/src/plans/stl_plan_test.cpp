@@ -77,6 +77,8 @@ class STLPlanTest : public ::testing::Test {
     plan.release();
     stl->setParentStock(&m_stock);
     EXPECT_TRUE(stl->load());
+    // At the model's own size, which the checks measure, not its fit.
+    stl->setScale(1);
     return std::unique_ptr<OSTLPlan>(stl);
   }
   // Plans and waits for the planner's last report; the arguments handed over.

@@ -31,9 +31,9 @@ class XvfbServer {
  public:
   explicit XvfbServer(const QString& screen = "1280x1024x24") {
     m_server.start("Xvfb", {"-screen", "0", screen, "-nolisten", "tcp", "-displayfd", "1"});
-    if (!m_server.waitForStarted(10000)) return;
-    while (!m_server.canReadLine() && m_server.waitForReadyRead(10000)) {
-    }
+    if (!m_server.waitForStarted(-1)) return;
+    // Until it names its display or ends, however long a loaded machine takes.
+    while (!m_server.canReadLine() && m_server.state() == QProcess::Running) m_server.waitForReadyRead(-1);
     const QByteArray number = m_server.readLine().trimmed();
     if (!number.isEmpty()) m_display = ":" + QString::fromLatin1(number);
   }
@@ -197,6 +197,16 @@ inline QStringList qmlProblems(const QString& log) {
   return found;
 }
 
+// The values a watched property took, in order, from the driver's log.
+inline QStringList watchedValues(const QString& log, const QString& name, const QString& property) {
+  QStringList values;
+  const QString prefix = "Test driver: " + name + " " + property + " = ";
+  for (const QString& line : log.split('\n')) {
+    const int at = line.indexOf(prefix);
+    if (at >= 0) values << line.mid(at + prefix.size()).section(" ((null)", 0, 0).trimmed();
+  }
+  return values;
+}
 
 // The visualisation switch as stored by the settings page; the application
 // reads it once at start.

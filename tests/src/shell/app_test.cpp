@@ -2645,17 +2645,6 @@ QByteArray padPanel(double width, double height) {
   return text + "M02*\n";
 }
 
-// The values a watched property took, in order, from the driver's log.
-QStringList watchedValues(const QString& log, const QString& name, const QString& property) {
-  QStringList values;
-  const QString prefix = "Test driver: " + name + " " + property + " = ";
-  for (const QString& line : log.split('\n')) {
-    const int at = line.indexOf(prefix);
-    if (at >= 0) values << line.mid(at + prefix.size()).section(" ((null)", 0, 0).trimmed();
-  }
-  return values;
-}
-
 }  // namespace
 
 // The top copper is a named pipe that the test fills only once the driver
@@ -2855,14 +2844,8 @@ TEST_F(AppTest, QuittingDuringAHeldReadEndsTheProcess) {
   writeText(home.path() + "/part.gcode", "G21\nT1 M6\nG0 X1 Y1\nG1 X20 Y10 F300\n");
   ASSERT_TRUE(writeGCodeBundle(home.path() + "/two.kxp", 2, "'G21 G91\\nT1 M6\\nG1 X10 F60\\nM30\\n'"));
   const Case kCases[] = {
-      // The view's read of a model chosen through OPEN FILE on the estimate page.
-      {"model read", {},
-       "click estimate\n"
-       "wait estimatePanel visible true\n"
-       "click openFileButton\n"
-       "choose " + model.toUtf8() + "\n"
-       "wait millScene loadingModels true\n"
-       "quit\n"},
+      // The plan reads its model for its fit.
+      {"model read", {model}, "wait readingDialog visible true\nquit\n"},
       {"board read", {home.path() + "/board.brd"}, "wait readingDialog visible true\nquit\n"},
       {"program read", {home.path() + "/part.gcode"}, "wait readingDialog visible true\nquit\n"},
       {"bundle opening", {home.path() + "/two.kxp"}, "wait bundleProgressDialog visible true\nquit\n"},

@@ -316,12 +316,6 @@ class PlanJourneys : public JourneyAppTest {
 
 class PlanJourneyTest : public PlanJourneys, public ::testing::WithParamInterface<PlanJourneyCase> {};
 
-// The first value the driver logged for the watched property; empty when none.
-QString firstWatched(const QString& log, const QString& name, const QString& property) {
-  const QRegularExpression line("Test driver: " + name + " " + property + " = (\\S+)");
-  return line.match(log).captured(1);
-}
-
 }  // namespace
 
 // Homed, the design opened and planned with the plan's own tools (only the
@@ -388,7 +382,7 @@ TEST_P(PlanJourneyTest, AReopenedWorkspaceIsMilledWithoutGeneratingAgain) {
                                       withView);
   EXPECT_EQ(shown.exitCode, 0) << shown.log.toStdString();
   EXPECT_EQ(qmlProblems(shown.log), QStringList()) << shown.log.toStdString();
-  EXPECT_GT(firstWatched(shown.log, "millingTime", "millTime").toDouble(), 0) << shown.log.toStdString();
+  EXPECT_GT(watchedValues(shown.log, "millingTime", "millTime").value(0).toDouble(), 0) << shown.log.toStdString();
 
   // Opened again and milled as it stands.
   const QByteArray reopen = listed +
@@ -460,8 +454,8 @@ TEST_F(SavedProgramJourneyTest, AProgramSavedOutOfDateIsNeverMilled) {
   QString log;
   const QStringList received = runPacedJob(reopen, {bundle()}, shots[2], shots[3], &log);
 
-  EXPECT_EQ(firstWatched(log, "genAllPlans", "enabled"), "true") << log.toStdString();
-  EXPECT_EQ(firstWatched(log, "cutAllVisible", "enabled"), "false") << log.toStdString();
+  EXPECT_EQ(watchedValues(log, "genAllPlans", "enabled").value(0), "true") << log.toStdString();
+  EXPECT_EQ(watchedValues(log, "cutAllVisible", "enabled").value(0), "false") << log.toStdString();
   const QStringList program = savedProgram(regenerated);
   ASSERT_FALSE(program.isEmpty()) << "no program in " << regenerated.toStdString();
   EXPECT_NE(program, stale) << "the change did not reach the program";
@@ -725,10 +719,10 @@ class ViewSwitchReliefTest : public AppTest {};
 
 }  // namespace
 
-// The view fits opened models to the stock; without the view they are
-// fitted all the same, each from its own model, through a stock change,
-// and planned into the same programs: a display setting does not change
-// what is cut, whatever the number of models.
+// Opened models are fitted to the stock with the view and without it alike,
+// each from its own model, through a stock change, and planned into the
+// same programs: a display setting does not change what is cut, whatever
+// the number of models.
 TEST_F(ViewSwitchReliefTest, TheSameModelsAreFittedAndPlannedAlikeWithAndWithoutTheView) {
   // A low pyramid on a 120 x 30 base, 2 mm high: the stock's 75 mm length
   // fits 62.5 % of it, and 83.33 % once the stock is 100 mm long. A second
@@ -822,13 +816,37 @@ double deepestProgramZ(const QStringList& received) {
   return deepest;
 }
 
+// The plan of the file named on the command line listed, once the window
+// takes input again. The estimate page is opened first: the file opens
+// after the script's first step, and a click while a read holds the window
+// would be lost.
+const QByteArray kOpenedListed = "click estimate\n"
+                                 "wait estimatePanel visible true\n"
+                                 "wait planCard_0\n"
+                                 "wait bundleProgressDialog visible false\n"
+                                 "wait readingDialog visible false\n";
+
 class ReopenedReliefTest : public AppTest {
  protected:
+  // The model named on the command line turned about X right after the
+  // steps given, and the workspace saved at once: the scales the bundle
+  // holds.
+  std::vector<double> savedTurned(const QString& model, const QString& bundle, const QByteArray& before) {
+    writeText(home.path() + "/script.txt",
+              kOpenedListed + before +
+                  "type xRotation 90\n"
+                  "call savePlans trigger\n"
+                  "choose " + bundle.toUtf8() + "\n"
+                  "quit\n");
+    const AppRun saved = run({model}, drivenEnvironment(), true, "1920x1080x24");
+    EXPECT_EQ(saved.exitCode, 0) << saved.log.toStdString();
+    return savedScales(bundle);
+  }
   // The window once the model named on the command line is shown and no
   // longer being changed.
   QImage shownModel(const QString& file, const QString& picture) {
     writeText(home.path() + "/script.txt",
-              "wait bundleProgressDialog visible false\n" + kListed +
+              kOpenedListed +
                   "wait millScene shownModels 1\n"
                   "wait millScene loadingModels false\n"
                   "screenshot " + picture.toUtf8() + "\n"
@@ -959,18 +977,9 @@ TEST_F(ReopenedReliefTest, AReopenedTurnedModelIsDrawnAsItIsCut) {
   const QString bundle = home.path() + "/turned.kxm";
   test_support::write_box_stl(plate.toStdString(), 60, 40, 3);
   test_support::write_box_stl(standing.toStdString(), 60, 3, 40);
-  writeText(home.path() + "/script.txt",
-            kListed + "wait xRotation visible true\n"
-                      "type xRotation 90\n"
-                      // Fitted again once the model is read beside the window.
-                      "wait scale value 50\n"
-                      "call savePlans trigger\n"
-                      "choose " + bundle.toUtf8() + "\n"
-                      "quit\n");
-  const AppRun saved = run({plate}, drivenEnvironment(), true, "1920x1080x24");
-  ASSERT_EQ(saved.exitCode, 0) << saved.log.toStdString();
-  // Standing, it fits the 20 mm stock at half its size.
-  ASSERT_EQ(savedScales(bundle), std::vector<double>{0.5});
+  // Saved right after the turn, which comes with its fit: standing, the
+  // plate fits the 20 mm stock at half its size.
+  ASSERT_EQ(savedTurned(plate, bundle, "wait xRotation visible true\n"), std::vector<double>{0.5});
 
   const QImage reopened = shownModel(bundle, picturePath("reopened_turned_plate.png"));
   const QImage upright = shownModel(standing, picturePath("standing_plate.png"));
@@ -981,4 +990,40 @@ TEST_F(ReopenedReliefTest, AReopenedTurnedModelIsDrawnAsItIsCut) {
   // The same picture, but for a seam or two where the faces' diagonals differ.
   EXPECT_LT(viewPixelsApart(reopened, upright), 200);
   EXPECT_GT(viewPixelsApart(reopened, lying), 20000);
+}
+
+// A large plate turned to stand on its edge and saved at once, with the
+// view and without it: the bundle holds the turn with the fit that follows
+// it, and the workspace reopens with the plate standing at that size.
+TEST_F(ReopenedReliefTest, ALargeTurnedModelSavedAtOnceReopensAtItsFit) {
+  // 60 x 40 x 3 mm, 480,010 facets.
+  const QString plate = home.path() + "/large_plate.stl";
+  test_support::write_plate_stl(plate.toStdString(), 60, 40, 3, 600, 400);
+  for (const bool withView : {true, false}) {
+    SCOPED_TRACE(withView ? "with the view" : "without the view");
+    storeDisableViz(home.path(), !withView);
+    const QString name = withView ? "large_turned_with_view" : "large_turned_without_view";
+    const QString bundle = home.path() + "/" + name + ".kxm";
+    // Opened lying at 125 %; standing, it fits the 20 mm stock at half its size.
+    EXPECT_EQ(savedTurned(plate, bundle, "wait scale value 125\n"), std::vector<double>{0.5});
+
+    // Reopened, the card shows the turn and its fit, and keeps them; the
+    // view draws the plate standing, its top level with the stock's.
+    const QString picture = picturePath(name + "_reopened.png");
+    const QByteArray drawn = withView ? "wait millScene shownModels 1\n"
+                                        "wait millScene loadingModels false\n"
+                                      : "";
+    writeText(home.path() + "/script.txt",
+              kOpenedListed + "watch scale value\n"
+                              "wait xRotation value 90\n"
+                              "wait scale value 50\n" + drawn +
+                  "screenshot " + picture.toUtf8() + "\n"
+                  "quit\n");
+    const AppRun reopened = run({bundle}, drivenEnvironment(), true, "1920x1080x24");
+    EXPECT_EQ(reopened.exitCode, 0) << reopened.log.toStdString();
+    EXPECT_EQ(qmlProblems(reopened.log), QStringList()) << reopened.log.toStdString();
+    // Listed at its saved size, which nothing changed afterwards.
+    EXPECT_EQ(watchedValues(reopened.log, "scale", "value"), QStringList{"50"}) << reopened.log.toStdString();
+    EXPECT_FALSE(QImage(picture).isNull()) << picture.toStdString();
+  }
 }

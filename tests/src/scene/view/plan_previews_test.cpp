@@ -49,7 +49,7 @@ namespace {
 
 using geode::Vec3;
 
-// Counts the default scales the view asks for.
+// Counts the default scales it is given.
 class ScaleRecordingPlan : public OPlan {
 public:
   using OPlan::OPlan;
@@ -57,10 +57,18 @@ public:
   std::vector<double> scales;
 };
 
-// A model plan whose offset in the stock the test moves.
-class OffsetPlan : public OPlan {
+// A model plan that draws its model at half its size, as an STL plan that
+// fitted it so.
+class ModelPlan : public OPlan {
 public:
-  OffsetPlan(const Vec3& offset, QObject* parent) : OPlan(parent), m_offset(offset) {}
+  using OPlan::OPlan;
+  double modelScale() const override { return 0.5; }
+};
+
+// A model plan whose offset in the stock the test moves.
+class OffsetPlan : public ModelPlan {
+public:
+  OffsetPlan(const Vec3& offset, QObject* parent) : ModelPlan(parent), m_offset(offset) {}
   Vec3 modelOffset() const override { return m_offset; }
   void moveModel(const Vec3& offset) {
     m_offset = offset;
@@ -73,9 +81,9 @@ private:
 
 // A model plan that the test turns: the view draws the turn the plan
 // reports, which the signal only announces.
-class TurningPlan : public OPlan {
+class TurningPlan : public ModelPlan {
 public:
-  using OPlan::OPlan;
+  using ModelPlan::ModelPlan;
   QQuaternion modelRotation() const override { return m_turn; }
   void turn(const QQuaternion& turn) {
     m_turn = turn;
@@ -162,9 +170,12 @@ protected:
     document.plans()->append(plan);
     return plan;
   }
-  OPlan* addStlPlan(const QString& file) { return addStlPlan(file, new OPlan(&document)); }
+  OPlan* addStlPlan(const QString& file) { return addStlPlan(file, new ModelPlan(&document)); }
+  // Loaded (an STL plan reads its model for its fit), then given the stock
+  // and listed, as the document does.
   template <class Plan> Plan* addStlPlan(const QString& file, Plan* plan) {
     plan->setFileUrl(QUrl::fromLocalFile(file));
+    plan->load();
     addPlan({}, plan);
     return plan;
   }
@@ -174,16 +185,14 @@ protected:
     return path;
   }
 
-  // STL plans of the document, fitted by the view.
+  // STL plans of the document, which fit their models themselves.
   class ViewDriver : public stl_fit_cases::Driver {
   public:
     explicit ViewDriver(PlanPreviewsTest& test) : t(test) {}
     OMillStock& stock() override { return *t.document.stock(); }
     OSTLPlan* open(const QString& path) override {
-      auto* plan = new OSTLPlan(&t.document);
-      QSignalSpy answered(plan, qOverload<OPlan*, double>(&OPlan::scaleChanged));
-      t.addStlPlan(path, plan);
-      return QTest::qWaitFor([&] { return answered.count() > 0; }, 10000) && t.settled({plan}) ? plan : nullptr;
+      auto* plan = t.addStlPlan(path, new OSTLPlan(&t.document));
+      return t.settled({plan}) ? plan : nullptr;
     }
     void remove(OSTLPlan* plan) override {
       t.document.removePlan(plan);
@@ -197,10 +206,9 @@ protected:
     PlanPreviewsTest& t;
   };
 
-  // Frames until what a change started is done: handled at a sync, the
-  // models changed beside the frames, the scales handed to the plans
-  // answered on this thread and drawn. Each plan's model is then drawn at
-  // the plan's scale.
+  // Frames until what a change started is done: handled at a sync and the
+  // models changed beside the frames. Each plan's model is then drawn at the
+  // plan's scale.
   bool settled(const std::vector<OSTLPlan*>& plans) {
     for (int round = 0; round < 2; round++)
       if (!nextFrame() || !modelsRead()) return false;
@@ -330,7 +338,7 @@ TEST_F(PlanPreviewsTest, PlanAddedAndRemovedBeforeItsQueuedWorkIsClean) {
   EXPECT_TRUE(plan->scales.empty());
 }
 
-TEST_F(PlanPreviewsTest, ModelTwiceTheStockHeightIsHalvedWithItsTopAtTheStockTop) {
+TEST_F(PlanPreviewsTest, AModelIsDrawnAtItsPlansScaleWithItsTopAtTheStockTop) {
   OPlan* plan = addStlPlan(stlFile("tall.stl", Vec3(40, 30, 20)));
   ASSERT_TRUE(modelsRead());
   ASSERT_EQ(previews().stlPreviews().size(), 1);
@@ -402,7 +410,7 @@ TEST_F(PlanPreviewsTest, ChangesThatComeWhileTheModelIsReadApplyOnceItIsShown) {
   HeldReads held(previews().modelReaders());
   OPlan* plan = addStlPlan(stlFile("model.stl", Vec3(40, 30, 20)));
   ASSERT_TRUE(nextFrame());
-  // The view's fit is 0.5: half of it.
+  // Half the scale it is read at.
   emit plan->scaleChanged(plan, 0.25);
   emit plan->opacityChanged(plan, true);
   ASSERT_TRUE(nextFrame());
@@ -435,12 +443,12 @@ TEST_F(PlanPreviewsTest, ScalesAndTurnsOfAShownModelAreShownOnceReadyAndEndAtThe
     std::vector<double> scales;
     Vec3 size;
   };
-  // The box is shown at its fit 0.5: 20 x 15 x 10 in the 100 x 80 x 10 stock.
+  // The box is shown at its plan's 0.5: 20 x 15 x 10 in the 100 x 80 x 10 stock.
   const Case kCases[] = {
       {"one scale", false, {0.25}, Vec3(10, 7.5, 5)},
       {"three scales, the last counts", false, {1.0, 0.4, 0.25}, Vec3(10, 7.5, 5)},
-      {"away and back to the fit", false, {0.25, 0.5}, Vec3(20, 15, 10)},
-      // Turned, the model still fits: the fit is 1.
+      {"away and back", false, {0.25, 0.5}, Vec3(20, 15, 10)},
+      // A turn alone keeps the scale drawn.
       {"a quarter turn", true, {}, Vec3(15, 20, 10)},
       {"a quarter turn and a scale", true, {0.25}, Vec3(7.5, 10, 5)},
   };
@@ -708,25 +716,27 @@ TEST_F(PlanPreviewsTest, AnOpacityChangeTakesEveryModelOutAndShowsTheStockOpaque
   EXPECT_FALSE(stockNode().isStockOpaque());
 }
 
-// Each model's fit goes to its own plan alone, and a plan without a model
-// is given none.
-TEST_F(PlanPreviewsTest, EachPlanIsGivenItsOwnModelsFitAlone) {
+// The plans fit their models themselves: what the view draws, read, turned
+// or moved to another stock, never changes a plan's scale.
+TEST_F(PlanPreviewsTest, TheViewGivesNoPlanAScale) {
   auto* first = addStlPlan(stlFile("model.stl", Vec3(40, 30, 20)), new ScaleRecordingPlan(&document));
   auto* second = addStlPlan(stlFile("tall.stl", Vec3(10, 10, 40)), new ScaleRecordingPlan(&document));
-  auto* third = new ScaleRecordingPlan(&document);
-  addPlan({kSquare}, third);
   ASSERT_TRUE(modelsRead());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return first->scales.size() == 1 && second->scales.size() == 1; }, 10000));
+  ASSERT_EQ(previews().shownModels(), 2);
+  emit first->stlRotated(first, QQuaternion::fromAxisAndAngle(1, 0, 0, 90), 1);
+  document.stock()->setSize(Vec3(100, 80, 5));
+  emit second->materialChanged(second);
+  ASSERT_TRUE(nextFrame());
+  ASSERT_TRUE(modelsRead());
   // Once a later frame has come, anything queued with them is here too.
   ASSERT_TRUE(nextFrame());
   QCoreApplication::processEvents();
-  EXPECT_EQ(first->scales, std::vector<double>{0.5});
-  EXPECT_EQ(second->scales, std::vector<double>{0.25});
-  EXPECT_TRUE(third->scales.empty());
+  EXPECT_TRUE(first->scales.empty());
+  EXPECT_TRUE(second->scales.empty());
 }
 
-// The rule the fitter without the view follows too, case by case.
-TEST_F(PlanPreviewsTest, EachPlanIsFittedByTheRuleTheFitterFollows) {
+// Each plan's model drawn at the scale the plan fitted it to, case by case.
+TEST_F(PlanPreviewsTest, EachModelIsDrawnAtItsPlansFitCaseByCase) {
   ViewDriver driver(*this);
   for (const stl_fit_cases::Case& c : stl_fit_cases::cases()) stl_fit_cases::run(c, driver, QDir(files.path()));
 }
@@ -830,12 +840,11 @@ TEST_F(PlanPreviewsTest, EachModelIsDrawnAtItsPlansTurnOpenedReopenedOrTurnedAga
   }
 }
 
-TEST_F(PlanPreviewsTest, EachModelSitsAtItsPlansOffsetAndFitsTheRoomLeftBesideIt) {
+TEST_F(PlanPreviewsTest, EachModelSitsAtItsPlansOffset) {
   // Placed on the fixturing plate, so that the stock has a frame.
   OMillSetup& setup = *machine.mill.millSetup();
   document.stock()->placement()->setParentOrigins(setup.fixturingFrontLeft(), setup.fixturingFrontRight(),
                                                   setup.fixturingBackLeft(), setup.fixturingBackRight());
-  // 95 mm left along X: half the model's length, which alone would fit 100 / 190.
   auto* plan = new OffsetPlan(Vec3(5, 0, 0), &document);
   addStlPlan(stlFile("long.stl", Vec3(190, 20, 2)), plan);
   ASSERT_TRUE(modelsRead());
