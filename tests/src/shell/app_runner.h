@@ -462,6 +462,11 @@ class JourneyAppTest : public MachineAppTest {
   // chosen, a plan offset, MILL ALL and its confirmation. `shot` gives the
   // picture command of each step (empty: none).
   static QByteArray startTheJob(const std::function<QByteArray(int)>& shot, const QByteArray& materialSetup = {}) {
+    return confirmTheJob(shot, materialSetup) + "wait jobStatusDialog visible true\n" + shot(10);
+  }
+  // The same up to the confirmation, for a job that the controller may end
+  // before its dialog is seen.
+  static QByteArray confirmTheJob(const std::function<QByteArray(int)>& shot, const QByteArray& materialSetup = {}) {
   return "wait homeMachine visible true\n" + shot(0) +
                             "click homeMachineStart\n"
                             "wait stateMachine idle true\n"
@@ -508,8 +513,7 @@ class JourneyAppTest : public MachineAppTest {
                             "wait confirmDialog visible true\n"
                             // Nothing is held before the user says start.
                             "wait machineWarning anyCondition false\n" + shot(9) +
-                            "call confirmDialog accept\n"
-                            "wait jobStatusDialog visible true\n" + shot(10);
+                            "call confirmDialog accept\n";
   }
   // Runs the script on the timed scene with the files opened from the
   // command line; what the controller received stays for the checks.

@@ -1455,10 +1455,12 @@ TEST_F(JourneyAppTest, UnpluggedMidJobTellsTheUserAndEndsTheJob) {
   const QByteArray replugged = picture("journey_replugged.png");
   QFile::remove(QString::fromUtf8(unplugged));
   QFile::remove(QString::fromUtf8(replugged));
-  const QByteArray script = startTheJob([](int) { return QByteArray(); }) +
+  // The dialog is watched, not waited for: under load the cable may go
+  // before the driver looks for it.
+  const QByteArray script = "watch jobStatusDialog visible\n" + confirmTheJob([](int) { return QByteArray(); }) +
                             "wait machineWarningText text Machine Disconnected\n"
-                            "wait jobStatusDialog visible false\n"
                             "wait machineError visible true\n"
+                            "wait jobStatusDialog visible false\n"
                             "screenshot " + unplugged + "\n"
                             // Plugged in again: a controller that has not been homed.
                             "wait homeMachine visible true\n"
@@ -1491,6 +1493,9 @@ TEST_F(JourneyAppTest, UnpluggedMidJobTellsTheUserAndEndsTheJob) {
                                   " was unplugged, so the connection to it was closed. Plug it in, then connect "
                                   "again."))
       << result.log.toStdString();
+  // The job's dialog was shown, and went.
+  const QStringList dialogShown = watchedValues(result.log, "jobStatusDialog", "visible");
+  EXPECT_TRUE(dialogShown.contains("true") && dialogShown.last() == "false") << dialogShown.join(' ').toStdString();
   ASSERT_GE(linesAtUnplug, 0);
   // Only what was on its way when the cable went arrived after it.
   const QStringList after = received.mid(linesAtUnplug);
@@ -1508,9 +1513,10 @@ TEST_F(JourneyAppTest, UnpluggedMidJobTellsTheUserAndEndsTheJob) {
 TEST_F(JourneyAppTest, ControllerRestartedMidJobTellsTheUserAndGetsNothingMoreOfTheJob) {
   const QByteArray restarted = picture("journey_restarted.png");
   QFile::remove(QString::fromUtf8(restarted));
-  const QByteArray script = startTheJob([](int) { return QByteArray(); }) +
-                            "wait jobStatusDialog visible false\n"
+  // Watched, not waited for: the restart may come before the driver looks.
+  const QByteArray script = "watch jobStatusDialog visible\n" + confirmTheJob([](int) { return QByteArray(); }) +
                             "wait machineError visible true\n"
+                            "wait jobStatusDialog visible false\n"
                             "screenshot " + restarted + "\n"
                             "quit\n";
   QStringList received;
@@ -1527,6 +1533,9 @@ TEST_F(JourneyAppTest, ControllerRestartedMidJobTellsTheUserAndGetsNothingMoreOf
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   EXPECT_TRUE(result.log.contains("error for the user: The controller restarted, so the running job was stopped."))
       << result.log.toStdString();
+  // The job's dialog was shown, and went.
+  const QStringList dialogShown = watchedValues(result.log, "jobStatusDialog", "visible");
+  EXPECT_TRUE(dialogShown.contains("true") && dialogShown.last() == "false") << dialogShown.join(' ').toStdString();
   ASSERT_TRUE(reset);
   // The kill clears its queue, then only the initialisation follows.
   EXPECT_TRUE(sinceRestart.contains("real-time 0x04")) << sinceRestart.join('\n').toStdString();
