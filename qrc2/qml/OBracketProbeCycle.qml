@@ -46,7 +46,7 @@ DSM.State {
     QtObject {
         id: outcomes
         readonly property var probeTouchedOffEarly: touchedOffEarlyEnd
-        readonly property var probeTouchedOffEarlyRetractZ: touchedOffEarlyEnd
+        readonly property var probeTouchedOffEarlyZ: touchedOffEarlyEnd
         readonly property var probeTouchoffFailed: probeFailureEnd
         property string failureMessage: ""
     }
@@ -124,6 +124,8 @@ DSM.State {
             axisName: "Z"
             distance: -3
             feed: 300
+            // Back up to the height it came down from.
+            contactRetract: 3
             next: edgeHeight
         }
     }

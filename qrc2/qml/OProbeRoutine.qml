@@ -33,6 +33,7 @@ DSM.State {
     property var exposedStates: ({})
     // Why the last step was not sent, shown on the failure page.
     property string failureMessage: ""
+    // The back-off after a touch-off, and after a move that touched early.
     property real retract: 6.35
     property real moveSpeed: 2500
 
@@ -43,7 +44,6 @@ DSM.State {
     readonly property alias done: doneState
     readonly property alias probeTouchoffFailed: touchoffFailedState
     readonly property alias probeTouchedOffEarly: touchedOffEarlyState
-    readonly property alias probeTouchedOffEarlyRetractZ: touchedOffEarlyRetractZState
     readonly property alias probeTouchedOffEarlyZ: touchedOffEarlyZState
     readonly property alias zCheckFailed: zCheckFailedState
     readonly property alias retractZandEnd: confirmationState
@@ -132,16 +132,6 @@ DSM.State {
         DSM.State {
             id: touchedOffEarlyState
             DSM.SignalTransition { signal: routine.nextButtonPressed; targetState: routine.retryState }
-        }
-        // A plunge met something: back off upward before the failure page.
-        OProbeStep {
-            id: touchedOffEarlyRetractZState
-            routine: routine
-            kind: "backoff"
-            axisName: "Z"
-            distance: routine.retract
-            feed: routine.moveSpeed
-            next: touchedOffEarlyZState
         }
         DSM.State {
             id: touchedOffEarlyZState

@@ -3,10 +3,11 @@ import QtQml.StateMachine 1.0 as DSM
 import Zentraloq 1.0
 
 // One move of a probing routine, by kind: a touch-off (contact leads on, no
-// contact fails), a protected move or plunge (no contact leads on, contact
-// is an early touch; a plunge backs off upward first) or the back-off itself
-// (leads on either way). A step whose distance or start position is not a
-// finite number is never sent: it fails with a message.
+// contact fails) or a protected move or plunge (no contact leads on, contact
+// is an early touch). After an early touch the tool backs off against the
+// move by the routine's retract with a plain rapid, so that the failure page
+// shows with the probe clear of the body. A step whose distance or start
+// position is not a finite number is never sent: it fails with a message.
 OProbeCycleState {
     id: step
     property var routine: null
@@ -15,6 +16,8 @@ OProbeCycleState {
     property real distance: 0
     property real feed: 100
     property real retractBy: 0
+    // The back-off after an early touch.
+    property real contactRetract: routine ? routine.retract : 0
     property var next: null
 
     readonly property var _axes: ({ X: OProbeCycle.X, Y: OProbeCycle.Y, Z: OProbeCycle.Z, A: OProbeCycle.A })
@@ -28,12 +31,13 @@ OProbeCycleState {
     probeCycle.probeDistance: distance
     probeCycle.probeSpeed: feed
     probeCycle.retractDistance: retractBy
+    probeCycle.contactRetractDistance: kind === "touch" ? 0 : contactRetract
     runCondition: isFinite(distance) && isFinite(position())
 
-    successState: kind === "touch" || kind === "backoff" ? next
-                  : (kind === "plunge" ? routine.probeTouchedOffEarlyRetractZ : routine.probeTouchedOffEarly)
+    successState: kind === "touch" ? next
+                  : (kind === "plunge" ? routine.probeTouchedOffEarlyZ : routine.probeTouchedOffEarly)
     failureState: kind === "touch" ? routine.probeTouchoffFailed : next
-    refusedState: kind === "backoff" ? next : routine.probeTouchoffFailed
+    refusedState: routine.probeTouchoffFailed
     onRefused: routine.failureMessage = "The move was not sent because the machine position or a probing distance "
                                         + "is not known. Check the tool offset and the machine, then try again."
 }

@@ -46,6 +46,12 @@ void OProbeCycle::setRetractDistance(double distance) {
   emit retractDistanceChanged();
 }
 
+void OProbeCycle::setContactRetractDistance(double distance) {
+  if (!differs(distance, m_contactRetractDistance)) return;
+  m_contactRetractDistance = distance;
+  emit contactRetractDistanceChanged();
+}
+
 void OProbeCycle::setAxis(Axis axis) {
   if (axis == m_axis) return;
   m_axis = axis;
@@ -162,7 +168,9 @@ void OProbeCycle::startProbe(OQuarvelin* mill) {
 }
 
 void OProbeCycle::finishProbe(OQuarvelin* mill, QVariantMap vars, double target, quint64 id) {
-  const bool reprobe = mill->millSetup()->millVersion() == kModelWithReprobe && probeSucceeded(mill->gcodeState());
+  const bool touched = probeSucceeded(mill->gcodeState());
+  const bool backOffFromContact = touched && m_contactRetractDistance > 0;
+  const bool reprobe = !backOffFromContact && mill->millSetup()->millVersion() == kModelWithReprobe && touched;
   const std::optional<AxisFrame> frame = axisFrame(mill);
   if (!frame) {
     follow(nullptr);
@@ -175,11 +183,12 @@ void OProbeCycle::finishProbe(OQuarvelin* mill, QVariantMap vars, double target,
     // The re-probe follows the incremental back-off: it gets the way from
     // there to the target.
     vars[QStringLiteral("pos")] = target - (frame->position + backOff);
-  } else if (!vars.contains(QStringLiteral("retract"))) {
+  } else if (!backOffFromContact && !vars.contains(QStringLiteral("retract"))) {
     report(mill, id);
     return;
   }
-  const double r = m_probeDistance < 0 ? std::abs(m_retractDistance) : -std::abs(m_retractDistance);
+  const double distance = backOffFromContact ? m_contactRetractDistance : m_retractDistance;
+  const double r = m_probeDistance < 0 ? std::abs(distance) : -std::abs(distance);
   double retract = r;
   if (frame->clamped) {
     const double d = frame->position;

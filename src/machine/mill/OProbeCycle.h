@@ -26,6 +26,8 @@ private:
   Q_PROPERTY(double probeDistance READ probeDistance WRITE setProbeDistance NOTIFY probeDistanceChanged)
   Q_PROPERTY(double probeSpeed READ probeSpeed WRITE setProbeSpeed NOTIFY probeSpeedChanged)
   Q_PROPERTY(double retractDistance READ retractDistance WRITE setRetractDistance NOTIFY retractDistanceChanged)
+  Q_PROPERTY(double contactRetractDistance READ contactRetractDistance WRITE setContactRetractDistance NOTIFY
+                 contactRetractDistanceChanged)
   Q_PROPERTY(Axis axis READ axis WRITE setAxis NOTIFY axisChanged)
   Q_PROPERTY(ORunGCode* setupGCode READ setupGCode WRITE setSetupGCode NOTIFY setupGCodeChanged)
 
@@ -37,6 +39,11 @@ public:
   double probeDistance() const { return m_probeDistance; }
   double probeSpeed() const { return m_probeSpeed; }
   double retractDistance() const { return m_retractDistance; }
+  // For a move meant to touch nothing: after a contact the tool backs off
+  // this far against the move with a plain rapid, never another probe move
+  // (one started in contact ends at once, or is refused), and without the
+  // re-probe. Without a contact the retract distance holds; 0: no back-off.
+  double contactRetractDistance() const { return m_contactRetractDistance; }
   Axis axis() const { return m_axis; }
   ORunGCode* setupGCode() const { return m_setupGCode; }
 
@@ -47,6 +54,7 @@ public slots:
   void setProbeDistance(double distance);
   void setProbeSpeed(double speed);
   void setRetractDistance(double distance);
+  void setContactRetractDistance(double distance);
   void setAxis(Axis axis);
   void setSetupGCode(ORunGCode* run);
   // Reads the probe result from the mirror: success with the contact point
@@ -62,6 +70,7 @@ signals:
   void probeSpeedChanged();
   void retractDistanceChanged();
   void setupGCodeChanged();
+  void contactRetractDistanceChanged();
 
 private:
   // Where the axis is and where it may go, in the frame of its probe target.
@@ -87,6 +96,7 @@ private:
   double m_probeDistance = 0;
   double m_probeSpeed = 300;
   double m_retractDistance = 0;
+  double m_contactRetractDistance = 0;
   Axis m_axis = None;
   QPointer<ORunGCode> m_setupGCode;
   QPointer<OQuarvelin> m_following;

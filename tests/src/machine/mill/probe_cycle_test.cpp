@@ -172,6 +172,37 @@ TEST_F(BedProbeTest, WithoutRetractTheReportFollowsTheStartJob) {
   EXPECT_EQ(started(from).size(), 1u);
 }
 
+// A move meant to touch nothing that touches backs off with a plain rapid,
+// never another probe move (one started in contact ends at once), and on
+// model 1 without the re-probe; one that touches nothing stays at its target.
+TEST_F(BedProbeTest, AContactOnAMoveMeantToTouchNothingBacksOffWithAPlainRapid) {
+  struct Case {
+    const char* name;
+    int model;
+    double distance;
+    QStringList finish;
+    double z;
+  };
+  const Case kCases[] = {
+      {"contact", 0, -45, {"G91G0Z3.2"}, kBedZ + 3.2},
+      {"contact on model 1", 1, -45, {"G91G0Z3.2"}, kBedZ + 3.2},
+      {"no contact", 0, -15, {}, -25},
+  };
+  cycle.setContactRetractDistance(3.2);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    mill->millSetup()->setMillVersion(c.model);
+    cycle.setProbeDistance(c.distance);
+    const int sentFrom = received().size();
+    ASSERT_TRUE(probeFromAbove());
+    const std::vector<QStringList> finish = jobsWith("G91G0Z", from);
+    EXPECT_EQ(finish.size(), c.finish.isEmpty() ? 0u : 1u);
+    if (!finish.empty()) EXPECT_EQ(finish[0], c.finish);
+    EXPECT_EQ(received(sentFrom).filter("G38").size(), 1) << received(sentFrom).join(' ').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return std::abs(mill->gcodeState()->mpos()->z() - c.z) < 0.001; }));
+  }
+}
+
 TEST_F(ProbeCycleTest, AProbeThatTouchesNothingFailsAndStillRetracts) {
   SimulatedController::Options options = instant(TinyGSingle);
   options.stockBoxes.push_back({100, 100, -40, 110, 110, -20});

@@ -152,19 +152,28 @@ TestCase {
     function click(wizard, name) { Ui.click(testCase, button(wizard, name), name) }
     function pick(wizard, name) { Ui.click(testCase, findChild(wizard.contentItem, name), name) }
     // From the introduction through the choice page (when there is one)
-    // and the jog prompt's Start.
-    function startThrough(wizard, choice) {
+    // and the jog prompt's Start; `typed` goes into the length field of the
+    // page that holds it.
+    function startThrough(wizard, choice, typed) {
         tryCompare(wizard, "opened", true)
         compare(wizard.currentIndex, 0)
         recordPage(0)
         click(wizard, "nextButton")
+        function typeLength() {
+            var field = findChild(wizard.contentItem, "probeInputField")
+            if (typed === undefined || !field || !field.visible) return
+            typeInto(field, typed)
+            typed = undefined
+        }
         if (choice !== undefined) {
             tryCompare(wizard, "currentIndex", 9)
             if (choice) pick(wizard, choice)
+            typeLength()
             click(wizard, "nextButton")
         }
         tryCompare(wizard, "currentIndex", 1)
         compare(controlPanel.forceOpen, true)
+        typeLength()
         click(wizard, "startButton")
     }
     function compareMoves(from, path) {

@@ -165,7 +165,9 @@ ProbingTestCase {
     }
 
     // Failures show their page, retry from the jog prompt on Next and write
-    // nothing.
+    // nothing. After an early contact the tool has backed off from the body
+    // with a plain rapid (a probe move started in contact would end at once)
+    // before the page shows, and stands the retract distance clear.
     function test_failure_pages_data() {
         var S = scene
         var o = 38.1
@@ -173,15 +175,35 @@ ProbingTestCase {
             { tag: "no contact (nonconductive stock)", request: function() { sm.probeMaterial(false) }, wizard: materialWizard,
               bed: -50, solids: [], start: { x: 45.4, y: 40.4, z: 35 }, page: 5,
               path: function(P) { return P.move("Z", -120, 100, 6.35) } },
-            { tag: "contact on a protected move", request: function() { sm.probeCorner() }, wizard: cornerWizard,
+            { tag: "corner's protected move into a taller body", request: function() { sm.probeCorner() }, wizard: cornerWizard,
               choice: "corner1", solids: [S.box(30, 20, 0, 90, 80, 25), S.box(14, 40, 0, 16, 60, 40)],
               start: { x: 55.4, y: 45.4, z: 45 }, page: 6, usesPlan: true,
-              path: function(P) { return P.move("Z", -120, 100, 6.35, S.mz(25)).move("X", -o, 2500, 0, S.mx(16) + s) } },
-            { tag: "contact on a plunge backs off first", request: function() { sm.probeMaterial(false) }, wizard: materialWizard,
+              path: function(P) { return P.move("Z", -120, 100, 6.35, S.mz(25)).move("X", -o, 2500, 6.35, S.mx(16) + s) } },
+            { tag: "stock plunge onto a lower body", request: function() { sm.probeMaterial(false) }, wizard: materialWizard,
               solids: [S.box(20, 15, 0, 100, 75, 20), S.box(0, 30, 0, 10, 50, 18.5)], start: { x: 45.4, y: 40.4, z: 35 }, page: 6,
               path: function(P) {
-                  return P.move("Z", -120, 100, 6.35, S.mz(20)).move("X", -o, 2500).move("Z", -9.35, 200, 0, S.mz(18.5))
-                      .move("Z", 6.35, 2500)
+                  return P.move("Z", -120, 100, 6.35, S.mz(20)).move("X", -o, 2500).move("Z", -9.35, 200, 6.35, S.mz(18.5))
+              } },
+            // Diameter 10 typed over a web 15 wide: the plunge lands on its edge.
+            { tag: "boss plunge on an edge", request: function() { sm.probeBoss() }, wizard: bossWizard, choice: "", typed: "10",
+              solids: [S.box(52.5, 30, 0, 67.5, 90, 25)], start: { x: 60, y: 60, z: 45 }, page: 6, usesPlan: true,
+              path: function(P) {
+                  return P.move("Z", -120, 100, 3.2, S.mz(25)).move("X", -8.2, 2500).move("Z", -5.2, 200, 3.2, S.mz(25))
+              } },
+            { tag: "web plunge on a neighbouring body", request: function() { sm.probeRect() }, wizard: rectWizard, choice: "axisX",
+              solids: [S.box(40, 30, 0, 70, 90, 15), S.box(18, 30, 0, 27, 90, 14)], start: { x: 56, y: 60, z: 35 }, page: 6,
+              usesPlan: true,
+              path: function(P) {
+                  return P.move("Z", -120, 100, 3.2, S.mz(15)).move("X", -31.75, 2500).move("Z", -5.2, 200, 3.2, S.mz(14))
+              } },
+            // Started with the tool pressed 0.5 mm into the left wall: the
+            // first touch-off touches at once, the return to the start meets
+            // the wall again.
+            { tag: "pocket's return move into a wall", request: function() { sm.probePocket() }, wizard: pocketWizard, choice: "axisX",
+              solids: [S.pocket(20, 15, 0, 110, 95, 20, 45, 40, 75, 70, 10)], start: { x: 45 + s - 0.5, y: 56, z: 15 }, page: 6,
+              usesPlan: true,
+              path: function(P, start) {
+                  return P.move("X", -o, 100, 3.175, start.x).move("X", -3.175, 2500, 3.175, S.mx(45) + s)
               } },
             { tag: "stock 3.0 thick", request: function() { sm.probeMaterial(false) }, wizard: materialWizard,
               solids: [S.box(20, 15, 0, 100, 75, 3)], start: { x: 45.4, y: 40.4, z: 35 }, page: 7,
@@ -201,12 +223,26 @@ ProbingTestCase {
         var start = scene.machine(data.start)
         var from = Sim.mark()
         data.request()
-        startThrough(data.wizard, data.choice)
+        startThrough(data.wizard, data.choice, data.typed)
         tryCompare(data.wizard, "currentIndex", data.page, 30000)
-        compareMoves(from, data.path(new ProbePath.Path(start, Mill.posLimits), start))
+        var path = data.path(new ProbePath.Path(start, Mill.posLimits), start)
+        compareMoves(from, path)
         var shown = findChild(data.wizard.contentItem, ["", "", "", "", "", "touchoffFailedPage", "earlyContactPage",
                                                         "thicknessFailedPage"][data.page])
         verify(shown.visible)
+        if (data.page === 6) {
+            // The back-off was sent before the page showed, and nothing after it.
+            var touched = path.moves[path.moves.length - 1]
+            var moves = Steps.linesUpToFence(testCase, from).filter(function(l) {
+                return /^G/.test(l) && !/^G10/.test(l) && /[XYZA]-?[\d.]/.test(l)
+            })
+            var last = /^G91G0([XYZA])(-?[\d.]+)$/.exec(moves[moves.length - 1])
+            verify(last && last[1] === touched.axis && Math.abs(Number(last[2]) - touched.retract) <= 0.002,
+                   "a plain back-off last: " + moves.slice(-3).join(" "))
+            var axis = touched.axis.toLowerCase()
+            tryVerify(function() { return Math.abs(ctx.gcode.mpos[axis] - path.pos[touched.axis]) <= 0.002 }, 10000,
+                      "stands " + touched.retract + " clear of the contact: " + ctx.gcode.mpos[axis])
+        }
         click(data.wizard, "nextButton")
         tryCompare(data.wizard, "currentIndex", 1)
         compare(controlPanel.forceOpen, true)
