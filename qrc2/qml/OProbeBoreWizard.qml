@@ -13,10 +13,11 @@ OProbeWizard {
         spacing: 8
         function push() { return diameter.push() }
         OText {
+            objectName: "inputHint"
             width: 460
             wrapMode: Text.WordWrap
             font: theme.descriptionText
-            text: "Enter the approximate diameter of the bore you would like to probe, or use the default diameter of 2\". "
+            text: "Enter the approximate diameter of the bore you would like to probe, or use the default diameter of " + wizard.suggested(2) + ". "
         }
         OProbeInputField { id: diameter; title: "Diameter"; target: wizard.sm; propertyName: "inputBossDiameter" }
     }

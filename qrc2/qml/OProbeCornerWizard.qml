@@ -31,16 +31,17 @@ OProbeWizard {
     }
     jogText: "Use the jog arrows on the right to move the probe into position. "
              + "It should be inset and above the corner you would like to probe. "
-             + "The default position is 1\" inset from the edge, but you can adjust this distance as needed below."
+             + "The default position is " + suggested(1) + " inset from the edge, but you can adjust this distance as needed below."
              + "\n\n" + toolSentence
     jogContent: Column {
         spacing: 8
         function push() { return distance.push() }
         OText {
+            objectName: "inputHint"
             width: 460
             wrapMode: Text.WordWrap
             font: theme.descriptionText
-            text: "Enter the approximate distance from the probe to the edge, or use the default distance of 1\". Click Start to begin probing!"
+            text: "Enter the approximate distance from the probe to the edge, or use the default distance of " + wizard.suggested(1) + ". Click Start to begin probing!"
         }
         OProbeInputField { id: distance; title: "Distance"; target: wizard.sm; propertyName: "inputInsideDistance" }
     }

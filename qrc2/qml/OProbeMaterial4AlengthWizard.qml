@@ -11,7 +11,7 @@ OProbeWizard {
                + "Make sure your stock is mounted securely in the jaws and is also electrically conductive. "
                + "Aluminum, brass, copper, and most steels are conductive. " + "\n\n" + toolSentence
     jogText: "Use the jog arrows to move the probe to the right of the stock, "
-             + " within 1\" of its end, with clear space to probe toward the right edge of the stock. "
+             + " within " + suggested(1) + " of its end, with clear space to probe toward the right edge of the stock. "
              + "If the Tailstock is in the way, you may need to temporarily retract it. "
              + "When you're ready, click Start to begin the probing process."
     earlyContactText: ""

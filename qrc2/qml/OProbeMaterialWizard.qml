@@ -12,8 +12,8 @@ OProbeWizard {
                       : "This operation automatically locates your stock in the milling machine and measures its thickness. ")
                + conductivityText + (zOnly ? "" : "\n\n" + toolSentence)
     introExtra: controlScreen ? null : animation
-    jogText: "Use the jog arrows on the right to move the probe roughly 1\" above the stock"
-             + (zOnly ? ". " : " and 1\" inset from the front left corner of the stock. ")
+    jogText: "Use the jog arrows on the right to move the probe roughly " + suggested(1) + " above the stock"
+             + (zOnly ? ". " : " and " + suggested(1) + " inset from the front left corner of the stock. ")
              + "Then click Start to begin the probing process."
     confirmText: !sm ? "" : "Probing finished."
         + (zOnly ? "" : "\nYour material X offset will be set to " + shown(sm.probedX)

@@ -16,10 +16,11 @@ OProbeWizard {
         spacing: 8
         function push() { return distance.push() }
         OText {
+            objectName: "inputHint"
             width: 460
             wrapMode: Text.WordWrap
             font: theme.descriptionText
-            text: "Enter the approximate distance from the probe to the edges, or use the default distance of 1\". Click Start to begin probing!"
+            text: "Enter the approximate distance from the probe to the edges, or use the default distance of " + wizard.suggested(1) + ". Click Start to begin probing!"
         }
         OProbeInputField { id: distance; title: "Distance"; target: wizard.sm; propertyName: "inputProbeDistance" }
     }

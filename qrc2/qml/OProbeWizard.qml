@@ -27,6 +27,7 @@ OWizard {
     function displayValue(mm) { return ProbingRules.displayValue(mm, unitsInMM) }
     function rawConverter(input) { return ProbingRules.rawConverter(input, unitsInMM) }
     function shown(mm) { return displayValue(mm) + unit }
+    function suggested(inches) { return ProbingRules.suggestedLength(inches, unitsInMM) }
     readonly property string toolSentence: ProbingRules.toolSentence(ctx.tool, unitsInMM)
     readonly property string conductivityText: "Make sure your stock is making direct contact with the T-slot bed or spoilboard and is also electrically conductive. "
                                                 + "Aluminum, brass, copper, and most steels are conductive."

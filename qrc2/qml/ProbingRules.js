@@ -25,9 +25,20 @@ function pageForState(name) {
 
 function unit(unitsInMM) { return unitsInMM ? " mm" : " in" }
 
-// Millimetres shown with 2 decimals, or inches with 3.
+// Millimetres shown with 2 decimals, or inches with 3, rounded half away
+// from zero as the decimal reads (toFixed alone shows 3.175 as "3.17").
 function displayValue(mm, unitsInMM) {
-    return unitsInMM ? Number(mm).toFixed(2) : (mm / 25.4).toFixed(3)
+    var value = unitsInMM ? Number(mm) : mm / 25.4
+    var decimals = unitsInMM ? 2 : 3
+    var scale = Math.pow(10, decimals)
+    var rounded = Math.round(Number((Math.abs(value) * scale).toPrecision(12))) / scale
+    return (value < 0 && rounded !== 0 ? -rounded : rounded).toFixed(decimals)
+}
+
+// A round length the pages suggest, given in inches, in the user's unit:
+// with the inch mark, or in millimetres (1" as "25.4 mm").
+function suggestedLength(inches, unitsInMM) {
+    return unitsInMM ? Number(displayValue(inches * 25.4, true)) + " mm" : inches + "\""
 }
 
 // A typed number in the user's unit to millimetres (inches rounded to 2 decimals).

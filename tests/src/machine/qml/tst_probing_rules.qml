@@ -63,13 +63,29 @@ TestCase {
         return [
             { tag: "millimetres, 2 decimals", mm: 12.3456, inMM: true, text: "12.35", unit: " mm" },
             { tag: "inches, 3 decimals", mm: 25.4, inMM: false, text: "1.000", unit: " in" },
-            { tag: "negative inches", mm: -12.7, inMM: false, text: "-0.500", unit: " in" }
+            { tag: "negative inches", mm: -12.7, inMM: false, text: "-0.500", unit: " in" },
+            // 3.175 is stored a hair below itself: a 1/8" tool is 3.18 mm.
+            { tag: "a half rounds up", mm: 3.175, inMM: true, text: "3.18", unit: " mm" },
+            { tag: "a negative half rounds away from zero", mm: -2.675, inMM: true, text: "-2.68", unit: " mm" },
+            { tag: "a half in inches", mm: 0.0005 * 25.4, inMM: false, text: "0.001", unit: " in" },
+            { tag: "no negative zero", mm: -0.001, inMM: true, text: "0.00", unit: " mm" }
         ]
     }
     function test_display(data) {
         compare(ProbingRules.displayValue(data.mm, data.inMM), data.text)
         compare(ProbingRules.unit(data.inMM), data.unit)
     }
+
+    // The round lengths the pages suggest, in the user's unit.
+    function test_suggested_lengths_data() {
+        return [
+            { tag: "1 in millimetres", inches: 1, inMM: true, text: "25.4 mm" },
+            { tag: "2 in millimetres", inches: 2, inMM: true, text: "50.8 mm" },
+            { tag: "1 in inches", inches: 1, inMM: false, text: "1\"" },
+            { tag: "2 in inches", inches: 2, inMM: false, text: "2\"" }
+        ]
+    }
+    function test_suggested_lengths(data) { compare(ProbingRules.suggestedLength(data.inches, data.inMM), data.text) }
 
     // The stock's near edge from its placement: anchored at the far side the
     // offset counts from the far end of the span.

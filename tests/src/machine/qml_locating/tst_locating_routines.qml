@@ -452,7 +452,7 @@ ProbingTestCase {
         click(lBracketWizardControl, "nextButton")
         tryCompare(lBracketWizardControl, "currentIndex", 1)
         var text = findChild(lBracketWizardControl.contentItem, "jogText").text
-        verify(text.indexOf("diameter: 3.17 mm).\n\nTo begin, jog the probe inside the inner corner") >= 0, text)
+        verify(text.indexOf("diameter: 3.18 mm).\n\nTo begin, jog the probe inside the inner corner") >= 0, text)
         click(lBracketWizardControl, "cancelButton")
         tryCompare(lBracketWizardControl, "opened", false)
         tryCompare(sm, "idle", true)

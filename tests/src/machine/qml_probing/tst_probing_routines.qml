@@ -252,6 +252,59 @@ ProbingTestCase {
         compare(stockState() + planState(), before)
     }
 
+    // The pages speak the user's unit: the diameter of the 1/8" probe and
+    // the default lengths beside the fields, which show that unit.
+    function test_texts_follow_the_unit_setting_data() {
+        return [
+            { tag: "millimetres", inMM: true, tool: "; diameter: 3.18 mm)", one: "25.4 mm", two: "50.8 mm" },
+            { tag: "inches", inMM: false, tool: "; diameter: 0.125 in)", one: "1\"", two: "2\"" }
+        ]
+    }
+    function test_texts_follow_the_unit_setting(data) {
+        prepare({ solids: [] })
+        var routines = [
+            { request: function() { sm.probeBoss() }, wizard: bossWizard, choice: "", hint: "default diameter of " + data.two + ". " },
+            { request: function() { sm.probeBore() }, wizard: boreWizard, choice: "", hint: "default diameter of " + data.two + ". " },
+            { request: function() { sm.probeCorner() }, wizard: cornerWizard, choice: "corner1",
+              jog: "The default position is " + data.one + " inset", hint: "default distance of " + data.one + ". " },
+            { request: function() { sm.probeRect() }, wizard: rectWizard, choice: "axisX", hint: "default distance of " + data.one + ". " },
+            { request: function() { sm.probePocket() }, wizard: pocketWizard, choice: "axisX", hint: "default distance of " + data.one + ". " },
+            { request: function() { sm.probeMaterial(false) }, wizard: materialWizard,
+              jog: "roughly " + data.one + " above the stock and " + data.one + " inset from the front left corner" }
+        ]
+        var from = Sim.mark()
+        Settings.unitsInMM = data.inMM
+        try {
+            routines.forEach(function(r) {
+                var w = r.wizard
+                function contains(name, text) {
+                    var item = findChild(w.contentItem, name)
+                    verify(item && item.visible && item.text.indexOf(text) >= 0, w.title + ", " + name + ": " + (item ? item.text : ""))
+                }
+                r.request()
+                tryCompare(w, "opened", true)
+                compare(w.currentIndex, 0)
+                contains("introText", data.tool)
+                click(w, "nextButton")
+                if (r.choice !== undefined) {
+                    tryCompare(w, "currentIndex", 9)
+                    if (r.choice) pick(w, r.choice)
+                    if (w === bossWizard || w === boreWizard) contains("inputHint", r.hint)
+                    click(w, "nextButton")
+                }
+                tryCompare(w, "currentIndex", 1)
+                if (r.jog) contains("jogText", r.jog)
+                if (r.hint && w !== bossWizard && w !== boreWizard) contains("inputHint", r.hint)
+                click(w, "cancelButton")
+                tryCompare(w, "opened", false)
+                tryCompare(sm, "idle", true)
+            })
+        } finally {
+            Settings.unitsInMM = true
+        }
+        compare(probeLines(from), [])
+    }
+
     function test_back_on_the_confirmation_writes_nothing_and_prompts_again() {
         prepare({ solids: [scene.box(20, 15, 0, 100, 75, 20)], start: { x: 45.4, y: 40.4, z: 35 } })
         var before = stockState()
