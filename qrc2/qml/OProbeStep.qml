@@ -16,8 +16,8 @@ OProbeCycleState {
     property real distance: 0
     property real feed: 100
     property real retractBy: 0
-    // The back-off after an early touch.
-    property real contactRetract: routine ? routine.retract : 0
+    // The back-off after an early touch (a touch-off has none).
+    property real contactRetract: kind === "touch" || !routine ? 0 : routine.retract
     property var next: null
 
     readonly property var _axes: ({ X: OProbeCycle.X, Y: OProbeCycle.Y, Z: OProbeCycle.Z, A: OProbeCycle.A })
@@ -31,7 +31,7 @@ OProbeCycleState {
     probeCycle.probeDistance: distance
     probeCycle.probeSpeed: feed
     probeCycle.retractDistance: retractBy
-    probeCycle.contactRetractDistance: kind === "touch" ? 0 : contactRetract
+    probeCycle.contactRetractDistance: contactRetract
     runCondition: isFinite(distance) && isFinite(position())
 
     successState: kind === "touch" ? next

@@ -1170,6 +1170,58 @@ TEST_F(ProbingAppTest, StockPagesInInches) {
     expectPicture(picture(name));
 }
 
+// A plunge beside the stock lands on a lower body: the tool backs off from
+// it with a plain rapid before the failure page shows, and no probe move
+// follows until the user acts. The boss page gives its default diameter in
+// the unit of the settings.
+TEST_F(ProbingAppTest, EarlyContactPageShowsWithTheProbeClearAndBossDiameterInMillimetres) {
+  for (const char* name : {"probe_failure_early_contact.png", "probe_boss_diameter_mm.png"})
+    QFile::remove(QString::fromUtf8(picture(name)));
+  SimulatedController::Options options;
+  options.bedZ = -40;
+  options.solids << "box:19.6,19.6,-40,140,110,-20"
+                 << "box:0,30,-40,12,60,-22";
+  const QByteArray script = homeMachine() + jogOverTheStock() +
+                            "call probeMaterial trigger\n"
+                            "wait probeMaterialWizard opened true\n"
+                            "call probeMaterialWizard nextClicked\n"
+                            "call probeMaterialWizard startClicked\n"
+                            "wait probeMaterialWizard currentIndex 6\n"
+                            "screenshot " + picture("probe_failure_early_contact.png") + "\n"
+                            "call probeMaterialWizard cancelClicked\n"
+                            "wait stateMachine idle true\n"
+                            "show probingDialog\n"
+                            "click bossCenterpoint\n"
+                            "wait probeBossWizard opened true\n"
+                            "call probeBossWizard nextClicked\n"
+                            "wait probeBossWizard currentIndex 9\n"
+                            "screenshot " + picture("probe_boss_diameter_mm.png") + "\n"
+                            "call probeBossWizard cancelClicked\n"
+                            "wait stateMachine idle true\n"
+                            "quit\n";
+  QStringList received;
+  SimulatorRun how = probeInstalled(options);
+  how.received = &received;
+  QSettings settings(home.path() + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
+                     QSettings::IniFormat);
+  settings.setValue("v0/view/unitsIsInMM", true);
+  settings.sync();
+  const AppRun result = runOnSimulator(script, how);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  // The plunge from 6.35 mm over the stock's top stops on the body's top at
+  // -22; then the back-off, and the cancel's lift, with no probe between.
+  const int plunge = received.indexOf("G38.3Z-23F200");
+  ASSERT_GE(plunge, 0) << received.join('\n').toStdString();
+  const QStringList after = received.mid(plunge + 1);
+  const QStringList moves = after.filter(QRegularExpression("^G(38|91G0|53G0)"));
+  ASSERT_GE(moves.size(), 2) << after.join('\n').toStdString();
+  EXPECT_EQ(moves[0], "G91G0Z6.35");
+  EXPECT_EQ(moves[1], "G53G0Z0");
+  for (const char* name : {"probe_failure_early_contact.png", "probe_boss_diameter_mm.png"})
+    expectPicture(picture(name));
+}
+
 // A probe cancelled while it runs leaves its message in the controller
 // error banner, on the main window and on the control window: the message
 // stays readable and the banner leaves the view's SAVE button free.
