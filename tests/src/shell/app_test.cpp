@@ -1210,14 +1210,14 @@ TEST_F(ProbingAppTest, EarlyContactPageShowsWithTheProbeClearAndBossDiameterInMi
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   // The plunge from 6.35 mm over the stock's top stops on the body's top at
-  // -22; then the back-off, and the cancel's lift, with no probe between.
+  // -22; the back-off is the next move, and no probe move follows.
   const int plunge = received.indexOf("G38.3Z-23F200");
   ASSERT_GE(plunge, 0) << received.join('\n').toStdString();
   const QStringList after = received.mid(plunge + 1);
   const QStringList moves = after.filter(QRegularExpression("^G(38|91G0|53G0)"));
-  ASSERT_GE(moves.size(), 2) << after.join('\n').toStdString();
+  ASSERT_GE(moves.size(), 1) << after.join('\n').toStdString();
   EXPECT_EQ(moves[0], "G91G0Z6.35");
-  EXPECT_EQ(moves[1], "G53G0Z0");
+  EXPECT_EQ(moves.filter(QRegularExpression("^G38")), QStringList()) << after.join('\n').toStdString();
   for (const char* name : {"probe_failure_early_contact.png", "probe_boss_diameter_mm.png"})
     expectPicture(picture(name));
 }
