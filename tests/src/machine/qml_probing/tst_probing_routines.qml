@@ -205,6 +205,12 @@ ProbingTestCase {
               path: function(P, start) {
                   return P.move("X", -o, 100, 3.175, start.x).move("X", -3.175, 2500, 3.175, S.mx(45) + s)
               } },
+            { tag: "bore's return move into its wall", request: function() { sm.probeBore() }, wizard: boreWizard, choice: "",
+              solids: [S.bore(20, 15, 0, 110, 95, 20, 60, 55, 20, 5)], start: { x: 40 + s - 0.5, y: 55, z: 15 }, page: 6,
+              usesPlan: true,
+              path: function(P, start) {
+                  return P.move("X", -o, 100, 3.175, start.x).move("X", -3.175, 2500, 3.175, S.mx(40) + s)
+              } },
             { tag: "stock 3.0 thick", request: function() { sm.probeMaterial(false) }, wizard: materialWizard,
               solids: [S.box(20, 15, 0, 100, 75, 3)], start: { x: 45.4, y: 40.4, z: 35 }, page: 7,
               path: function(P) { return P.move("Z", -120, 100, 6.35, S.mz(3)) } },
