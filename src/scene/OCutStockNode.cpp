@@ -199,17 +199,18 @@ void OCutStockNode::drawQueuedCuts() {
     const std::shared_ptr<OGCodePreviewNode> preview = m_cutsToDraw.front().lock();
     // A preview gone meanwhile marked the cuts changed; its vertices are not drawn.
     const int count = preview ? preview->cutVertexCount() : 0;
+    if (m_nextCutVertex < count) {
+      const int slice = std::min(kCutSliceVertices, count - m_nextCutVertex);
+      preview->drawCuts(localFrame(), stockSize(), m_cutsTime, m_nextCutVertex, slice);
+      m_nextCutVertex += slice;
+      // The clock tells only what the renderer has done.
+      glFinish();
+      drawn = true;
+    }
     if (m_nextCutVertex >= count) {
       m_cutsToDraw.erase(m_cutsToDraw.begin());
       m_nextCutVertex = 0;
-      continue;
     }
-    const int slice = std::min(kCutSliceVertices, count - m_nextCutVertex);
-    preview->drawCuts(localFrame(), stockSize(), m_cutsTime, m_nextCutVertex, slice);
-    m_nextCutVertex += slice;
-    // The clock tells only what the renderer has done.
-    glFinish();
-    drawn = true;
   }
   if (blend) glEnable(GL_BLEND);
 }
