@@ -18,7 +18,7 @@ namespace {
 // Cut vertices drawn between two looks at the clock: whole triangles.
 constexpr int kCutSliceVertices = 3 * 4096;
 // How long one frame draws cuts; the first slice is always drawn.
-constexpr qint64 kCutBudgetMs = 60;
+constexpr qint64 kCutBudgetMs = 40;
 // Grid samples per side on a software renderer, which transforms every
 // vertex on one thread.
 constexpr int kSoftwareGridSamples = 256;
