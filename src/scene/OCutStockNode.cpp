@@ -113,6 +113,9 @@ void OCutStockNode::releaseGL() {
   m_program.reset();
   m_framebuffer.reset();
   m_gridResolution = 0;
+  // The map goes with the context: the next one is drawn whole again.
+  m_cutsToDraw.clear();
+  m_nextCutVertex = 0;
 }
 
 void OCutStockNode::updateGL(const OSceneOptions& options) {
