@@ -1,7 +1,10 @@
 #include "scene/OCutStockNode.h"
 
+#include <QElapsedTimer>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
+#include <QOpenGLFunctions>
+#include <algorithm>
 
 #include "scene/OGCodePreviewNode.h"
 #include "scene/StockMaterialSources.h"
@@ -11,6 +14,14 @@
 #endif
 
 namespace {
+
+// Cut vertices drawn between two looks at the clock: whole triangles.
+constexpr int kCutSliceVertices = 3 * 4096;
+// How long one frame draws cuts; the first slice is always drawn.
+constexpr qint64 kCutBudgetMs = 40;
+// Grid samples per side on a software renderer, which transforms every
+// vertex on one thread.
+constexpr int kSoftwareGridSamples = 256;
 
 std::array<float, 16> floats(const OMatrix4& m) {
   std::array<float, 16> out;
@@ -55,6 +66,20 @@ bool OCutStockNode::hasRequiredExtensions() {
   return context->format().majorVersion() >= 3 || context->hasExtension("GL_EXT_framebuffer_object");
 }
 
+int OCutStockNode::gridSamples(int mapSamples, bool softwareRenderer) {
+  return softwareRenderer ? std::min(mapSamples, kSoftwareGridSamples) : mapSamples;
+}
+
+bool OCutStockNode::isSoftwareRenderer() {
+  QOpenGLContext* context = QOpenGLContext::currentContext();
+  if (!context) return false;
+  const auto* text = reinterpret_cast<const char*>(context->functions()->glGetString(GL_RENDERER));
+  const QByteArray renderer = text ? QByteArray(text).toLower() : QByteArray();
+  for (const char* name : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader", "gdi generic"})
+    if (renderer.contains(name)) return true;
+  return false;
+}
+
 QSize OCutStockNode::heightmapSize() const {
   const int n = m_isHighResolution ? 2048 : 1024;
   return QSize(n, n);
@@ -88,6 +113,9 @@ void OCutStockNode::releaseGL() {
   m_program.reset();
   m_framebuffer.reset();
   m_gridResolution = 0;
+  // The map goes with the context: the next one is drawn whole again.
+  m_cutsToDraw.clear();
+  m_nextCutVertex = 0;
 }
 
 void OCutStockNode::updateGL(const OSceneOptions& options) {
@@ -114,7 +142,7 @@ void OCutStockNode::createFramebuffer() {
 }
 
 void OCutStockNode::buildHeightmapGrid() {
-  const int n = heightmapSize().width();
+  const int n = gridSamples(heightmapSize().width(), isSoftwareRenderer());
   if (m_gridResolution == n) return;
   OVertexBuffers& buffers = m_grid.buffers();
   if (!buffers.initialized || !buffers.vertexBuffer.bind()) return;
@@ -128,7 +156,7 @@ void OCutStockNode::buildHeightmapGrid() {
 }
 
 void OCutStockNode::renderCutDepth(const OSceneOptions& options) {
-  if (!m_isCutChanged || !m_framebuffer) return;
+  if ((!m_isCutChanged && m_cutsToDraw.empty()) || !m_framebuffer) return;
   // The caller's framebuffer and viewport come back afterwards, whatever they were.
   GLint previousFramebuffer = 0;
   GLint viewport[4];
@@ -137,32 +165,57 @@ void OCutStockNode::renderCutDepth(const OSceneOptions& options) {
   if (!m_framebuffer->bind()) return;
   const QSize size = m_framebuffer->size();
   glViewport(0, 0, size.width(), size.height());
-  glClearColor(0.0f, 0.5f, 0.5f, 1.0f);
-  glClearDepthf(1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  if (!m_isGCodeOnly) {
-    QList<std::shared_ptr<OGCodePreviewNode>> shown;
-    float totalTime = 0;
-    for (const auto& preview : options.gcodePreviews) {
-      if (!preview || preview->isHidden()) continue;
-      shown.append(preview);
-      totalTime += float(preview->totalTime());
+  if (m_isCutChanged) {
+    glClearColor(0.0f, 0.5f, 0.5f, 1.0f);
+    glClearDepthf(1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // A redraw under way starts again with the previews shown now.
+    m_cutsToDraw.clear();
+    m_nextCutVertex = 0;
+    m_cutsTime = 0;
+    if (!m_isGCodeOnly) {
+      for (const auto& preview : options.gcodePreviews) {
+        if (!preview || preview->isHidden()) continue;
+        m_cutsToDraw.push_back(preview);
+        m_cutsTime += float(preview->totalTime());
+      }
     }
-    // The deepest cut, nearest, wins each texel.
-    const GLboolean blend = glIsEnabled(GL_BLEND);
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LESS);
-    for (const auto& preview : shown) preview->drawCuts(localFrame(), stockSize(), totalTime);
-    if (blend) glEnable(GL_BLEND);
-    m_hasCuts = !shown.isEmpty();
-  } else {
-    m_hasCuts = false;
+    m_hasCuts = !m_cutsToDraw.empty();
+    m_isCutChanged = false;
   }
-  m_isCutChanged = false;
+  drawQueuedCuts();
   glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previousFramebuffer));
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
+void OCutStockNode::drawQueuedCuts() {
+  // The deepest cut, nearest, wins each texel, whatever the order drawn.
+  const GLboolean blend = glIsEnabled(GL_BLEND);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
+  QElapsedTimer clock;
+  clock.start();
+  bool drawn = false;
+  while (!m_cutsToDraw.empty() && !(drawn && clock.elapsed() >= kCutBudgetMs)) {
+    const std::shared_ptr<OGCodePreviewNode> preview = m_cutsToDraw.front().lock();
+    // A preview gone meanwhile marked the cuts changed; its vertices are not drawn.
+    const int count = preview ? preview->cutVertexCount() : 0;
+    if (m_nextCutVertex < count) {
+      const int slice = std::min(kCutSliceVertices, count - m_nextCutVertex);
+      preview->drawCuts(localFrame(), stockSize(), m_cutsTime, m_nextCutVertex, slice);
+      m_nextCutVertex += slice;
+      // The clock tells only what the renderer has done.
+      glFinish();
+      drawn = true;
+    }
+    if (m_nextCutVertex >= count) {
+      m_cutsToDraw.erase(m_cutsToDraw.begin());
+      m_nextCutVertex = 0;
+    }
+  }
+  if (blend) glEnable(GL_BLEND);
 }
 
 void OCutStockNode::loadHeightmapProgram(bool firstTime) {

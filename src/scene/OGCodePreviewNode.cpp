@@ -209,8 +209,8 @@ void OGCodePreviewNode::drawPaths(bool hiddenParts) {
   program.release();
 }
 
-void OGCodePreviewNode::drawCuts(const geode::Frame3& stockFrame, const geode::Vec3& stockSize,
-                                 float animationTime) {
+void OGCodePreviewNode::drawCuts(const geode::Frame3& stockFrame, const geode::Vec3& stockSize, float animationTime,
+                                 int first, int count) {
   if (!bindProgram(m_cutProgram)) return;
   QOpenGLShaderProgram& program = *m_cutProgram;
   // World XY to the stock's normalised square: centre, unrotate, scale.
@@ -232,6 +232,7 @@ void OGCodePreviewNode::drawCuts(const geode::Frame3& stockFrame, const geode::V
   setUniform(program.uniformLocation("cone_slope"), float(m_toolShape.slope));
   glUniform1i(program.uniformLocation("tool_type"), m_toolShape.kind);
   setUniform(program.uniformLocation("animation_time"), animationTime);
-  m_cuts.draw(GL_TRIANGLES);
+  if (count < 0) m_cuts.draw(GL_TRIANGLES);
+  else m_cuts.drawRange(GL_TRIANGLES, first, count);
   program.release();
 }

@@ -65,8 +65,10 @@ public:
   // Draws the swept cuts into the bound height-map framebuffer. The stock
   // frame and size place the stock's lower corner and extent in this node's
   // parent's coordinates; cuts whose start time is after animationTime are
-  // left out, and one under way is drawn up to it.
-  void drawCuts(const geode::Frame3& stockFrame, const geode::Vec3& stockSize, float animationTime);
+  // left out, and one under way is drawn up to it. Only the `count` cut
+  // vertices from `first` on (whole triangles; a negative count: all).
+  void drawCuts(const geode::Frame3& stockFrame, const geode::Vec3& stockSize, float animationTime, int first = 0,
+                int count = -1);
 
 protected:
   void initializeGL(const OSceneOptions& options) override;

@@ -152,6 +152,8 @@ void OMillScene::setCoveredLeft(qreal width) {
 
 int OMillScene::drawnToolpaths() const { return m_renderer ? m_renderer->drawnToolpaths() : 0; }
 
+bool OMillScene::drawingCuts() const { return m_renderer && m_renderer->drawingCuts(); }
+
 int OMillScene::shownModels() const { return m_renderer ? m_renderer->planPreviews().shownModels() : 0; }
 
 // --- cameras ---

@@ -52,6 +52,9 @@ class OMillScene : public QQuickItem {
   Q_PROPERTY(bool loadingModels READ loadingModels NOTIFY loadingModelsChanged)
   // Models of STL plans in the view; read by polling like drawnToolpaths.
   Q_PROPERTY(int shownModels READ shownModels)
+  // The cut stock is still being drawn, over several frames; read by
+  // polling like drawnToolpaths.
+  Q_PROPERTY(bool drawingCuts READ drawingCuts)
 
 public:
   enum class CameraName { CameraFront = 0, CameraTop = 1, Camera3D = 2 };
@@ -82,6 +85,7 @@ public:
   int drawnToolpaths() const;
   bool loadingModels() const { return m_loadingModels; }
   int shownModels() const;
+  bool drawingCuts() const;
 
   // A name outside 0..2 from QML is ignored with a warning.
   Q_INVOKABLE void switchUserCamera(int name);

@@ -308,9 +308,12 @@ void OMillSceneRenderer::render() {
       for (const auto& preview : m_options.gcodePreviews)
         if (preview && !preview->isHidden() && preview->pathVertexCount() > 0) drawn++;
   }
+  m_drawingCuts = m_stock->isDrawingCuts();
   m_drawnToolpaths = drawn;
   m_rendering = false;
   if (m_window) m_window->resetOpenGLState();
+  // The cuts left for later frames: the next one comes at once.
+  if (m_renderEnabled && !m_stock->isHidden() && m_drawingCuts) emit syncRequested();
 }
 
 void OMillSceneRenderer::invalidateScene() { m_renderer.invalidateAll(); }

@@ -66,6 +66,8 @@ public:
   bool isRenderEnabled() const { return m_renderEnabled; }
   // Toolpaths with lines in the last frame drawn; any thread.
   int drawnToolpaths() const { return m_drawnToolpaths.load(); }
+  // The last frame left cuts to draw into the cut stock for later frames; any thread.
+  bool drawingCuts() const { return m_drawingCuts.load(); }
   const std::shared_ptr<OSceneNode>& rootNode() const { return m_root; }
   // The machine part with the name, else the first node of the tree with
   // it; null when none has it.
@@ -101,6 +103,7 @@ private:
   // Work done for itself inside a frame asks for no further frame.
   bool m_rendering = false;
   std::atomic<int> m_drawnToolpaths{0};
+  std::atomic<bool> m_drawingCuts{false};
   int m_millVersion;
   std::shared_ptr<OSceneNode> m_root;
   std::shared_ptr<OSceneNode> m_frame;

@@ -48,6 +48,8 @@ public:
   virtual void setGCodeOnly(bool gcodeOnly);
   virtual void renderCutDepth(const OSceneOptions& options);
   virtual void markCutChanged();
+  // The cuts are still being drawn: another frame is needed.
+  virtual bool isDrawingCuts() const { return false; }
 
 public slots:
   void onPreviewModeChanged(OMillScene::PreviewMode mode);

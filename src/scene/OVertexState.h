@@ -45,6 +45,28 @@ public:
   bool draw(GLenum mode) override { return drawEach(mode, std::vector<std::function<void()>>(1)); }
 
   bool drawEach(GLenum mode, const std::vector<std::function<void()>>& beforeEachDraw) override {
+    return whileBound([&] {
+      for (const auto& before : beforeEachDraw) {
+        if (before) before();
+        m_buffers.drawCall(mode);
+      }
+    });
+  }
+
+  // Draws `count` vertices from `first` on, of buffers without indices.
+  bool drawRange(GLenum mode, int first, int count) {
+    if (m_buffers.indexCount != -1) return false;
+    return whileBound([&] { m_buffers.gl.glDrawArrays(mode, first, count); });
+  }
+
+  void clear() override { m_buffers.clear(); }
+  void release() override { m_buffers.destroy(); }
+
+  OVertexBuffers& buffers() { return m_buffers; }
+  const OVertexBuffers& buffers() const { return m_buffers; }
+
+private:
+  template<class Draw> bool whileBound(const Draw& draw) {
     if (!m_buffers.initialized) return false;
     // Without a vertex array object every draw sets the attribute pointers.
     if (m_buffers.vertexArrayCreated) {
@@ -55,25 +77,13 @@ public:
     }
     const bool indexed = m_buffers.indexCount != -1;
     const bool bound = !indexed || m_buffers.indexBuffer.bind();
-    if (bound) {
-      for (const auto& before : beforeEachDraw) {
-        if (before) before();
-        m_buffers.drawCall(mode);
-      }
-    }
+    if (bound) draw();
     if (indexed && bound) m_buffers.indexBuffer.release();
     if (m_buffers.vertexArrayCreated) m_buffers.vertexArray.release();
     else m_buffers.vertexBuffer.release();
     return bound;
   }
 
-  void clear() override { m_buffers.clear(); }
-  void release() override { m_buffers.destroy(); }
-
-  OVertexBuffers& buffers() { return m_buffers; }
-  const OVertexBuffers& buffers() const { return m_buffers; }
-
-private:
   void enableAttributes() {
     const OVertexAttributes layout = V::attributes();
     for (std::size_t i = 0; i < layout.size(); i++) m_buffers.gl.enableAttribute(GLuint(i), layout[i]);

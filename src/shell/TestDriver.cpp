@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeySequence>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -17,11 +18,18 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
+
+// Exported by Qt GUI for its test library: a key event as the window system
+// hands it over, shortcuts included. Called off the GUI thread it is queued
+// with the window system's other input and waits until the window took it.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+                                    const QString& text = QString(), bool autorep = false, ushort count = 1);
 
 namespace {
 
@@ -145,6 +153,46 @@ bool chooseFile(const QString& path) {
   return false;
 }
 
+// Presses and releases the key combination as the keyboard does: queued with
+// the window system's input from a thread of its own, so that the window
+// takes it whenever it next handles input. False for no combination.
+bool pressKeys(QQuickWindow* window, const QString& combination) {
+  const QKeySequence sequence = QKeySequence::fromString(combination, QKeySequence::PortableText);
+  if (sequence.isEmpty()) return false;
+  const int code = sequence[0];
+  const int key = code & ~int(Qt::KeyboardModifierMask);
+  const auto modifiers = Qt::KeyboardModifiers(code & int(Qt::KeyboardModifierMask));
+  // The main window lives as long as the application.
+  QThread* keyboard = QThread::create([window, key, modifiers] {
+    qt_handleKeyEvent(window, QEvent::KeyPress, key, modifiers);
+    qt_handleKeyEvent(window, QEvent::KeyRelease, key, modifiers);
+  });
+  QObject::connect(keyboard, &QThread::finished, keyboard, &QObject::deleteLater);
+  keyboard->start();
+  return true;
+}
+
+// The longest time the GUI thread went without running its events, from
+// the start on: a fine timer that measures the gaps between its turns.
+class HoldWatch : public QObject {
+ public:
+  explicit HoldWatch(QObject* parent) : QObject(parent) {
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+      m_longestMs = std::max(m_longestMs, m_sinceLast.restart() - kTickMs);
+    });
+    m_sinceLast.start();
+    m_timer.start(kTickMs);
+  }
+  qint64 longestMs() const { return m_longestMs; }
+
+ private:
+  static constexpr int kTickMs = 5;
+  QTimer m_timer;
+  QElapsedTimer m_sinceLast;
+  qint64 m_longestMs = 0;
+};
+
 // Logs a property's value now and on every change, as it happens.
 class PropertyWatcher : public QObject {
   Q_OBJECT
@@ -224,7 +272,24 @@ class Driver : public QObject {
     }
     if (words.size() < 2) return fail("incomplete command: " + words.join(' ')), false;
     if (command == "choose") {
-      if (!chooseFile(words.mid(1).join(' '))) return fail("no file dialog open"), false;
+      m_waitStart.start();
+      chooseWhenOpen(words.mid(1).join(' '));
+      return false;
+    }
+    if (command == "key") {
+      m_waitStart.start();
+      pressKeysWhenActive(words[1]);
+      return false;
+    }
+    if (command == "holds") {
+      if (words[1] == "start") {
+        delete m_holds;
+        m_holds = new HoldWatch(this);
+      } else if (words[1] == "log" && m_holds) {
+        qDebug().noquote() << "Test driver: longest hold of the GUI thread =" << m_holds->longestMs() << "ms";
+      } else {
+        return fail("unknown command: " + words.join(' ')), false;
+      }
       continueLater();
       return false;
     }
@@ -281,6 +346,26 @@ class Driver : public QObject {
     QTimer::singleShot(kPollMs, this, [this, words] { waitFor(words); });
   }
 
+  // key <combination>: the keys go to the active window, as a person's do,
+  // so the main window is made active first (without a window manager
+  // nothing else does).
+  void pressKeysWhenActive(const QString& combination) {
+    if (m_window->isActive()) {
+      if (!pressKeys(m_window, combination)) return fail("no keys " + combination);
+      return continueLater();
+    }
+    if (m_waitStart.elapsed() > m_waitLimitMs) return fail("the window never became active");
+    m_window->requestActivate();
+    QTimer::singleShot(kPollMs, this, [this, combination] { pressKeysWhenActive(combination); });
+  }
+
+  // choose <path>: once a file dialog is open, as a person waits for it.
+  void chooseWhenOpen(const QString& path) {
+    if (chooseFile(path)) return continueLater();
+    if (m_waitStart.elapsed() > m_waitLimitMs) return fail("no file dialog open");
+    QTimer::singleShot(kPollMs, this, [this, path] { chooseWhenOpen(path); });
+  }
+
   // Logs each new value of the property from now on.
   bool watch(QObject* target, const QString& name, const QString& property) {
     const QMetaObject* type = target->metaObject();
@@ -294,6 +379,7 @@ class Driver : public QObject {
   QStringList m_lines;
   QElapsedTimer m_waitStart;
   qint64 m_waitLimitMs = waitLimitMs();
+  QPointer<HoldWatch> m_holds;
 };
 
 }  // namespace

@@ -1027,3 +1027,34 @@ TEST_F(ReopenedReliefTest, ALargeTurnedModelSavedAtOnceReopensAtItsFit) {
     EXPECT_FALSE(QImage(picture).isNull()) << picture.toStdString();
   }
 }
+
+// With the view, the large plate turned and planned: Ctrl+S pressed as the
+// card reads 100 % reaches the window while the view draws the program and
+// its cuts, and the save is written, program included. The keys go through
+// the window system's queue, as a person's do.
+TEST_F(ReopenedReliefTest, ASaveTypedAsALargeModelIsPlannedIsWritten) {
+  const QString plate = home.path() + "/large_plate.stl";
+  test_support::write_plate_stl(plate.toStdString(), 60, 40, 3, 600, 400);
+  storeDisableViz(home.path(), false);
+  const QString bundle = home.path() + "/saved_after_planning.kxm";
+  const QString picture = picturePath("large_plate_planned.png");
+  writeText(home.path() + "/script.txt",
+            kOpenedListed +
+                "wait scale value 125\n"
+                "type xRotation 90\n"
+                "wait scale value 50\n"
+                "click generateGcodeNow\n"
+                "wait generationProgress text GCode Generating progress: 100%\n"
+                "key Ctrl+S\n"
+                "choose " + bundle.toUtf8() + "\n"
+                "wait millScene drawnToolpaths 1\n"
+                "wait millScene drawingCuts false\n"
+                "screenshot " + picture.toUtf8() + "\n"
+                "quit\n");
+  const AppRun result = run({plate}, drivenEnvironment(), true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  EXPECT_EQ(savedScales(bundle), std::vector<double>{0.5});
+  EXPECT_FALSE(savedProgram(bundle).isEmpty()) << "no program in " << bundle.toStdString();
+  expectPicture(picture.toUtf8());
+}

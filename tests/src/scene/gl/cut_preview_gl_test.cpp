@@ -7,6 +7,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <string>
 
 #include "libraries/OLaminate.h"
 #include "motion/gcode_parser.h"
@@ -257,23 +258,76 @@ TEST_F(CutPreviewGlTest, GCodeOnlyShowsTheStockUncutAndSwitchingBackShowsEveryCu
   EXPECT_NEAR(map[std::size_t(512) * 1024 + int(12.0 / 40 * 1024)], 0.095, 1e-5);
 }
 
+// The grid follows the map on a GPU; a software renderer (Mesa's, here)
+// draws the same map over a coarser grid.
 TEST_F(CutPreviewGlTest, HighResolutionSwitchesTheGridAndMap) {
   addPreview("G0 X10 Y15 Z1\nG1 Z-1 F100\nG1 X30 F600\n", kFlat);
   frame();
-  EXPECT_EQ(m_scene.cutStock->gridResolution(), 1024);
-  EXPECT_EQ(m_scene.cutStock->gridVertexCount(), 1052668);
-  EXPECT_EQ(m_scene.cutStock->gridIndexCount(), 2105342);
+  const bool software = OCutStockNode::isSoftwareRenderer();
+  // N x N top samples, 4 (N - 1) bottom ones; one strip of 2N(N-1) + 2(N-2) + 8(N-1) + 10 indices.
+  const auto expectGrid = [this](int n) {
+    EXPECT_EQ(m_scene.cutStock->gridResolution(), n);
+    EXPECT_EQ(m_scene.cutStock->gridVertexCount(), n * n + 4 * (n - 1));
+    EXPECT_EQ(m_scene.cutStock->gridIndexCount(), 2 * n * (n - 1) + 2 * (n - 2) + 8 * (n - 1) + 10);
+  };
+  expectGrid(OCutStockNode::gridSamples(1024, software));
   m_scene.view.setHighResCutPreviews(true);
   frame();
-  EXPECT_EQ(m_scene.cutStock->gridResolution(), 2048);
-  EXPECT_EQ(m_scene.cutStock->gridVertexCount(), 4202492);
-  EXPECT_EQ(m_scene.cutStock->gridIndexCount(), 8404990);
+  expectGrid(OCutStockNode::gridSamples(2048, software));
   ASSERT_NE(m_scene.cutStock->framebuffer(), nullptr);
   EXPECT_EQ(m_scene.cutStock->framebuffer()->size(), QSize(2048, 2048));
   m_scene.view.setHighResCutPreviews(false);
   frame();
-  EXPECT_EQ(m_scene.cutStock->gridResolution(), 1024);
-  EXPECT_EQ(m_scene.cutStock->gridIndexCount(), 2105342);
+  expectGrid(OCutStockNode::gridSamples(1024, software));
+}
+
+TEST(CutStockGridTest, ASoftwareRendererDrawsAtMostTwoHundredAndFiftySixSamples) {
+  struct Case {
+    int map;
+    bool software;
+    int grid;
+  };
+  for (const Case& c : {Case{1024, false, 1024}, Case{2048, false, 2048}, Case{1024, true, 256},
+                        Case{2048, true, 256}, Case{128, true, 128}}) {
+    SCOPED_TRACE(testing::Message() << c.map << (c.software ? " software" : " GPU"));
+    EXPECT_EQ(OCutStockNode::gridSamples(c.map, c.software), c.grid);
+  }
+}
+
+// A slot cut in thousands of tiny moves has more cuts than one slice of a
+// frame: the frames that follow draw the rest, and once none is left the
+// map holds the very slot that one move cuts.
+TEST_F(CutPreviewGlTest, CutsLeftForLaterFramesCompleteTheMap) {
+  std::string program = "G0 X5 Y15 Z1\nG1 Z-1 F100\nG1 F600\n";
+  constexpr int kMoves = 3000;
+  // X 5.01, 5.02, ... 35.00, written from integers whatever the locale.
+  for (int i = 1; i <= kMoves; i++)
+    program += "G1 X" + std::to_string(5 + i / 100) + (i % 100 < 10 ? ".0" : ".") + std::to_string(i % 100) + "\n";
+  auto preview = addPreview(program, kFlat);
+  frame();
+  ASSERT_GT(preview->cutVertexCount(), 3 * 4096);
+  // Each frame draws at least one slice of 4096 triangles.
+  const int mostFrames = (preview->cutVertexCount() + 3 * 4096 - 1) / (3 * 4096);
+  int frames = 1;
+  while (m_scene.cutStock->isDrawingCuts() && frames <= mostFrames) {
+    frame();
+    frames++;
+  }
+  EXPECT_FALSE(m_scene.cutStock->isDrawingCuts()) << "after " << frames << " frames";
+  const std::vector<float> sliced = heightmap();
+
+  m_scene.root->removeChild(preview);
+  m_scene.options.gcodePreviews.clear();
+  addPreview("G0 X5 Y15 Z1\nG1 Z-1 F100\nG1 X35 F600\n", kFlat);
+  m_scene.cutStock->markCutChanged();
+  frame();
+  ASSERT_FALSE(m_scene.cutStock->isDrawingCuts());
+  const std::vector<float> whole = heightmap();
+  ASSERT_EQ(sliced.size(), whole.size());
+  int apart = 0;
+  for (std::size_t k = 0; k < whole.size(); k++) apart += std::abs(sliced[k] - whole[k]) > 1e-5f;
+  EXPECT_EQ(apart, 0);
+  EXPECT_NEAR(*std::max_element(sliced.begin(), sliced.end()), 0.095, 1e-5);
 }
 
 // While a model is previewed the stock is drawn translucent, cut or uncut:
