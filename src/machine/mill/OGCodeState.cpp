@@ -274,6 +274,12 @@ void OGCodeState::setErrorMessage(const QString& errorMessage) {
   emit errorMessageChanged(errorMessage);
 }
 
+void OGCodeState::setNotice(const QString& notice) {
+  if (notice == m_notice) return;
+  m_notice = notice;
+  emit noticeChanged(notice);
+}
+
 void OGCodeState::updateCoordinates(int idx) {
   OMachineCoordinates* source = idx == 0 ? &m_mpos : idx >= 1 && idx <= 5 ? &m_g5x[idx - 1] : nullptr;
   if (!source) {
