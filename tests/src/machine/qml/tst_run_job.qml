@@ -565,7 +565,7 @@ TestCase {
         from = Sim.mark()
         sm.cut([two])
         waitFor(function() { return sm.idle })
-        compare(Mill.gcodeState.errorMessage, "The plan \u201c" + two.name + "\u201d cannot be cut. The program selects "
+        compareNotice("The plan \u201c" + two.name + "\u201d cannot be cut. The program selects "
                 + "more than one work offset (G54, G56), but a job cuts only where its plan is placed. Keep one "
                 + "work offset in the program and open it again.")
         compare(confirmDialog.visible, false)
