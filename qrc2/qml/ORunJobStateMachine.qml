@@ -120,7 +120,7 @@ DSM.State {
     onExited: {
         closeDialogs()
         if (_ended) return
-        if (!Mill.gcodeState.errorMessage && !Mill.gcodeState.notice)
+        if (!Mill.gcodeState.errorMessage)
             Mill.gcodeState.errorMessage = ctx.machine.connected
                 ? "The job was stopped: the emergency stop was pressed."
                 : "The job was stopped: the machine was disconnected."

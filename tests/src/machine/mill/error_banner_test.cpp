@@ -36,6 +36,17 @@ TEST_F(ErrorBannerTest, ARefusedLineShowsOnlyWhenNoOtherMessageDoes) {
   }
 }
 
+// The banner shows an error before a notice; an error that comes after a
+// notice replaces it, so that it does not come back once the error is gone.
+TEST_F(ErrorBannerTest, AnErrorReplacesANotice) {
+  mill->gcodeState()->setNotice(QStringLiteral("Probing was cancelled; nothing was changed."));
+  mill->gcodeState()->setErrorMessage(QStringLiteral("The machine was unplugged."));
+  EXPECT_TRUE(mill->gcodeState()->notice().isEmpty());
+  mill->gcodeState()->setNotice(QStringLiteral("Probing was cancelled; nothing was changed."));
+  EXPECT_EQ(banner().toStdString(), "The machine was unplugged.");
+  EXPECT_EQ(mill->gcodeState()->notice().toStdString(), "Probing was cancelled; nothing was changed.");
+}
+
 TEST_F(ErrorBannerTest, ClearRemovesTheApplicationsOwnMessageAndNotice) {
   mill->gcodeState()->setErrorMessage(QStringLiteral("The machine's travel limits are not known, so it cannot be homed."));
   mill->gcodeState()->setNotice(QStringLiteral("Probing was cancelled; nothing was changed."));
