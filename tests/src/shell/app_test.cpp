@@ -1683,11 +1683,13 @@ INSTANTIATE_TEST_SUITE_P(EachWay, QuitMidJobAppTest,
 // The tool change the job asks for, cancelled by the wizard's CANCEL or by
 // STOP JOB, or STOP JOB in the hold after the change: the job stops as STOP
 // JOB stops it, the user is told why in a notice (the machine had no error),
-// the summary page shows again, and nothing of the second part is sent.
+// the summary page shows again, and nothing of the second part is sent. A
+// job whose first part needs the change has sent nothing and says so.
 struct ToolChangeCancelCase {
   const char* name;
   const char* cancel;  // the driver's steps
   const char* notice;
+  bool firstToolChanged = false;
 };
 
 void PrintTo(const ToolChangeCancelCase& c, std::ostream* out) { *out << c.name; }
@@ -1698,7 +1700,7 @@ TEST_P(ToolChangeCancelAppTest, StopsTheJobSaysSoAndShowsTheSummary) {
   const ToolChangeCancelCase& c = GetParam();
   const QByteArray stopped = picture((std::string("tool_change_cancelled_") + c.name + ".png").c_str());
   QFile::remove(QString::fromUtf8(stopped));
-  const QByteArray script = startTheJob([](int) { return QByteArray(); }) +
+  const QByteArray script = startTheJob([](int) { return QByteArray(); }, {}, c.firstToolChanged) +
                             "wait toolInstallWizard currentIndex 7\n" + c.cancel + "\n"
                             "wait toolInstallWizard visible false\n"
                             "wait jobStatusDialog visible false\n"
@@ -1714,7 +1716,8 @@ TEST_P(ToolChangeCancelAppTest, StopsTheJobSaysSoAndShowsTheSummary) {
   const AppRun result = runJourney(script, &received);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
-  EXPECT_FALSE(received.filter(QRegularExpression("^N\\d+ G00 X5 Y5")).isEmpty()) << received.join('\n').toStdString();
+  EXPECT_EQ(received.filter(QRegularExpression("^N\\d+ G00 X5 Y5")).isEmpty(), c.firstToolChanged)
+      << received.join('\n').toStdString();
   EXPECT_TRUE(received.filter(QRegularExpression("^N\\d+ G00 X5 Y10")).isEmpty()) << received.join('\n').toStdString();
   expectPicture(stopped);
 }
@@ -1732,7 +1735,12 @@ INSTANTIATE_TEST_SUITE_P(EachWay, ToolChangeCancelAppTest,
                                                                 "wait toolInstallWizard visible false\n"
                                                                 "wait pauseButton text RESUME JOB\n"
                                                                 "click stopButton",
-                                                                "The job was stopped after its tool change."}),
+                                                                "The job was stopped after its tool change."},
+                                           ToolChangeCancelCase{"FirstChangeByTheWizardsCancel",
+                                                                "call toolInstallWizard cancelClicked",
+                                                                "The job did not start: the installation of its first "
+                                                                "tool was cancelled, so nothing was cut.",
+                                                                true}),
                          [](const ::testing::TestParamInfo<ToolChangeCancelCase>& info) { return info.param.name; });
 
 // A stock too thick for the machine: 40 mm on the bed, where the tool's tip
