@@ -167,8 +167,9 @@ Rectangle {
     function copyTool() {
         var record = params
         var copy = OMillToolLibrary.copyTool(selectedTool)
-        select(copy)
+        // Stored before it is selected: the copy is remembered with them.
         OMillingParameterLibrary.setPropertiesForAllMillVersions(copy, record)
+        select(copy)
         nameField.forceActiveFocus()
     }
     function confirm() {

@@ -364,6 +364,25 @@ TestCase {
         compare([tools[0].fluteLength, tools[1].diameter], [6, 3.175])
         compare(tools.map(function(t) { return t.name }), ["Custom A", "Custom B"])
     }
+    // A copy is made at once, with the speeds of its original: the close
+    // button keeps both.
+    function test_close_keeps_a_copy_with_its_speeds() {
+        var library = openLibrary()
+        click("toolAdd")
+        var tool = library.selectedTool
+        typeIntoToolField("stepover", "30")
+        click("toolConfirm")
+        openLibrary()
+        click("toolCopy")
+        var copy = library.selectedTool
+        verify(copy !== tool)
+        click("toolLibraryClose")
+        compare(OMillToolLibrary.indexOf(copy) >= 0, true)
+        library.select(copy)
+        compare(find("stepover").value, "30")
+        library.select(tool)
+        compare(find("stepover").value, "30")
+    }
     // A tool from an older file with no flutes shows the refusal when
     // selected, and cannot be confirmed until a count is given.
     function test_a_stored_value_the_form_refuses_blocks_confirm() {
