@@ -10,7 +10,10 @@ OCardView {
     id: card
     objectName: "estimateMaterial"
     title: qsTr("MATERIAL SIZE")
-    summary: qsTr("Size:") + " " + Rules.axesText([sizeX.value, sizeY.value, sizeZ.value], sizeX.unitText)
+    // The stock as its own fields give it: a cylinder in the rotary axis.
+    summary: qsTr("Size:") + " " + (cylindrical
+        ? qsTr("diameter %1 %3, length %2 %3").arg(diameter.value).arg(cylinderLength.value).arg(diameter.unitText)
+        : Rules.axesText([sizeX.value, sizeY.value, sizeZ.value], sizeX.unitText))
 
     readonly property var stock: Document.stock
     readonly property var cylinder: Document.cylindricalStock

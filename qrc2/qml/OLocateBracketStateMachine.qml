@@ -181,7 +181,7 @@ DSM.State {
             routine._running = false
             Mill.cancel()
             routine.restoreBracket()
-            Mill.gcodeState.errorMessage = "Locating the bracket was cancelled; the bracket was left as it was."
+            Mill.gcodeState.notice = "Locating the bracket was cancelled; the bracket was left as it was."
             routine.machine.log("bracket locating cancelled")
             routine._ended()
         }

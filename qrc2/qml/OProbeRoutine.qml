@@ -76,10 +76,12 @@ DSM.State {
 
     // Set while a run is under way and its end has not been handled.
     property bool _running: false
-    function stopMachine(message) {
+    // A user's own cancel is said as a notice: the machine had no error.
+    function stopMachine(message, userCancel) {
         _running = false
         Mill.cancel()
-        Mill.gcodeState.errorMessage = message
+        if (userCancel) Mill.gcodeState.notice = message
+        else Mill.gcodeState.errorMessage = message
     }
 
     initialState: confirmToolExists
@@ -146,7 +148,7 @@ DSM.State {
     DSM.State {
         id: cancelledState
         onEntered: {
-            routine.stopMachine("Probing was cancelled; nothing was changed.")
+            routine.stopMachine("Probing was cancelled; nothing was changed.", true)
             routine.log("probing cancelled")
             routine._ended()
         }

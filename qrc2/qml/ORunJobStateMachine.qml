@@ -49,6 +49,10 @@ DSM.State {
     property bool _verificationPending: false
     // A tool change in the job has ended; the driver hears of it on resume.
     property bool _toolChangeUnanswered: false
+    // A line of the job went to the machine: before it, nothing was cut.
+    property bool _lineSent: false
+
+    readonly property string notStartedText: "The job did not start: the installation of its first tool was cancelled, so nothing was cut."
 
     readonly property string startText: "Milling will pause and prompt you to change the tool when necessary."
 
@@ -103,7 +107,14 @@ DSM.State {
         _outOfReach = false
         _verificationPending = false
         _toolChangeUnanswered = false
+        _lineSent = false
     }
+    Connections {
+        target: Mill
+        function onJobStarted() { if (runJob.underway) runJob._lineSent = true }
+    }
+    // The user's own end of the job, said as a notice: the machine had no error.
+    function endNotice(text) { Mill.gcodeState.notice = text }
     // Also when the machine took the homed state away (emergency stop,
     // unplugged): the dialogs go and the user learns why.
     onExited: {
@@ -123,7 +134,7 @@ DSM.State {
         onEntered: {
             var problem = MachineRules.jobProblem(runJob.describePlans(runJob.plansToCut))
             if (problem !== "") {
-                Mill.gcodeState.errorMessage = problem
+                runJob.endNotice(problem)
                 runJob.refused()
                 return
             }
@@ -178,7 +189,7 @@ DSM.State {
         DSM.SignalTransition {
             signal: firstToolChange.failed
             targetState: doneState
-            onTriggered: Mill.gcodeState.errorMessage = "The job was not started: the installation of its first tool was cancelled."
+            onTriggered: runJob.endNotice(runJob.notStartedText)
         }
         DSM.SignalTransition { signal: firstToolChange.finished; targetState: startedState; onTriggered: runJob.feedTimeline() }
     }
@@ -187,7 +198,17 @@ DSM.State {
         id: startedState
         initialState: cuttingState
         onEntered: if (runJob.jobStatusDialog) runJob.jobStatusDialog.open()
-        DSM.SignalTransition { signal: runJob.machine.cancel; targetState: doneState; onTriggered: Timeline.cancel() }
+        DSM.SignalTransition {
+            signal: runJob.machine.cancel
+            targetState: doneState
+            onTriggered: {
+                // Stopped in the hold after a tool change, as its wizard would say.
+                if (runJob._toolChangeUnanswered)
+                    runJob.endNotice(runJob._lineSent ? "The job was stopped after its tool change."
+                                                      : "The job did not start: it was stopped after its first tool was installed, so nothing was cut.")
+                Timeline.cancel()
+            }
+        }
 
         DSM.State {
             id: cuttingState
@@ -236,7 +257,7 @@ DSM.State {
                 targetState: doneState
                 onTriggered: {
                     Timeline.cancel()
-                    Mill.gcodeState.errorMessage = "The job was stopped: its tool change was cancelled."
+                    runJob.endNotice(runJob._lineSent ? "The job was stopped: its tool change was cancelled." : runJob.notStartedText)
                 }
             }
             // After every tool change the machine holds until the user resumes:

@@ -26,7 +26,7 @@ OSetMaterialOriginWizard {
     function stopRun() {
         if (!probes.running) return
         Mill.cancel()
-        Mill.gcodeState.errorMessage = qsTr("Single-axis probing was cancelled, so nothing was set.")
+        Mill.gcodeState.notice = qsTr("Single-axis probing was cancelled, so nothing was set.")
     }
     function usable(axis) {
         if (probes.running) return refuse(qsTr("A probe is still running; wait until it has stopped."))

@@ -26,7 +26,7 @@ OSetOriginWizard {
     function stopRun() {
         if (!probes.running) return
         Mill.cancel()
-        Mill.gcodeState.errorMessage = qsTr("Single-axis probing was cancelled, so nothing was set.")
+        Mill.gcodeState.notice = qsTr("Single-axis probing was cancelled, so nothing was set.")
     }
 
     function setFromProbe(axis) {

@@ -30,10 +30,17 @@ Rectangle {
     // A speed or feed typed outside the bounds the plans use waits here,
     // unsaved, until the user keeps or drops it: { field, key, value }.
     property var pendingParam: null
-    onSelectedToolChanged: pendingParam = null
+    onSelectedToolChanged: {
+        pendingParam = null
+        rememberConfirmed(selectedTool)
+    }
+    // Each custom tool shown since the page opened or last confirmed, as it
+    // was then: closing with the close button puts it back, so that only
+    // confirmed edits are kept.
+    property var confirmedTools: []
+    onVisibleChanged: if (visible) beginEditing()
     // The fields of the tool that show why they refuse a value.
-    readonly property var refusingFields: [diameterField, taperField, fluteLengthField, fluteCountField, feedField,
-                                           plungeField, spindleField, stepoverField, passDepthField, rampField]
+    readonly property var refusingFields: editFields()
         .filter(function(f) { return f.visible && f.enabled && f.shownRefusal !== "" })
     // Nothing is confirmed while a field refuses its value or a value waits.
     readonly property bool canConfirm: selectedTool !== null && refusingFields.length === 0 && pendingParam === null
@@ -41,6 +48,49 @@ Rectangle {
     signal helpRequested(url fileUrl)
 
     function launch() { visible = true }
+    function close() {
+        discardEdits()
+        visible = false
+    }
+
+    function beginEditing() {
+        confirmedTools = []
+        rememberConfirmed(selectedTool)
+    }
+    function rememberConfirmed(tool) {
+        if (!tool || !tool.isCustom || confirmedTools.some(function(c) { return c.tool === tool })) return
+        var version = Mill.millSetup.millVersion
+        confirmedTools.push({
+            tool: tool, name: tool.name, group: tool.group, diameter: tool.diameter,
+            taperAngleDegrees: tool.taperAngleDegrees, fluteLength: tool.fluteLength, fluteCount: tool.fluteCount,
+            ownParams: OMillingParameterLibrary.hasNonDefaultProperties(tool),
+            params: OMillingParameterLibrary.getProperties(version, tool)
+        })
+    }
+    // Puts back every tool edited since the page opened or last confirmed;
+    // a tool removed meanwhile stays removed.
+    function discardEdits() {
+        pendingParam = null
+        confirmedTools.forEach(function(c) {
+            var tool = c.tool
+            if (!tool || OMillToolLibrary.indexOf(tool) < 0) return
+            tool.setGroup(c.group)
+            tool.setDiameter(c.diameter)
+            tool.setTaperAngleDegrees(c.taperAngleDegrees)
+            tool.setFluteLength(c.fluteLength)
+            tool.setFluteCount(c.fluteCount)
+            tool.setName(c.name)
+            if (c.ownParams) OMillingParameterLibrary.setPropertiesForAllMillVersions(tool, c.params)
+            else if (OMillingParameterLibrary.hasNonDefaultProperties(tool)) OMillingParameterLibrary.clearPropertiesForAllMillVersions(tool)
+        })
+        editFields().forEach(function(f) { if (f.discardTyped) f.discardTyped() })
+        if (selectedTool) nameField.text = Qt.binding(function() { return page.selectedTool ? page.selectedTool.name : "" })
+        beginEditing()
+    }
+    function editFields() {
+        return [diameterField, taperField, fluteLengthField, fluteCountField, feedField,
+                plungeField, spindleField, stepoverField, passDepthField, rampField]
+    }
 
     function select(tool) {
         selectedTool = tool
@@ -117,8 +167,9 @@ Rectangle {
     function copyTool() {
         var record = params
         var copy = OMillToolLibrary.copyTool(selectedTool)
-        select(copy)
+        // Stored before it is selected: the copy is remembered with them.
         OMillingParameterLibrary.setPropertiesForAllMillVersions(copy, record)
+        select(copy)
         nameField.forceActiveFocus()
     }
     function confirm() {
@@ -132,6 +183,7 @@ Rectangle {
             targetCombo.currentIndex = index
             targetCombo.activated(index)
         }
+        beginEditing()
         visible = false
     }
     function importOrExport(fileUrl, importing) {
@@ -425,7 +477,7 @@ Rectangle {
                     flat: true; buttonBorderWidth: 0
                     implicitWidth: 30; implicitHeight: 30
                     iconSource: "../images/Dialog_Close_Icon_Gray.svg"; iconSourceSize: Qt.size(24, 24)
-                    onClicked: page.visible = false
+                    onClicked: page.close()
                 }
             }
             Image {

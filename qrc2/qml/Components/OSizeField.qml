@@ -6,7 +6,8 @@ import "NumberEntryRules.js" as Entry
 // The numeric input for lengths: shows target[propertyName] (millimetres) in
 // the user's unit and writes edits back, in the current locale. It shows
 // what the target holds: a text it refuses is replaced by the value in
-// effect at once, with the reason below the field.
+// effect at once, with the reason below the field and the value it went
+// back to, so that the shown number is not taken for the typed one.
 FocusScope {
     id: root
 
@@ -41,6 +42,13 @@ FocusScope {
     }
     // The reason shown below the field.
     readonly property string shownRefusal: refusal !== "" ? refusal : storedRefusal
+    // The line below the field: a refused text also says what the field
+    // shows instead.
+    readonly property string refusalLine: {
+        if (refusal === "") return storedRefusal
+        var unit = showUnitText ? unitLabel.text.replace(/\s+/g, " ").trim() : ""
+        return refusal + " " + qsTr("The field went back to %1.").arg(effectText + (unit !== "" ? " " + unit : ""))
+    }
 
     signal editingFinished()
 
@@ -135,6 +143,12 @@ FocusScope {
 
     // Pushes an edit still being typed into the target.
     function updateTarget() { writeValue() }
+    // Drops a text being typed or refused: the field shows the target again.
+    function discardTyped() {
+        refusal = ""
+        refresh()
+        field.text = effectText
+    }
     // Stores a value chosen elsewhere (a button) and shows it: it takes the
     // place of an edit being typed, also when the target held it already.
     function assign(raw) {
@@ -191,7 +205,7 @@ FocusScope {
         OText {
             objectName: root.objectName !== "" ? root.objectName + "Refusal" : ""
             visible: root.shownRefusal !== ""
-            text: root.shownRefusal
+            text: root.refusalLine
             color: theme.warningColor
             font: theme.descriptionText
             wrapMode: Text.WordWrap

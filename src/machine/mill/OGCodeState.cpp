@@ -268,10 +268,19 @@ void OGCodeState::setMessage(const QString& message) {
   emit messageChanged(message);
 }
 
+// An error shows before a notice; a new one replaces the notice, which
+// would otherwise come back, out of date, once the error is gone.
 void OGCodeState::setErrorMessage(const QString& errorMessage) {
   if (errorMessage == m_errorMessage) return;
   m_errorMessage = errorMessage;
   emit errorMessageChanged(errorMessage);
+  if (!errorMessage.isEmpty()) setNotice(QString());
+}
+
+void OGCodeState::setNotice(const QString& notice) {
+  if (notice == m_notice) return;
+  m_notice = notice;
+  emit noticeChanged(notice);
 }
 
 void OGCodeState::updateCoordinates(int idx) {

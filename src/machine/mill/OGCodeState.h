@@ -92,6 +92,9 @@ private:
   Q_PROPERTY(OMachineCoordinates* probeCoordinates READ probeCoordinates CONSTANT)
   Q_PROPERTY(QString message READ message WRITE setMessage NOTIFY messageChanged)
   Q_PROPERTY(QString errorMessage READ errorMessage WRITE setErrorMessage NOTIFY errorMessageChanged)
+  // The application's word on what the user did (a cancel, a refusal):
+  // shown where errors are, but the machine had none.
+  Q_PROPERTY(QString notice READ notice WRITE setNotice NOTIFY noticeChanged)
 
 public:
   explicit OGCodeState(QObject* parent = nullptr);
@@ -125,6 +128,7 @@ public:
   OMachineCoordinates* probeCoordinates() { return &m_probeCoordinates; }
   QString message() const { return m_message; }
   QString errorMessage() const { return m_errorMessage; }
+  QString notice() const { return m_notice; }
 
   // G54 gives the machine position, G55 .. G59 their stored offsets; null
   // (and a debug line) for any other system.
@@ -167,6 +171,7 @@ public slots:
   void setProbingState(ProbingState probingState);
   void setMessage(const QString& message);
   void setErrorMessage(const QString& errorMessage);
+  void setNotice(const QString& notice);
 
   // Index 0 copies mpos into the interpreter's first fixture offset, 1 .. 5
   // copy g55 .. g59 into theirs.
@@ -207,6 +212,7 @@ signals:
   void probingStateChanged(OGCodeState::ProbingState probingState);
   void messageChanged(QString message);
   void errorMessageChanged(QString errorMessage);
+  void noticeChanged(QString notice);
 
 private:
   void updateWorkPosition();
@@ -228,6 +234,7 @@ private:
   OMachineCoordinates m_probeCoordinates{qvd::MachineCoordinates::unspecified()};
   QString m_message;
   QString m_errorMessage;
+  QString m_notice;
   qvd::CanonicalMachineState m_state;
   QSignalMapper m_coordinateMapper;
 };

@@ -66,11 +66,12 @@ void OQuarvelin::syncHome() {
                   kCommandPriority);
 }
 
-// The banner may show the application's own message, which the
+// The banner may show the application's own message or notice, which the
 // controller's answer would not clear.
 void OQuarvelin::clearError() {
   m_tinyg.tinygState()->setErrorMessage(QString());
   m_gcodeState.setErrorMessage(QString());
+  m_gcodeState.setNotice(QString());
   enqueueRunnable(rawJob(QStringLiteral("{\"clr\":n}\n"), 0), kCommandPriority);
 }
 

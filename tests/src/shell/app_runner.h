@@ -460,13 +460,19 @@ class JourneyAppTest : public MachineAppTest {
   // From the start to the running job: homing, a tool touched off on the
   // bed, the material set up (`materialSetup`, after the touch-off), tools
   // chosen, a plan offset, MILL ALL and its confirmation. `shot` gives the
-  // picture command of each step (empty: none).
-  static QByteArray startTheJob(const std::function<QByteArray(int)>& shot, const QByteArray& materialSetup = {}) {
-    return confirmTheJob(shot, materialSetup) + "wait jobStatusDialog visible true\n" + shot(10);
+  // picture command of each step (empty: none). With `firstToolChanged`
+  // T1 gets another tool than the one touched off, so that the job starts
+  // with a tool change.
+  static QByteArray startTheJob(const std::function<QByteArray(int)>& shot, const QByteArray& materialSetup = {},
+                                bool firstToolChanged = false) {
+    return confirmTheJob(shot, materialSetup, firstToolChanged) + "wait jobStatusDialog visible true\n" + shot(10);
   }
   // The same up to the confirmation, for a job that the controller may end
   // before its dialog is seen.
-  static QByteArray confirmTheJob(const std::function<QByteArray(int)>& shot, const QByteArray& materialSetup = {}) {
+  static QByteArray confirmTheJob(const std::function<QByteArray(int)>& shot, const QByteArray& materialSetup = {},
+                                  bool firstToolChanged = false) {
+    const QByteArray t1 = firstToolChanged ? "toolCombo_0Row1" : "toolCombo_0Row0";
+    const QByteArray t2 = firstToolChanged ? "toolCombo_1Row0" : "toolCombo_1Row1";
   return "wait homeMachine visible true\n" + shot(0) +
                             "click homeMachineStart\n"
                             "wait stateMachine idle true\n"
@@ -492,15 +498,15 @@ class JourneyAppTest : public MachineAppTest {
                             "wait stateMachine idle true\n" + shot(5) +
                             "click machineControlClose\n"
                             "wait machineControlLoader visible false\n" + materialSetup +
-                            // The installed tool for T1, another for T2.
+                            // The installed tool for T1, another for T2 (or the other way round).
                             "click toolCombo_0\n"
-                            "wait toolCombo_0Row0 visible true\n"
-                            "click toolCombo_0Row0\n"
-                            "wait toolCombo_0Row0 visible false\n"
+                            "wait " + t1 + " visible true\n"
+                            "click " + t1 + "\n"
+                            "wait " + t1 + " visible false\n"
                             "click toolCombo_1\n"
-                            "wait toolCombo_1Row1 visible true\n"
-                            "click toolCombo_1Row1\n"
-                            "wait toolCombo_1Row1 visible false\n"
+                            "wait " + t2 + " visible true\n"
+                            "click " + t2 + "\n"
+                            "wait " + t2 + " visible false\n"
                             "wait estimateNext enabled true\n" + shot(6) +
                             "click estimateNext\n"
                             "wait millingJobSetupPanel visible true\n"

@@ -1,11 +1,15 @@
 // Starts the real application binary: on an Xvfb server of its own (one
 // screen) for the window, with the offscreen platform for the command line.
 #include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFile>
 #include <QColor>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -336,6 +340,68 @@ TEST_F(AppTest, TestDriverClicksControlsByNameAndTakesPictures) {
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   expectPicture(picture.toUtf8());
 }
+
+namespace {
+
+// An edit of a new custom tool, left by the page's close button or by
+// CONFIRM: what the user's tool file holds after quitting.
+struct ToolEditCase {
+  const char* name;
+  const char* leave;  // the driver's step that leaves the page
+  const char* keptName;
+  double keptFluteLength;
+};
+
+void PrintTo(const ToolEditCase& c, std::ostream* out) { *out << c.name; }
+
+class ToolEditAppTest : public AppTest, public ::testing::WithParamInterface<ToolEditCase> {};
+
+// The custom tools of the user's tool file below the test's home.
+QJsonArray userTools(const QString& home) {
+  QDirIterator files(home + "/data", {"tools.json"}, QDir::Files, QDirIterator::Subdirectories);
+  if (!files.hasNext()) return {};
+  QFile file(files.next());
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(file.readAll()).array();
+}
+
+}  // namespace
+
+// The tool library keeps only confirmed edits: a name and a flute length
+// typed and closed away with the close button are gone after quitting, as
+// the tool file shows; confirmed, they are kept. Adding the tool is no edit.
+TEST_P(ToolEditAppTest, TheToolFileHoldsOnlyConfirmedEdits) {
+  const ToolEditCase& c = GetParam();
+  const QByteArray edited = picturePath(QStringLiteral("tool_edit_%1.png").arg(c.name)).toUtf8();
+  writeText(home.path() + "/script.txt",
+            "call launchToolLibrary trigger\n"
+            "wait toolLibrary visible true\n"
+            "click toolAdd\n"
+            "type toolName Journey cutter\n"
+            "type toolFluteLength 8\n"
+            "wait toolFluteLength value 8\n"
+            "screenshot " + edited + "\n" + c.leave + "\n"
+            "wait toolLibrary visible false\n"
+            "quit\n");
+  const AppRun result = run({}, drivenEnvironment(), true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  const QJsonArray tools = userTools(home.path());
+  ASSERT_EQ(tools.size(), 1) << QJsonDocument(tools).toJson().toStdString();
+  const QJsonObject tool = tools.first().toObject();
+  EXPECT_EQ(tool.value("name").toString().toStdString(), std::string(c.keptName));
+  // The flute length is the height of the cutting edge's top row.
+  QList<double> heights;
+  for (const QJsonValue& row : tool.value("profile").toArray()) heights << row.toArray().at(1).toDouble();
+  EXPECT_TRUE(heights.contains(c.keptFluteLength)) << QJsonDocument(tool).toJson().toStdString();
+  EXPECT_FALSE(heights.contains(c.keptFluteLength == 8 ? 6 : 8)) << QJsonDocument(tool).toJson().toStdString();
+  expectPicture(edited);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, ToolEditAppTest,
+                         ::testing::Values(ToolEditCase{"ClosedAway", "click toolLibraryClose", "", 6},
+                                           ToolEditCase{"Confirmed", "click toolConfirm", "Journey cutter", 8}),
+                         [](const ::testing::TestParamInfo<ToolEditCase>& info) { return std::string(info.param.name); });
 
 namespace {
 
@@ -1222,9 +1288,10 @@ TEST_F(ProbingAppTest, EarlyContactPageShowsWithTheProbeClearAndBossDiameterInMi
     expectPicture(picture(name));
 }
 
-// A probe cancelled while it runs leaves its message in the controller
-// error banner, on the main window and on the control window: the message
-// stays readable and the banner leaves the view's SAVE button free.
+// A probe cancelled while it runs leaves its notice in the banner of the
+// controller's errors, on the main window and on the control window, not
+// as an error (the machine had none): the message stays readable and the
+// banner leaves the view's SAVE button free.
 TEST_F(ProbingAppTest, CancelledProbeErrorBanner) {
   for (const char* name : {"mill_error_cancelled_probe.png", "mill_error_cancelled_probe_settings.png",
                            "control_error_cancelled_probe.png"})
@@ -1238,6 +1305,8 @@ TEST_F(ProbingAppTest, CancelledProbeErrorBanner) {
                             "call probeMaterialWizard cancelClicked\n"
                             "wait stateMachine idle true\n"
                             "wait machineError visible true\n"
+                            "wait machineError isError false\n"
+                            "wait machineErrorText text Probing was cancelled; nothing was changed.\n"
                             "screenshot " + picture("mill_error_cancelled_probe.png") + "\n"
                             "click settings\n"
                             "screenshot " + picture("mill_error_cancelled_probe_settings.png") + "\n"
@@ -1245,6 +1314,7 @@ TEST_F(ProbingAppTest, CancelledProbeErrorBanner) {
                             "click controlOpenFile\n"
                             "call fileDialog close\n"
                             "wait controlMachineError1 visible true\n"
+                            "wait controlMachineError1 isError false\n"
                             "screenshot " + picture("control_error_cancelled_probe.png") + " controlWindow\n"
                             "quit\n";
   const AppRun result = runProbing(script, true);
@@ -1663,11 +1733,15 @@ INSTANTIATE_TEST_SUITE_P(EachWay, QuitMidJobAppTest,
                          [](const ::testing::TestParamInfo<QuitCase>& info) { return info.param.name; });
 
 // The tool change the job asks for, cancelled by the wizard's CANCEL or by
-// STOP JOB: the job stops as STOP JOB stops it, the user is told why, the
-// summary page shows again, and nothing of the second part is sent.
+// STOP JOB, or STOP JOB in the hold after the change: the job stops as STOP
+// JOB stops it, the user is told why in a notice (the machine had no error),
+// the summary page shows again, and nothing of the second part is sent. A
+// job whose first part needs the change has sent nothing and says so.
 struct ToolChangeCancelCase {
   const char* name;
-  const char* cancel;  // the driver's step
+  const char* cancel;  // the driver's steps
+  const char* notice;
+  bool firstToolChanged = false;
 };
 
 void PrintTo(const ToolChangeCancelCase& c, std::ostream* out) { *out << c.name; }
@@ -1678,13 +1752,13 @@ TEST_P(ToolChangeCancelAppTest, StopsTheJobSaysSoAndShowsTheSummary) {
   const ToolChangeCancelCase& c = GetParam();
   const QByteArray stopped = picture((std::string("tool_change_cancelled_") + c.name + ".png").c_str());
   QFile::remove(QString::fromUtf8(stopped));
-  const QByteArray script = startTheJob([](int) { return QByteArray(); }) +
+  const QByteArray script = startTheJob([](int) { return QByteArray(); }, {}, c.firstToolChanged) +
                             "wait toolInstallWizard currentIndex 7\n" + c.cancel + "\n"
                             "wait toolInstallWizard visible false\n"
                             "wait jobStatusDialog visible false\n"
                             "wait stateMachine idle true\n"
-                            "wait machineErrorText text Mill Error: \"The job was stopped: its tool change was "
-                            "cancelled.\"\n"
+                            "wait machineErrorText text " + c.notice + "\n"
+                            "wait machineError isError false\n"
                             "wait summaryRunPanel visible true\n"
                             "wait summaryCard_0 visible true\n"
                             "wait panelStack width 498\n"
@@ -1694,14 +1768,31 @@ TEST_P(ToolChangeCancelAppTest, StopsTheJobSaysSoAndShowsTheSummary) {
   const AppRun result = runJourney(script, &received);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
-  EXPECT_FALSE(received.filter(QRegularExpression("^N\\d+ G00 X5 Y5")).isEmpty()) << received.join('\n').toStdString();
+  EXPECT_EQ(received.filter(QRegularExpression("^N\\d+ G00 X5 Y5")).isEmpty(), c.firstToolChanged)
+      << received.join('\n').toStdString();
   EXPECT_TRUE(received.filter(QRegularExpression("^N\\d+ G00 X5 Y10")).isEmpty()) << received.join('\n').toStdString();
   expectPicture(stopped);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachWay, ToolChangeCancelAppTest,
-                         ::testing::Values(ToolChangeCancelCase{"ByTheWizardsCancel", "call toolInstallWizard cancelClicked"},
-                                           ToolChangeCancelCase{"ByStopJob", "call stopButton clicked"}),
+                         ::testing::Values(ToolChangeCancelCase{"ByTheWizardsCancel", "call toolInstallWizard cancelClicked",
+                                                                "The job was stopped: its tool change was cancelled."},
+                                           ToolChangeCancelCase{"ByStopJob", "call stopButton clicked",
+                                                                "The job was stopped: its tool change was cancelled."},
+                                           ToolChangeCancelCase{"ByStopJobAfterTheChange",
+                                                                "call toolInstallWizard nextClicked\n"
+                                                                "wait toolInstallWizardPage3 visible true\n"
+                                                                "wait toolInstallWizard forceMachineControlOpen true\n"
+                                                                "call toolInstallWizard startClicked\n"
+                                                                "wait toolInstallWizard visible false\n"
+                                                                "wait pauseButton text RESUME JOB\n"
+                                                                "click stopButton",
+                                                                "The job was stopped after its tool change."},
+                                           ToolChangeCancelCase{"FirstChangeByTheWizardsCancel",
+                                                                "call toolInstallWizard cancelClicked",
+                                                                "The job did not start: the installation of its first "
+                                                                "tool was cancelled, so nothing was cut.",
+                                                                true}),
                          [](const ::testing::TestParamInfo<ToolChangeCancelCase>& info) { return info.param.name; });
 
 // A stock too thick for the machine: 40 mm on the bed, where the tool's tip

@@ -36,11 +36,24 @@ TEST_F(ErrorBannerTest, ARefusedLineShowsOnlyWhenNoOtherMessageDoes) {
   }
 }
 
-TEST_F(ErrorBannerTest, ClearRemovesTheApplicationsOwnMessage) {
-  mill->gcodeState()->setErrorMessage(QStringLiteral("Probing was cancelled; nothing was changed."));
+// The banner shows an error before a notice; an error that comes after a
+// notice replaces it, so that it does not come back once the error is gone.
+TEST_F(ErrorBannerTest, AnErrorReplacesANotice) {
+  mill->gcodeState()->setNotice(QStringLiteral("Probing was cancelled; nothing was changed."));
+  mill->gcodeState()->setErrorMessage(QStringLiteral("The machine was unplugged."));
+  EXPECT_TRUE(mill->gcodeState()->notice().isEmpty());
+  mill->gcodeState()->setNotice(QStringLiteral("Probing was cancelled; nothing was changed."));
+  EXPECT_EQ(banner().toStdString(), "The machine was unplugged.");
+  EXPECT_EQ(mill->gcodeState()->notice().toStdString(), "Probing was cancelled; nothing was changed.");
+}
+
+TEST_F(ErrorBannerTest, ClearRemovesTheApplicationsOwnMessageAndNotice) {
+  mill->gcodeState()->setErrorMessage(QStringLiteral("The machine's travel limits are not known, so it cannot be homed."));
+  mill->gcodeState()->setNotice(QStringLiteral("Probing was cancelled; nothing was changed."));
   const int from = received().size();
   mill->clearError();
   EXPECT_TRUE(banner().isEmpty());
+  EXPECT_TRUE(mill->gcodeState()->notice().isEmpty());
   ASSERT_TRUE(waitUntil([&] { return received(from).contains("{\"clr\":n}"); }));
   EXPECT_TRUE(banner().isEmpty());
 }

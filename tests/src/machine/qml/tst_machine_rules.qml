@@ -164,6 +164,23 @@ TestCase {
         Mill.gcodeState.errorMessage = ""
         compare(errorBanner.message, "")
     }
+    // A notice of what the user did reads as itself, in another colour
+    // than an error; an error arriving meanwhile is shown first.
+    function test_errorBannerShowsANoticeAsNoError() {
+        var text = findChild(errorBanner, "machineErrorText")
+        Mill.gcodeState.notice = "Probing was cancelled; nothing was changed."
+        compare(errorBanner.message, "Probing was cancelled; nothing was changed.")
+        compare(errorBanner.isError, false)
+        compare(text.text, "Probing was cancelled; nothing was changed.")
+        verify(!Qt.colorEqual(errorBanner.color, theme.ourRed), String(errorBanner.color))
+        Mill.gcodeState.errorMessage = "Bad word \"G1 X<b>\" at line 3"
+        compare(errorBanner.isError, true)
+        compare(text.text, "Mill Error: \"Bad word \"G1 X<b>\" at line 3\"")
+        verify(Qt.colorEqual(errorBanner.color, theme.ourRed), String(errorBanner.color))
+        Mill.gcodeState.errorMessage = ""
+        Mill.gcodeState.notice = ""
+        compare(errorBanner.message, "")
+    }
 
     function test_touchOffStops_data() {
         return [

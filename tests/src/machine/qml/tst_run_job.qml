@@ -103,6 +103,13 @@ TestCase {
         doneSpy.clear()
         toolChangeSpy.clear()
         Mill.gcodeState.errorMessage = ""
+        Mill.gcodeState.notice = ""
+    }
+    // What the user is told of a job they ended themselves: a notice, and
+    // no error of the machine.
+    function compareNotice(text) {
+        compare(Mill.gcodeState.notice, text)
+        compare(Mill.gcodeState.errorMessage, "")
     }
     function cleanup() {
         Sim.stop()
@@ -192,7 +199,7 @@ TestCase {
         compare(jobLines(lines), [])
         compare(lines.filter(function(l) { return l.indexOf("nan") >= 0 || l.indexOf("G10") === 0 }), [])
         compare(statusDialog.visible, false)
-        compare(Mill.gcodeState.errorMessage, "The job was not started: the installation of its first tool was cancelled.")
+        compareNotice("The job did not start: the installation of its first tool was cancelled, so nothing was cut.")
         Mill.clearError()
 
         // Again, through the install: the job then runs with that tool.
@@ -225,9 +232,50 @@ TestCase {
         waitFor(function() { return sm.idle })
         compare(doneSpy.count, 1)
         compare(statusDialog.visible, false)
-        compare(Mill.gcodeState.errorMessage, "The job was stopped: its tool change was cancelled.")
+        compareNotice("The job was stopped: its tool change was cancelled.")
         var lines = Steps.linesUpToFence(testCase, from)
         compare(jobLines(lines).filter(function(l) { return l.indexOf("X30") >= 0 }), [], lines.join(" | "))
+    }
+
+    // A job that starts with another tool than the one touched off: its
+    // first tool change comes before any line of the job. Ended there, by
+    // the wizard's cancel or by STOP JOB in the hold after the change, the
+    // job did not start and nothing was cut; ended in the hold after a
+    // later change, it was stopped.
+    function test_endedAtAToolChangeTheJobSaysWhatWasCut_data() {
+        return [
+            { tag: "first change cancelled", tools: [1, 0], stopAfterChange: false,
+              notice: "The job did not start: the installation of its first tool was cancelled, so nothing was cut." },
+            { tag: "stopped after the first change", tools: [1, 0], stopAfterChange: true,
+              notice: "The job did not start: it was stopped after its first tool was installed, so nothing was cut." },
+            { tag: "stopped after a change mid-job", tools: [0, 1], stopAfterChange: true, warned: true,
+              notice: "The job was stopped after its tool change." }
+        ]
+    }
+    function test_endedAtAToolChangeTheJobSaysWhatWasCut(data) {
+        Steps.startMachine(testCase, sm, { type: 5, bedZ: bedTop, toolLength: toolLength })
+        installTool(libraryTool(0))
+        var plan = loadPlan("two_tools.nc", data.tools.map(libraryTool))
+        var from = Sim.mark()
+        sm.cut([plan])
+        tryCompare(confirmDialog, "visible", true)
+        confirmDialog.accept()
+        if (data.warned) ignoreWarning()
+        if (data.stopAfterChange) {
+            changeToolInJob()
+            waitFor(function() { return sm.paused })
+            compare(findChild(statusDialog, "pauseButton").text, "RESUME JOB")
+            findChild(statusDialog, "stopButton").clicked()
+        } else {
+            waitFor(function() { return sm.changingTool && wizard.currentIndex === 7 })
+            wizard.cancelClicked()
+        }
+        waitFor(function() { return sm.idle })
+        compare(doneSpy.count, 1)
+        compare(statusDialog.visible, false)
+        compareNotice(data.notice)
+        var cut = jobLines(Steps.linesUpToFence(testCase, from))
+        compare(cut.length > 0, !!data.warned, cut.join(" | "))
     }
 
     // A job the machine cannot run ends at once with a message, nothing sent.
@@ -258,7 +306,9 @@ TestCase {
         var from = Sim.mark()
         sm.cut(chosen)
         waitFor(function() { return sm.idle })
-        verify(Mill.gcodeState.errorMessage.indexOf(data.text) >= 0, Mill.gcodeState.errorMessage)
+        // Refused by the application, not by the machine: a notice.
+        verify(Mill.gcodeState.notice.indexOf(data.text) >= 0, Mill.gcodeState.notice)
+        compare(Mill.gcodeState.errorMessage, "")
         compare(confirmDialog.visible, false)
         compare(statusDialog.visible, false)
         compare(Steps.linesUpToFence(testCase, from).filter(function(l) { return /^(N\d+ |G53|G38)/.test(l) }), [])
@@ -515,7 +565,7 @@ TestCase {
         from = Sim.mark()
         sm.cut([two])
         waitFor(function() { return sm.idle })
-        compare(Mill.gcodeState.errorMessage, "The plan \u201c" + two.name + "\u201d cannot be cut. The program selects "
+        compareNotice("The plan \u201c" + two.name + "\u201d cannot be cut. The program selects "
                 + "more than one work offset (G54, G56), but a job cuts only where its plan is placed. Keep one "
                 + "work offset in the program and open it again.")
         compare(confirmDialog.visible, false)

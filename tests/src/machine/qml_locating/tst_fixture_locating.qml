@@ -343,7 +343,10 @@ ProbingTestCase {
             tryCompare(sm, "connected", false)
             return
         }
-        verify(ctx.gcode.errorMessage.indexOf("nothing was changed") >= 0, ctx.gcode.errorMessage)
+        // The user's own cancel is a notice; a stopped machine an error.
+        var said = data.act === "cancel" ? ctx.gcode.notice : ctx.gcode.errorMessage
+        verify(said.indexOf("nothing was changed") >= 0, said)
+        if (data.act === "cancel") compare(ctx.gcode.errorMessage, "")
         if (data.retracts) {
             tryCompare(sm, "idle", true)
             tryVerify(function() { return Sim.linesSince(acted).indexOf("G53G0Z0") >= 0 }, 10000)

@@ -203,7 +203,9 @@ ProbingTestCase {
         tryCompare(bracketWizard, "opened", false)
         tryCompare(sm, "idle", true)
         compare(setupState(), before)
-        verify(ctx.gcode.errorMessage.indexOf("left as it was") >= 0, ctx.gcode.errorMessage)
+        // The user's own cancel: a notice, no error of the machine.
+        verify(ctx.gcode.notice.indexOf("left as it was") >= 0, ctx.gcode.notice)
+        compare(ctx.gcode.errorMessage, "")
     }
 
     // A bracket located where it can be is stored and attached; one that
@@ -532,7 +534,7 @@ ProbingTestCase {
     function test_stopped_mid_probe_data() {
         var rows = []
         var acts = [
-            { name: "cancel button", act: function(w) { click(w, "cancelButton") } },
+            { name: "cancel button", act: function(w) { click(w, "cancelButton") }, userCancel: true },
             { name: "emergency stop", act: function() { verify(Sim.command("estop pressed")) } },
             { name: "unplugged", act: function() { verify(Sim.command("unplug")) }, gone: true }
         ]
@@ -562,7 +564,7 @@ ProbingTestCase {
         ]
         routines.forEach(function(r) {
             acts.forEach(function(a) {
-                rows.push({ tag: r.name + ", " + a.name, routine: r, act: a.act, gone: a.gone })
+                rows.push({ tag: r.name + ", " + a.name, routine: r, act: a.act, gone: a.gone, userCancel: !!a.userCancel })
             })
         })
         return rows
@@ -577,7 +579,10 @@ ProbingTestCase {
         verify(Sim.command("speed 0.05"))
         data.act(data.routine.wizard)
         tryCompare(data.routine.wizard, "opened", false, 10000)
-        verify(ctx.gcode.errorMessage !== "", "a message for the user")
+        // The user's own cancel is a notice; a stopped machine an error.
+        var said = data.userCancel ? ctx.gcode.notice : ctx.gcode.errorMessage
+        verify(said !== "", "a message for the user")
+        if (data.userCancel) compare(ctx.gcode.errorMessage, "")
         compare(setupState(), before)
         if (data.gone) {
             tryCompare(sm, "connected", false)
@@ -587,6 +592,6 @@ ProbingTestCase {
         verify(Sim.command("speed 1"))
         fence()
         compare(linesMatching(after, /^G38|^G53G0[0]?[XY]/), [])
-        verify(/nothing was changed|left as it was/.test(ctx.gcode.errorMessage), ctx.gcode.errorMessage)
+        verify(/nothing was changed|left as it was/.test(said), said)
     }
 }

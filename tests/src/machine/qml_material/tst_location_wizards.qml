@@ -39,6 +39,7 @@ ProbingTestCase {
         locationWizards.forEach(function(w) { w.close() })
         locationWizards.forEach(function(w) { tryCompare(w, "visible", false) })
         Mill.gcodeState.errorMessage = ""
+        Mill.gcodeState.notice = ""
     }
     function openAt(wizard, page) {
         closeWizards()
@@ -352,7 +353,8 @@ ProbingTestCase {
             click(planProbe, "backButton")
             click(planProbe, "cancelButton")
             tryCompare(planProbe, "visible", false)
-            compare(Mill.gcodeState.errorMessage, "Single-axis probing was cancelled, so nothing was set.")
+            compare(Mill.gcodeState.notice, "Single-axis probing was cancelled, so nothing was set.")
+            compare(Mill.gcodeState.errorMessage, "")
         } else {
             verify(Sim.command("unplug"))
             tryCompare(planProbe.job, "running", false)

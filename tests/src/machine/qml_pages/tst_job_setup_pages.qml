@@ -368,6 +368,25 @@ Item {
             compare(materialPlacementDialog.opened, 1)
         }
 
+        // In the rotary axis the stock is a cylinder: the size line gives
+        // its diameter and length as its own fields do, not the box's sizes.
+        function test_materialSummaryGivesTheCylinderInTheRotaryAxis_data() {
+            return [
+                { tag: "millimetres", mm: true, summary: "Size: diameter 12.7 mm, length 50.8 mm" },
+                { tag: "inches", mm: false, summary: "Size: diameter 0.5 in, length 2 in" }
+            ]
+        }
+        function test_materialSummaryGivesTheCylinderInTheRotaryAxis(data) {
+            Settings.unitsInMM = data.mm
+            root.aaxison = true
+            Mill.millSetup.isUsingCylindricalStock = true
+            Ui.setVector(Document.cylindricalStock, "size", { x: 6.35, y: 50.8 })
+            setStock(50.8, 50, 250)
+            show(materialComponent)
+            compare(page.summary, data.summary)
+            compare(find("cylinderDiameter").value + " " + find("cylinderLength").value, data.mm ? "12.7 50.8" : "0.5 2")
+        }
+
         // --- Install tool card
 
         function test_installCardNamesTheToolOrUnknown() {

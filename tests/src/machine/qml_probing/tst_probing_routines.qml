@@ -377,7 +377,10 @@ ProbingTestCase {
         tryVerify(function() { return probeLines(from).length === 1 }, 10000)
         data.act()
         tryCompare(materialWizard, "opened", false, 10000)
-        verify(ctx.gcode.errorMessage !== "", "a message for the user")
+        // The user's own cancel is a notice; a stopped machine an error.
+        var said = data.retracts ? ctx.gcode.notice : ctx.gcode.errorMessage
+        verify(said !== "", "a message for the user")
+        if (data.retracts) compare(ctx.gcode.errorMessage, "")
         compare(stockState(), before)
         if (data.gone) {
             tryCompare(sm, "connected", false)
@@ -390,7 +393,7 @@ ProbingTestCase {
         }
         fence()
         compare(probeLines(from).length, 1)
-        compare(ctx.gcode.errorMessage.indexOf("nothing was changed") >= 0, true, ctx.gcode.errorMessage)
+        compare(said.indexOf("nothing was changed") >= 0, true, said)
     }
 
     // Without a known tool or a valid offset: the dialog, and nothing sent.

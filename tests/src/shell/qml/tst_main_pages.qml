@@ -271,13 +271,13 @@ TestCase {
     function test_a_refused_field_blocks_confirm_data() {
         return [
             { tag: "no flutes", field: "toolFluteCount", typed: "0", refusal: "Must be greater than 0.",
-              stored: function(t, l) { return t.fluteCount }, valid: "4" },
+              stored: function(t, l) { return t.fluteCount }, valid: "4", shown: "2", unit: "" },
             { tag: "ten flutes", field: "toolFluteCount", typed: "10", refusal: "Must be from 1 to 9.",
-              stored: function(t, l) { return t.fluteCount }, valid: "3" },
+              stored: function(t, l) { return t.fluteCount }, valid: "3", shown: "2", unit: "" },
             { tag: "a diameter that is no number", field: "toolDiameter", typed: "abc", refusal: "\"abc\" is not a number.",
-              stored: function(t, l) { return t.diameter }, valid: "2" },
+              stored: function(t, l) { return t.diameter }, valid: "2", shown: "3.175", unit: " mm" },
             { tag: "no stepover", field: "stepover", typed: "0", refusal: "Must be from 1 to 999,99.".replace(",", Qt.locale().decimalPoint),
-              stored: function(t, l) { return l.params.stepover }, valid: "30" }
+              stored: function(t, l) { return l.params.stepover }, valid: "30", unit: " %" }
         ]
     }
     function test_a_refused_field_blocks_confirm(data) {
@@ -287,7 +287,11 @@ TestCase {
         var before = data.stored(tool, library)
         var field = typeIntoToolField(data.field, data.typed)
         compare(field.shownRefusal, data.refusal)
+        // The field shows the value it went back to, and says so: the
+        // number shown is not taken for the one typed.
+        if (data.shown) compare(field.value, data.shown)
         verify(find(data.field + "Refusal").visible)
+        compare(find(data.field + "Refusal").text, data.refusal + " The field went back to " + field.value + data.unit + ".")
         compare(data.stored(tool, library), before)
         verify(!find("toolConfirm").enabled)
         verify(find("toolRefusalNote").visible)
@@ -298,6 +302,86 @@ TestCase {
         compare(field.shownRefusal, "")
         tryVerify(function() { return find("toolConfirm").enabled })
         verify(!find("toolRefusalNote").visible)
+    }
+    // Closed with the close button, the page puts every edit since it was
+    // opened or last confirmed back, a refused text too; CONFIRM keeps
+    // them, also through a later close.
+    function test_close_puts_back_what_was_not_confirmed_data() {
+        return [
+            { tag: "flute length", edit: function() { typeIntoToolField("toolFluteLength", "8") },
+              read: function(t) { return t.fluteLength } },
+            { tag: "name", edit: function() { Ui.typeInto(testCase, find("toolName"), "Aardvark cutter"); keyClick(Qt.Key_Return) },
+              read: function(t) { return t.name } },
+            { tag: "type", edit: function() { click("typeEngraving") }, read: function(t) { return [t.group, t.taperAngleDegrees] } },
+            { tag: "number of flutes", edit: function() { typeIntoToolField("toolFluteCount", "4") },
+              read: function(t) { return t.fluteCount } },
+            { tag: "stepover", edit: function() { typeIntoToolField("stepover", "30") },
+              read: function(t) { return [OMillingParameterLibrary.hasNonDefaultProperties(t), find("stepover").value] } },
+            { tag: "a refused diameter", edit: function() { typeIntoToolField("toolDiameter", "abc") },
+              read: function(t) { return [t.diameter, find("toolDiameter").shownRefusal, find("toolDiameter").value] },
+              refused: true }
+        ]
+    }
+    function test_close_puts_back_what_was_not_confirmed(data) {
+        var library = openLibrary()
+        click("toolAdd")
+        var tool = library.selectedTool
+        var before = data.read(tool)
+        data.edit()
+        var edited = data.read(tool)
+        verify(JSON.stringify(edited) !== JSON.stringify(before), JSON.stringify(edited))
+        click("toolLibraryClose")
+        verify(!library.visible)
+        compare(data.read(tool), before)
+        compare(library.refusingFields, [])
+        compare(OMillToolLibrary.indexOf(tool) >= 0, true, "adding the tool is kept")
+        if (data.refused) return
+        openLibrary()
+        compare(library.selectedTool, tool)
+        data.edit()
+        click("toolConfirm")
+        verify(!library.visible)
+        compare(data.read(tool), edited)
+        openLibrary()
+        click("toolLibraryClose")
+        compare(data.read(tool), edited)
+    }
+    // Edits of several tools, the list's row changed between them: all put back.
+    function test_close_puts_back_the_edits_of_every_tool_shown() {
+        var library = openLibrary()
+        var tools = ["Custom A", "Custom B"].map(function(n) {
+            var t = OMillToolLibrary.addCustomTool()
+            t.setName(n)
+            return t
+        })
+        library.select(tools[0])
+        typeIntoToolField("toolFluteLength", "8")
+        library.forceCommitEdits()
+        library.select(tools[1])
+        typeIntoToolField("toolDiameter", "2")
+        compare([tools[0].fluteLength, tools[1].diameter], [8, 2])
+        click("toolLibraryClose")
+        compare([tools[0].fluteLength, tools[1].diameter], [6, 3.175])
+        compare(tools.map(function(t) { return t.name }), ["Custom A", "Custom B"])
+    }
+    // A copy is made at once, with the speeds of its original: the close
+    // button keeps both.
+    function test_close_keeps_a_copy_with_its_speeds() {
+        var library = openLibrary()
+        click("toolAdd")
+        var tool = library.selectedTool
+        typeIntoToolField("stepover", "30")
+        click("toolConfirm")
+        openLibrary()
+        click("toolCopy")
+        var copy = library.selectedTool
+        verify(copy !== tool)
+        click("toolLibraryClose")
+        compare(OMillToolLibrary.indexOf(copy) >= 0, true)
+        library.select(copy)
+        compare(find("stepover").value, "30")
+        library.select(tool)
+        compare(find("stepover").value, "30")
     }
     // A tool from an older file with no flutes shows the refusal when
     // selected, and cannot be confirmed until a count is given.

@@ -111,7 +111,8 @@ Item {
             var reason = findChild(f, f.objectName + "Refusal")
             if (f.objectName !== "") {
                 verify(reason && reason.visible)
-                compare(reason.text, data.refusal)
+                // The reason, and what the field shows instead of the text.
+                compare(reason.text, data.refusal + " The field went back to " + before + " " + f.unitText + ".")
             }
             // The next edit clears the reason; a value taken leaves none.
             typeInto(f, "2")

@@ -241,11 +241,11 @@ TestCase {
         return [
             { tag: "hole depth 25 then 0", type: OConversationalCAMPlan.HOLE_USING_HELIXING, field: "holeDepth",
               first: "25", then: "0", kept: 25, shown: "25", warning: "holeDepthWarning",
-              refusal: "Must be greater than 0." },
+              refusal: "Must be greater than 0. The field went back to 25 mm." },
             { tag: "font size 0", plan: "OGeneratedTextPlan", field: "fontSize", then: "0", kept: 24, shown: "24",
-              refusal: "Must be greater than 0." },
+              refusal: "Must be greater than 0. The field went back to 24." },
             { tag: "font size in exponent notation", plan: "OGeneratedTextPlan", field: "fontSize", then: "1e3",
-              kept: 24, shown: "24", refusal: "\"1e3\" is not a number." }
+              kept: 24, shown: "24", refusal: "\"1e3\" is not a number. The field went back to 24." }
         ]
     }
     function test_a_refused_value_reverts_and_the_value_in_effect_is_generated(data) {
@@ -665,7 +665,7 @@ TestCase {
         if (data.refusal) {
             compare(plan[data.field], before)
             compare(f.value, String(before))
-            compare(field(data.field + "Refusal").text, data.refusal)
+            compare(field(data.field + "Refusal").text, data.refusal + " The field went back to " + f.value + " mm.")
             verify(!plan.needsGCodeRegenerated)
             verify(shown("generationProgress"))
             verify(fileCard.planGenIsDone)

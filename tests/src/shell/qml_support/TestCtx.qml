@@ -23,6 +23,7 @@ QtObject {
         }
         property var toolOffset: ({ valid: false, value: NaN })
         property string errorMessage: ""
+        property string notice: ""
         property int units: 0
         property real feedrate: 0
         property real feedrateOverride: 1
