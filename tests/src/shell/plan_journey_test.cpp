@@ -1085,6 +1085,44 @@ TEST_F(ReopenedReliefTest, AReopenedTurnedModelIsDrawnAsItIsCut) {
 // A large plate turned to stand on its edge and saved at once, with the
 // view and without it: the bundle holds the turn with the fit that follows
 // it, and the workspace reopens with the plate standing at that size.
+// A plate standing 40 mm high, fitted to the 20 mm stock at half its size
+// and saved; reopened from the command line and the stock made 10 mm
+// thick, it refits to a quarter as a freshly opened plate does, on the card
+// and in the workspace saved then.
+TEST_F(ReopenedReliefTest, AReopenedFittedModelRefitsWhenTheStockChanges) {
+  storeDisableViz(home.path(), true);
+  const QString plate = home.path() + "/standing.stl";
+  test_support::write_box_stl(plate.toStdString(), 60, 3, 40);
+  const QString bundle = home.path() + "/standing.kxp", thinner = home.path() + "/thinner.kxp";
+  writeText(home.path() + "/script.txt", kOpenedListed + "wait scale value 50\n"
+                                                         "call savePlans trigger\n"
+                                                         "choose " + bundle.toUtf8() + "\n"
+                                                         "quit\n");
+  const AppRun saved = run({plate}, drivenEnvironment(), true, "1920x1080x24");
+  ASSERT_EQ(saved.exitCode, 0) << saved.log.toStdString();
+  ASSERT_EQ(savedScales(bundle), std::vector<double>{0.5});
+
+  const QString picture = picturePath("reopened_plate_on_thinner_stock.png");
+  writeText(home.path() + "/script.txt", kOpenedListed + "wait scale value 50\n"
+                                                         "click materialSetup\n"
+                                                         "wait materialSetupPanel visible true\n"
+                                                         "call estimateMaterial toggleFromHeader\n"
+                                                         "wait stockSizeZ visible true\n"
+                                                         "type stockSizeZ 10\n"
+                                                         "click estimate\n"
+                                                         "wait estimatePanel visible true\n"
+                                                         "wait scale value 25\n"
+                                                         "screenshot " + picture.toUtf8() + "\n"
+                                                         "call savePlans trigger\n"
+                                                         "choose " + thinner.toUtf8() + "\n"
+                                                         "quit\n");
+  const AppRun reopened = run({bundle}, drivenEnvironment(), true, "1920x1080x24");
+  EXPECT_EQ(reopened.exitCode, 0) << reopened.log.toStdString();
+  EXPECT_EQ(qmlProblems(reopened.log), QStringList()) << reopened.log.toStdString();
+  EXPECT_EQ(savedScales(thinner), std::vector<double>{0.25});
+  expectPicture(picture.toUtf8());
+}
+
 TEST_F(ReopenedReliefTest, ALargeTurnedModelSavedAtOnceReopensAtItsFit) {
   // 60 x 40 x 3 mm, 480,010 facets.
   const QString plate = home.path() + "/large_plate.stl";
