@@ -595,6 +595,9 @@ ApplicationWindow {
         closeButtonVisible: false
         text: "In addition to plan files, this Korvex Project file may contain stock material properties and fixturing information. "
               + "Would you like to load stock properties from the project file, or just plans, keeping your current stock setup? "
+              + "A circuit board still brings its laminate, as when it is opened on its own: a stock set up as a circuit board takes "
+              + "the board's laminate at its thickness, any other stock becomes the board's own sheet. The stock keeps its place and "
+              + "alignment."
               + "\n\n"
               + "Note that if you load stock properties you will usually still want to run Material Probing to make sure your stock is "
               + "aligned exactly, unless it is mounted in the exact same fixturing the project was created with."

@@ -411,6 +411,13 @@ bool KorvexBundleLoader::loadPlans(ODocument* document, const QJsonObject& meta)
     OMillToolLibrary::instance()->addImportedTool(record.toObject());
   }
 
+  // The plans saved with a program, and whether the bundle restores it.
+  struct SavedProgram {
+    QPointer<OGeneratedPlan> plan;
+    int index;
+    bool restorable;
+  };
+  QList<SavedProgram> saved;
   // Each with why its saved program could not be used (empty: none saved
   // that a bundle restores).
   QList<QPair<QPointer<OGeneratedPlan>, QString>> toPlanAgain;
@@ -477,9 +484,15 @@ bool KorvexBundleLoader::loadPlans(ODocument* document, const QJsonObject& meta)
     }
 
     // The scale last: a fit to the viewport or a new text would replace it.
+    // A scale the plan fitted to the stock saved with it is that stock's:
+    // on another the plan fits its model as a fresh one does. A workspace
+    // that does not say how the scale came keeps it as typed.
     const QJsonValue scale = properties.take(QLatin1String("scale"));
-    if (!applyJsonToProperties(plan, properties) ||
-        (!scale.isUndefined() && !applyJsonToProperties(plan, QJsonObject{{QLatin1String("scale"), scale}})))
+    const QJsonValue fitted = properties.take(QLatin1String("scaleFitted"));
+    const bool refit = fitted.toBool() && !isOnSavedStock(document, meta);
+    const auto apply = [plan](const QJsonObject& values) { return applyJsonToProperties(plan, values); };
+    if (!apply(properties) || (!refit && !scale.isUndefined() && !apply({{QLatin1String("scale"), scale}})) ||
+        (!refit && !fitted.isUndefined() && !apply({{QLatin1String("scaleFitted"), fitted}})))
       return fail(QStringLiteral("the settings of plan %1 (%2) cannot be applied").arg(i + 1).arg(plan->name()));
 
     for (const auto& [member, property] :
@@ -490,18 +503,25 @@ bool KorvexBundleLoader::loadPlans(ODocument* document, const QJsonObject& meta)
 
     auto* generated = qobject_cast<OGeneratedPlan*>(plan);
     // Saved planned, its program is the last file.
-    if (!generated || urls.size() < 2 || !urls.last().fileName().endsWith(QLatin1String(".gcode")))
+    if (generated && urls.size() >= 2 && urls.last().fileName().endsWith(QLatin1String(".gcode")))
+      saved.append({generated, i, hasNoDesignFile || endsWithAny(urls.first().fileName(), {".stl", ".svg", ".brd"})});
+  }
+  // Programs are checked against the stock once every plan is in: a board
+  // opened after another plan may still bring its own stock.
+  for (const SavedProgram& program : qAsConst(saved)) {
+    if (!program.plan)
       continue;
     QString problem;
-    if (hasNoDesignFile || endsWithAny(urls.first().fileName(), {".stl", ".svg", ".brd"})) {
+    if (program.restorable) {
+      const auto& [element, urls] = unpacked.at(program.index);
       qDebug() << "Found second plan file that should be cached GCode";
-      problem = restoreCachedProgram(document, meta, element, generated, urls.at(1));
+      problem = restoreCachedProgram(document, meta, element, program.plan, urls.at(1));
       qDebug() << (problem.isEmpty() ? "Restore GCode reported success" : "Restore GCode reported failure");
       if (problem.isEmpty())
         continue;
-      qCWarning(lcBundle) << "The cached program of plan" << i + 1 << "cannot be used:" << problem;
+      qCWarning(lcBundle) << "The cached program of plan" << program.index + 1 << "cannot be used:" << problem;
     }
-    toPlanAgain.append({generated, problem});
+    toPlanAgain.append({program.plan, problem});
   }
   // A plan saved planned whose program is not restored (a Gerber board, or a
   // program that cannot be used) plans again by itself once every plan is in

@@ -174,16 +174,8 @@ bool ODocument::importPlan(OPlan* plan, int index) {
     reportLoadError(reason);
     return false;
   }
-  if (OMillStock* suggested = plan->suggestedStock()) {
-    // A stock the user has set up keeps its size; only the material follows.
-    // The stock counts any size without laminate as custom, so that test
-    // alone would keep a board from ever bringing its size: a stock without
-    // laminate takes the suggested one whole, unless a bundle opens.
-    if (m_stock.laminate() || m_openingBundle)
-      m_stock.setLaminate(suggested->laminate());
-    else
-      m_stock.assign(suggested);
-  }
+  if (OMillStock* suggested = plan->suggestedStock())
+    takeSuggestedStock(*suggested);
   plan->setParentStock(&m_stock);
   plan->setCylindricalStock(&m_cylindricalStock);
   m_plans.insert(index >= 0 && index < m_plans.count() ? index : m_plans.count(), plan);
@@ -196,6 +188,21 @@ bool ODocument::importPlan(OPlan* plan, int index) {
       m_stock.setLaminate(nullptr);
   }
   return true;
+}
+
+void ODocument::takeSuggestedStock(const OMillStock& suggested) {
+  // The same whether a design is opened alone or from a workspace: a plan
+  // opened from a workspace without its stock is the plan opened fresh.
+  // A stock set up as a board keeps its size and takes the board's
+  // laminate; a stock without laminate (a block) becomes the board's own
+  // sheet. Either way the stock keeps its place and alignment.
+  if (m_stock.laminate()) {
+    if (m_stock.laminate() != suggested.laminate())
+      m_stock.takeLaminate(suggested.laminate());
+    return;
+  }
+  m_stock.setSize(suggested.size());
+  m_stock.takeLaminate(suggested.laminate());
 }
 
 OPlan* ODocument::importConversationalCAMPlan(OConversationalCAMPlan::ConversationalCAMType conversationalCAMType,
@@ -338,6 +345,8 @@ bool ODocument::applyProjectStock(const OMillStock* stock) {
     return false;
   }
   m_stock.assign(stock);
+  // What an older version saved: a laminate on a block of another thickness.
+  m_stock.takeLaminate(m_stock.laminate());
   return true;
 }
 
@@ -401,9 +410,7 @@ void ODocument::loadBundle(const QString& path) {
   m_collectedErrors = &problems;
   QFile file(path);
   KorvexBundleLoader loader(&file);
-  m_openingBundle = true;
   const bool loaded = loader.load(this);
-  m_openingBundle = false;
   m_collectedErrors = nullptr;
   reportBundleProgress(0, 0);
   if (!loaded) {

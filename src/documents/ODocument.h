@@ -152,6 +152,8 @@ class ODocument : public QObject {
   void loadBundle(const QString& path);
   // For plans that left the list or never entered it.
   void deleteLaterIfOwned(OPlan* plan);
+  // The stock rule of a plan that suggests a stock (a board).
+  void takeSuggestedStock(const OMillStock& suggested);
 
   OMillStock m_stock;
   OCylindricalStock m_cylindricalStock;
@@ -161,9 +163,6 @@ class ODocument : public QObject {
   StepSize m_stepSize = LargeStep;
   bool m_dirty = false;
   bool m_useProjectStock = false;
-  // While a bundle opens, its boards bring their laminate only: the stock's
-  // size and placement are the user's or the bundle's.
-  bool m_openingBundle = false;
   int m_bundlePlansTotal = 0;
   int m_bundlePlansOpened = 0;
   QElapsedTimer m_sinceEvents;

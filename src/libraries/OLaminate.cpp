@@ -83,3 +83,8 @@ void OLaminate::updateDepths() {
   updateValue(m_floatCount, floatCount, this, &OLaminate::floatCountChanged);
   updateValue(m_naturalDepth, fixedDepth + floatDepth, this, &OLaminate::naturalDepthChanged);
 }
+
+double OLaminate::thickness() {
+  const QList<ODefaultSize*>& sizes = m_defaultSizes.items();
+  return sizes.isEmpty() ? m_naturalDepth : sizes.first()->size().z;
+}

@@ -38,6 +38,9 @@ class OLaminate : public QObject {
   int floatCount() const { return m_floatCount; }
   // Sum of all layer thicknesses as the file gives them.
   double naturalDepth() const { return m_naturalDepth; }
+  // The thickness of its sheets: that of its first standard size, else the
+  // sum of its layers.
+  double thickness();
 
   // Index of the first standard size equal to size in all three components
   // (NaN never matches), -1 when there is none.

@@ -57,3 +57,13 @@ bool OMillStock::assign(const OMillStock* other) {
   setZrotation(other->zrotation());
   return true;
 }
+
+void OMillStock::takeLaminate(OLaminate* laminate) {
+  // The thickness first, so that those told of the laminate find it at its own.
+  if (laminate && laminate->thickness() > 0 && size().z != laminate->thickness()) {
+    geode::Vec3 sheet = size();
+    sheet.z = laminate->thickness();
+    setSize(sheet);
+  }
+  setLaminate(laminate);
+}

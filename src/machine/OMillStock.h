@@ -32,6 +32,11 @@ class OMillStock : public OLocatableBox {
   // anchors) and rotation. False, changing nothing, for null.
   bool assign(const OMillStock* other);
 
+  // Sets the laminate at its own thickness (a stock of a laminate is never
+  // thicker or thinner than its sheets); null only clears the laminate.
+  // Also brings the thickness back to the laminate when it is the one set.
+  void takeLaminate(OLaminate* laminate);
+
  public slots:
   void setLaminate(OLaminate* arg);
   // Warns whenever the old or the new rotation is not 0.

@@ -95,8 +95,9 @@ bool restoreSavedStock(const OSettings& settings, OMillStock& stock,
       qWarning() << "Saved stock names an unknown laminate" << saved.laminate.toString()
                  << "; the stock gets none";
   }
-  stock.setLaminate(laminate);
   stock.setSize(saved.size);
+  // What an older version saved may put a laminate on a block.
+  stock.takeLaminate(laminate);
   OLocatablePlacement* placement = stock.placement();
   placement->setAnchorRight(saved.anchorRight);
   placement->setAnchorBack(saved.anchorBack);

@@ -123,12 +123,21 @@ bool OSTLPlan::storeScale(double scale) {
 }
 
 void OSTLPlan::setScale(double scale) {
-  m_scaleChosen = true;
+  setScaleFitted(false);
   if (!storeScale(scale))
     return;
   emit scaleChanged(m_scale);
   emit OPlan::scaleChanged(this, m_scale);
   setInputsChanged(true);
+  recalculateWarnings();
+}
+
+void OSTLPlan::setScaleFitted(bool fitted) {
+  if (fitted == !m_scaleChosen)
+    return;
+  m_scaleChosen = !fitted;
+  emit scaleFittedChanged(fitted);
+  recalculateWarnings();
 }
 
 void OSTLPlan::setDefaultScale(double defaultScaleFactor) {
@@ -315,6 +324,26 @@ void OSTLPlan::recalculateWarnings() {
   if (!m_modelWarning.isEmpty())
     messages()->addMessage(OPlanMessage(OPlanMessage::Warning, m_modelWarning, this));
   addDefaultToolWarning();
+  const QString notFitting = notFittingWarning();
+  if (!notFitting.isEmpty())
+    messages()->addMessage(OPlanMessage(OPlanMessage::Warning, notFitting, this));
+}
+
+QString OSTLPlan::notFittingWarning() const {
+  if (!m_scaleChosen || m_modelPoints.empty() || !parentStock())
+    return {};
+  const geode::Vec3 model = stlModelSize(m_modelPoints, modelRotation());
+  const geode::Vec3 room = stlStockRoom(*this);
+  // Within single precision, as the fit is computed.
+  const double fit = stlFitFactor(room, model);
+  if (!(m_scale > fit * (1 + 1e-6)))
+    return {};
+  const auto mm = [](double v) { return QString::number(v, 'f', 1); };
+  const auto percent = [](double v) { return QString::number(100 * v, 'f', 1); };
+  return QStringLiteral("At its scale of %1 % the model (%2 x %3 x %4 mm) is larger than the room the stock leaves "
+                        "it (%5 x %6 x %7 mm). At %8 % it fits.")
+      .arg(percent(m_scale), mm(model.x * m_scale), mm(model.y * m_scale), mm(model.z * m_scale), mm(room.x),
+           mm(room.y), mm(room.z), percent(std::floor(fit * 1000) / 1000));
 }
 
 void OSTLPlan::fitToStock() {
@@ -342,6 +371,7 @@ void OSTLPlan::onParentStockSizeChanged() {
   fitToStock();
   emit materialChanged(this);
   setInputsChanged(true);
+  recalculateWarnings();
 }
 
 void OSTLPlan::onToolChanged() {

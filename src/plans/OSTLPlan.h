@@ -29,6 +29,10 @@ class OSTLPlan : public OGeneratedPlan {
   Q_PROPERTY(bool millingType READ millingType WRITE setMillingType NOTIFY millingTypeChanged)
   Q_PROPERTY(bool finishingAlongX READ finishingAlongX WRITE setFinishingAlongX NOTIFY finishingAlongXChanged)
   Q_PROPERTY(double scale READ scale WRITE setScale NOTIFY scaleChanged)
+  // The scale is the plan's own fit of its model to the stock, not one
+  // typed: a workspace records it, so that a reopened plan refits on a
+  // stock change as a fresh one does.
+  Q_PROPERTY(bool scaleFitted READ scaleFitted WRITE setScaleFitted NOTIFY scaleFittedChanged)
   Q_PROPERTY(geode::Vec3 offsets READ offsets WRITE setOffsets NOTIFY offsetsChanged)
   Q_PROPERTY(geode::Vec3 rotations READ rotations WRITE setRotations NOTIFY rotationsChanged)
 
@@ -50,6 +54,7 @@ class OSTLPlan : public OGeneratedPlan {
   bool finishingAlongX() const { return m_finishingAlongX; }
   double scale() const { return m_scale; }
   double modelScale() const override { return m_scale; }
+  bool scaleFitted() const { return !m_scaleChosen; }
   geode::Vec3 offsets() const { return m_offsets; }
   geode::Vec3 modelOffset() const override { return m_offsets; }
   geode::Vec3 rotations() const { return m_rotations; }
@@ -75,6 +80,9 @@ class OSTLPlan : public OGeneratedPlan {
   // Clamped to kMinimumScale ... kMaximumScale; from then on the view's
   // default scale no longer replaces it.
   void setScale(double scale);
+  // Whether the scale is the plan's fit: a fitted scale is kept until the
+  // stock or the turn changes, which fit the model again.
+  void setScaleFitted(bool fitted);
   void setOffsets(geode::Vec3 offsets);
   void setRotations(geode::Vec3 rotations);
 
@@ -107,6 +115,7 @@ class OSTLPlan : public OGeneratedPlan {
   void millingTypeChanged(bool millingType);
   void finishingAlongXChanged(bool finishingAlongX);
   void scaleChanged(double scale);
+  void scaleFittedChanged(bool fitted);
   void offsetsChanged(geode::Vec3 newOffs);
   void rotationsChanged(geode::Vec3 newRots);
 
@@ -130,6 +139,9 @@ class OSTLPlan : public OGeneratedPlan {
   // model as it opens) or of the turn; nothing before the model is read.
   void fitToStock();
   void fitToTurn();
+  // A chosen scale at which the model stands out of the room the stock
+  // leaves it; empty when it fits.
+  QString notFittingWarning() const;
 
   double m_stepOver = 0;
   double m_stepDown = 0;

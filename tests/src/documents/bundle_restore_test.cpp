@@ -358,6 +358,40 @@ TEST_F(BundleRestoreTest, AProgramMadeForAnotherStockOrSideIsPlannedAgainForTheS
   }
 }
 
+// A drawing listed before a board, saved on the board's sheet, opened
+// without its stock on a stock without laminate (as on another computer):
+// the board brings its sheet back after the drawing is in, and both are
+// milled as saved.
+TEST_F(BundleRestoreTest, APlanOpenedBeforeTheBoardThatBringsItsStockKeepsItsProgram) {
+  ASSERT_TRUE(QFile::copy(EAGLE_BOARD_FIXTURE, folder.filePath("eagle.brd")));
+  write("logo.svg", kDrawing);
+  const OMillStock block;
+  ODocument saving;
+  onTheFlatBed(saving);
+  saving.stock()->assign(&block);
+  OGeneratedPlan* drawing = open(saving, folder.filePath("logo.svg"));
+  OGeneratedPlan* board = open(saving, folder.filePath("eagle.brd"));
+  ASSERT_TRUE(drawing && board);
+  ASSERT_NE(saving.stock()->size(), block.size()) << "the board brought no sheet";
+  ASSERT_TRUE(generate(drawing) && generate(board));
+  const QByteArray drawingProgram = programOf(drawing, folder.filePath("drawing.gcode"));
+  const QByteArray boardProgram = programOf(board, folder.filePath("board.gcode"));
+  const QString bundle = folder.filePath("both.kxp");
+  saving.save(QUrl::fromLocalFile(bundle));
+
+  ODocument elsewhere;
+  elsewhere.stock()->assign(&block);
+  reopen(elsewhere, bundle, false);
+  ASSERT_EQ(elsewhere.plans()->count(), 2);
+  EXPECT_EQ(elsewhere.stock()->size(), saving.stock()->size());
+  for (int i = 0; i < 2; ++i) {
+    auto* reopened = qobject_cast<OGeneratedPlan*>(elsewhere.plans()->items().at(i));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_TRUE(isReady(reopened)) << reopened->messages()->joinedMessages(OPlanMessage::Warning, '\n').toStdString();
+    EXPECT_EQ(programOf(reopened, folder.filePath("reopened.gcode")), i == 0 ? drawingProgram : boardProgram);
+  }
+}
+
 // Opened without its stock, a board saved for one side lies on the user's
 // stock as a freshly opened board of the side that stock gives: anchored at
 // that side's corner, at the offset it was saved with (measured from that

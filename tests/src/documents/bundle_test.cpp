@@ -215,6 +215,82 @@ TEST_F(BundleTest, AnStlPlanKeepsItsOffsetsAndRotationsInTheirOwnMembers) {
   EXPECT_EQ(reopened->property("rotations").value<geode::Vec3>(), geode::Vec3(0, 0, 90));
 }
 
+// A pyramid 40 mm high on a 40 x 40 base: the default 20 mm block fits it at
+// 50 %, a 10 mm one at 25 %.
+void writeTallPyramid(const QString& path) {
+  test_support::BinaryStlWriter stl(path.toStdString());
+  const float a[3] = {0, 0, 0}, b[3] = {40, 0, 0}, c[3] = {40, 40, 0}, d[3] = {0, 40, 0}, top[3] = {20, 20, 40};
+  stl.facet(a, c, b);
+  stl.facet(a, d, c);
+  stl.facet(a, b, top);
+  stl.facet(b, c, top);
+  stl.facet(c, d, top);
+  stl.facet(d, a, top);
+}
+
+// A reopened model follows the stock as a fresh one does when its scale was
+// the plan's fit; a typed scale, and one from a workspace that does not say
+// how it came, is kept, and the card says when the model no longer fits.
+TEST_F(BundleTest, AReopenedModelRefitsOnAStockChangeUnlessItsScaleWasTyped) {
+  writeTallPyramid(folder.filePath("plate.stl"));
+  const QString notFitting = "At its scale of 50.0 % the model (20.0 x 20.0 x 20.0 mm) is larger than the room the "
+                             "stock leaves it (75.0 x 50.0 x 10.0 mm). At 25.0 % it fits.";
+  struct Case {
+    const char* name;
+    bool typed, withoutRecord;
+    double openedOn;  // the stock's thickness when the workspace opens
+    double scaleOpened, scaleOn10;
+    bool warns;
+  };
+  const Case cases[] = {
+      {"fitted", false, false, 20, 0.5, 0.25, false},
+      {"fitted, opened on a thinner stock", false, false, 10, 0.25, 0.25, false},
+      {"typed", true, false, 20, 0.5, 0.5, true},
+      {"from a workspace without the record", false, true, 20, 0.5, 0.5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ODocument saving;
+    saving.stock()->setLaminate(nullptr);
+    saving.stock()->setSize(geode::Vec3(75, 50, 20));
+    OPlan* plate = saving.importFile(QUrl::fromLocalFile(folder.filePath("plate.stl")));
+    ASSERT_NE(plate, nullptr);
+    ASSERT_EQ(plate->property("scale").toDouble(), 0.5);
+    if (c.typed) plate->setProperty("scale", 0.5);
+    EXPECT_EQ(plate->property("scaleFitted").toBool(), !c.typed);
+    const QString bundle = folder.filePath("plate.kxp");
+    saving.save(QUrl::fromLocalFile(bundle));
+    if (c.withoutRecord) {
+      Entries entries = readZip(bundle);
+      for (auto& [name, bytes] : entries) {
+        if (name != "meta.json") continue;
+        QJsonObject description = QJsonDocument::fromJson(bytes).object();
+        QJsonArray plans = description["plans"].toArray();
+        QJsonObject element = plans[0].toObject();
+        QJsonObject properties = element["properties"].toObject();
+        ASSERT_TRUE(properties.contains("scaleFitted"));
+        properties.remove("scaleFitted");
+        element["properties"] = properties;
+        plans[0] = element;
+        description["plans"] = plans;
+        bytes = meta(description);
+      }
+      writeZip(bundle, entries);
+    }
+
+    ODocument fresh;
+    fresh.stock()->setSize(geode::Vec3(75, 50, c.openedOn));
+    EXPECT_TRUE(reopen(fresh, bundle).isEmpty());
+    ASSERT_EQ(fresh.plans()->count(), 1);
+    OPlan* reopened = fresh.plans()->items().at(0);
+    EXPECT_EQ(reopened->property("scale").toDouble(), c.scaleOpened);
+    fresh.stock()->setSize(geode::Vec3(75, 50, 10));
+    EXPECT_EQ(reopened->property("scale").toDouble(), c.scaleOn10);
+    const QString warnings = reopened->messages()->joinedMessages(OPlanMessage::Warning, '\n');
+    EXPECT_EQ(warnings.contains(notFitting), c.warns) << warnings.toStdString();
+  }
+}
+
 TEST_F(BundleTest, ConversationalAndTextPlansAreMadeAgainWithTheirSettings) {
   OPlan* pocket = document.importConversationalCAMPlan(OConversationalCAMPlan::RECTANGULAR_POCKET);
   OPlan* slot = document.importConversationalCAMPlan(OConversationalCAMPlan::SLOT);
@@ -311,8 +387,9 @@ TEST_F(BundleTest, ReopenedGeneratedPlansAreReadyToMillWithTheSavedProgram) {
     plan->placement()->setOffset(geode::Vec3(2, 3, 0));
   }
   // The programs last: a board brings its own stock, and a stock change
-  // puts every plan out of date, whose program is then not saved.
-  document.stock()->setSize(geode::Vec3(90, 60, 3));
+  // puts every plan out of date, whose program is then not saved. A board
+  // blank cut smaller, at its laminate's thickness.
+  document.stock()->setSize(geode::Vec3(90, 60, document.stock()->laminate()->thickness()));
   const QString cached = write("cached.gcode", kRestoredProgram);
   QList<QByteArray> programs;
   for (OPlan* plan : document.plans()->items()) {
@@ -605,50 +682,100 @@ TEST_F(BundleTest, BoardsComeBackWithTheirLayersAndSettingsWithoutTheLayerDialog
   EXPECT_FALSE(fresh.plans()->items().at(1)->property("cutHoles").toBool());
 }
 
-// "Load plans only" keeps the stock the user has set up: a board brings its
-// laminate, never its own size and placement, also onto a stock without
-// laminate. With the bundle's stock, the bundle's size and placement hold.
-TEST_F(BundleTest, ABoardOpenedFromABundleKeepsTheStocksSizeAndAlignment) {
+// The stock rule of a board, opened alone and from a workspace without its
+// stock alike: a stock set up as a board keeps its size and takes the
+// board's laminate at that laminate's thickness; any other stock becomes
+// the board's own sheet. The stock keeps its place and alignment. No stock
+// ever holds a laminate at another thickness.
+TEST_F(BundleTest, ABoardTakesTheSameStockOpenedAloneAndFromAWorkspace) {
   ASSERT_TRUE(QFile::copy(EAGLE_BOARD_FIXTURE, folder.filePath("eagle.brd")));
-  OPlan* board = document.importFile(QUrl::fromLocalFile(folder.filePath("eagle.brd")));
+  const QUrl design = QUrl::fromLocalFile(folder.filePath("eagle.brd"));
+  OLaminateLibrary* laminates = OLaminateLibrary::instance();
+  OLaminate* single = laminates->laminateForUuid(QUuid("211D8AAC-F38A-48CA-B692-7004D3222719"));
+  OLaminate* twoSided = laminates->laminateForUuid(QUuid("8D174BD6-C35D-4CCA-9A16-32EE5E9C251D"));
+  ASSERT_TRUE(single && twoSided);
+  // The fixture has copper on both sides.
+  const geode::Vec3 sheet(127, 101.6, 1.64);
+
+  // Saved on a stock of its own size elsewhere on the bed.
+  OPlan* board = document.importFile(design);
   ASSERT_NE(board, nullptr);
-  OMillStock* saved = document.stock();
-  saved->setSize(geode::Vec3(120, 80, 1.6));
-  saved->placement()->setOffset(geode::Vec3(3, 4, 0));
-  saved->placement()->setAnchorRight(false);
+  ASSERT_EQ(board->suggestedStock()->laminate(), twoSided);
+  document.stock()->setSize(geode::Vec3(120, 80, 1.64));
+  document.stock()->placement()->setOffset(geode::Vec3(3, 4, 0));
   const QString bundle = folder.filePath("board.kxp");
   document.save(QUrl::fromLocalFile(bundle));
   ASSERT_TRUE(QFile::exists(bundle));
 
   struct Case {
     const char* name;
-    bool withItsStock;
-    bool laminated;
-    geode::Vec3 size, offset;
-    bool anchorRight;
+    OLaminate* laminate;
+    geode::Vec3 size;
+    geode::Vec3 expected;
   };
   const Case cases[] = {
-      {"plans only, a stock without laminate", false, false, {100, 60, 3}, {7, 9, 0}, true},
-      {"plans only, a board blank", false, true, {100, 60, 3}, {7, 9, 0}, true},
-      {"plans and stock", true, false, {120, 80, 1.6}, {3, 4, 0}, false},
+      {"a stock without laminate (the default block)", nullptr, {75, 50, 20}, sheet},
+      {"a stock without laminate of another size", nullptr, {100, 60, 3}, sheet},
+      {"a board blank of one-sided laminate", single, {127, 101.6, 1.54}, sheet},
+      {"a custom size of one-sided laminate", single, {100, 60, 1.54}, {100, 60, 1.64}},
+      {"a custom size of the board's laminate", twoSided, {100, 60, 1.64}, {100, 60, 1.64}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ODocument fresh;
-    fresh.setup = &setup;
-    OMillStock* stock = fresh.stock();
-    stock->setLaminate(c.laminated ? saved->laminate() : nullptr);
-    stock->setSize(geode::Vec3(100, 60, 3));
-    stock->placement()->setOffset(geode::Vec3(7, 9, 0));
-    stock->placement()->setAnchorRight(true);
-    fresh.setUseProjectStock(c.withItsStock);
-    EXPECT_TRUE(reopen(fresh, bundle).isEmpty());
-    ASSERT_EQ(fresh.plans()->count(), 1);
-    EXPECT_EQ(stock->laminate(), saved->laminate()) << "the board's material";
-    EXPECT_EQ(stock->size(), c.size);
-    EXPECT_EQ(stock->placement()->offset(), c.offset);
-    EXPECT_EQ(stock->placement()->anchorRight(), c.anchorRight);
+    for (const bool fromWorkspace : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (fromWorkspace ? ", from the workspace" : ", opened alone"));
+      ODocument fresh;
+      fresh.setup = &setup;
+      OMillStock* stock = fresh.stock();
+      stock->setLaminate(c.laminate);
+      stock->setSize(c.size);
+      stock->placement()->setOffset(geode::Vec3(7, 9, 0));
+      stock->placement()->setAnchorRight(true);
+      if (fromWorkspace) {
+        fresh.setUseProjectStock(false);
+        EXPECT_TRUE(reopen(fresh, bundle).isEmpty());
+      } else {
+        EXPECT_TRUE(reopen(fresh, design.toLocalFile()).isEmpty());
+      }
+      ASSERT_EQ(fresh.plans()->count(), 1);
+      EXPECT_EQ(stock->laminate(), twoSided);
+      EXPECT_EQ(stock->size(), c.expected);
+      EXPECT_EQ(stock->placement()->offset(), geode::Vec3(7, 9, 0));
+      EXPECT_TRUE(stock->placement()->anchorRight());
+    }
   }
+
+  // With its stock, the workspace's holds.
+  ODocument fresh;
+  fresh.setup = &setup;
+  fresh.setUseProjectStock(true);
+  EXPECT_TRUE(reopen(fresh, bundle).isEmpty());
+  EXPECT_EQ(fresh.stock()->laminate(), twoSided);
+  EXPECT_EQ(fresh.stock()->size(), geode::Vec3(120, 80, 1.64));
+  EXPECT_EQ(fresh.stock()->placement()->offset(), geode::Vec3(3, 4, 0));
+}
+
+// What an older version could save, a laminate on a 20 mm block, comes back
+// at the laminate's thickness: from a workspace opened with its stock and
+// from the settings at start.
+TEST_F(BundleTest, ALaminateOnABlockComesBackAtTheLaminatesThickness) {
+  const QString laminate = "{8d174bd6-c35d-4cca-9a16-32ee5e9c251d}";
+  const QString bundle = folder.filePath("older.kxp");
+  QJsonObject description = QJsonDocument::fromJson(onePlan(gcodeElement("part.gcode"))).object();
+  description.insert("stock", QJsonObject{{"xSize", 75}, {"ySize", 50}, {"zSize", 20}, {"laminate", laminate}});
+  writeZip(bundle, {{"plan-files/part.gcode", kProgram}, {"meta.json", meta(description)}});
+  ODocument withItsStock;
+  withItsStock.setup = &setup;
+  withItsStock.setUseProjectStock(true);
+  EXPECT_TRUE(reopen(withItsStock, bundle).isEmpty());
+  EXPECT_EQ(withItsStock.stock()->size(), geode::Vec3(75, 50, 1.64));
+
+  OSavedStock older;
+  older.size = geode::Vec3(75, 50, 20);
+  older.laminate = QUuid(laminate);
+  OSettings().setSavedStock(older);
+  ODocument atStart;
+  ASSERT_NE(atStart.stock()->laminate(), nullptr);
+  EXPECT_EQ(atStart.stock()->size(), geode::Vec3(75, 50, 1.64));
 }
 
 TEST_F(BundleTest, TwoDesignsOfOneNameGetEntriesOfTheirOwn) {

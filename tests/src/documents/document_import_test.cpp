@@ -211,14 +211,15 @@ TEST_F(DocumentImportTest, AStockWithoutLaminateTakesTheBoardsSuggestedStockWhol
   EXPECT_FALSE(document.stock()->hasCustomSize());
 }
 
-TEST_F(DocumentImportTest, AStockTheUserHasSetUpKeepsItsSizeAndTakesTheBoardsLaminate) {
+TEST_F(DocumentImportTest, AStockTheUserHasSetUpKeepsItsSizeAndTakesTheBoardsLaminateAtItsThickness) {
   document.stock()->setLaminate(someLaminate());
   document.stock()->setSize(geode::Vec3(123, 45, 6));
   OPlan* eagle = document.importFile(board());
   ASSERT_NE(eagle, nullptr);
-  EXPECT_EQ(document.stock()->laminate(), eagle->suggestedStock()->laminate());
+  OLaminate* laminate = eagle->suggestedStock()->laminate();
+  EXPECT_EQ(document.stock()->laminate(), laminate);
   EXPECT_NE(document.stock()->laminate(), someLaminate());
-  EXPECT_EQ(document.stock()->size(), geode::Vec3(123, 45, 6));
+  EXPECT_EQ(document.stock()->size(), geode::Vec3(123, 45, laminate->thickness()));
 }
 
 TEST_F(DocumentImportTest, RemovingTheLastBoardPlanClearsTheLaminateEvenWithOtherDesignsLeft) {

@@ -173,6 +173,9 @@ std::vector<PlanJourneyCase> journeyCases() {
   };
 }
 
+// The work offset a job sets before its program (G10 L2 P2 X… Y… Z…).
+QStringList workOffsets(const QStringList& received) { return received.filter(QRegularExpression("^G10L2P2")); }
+
 // The cached program of the bundle's one generated plan, line by line.
 QStringList savedProgram(const QString& bundle) {
   QuaZip zip(bundle);
@@ -400,6 +403,100 @@ INSTANTIATE_TEST_SUITE_P(EachKind, PlanJourneyTest, ::testing::ValuesIn(journeyC
 
 namespace {
 
+// The workspace opened on a fresh profile, as on another computer: the
+// default stock, nothing of the first run's settings.
+class FreshProfileJourneyTest : public PlanJourneyTest {
+ protected:
+  void freshProfile() {
+    ASSERT_TRUE(QDir(home.path() + "/config").removeRecursively());
+    QDir(home.path() + "/data").removeRecursively();
+  }
+};
+
+// The board: copper on both sides, so its sheet is the two-sided
+// laminate's, far thinner than the default block.
+QStringList writeTwoLayerBoard(const QDir& dir) {
+  const QString path = dir.filePath("two_layer.brd");
+  QFile::copy(EAGLE_BOARD_FIXTURE, path);
+  return {path};
+}
+
+// The workspace opened from a recent entry's or the file dialog's question,
+// taking its plans only (the machine homed first).
+QByteArray plansOnly(const QString& bundle) {
+  return kHome + "click estimate\n"
+                 "wait estimatePanel visible true\n"
+                 "click openFileButton\n"
+                 "choose " + bundle.toUtf8() + "\n"
+                 "wait kxpQueryDialog opened true\n"
+                 "click kxpPlansOnly\n"
+                 "wait bundleProgressDialog visible false\n"
+                 "wait planCard_0\n";
+}
+
+}  // namespace
+
+// Planned, saved and milled on a fresh profile; the workspace then opened
+// on another fresh profile (the default stock, as on another computer),
+// from the command line and by LOAD PLANS ONLY. A plan opened without its
+// stock lands as the same design opened fresh on that stock: the controller
+// receives the saved program at the fresh job's work offset.
+TEST_P(FreshProfileJourneyTest, AWorkspaceOpenedOnAnotherComputerIsMilledAsTheFreshDesign) {
+  const PlanJourneyCase& c = GetParam();
+  const QStringList shots = pictures(c, "fresh_profile_", {"1_summary", "2_job", "3_clean_up", "4_summary", "5_job",
+                                                           "6_clean_up", "7_summary", "8_job", "9_clean_up"});
+  const QByteArray fresh = c.answer + kHome + c.open +
+                           "click genAllPlansButton\n"
+                           "wait generationProgress text GCode Generating progress: 100%\n"
+                           "click estimateNext\n"
+                           "wait millingJobSetupPanel visible true\n" + c.place +
+                           "call savePlans trigger\n"
+                           "choose " + bundle().toUtf8() + "\n"
+                           "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[0], shots[1], shots[2]);
+  const QStringList freshReceived = runPacedJob(fresh, c.writeDesign(QDir(home.path())), shots[0], shots[1]);
+  const QStringList program = savedProgram(bundle());
+  ASSERT_FALSE(program.isEmpty()) << "no program in " << bundle().toStdString();
+  expectWholeProgram(freshReceived, program, c.toolChanges);
+
+  const QByteArray toTheJob = "wait planCard_0 planGenIsDone true\n"
+                              "click estimateNext\n"
+                              "wait millingJobSetupPanel visible true\n"
+                              "click planSetupNext\n";
+  freshProfile();
+  QString log;
+  const QStringList fromCommandLine =
+      runPacedJob(kBundleListed + toTheJob + millToTheCleanUpPrompt(c, shots[3], shots[4], shots[5]), {bundle()},
+                  shots[3], shots[4], &log);
+  // A Gerber board, which a workspace plans again as it opens, is planned
+  // from the command line before the machine is known on a fresh profile,
+  // and so for the default machine model: only its work offset is compared.
+  if (std::string(c.name) != "GerberBoardWithOutlineAndDrills") {
+    SCOPED_TRACE("from the command line");
+    expectWholeProgram(fromCommandLine, program, c.toolChanges);
+  }
+  EXPECT_EQ(workOffsets(fromCommandLine).join('\n').toStdString(), workOffsets(freshReceived).join('\n').toStdString());
+  EXPECT_FALSE(log.contains("Restore GCode reported failure")) << log.toStdString();
+
+  freshProfile();
+  const QStringList plansOnlyReceived =
+      runPacedJob(plansOnly(bundle()) + toTheJob + millToTheCleanUpPrompt(c, shots[6], shots[7], shots[8]), {},
+                  shots[6], shots[7], &log);
+  SCOPED_TRACE("by LOAD PLANS ONLY");
+  expectWholeProgram(plansOnlyReceived, program, c.toolChanges);
+  EXPECT_EQ(workOffsets(plansOnlyReceived).join('\n').toStdString(), workOffsets(freshReceived).join('\n').toStdString());
+  EXPECT_FALSE(log.contains("Restore GCode reported failure")) << log.toStdString();
+  for (const QString& path : shots) expectPicture(path.toUtf8());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachKind, FreshProfileJourneyTest, ::testing::ValuesIn([] {
+                           std::vector<PlanJourneyCase> cases = journeyCases();
+                           cases.push_back({"EagleTwoLayerBoard", writeTwoLayerBoard, {}, kListed, false, 0, {}});
+                           return cases;
+                         }()),
+                         [](const ::testing::TestParamInfo<PlanJourneyCase>& info) { return info.param.name; });
+
+namespace {
+
 class SavedProgramJourneyTest : public PlanJourneys {};
 
 // A damaged program entry of a saved workspace, and why the loader refuses it.
@@ -520,13 +617,6 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedProgramCase{"OneStoredByteFlipped", [](const QString& bundle) { flipStoredByte(bundle, ".gcode"); },
                            "its entry in the workspace is missing or damaged"}),
     [](const ::testing::TestParamInfo<DamagedProgramCase>& info) { return info.param.name; });
-
-namespace {
-
-// The work offset a job sets before its program (G10 L2 P2 X… Y… Z…).
-QStringList workOffsets(const QStringList& received) { return received.filter(QRegularExpression("^G10L2P2")); }
-
-}  // namespace
 
 // A board saved milled from its bottom, the stock then turned back to its
 // top: reopened from the command line (without the workspace's stock), the
@@ -995,6 +1085,44 @@ TEST_F(ReopenedReliefTest, AReopenedTurnedModelIsDrawnAsItIsCut) {
 // A large plate turned to stand on its edge and saved at once, with the
 // view and without it: the bundle holds the turn with the fit that follows
 // it, and the workspace reopens with the plate standing at that size.
+// A plate standing 40 mm high, fitted to the 20 mm stock at half its size
+// and saved; reopened from the command line and the stock made 10 mm
+// thick, it refits to a quarter as a freshly opened plate does, on the card
+// and in the workspace saved then.
+TEST_F(ReopenedReliefTest, AReopenedFittedModelRefitsWhenTheStockChanges) {
+  storeDisableViz(home.path(), true);
+  const QString plate = home.path() + "/standing.stl";
+  test_support::write_box_stl(plate.toStdString(), 60, 3, 40);
+  const QString bundle = home.path() + "/standing.kxp", thinner = home.path() + "/thinner.kxp";
+  writeText(home.path() + "/script.txt", kOpenedListed + "wait scale value 50\n"
+                                                         "call savePlans trigger\n"
+                                                         "choose " + bundle.toUtf8() + "\n"
+                                                         "quit\n");
+  const AppRun saved = run({plate}, drivenEnvironment(), true, "1920x1080x24");
+  ASSERT_EQ(saved.exitCode, 0) << saved.log.toStdString();
+  ASSERT_EQ(savedScales(bundle), std::vector<double>{0.5});
+
+  const QString picture = picturePath("reopened_plate_on_thinner_stock.png");
+  writeText(home.path() + "/script.txt", kOpenedListed + "wait scale value 50\n"
+                                                         "click materialSetup\n"
+                                                         "wait materialSetupPanel visible true\n"
+                                                         "call estimateMaterial toggleFromHeader\n"
+                                                         "wait stockSizeZ visible true\n"
+                                                         "type stockSizeZ 10\n"
+                                                         "click estimate\n"
+                                                         "wait estimatePanel visible true\n"
+                                                         "wait scale value 25\n"
+                                                         "screenshot " + picture.toUtf8() + "\n"
+                                                         "call savePlans trigger\n"
+                                                         "choose " + thinner.toUtf8() + "\n"
+                                                         "quit\n");
+  const AppRun reopened = run({bundle}, drivenEnvironment(), true, "1920x1080x24");
+  EXPECT_EQ(reopened.exitCode, 0) << reopened.log.toStdString();
+  EXPECT_EQ(qmlProblems(reopened.log), QStringList()) << reopened.log.toStdString();
+  EXPECT_EQ(savedScales(thinner), std::vector<double>{0.25});
+  expectPicture(picture.toUtf8());
+}
+
 TEST_F(ReopenedReliefTest, ALargeTurnedModelSavedAtOnceReopensAtItsFit) {
   // 60 x 40 x 3 mm, 480,010 facets.
   const QString plate = home.path() + "/large_plate.stl";
