@@ -62,7 +62,7 @@ TEST_F(GCodeProgramJourneyTest, AProgramThatLostAMoveAndAFileOfCommentsAreNotOff
   writeText(comments, "(nothing but comments)\n; not a single move\n");
   const QByteArray failure = "Line 7 was skipped: Expected start of gcode word, parameter, or comment but found 'e'; "
                              "lost with it: G1 X1e9 Y20. Without it the rest of the program would run differently, so "
-                             "it is not milled";
+                             "it is not milled.";
   const QByteArray script = "wait readingDialog visible false\n" + kHomeWithAToolToTheSummary +
                             "wait summaryCard_0/planMessage_0 message " + failure + "\n"
                             "wait summaryCard_1/planMessage_0 message The file contains no millable data\n"
