@@ -32,7 +32,19 @@ OTabPanel {
     RowLayout {
         width: parent.width
         OBackLeftButton { objectName: "summaryBack"; onClicked: panel.backClicked() }
-        Item { Layout.fillWidth: true }
+        // Beside MILL ALL: which selected plans keep it from being offered.
+        OText {
+            id: millAllHeldBy
+            objectName: "millAllHeldBy"
+            text: actions.cutAllHeldBy
+            visible: text !== ""
+            enabledTextColor: theme.warningColor
+            font: theme.descriptionText
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignRight
+            Layout.fillWidth: true
+        }
+        Item { Layout.fillWidth: true; visible: !millAllHeldBy.visible }
         ONextButton {
             objectName: "millAllButton"
             text: qsTr("MILL ALL")
