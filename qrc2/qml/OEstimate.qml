@@ -168,21 +168,20 @@ OTabPanel {
         visible: mainWindow.somePlansAreGenType
     }
 
+    // Over NEXT: why it is off.
+    OText {
+        objectName: "estimateNextHeldBy"
+        width: parent.width
+        text: panel.nextHeldBy
+        visible: text !== ""
+        enabledTextColor: theme.warningColor
+        font: theme.descriptionText
+        wrapMode: Text.WordWrap
+    }
     RowLayout {
         width: parent.width
         OBackLeftButton { objectName: "estimateBack"; onClicked: panel.backClicked() }
-        OText {
-            id: nextHeldBy
-            objectName: "estimateNextHeldBy"
-            text: panel.nextHeldBy
-            visible: text !== ""
-            enabledTextColor: theme.warningColor
-            font: theme.descriptionText
-            wrapMode: Text.WordWrap
-            horizontalAlignment: Text.AlignRight
-            Layout.fillWidth: true
-        }
-        Item { Layout.fillWidth: true; visible: !nextHeldBy.visible }
+        Item { Layout.fillWidth: true }
         ONextRightButton {
             objectName: "estimateNext"
             enabled: panel.complete

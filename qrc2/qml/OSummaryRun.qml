@@ -29,22 +29,20 @@ OTabPanel {
         }
     }
 
+    // Over MILL ALL: which selected plans keep it from being offered, and why.
+    OText {
+        objectName: "millAllHeldBy"
+        width: parent.width
+        text: actions.cutAllHeldBy
+        visible: text !== ""
+        enabledTextColor: theme.warningColor
+        font: theme.descriptionText
+        wrapMode: Text.WordWrap
+    }
     RowLayout {
         width: parent.width
         OBackLeftButton { objectName: "summaryBack"; onClicked: panel.backClicked() }
-        // Beside MILL ALL: which selected plans keep it from being offered.
-        OText {
-            id: millAllHeldBy
-            objectName: "millAllHeldBy"
-            text: actions.cutAllHeldBy
-            visible: text !== ""
-            enabledTextColor: theme.warningColor
-            font: theme.descriptionText
-            wrapMode: Text.WordWrap
-            horizontalAlignment: Text.AlignRight
-            Layout.fillWidth: true
-        }
-        Item { Layout.fillWidth: true; visible: !millAllHeldBy.visible }
+        Item { Layout.fillWidth: true }
         ONextButton {
             objectName: "millAllButton"
             text: qsTr("MILL ALL")

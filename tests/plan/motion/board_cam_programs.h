@@ -48,13 +48,18 @@ inline const char kBoardCamFooter[] =
     "M2 ( Program end. )\n"
     "\n";
 
-// Its drill program: holes as a rapid over each, a plunge and a rapid out.
-inline std::string board_cam_drill_program() {
+// Its drill program: holes on a 2.54 mm grid, ten to a row, each a rapid
+// over it, a plunge and a rapid out.
+inline std::string board_cam_drill_program(int holes = 5) {
   std::string text = board_cam_header("G21", "Change tool bit to drill size 0.8mm") + "G00 Z1.00000\n";
-  const char* const holes[] = {"5.08000 Y5.08000", "7.62000 Y5.08000", "10.16000 Y5.08000",
-                               "10.16000 Y12.70000", "2.54000 Y12.70000"};
-  for (const char* hole : holes)
-    text += std::string("G00 X") + hole + "\nG01 Z-1.80000 F300.00000\nG00 Z1.00000\n";
+  // k tenths of an inch in millimetres with five decimals, whatever the locale.
+  const auto pitches = [](int k) {
+    const std::string hundredths = std::to_string(254 * k);
+    return hundredths.substr(0, hundredths.size() - 2) + "." + hundredths.substr(hundredths.size() - 2) + "000";
+  };
+  for (int hole = 0; hole < holes; hole++)
+    text += "G00 X" + pitches(hole % 10 + 1) + " Y" + pitches(hole / 10 + 1) +
+            "\nG01 Z-1.80000 F300.00000\nG00 Z1.00000\n";
   return text + "G00 Z10.000 ( All done -- retract )\n" + kBoardCamFooter;
 }
 

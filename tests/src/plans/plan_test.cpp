@@ -320,7 +320,7 @@ TEST(PlanTest, ABoardConvertersProgramsReadWholeAndAreReadyToMill) {
   QStringList holes;
   for (auto m = QRegularExpression("G00 (X[\\d.]+ Y[\\d.]+)\\n").globalMatch(sent); m.hasNext();)
     holes << m.next().captured(1);
-  EXPECT_EQ(holes, QStringList({"X5.08 Y5.08", "X7.62 Y5.08", "X10.16 Y5.08", "X10.16 Y12.7", "X2.54 Y12.7"}));
+  EXPECT_EQ(holes, QStringList({"X2.54 Y2.54", "X5.08 Y2.54", "X7.62 Y2.54", "X10.16 Y2.54", "X12.7 Y2.54"}));
 }
 
 // A plan kind adds its Failures after the base's messages; the pages learn
