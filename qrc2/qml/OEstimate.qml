@@ -24,7 +24,7 @@ OTabPanel {
     // bundle opens: each plan it adds would have every plan read again.
     readonly property bool complete: { toolRevision; return !(Document.bundlePlansTotal > 0) && isComplete() }
 
-    // Why NEXT is off, beside it: no plan has a tool yet, or cannot have one.
+    // Why NEXT is off, said over it: no plan has a tool yet, or cannot have one.
     readonly property string nextHeldBy: {
         toolRevision
         return complete || Document.bundlePlansTotal > 0 ? "" : Rules.fileSetupNextHeldBy(planSummaries())
