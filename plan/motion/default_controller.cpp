@@ -258,7 +258,7 @@ bool DefaultController::refuse_beyond_reach(const MachineCoordinates& end, const
       if (converted)
         target += geode::format(" (%c%s mm on the machine)", "XYZABC"[i], number_text(end[i]));
     }
-    refuse_move(geode::format("target %c%s lies beyond the machine's travel; the move is refused",
+    refuse_move(geode::format("target %c%s lies beyond the machine's travel; the move is refused.",
                               "XYZABC"[i], target));
     return true;
   }

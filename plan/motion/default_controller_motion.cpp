@@ -197,7 +197,7 @@ void DefaultController::arc_motion(const BlockParams& params, const MachineCoord
   const int pieces = int(std::ceil(std::abs(a1 - a0) / kMaxPieceAngle - 1e-9));
   if (pieces < 1) return;
   if (!arc_within_reach(center, radius, a0, a1)) {
-    refuse_move(geode::format("arc of radius %s mm reaches beyond the machine's travel; the move is refused",
+    refuse_move(geode::format("arc of radius %s mm reaches beyond the machine's travel; the move is refused.",
                               number_text(radius)));
     return;
   }

@@ -69,7 +69,7 @@ bool command_changes(char letter, std::string_view value) {
   double number;
   if (!plain_number(value, number)) return true;
   const ParamName name = letter == 'G' ? ParamName::G : ParamName::M;
-  if (cancels_mode_never_on(name, number)) return false;
+  if (keeps_modes_as_they_are(name, number)) return false;
   switch (decode_command(name, number)) {
     case GCommand::noop: return letter == 'G' || number == 98 || number == 99;
     case GCommand::G04: case GCommand::G61: case GCommand::G61_1: case GCommand::G64:
@@ -98,7 +98,53 @@ bool is_value(std::string_view value) {
   return value.find_first_of("0123456789") != std::string_view::npos;
 }
 
+// The CAM settings that remove a lost word, in the order they are told.
+enum class ExportFix { tool_length, drilling, subroutines, compensation, arc_centres, count };
+
+const char* const kExportFixText[] = {
+    "The machine measures its own tools: export the program without tool length offsets (G43).",
+    "Export drilling as plain moves, without drilling cycles (G81 to G89, G98, G99).",
+    "Export the program with its subroutines expanded.",
+    "Let the CAM offset the path for the tool instead of cutter compensation (G41, G42).",
+    "Export arc centres as incremental (G91.1), measured from each arc's start.",
+};
+
+// The fix for one lost word as written; count when none applies.
+ExportFix export_fix(std::string_view word) {
+  const char letter = to_upper(word[0]);
+  if (letter == 'O') return ExportFix::subroutines;
+  if (letter != 'G' && letter != 'M') return ExportFix::count;
+  double number;
+  if (!plain_number(word.substr(1), number)) return ExportFix::count;
+  if (letter == 'M') return number == 98 || number == 99 ? ExportFix::subroutines : ExportFix::count;
+  if (number == 90.1) return ExportFix::arc_centres;
+  // Also keeps huge values and NaN away from the integer conversion.
+  if (!(number >= 0 && number < 100)) return ExportFix::count;
+  const int code = int(number);
+  if (code == 43 || code == 44) return ExportFix::tool_length;
+  if (code == 41 || code == 42) return ExportFix::compensation;
+  if (number == code && (code == 73 || (code >= 81 && code <= 89) || code == 98 || code == 99))
+    return ExportFix::drilling;
+  return ExportFix::count;
+}
+
 }  // namespace
+
+std::string how_to_export_without(const std::vector<std::string>& lost) {
+  bool needed[int(ExportFix::count)] = {};
+  for (const std::string& word : lost)
+    if (!word.empty()) {
+      const ExportFix fix = export_fix(word);
+      if (fix != ExportFix::count) needed[int(fix)] = true;
+    }
+  std::string text;
+  for (int fix = 0; fix < int(ExportFix::count); fix++) {
+    if (!needed[fix]) continue;
+    if (!text.empty()) text += ' ';
+    text += kExportFixText[fix];
+  }
+  return text;
+}
 
 std::vector<std::string> moves_and_modal_changes(std::string_view line) {
   std::vector<std::string> words;

@@ -22,4 +22,12 @@ constexpr size_t kMaxLostWords = 16;
 // the list ends with "...". Linear in the length.
 std::vector<std::string> moves_and_modal_changes(std::string_view line);
 
+// What to change in the CAM's export so that the lost words (as
+// moves_and_modal_changes gives them) are not written, one sentence each
+// with a full stop, joined by blanks: tool length offsets (G43, G44), drilling
+// cycles (G73, G81 to G89, G98, G99), subroutines (O words, M98, M99), cutter
+// compensation (G41, G42) and absolute arc centres (G90.1). Empty when no
+// CAM setting removes them.
+std::string how_to_export_without(const std::vector<std::string>& lost);
+
 }  // namespace qvd

@@ -73,8 +73,8 @@ GCommand decode_command(ParamName letter, double value) {
   return table ? table[integer * 8 + decimal] : GCommand::noop;
 }
 
-bool cancels_mode_never_on(ParamName letter, double value) {
-  return letter == ParamName::G && (value == 40 || value == 49 || value == 80);
+bool keeps_modes_as_they_are(ParamName letter, double value) {
+  return letter == ParamName::G && (value == 40 || value == 49 || value == 80 || value == 91.1);
 }
 
 SharedBlocks::SharedBlocks(std::vector<GCodeBlock> blocks) {
@@ -113,7 +113,7 @@ bool GCodeBlock::has_words() const {
 }
 
 bool GCodeBlock::add_word(const GCodeWord& word, std::vector<std::string>& errors) {
-  if (cancels_mode_never_on(word.name, word.value)) return true;
+  if (keeps_modes_as_they_are(word.name, word.value)) return true;
   if (word.name == ParamName::G || word.name == ParamName::M) {
     const GCommand command = decode_command(word.name, word.value);
     if (command == GCommand::noop) {

@@ -46,9 +46,10 @@ class GCodeBlock {
   void set_messages(Messages messages) { params.set_messages(std::move(messages)); }
 
   // Puts a word into the block: G and M select a command for its stage
-  // (cancels_mode_never_on: none), the other letters store a value. On an unknown command, a second command for a
-  // stage or a second value for a letter, appends the error texts, keeps the
-  // block as it was and returns false.
+  // (keeps_modes_as_they_are: none), the other letters store a value. On an
+  // unknown command, a second command for a stage or a second value for a
+  // letter, appends the error texts, keeps the block as it was and returns
+  // false.
   bool add_word(const GCodeWord& word, std::vector<std::string>& errors);
 
   // Runs the block on a machine: begin_block, the stages in order (F, S and T
@@ -89,11 +90,13 @@ class SharedBlocks {
 // (G1, G01 and G1.0 are G01; G28.10 is G28.1; G28.9 and M3.5 are not commands).
 GCommand decode_command(ParamName letter, double value);
 
-// G40, G49 and G80 cancel cutter compensation, tool length offsets and canned
-// cycles, which this dialect never turns on: a block takes them and holds
-// nothing of them, so that the common header "G17 G20 G40 G49" keeps its
-// plane and units.
-bool cancels_mode_never_on(ParamName letter, double value);
+// Words that ask for what the dialect always does: G40, G49 and G80 cancel
+// cutter compensation, tool length offsets and canned cycles, which it never
+// turns on, and G91.1 selects the incremental arc centres (I, J, K from the
+// arc's start) it always reads. A block takes them and holds nothing of them,
+// so that the common header "G17 G20 G40 G49" keeps its plane and units.
+// G90.1, absolute arc centres, is not among them.
+bool keeps_modes_as_they_are(ParamName letter, double value);
 
 // The block as one G-code line without a line end: its messages ("(MSG,text) "
 // each, then a newline), "N" and the N number (or the line number plus one when

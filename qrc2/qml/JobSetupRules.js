@@ -52,6 +52,12 @@ function messagesInOrder(messages) {
     return list(messages.failures).concat(list(messages.problems), list(messages.warnings), list(messages.tips))
 }
 
+// The heading of a plan's messages: a plan that cannot be milled says so
+// instead of listing its refusals as warnings.
+function messagesTitle(messages) {
+    return messages && messages.failures && messages.failures.length > 0 ? "CANNOT BE MILLED" : "WARNINGS"
+}
+
 // The installed tool's name, or "Unknown" without one.
 function toolName(tool) { return tool ? tool.name : "Unknown" }
 

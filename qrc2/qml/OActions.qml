@@ -24,6 +24,13 @@ QtObject {
         return { visible: p.visible, readyToCut: p.readyToCut }
     }))
 
+    // Why the plans keep MILL ALL from being offered; empty when they do not.
+    readonly property string cutAllHeldBy: Rules.cutAllHeldBy(mainWindow.settledPlans().map(function(p) {
+        var failures = p.messages ? p.messages.failures : []
+        return { name: p.name, visible: p.visible, readyToCut: p.readyToCut,
+                 failure: failures.length > 0 ? failures[0].message : "" }
+    }))
+
     function millAllVisible() {
         mainWindow.finishEdit()
         var visiblePlans = planList().filter(function(p) { return p.visible })

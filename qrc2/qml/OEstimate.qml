@@ -24,6 +24,24 @@ OTabPanel {
     // bundle opens: each plan it adds would have every plan read again.
     readonly property bool complete: { toolRevision; return !(Document.bundlePlansTotal > 0) && isComplete() }
 
+    // Why NEXT is off, said over it: no plan has a tool yet, or cannot have one.
+    readonly property string nextHeldBy: {
+        toolRevision
+        return complete || Document.bundlePlansTotal > 0 ? "" : Rules.fileSetupNextHeldBy(planSummaries())
+    }
+
+    function planSummaries() {
+        var summaries = []
+        for (var i = 0; i < planTools.count; ++i) {
+            var watch = planTools.objectAt(i)
+            if (!watch || !watch.plan) continue
+            var failures = watch.plan.messages ? watch.plan.messages.failures : []
+            summaries.push({ name: watch.plan.name, tools: watch.rows ? watch.rows.count : 0,
+                             failures: failures.map(function(f) { return f.message }) })
+        }
+        return summaries
+    }
+
     function isComplete() {
         for (var i = 0; i < planTools.count; ++i) {
             var rows = planTools.objectAt(i) ? planTools.objectAt(i).rows : null
@@ -150,6 +168,16 @@ OTabPanel {
         visible: mainWindow.somePlansAreGenType
     }
 
+    // Over NEXT: why it is off.
+    OText {
+        objectName: "estimateNextHeldBy"
+        width: parent.width
+        text: panel.nextHeldBy
+        visible: text !== ""
+        enabledTextColor: theme.warningColor
+        font: theme.descriptionText
+        wrapMode: Text.WordWrap
+    }
     RowLayout {
         width: parent.width
         OBackLeftButton { objectName: "estimateBack"; onClicked: panel.backClicked() }

@@ -3,7 +3,8 @@ import QtQuick.Layouts 1.11
 import "Components"
 import "JobSetupRules.js" as Rules
 
-// WARNINGS: the plan's messages, most severe first.
+// WARNINGS, or CANNOT BE MILLED with a Failure: the plan's messages, most
+// severe first.
 OCardView {
     id: card
     objectName: "planWarnings"
@@ -13,7 +14,7 @@ OCardView {
         failures: messages.failures, problems: messages.problems,
         warnings: messages.warnings, tips: messages.tips }) : []
 
-    title: qsTr("WARNINGS")
+    title: Rules.messagesTitle(messages)
     isWarnings: true
     alwaysExpanded: true
     visible: ordered.length > 0

@@ -29,6 +29,16 @@ OTabPanel {
         }
     }
 
+    // Over MILL ALL: which selected plans keep it from being offered, and why.
+    OText {
+        objectName: "millAllHeldBy"
+        width: parent.width
+        text: actions.cutAllHeldBy
+        visible: text !== ""
+        enabledTextColor: theme.warningColor
+        font: theme.descriptionText
+        wrapMode: Text.WordWrap
+    }
     RowLayout {
         width: parent.width
         OBackLeftButton { objectName: "summaryBack"; onClicked: panel.backClicked() }

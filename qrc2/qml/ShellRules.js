@@ -44,6 +44,35 @@ function restartNeeded(hardwareName, nameAtStart) {
     return hardwareName !== "" && hardwareName.indexOf("Mk2") < 0 && hardwareName !== nameAtStart
 }
 
+// Plans as a list of { name, visible, readyToCut, failure }, failure the
+// plan's first Failure message: why MILL ALL is not offered, as the page
+// says beside it, a line per selected plan that cannot be milled; empty
+// while the plans let it be offered.
+function cutAllHeldBy(plans) {
+    var shown = plans.filter(function(p) { return p.visible })
+    if (plans.length > 0 && shown.length === 0) return "No plan is selected for milling."
+    return shown.filter(function(p) { return !p.readyToCut }).map(function(p) {
+        return "\u201c" + p.name + "\u201d " + (p.failure ? "cannot be milled: " + p.failure : "is not ready yet.")
+    }).join("\n")
+}
+
+// The Failure every plan has until its tools are chosen; FILE SETUP asks
+// for the tools instead.
+var toolsNotSelected = "Milling tool(s) not selected"
+
+// Why FILE SETUP's NEXT is off, from plans as a list of { name, tools,
+// failures }: tools the count of the plan's tool slots, failures its Failure
+// texts. A line per plan: a plan with a refusal says it cannot be milled
+// and why, another that a tool is to be chosen. Empty without plans.
+function fileSetupNextHeldBy(plans) {
+    return plans.map(function(p) {
+        var refusal = (p.failures || []).filter(function(f) { return f !== toolsNotSelected })[0]
+        if (refusal) return "\u201c" + p.name + "\u201d cannot be milled: " + refusal
+        return p.tools > 0 ? "Choose a milling tool for \u201c" + p.name + "\u201d to go on."
+                           : "\u201c" + p.name + "\u201d has nothing to mill."
+    }).join("\n")
+}
+
 // Plans as a list of { visible, readyToCut }.
 function canCutAll(plans) {
     var anyVisible = false

@@ -10,6 +10,7 @@
 #include "frame/BackgroundWork.h"
 #include "geode/core/error.h"
 #include "libraries/OMillToolLibrary.h"
+#include "motion/dropped_line.h"
 #include "motion/gcode_parser.h"
 #include "motion/gcode_text.h"
 
@@ -200,6 +201,7 @@ bool OGCodePlan::takeProgram(ParsedProgram parsed) {
       text += QStringLiteral(", %1 of them with moves or modal changes. Without them the rest of the program "
                              "would run differently, so it is not milled")
                   .arg(skippedWithChanges);
+    text += QLatin1Char('.');
     m_skippedLineMessages << OPlanMessage(skippedWithChanges ? OPlanMessage::Failure : OPlanMessage::Warning, text, this);
   }
 
@@ -240,7 +242,7 @@ OPlanMessage OGCodePlan::skippedLineMessage(const qvd::LineReport& report) {
                      .arg(report.line_number + 1)
                      .arg(QString::fromStdString(report.errors.front()));
   if (report.lost_changes.empty())
-    return OPlanMessage(OPlanMessage::Warning, text, this);
+    return OPlanMessage(OPlanMessage::Warning, text + QLatin1Char('.'), this);
   // A lost move leaves every later one elsewhere; a lost modal change (units,
   // plane, offset, tool...) changes how the rest runs. Either way the file's
   // program is not the one that would be cut.
@@ -248,8 +250,12 @@ OPlanMessage OGCodePlan::skippedLineMessage(const qvd::LineReport& report) {
   for (const std::string& word : report.lost_changes)
     lost << QString::fromStdString(word);
   text += QStringLiteral("; lost with it: %1. Without it the rest of the program would run differently, so it is "
-                         "not milled")
+                         "not milled.")
               .arg(lost.join(QLatin1Char(' ')));
+  // Most such words come from a CAM setting: the user is told which.
+  const std::string fix = qvd::how_to_export_without(report.lost_changes);
+  if (!fix.empty())
+    text += QLatin1Char(' ') + QString::fromStdString(fix);
   return OPlanMessage(OPlanMessage::Failure, text, this);
 }
 

@@ -59,6 +59,9 @@ OPlan::OPlan(QObject* parent) : QObject(parent), m_tools(new OToolListModel) {
   connect(m_tools, &OToolListModel::hasUnknownToolsChanged, this, [this] { recalculateWarnings(); });
   connect(m_tools, &OToolListModel::mapped, this, &OPlan::updateConnectedTools);
   connect(this, &OPlan::parentStockChanged, this, [this] { onParentStockChangedPlan(); });
+  // A plan kind adds its own Failures after the base's messages: readiness
+  // is told again with each, or pages would keep offering a refused plan.
+  connect(&m_messages, &OPlanMessageMap::failuresChanged, this, &OPlan::readyToCutChanged);
 }
 
 OPlan::~OPlan() { delete m_tools; }

@@ -171,9 +171,49 @@ TEST(GCodeParserTest, ADroppedLineNamesTheMovesAndModalChangesLostWithIt) {
             "\tLOST WITH IT: G20 G41\n");
 }
 
-// G40, G49 and G80 cancel modes the dialect never turns on: taken, and
-// nothing of them is kept, so the header line keeps its plane and units.
-TEST(GCodeParserTest, CancelsOfModesNeverOnAreTakenAndKeepNothing) {
+// Words a CAM setting leaves out: the refusal tells which setting, once per
+// kind, in a fixed order; words no setting removes get no advice.
+TEST(GCodeParserTest, LostWordsThatACamSettingRemovesNameTheSetting) {
+  const std::string tools = "The machine measures its own tools: export the program without tool length offsets (G43).";
+  const std::string drilling = "Export drilling as plain moves, without drilling cycles (G81 to G89, G98, G99).";
+  const std::string subroutines = "Export the program with its subroutines expanded.";
+  const std::string compensation = "Let the CAM offset the path for the tool instead of cutter compensation (G41, G42).";
+  const std::string centres = "Export arc centres as incremental (G91.1), measured from each arc's start.";
+  const struct {
+    const char* line;
+    std::string advice;
+  } kCases[] = {
+      {"N10 G43 H1 Z5", tools},
+      {"g43.1 Z2", tools},
+      {"G44 H2", tools},
+      {"G98 G81 R1 Z-2 X5 Y5 F100", drilling},
+      {"G83 Q0.5 R1 Z-3", drilling},
+      {"G73 R1 Z-2", drilling},
+      {"G99", drilling},
+      {"o100 call", subroutines},
+      {"M98 P1000 L2", subroutines},
+      {"M99", subroutines},
+      {"G41 D1 X5", compensation},
+      {"G42.1 D2", compensation},
+      {"G90.1", centres},
+      {"G42 G43 H1 o7 call", tools + " " + subroutines + " " + compensation},
+      {"G92 X0 Y0", ""},
+      {"G1 X1e9", ""},
+      {"G80.5", ""},
+      {"G12 G4 3 999999999999", ""},  // blanks inside a number: one huge word
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const OneLine parsed(c.line);
+    ASSERT_FALSE(parsed.ok);
+    EXPECT_EQ(how_to_export_without(parsed.reports[0].lost_changes), c.advice);
+  }
+}
+
+// G40, G49 and G80 cancel modes the dialect never turns on, and G91.1 asks
+// for the incremental arc centres it always reads: taken, and nothing of
+// them is kept, so the header line keeps its plane and units.
+TEST(GCodeParserTest, WordsForWhatTheDialectAlwaysDoesAreTakenAndKeepNothing) {
   const struct {
     const char* line;
     const char* text;  // the block as written back
@@ -182,6 +222,9 @@ TEST(GCodeParserTest, CancelsOfModesNeverOnAreTakenAndKeepNothing) {
       {"G80", "N1 "},
       {"G40.0 G90 G80 G94", "N1 G94 G90 "},
       {"G0 G80 X1", "N1 G00 X1"},
+      {"G91.1 (Incremental arc distance mode.)", "N1 "},
+      {"g91.10 G90 G21", "N1 G21 G90 "},
+      {"G17 G91.1 G2 X2 Y0 I1 J0", "N1 G17 G02 X2 Y0 I1 J0"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -192,6 +235,11 @@ TEST(GCodeParserTest, CancelsOfModesNeverOnAreTakenAndKeepNothing) {
   }
   EXPECT_FALSE(OneLine("G41").ok);
   EXPECT_FALSE(OneLine("G40.1").ok);
+  // Absolute arc centres would put every centre elsewhere: refused, and lost.
+  const OneLine absoluteCentres("G90.1 G90");
+  EXPECT_FALSE(absoluteCentres.ok);
+  EXPECT_EQ(absoluteCentres.reports[0].lost_changes, Texts({"G90.1", "G90"}));
+  EXPECT_FALSE(OneLine("G91.2").ok);
 }
 
 // A line of only the program delimiter is passed over like an empty one;

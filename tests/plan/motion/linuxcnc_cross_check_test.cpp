@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "board_cam_programs.h"
 #include "plan/motion/linuxcnc_trace.h"
 #include "writer_samples.h"
 
@@ -49,6 +50,9 @@ std::vector<std::pair<std::string, std::string>> cross_check_programs() {
       {"G40, G49 and G80 beside G20",
        "%\nG17 G20 G40 G49 G80 G90\nG0 X1 Y1\nG1 F10 X2 Y1.5 Z-0.1\nG80\nG2 X3 Y1.5 I0.5 J0\nG40\nM30\n%\n"},
   };
+  // A board converter's programs: G91.1 asks for the arc centres both read.
+  for (const test::BoardCamProgram& program : test::board_cam_programs())
+    programs.emplace_back("board converter's " + program.name, program.text);
   for (const test::WriterSample& sample : test::writer_samples())
     if (!sample.wrapped) programs.emplace_back(sample.name, sample.text);
   return programs;

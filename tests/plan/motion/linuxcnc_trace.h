@@ -191,6 +191,22 @@ inline Trace our_trace(const std::string& program) {
   return trace;
 }
 
+// The trace without moves that end where the last one did (or at the start,
+// the origin): rs274 reports a G0 or G1 without axis words, such as
+// "G01 F400", as a move to where the tool stands, and ours makes none.
+inline Trace without_moves_in_place(const Trace& trace) {
+  Trace kept;
+  kept.box = trace.box;
+  Vec3 last(0, 0, 0);
+  for (size_t i = 0; i < trace.ends.size(); i++) {
+    if ((trace.ends[i] - last).magnitude() <= kTolerance) continue;
+    last = trace.ends[i];
+    kept.ends.push_back(trace.ends[i]);
+    kept.kinds += trace.kinds[i];
+  }
+  return kept;
+}
+
 // Whether rs274 can be run here.
 inline bool has_rs274() { return access(kRs274, X_OK) == 0; }
 
@@ -232,8 +248,8 @@ inline void expect_plain_gcode(const std::string& program) {
 // is plain G-code as above.
 inline void expect_agrees_with_rs274(const std::string& program) {
   expect_plain_gcode(program);
-  const Trace theirs = linuxcnc_trace(program);
-  const Trace ours = our_trace(program);
+  const Trace theirs = without_moves_in_place(linuxcnc_trace(program));
+  const Trace ours = without_moves_in_place(our_trace(program));
   ASSERT_EQ(ours.ends.size(), theirs.ends.size());
   EXPECT_EQ(ours.kinds, theirs.kinds);
   for (size_t i = 0; i < ours.ends.size(); i++)

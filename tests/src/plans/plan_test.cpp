@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <clocale>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "plans/OGCodePlan.h"
 #include "plans/OPlanListModel.h"
 #include "plans/WorkplanSimulation.h"
+#include "plan/motion/board_cam_programs.h"
 #include "plans_test_support.h"
 #include "support/user_folders.h"
 
@@ -186,7 +188,7 @@ TEST(PlanTest, APictureRenamedToAGCodeSuffixIsRefusedWhole) {
 // not by its place in its tool's part, and keeps the whole plan from being
 // cut: without it every later move would land elsewhere.
 TEST(PlanTest, AMoveBeyondTheTravelIsAFailureNamingTheFileLineAndNothingIsMilled) {
-  const QString refusal = "Line 8: target X1000000000 lies beyond the machine's travel; the move is refused";
+  const QString refusal = "Line 8: target X1000000000 lies beyond the machine's travel; the move is refused.";
   const struct {
     const char* name;
     QByteArray program;
@@ -219,12 +221,13 @@ TEST(PlanTest, AMoveBeyondTheTravelIsAFailureNamingTheFileLineAndNothingIsMilled
 }
 
 // A line the reader drops with a move or a modal change leaves a program
-// that is not the file's: a Failure names the line and what went with it,
-// and the plan is not milled. Other dropped lines are Warnings; the cancels
-// of modes never on and the "%" delimiter are taken, and a file without a
-// G-code word has nothing to mill.
+// that is not the file's: a Failure names the line, what went with it and,
+// where a CAM setting leaves the words out, that setting; the plan is not
+// milled. Other dropped lines are Warnings; the cancels of modes never on,
+// the arc-centre mode always on and the "%" delimiter are taken, and a file
+// without a G-code word has nothing to mill.
 TEST(PlanTest, ALineDroppedWithAMoveOrAModalChangeKeepsTheProgramFromBeingMilled) {
-  const QString rest = ". Without it the rest of the program would run differently, so it is not milled";
+  const QString rest = ". Without it the rest of the program would run differently, so it is not milled.";
   const struct {
     const char* name;
     QByteArray program;
@@ -236,16 +239,29 @@ TEST(PlanTest, ALineDroppedWithAMoveOrAModalChangeKeepsTheProgramFromBeingMilled
        "Line 4 was skipped: Expected start of gcode word, parameter, or comment but found 'e'; lost with it: G1 "
        "X1e9 Y20" + rest, "", ""},
       {"dropped units", "G20 G41\nT1 M6\nG1 F10 X1\n",
-       "Line 1 was skipped: Invalid or unsupported command \"G41\"; lost with it: G20 G41" + rest, "", ""},
+       "Line 1 was skipped: Invalid or unsupported command \"G41\"; lost with it: G20 G41" + rest +
+           " Let the CAM offset the path for the tool instead of cutter compensation (G41, G42).", "", ""},
       {"a dropped work offset", "T1 M6\nG0 X5 Y5\nG92 X0 Y0\nG1 F100 X1\n",
        "Line 3 was skipped: Invalid or unsupported command \"G92\"; lost with it: G92 X0 Y0" + rest, "", ""},
       {"a dropped subroutine", "T1 M6\no100 sub\nG1 F100 X1\no100 endsub\no100 call\n",
        "Line 2 was skipped: Expected start of gcode word, parameter, or comment but found 'o'; lost with it: "
-       "o100 sub" + rest, "", ""},
+       "o100 sub" + rest + " Export the program with its subroutines expanded.", "", ""},
+      {"a tool length offset", "T1 M6\nG43 H1 Z5\nG1 F100 X1\n",
+       "Line 2 was skipped: Expected start of gcode word, parameter, or comment but found 'H'; lost with it: G43 Z5" +
+           rest +
+           " The machine measures its own tools: export the program without tool length offsets (G43).", "", ""},
+      {"a drilling cycle", "T1 M6\nG0 Z2\nG98 G81 R1 Z-1.8 X5 Y5 F300\nG80\n",
+       "Line 3 was skipped: Invalid or unsupported command \"G98\"; lost with it: G98 G81 R1 Z-1.8 X5 Y5 F300" +
+           rest + " Export drilling as plain moves, without drilling cycles (G81 to G89, G98, G99).", "", ""},
+      {"absolute arc centres", "G21\nG90.1\nT1 M6\nG2 F100 X2 Y0 I1 J0\n",
+       "Line 2 was skipped: Invalid or unsupported command \"G90.1\"; lost with it: G90.1" + rest +
+           " Export arc centres as incremental (G91.1), measured from each arc's start.", "", ""},
       {"only comments", "(only a comment)\n; and another\n", "The file contains no millable data", "", ""},
       {"cancels beside G20", "%\nG17 G20 G40 G49 G80\nT1 M6\nG1 F10 X1\n%\n", "", "",
        "N1 G17 G20 \nN2 M06 T1\nN3 G01 X1 F10\n"},
-      {"a dropped coolant line", "T1 M6\nM7\nG1 F100 X1\n", "", "Line 2 was skipped: Invalid or unsupported command \"M7\"",
+      {"the arc-centre mode always on", "G94\nG21\nG91.1 (Incremental arc distance mode.)\nT1 M6\nG2 F100 X2 Y0 I1 J0\n",
+       "", "", "N1 G94 \nN2 G21 \nN3 \nN4 M06 T1\nN5 G02 X2 Y0 F100 I1 J0\n"},
+      {"a dropped coolant line", "T1 M6\nM7\nG1 F100 X1\n", "", "Line 2 was skipped: Invalid or unsupported command \"M7\".",
        "N1 M06 T1\nN2 G01 X1 F100\n"},
   };
   OMillTool tool;
@@ -270,6 +286,57 @@ TEST(PlanTest, ALineDroppedWithAMoveOrAModalChangeKeepsTheProgramFromBeingMilled
     }
     EXPECT_EQ(sent.toStdString(), c.sent.toStdString());
   }
+}
+
+// A board converter's programs, header with G91.1 and all, read whole:
+// every line with a word becomes a block, nothing is skipped, and what is
+// sent is the program without the modes the dialect always keeps.
+TEST(PlanTest, ABoardConvertersProgramsReadWholeAndAreReadyToMill) {
+  OMillTool tool;
+  for (const qvd::test::BoardCamProgram& program : qvd::test::board_cam_programs()) {
+    SCOPED_TRACE(program.name);
+    TempFile file("board.nc", QByteArray::fromStdString(program.text));
+    std::unique_ptr<OPlan> plan(OPlan::createFromUrl(file.url, nullptr));
+    ASSERT_TRUE(plan && plan->load());
+    for (const OToolListModel::Entry& entry : plan->tools()->entries())
+      plan->tools()->setMapping(entry.key, &tool);
+    EXPECT_EQ(messageTexts(*plan, OPlanMessage::Failure), QStringList());
+    EXPECT_EQ(messageTexts(*plan, OPlanMessage::Warning), QStringList());
+    EXPECT_TRUE(plan->readyToCut());
+    EXPECT_TRUE(plan->cutRefusal().isEmpty());
+    ASSERT_EQ(plan->workplanCount(), 1);
+    EXPECT_EQ(plan->workplans()[0]->toolNumber(), 1);
+    // A block for every line that is not empty: none was skipped.
+    EXPECT_EQ(plan->workplans()[0]->blockCount(),
+              QString::fromStdString(program.text).split('\n', Qt::SkipEmptyParts).size());
+    const QString sent = plan->workplans()[0]->getAllBlocks();
+    EXPECT_FALSE(sent.contains("G91")) << sent.toStdString();
+  }
+  // The drill pass reaches the controller hole by hole, each hole once.
+  OGCodePlan drill;
+  drill.loadFromByteArray(QByteArray::fromStdString(qvd::test::board_cam_drill_program()));
+  const QString sent = drill.workplans()[0]->getAllBlocks();
+  EXPECT_EQ(sent.count(QRegularExpression("G01 Z-1.8 F300\\n")), 5) << sent.toStdString();
+  QStringList holes;
+  for (auto m = QRegularExpression("G00 (X[\\d.]+ Y[\\d.]+)\\n").globalMatch(sent); m.hasNext();)
+    holes << m.next().captured(1);
+  EXPECT_EQ(holes, QStringList({"X2.54 Y2.54", "X5.08 Y2.54", "X7.62 Y2.54", "X10.16 Y2.54", "X12.7 Y2.54"}));
+}
+
+// A plan kind adds its Failures after the base's messages; the pages learn
+// of readiness from its signal, so the last one told must be the plan's.
+TEST(PlanTest, ReadinessIsToldAgainOnceThePlanKindsOwnFailuresAreIn) {
+  TempFile file("dropped.nc", "T1 M6\nG1 F100 X1\nG1 X1e9 Y20\n");
+  std::unique_ptr<OPlan> plan(OPlan::createFromUrl(file.url, nullptr));
+  ASSERT_TRUE(plan && plan->load());
+  std::vector<bool> told;
+  QObject::connect(plan.get(), &OPlan::readyToCutChanged, [&] { told.push_back(plan->readyToCut()); });
+  // The tool's Failure goes: the base alone would call the plan ready.
+  OMillTool tool;
+  plan->tools()->setMapping(1, &tool);
+  ASSERT_FALSE(told.empty());
+  EXPECT_FALSE(told.back());
+  EXPECT_FALSE(plan->readyToCut());
 }
 
 TEST(PlanTest, SkippedLinesPastTheNamedOnesAreCountedWithTheirChanges) {

@@ -2431,7 +2431,7 @@ TEST_F(JourneyAppTest, AProgramWithAMoveBeyondTheTravelCannotBeMilledAndNothingO
                      "G1 X1000000000 Y20\nG1 X25 F30\nG0 Z5\nM30\n");
   const QString renamed = home.path() + "/photo.nc";
   writeText(renamed, QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00\x01\x00\nX0\n", 24));
-  const QByteArray refusal = "Line 8: target X1000000000 lies beyond the machine's travel; the move is refused";
+  const QByteArray refusal = "Line 8: target X1000000000 lies beyond the machine's travel; the move is refused.";
   const QByteArray script = "wait fileErrorDialog opened true\n"
                             "watch fileErrorDialog text\n"
                             "call fileErrorDialog accept\n"

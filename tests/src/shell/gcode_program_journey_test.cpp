@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "app_runner.h"
+#include "plan/motion/board_cam_programs.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST_F(GCodeProgramJourneyTest, AProgramThatLostAMoveAndAFileOfCommentsAreNotOff
   writeText(comments, "(nothing but comments)\n; not a single move\n");
   const QByteArray failure = "Line 7 was skipped: Expected start of gcode word, parameter, or comment but found 'e'; "
                              "lost with it: G1 X1e9 Y20. Without it the rest of the program would run differently, so "
-                             "it is not milled";
+                             "it is not milled.";
   const QByteArray script = "wait readingDialog visible false\n" + kHomeWithAToolToTheSummary +
                             "wait summaryCard_0/planMessage_0 message " + failure + "\n"
                             "wait summaryCard_1/planMessage_0 message The file contains no millable data\n"
@@ -77,6 +78,93 @@ TEST_F(GCodeProgramJourneyTest, AProgramThatLostAMoveAndAFileOfCommentsAreNotOff
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   expectTouchedOffAndNoProgramSent(received);
+  expectPicture(summary);
+}
+
+// A board converter's drill program of 120 holes (387 lines), its header
+// with the arc-centre mode G91.1 and the drill pass as plain moves, is
+// milled whole: every block reaches the controller once and in order,
+// nothing of G91.1 among them. Its minutes of drilling on the machine keep
+// the job long enough for the clean-up prompt at the end.
+TEST_F(GCodeProgramJourneyTest, ABoardConvertersDrillProgramIsMilledWhole) {
+  const QByteArray done = picture("gcode_board_drill_job_done.png");
+  QFile::remove(QString::fromUtf8(done));
+  storeDisableViz(home.path(), true);
+  const QString program = home.path() + "/milldrill.nc";
+  const QByteArray text = QByteArray::fromStdString(qvd::test::board_cam_drill_program(120));
+  writeText(program, text);
+  const QByteArray script = "wait readingDialog visible false\n" + kHomeWithAToolToTheSummary +
+                            "wait summaryCard_0 visible true\n"
+                            "wait millAllButton enabled true\n"
+                            "wait millAllHeldBy visible false\n" + kMillAllToTheCleanUpPrompt +
+                            "screenshot " + done + "\n"
+                            "quit\n";
+  QStringList received;
+  const AppRun result = runOnTimedScene(script, {program}, &received);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  // The file's moves, with their numbers as the controller gets them
+  // ("X5.08000" is sent as "X5.08").
+  QStringList moves;
+  for (const QByteArray& line : text.split('\n')) {
+    const QStringList words = QString::fromUtf8(line).section('(', 0, 0).split(' ', Qt::SkipEmptyParts);
+    if (words.isEmpty() || !words[0].contains(QRegularExpression("^G0[01]$")))
+      continue;
+    QStringList sent{words[0]};
+    for (const QString& word : words.mid(1))
+      sent << word.left(1) + QString::number(word.mid(1).toDouble(), 'g', 10);
+    moves << sent.join(' ');
+  }
+  ASSERT_EQ(moves.size(), 4 + 3 * 120);
+  EXPECT_EQ(sentMoves(received), moves) << received.join('\n').toStdString();
+  // Each block once, in order.
+  QList<int> numbers;
+  for (const QString& line : received)
+    if (const auto m = QRegularExpression("^N(\\d+) ").match(line); m.hasMatch()) numbers << m.captured(1).toInt();
+  QList<int> expected;
+  for (int n = 1; n <= numbers.size(); n++) expected << n;
+  EXPECT_EQ(numbers, expected) << received.join('\n').toStdString();
+  EXPECT_EQ(received.filter(QRegularExpression("G91|G90\\.1")), QStringList()) << received.join('\n').toStdString();
+  expectPicture(done);
+}
+
+// A program refused for a drilling cycle, alone: FILE SETUP says over NEXT
+// why it cannot be milled while no tool is chosen, and on the summary MILL
+// ALL is not offered, with the refusal, which says how to export the file,
+// over it.
+TEST_F(GCodeProgramJourneyTest, MillAllIsNotOfferedForARefusedProgramAndSaysWhy) {
+  const QByteArray fileSetup = picture("gcode_refused_file_setup.png");
+  const QByteArray summary = picture("gcode_refused_mill_all.png");
+  QFile::remove(QString::fromUtf8(fileSetup));
+  QFile::remove(QString::fromUtf8(summary));
+  storeDisableViz(home.path(), true);
+  const QString program = home.path() + "/cycles.nc";
+  writeText(program, "G21 G90\nT1 M6\nG0 Z2\nG98 G81 R1 Z-1.8 X5 Y5 F300\nX10\nG80\nM30\n");
+  const QByteArray refusal = "Line 4 was skipped: Invalid or unsupported command \"G98\"; lost with it: G98 G81 R1 Z-1.8 "
+                             "X5 Y5 F300. Without it the rest of the program would run differently, so it is not "
+                             "milled. Export drilling as plain moves, without drilling cycles (G81 to G89, G98, G99).";
+  const QByteArray heldBy = "\u201ccycles.nc\u201d cannot be milled: " + refusal;
+  // Up to FILE SETUP, before a tool is chosen for the plan.
+  const int toolChoice = kHomeWithAToolToTheSummary.indexOf("click toolCombo_0\n");
+  ASSERT_GT(toolChoice, 0);
+  const QByteArray script = "wait readingDialog visible false\n" + kHomeWithAToolToTheSummary.left(toolChoice) +
+                            "wait estimateNext enabled false\n"
+                            "wait estimateNextHeldBy text " + heldBy + "\n"
+                            "screenshot " + fileSetup + "\n" + kHomeWithAToolToTheSummary.mid(toolChoice) +
+                            "wait summaryCard_0/planMessage_0 message " + refusal + "\n"
+                            "wait summaryCard_0/planWarnings title CANNOT BE MILLED\n"
+                            "wait stateMachine idle true\n"
+                            "wait summaryCard_0/millSingleFileButton enabled false\n"
+                            "wait millAllButton enabled false\n"
+                            "wait millAllHeldBy text " + heldBy + "\n"
+                            "screenshot " + summary + "\n"
+                            "quit\n";
+  QStringList received;
+  const AppRun result = runOnTimedScene(script, {program}, &received);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  expectTouchedOffAndNoProgramSent(received);
+  expectPicture(fileSetup);
   expectPicture(summary);
 }
 

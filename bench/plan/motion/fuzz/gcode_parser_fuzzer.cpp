@@ -1,5 +1,6 @@
 // libFuzzer target: any bytes through the parser, the default controller,
-// the block printer and the state dump. Built and run by ./run.
+// the advice for lost words, the block printer and the state dump. Built
+// and run by ./run.
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "motion/default_controller.h"
+#include "motion/dropped_line.h"
 #include "motion/gcode_parser.h"
 #include "null_motors.h"
 
@@ -28,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ostringstream out;
   for (const qvd::LineReport& report : reports) {
     if (report.dropped()) dropped.insert(report.line_number);
-    out << qvd::report_text(report);
+    out << qvd::report_text(report) << qvd::how_to_export_without(report.lost_changes);
   }
   int previous_line = -1;
   for (const qvd::GCodeBlock& block : blocks) {

@@ -284,11 +284,11 @@ TestCase {
             { tag: "nothing to cut", file: "empty.nc", tools: [], text: "There is nothing to cut" },
             { tag: "unmapped tool", file: "two_tools.nc", tools: [0], text: "has no tool chosen for T2" },
             { tag: "move beyond the travel", file: "far_move.nc", tools: [0],
-              text: "The plan \u201cfar_move.nc\u201d cannot be cut. Line 8: target X1000000000 lies beyond the machine's travel; the move is refused" },
+              text: "The plan \u201cfar_move.nc\u201d cannot be cut. Line 8: target X1000000000 lies beyond the machine's travel; the move is refused." },
             { tag: "a line dropped with its move", file: "dropped_move.nc", tools: [0],
               text: "The plan \u201cdropped_move.nc\u201d cannot be cut. Line 5 was skipped: Expected start of gcode word, "
                     + "parameter, or comment but found 'e'; lost with it: G1 X1e9 Y20 F100. Without it the rest of the "
-                    + "program would run differently, so it is not milled" },
+                    + "program would run differently, so it is not milled." },
             // A drawing's slots have no text of their own: named as in its tool list.
             { tag: "drawing without its main tool", file: "square.svg", tools: [], unmapped: true,
               text: "The plan \u201csquare.svg\u201d has no tool chosen for Tool 1." },

@@ -465,7 +465,7 @@ Item {
             compare(find("millSingleFileButton").enabled, false)
             var warnings = warningsComponent.createObject(root, { plan: plan })
             compare(warnings.visible, true)
-            compare(warnings.title, "WARNINGS")
+            compare(warnings.title, "CANNOT BE MILLED")
             compare(warnings.ordered[0].message, "Milling tool(s) not selected")
             warnings.destroy()
             // With the second tool it can be milled alone.
@@ -560,8 +560,8 @@ Item {
             compare(failures, 2)
             compare(texts[0], "Milling tool(s) not selected")
             compare(texts[1], "Line 6 was skipped: Expected start of gcode word, parameter, or comment but found 'Q'; "
-                    + "lost with it: G1 X2. Without it the rest of the program would run differently, so it is not milled")
-            compare(texts[texts.length - 1], "Line 4 was skipped: Invalid or unsupported command \"M7\"")
+                    + "lost with it: G1 X2. Without it the rest of the program would run differently, so it is not milled.")
+            compare(texts[texts.length - 1], "Line 4 was skipped: Invalid or unsupported command \"M7\".")
             // Each line as its entry, a help link only where the message has one.
             for (var i = 0; i < texts.length; ++i) {
                 var entry = findChild(page, "planMessage_" + i)
@@ -569,6 +569,11 @@ Item {
                 compare(findChild(entry, "messageHelpLink").visible, String(page.ordered[i].url) !== "")
             }
             verify(page.ordered.some(function(m) { return String(m.url) !== "" }))
+            // The heading says what the list is: a plan that cannot be milled, or warnings only.
+            compare(page.title, "CANNOT BE MILLED")
+            page.plan = { messages: { failures: [], problems: [], warnings: [{ message: "w" }], tips: [] } }
+            compare(page.title, "WARNINGS")
+            compare(page.visible, true)
             // Nothing to say: no card.
             page.plan = { messages: { failures: [], problems: [], warnings: [], tips: [] } }
             compare(page.visible, false)

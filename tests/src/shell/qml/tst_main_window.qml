@@ -128,14 +128,18 @@ TestCase {
 
     // Actions.
     function test_mill_all_visible_data() {
+        var refused = { failures: [{ message: "Line 7 was skipped." }] }
         return [
-            { tag: "visible ready, hidden not ready", enabled: true, milled: ["a"],
-              plans: [{ name: "a" }, { name: "b", visible: false, readyToCut: false }] },
-            { tag: "every plan hidden", enabled: false,
+            { tag: "visible ready, hidden not ready", enabled: true, milled: ["a"], heldBy: "",
+              plans: [{ name: "a" }, { name: "b", visible: false, readyToCut: false, messages: refused }] },
+            { tag: "every plan hidden", enabled: false, heldBy: "No plan is selected for milling.",
               plans: [{ name: "a", visible: false }, { name: "b", visible: false }] },
-            { tag: "a visible plan not ready", enabled: false,
+            { tag: "the only plan refused", enabled: false,
+              heldBy: "\u201cb\u201d cannot be milled: Line 7 was skipped.",
+              plans: [{ name: "b", readyToCut: false, messages: refused }] },
+            { tag: "a visible plan not ready", enabled: false, heldBy: "\u201cb\u201d is not ready yet.",
               plans: [{ name: "a" }, { name: "b", readyToCut: false }] },
-            { tag: "machine busy", enabled: false, idle: false, plans: [{ name: "a" }] }
+            { tag: "machine busy", enabled: false, idle: false, heldBy: "", plans: [{ name: "a" }] }
         ]
     }
     function test_mill_all_visible(data) {
@@ -143,6 +147,12 @@ TestCase {
         Document.plans.items = data.plans.map(function(p) { return plan(p) })
         var action = win.actions.cutAllVisible
         compare(action.enabled, data.enabled)
+        // Beside the button on the summary page: why the plans hold it.
+        click("summaryRun")
+        var heldBy = find("millAllHeldBy")
+        compare(heldBy.text, data.heldBy)
+        compare(heldBy.visible, data.heldBy !== "")
+        compare(find("millAllButton").enabled, data.enabled)
         if (!data.enabled) return
         action.trigger()
         compare(sm.cutPlans.map(function(p) { return p.name }), data.milled)
@@ -718,6 +728,14 @@ TestCase {
     function test_file_setup_next_needs_a_plan_with_a_tool() {
         click("estimate")
         compare(find("estimateNext").enabled, false)
+        compare(find("estimateNextHeldBy").visible, false)
+        // A plan refused with nothing to choose a tool for says so beside NEXT.
+        Document.plans.items = [plan({ name: "notes.nc", readyToCut: false,
+                                       messages: { failures: [{ message: "The file contains no millable data" }] } })]
+        compare(find("estimateNext").enabled, false)
+        var heldBy = find("estimateNextHeldBy")
+        tryCompare(heldBy, "text", "\u201cnotes.nc\u201d cannot be milled: The file contains no millable data")
+        verify(heldBy.visible)
     }
 
     // Settings.

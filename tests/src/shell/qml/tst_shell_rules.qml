@@ -85,6 +85,50 @@ TestCase {
         compare(Rules.canCutAll(data.plans), data.expected)
     }
 
+    // What stands beside MILL ALL: each selected plan that holds it, why.
+    function test_cut_all_held_by_data() {
+        function p(name, visible, readyToCut, failure) {
+            return { name: name, visible: visible, readyToCut: readyToCut, failure: failure }
+        }
+        return [
+            { tag: "no plans", plans: [], expected: "" },
+            { tag: "selected ones ready, a hidden one refused",
+              plans: [p("a.nc", true, true, ""), p("b.nc", false, false, "Line 7 was skipped.")], expected: "" },
+            { tag: "none selected", plans: [p("a.nc", false, true, "")], expected: "No plan is selected for milling." },
+            { tag: "refused and not ready yet",
+              plans: [p("a.nc", true, false, "Line 7 was skipped."), p("b.nc", true, true, ""), p("c.svg", true, false, "")],
+              expected: "\u201ca.nc\u201d cannot be milled: Line 7 was skipped.\n\u201cc.svg\u201d is not ready yet." }
+        ]
+    }
+    function test_cut_all_held_by(data) {
+        compare(Rules.cutAllHeldBy(data.plans), data.expected)
+        // Said exactly when the plans keep MILL ALL off.
+        compare(data.expected === "", Rules.canCutAll(data.plans) || data.plans.length === 0)
+    }
+
+    // Why FILE SETUP's NEXT is off: a refusal before the tool it would ask for.
+    function test_file_setup_next_held_by_data() {
+        var tools = Rules.toolsNotSelected
+        return [
+            { tag: "no plans", plans: [], expected: "" },
+            { tag: "a tool to choose", plans: [{ name: "a.nc", tools: 1, failures: [tools] }],
+              expected: "Choose a milling tool for \u201ca.nc\u201d to go on." },
+            { tag: "refused with a tool to choose",
+              plans: [{ name: "a.nc", tools: 1, failures: [tools, "Line 7 was skipped."] }],
+              expected: "\u201ca.nc\u201d cannot be milled: Line 7 was skipped." },
+            { tag: "nothing to mill, beside another",
+              plans: [{ name: "notes.nc", tools: 0, failures: ["The file contains no millable data"] },
+                      { name: "b.nc", tools: 2, failures: [] }],
+              expected: "\u201cnotes.nc\u201d cannot be milled: The file contains no millable data\n"
+                        + "Choose a milling tool for \u201cb.nc\u201d to go on." },
+            { tag: "no tools and no failure", plans: [{ name: "c.nc", tools: 0, failures: [] }],
+              expected: "\u201cc.nc\u201d has nothing to mill." }
+        ]
+    }
+    function test_file_setup_next_held_by(data) {
+        compare(Rules.fileSetupNextHeldBy(data.plans), data.expected)
+    }
+
     // What "Generate All GCode..." tells of failed plans: only what their
     // cards show (visible, not out of date again), each by its name.
     function test_planning_failures_data() {
