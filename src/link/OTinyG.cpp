@@ -222,6 +222,12 @@ void OTinyG::failAllJobs(const QString& message) {
 
 void OTinyG::endConnection(const QString& message) {
   if (!m_machineState.connected()) return;
+  if (m_restartingIntoBootLoader) {
+    qCInfo(lcTinyG) << "the controller left for its boot loader";
+    m_connection.close();
+    connectionClosed();
+    return;
+  }
   qCWarning(lcTinyG).noquote() << message;
   m_connection.close();
   markClosed();
@@ -309,6 +315,7 @@ void OTinyG::closeUSB() {
 }
 
 void OTinyG::connectionOpened() {
+  m_restartingIntoBootLoader = false;
   m_machineState.reset();
   m_status.reset();
   m_status.setState(0);
@@ -392,9 +399,15 @@ void OTinyG::machineInit() {
 void OTinyG::rebootToBootloader() {
   if (!m_connection.isOpen()) return;
   const bool bootCommand = m_type >= TinyGBridge && m_type <= TinyGDual;
+  m_restartingIntoBootLoader = true;
   enqueueText(bootCommand ? QStringLiteral("{\"boot\":1}") : QStringLiteral("{\"flash\":1}"),
               kConsolePriority);
   m_connection.primaryChannel()->closeForReboot(m_type != TinyGVurdo);
+  // The connection is over once the port closes, whether or not the
+  // device has left the bus by then.
+  QTimer::singleShot(OUSBChannel::kRebootCloseDelayMs, this, [this] {
+    if (m_restartingIntoBootLoader) endConnection(QString());
+  });
 }
 
 void OTinyG::restoreDefaultSettings() {

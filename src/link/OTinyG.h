@@ -224,6 +224,9 @@ private:
   double m_firmwareVersion = kFirmwareVersionUnknown;
   QString m_firmwareVersionText;
   bool m_restorePending = false;
+  // The controller was asked to restart into its boot loader: its port
+  // going away is that restart, not a fault.
+  bool m_restartingIntoBootLoader = false;
   QString m_portName;
   QStringList m_marksAwaitingRest;
 };
