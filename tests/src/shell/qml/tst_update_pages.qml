@@ -71,6 +71,10 @@ Item {
         updater: fakeUpdater; network: fakeNetwork; settings: fakeSettings
     }
     ONetworkManagerWindow { id: networkPage; width: 720; height: 720; network: fakeNetwork }
+    Component {
+        id: networkPageComponent
+        ONetworkManagerWindow { width: 720; height: 720; network: fakeNetwork }
+    }
     OSettingsUpdates { id: card; width: 600; updater: fakeUpdater; network: fakeNetwork; settings: fakeSettings }
 
     TestCase {
@@ -243,23 +247,52 @@ Item {
             compare(fakeNetwork.downloads[fakeNetwork.downloads.length - 1], fakeUpdater.downloadUrl)
         }
 
+        // The country box shows no country until one is chosen, and then
+        // the one used; the pass phrase field starts empty, masked, and sends
+        // only what was typed.
         function test_networkPageConfiguresTheChosenNetwork() {
             var countries = find(networkPage, "countryBox")
             compare(countries.count, 3)
+            compare(countries.currentIndex, -1)
+            compare(countries.displayText, "Choose the country")
+            var pass = find(networkPage, "passField")
+            compare(pass.text, "")
+            compare(pass.placeholderText, "WiFi Password")
+            compare(pass.echoMode, TextInput.Password)
+            // Nothing typed: nothing but the empty field goes out.
+            fakeNetwork.networkPass = "left from before"
+            mouseClick(find(networkPage, "configureNetworkButton"))
+            compare(fakeNetwork.networkPass, "")
             countries.currentIndex = 2
             countries.activated(2)
             compare(fakeNetwork.selectedCountry, "Germany")
+            compare(countries.displayText, "Germany")
             var ssids = find(networkPage, "ssidBox")
             ssids.currentIndex = 1
-            var pass = find(networkPage, "passField")
-            compare(pass.text, "WiFi Password")
+            mouseClick(pass)
+            var typed = "password123"
+            for (var i = 0; i < typed.length; ++i) keyClick(typed[i])
+            compare(pass.text, "password123")
+            var show = find(networkPage, "showPassButton")
+            mouseClick(show)
+            compare(pass.echoMode, TextInput.Normal)
+            mouseClick(show)
+            compare(pass.echoMode, TextInput.Password)
             pass.text = "it's \"secret\"; yes"
             mouseClick(find(networkPage, "configureNetworkButton"))
-            compare(fakeNetwork.configures, 1)
+            compare(fakeNetwork.configures, 2)
             compare(fakeNetwork.networkName, "Café ☕")
             compare(fakeNetwork.networkPass, "it's \"secret\"; yes")
             fakeNetwork.commandFinished(false, "Configuring the network failed: no radio")
             compare(find(networkPage, "networkResult").text, "Configuring the network failed: no radio")
+        }
+
+        // A page made while a country is in use shows that one.
+        function test_networkPageShowsTheCountryInUse() {
+            fakeNetwork.selectedCountry = "Canada"
+            var page = createTemporaryObject(networkPageComponent, root)
+            compare(find(page, "countryBox").displayText, "Canada")
+            fakeNetwork.selectedCountry = ""
         }
 
         // The card that started an install shows how it ended; another
