@@ -1,6 +1,7 @@
 #include "shell/TestDriver.h"
 
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
@@ -139,6 +140,10 @@ bool chooseFile(const QString& path) {
     auto* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
     if (!name || !dialog->isVisible()) continue;
     name->setText(path);
+    // A file chosen before may still be selected in the list, where it
+    // would win over the typed name.
+    if (auto* list = dialog->findChild<QAbstractItemView*>("listView"))
+      if (list->selectionModel()) list->selectionModel()->clearSelection();
     static_cast<QDialog*>(dialog)->accept();  // its Open button
     return true;
   }

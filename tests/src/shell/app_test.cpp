@@ -2660,7 +2660,7 @@ TEST_F(MachineAppTest, AFirmwareFileIsCheckedBeforeTheRunningControllerIsRestart
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   // Only the valid image restarted it, once.
-  const QStringList restarts = received.filter(QRegularExpression(R"("(flash|boot)")"));
+  const QStringList restarts = received.filter(QRegularExpression(R"x("(flash|boot)")x"));
   EXPECT_EQ(restarts, QStringList{R"({"flash":1})"}) << received.join('\n').toStdString();
   EXPECT_FALSE(result.log.contains("no longer reachable")) << result.log.toStdString();
   EXPECT_FALSE(result.log.contains("was unplugged")) << result.log.toStdString();
