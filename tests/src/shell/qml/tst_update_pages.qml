@@ -25,6 +25,7 @@ Item {
         property string releaseNotesLink: ""
         property string releaseNotesProblem: ""
         property string checkProblem: "The version host could not be reached."
+        property bool checking: false
         property int checks: 0
         signal newVersionFound()
         signal newVersionNotFound()
@@ -206,18 +207,39 @@ Item {
             compare(failure.text, "No web browser could be opened. Open this address in one yourself:\n"
                                   + "https://support.example.com/notes?a=1&b=2")
             verify(failure.visible)
+            // The address belongs to the answer that offered the link.
             fakeUpdater.releaseNotesLink = ""
+            fakeUpdater.newVersionNotFound()
+            verify(!failure.visible)
+            versionWindow.hide()
+        }
+
+        // While a check runs the window says so and offers nothing of the
+        // answer before; the next answer shows again.
+        function test_versionWindowSaysWhileACheckRuns() {
+            fakeUpdater.newVersionFound()
+            var status = find(versionWindow.contentItem, "versionStatus")
+            var newest = find(versionWindow.contentItem, "newestVersion")
+            verify(newest.visible)
+            fakeUpdater.checking = true
+            compare(status.text, "Checking for a new version\u2026")
+            verify(!newest.visible)
+            fakeUpdater.checking = false
+            fakeUpdater.newVersionNotFound()
+            verify(status.text.indexOf("No new version.") === 0, status.text)
+            verify(!newest.visible)
             versionWindow.hide()
         }
 
         function test_panelInstallShowsItsResultInTheVersionWindow_data() {
             return [
-                { tag: "exit 0", sudo: "exit 0\n", shown: "The new version is installed. Restart the application to use it." },
+                { tag: "exit 0", sudo: "exit 0\n", shown: "The new version is installed. Restart the application to use it.",
+                  againEnabled: false },
                 { tag: "exit 1 without a sudo rule", sudo: "echo 'sudo: a password is required' >&2\nexit 1\n",
                   shown: "Installing the new version failed: sudo: a password is required\n"
                          + "This computer does not let the application run the installer: its sudo rule for "
                          + "/bin/replaceAppimage.sh is missing. Have it set up as the panel computer's installation "
-                         + "notes describe, then try again." },
+                         + "notes describe, then try again.", againEnabled: true },
             ]
         }
         function test_panelInstallShowsItsResultInTheVersionWindow(data) {
@@ -229,6 +251,8 @@ Item {
             mouseClick(find(panelWindow.contentItem, "downloadAppimageButton"))
             tryCompare(result, "text", data.shown, 20000)
             verify(result.visible)
+            // Installed once, the image is not offered again.
+            compare(find(panelWindow.contentItem, "downloadAppimageButton").enabled, data.againEnabled)
             panelWindow.network = null
             TestSupport.discard(manager)
             panelWindow.hide()
@@ -251,6 +275,9 @@ Item {
         // the one used; the pass phrase field starts empty, masked, and sends
         // only what was typed.
         function test_networkPageConfiguresTheChosenNetwork() {
+            // An install's end is not this page's result.
+            fakeNetwork.commandFinished(true, "The new version is installed.")
+            compare(find(networkPage, "networkResult").text, "")
             var countries = find(networkPage, "countryBox")
             compare(countries.count, 3)
             compare(countries.currentIndex, -1)
