@@ -139,11 +139,11 @@ bool chooseFile(const QString& path) {
     auto* dialog = qobject_cast<QFileDialog*>(widget);
     auto* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
     if (!name || !dialog->isVisible()) continue;
-    name->setText(path);
-    // A file chosen before may still be selected in the list, where it
-    // would win over the typed name.
+    // A file chosen before may still be selected in the list, where it would
+    // win over the typed name; typing selects the typed file where listed.
     if (auto* list = dialog->findChild<QAbstractItemView*>("listView"))
       if (list->selectionModel()) list->selectionModel()->clearSelection();
+    name->setText(path);
     static_cast<QDialog*>(dialog)->accept();  // its Open button
     return true;
   }

@@ -1031,6 +1031,9 @@ TEST_F(AppTest, ALinkWithoutABrowserShowsItsAddress) {
             "wait maintenanceDialog opened true\n"
             "clicklink maintenanceArticleLink\n"
             "wait browserProblemDialog opened true\n"
+            // The address can be selected, and so copied.
+            "watch browserProblemText selectedText\n"
+            "call browserProblemText selectAll\n"
             "screenshot " + picture.toUtf8() + "\n"
             "quit\n");
   QProcessEnvironment env = drivenEnvironment();
@@ -1040,6 +1043,10 @@ TEST_F(AppTest, ALinkWithoutABrowserShowsItsAddress) {
   const AppRun result = run({}, env, true, "1920x1080x24");
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  // The selection spans the sentence and the address on the next line.
+  const int selected = int(result.log.lastIndexOf("browserProblemText selectedText = No web browser"));
+  ASSERT_GE(selected, 0) << result.log.toStdString();
+  EXPECT_TRUE(result.log.mid(selected, 300).contains("\nhttps://")) << result.log.mid(selected, 300).toStdString();
   expectPicture(picture.toUtf8());
 }
 
