@@ -37,6 +37,7 @@ OTinyG::OTinyG(OPowerBackend& power, OSleepWatcher* sleepWatcher, QObject* paren
 
   connect(&m_writer, &OTinyGWriter::didWriteLine, this, [this](const QString& line, bool comment) {
     m_commandLog.addLine(line, comment ? OCommandLog::Info : OCommandLog::Sent);
+    if (m_restartingIntoBootLoader && !comment && line.trimmed() == m_rebootCommand) closeForReboot();
   });
   connect(&m_writer, &OTinyGWriter::didReadLine, this, &OTinyG::handleReceivedLine);
   connect(&m_writer, &OTinyGWriter::didReceiveJson, this, &OTinyG::handleReceivedJson);
@@ -399,9 +400,14 @@ void OTinyG::machineInit() {
 void OTinyG::rebootToBootloader() {
   if (!m_connection.isOpen()) return;
   const bool bootCommand = m_type >= TinyGBridge && m_type <= TinyGDual;
+  m_rebootCommand = bootCommand ? QStringLiteral("{\"boot\":1}") : QStringLiteral("{\"flash\":1}");
   m_restartingIntoBootLoader = true;
-  enqueueText(bootCommand ? QStringLiteral("{\"boot\":1}") : QStringLiteral("{\"flash\":1}"),
-              kConsolePriority);
+  // The port closes only once the command has left: closed before, it
+  // would never reach the controller.
+  enqueueText(m_rebootCommand, kConsolePriority);
+}
+
+void OTinyG::closeForReboot() {
   m_connection.primaryChannel()->closeForReboot(m_type != TinyGVurdo);
   // The connection is over once the port closes, whether or not the
   // device has left the bus by then.

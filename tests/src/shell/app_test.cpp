@@ -2663,6 +2663,8 @@ TEST_F(MachineAppTest, AFirmwareFileIsCheckedBeforeTheRunningControllerIsRestart
   QStringList received;
   SimulatorRun how;
   how.received = &received;
+  // Its record of the restart may arrive after the application has seen it go.
+  how.takenAfterExit = [](const QStringList& taken) { return taken.contains(R"({"flash":1})"); };
   const AppRun result = runOnSimulator(script, how);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
