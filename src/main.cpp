@@ -43,6 +43,7 @@
 #include "services/ONetworkManager.h"
 #include "services/OVersionUpdater.h"
 #include "services/support/OSupportInfo.h"
+#include "shell/FileDialogPopupCloser.h"
 #include "shell/OFileOpenEventFilter.h"
 #include "shell/OpenGLInfo.h"
 #include "shell/QmlTypes.h"
@@ -149,6 +150,8 @@ int main(int argc, char* argv[]) {
   ctx->setCylindricalStock(document.cylindricalStock());
   OFileOpenEventFilter fileOpenFilter;
   app.installEventFilter(&fileOpenFilter);
+  FileDialogPopupCloser fileDialogPopupCloser;
+  app.installEventFilter(&fileDialogPopupCloser);
   QObject::connect(&fileOpenFilter, &OFileOpenEventFilter::urlOpenRequest, &document,
                    &ODocument::importFile);
 

@@ -24,6 +24,10 @@ OWizard {
     property string supportEmail: "support@korvex-tools.com"
 
     property url customFirmware: ""
+    // Why the chosen firmware may not go to the machine; empty when it may.
+    property string firmwareRefusal: ""
+    // How long a restarted controller may take to show up in its boot loader.
+    property int bootLoaderWaitMs: 60000
     property bool outOfDateVersionChecked: false
     // Whether the machine's triggers show this copy.
     property bool wanted: true
@@ -47,7 +51,9 @@ OWizard {
     signal flashSucceeded()
     signal flashFailed()
 
-    onStartClicked: okClicked()
+    // Nothing reaches the controller for a file that the boot loader would
+    // refuse: the restart alone leaves it unusable until an image is written.
+    onStartClicked: if (checkChosenFirmware()) okClicked()
     onNextClicked: okClicked()
 
     // The state's page, kept when the dialog shows again.
@@ -57,6 +63,7 @@ OWizard {
     }
     function prepareAndShow() {
         customFirmware = ""
+        firmwareRefusal = ""
         unexpectedBootLoader = flasher !== null && flasher.readyToFlash
         starting = !stateMachine.running
         stateMachine.start()
@@ -70,11 +77,17 @@ OWizard {
             prepareAndShow()
         }
     }
+    function checkChosenFirmware() {
+        firmwareRefusal = flasher ? flasher.firmwareRefusal(customFirmware) : ""
+        return firmwareRefusal === ""
+    }
     function chosenFirmwareText() {
         if (customFirmware == "")
             return hasImageToFlash ? "Default (%1)".arg(flasher.versionHintString)
                                    : "None: choose a firmware file (.bin) with Change..."
-        return customFirmware.toString().replace(/^file:\/\//, "")
+        // The path as the user typed it, not as a URL spells it.
+        if (typeof Dir !== "undefined") return Dir.urlToLocalPath(customFirmware)
+        return decodeURIComponent(customFirmware.toString().replace(/^file:\/\//, ""))
     }
 
     Component.onCompleted: {
@@ -134,7 +147,9 @@ OWizard {
                 wizard.showPage(1)
                 console.log("Rebooting mill")
                 wizard.mill.rebootToBootloader()
+                bootLoaderWait.restart()
             }
+            onExited: bootLoaderWait.stop()
             DSM.SignalTransition {
                 targetState: flashingState
                 signal: wizard.flasherReadyChanged
@@ -180,12 +195,23 @@ OWizard {
         }
     }
 
+    // Still waiting for the boot loader: the page says what to do. A boot
+    // loader that shows up later still starts the update.
+    Timer {
+        id: bootLoaderWait
+        interval: wizard.bootLoaderWaitMs
+        onTriggered: wizard.showPage(7)
+    }
+
     Platform.FileDialog {
         id: firmwareFileDialog
         title: "Select Firmware File"
         nameFilters: ["Binary files (*.bin)"]
         fileMode: Platform.FileDialog.OpenFile
-        onAccepted: wizard.customFirmware = file
+        onAccepted: {
+            wizard.customFirmware = file
+            wizard.checkChosenFirmware()
+        }
     }
 
     // A line or paragraph of a page, centred across the dialog (the page
@@ -246,6 +272,13 @@ OWizard {
             text: wizard.chosenFirmwareText()
             wrapMode: Text.NoWrap
             elide: Text.ElideMiddle
+        }
+        PageText {
+            objectName: "firmwareRefusalText"
+            visible: wizard.firmwareRefusal !== ""
+            color: theme.warningColor
+            text: wizard.firmwareRefusal + ". Nothing was sent to your machine. "
+                  + "Choose the firmware file made for it with Change..."
         }
         PageText {
             objectName: "interruptionWarning"
@@ -311,8 +344,13 @@ OWizard {
                   + wizard.supportEmail + "."
         }
         PageText {
-            text: "If the update was interrupted, unplug and replug the USB cable of your machine, "
-                  + "then run the update again."
+            objectName: "recoveryText"
+            text: wizard.flasher && wizard.flasher.readyToFlash
+                  ? "Your machine waits in firmware update mode. To get it running again, update it with "
+                    + "the firmware made for it: press OK to try again, or CANCEL and then UPDATE FIRMWARE "
+                    + "to choose the firmware file with Change..."
+                  : "Your machine is no longer found in firmware update mode. Unplug its USB cable and plug "
+                    + "it in again: this wizard opens as soon as it is found, and the update can go on."
         }
     }
 
@@ -323,6 +361,19 @@ OWizard {
         PageText {
             text: "Firmware cannot be updated while the E-Stop button is pressed.\n"
                   + "Please cancel this wizard, disengage the E-Stop, and then run Update Firmware again."
+        }
+    }
+
+    // Page 7: the boot loader did not show up in time.
+    OWizardPage {
+        objectName: "bootLoaderLatePage"
+        buttons: wizard.cancelButton
+        PageTitle { text: "Your machine did not start its firmware update mode" }
+        PageText {
+            text: "It was asked to restart for the update " + Math.round(wizard.bootLoaderWaitMs / 1000)
+                  + " seconds ago and has not been found since. Unplug its USB cable and plug it in "
+                  + "again: the update goes on as soon as the machine is found. If it starts as usual "
+                  + "instead, run UPDATE FIRMWARE again."
         }
     }
 }

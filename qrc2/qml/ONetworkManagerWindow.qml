@@ -13,6 +13,9 @@ Rectangle {
     property var network: typeof networkManager !== "undefined" ? networkManager : null
     property var countryNames: []
     property string lastResult: ""
+    // Only the end of a command this page started is its result (an
+    // install started elsewhere is not).
+    property bool requested: false
 
     signal closeClicked()
 
@@ -22,11 +25,17 @@ Rectangle {
     Component.onCompleted: {
         countryNames = network ? network.getCountryNames() : []
         console.log("++++++++++ NMW oncomp country strings: " + countryNames)
+        // The box shows the country in use, or that none is chosen.
+        countryBox.currentIndex = network ? countryNames.indexOf(network.selectedCountry) : -1
     }
     Connections {
         target: page.network
         ignoreUnknownSignals: true
-        function onCommandFinished(ok, message) { page.lastResult = message }
+        function onCommandFinished(ok, message) {
+            if (!page.requested) return
+            page.requested = false
+            page.lastResult = message
+        }
     }
 
     ColumnLayout {
@@ -38,7 +47,10 @@ Rectangle {
             objectName: "scanNetworksButton"
             text: "Scan Networks"
             enabled: !!page.network && !page.network.busy
-            onClicked: page.network.detectNetworks()
+            onClicked: {
+                page.requested = true
+                page.network.detectNetworks()
+            }
         }
         OText { text: "Select wifi network:" }
         OComboBox {
@@ -47,17 +59,32 @@ Rectangle {
             Layout.fillWidth: true
             model: page.network ? page.network.ssidAvailable : []
         }
-        OTextField {
-            id: passField
-            objectName: "passField"
+        // Only what the user types is sent; masked unless asked to show.
+        RowLayout {
             Layout.fillWidth: true
-            text: "WiFi Password"
+            spacing: 12
+            OTextField {
+                id: passField
+                objectName: "passField"
+                Layout.fillWidth: true
+                placeholderText: "WiFi Password"
+                echoMode: showPassButton.checked ? TextInput.Normal : TextInput.Password
+                inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+            }
+            ODialogButton {
+                id: showPassButton
+                objectName: "showPassButton"
+                checkable: true
+                text: checked ? "HIDE" : "SHOW"
+            }
         }
         OComboBox {
             id: countryBox
             objectName: "countryBox"
             Layout.fillWidth: true
             model: page.countryNames
+            currentIndex: -1
+            displayText: currentIndex < 0 ? "Choose the country" : currentText
             onActivated: {
                 console.log("Setting selected country to " + currentText)
                 page.network.selectedCountry = currentText
@@ -70,6 +97,7 @@ Rectangle {
             onClicked: {
                 page.network.networkPass = passField.text
                 page.network.networkName = ssidBox.currentText
+                page.requested = true
                 page.network.modifyWpaSupplicant()
             }
         }

@@ -33,6 +33,10 @@ Window {
     property string checkResult: "unknown"
     // Set when a link could not be opened: the sentence and the address.
     property string linkFailure: ""
+    // A check runs: the last answer is history until it ends.
+    readonly property bool checking: !!updater && !!updater.checking
+    // The offer of the last answer, while no newer check runs.
+    readonly property bool showsOffer: isUpdateAvailable && !checking
 
     function lastCheck(text) { return text.arg(new Date().toLocaleTimeString()) }
 
@@ -40,21 +44,27 @@ Window {
         window.linkFailure = window.updater && window.updater.openLink(address) ? "" : Browser.unopenedText(address)
     }
 
+    // A link's address belongs to the answer that offered it.
+    onCheckingChanged: linkFailure = ""
+
     Connections {
         target: window.updater
         ignoreUnknownSignals: true
         function onNewVersionFound() {
+            window.linkFailure = ""
             window.show()
             window.isUpdateAvailable = true
             window.checkResult = "newer"
             window.lastDisplayStatus = window.lastCheck("New Version!\nLast check: %1")
         }
         function onNewVersionNotFound() {
+            window.linkFailure = ""
             window.isUpdateAvailable = false
             window.checkResult = "current"
             window.lastDisplayStatus = window.lastCheck("No new version.\nLast check: %1")
         }
         function onNewVersionError() {
+            window.linkFailure = ""
             window.isUpdateAvailable = false
             window.checkResult = "error"
             window.lastDisplayStatus = window.lastCheck("Couldn't check for new version. " + window.updater.checkProblem
@@ -89,7 +99,7 @@ Window {
             }
             OText {
                 objectName: "versionStatus"
-                text: window.lastDisplayStatus
+                text: window.checking ? "Checking for a new version\u2026" : window.lastDisplayStatus
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
@@ -98,11 +108,11 @@ Window {
                 columnSpacing: 12
                 OText { text: "Your version:" }
                 OText { text: window.updater ? window.updater.currentVersionSemver : "" }
-                OText { text: "Newest version:"; visible: window.isUpdateAvailable }
+                OText { text: "Newest version:"; visible: window.showsOffer }
                 OText {
                     objectName: "newestVersion"
                     text: window.updater ? window.updater.newVersionSemver : ""
-                    visible: window.isUpdateAvailable
+                    visible: window.showsOffer
                 }
                 OText { text: "Read:"; visible: releaseNotesLink.visible }
                 OText {
@@ -110,7 +120,7 @@ Window {
                     objectName: "releaseNotesLink"
                     text: Markup.link(window.updater ? window.updater.releaseNotesLink : "", "Release notes")
                     textFormat: Text.StyledText
-                    visible: window.isUpdateAvailable && !window.panelComputer && !!window.updater
+                    visible: window.showsOffer && !window.panelComputer && !!window.updater
                              && window.updater.releaseNotesLink !== ""
                     linkColor: theme.toneLightBlue
                     onLinkActivated: window.openLink(link)
@@ -121,7 +131,7 @@ Window {
                     objectName: "downloadLink"
                     text: Markup.link(window.updater ? window.updater.downloadLink : "", "Korvex Tools Software")
                     textFormat: Text.StyledText
-                    visible: window.isUpdateAvailable && !window.panelComputer && !!window.updater
+                    visible: window.showsOffer && !window.panelComputer && !!window.updater
                              && window.updater.downloadLink !== ""
                     linkColor: theme.toneLightBlue
                     onLinkActivated: window.openLink(link)
@@ -129,7 +139,7 @@ Window {
             }
             OText {
                 objectName: "linkProblems"
-                visible: window.isUpdateAvailable && text !== ""
+                visible: window.showsOffer && text !== ""
                 // Why a link of the version document is not offered.
                 text: !window.updater ? ""
                       : [window.panelComputer ? "" : window.updater.releaseNotesProblem,
@@ -163,7 +173,7 @@ Window {
                 objectName: "downloadAppimageButton"
                 visible: window.panelComputer
                 text: "Download Appimage"
-                enabled: UpdateRules.downloadEnabled(window.isUpdateAvailable, window.updater, window.network, window.settings)
+                enabled: UpdateRules.downloadEnabled(window.showsOffer, window.updater, window.network, window.settings)
                 onClicked: installResult.start()
             }
             OInstallResult {

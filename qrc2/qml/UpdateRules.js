@@ -10,7 +10,7 @@ function hasCredentials(settings) {
 
 function downloadEnabled(updateAvailable, updater, network, settings) {
     return updateAvailable && !!updater && updater.downloadAllowed && !!network && !network.busy
-           && hasCredentials(settings)
+           && !network.installed && hasCredentials(settings)
 }
 
 // Why the download is off, or "" while it may run.

@@ -755,6 +755,17 @@ ApplicationWindow {
         parent: Overlay.overlay
         title: "No web browser"
         standardButtons: Dialog.Ok
+        // Selectable, so that the address can be copied.
+        contentItem: TextEdit {
+            objectName: "browserProblemText"
+            text: browserProblemDialog.text
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            font: theme.openSans_16
+            color: theme.defaultTextColor
+            selectionColor: theme.toneLightBlue
+        }
     }
     OMessageDialog {
         id: confirmDialog

@@ -37,6 +37,7 @@ OTinyG::OTinyG(OPowerBackend& power, OSleepWatcher* sleepWatcher, QObject* paren
 
   connect(&m_writer, &OTinyGWriter::didWriteLine, this, [this](const QString& line, bool comment) {
     m_commandLog.addLine(line, comment ? OCommandLog::Info : OCommandLog::Sent);
+    if (m_restartingIntoBootLoader && !comment && line.trimmed() == m_rebootCommand) closeForReboot();
   });
   connect(&m_writer, &OTinyGWriter::didReadLine, this, &OTinyG::handleReceivedLine);
   connect(&m_writer, &OTinyGWriter::didReceiveJson, this, &OTinyG::handleReceivedJson);
@@ -222,6 +223,12 @@ void OTinyG::failAllJobs(const QString& message) {
 
 void OTinyG::endConnection(const QString& message) {
   if (!m_machineState.connected()) return;
+  if (m_restartingIntoBootLoader) {
+    qCInfo(lcTinyG) << "the controller left for its boot loader";
+    m_connection.close();
+    connectionClosed();
+    return;
+  }
   qCWarning(lcTinyG).noquote() << message;
   m_connection.close();
   markClosed();
@@ -309,6 +316,7 @@ void OTinyG::closeUSB() {
 }
 
 void OTinyG::connectionOpened() {
+  m_restartingIntoBootLoader = false;
   m_machineState.reset();
   m_status.reset();
   m_status.setState(0);
@@ -392,9 +400,20 @@ void OTinyG::machineInit() {
 void OTinyG::rebootToBootloader() {
   if (!m_connection.isOpen()) return;
   const bool bootCommand = m_type >= TinyGBridge && m_type <= TinyGDual;
-  enqueueText(bootCommand ? QStringLiteral("{\"boot\":1}") : QStringLiteral("{\"flash\":1}"),
-              kConsolePriority);
+  m_rebootCommand = bootCommand ? QStringLiteral("{\"boot\":1}") : QStringLiteral("{\"flash\":1}");
+  m_restartingIntoBootLoader = true;
+  // The port closes only once the command has left: closed before, it
+  // would never reach the controller.
+  enqueueText(m_rebootCommand, kConsolePriority);
+}
+
+void OTinyG::closeForReboot() {
   m_connection.primaryChannel()->closeForReboot(m_type != TinyGVurdo);
+  // The connection is over once the port closes, whether or not the
+  // device has left the bus by then.
+  QTimer::singleShot(OUSBChannel::kRebootCloseDelayMs, this, [this] {
+    if (m_restartingIntoBootLoader) endConnection(QString());
+  });
 }
 
 void OTinyG::restoreDefaultSettings() {

@@ -201,6 +201,8 @@ private:
   void markClosed();
   // Closes the port, fails every job with the message and closes the connection.
   void endConnection(const QString& message);
+  // The restart command has been written: the port closes a second later.
+  void closeForReboot();
   void failAllJobs(const QString& message);
   // The controller's start-up banner was read; `afterAnswers`: in the middle
   // of work rather than greeting a new connection.
@@ -224,6 +226,10 @@ private:
   double m_firmwareVersion = kFirmwareVersionUnknown;
   QString m_firmwareVersionText;
   bool m_restorePending = false;
+  // The controller was asked to restart into its boot loader: its port
+  // going away is that restart, not a fault.
+  bool m_restartingIntoBootLoader = false;
+  QString m_rebootCommand;
   QString m_portName;
   QStringList m_marksAwaitingRest;
 };

@@ -24,9 +24,10 @@ public:
   virtual bool flush() = 0;
   // Whether received bytes wait to be read (by the port's next notification).
   virtual bool hasUnreadInput() const;
-  // Closes the port one second later; with `touch1200` at 1200 baud first,
-  // which asks the controller to restart into its boot loader.
+  // Closes the port kRebootCloseDelayMs later; with `touch1200` at 1200
+  // baud first, which asks the controller to restart into its boot loader.
   virtual void closeForReboot(bool touch1200);
+  static constexpr int kRebootCloseDelayMs = 1000;
   // Waits until everything written has left the computer.
   virtual void drain();
 

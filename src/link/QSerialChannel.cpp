@@ -11,7 +11,6 @@
 namespace {
 constexpr int kOpenAttempts = 3;
 constexpr unsigned long kOpenPauseMs = 50;
-constexpr int kRebootCloseDelayMs = 1000;
 constexpr int kDrainTimeoutMs = 2000;
 // The read buffer limit the Windows build needs; harmless elsewhere.
 constexpr qint64 kReadBufferBytes = 16382;

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr uint32_t kBoardWordChip = 0xA1120C01;
+constexpr uint32_t kBoardWordChip = kSams70n19ChipId;
 constexpr uint32_t kBoardWordAddress = 0x00450000;
 constexpr int kConnectAttempts = 3;
 

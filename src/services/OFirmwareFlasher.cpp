@@ -4,7 +4,7 @@
 #include <QTimer>
 
 #include "services/BootLoaderLink.h"
-#include "services/FirmwareBytes.h"
+#include "services/FirmwareFileCheck.h"
 #include "services/FirmwareImageTable.h"
 #include "services/FirmwareLogging.h"
 #include "services/FirmwarePageWriter.h"
@@ -24,6 +24,7 @@ QString resultText(int result) {
       return QStringLiteral("Korvex Tools isn't able to update this type of machine");
     case OFirmwareFlasher::ChecksumMismatch: return QStringLiteral("Firmware file checksum does not match");
     case OFirmwareFlasher::NotFirmware: return QStringLiteral("The file is not firmware for this machine");
+    case OFirmwareFlasher::FileEmpty: return QStringLiteral("The firmware file is empty");
     default: return QString();
   }
 }
@@ -80,9 +81,9 @@ OFirmwareFlasher::Result OFirmwareFlasher::prepareRun() {
   if (!image->open(QIODevice::ReadOnly)) return FileOpenFailed;
 
   m_flash = std::make_unique<SambaFlash>(*m_link, *description);
-  const uint64_t pagesNeeded = (uint64_t(image->size()) + m_flash->pageSize() - 1) / m_flash->pageSize();
-  if (pagesNeeded > m_flash->pageCount()) return ImageTooBig;
-  if (!builtIn && !looksLikeFirmwareFor(image->peek(8), *description)) return NotFirmware;
+  const Result fits = checkFirmwareImage(*image, *description);
+  // A built-in image is known by its digest; only its size is the chip's business.
+  if (fits == ImageTooBig || (!builtIn && fits != Success)) return fits;
 
   try {
     m_flash->unlockAll();

@@ -30,6 +30,7 @@ public:
     UnsupportedMachine = 7,  // given by the engine, and by a run on an unknown board
     ChecksumMismatch = 8,
     NotFirmware = 9,  // a chosen file whose vector table does not fit the chip
+    FileEmpty = 10,
   };
   Q_ENUM(Result)
 

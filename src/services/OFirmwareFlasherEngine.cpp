@@ -1,9 +1,11 @@
 #include "services/OFirmwareFlasherEngine.h"
 
+#include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "link/OMachineWatcher.h"
 #include "services/BootLoaderLink.h"
+#include "services/FirmwareFileCheck.h"
 #include "services/FirmwareImageTable.h"
 #include "services/FirmwareLogging.h"
 
@@ -28,9 +30,36 @@ QString OFirmwareFlasherEngine::versionHintString() const {
 
 bool OFirmwareFlasherEngine::hasBuiltInImage() const { return hasFirmwareImage(effectiveModel()); }
 
-void OFirmwareFlasherEngine::setVersionHint(OMillVersion model) {
+void OFirmwareFlasherEngine::setVersionHint(OMillVersion model, OTinyGType controller) {
   m_versionHint = model;
+  m_hintController = controller;
   emit versionHintChanged();
+}
+
+QString OFirmwareFlasherEngine::firmwareRefusal(const QUrl& firmwarePath) const {
+  const bool builtIn = firmwarePath.isEmpty();
+  const FirmwareImage row = firmwareImageFor(effectiveModel());
+  if (builtIn && row.model == 0) return resultText(OFirmwareFlasher::UnsupportedMachine);
+  if (builtIn && !verifyImageDigest(row)) return resultText(OFirmwareFlasher::ChecksumMismatch);
+  QFile image(builtIn ? row.resourcePath : firmwarePath.toLocalFile());
+  if (!image.open(QIODevice::ReadOnly)) return resultText(OFirmwareFlasher::FileOpenFailed);
+  // In the boot loader the run reads the chip itself; before, the connected
+  // controller tells the board, and one that cannot tell gets nothing.
+  std::vector<FlashDescription> flashes;
+  if (!readyToFlash()) flashes = boardFlashesFor(m_versionHint, m_hintController);
+  else if (m_detectedModel != 0) flashes = boardFlashesFor(m_detectedModel, TinyGNone);
+  if (flashes.empty())
+    return readyToFlash() ? QString() : resultText(OFirmwareFlasher::UnsupportedMachine);
+  // Every board the model may have must take it before the restart; in the
+  // boot loader one is enough, the run checks the chip again.
+  OFirmwareFlasher::Result refusal = OFirmwareFlasher::Success;
+  for (const FlashDescription& flash : flashes) {
+    OFirmwareFlasher::Result fits = checkFirmwareImage(image, flash);
+    if (builtIn && fits != OFirmwareFlasher::ImageTooBig) fits = OFirmwareFlasher::Success;
+    if (fits == OFirmwareFlasher::Success && readyToFlash()) return QString();
+    if (fits != OFirmwareFlasher::Success && refusal == OFirmwareFlasher::Success) refusal = fits;
+  }
+  return resultText(refusal);
 }
 
 void OFirmwareFlasherEngine::registerFlashableDevice(const OMachineInfo& machine) {

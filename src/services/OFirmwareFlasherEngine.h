@@ -43,8 +43,16 @@ public:
   // The detected model when the probe found one, else the hint.
   OMillVersion effectiveModel() const { return m_detectedModel != 0 ? m_detectedModel : m_versionHint; }
 
-  // The model the machine object derived; emits versionHintChanged always.
-  void setVersionHint(OMillVersion model);
+  // The model the machine object derived, and the type of the controller
+  // it was derived from (none when none is connected); emits
+  // versionHintChanged always.
+  void setVersionHint(OMillVersion model, OTinyGType controller = TinyGNone);
+
+  // Why the file (the built-in image for an empty URL) must not go to the
+  // machine, checked as a run in the boot loader would check it; empty when
+  // it may. Called before a running controller is restarted into its boot
+  // loader, which leaves it unusable until an image is written.
+  Q_INVOKABLE QString firmwareRefusal(const QUrl& firmwarePath) const;
 
 public slots:
   // An empty URL flashes the built-in image. Waits for a running probe.
@@ -71,6 +79,7 @@ private:
   QPointer<OFirmwareFlasher> m_flasher;
   OMachineInfo m_machine;
   OMillVersion m_versionHint = 3;
+  OTinyGType m_hintController = TinyGNone;
   OMillVersion m_detectedModel = 0;
   int m_lastError = OFirmwareFlasher::Success;
   QFutureWatcher<OMillVersion> m_probe;

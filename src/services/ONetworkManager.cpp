@@ -169,5 +169,9 @@ void ONetworkManager::finish(bool ok, const QString& message) {
   m_process->deleteLater();
   m_process = nullptr;
   emit busyChanged();
+  if (ok && m_command == Command::Install && !m_installed) {
+    m_installed = true;
+    emit installedChanged();
+  }
   emit commandFinished(ok, message);
 }

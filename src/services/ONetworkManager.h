@@ -35,6 +35,9 @@ class ONetworkManager : public QObject {
   Q_PROPERTY(QString selectedCountry READ selectedCountry WRITE setSelectedCountry)
   Q_PROPERTY(QString selectedCountryCode READ selectedCountryCode)
   Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+  // A new application image was installed: it runs after a restart, and
+  // installing it again would gain nothing.
+  Q_PROPERTY(bool installed READ installed NOTIFY installedChanged)
 
  public:
   // imageHost: the only host ("name" or "name:port") application images
@@ -52,6 +55,7 @@ class ONetworkManager : public QObject {
   QString selectedCountry() const { return m_selectedCountry; }
   QString selectedCountryCode() const { return m_selectedCountryCode; }
   bool busy() const { return m_process != nullptr; }
+  bool installed() const { return m_installed; }
 
   void setNetworkName(const QString& name);
   void setNetworkPass(const QString& passPhrase);
@@ -78,6 +82,7 @@ class ONetworkManager : public QObject {
   void networkScan();
   void appimageNameChanged();
   void busyChanged();
+  void installedChanged();
   // Every command and every refused request ends here, once.
   void commandFinished(bool ok, const QString& message);
 
@@ -102,4 +107,5 @@ class ONetworkManager : public QObject {
   QString m_selectedCountryCode;
   QProcess* m_process = nullptr;
   Command m_command = Command::Scan;
+  bool m_installed = false;
 };

@@ -137,6 +137,12 @@ void OVersionUpdater::checkForNewVersionAsync() {
     tls.setCaCertificates(m_caCertificates);
     request.setSslConfiguration(tls);
   }
+  // An older check still running is answered no more: its answer would
+  // come after this one's start and could replace a newer answer.
+  if (QNetworkReply* older = m_latestReply) {
+    m_latestReply = nullptr;
+    older->abort();  // may end it at once, and with it the access manager
+  }
   if (!m_accessManager) {
     m_accessManager = new QNetworkAccessManager(this);
     // Never follow a redirect to plain http.
@@ -145,6 +151,8 @@ void OVersionUpdater::checkForNewVersionAsync() {
   }
   QNetworkReply* reply = m_accessManager->get(request);
   ++m_pendingReplies;
+  m_latestReply = reply;
+  emit checkingChanged();
   // A document far larger than any version document is refused early.
   connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
     if (received <= kMaxBodyBytes)
@@ -157,6 +165,12 @@ void OVersionUpdater::checkForNewVersionAsync() {
 void OVersionUpdater::onVersionRequestFinished(QNetworkReply* reply) {
   reply->deleteLater();
   --m_pendingReplies;
+  if (reply != m_latestReply) {
+    forgetAccessManager();
+    return;
+  }
+  m_latestReply = nullptr;
+  emit checkingChanged();
   const QString host = m_versionHost;
   const QString fix = QStringLiteral("Check that the setting %1%2 names the version host.")
                           .arg(SettingsKey::kPrefix, SettingsKey::kVersionHost);
@@ -176,6 +190,11 @@ void OVersionUpdater::onVersionRequestFinished(QNetworkReply* reply) {
     else if (reply->error() == QNetworkReply::OperationCanceledError)  // only the transfer time-out cancels
       problem = QStringLiteral("The version host %1 did not answer within %2 seconds. %3")
                     .arg(host, QString::number(m_transferTimeoutMs / 1000.0), networkFix);
+    else if (reply->error() == QNetworkReply::SslHandshakeFailedError)
+      problem = QStringLiteral("The version host %1 showed a certificate that this computer does not trust (%2). "
+                               "Check that the computer's date and time are right: a wrong clock makes a valid "
+                               "certificate look expired or not yet valid. %3")
+                    .arg(host, reply->errorString(), fix);
     else if (const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); status >= 400)
       problem = QStringLiteral("The version host %1 answered with HTTP status %2 instead of a version document. "
                                "Try again later. %3")

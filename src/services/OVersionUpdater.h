@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,8 @@ class OVersionUpdater : public QObject {
   // Why the last check failed and what to do about it; empty unless the
   // last result was newVersionError.
   Q_PROPERTY(QString checkProblem READ checkProblem NOTIFY checkProblemChanged)
+  // A check is under way.
+  Q_PROPERTY(bool checking READ checking NOTIFY checkingChanged)
 
  public:
   static constexpr int kTransferTimeoutMs = 30000;
@@ -55,6 +58,7 @@ class OVersionUpdater : public QObject {
   QString releaseNotesLink() const { return m_releaseNotesLink; }
   QString releaseNotesProblem() const { return m_releaseNotesProblem; }
   QString checkProblem() const { return m_checkProblem; }
+  bool checking() const { return !m_latestReply.isNull(); }
 
   // Where the version document comes from, the support site, and the hosts
   // an application image may be downloaded from: host names, optionally
@@ -69,7 +73,8 @@ class OVersionUpdater : public QObject {
   void setTransferTimeoutMs(int timeoutMs) { m_transferTimeoutMs = timeoutMs; }
 
   // Starts one check and returns at once; exactly one of newVersionFound,
-  // newVersionNotFound or newVersionError follows.
+  // newVersionNotFound or newVersionError follows, unless another check
+  // starts first: only the last check started is answered.
   Q_INVOKABLE void checkForNewVersionAsync();
   // Opens a web address (http or https) in the browser; false when it is
   // none or no browser could be started.
@@ -92,6 +97,7 @@ class OVersionUpdater : public QObject {
   void downloadAllowedChanged();
   void releaseNotesLinkChanged();
   void checkProblemChanged();
+  void checkingChanged();
 
  private:
   // Resets the fields and reports the failure.
@@ -104,6 +110,8 @@ class OVersionUpdater : public QObject {
 
   QNetworkAccessManager* m_accessManager = nullptr;
   int m_pendingReplies = 0;
+  // The reply of the last check started while it runs.
+  QPointer<QNetworkReply> m_latestReply;
   const QString m_placeholder = QStringLiteral("?");
   const QString m_currentVersion;
   QString m_newVersion = m_placeholder;

@@ -43,9 +43,9 @@ constexpr uint32_t kAppletStackOffset = 0x4000;
 
 constexpr FlashDescription kFlashes[] = {
     // SAM S70 family, 512 KiB in one plane.
-    {0xA1120C01, "ATSAMS70N19", 0x00400000, 512, 1024, 0, 1024, {0x400E0C00, 0}, 32, 0x20400000, 0x20460000, 0x400E1800},
+    {kSams70n19ChipId, "ATSAMS70N19", 0x00400000, 512, 1024, 0, 1024, {0x400E0C00, 0}, 32, 0x20400000, 0x20460000, 0x400E1800},
     // SAM3X8E, 512 KiB in two planes of 256 KiB.
-    {0x285E0A60, "ATSAM3X8E", 0x00080000, 256, 2048, 0, 1024, {0x400E0A00, 0x400E0C00}, 64, 0x20000000,
+    {kSam3x8eChipId, "ATSAM3X8E", 0x00080000, 256, 2048, 0, 1024, {0x400E0A00, 0x400E0C00}, 64, 0x20000000,
      0x20088000, 0x400E1A00},
 };
 

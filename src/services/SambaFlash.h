@@ -8,6 +8,10 @@
 
 class SambaLink;
 
+// The chips of the boards we flash.
+constexpr uint32_t kSam3x8eChipId = 0x285E0A60;
+constexpr uint32_t kSams70n19ChipId = 0xA1120C01;
+
 // One chip's flash and RAM, by its exact chip identifier.
 struct FlashDescription {
   uint32_t chipId;

@@ -1,6 +1,7 @@
 #include "shell/TestDriver.h"
 
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
@@ -146,6 +147,10 @@ bool chooseFile(const QString& path) {
     auto* dialog = qobject_cast<QFileDialog*>(widget);
     auto* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
     if (!name || !dialog->isVisible()) continue;
+    // A file chosen before may still be selected in the list, where it would
+    // win over the typed name; typing selects the typed file where listed.
+    if (auto* list = dialog->findChild<QAbstractItemView*>("listView"))
+      if (list->selectionModel()) list->selectionModel()->clearSelection();
     name->setText(path);
     static_cast<QDialog*>(dialog)->accept();  // its Open button
     return true;

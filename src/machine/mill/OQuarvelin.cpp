@@ -315,6 +315,7 @@ void OQuarvelin::setLastJobMillTime(double seconds) {
 void OQuarvelin::updateHardwareVersion() {
   const OMillVersion remembered = lastMillVersion();
   OMillVersion model = remembered;
+  OTinyGType controller = TinyGNone;
   const OMachineState* flags = m_tinyg.machineState();
   if (!flags->connected() || flags->initializing()) {
     m_hardwareVersion = 0;
@@ -322,12 +323,13 @@ void OQuarvelin::updateHardwareVersion() {
   } else {
     model = detectMillVersion(m_tinyg.type(), m_tinyg.subtype(), m_tinyg.tinygState()->switchState(),
                               remembered);
+    controller = m_tinyg.type();
     if (model != m_hardwareVersion) {
       m_hardwareVersion = model;
       emit hardwareVersionChanged();
     }
   }
   m_millSetup.setMillVersion(model);
-  m_firmwareFlasher.setVersionHint(model);
+  m_firmwareFlasher.setVersionHint(model, controller);
   checkForOutOfDateFirmware();
 }

@@ -98,6 +98,9 @@ TEST_F(DriverTest, FactoryResetAskedWhileDisconnectedRunsFirstOnTheNextConnectio
   ASSERT_TRUE(pumpUntil([&] { return simulator.received().count(R"({"defa":1})") == 2; }));
 }
 
+// Sent while the controller is connected only; the port closes a second
+// later, and the controller leaving for its boot loader is not reported as
+// lost.
 TEST_F(DriverTest, RebootSendsTheBootCommandAndClosesThePortOneSecondLater) {
   driver->rebootToBootloader();  // nothing to reboot
   EXPECT_TRUE(sent().isEmpty());
@@ -109,6 +112,12 @@ TEST_F(DriverTest, RebootSendsTheBootCommandAndClosesThePortOneSecondLater) {
   ASSERT_TRUE(pumpUntil([&] { return simulator.waitForEvent("bootloader", 0); }));
   EXPECT_TRUE(sent().contains(R"({"flash":1})"));
   EXPECT_TRUE(pumpUntil([this] { return !driver->isOpen(); }, 2000));
+  // The restart it asked for is no fault: the connection closes quietly.
+  EXPECT_TRUE(pumpUntil([this] { return !driver->machineState()->connected(); }));
+  EXPECT_TRUE(hasEvent("disconnected"));
+  EXPECT_EQ(logged(OCommandLog::TinyGError), QStringList());
+  EXPECT_EQ(events.filter(QRegularExpression("^error ")), QStringList());
+  EXPECT_EQ(logged(OCommandLog::Info).last(), QStringLiteral("connection closed"));
 }
 
 }  // namespace

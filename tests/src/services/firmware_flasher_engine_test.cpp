@@ -1,4 +1,6 @@
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "SambaSimulator.h"
@@ -68,6 +70,85 @@ TEST(FirmwareFlasherEngineTest, AChosenFileRunsWhereTheModelHasNoImage) {
   EXPECT_NE(finished[0][0].value<OFirmwareFlasher::Result>(), OFirmwareFlasher::UnsupportedMachine);
   engine.setVersionHint(3);
   EXPECT_TRUE(engine.hasBuiltInImage());
+}
+
+// Before a running controller is restarted into its boot loader, the file
+// is checked as the run there would check it, against the board the
+// connected controller tells.
+TEST(FirmwareFlasherEngineTest, AFileIsCheckedForTheConnectedBoardBeforeTheRestart) {
+  QTemporaryDir dir;
+  QFile text(dir.filePath("bad.bin"));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("not a firmware image\n");
+  text.close();
+  const QString sam3x = makeFirmwareFile(dir, "sam3x.bin", 4096);
+  const QString s70 = makeFirmwareFile(dir, "s70.bin", 5000, "20460000", "00400201");
+  const QString random = makeFirmwareFile(dir, "random.bin", 300 * 1024, "9E3779B9", "7F4A7C15");
+  const QString tooBig = makeFirmwareFile(dir, "big.bin", 512 * 1024 + 1);
+  const QString empty = makeFirmwareFile(dir, "empty.bin", 0);
+  const QString notFirmware = "The file is not firmware for this machine";
+  const QString unsupported = "Korvex Tools isn't able to update this type of machine";
+  const struct {
+    const char* what;
+    OMillVersion model;
+    OTinyGType controller;
+    QString file;  // empty: the built-in image
+    QString refusal;
+  } kCases[] = {
+      {"SAM3X image on model 2", 2, TinyGSingle, sam3x, ""},
+      {"empty file", 2, TinyGSingle, empty, "The firmware file is empty"},
+      {"21 bytes of text", 2, TinyGSingle, text.fileName(), notFirmware},
+      {"300 KB of random bytes", 2, TinyGSingle, random, notFirmware},
+      {"vector table larger than the flash", 2, TinyGSingle, tooBig, "Firmware is too big to fit on the machine"},
+      {"S70 image on a SAM3X model", 5, TinyGSingle, s70, notFirmware},
+      {"SAM3X image on a S70 model", 9, TinyGVurdo, sam3x, notFirmware},
+      {"missing file", 2, TinyGSingle, dir.filePath("absent.bin"), "Could not open firmware file"},
+      {"model 8 on a Vurdo board", 8, TinyGVurdo, s70, ""},
+      {"model 8 on a Vurdo board, SAM3X image", 8, TinyGVurdo, sam3x, notFirmware},
+      {"model 8 on the single-channel board", 8, TinyGSingle, sam3x, ""},
+      {"model 8 of a board we cannot tell", 8, TinyGNone, sam3x, notFirmware},
+      {"a model we cannot flash", 11, TinyGMk3, sam3x, unsupported},
+      {"built-in image", 3, TinyGSingle, "", ""},
+      {"built-in image with a wrong digest", 8, TinyGSingle, "", "Firmware file checksum does not match"},
+      {"no built-in image", 11, TinyGMk3, "", unsupported},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    OFirmwareFlasherEngine engine(nullptr);
+    engine.setVersionHint(c.model, c.controller);
+    const QUrl url = c.file.isEmpty() ? QUrl() : QUrl::fromLocalFile(c.file);
+    EXPECT_EQ(engine.firmwareRefusal(url), c.refusal);
+  }
+}
+
+// In the boot loader the probed board decides, and a board the probe could
+// not tell leaves the check to the run, which reads the chip.
+TEST(FirmwareFlasherEngineTest, InTheBootLoaderTheProbedBoardDecides) {
+  QTemporaryDir dir;
+  const QString sam3x = makeFirmwareFile(dir, "sam3x.bin", 4096);
+  const QString s70 = makeFirmwareFile(dir, "s70.bin", 5000, "20460000", "00400201");
+  const struct {
+    const char* what;
+    uint32_t boardWord;
+    QString file;
+    QString refusal;
+  } kCases[] = {
+      {"model 9, its own image", 0xFFFFFFFF, s70, ""},
+      {"model 9, a SAM3X image", 0xFFFFFFFF, sam3x, "The file is not firmware for this machine"},
+      {"a board word the probe does not know", 3, sam3x, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    SambaSimulator::Options options;
+    options.chipId = 0xA1120C01;
+    options.boardWord = c.boardWord;
+    SambaSimulator sim(options);
+    ASSERT_TRUE(sim.start());
+    OFirmwareFlasherEngine engine(nullptr);
+    engine.setVersionHint(2, TinyGSingle);
+    registerAndProbe(engine, sim);
+    EXPECT_EQ(engine.firmwareRefusal(QUrl::fromLocalFile(c.file)), c.refusal);
+  }
 }
 
 TEST(FirmwareFlasherEngineTest, ADetectedModelOverridesTheHintUntilTheDeviceVanishes) {

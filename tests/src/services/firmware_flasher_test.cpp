@@ -153,6 +153,7 @@ TEST(FirmwareFlasherTest, FilesThatCannotBeFlashedStopTheRunBeforeAnyErase) {
        makeFirmwareFile(dir, "arm.bin", 1000, "20088000", "00080100"), OFirmwareFlasher::NotFirmware},
       {"shorter than a vector table", sam3xModel(3), makeFirmwareFile(dir, "short.bin", 7),
        OFirmwareFlasher::NotFirmware},
+      {"empty file", sam3xModel(3), makeFirmwareFile(dir, "empty.bin", 0), OFirmwareFlasher::FileEmpty},
       {"S70 file on a SAM3X chip", sam3xModel(3), makeFirmwareFile(dir, "s70.bin", 1000, "20460000", "00400201"),
        OFirmwareFlasher::NotFirmware},
   };

@@ -74,9 +74,10 @@ TEST(FirmwareImageTableTest, ResultTexts) {
       "Korvex Tools isn't able to update this type of machine",
       "Firmware file checksum does not match",
       "The file is not firmware for this machine",
+      "The firmware file is empty",
   };
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(resultText(i), QString::fromLatin1(kTexts[i])) << i;
-  EXPECT_EQ(resultText(10), QString());
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(resultText(i), QString::fromLatin1(kTexts[i])) << i;
+  EXPECT_EQ(resultText(11), QString());
   EXPECT_EQ(resultText(-1), QString());
 }
 

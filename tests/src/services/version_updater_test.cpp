@@ -150,7 +150,8 @@ TEST_F(VersionUpdaterTest, NetworkErrorAfterSuccessResetsTheFieldsWithTheirSigna
   server.reset();  // Nobody listens any more.
   EXPECT_EQ(check(), "error");
   EXPECT_EQ(recorder.names,
-            (QStringList{"newVersionSemverChanged", "releaseNotesUrlChanged", "downloadUrlChanged",
+            (QStringList{"checkingChanged", "checkingChanged", "newVersionSemverChanged", "releaseNotesUrlChanged",
+                         "downloadUrlChanged",
                          "downloadAllowedChanged", "releaseNotesLinkChanged", "checkProblemChanged", "newVersionError"}));
   EXPECT_EQ(updater.newVersionSemver(), "?");
   EXPECT_EQ(updater.downloadUrl(), "?");
@@ -163,7 +164,35 @@ TEST_F(VersionUpdaterTest, AnUntrustedCertificateIsAnError) {
   updater.setCaCertificates({TestCertificate::make().certificate});
   EXPECT_EQ(check(), "error");
   EXPECT_EQ(server->requests(), 0);
-  EXPECT_TRUE(updater.checkProblem().contains("could not be reached")) << updater.checkProblem().toStdString();
+  // The usual causes: a certificate not trusted here, or a wrong clock.
+  const QString problem = updater.checkProblem();
+  EXPECT_TRUE(problem.contains("showed a certificate that this computer does not trust")) << problem.toStdString();
+  EXPECT_TRUE(problem.contains("Check that the computer's date and time are right")) << problem.toStdString();
+}
+
+// The host hangs on the first check; a second check answers. Only the
+// second is answered, and the first one's time-out never follows it.
+TEST_F(VersionUpdaterTest, OnlyTheLastCheckStartedIsAnswered) {
+  server->routeSequence(kFeedPath, {{200, {}, {}, true}, {200, feed(2, 7, 0), {}, false},
+                                    {200, feed(2, 6, 2), {}, false}});
+  QStringList results;
+  QObject::connect(&updater, &OVersionUpdater::newVersionFound, [&] { results << "found"; });
+  QObject::connect(&updater, &OVersionUpdater::newVersionNotFound, [&] { results << "not found"; });
+  QObject::connect(&updater, &OVersionUpdater::newVersionError, [&] { results << "error"; });
+  EXPECT_FALSE(updater.checking());
+  updater.checkForNewVersionAsync();
+  EXPECT_TRUE(updater.checking());
+  ASSERT_TRUE(runEventLoopUntil([&] { return server->requests() == 1; }, kWaitMs));
+  updater.checkForNewVersionAsync();
+  EXPECT_TRUE(updater.checking());
+  ASSERT_TRUE(runEventLoopUntil([&] { return !results.isEmpty(); }, kWaitMs));
+  EXPECT_EQ(results, QStringList{"found"});
+  EXPECT_FALSE(updater.checking());
+  EXPECT_EQ(updater.newVersionSemver(), "2.7.0");
+  // A third check's answer comes after anything the first could still say.
+  updater.checkForNewVersionAsync();
+  ASSERT_TRUE(runEventLoopUntil([&] { return results.size() == 2; }, kWaitMs));
+  EXPECT_EQ(results, (QStringList{"found", "not found"}));
 }
 
 TEST_F(VersionUpdaterTest, AHangingServerEndsInAnErrorAfterTheTimeOut) {

@@ -1097,6 +1097,9 @@ TEST_F(AppTest, ALinkWithoutABrowserShowsItsAddress) {
             "wait maintenanceDialog opened true\n"
             "clicklink maintenanceArticleLink\n"
             "wait browserProblemDialog opened true\n"
+            // The address can be selected, and so copied.
+            "watch browserProblemText selectedText\n"
+            "call browserProblemText selectAll\n"
             "screenshot " + picture.toUtf8() + "\n"
             "quit\n");
   QProcessEnvironment env = drivenEnvironment();
@@ -1106,6 +1109,10 @@ TEST_F(AppTest, ALinkWithoutABrowserShowsItsAddress) {
   const AppRun result = run({}, env, true, "1920x1080x24");
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  // The selection spans the sentence and the address on the next line.
+  const int selected = int(result.log.lastIndexOf("browserProblemText selectedText = No web browser"));
+  ASSERT_GE(selected, 0) << result.log.toStdString();
+  EXPECT_TRUE(result.log.mid(selected, 300).contains("\nhttps://")) << result.log.mid(selected, 300).toStdString();
   expectPicture(picture.toUtf8());
 }
 
@@ -2744,6 +2751,75 @@ TEST_F(AppTest, AControllerInItsBootLoaderIsFlashedWithTheChosenImage) {
     const QImage picture(path);
     ASSERT_FALSE(picture.isNull()) << path.toStdString();
     EXPECT_GT(colourCount(picture), 8);
+  }
+}
+
+// Firmware files chosen for a running type 5 controller (a SAM3X board) are
+// checked before anything reaches it: every file the boot loader would
+// refuse is refused on the wizard's first page with its reason, and no
+// restart is asked for. The valid image restarts the controller, and its
+// leaving is not reported as an unplug or a power loss.
+TEST_F(MachineAppTest, AFirmwareFileIsCheckedBeforeTheRunningControllerIsRestarted) {
+  const QByteArray refused = picture("firmware_refused.png");
+  const QByteArray restarting = picture("firmware_restarting.png");
+  for (const QByteArray& name : {refused, restarting}) QFile::remove(QString::fromUtf8(name));
+  const auto make = [&](const QString& name, const QStringList& arguments) {
+    const QString path = home.path() + "/" + name;
+    EXPECT_EQ(QProcess::execute(MAKE_TEST_FIRMWARE, QStringList{path} + arguments), 0);
+    return path.toUtf8();
+  };
+  const QString text = home.path() + "/bad.bin";
+  writeText(text, "not a firmware image\n");
+  const QByteArray notFirmware = "The file is not firmware for this machine";
+  const struct {
+    QByteArray file;
+    QByteArray reason;  // empty: taken
+  } kRows[] = {
+      {make("empty.bin", {"0", "20088000", "00080101"}), "The firmware file is empty"},
+      {text.toUtf8(), notFirmware},
+      {make("random.bin", {"307200", "9E3779B9", "7F4A7C15", "5"}), notFirmware},
+      {make("too big.bin", {"524289", "20088000", "00080101"}), "Firmware is too big to fit on the machine"},
+      {make("compact mill.bin", {"5000", "20460000", "00400201"}), notFirmware},
+      {make("<new> #1.bin", {"4096", "20088000", "00080101"}), ""},
+  };
+  QByteArray script = "wait homeMachine visible true\n"
+                      "click homeMachineCancel\n"
+                      "wait stateMachine connected true\n"
+                      "call updateFirmware trigger\n"
+                      "wait firmwareUpdateWizard opened true\n";
+  for (const auto& row : kRows) {
+    script += "click changeFirmwareButton\n"
+              "choose " + row.file + "\n"
+              // The name as typed, not as a URL spells it.
+              "wait newFirmwareText text " + row.file + "\n"
+              "call firmwareUpdateWizard startClicked\n";
+    if (!row.reason.isEmpty()) {
+      script += "wait firmwareRefusalText text " + row.reason + ". Nothing was sent to your machine. "
+                "Choose the firmware file made for it with Change...\n";
+      if (row.file.endsWith("compact mill.bin")) script += "screenshot " + refused + "\n";
+    }
+  }
+  script += "wait bootLoaderPage visible true\n"
+            "wait stateMachine connected false\n"
+            "screenshot " + restarting + "\n"
+            "quit\n";
+  QStringList received;
+  SimulatorRun how;
+  how.received = &received;
+  // Its record of the restart may arrive after the application has seen it go.
+  how.takenAfterExit = [](const QStringList& taken) { return taken.contains(R"({"flash":1})"); };
+  const AppRun result = runOnSimulator(script, how);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  // Only the valid image restarted it, once.
+  const QStringList restarts = received.filter(QRegularExpression(R"x("(flash|boot)")x"));
+  EXPECT_EQ(restarts, QStringList{R"({"flash":1})"}) << received.join('\n').toStdString();
+  EXPECT_FALSE(result.log.contains("no longer reachable")) << result.log.toStdString();
+  EXPECT_FALSE(result.log.contains("was unplugged")) << result.log.toStdString();
+  for (const QByteArray& name : {refused, restarting}) {
+    const QImage shot(QString::fromUtf8(name));
+    ASSERT_FALSE(shot.isNull()) << name.toStdString();
+    EXPECT_GT(colourCount(shot), 8);
   }
 }
 

@@ -20,8 +20,14 @@ Item {
         property string versionHintString: "101.14"
         property bool hasBuiltInImage: true
         property var starts: []
+        property string refusal: ""
+        property var checked: []
         signal success()
         signal failed()
+        function firmwareRefusal(firmware) {
+            checked = checked.concat([String(firmware)])
+            return refusal
+        }
         function startFlash(firmware) {
             starts = starts.concat([firmware === undefined ? "built-in" : String(firmware)])
         }
@@ -59,6 +65,9 @@ Item {
         function init() {
             fakeFlasher.readyToFlash = false
             fakeFlasher.starts = []
+            fakeFlasher.refusal = ""
+            fakeFlasher.checked = []
+            wizard.bootLoaderWaitMs = 60000
             fakeFlasher.lastError = ""
             fakeFlasher.hasBuiltInImage = true
             fakeMill.outOfDateFirmware = false
@@ -249,6 +258,64 @@ Item {
             fakeFlasher.success()
             waitForPage(4)
             click("okButton")
+        }
+
+        // A file refused by the flasher's check keeps the wizard on its
+        // first page with the reason: the controller is not restarted.
+        // Choosing another file and START then goes on.
+        function test_a_refused_file_sends_nothing_and_names_the_reason() {
+            fakeFlasher.hasBuiltInImage = false
+            wizard.prepareAndShow()
+            waitForPage(0)
+            wizard.customFirmware = "file:///tmp/bad.bin"
+            fakeFlasher.refusal = "The file is not firmware for this machine"
+            click("startButton")
+            compare(fakeFlasher.checked, ["file:///tmp/bad.bin"])
+            var reason = findChild(wizard, "firmwareRefusalText")
+            tryCompare(reason, "visible", true)
+            verify(reason.text.indexOf("The file is not firmware for this machine. Nothing was sent") === 0,
+                   reason.text)
+            compare(wizard.currentIndex, 0)
+            compare(fakeMill.reboots, 0)
+            fakeFlasher.refusal = ""
+            wizard.customFirmware = "file:///tmp/good.bin"
+            click("startButton")
+            waitForPage(1)
+            verify(!reason.visible)
+            compare(fakeMill.reboots, 1)
+        }
+
+        // The name shows as typed, whatever a URL makes of it.
+        function test_the_chosen_file_shows_by_its_name() {
+            wizard.prepareAndShow()
+            waitForPage(0)
+            var cases = [["file:///tmp/%3Cb%3E%20%23%251.bin", "/tmp/<b> #%1.bin"],
+                         ["file:///tmp/new firmware.bin", "/tmp/new firmware.bin"]]
+            for (var i = 0; i < cases.length; ++i) {
+                wizard.customFirmware = cases[i][0]
+                compare(findChild(wizard, "newFirmwareText").text, cases[i][1])
+            }
+        }
+
+        // A boot loader that does not show up gets a page that says what to
+        // do; one that comes later still starts the update.
+        function test_a_late_boot_loader_gets_its_next_step() {
+            wizard.bootLoaderWaitMs = 50
+            wizard.prepareAndShow()
+            waitForPage(0)
+            click("startButton")
+            waitForPage(7)
+            verify(button("cancelButton").visible)
+            compare(fakeFlasher.starts, [])
+            fakeFlasher.readyToFlash = true
+            waitForPage(2)
+            compare(fakeFlasher.starts, ["built-in"])
+            fakeFlasher.failed()
+            waitForPage(5)
+            verify(findChild(wizard, "recoveryText").text.indexOf("To get it running again") >= 0)
+            fakeFlasher.readyToFlash = false
+            verify(findChild(wizard, "recoveryText").text.indexOf("Unplug its USB cable") >= 0)
+            click("cancelButton")
         }
 
         // A controller that never shows up in its boot loader: CANCEL leaves,

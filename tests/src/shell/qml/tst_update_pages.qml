@@ -25,6 +25,7 @@ Item {
         property string releaseNotesLink: ""
         property string releaseNotesProblem: ""
         property string checkProblem: "The version host could not be reached."
+        property bool checking: false
         property int checks: 0
         signal newVersionFound()
         signal newVersionNotFound()
@@ -71,6 +72,10 @@ Item {
         updater: fakeUpdater; network: fakeNetwork; settings: fakeSettings
     }
     ONetworkManagerWindow { id: networkPage; width: 720; height: 720; network: fakeNetwork }
+    Component {
+        id: networkPageComponent
+        ONetworkManagerWindow { width: 720; height: 720; network: fakeNetwork }
+    }
     OSettingsUpdates { id: card; width: 600; updater: fakeUpdater; network: fakeNetwork; settings: fakeSettings }
 
     TestCase {
@@ -202,18 +207,39 @@ Item {
             compare(failure.text, "No web browser could be opened. Open this address in one yourself:\n"
                                   + "https://support.example.com/notes?a=1&b=2")
             verify(failure.visible)
+            // The address belongs to the answer that offered the link.
             fakeUpdater.releaseNotesLink = ""
+            fakeUpdater.newVersionNotFound()
+            verify(!failure.visible)
+            versionWindow.hide()
+        }
+
+        // While a check runs the window says so and offers nothing of the
+        // answer before; the next answer shows again.
+        function test_versionWindowSaysWhileACheckRuns() {
+            fakeUpdater.newVersionFound()
+            var status = find(versionWindow.contentItem, "versionStatus")
+            var newest = find(versionWindow.contentItem, "newestVersion")
+            verify(newest.visible)
+            fakeUpdater.checking = true
+            compare(status.text, "Checking for a new version\u2026")
+            verify(!newest.visible)
+            fakeUpdater.checking = false
+            fakeUpdater.newVersionNotFound()
+            verify(status.text.indexOf("No new version.") === 0, status.text)
+            verify(!newest.visible)
             versionWindow.hide()
         }
 
         function test_panelInstallShowsItsResultInTheVersionWindow_data() {
             return [
-                { tag: "exit 0", sudo: "exit 0\n", shown: "The new version is installed. Restart the application to use it." },
+                { tag: "exit 0", sudo: "exit 0\n", shown: "The new version is installed. Restart the application to use it.",
+                  againEnabled: false },
                 { tag: "exit 1 without a sudo rule", sudo: "echo 'sudo: a password is required' >&2\nexit 1\n",
                   shown: "Installing the new version failed: sudo: a password is required\n"
                          + "This computer does not let the application run the installer: its sudo rule for "
                          + "/bin/replaceAppimage.sh is missing. Have it set up as the panel computer's installation "
-                         + "notes describe, then try again." },
+                         + "notes describe, then try again.", againEnabled: true },
             ]
         }
         function test_panelInstallShowsItsResultInTheVersionWindow(data) {
@@ -225,6 +251,8 @@ Item {
             mouseClick(find(panelWindow.contentItem, "downloadAppimageButton"))
             tryCompare(result, "text", data.shown, 20000)
             verify(result.visible)
+            // Installed once, the image is not offered again.
+            compare(find(panelWindow.contentItem, "downloadAppimageButton").enabled, data.againEnabled)
             panelWindow.network = null
             TestSupport.discard(manager)
             panelWindow.hide()
@@ -243,23 +271,55 @@ Item {
             compare(fakeNetwork.downloads[fakeNetwork.downloads.length - 1], fakeUpdater.downloadUrl)
         }
 
+        // The country box shows no country until one is chosen, and then
+        // the one used; the pass phrase field starts empty, masked, and sends
+        // only what was typed.
         function test_networkPageConfiguresTheChosenNetwork() {
+            // An install's end is not this page's result.
+            fakeNetwork.commandFinished(true, "The new version is installed.")
+            compare(find(networkPage, "networkResult").text, "")
             var countries = find(networkPage, "countryBox")
             compare(countries.count, 3)
+            compare(countries.currentIndex, -1)
+            compare(countries.displayText, "Choose the country")
+            var pass = find(networkPage, "passField")
+            compare(pass.text, "")
+            compare(pass.placeholderText, "WiFi Password")
+            compare(pass.echoMode, TextInput.Password)
+            // Nothing typed: nothing but the empty field goes out.
+            fakeNetwork.networkPass = "left from before"
+            mouseClick(find(networkPage, "configureNetworkButton"))
+            compare(fakeNetwork.networkPass, "")
             countries.currentIndex = 2
             countries.activated(2)
             compare(fakeNetwork.selectedCountry, "Germany")
+            compare(countries.displayText, "Germany")
             var ssids = find(networkPage, "ssidBox")
             ssids.currentIndex = 1
-            var pass = find(networkPage, "passField")
-            compare(pass.text, "WiFi Password")
+            mouseClick(pass)
+            var typed = "password123"
+            for (var i = 0; i < typed.length; ++i) keyClick(typed[i])
+            compare(pass.text, "password123")
+            var show = find(networkPage, "showPassButton")
+            mouseClick(show)
+            compare(pass.echoMode, TextInput.Normal)
+            mouseClick(show)
+            compare(pass.echoMode, TextInput.Password)
             pass.text = "it's \"secret\"; yes"
             mouseClick(find(networkPage, "configureNetworkButton"))
-            compare(fakeNetwork.configures, 1)
+            compare(fakeNetwork.configures, 2)
             compare(fakeNetwork.networkName, "Café ☕")
             compare(fakeNetwork.networkPass, "it's \"secret\"; yes")
             fakeNetwork.commandFinished(false, "Configuring the network failed: no radio")
             compare(find(networkPage, "networkResult").text, "Configuring the network failed: no radio")
+        }
+
+        // A page made while a country is in use shows that one.
+        function test_networkPageShowsTheCountryInUse() {
+            fakeNetwork.selectedCountry = "Canada"
+            var page = createTemporaryObject(networkPageComponent, root)
+            compare(find(page, "countryBox").displayText, "Canada")
+            fakeNetwork.selectedCountry = ""
         }
 
         // The card that started an install shows how it ended; another

@@ -67,6 +67,7 @@ QtObject {
         function startFlash(firmware) {
             starts = starts.concat([firmware === undefined ? "built-in" : String(firmware)])
         }
+        function firmwareRefusal(firmware) { return "" }
     }
     signal requestUserVerification(var jobUuid)
     signal requestToolChange(var tool)
