@@ -29,6 +29,14 @@ OProbeRoutine {
     property real probedY: NaN
     property real toolRadius: NaN
 
+    // The inside corner must lie on the bed the bracket is fastened to: a
+    // corner found elsewhere was not the bracket's, and is never taken.
+    readonly property bool cornerOnBed: probedX >= 0 && probedX <= spoilboardSize.x
+                                        && probedY >= 0 && probedY <= spoilboardSize.y
+    canAccept: cornerOnBed
+    // The probe stands low inside the corner, where the stock goes next.
+    liftAfterAccept: true
+
     firstState: conductivityPrompt
     jogPrompt: jogInsidePrompt
     exposedStates: ({
