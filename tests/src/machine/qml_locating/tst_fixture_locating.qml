@@ -175,18 +175,24 @@ ProbingTestCase {
         near(centre.x, nominal.x + face, "centre X")
         near(centre.y, nominal.y + axis.y, "centre Y")
         near(centre.z, nominal.z + axis.z, "centre Z")
-        resumeUntil(function() { return Math.abs(ctx.gcode.toolOffset.value - (offsetBefore - axis.z)) < 0.001 })
+        // Contacts come back in thousandths.
+        resumeUntil(function() { return Math.abs(ctx.gcode.toolOffset.value - (offsetBefore - axis.z)) < 0.002 })
 
         moveTo(scene.machine({ x: 125, y: 10, z: 35 }))
         sm.probeMaterial4Aradius()
         startThrough(radiusWizard)
         tryCompare(radiusWizard, "currentIndex", 4, 30000)
         var radius = radiusWizard.stateMachine
-        near(radius.probedZ, 20, "stock top over the centre found")
-        near(radius.diameterFromY, 40, "stock sides about the centre found")
+        // Within the thousandths the centre and the tool's length were
+        // measured in; the nominal centre would be 2 mm out.
+        var close = function(actual, expected, what) {
+            verify(Math.abs(actual - expected) <= 0.005, what + ": " + actual + " instead of " + expected)
+        }
+        close(radius.probedZ, 20, "stock top over the centre found")
+        close(radius.diameterFromY, 40, "stock sides about the centre found")
         click(radiusWizard, "acceptButton")
         tryCompare(sm, "idle", true)
-        near(Document.cylindricalStock.size.x, 20, "cylinder radius")
+        close(Document.cylindricalStock.size.x, 20, "cylinder radius")
         compare(ctx.gcode.errorMessage, "")
     }
 

@@ -318,10 +318,11 @@ ProbingTestCase {
             compare(setupState(), before)
             return
         }
-        resumeUntil(function() { return !bracketWizard.opened })
+        // Back there, the tool is already clear: the bracket is stored as
+        // the wizard closes.
+        resumeUntil(function() { return !bracketWizard.opened && storedBracket(from).g57 !== undefined })
         tryCompare(sm, "idle", true)
         verify(Mill.millSetup.bracket.attached)
-        verify(storedBracket(from).g57 !== undefined, "stored in the controller")
     }
 
     // Without the probe installed the user is asked to insert one first.
