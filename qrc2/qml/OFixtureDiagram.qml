@@ -41,12 +41,13 @@ Item {
             width: 9 * diagram.u; height: width; radius: width / 2; color: diagram.metal; opacity: 0.6
         }
         Repeater {
-            model: [30, 150, 270]
+            model: [90, 210, 330]
             Item {
                 x: faceView.cx; y: faceView.cy
                 rotation: modelData
                 transformOrigin: Item.TopLeft
-                // A stepped jaw, pointing right before the turn.
+                // A stepped jaw, pointing right before the turn (clockwise:
+                // one down, two 30 degrees above level).
                 Rectangle { x: 0.8 * diagram.u; y: -0.9 * diagram.u; width: 2.2 * diagram.u; height: 1.8 * diagram.u; color: diagram.metal }
                 Rectangle { x: 3 * diagram.u; y: -0.6 * diagram.u; width: 2 * diagram.u; height: 1.2 * diagram.u; color: diagram.metal }
             }

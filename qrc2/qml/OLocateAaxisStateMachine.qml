@@ -45,7 +45,8 @@ OProbeRoutine {
     // (-1: none).
     readonly property var aaxis: Mill.millSetup.aaxis
     readonly property var foundCenter: {
-        var c = aaxis.geometry.centerOrigin
+        // Accept attaches a detached axis where the mount holds it first.
+        var c = aaxis.attached ? aaxis.geometry.centerOrigin : aaxis.nominalCenter
         return { x: c.x + pinXleft, y: c.y + pinYcenter, z: c.z + pinZcenter }
     }
     readonly property int axisBeyondTolerance: aaxis.axisBeyondTolerance(foundCenter.x, foundCenter.y, foundCenter.z)

@@ -67,6 +67,6 @@ OProbeWizard {
         + (centreText !== "" ? "\n" + centreText : "")
         + (sm.canAccept ? qsTr("\nTo accept the calibrated 4th axis position, click Accept, or click back to return the mill to the loading position and start over.")
            : "\n\n" + (!sm.resultsUsable ? qsTr("These results cannot be used (a value is not a number or the pin radius is not positive). ")
-                                          : qsTr("This position cannot be used. ") + refusalText(sm.axisBeyondTolerance))
+                                          : qsTr("This position cannot be used. ") + refusalText(sm.axisBeyondTolerance) + " ")
              + qsTr("Click back to return the mill to the loading position and try again."))
 }
