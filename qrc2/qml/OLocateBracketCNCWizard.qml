@@ -62,13 +62,16 @@ OProbeWizard {
         + (sm.canAccept
            ? qsTr("\n\nYour material origin will be aligned to these values")
              + (sm.installBack ? qsTr(" and be set to BACK/RIGHT alignment. ") : ". ")
-             // One touch per wall sees where each wall is, not whether it is turned.
-             + qsTr("Each wall was touched once, which cannot show whether the bracket is turned: make sure it sits square against the edge of the ")
-             + base + qsTr(". ")
+             + qsTr("The bracket sits square within ") + sm.turnDegrees.toFixed(2) + qsTr(" degrees. ")
              + qsTr("To accept these values click ACCEPT, or click back to start over.")
-           : qsTr("\n\nThese values cannot be used: the inside corner found lies outside the ") + base + " ("
-             + shown(sm.spoilboardSize.x) + qsTr(" by ") + shown(sm.spoilboardSize.y)
-             + qsTr("), where the bracket cannot sit. The probe likely touched something other than the bracket's walls. ")
+           : qsTr("\n\nThese values cannot be used: ")
+             + (!sm.cornerOnBed
+                ? qsTr("the inside corner found lies outside the ") + base + " ("
+                  + shown(sm.spoilboardSize.x) + qsTr(" by ") + shown(sm.spoilboardSize.y)
+                  + qsTr("), where the bracket cannot sit. The probe likely touched something other than the bracket's walls. ")
+                : qsTr("the bracket was found turned ") + sm.turnDegrees.toFixed(2) + qsTr(" degrees from square, more than ")
+                  + sm.maxTurnDegrees.toFixed(2) + qsTr(" degrees: stock laid against it would lie turned. ")
+                  + qsTr("Set the bracket square against the edge of the ") + base + qsTr(" and tighten it. "))
              + qsTr("Click back to start over."))
 
     // The bed seen from above with the bracket in its corner.

@@ -1300,10 +1300,11 @@ TEST_F(LocatingAppTest, ABracketProbedWithTheWrongToolIsRefusedWithTheToolClear)
       runLocating(solids, -40, script, [](const QStringList&) { return true; }, &received, 0.79375);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
-  EXPECT_TRUE(result.log.contains(
-      "Test driver: refusalText text = Bracket location refused! The bracket was found 129.35 mm long, 1.59 mm "
-      "longer than it is made (127.76 mm). A tool 1.587 mm across, in place of the 3.175 mm tool chosen, finds it "
-      "so: the tool in the spindle is likely not the one chosen."))
+  // The tool's size comes back to the thousandth the contacts have.
+  EXPECT_TRUE(result.log.contains(QRegularExpression(
+      "Test driver: refusalText text = Bracket location refused! The bracket was found 129\\.35 mm long, 1\\.59 mm "
+      "longer than it is made \\(127\\.76 mm\\)\\. A tool 1\\.58[78] mm across, in place of the 3\\.175 mm tool "
+      "chosen, finds it so: the tool in the spindle is likely not the one chosen\\.")))
       << result.log.toStdString();
   EXPECT_EQ(received.filter(QRegularExpression("^\\{\"g5[78]\":\\{")), QStringList());
   // After the last edge probe the tool rises, then goes to the loading

@@ -354,10 +354,10 @@ ProbingTestCase {
             { tag: "front-left", back: false, corner: { x: 20, y: 15 }, start: { x: 32, y: 27, z: 4 },
               inUse: [20, 20], offset: [20, 15], anchored: false,
               confirm: "Your bracket's X offset is 20.00 mm\nYour bracket's Y offset is 15.00 mm\n\nYour material origin will be aligned to these values. "
-                       + "Each wall was touched once, which cannot show whether the bracket is turned: make sure it sits square against the edge of the spoilboard. To accept" },
+                       + "The bracket sits square within 0.00 degrees. To accept" },
             { tag: "back-right", back: true, corner: { x: 120, y: 100 }, start: { x: 108, y: 88, z: 4 }, anchored: true,
               confirm: "Your bracket's X offset is 120.00 mm\nYour bracket's Y offset is 100.00 mm\n\nYour material origin will be aligned to these values and be set to BACK/RIGHT alignment. "
-                       + "Each wall was touched once, which cannot show whether the bracket is turned: make sure it sits square against the edge of the spoilboard. To accept" }
+                       + "The bracket sits square within 0.00 degrees. To accept" }
         ]
     }
     function test_l_bracket_to_accept(data) {
@@ -386,8 +386,12 @@ ProbingTestCase {
         tryCompare(lBracketWizard, "currentIndex", 4, 30000)
         var s = data.back ? 1 : -1
         var P = new ProbePath.Path(start, Mill.posLimits)
-        P.move("X", s * 25.4, 100, 3.17, S.mx(data.corner.x) - s * scene.shank).to("X", start.x, 2500)
-         .move("Y", s * 25.4, 100, 3.17, S.my(data.corner.y) - s * scene.shank).to("Y", start.y, 2500)
+        // Each wall twice, the second time 10 mm along it, away from the other.
+        var wallX = S.mx(data.corner.x) - s * scene.shank, wallY = S.my(data.corner.y) - s * scene.shank
+        P.move("X", s * 25.4, 100, 3.17, wallX).to("X", start.x, 2500)
+         .move("Y", -s * 10, 2500).move("X", s * 25.4, 100, 3.17, wallX).to("X", start.x, 2500).move("Y", s * 10, 2500)
+         .move("Y", s * 25.4, 100, 3.17, wallY).to("Y", start.y, 2500)
+         .move("X", -s * 10, 2500).move("Y", s * 25.4, 100, 3.17, wallY).to("Y", start.y, 2500).move("X", s * 10, 2500)
         compareMoves(probesFrom, P)
         compare(linesMatching(from, /^G53G00/), ["G53G00Z0", "G53G00X" + f3(Mill.posLimits.max.x / 2) + "Y" + f3(Mill.posLimits.max.y - 42)])
         var confirmation = findChild(lBracketWizard.contentItem, "confirmText").text
@@ -396,7 +400,7 @@ ProbingTestCase {
         click(lBracketWizard, "acceptButton")
         resumeUntil(function() { return !lBracketWizard.opened })
         tryCompare(sm, "idle", true)
-        compare(pages, [0, 9, 1, 2, 3, 2, 3, 4, 8])
+        compare(pages, [0, 9, 1, 2, 3, 2, 3, 2, 3, 2, 3, 4, 8])
         // The tool rises out of the corner where the stock goes next.
         compare(linesMatching(accepted, /^G53/), ["G53G00Z0"])
         tryVerify(function() { return Math.abs(Mill.gcodeState.mpos.z) < 0.001 }, 10000)
@@ -498,11 +502,22 @@ ProbingTestCase {
         compare(setupState(), before)
     }
 
-    // A corner found where the bracket cannot sit on this bed (here left of
-    // the spoilboard's edge) is refused on the confirmation page with the
-    // reason: Accept does nothing, nothing is stored, Back probes again.
-    function test_l_bracket_corner_off_the_bed_is_refused() {
-        prepare({ solids: [scene.prism(-3, 15, 0, -1, 8, lOutline)], start: { x: 45.4, y: 40.4, z: 35 } })
+    // What the routine can tell is wrong is refused on the confirmation page
+    // with the reason: a corner where the bracket cannot sit on this bed
+    // (left of the spoilboard's edge), a bracket turned 4 degrees (its
+    // second touch on each wall shows it). Accept does nothing, nothing is
+    // stored, Back probes again.
+    function test_l_bracket_refusals_data() {
+        return [
+            { tag: "corner off the bed", corner: { x: -3, y: 15 }, degrees: 0, start: { x: 9, y: 27, z: 4 },
+              says: /Your bracket's X offset is -3\.00 mm\nYour bracket's Y offset is 15\.00 mm\n\nThese values cannot be used: the inside corner found lies outside the spoilboard \(\d+\.00 mm by \d+\.00 mm\), where the bracket cannot sit\./ },
+            { tag: "turned 4 degrees", corner: { x: 20, y: 15 }, degrees: 4, start: { x: 32, y: 27, z: 4 },
+              says: /These values cannot be used: the bracket was found turned (3\.99|4\.00|4\.01) degrees from square, more than 0\.25 degrees: stock laid against it would lie turned\. Set the bracket square against the edge of the spoilboard and tighten it\./ }
+        ]
+    }
+    function test_l_bracket_refusals(data) {
+        prepare({ solids: [scene.prism(data.corner.x, data.corner.y, data.degrees, -1, 8, lOutline)],
+                  start: { x: 45.4, y: 40.4, z: 35 } })
         var before = setupState()
         sm.setupFixturingCNC()
         tryCompare(lBracketWizard, "opened", true)
@@ -511,15 +526,11 @@ ProbingTestCase {
         resumeUntil(function() { return lBracketWizard.stateMachine.exposedStates.chooseOrientationPrompt2.active })
         click(lBracketWizard, "nextButton")
         tryCompare(lBracketWizard, "currentIndex", 1)
-        moveTo(scene.machine({ x: 9, y: 27, z: 4 }))
+        moveTo(scene.machine(data.start))
         click(lBracketWizard, "startButton")
         tryCompare(lBracketWizard, "currentIndex", 4, 30000)
-        var board = Mill.millSetup.spoilboard.size
         var confirmation = findChild(lBracketWizard.contentItem, "confirmText").text
-        verify(confirmation.indexOf("Your bracket's X offset is -3.00 mm\nYour bracket's Y offset is 15.00 mm\n\n"
-                                    + "These values cannot be used: the inside corner found lies outside the spoilboard ("
-                                    + board.x.toFixed(2) + " mm by " + board.y.toFixed(2) + " mm), where the bracket cannot sit.") >= 0,
-               confirmation)
+        verify(data.says.test(confirmation), confirmation)
         compare(button(lBracketWizard, "acceptButton").enabled, false)
         lBracketWizard.stateMachine.nextButtonPressed()
         compare(lBracketWizard.currentIndex, 4)
