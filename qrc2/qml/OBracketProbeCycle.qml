@@ -86,8 +86,9 @@ DSM.State {
         onEntered: {
             var b = cycle.bracket
             if (b.sufficientlyProbed) {
-                cycle._decided(b.refusalReason(b.geometrySnapshot()) !== "" ? "refused"
-                               : b.poorestFit <= b.maxAcceptableFit ? "success" : "fitting")
+                // A poor fit says first what went wrong: its length means little.
+                cycle._decided(!(b.poorestFit <= b.maxAcceptableFit) ? "fitting"
+                               : b.refusalReason(b.geometrySnapshot()) !== "" ? "refused" : "success")
                 return
             }
             cycle.target = b.nextProbeTarget

@@ -3,7 +3,9 @@ import "Components"
 
 // Sketches of a fixture seen from above, drawn to the item's size, for the
 // locating wizards' prompts: "aaxis" (the rotary axis with the gauge pin in
-// its jaws), "viseX" and "viseY" (the vise's fixed clamp at the back or on
+// its jaws), "aaxisFace" (the rotary axis seen from its end, jaws turned
+// clear of the top, beside a side view of the probe moving over the pin
+// toward the face), "viseX" and "viseY" (the vise's fixed clamp at the back or on
 // the left, the probe at its end), "stopFirst" and "stopSecond" (stock
 // against the clamp and an end-stop, the probe beside the stock).
 Item {
@@ -25,6 +27,45 @@ Item {
         Rectangle { x: 7 * diagram.u; y: 3.5 * diagram.u; width: 1.4 * diagram.u; height: 6 * diagram.u; color: diagram.metal; opacity: 0.7 }
         Rectangle { x: 8.4 * diagram.u; y: 5.8 * diagram.u; width: 12 * diagram.u; height: 1.4 * diagram.u; radius: 0.7 * diagram.u; color: diagram.stock }
         Probe { x: 15 * diagram.u; y: 2.2 * diagram.u }
+    }
+    Item {
+        id: faceView
+        objectName: "aaxisFaceDiagram"
+        visible: diagram.kind === "aaxisFace"
+        anchors.fill: parent
+        readonly property real cx: 6 * diagram.u
+        readonly property real cy: 7 * diagram.u
+        // The chuck from its end: no jaw points up, where the probe passes.
+        Rectangle {
+            x: faceView.cx - 4.5 * diagram.u; y: faceView.cy - 4.5 * diagram.u
+            width: 9 * diagram.u; height: width; radius: width / 2; color: diagram.metal; opacity: 0.6
+        }
+        Repeater {
+            model: [90, 210, 330]
+            Item {
+                x: faceView.cx; y: faceView.cy
+                rotation: modelData
+                transformOrigin: Item.TopLeft
+                // A stepped jaw, pointing right before the turn (clockwise:
+                // one down, two 30 degrees above level).
+                Rectangle { x: 0.8 * diagram.u; y: -0.9 * diagram.u; width: 2.2 * diagram.u; height: 1.8 * diagram.u; color: diagram.metal }
+                Rectangle { x: 3 * diagram.u; y: -0.6 * diagram.u; width: 2 * diagram.u; height: 1.2 * diagram.u; color: diagram.metal }
+            }
+        }
+        Rectangle {
+            x: faceView.cx - 0.7 * diagram.u; y: faceView.cy - 0.7 * diagram.u
+            width: 1.4 * diagram.u; height: width; radius: width / 2; color: diagram.stock
+        }
+        Probe { x: faceView.cx - 0.6 * diagram.u; y: 0.2 * diagram.u }
+        // From the side: the face on the left, the pin, the probe's path over it.
+        Rectangle { x: 13 * diagram.u; y: 2.5 * diagram.u; width: 1.5 * diagram.u; height: 9 * diagram.u; color: diagram.metal }
+        Rectangle { x: 14.5 * diagram.u; y: 6.3 * diagram.u; width: 8 * diagram.u; height: 1.4 * diagram.u; radius: 0.7 * diagram.u; color: diagram.stock }
+        Rectangle { x: 14.6 * diagram.u; y: 3.7 * diagram.u; width: 5.8 * diagram.u; height: 0.15 * diagram.u; color: diagram.probe }
+        OText {
+            x: 14.5 * diagram.u; y: 3.775 * diagram.u - height / 2
+            text: "\u25c0"; color: diagram.probe; font.pixelSize: 1.4 * diagram.u
+        }
+        Probe { x: 20.4 * diagram.u; y: 3.2 * diagram.u }
     }
     Item {
         visible: diagram.kind === "viseX"

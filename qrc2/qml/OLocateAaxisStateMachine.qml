@@ -40,8 +40,20 @@ OProbeRoutine {
     property real pinZcenter: NaN
     property real pinXleft: NaN
 
-    // Only values that can be stored: every result finite and a real pin.
-    canAccept: ProbingRules.allFinite([pinRadius, pinYcenter, pinZcenter, pinXleft]) && pinRadius > 0
+    // The centre these results move the axis to, and the first axis (0 x,
+    // 1 y, 2 z) in which it lies farther from nominal than the mount allows
+    // (-1: none).
+    readonly property var aaxis: Mill.millSetup.aaxis
+    readonly property var foundCenter: {
+        // Accept attaches a detached axis where the mount holds it first.
+        var c = aaxis.attached ? aaxis.geometry.centerOrigin : aaxis.nominalCenter
+        return { x: c.x + pinXleft, y: c.y + pinYcenter, z: c.z + pinZcenter }
+    }
+    readonly property int axisBeyondTolerance: aaxis.axisBeyondTolerance(foundCenter.x, foundCenter.y, foundCenter.z)
+    readonly property bool resultsUsable: ProbingRules.allFinite([pinRadius, pinYcenter, pinZcenter, pinXleft]) && pinRadius > 0
+    // Only values that can be stored: every result finite, a real pin, and
+    // an axis where the mount can hold it.
+    canAccept: resultsUsable && axisBeyondTolerance < 0
 
     firstState: conductivityPrompt
     jogPrompt: jogAaxisPrompt
@@ -65,6 +77,10 @@ OProbeRoutine {
         var setup = Mill.millSetup
         setup.aaxis.attached = true
         setup.aaxis.updateCenterOriginRelative(pinXleft, pinYcenter, pinZcenter)
+        // The tool's length was measured from the centre as it was: it now
+        // refers to the centre found, as the readout, stock probing and job
+        // origins take it.
+        Mill.moveToolOffsetReference(pinZcenter)
         var placement = Document.stock.placement
         placement.anchorRight = false
         placement.anchorBack = false

@@ -37,8 +37,36 @@ OProbeWizard {
     thicknessFailedText: qsTr("For the final part of this installation, we will probe the face of the 4th Axis. ")
                          + qsTr("Use the jog control to rotate the A axis so that the stepped jaws are not in the way ")
                          + qsTr("of the probe (see diagram) and then hit Next.")
+    thicknessContent: OFixtureDiagram { kind: "aaxisFace" }
+    // What the calibration found against where the mount holds the axis.
+    function signedShown(mm) { return (mm >= 0 ? "+" : "") + shown(mm) }
+    readonly property var nominal: Mill.millSetup.aaxis.nominalCenter
+    readonly property var tolerance: Mill.millSetup.aaxis.centerTolerance
+    readonly property string centreText: !sm || !sm.resultsUsable ? "" :
+        qsTr("Axis centre found at X ") + shown(sm.foundCenter.x) + ", Y " + shown(sm.foundCenter.y) + ", Z " + shown(sm.foundCenter.z)
+        + qsTr("; from where the mount holds it: X ") + signedShown(sm.foundCenter.x - nominal.x)
+        + ", Y " + signedShown(sm.foundCenter.y - nominal.y) + ", Z " + signedShown(sm.foundCenter.z - nominal.z) + "."
+    // Why the centre found cannot be the axis's, with the likely cause.
+    function refusalText(axis) {
+        var c = sm.foundCenter
+        var shift = [c.x - nominal.x, c.y - nominal.y, c.z - nominal.z][axis]
+        var allowed = qsTr(", more than the ") + shown([tolerance.x, tolerance.y, tolerance.z][axis]) + qsTr(" the mount allows. ")
+        if (axis === 0)
+            return qsTr("The face of the 4th axis lies ") + shown(Math.abs(shift)) + (shift < 0 ? qsTr(" to the left of") : qsTr(" to the right of"))
+                   + qsTr(" where the mount holds it") + allowed
+                   + qsTr("The probe likely touched a jaw rather than the face, or the mount is not in its place: turn the jaws clear of the probe and check the mount.")
+        if (axis === 1)
+            return qsTr("The axis centre line lies ") + shown(Math.abs(shift)) + (shift < 0 ? qsTr(" in front of") : qsTr(" behind"))
+                   + qsTr(" where the mount holds it") + allowed
+                   + qsTr("The mount is likely not fastened in its place, or the gauge pin is not clamped in the jaws.")
+        return qsTr("The axis centre lies ") + shown(Math.abs(shift)) + (shift < 0 ? qsTr(" below") : qsTr(" above"))
+               + qsTr(" where the mount holds it") + allowed
+               + qsTr("The gauge pin is likely not seated in the jaws, or the tool's length is not the one measured: re-seat the pin and touch off the tool again.")
+    }
     confirmText: !sm ? "" : qsTr("Probing finished!") + qsTr("\n\nThe 4th axis installation procedure has completed.")
-        + qsTr("\nTo accept the calibrated 4th axis position, click Accept, or click back to return the mill to the loading position and start over.")
-        + (sm.canAccept ? "" : "\n\n" + qsTr("These results cannot be used (a value is not a number or the pin radius is not positive). "
-                                              + "Click back to try again."))
+        + (centreText !== "" ? "\n" + centreText : "")
+        + (sm.canAccept ? qsTr("\nTo accept the calibrated 4th axis position, click Accept, or click back to return the mill to the loading position and start over.")
+           : "\n\n" + (!sm.resultsUsable ? qsTr("These results cannot be used (a value is not a number or the pin radius is not positive). ")
+                                          : qsTr("This position cannot be used. ") + refusalText(sm.axisBeyondTolerance) + " ")
+             + qsTr("Click back to return the mill to the loading position and try again."))
 }

@@ -55,12 +55,24 @@ OProbeWizard {
     probingText: qsTr("The mill is probing the bracket. Hit the escape key or cancel if anything looks wrong.")
     touchoffFailedText: qsTr("The tool did not detect the bracket when probing. Try again?")
     earlyContactText: qsTr("The tool unexpectedly ran into something while moving to the next position. Try again?")
+    readonly property string base: Mill.millSetup.spoilboard.attached ? qsTr("spoilboard") : qsTr("bed")
     confirmText: !sm ? "" : qsTr("Probing finished!")
-        + qsTr("\nYour bracket's X offset is ") + displayValue(sm.probedX)
-        + qsTr("\nYour bracket's Y offset is ") + displayValue(sm.probedY)
-        + qsTr("\n\nYour material origin will be aligned to these values")
-        + (sm.installBack ? qsTr(" and be set to BACK/RIGHT alignment. ") : ". ")
-        + qsTr("To accept these values click ACCEPT, or click back to start over.")
+        + qsTr("\nYour bracket's X offset is ") + shown(sm.probedX)
+        + qsTr("\nYour bracket's Y offset is ") + shown(sm.probedY)
+        + (sm.canAccept
+           ? qsTr("\n\nYour material origin will be aligned to these values")
+             + (sm.installBack ? qsTr(" and be set to BACK/RIGHT alignment. ") : ". ")
+             + qsTr("The bracket sits square within ") + sm.turnDegrees.toFixed(2) + qsTr(" degrees. ")
+             + qsTr("To accept these values click ACCEPT, or click back to start over.")
+           : qsTr("\n\nThese values cannot be used: ")
+             + (!sm.cornerOnBed
+                ? qsTr("the inside corner found lies outside the ") + base + " ("
+                  + shown(sm.spoilboardSize.x) + qsTr(" by ") + shown(sm.spoilboardSize.y)
+                  + qsTr("), where the bracket cannot sit. The probe likely touched something other than the bracket's walls. ")
+                : qsTr("the bracket was found turned ") + sm.turnDegrees.toFixed(2) + qsTr(" degrees from square, more than ")
+                  + sm.maxTurnDegrees.toFixed(2) + qsTr(" degrees: stock laid against it would lie turned. ")
+                  + qsTr("Set the bracket square against the edge of the ") + base + qsTr(" and tighten it. "))
+             + qsTr("Click back to start over."))
 
     // The bed seen from above with the bracket in its corner.
     Component {

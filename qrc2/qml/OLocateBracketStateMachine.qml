@@ -25,6 +25,7 @@ DSM.State {
 
     readonly property alias cancelable: cancelableGroup
     readonly property alias rapidToStartPosition: rapidToStartPositionState
+    readonly property alias clearOfBracket: clearOfBracketState
     readonly property alias attachBracket: attachBracketState
     readonly property alias insertProbe: insertProbeState
     readonly property alias probing: probingState
@@ -53,6 +54,8 @@ DSM.State {
     // The bracket as it was before this run, put back unless a new one is kept.
     property var _previousGeometry: null
     property var _fittedGeometry: null
+    // The failure page shown once the tool is clear of the bracket.
+    property var _failure: null
     property bool _running: false
     function restoreBracket() {
         if (_previousGeometry) bracket.setBracketGeometry(_previousGeometry)
@@ -120,26 +123,48 @@ DSM.State {
             // The unusual fit waits aside: only Back on its page keeps it.
             DSM.SignalTransition {
                 signal: probingState.fittingFailure
-                targetState: fittingFailedState
+                targetState: clearOfBracketState
                 onTriggered: {
                     routine._fittedGeometry = routine.bracket.geometrySnapshot()
                     routine.restoreBracket()
+                    routine._failure = fittingFailedState
                 }
             }
             // A bracket that cannot be there is never stored: the user
             // learns what was found and probes again.
             DSM.SignalTransition {
                 signal: probingState.refusal
-                targetState: refusedState
+                targetState: clearOfBracketState
                 onTriggered: {
                     routine.refusalReason = routine.bracket.refusalReason(routine.bracket.geometrySnapshot())
                     routine.machine.log("located bracket refused: " + routine.refusalReason)
                     routine.restoreBracket()
+                    routine._failure = refusedState
                 }
             }
-            DSM.SignalTransition { signal: probingState.probeFailure; targetState: probeFailedState }
-            DSM.SignalTransition { signal: probingState.probeTouchOffFailure; targetState: probeTouchOffFailedState }
-            DSM.SignalTransition { signal: probingState.probeTouchedOffEarly; targetState: probeTouchedOffEarlyState }
+            DSM.SignalTransition {
+                signal: probingState.probeFailure; targetState: clearOfBracketState
+                onTriggered: routine._failure = probeFailedState
+            }
+            DSM.SignalTransition {
+                signal: probingState.probeTouchOffFailure; targetState: clearOfBracketState
+                onTriggered: routine._failure = probeTouchOffFailedState
+            }
+            DSM.SignalTransition {
+                signal: probingState.probeTouchedOffEarly; targetState: clearOfBracketState
+                onTriggered: routine._failure = probeTouchedOffEarlyState
+            }
+        }
+        // Every failure page asks the user to see to the bracket: the tool
+        // first rises and goes back to the loading position, out of the way.
+        ORapidStateMachine {
+            id: clearOfBracketState
+            name: "clearOfBracket"
+            xpos: routine.posLimits.max.x / 2
+            ypos: routine.loadingPositionY
+            runInModalSandbox: routine._runInModalSandbox
+            abortedTargetState: cancelledState
+            finishedTargetState: routine._failure
         }
         DSM.State {
             id: failedState
@@ -147,11 +172,22 @@ DSM.State {
             DSM.SignalTransition { signal: routine.nextButtonPressed; targetState: attachBracketState }
             DSM.State {
                 id: fittingFailedState
-                // The user may keep the unusual shape.
+                // The user may keep the unusual shape, unless it is one that
+                // cannot be there.
                 DSM.SignalTransition {
                     signal: routine.backButtonPressed
+                    guard: routine.bracket.refusalReason(routine._fittedGeometry) === ""
                     targetState: succeededState
                     onTriggered: routine.bracket.setBracketGeometry(routine._fittedGeometry)
+                }
+                DSM.SignalTransition {
+                    signal: routine.backButtonPressed
+                    guard: routine.bracket.refusalReason(routine._fittedGeometry) !== ""
+                    targetState: refusedState
+                    onTriggered: {
+                        routine.refusalReason = routine.bracket.refusalReason(routine._fittedGeometry)
+                        routine.machine.log("unusual bracket refused: " + routine.refusalReason)
+                    }
                 }
             }
             DSM.State { id: refusedState }

@@ -39,6 +39,8 @@ OWizard {
     onRejected: if (sm && sm.active) sm.cancelButtonPressed()
 
     Connections { target: wizard.sm ? wizard.sm.rapidToStartPosition : null; function onEntered() { wizard.showPage(1) } }
+    // After a failure the tool goes back to the loading position first.
+    Connections { target: wizard.sm ? wizard.sm.clearOfBracket : null; function onEntered() { wizard.showPage(1) } }
     Connections { target: wizard.sm ? wizard.sm.attachBracket : null; function onEntered() { wizard.showPage(2) } }
     Connections { target: wizard.sm ? wizard.sm.insertProbe : null; function onEntered() { wizard.showPage(3) } }
     Connections { target: wizard.sm ? wizard.sm.probing : null; function onEntered() { wizard.showPage(4) } }

@@ -51,6 +51,8 @@ OWizard {
     property var jogPages: [ProbingRules.kJogPage]
     property string earlyContactText: "The tool unexpectedly ran into the material while moving to the next position. Try again?"
     property string thicknessFailedText: "The tool did not find a material with sufficient thickness to probe. Try again?"
+    // Shown under the text of page 7 (a routine's own prompt there).
+    property Component thicknessContent: null
     // Why the last step was not sent, from the routine.
     readonly property string failureMessage: stateMachine ? stateMachine.failureMessage : ""
 
@@ -168,6 +170,7 @@ OWizard {
         objectName: "thicknessFailedPage"
         buttons: wizard.nextButton | wizard.cancelButton
         PageText { text: wizard.thicknessFailedText }
+        Loader { sourceComponent: wizard.thicknessContent; active: !!wizard.thicknessContent }
     }
     OWizardPage {
         objectName: "donePage"

@@ -1,10 +1,29 @@
 #include "machine/OAAxis.h"
 
+#include <cmath>
+
 #include "libraries/OMillConfigurationManager.h"
 #include "machine/FixtureSignals.h"
 
 OAAxisGeometry OAAxis::attachedGeometry() {
   return OAAxisGeometry(geode::Vec3(4.25, 2.55, -21.0), geode::Vec3(33.0, 119.0, 65.0));
+}
+
+geode::Vec3 OAAxis::centerTolerance() {
+  // The mount sits on the bed in fixed holes and is made to its height:
+  // its own play and a spoilboard faced thinner than made account for a
+  // few millimetres; the face also moves with how far the jaws are screwed
+  // onto the spindle.
+  return geode::Vec3(10.0, 3.0, 3.0);
+}
+
+int OAAxis::axisBeyondTolerance(double x, double y, double z) const {
+  const geode::Vec3 nominal = nominalCenter();
+  const geode::Vec3 tolerance = centerTolerance();
+  const double found[3] = {x, y, z};
+  for (int axis = 0; axis < 3; ++axis)
+    if (!(std::abs(found[axis] - nominal[axis]) <= tolerance[axis])) return axis;
+  return -1;
 }
 
 OAAxis::OAAxis(QObject* parent) : QObject(parent) {}

@@ -17,10 +17,22 @@ class OAAxis : public QObject {
   Q_PROPERTY(OAAxisGeometry geometry READ geometry NOTIFY geometryChanged)
   Q_PROPERTY(OLocatableOrigin* modelOrigin READ modelOrigin CONSTANT)
   Q_PROPERTY(OLocatableOrigin* axisOrigin READ axisOrigin CONSTANT)
+  Q_PROPERTY(geode::Vec3 nominalCenter READ nominalCenter CONSTANT)
+  Q_PROPERTY(geode::Vec3 centerTolerance READ centerTolerance CONSTANT)
 
  public:
   // What setAttached(true) installs.
   static OAAxisGeometry attachedGeometry();
+
+  // Where the mount holds the axis centre, and how far off it the mount
+  // lets the centre lie per axis: along the bed (the face), across it and
+  // in height.
+  static geode::Vec3 nominalCenter() { return attachedGeometry().centerOrigin(); }
+  static geode::Vec3 centerTolerance();
+  // The first axis (0 x, 1 y, 2 z) in which a centre at (x, y, z) lies
+  // farther from nominal than the mount allows; -1 when it lies within
+  // (a NaN never does).
+  Q_INVOKABLE int axisBeyondTolerance(double x, double y, double z) const;
 
   explicit OAAxis(QObject* parent = nullptr);
 

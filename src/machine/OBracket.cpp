@@ -14,8 +14,15 @@ namespace {
 using Segment = OBracketGeometry::Segment;
 
 // A stored bracket further off than this is taken for garbage.
-constexpr double kPlausibleLengthTolerance = 3.0;
+constexpr double kStoredLengthTolerance = 3.0;
+// Each end face of a located bracket is found within a few hundredths, so
+// its probing explains far less than this. A probe of another size than the
+// one chosen shows its whole diameter error in the length, and standard
+// sizes lie 1/32 inch (0.79 mm) apart.
+constexpr double kLocatedLengthTolerance = 0.4;
 constexpr double kPlausibleRotationDegrees = 5.0;
+// Thinner end mills break on a touch-off before they tell anything.
+constexpr double kThinnestProbingTool = 0.5;
 
 const OBracketProbeTarget kProbeTargets[OBracket::kProbesPerRun] = {
     {false, geode::Vec2(14.955, 25.7955), OBracketProbeTarget::kAxisX, -10, 0, Segment::Left},
@@ -72,7 +79,7 @@ bool OBracket::isRunUnderway() const {
 }
 
 OBracket::Implausibility OBracket::implausibilityOf(const OBracketGeometry& geometry,
-                                                    const geode::Box3& travel) {
+                                                    const geode::Box3& travel, double lengthTolerance) {
   if (!geometry.isSet()) return Implausibility::None;
   for (const QPointF& corner : {geometry.origin(), geometry.originOffsetPoint(),
                                 geometry.farPoint(), geometry.farOffsetPoint()}) {
@@ -80,23 +87,40 @@ OBracket::Implausibility OBracket::implausibilityOf(const OBracketGeometry& geom
           corner.y() <= travel.max.y))
       return Implausibility::OutsideTravel;
   }
-  if (!(std::abs(geometry.length() - OBracketGeometry::kNominalLength) <= kPlausibleLengthTolerance))
+  if (!(std::abs(geometry.length() - OBracketGeometry::kNominalLength) <= lengthTolerance))
     return Implausibility::Length;
   if (!(std::abs(geometry.rotationDegrees()) <= kPlausibleRotationDegrees))
     return Implausibility::Rotation;
   return Implausibility::None;
 }
 
+bool OBracket::isPlausible(const OBracketGeometry& geometry, const geode::Box3& travel) {
+  return implausibilityOf(geometry, travel, kStoredLengthTolerance) == Implausibility::None;
+}
+
 QString OBracket::refusalReason(const OBracketGeometry& geometry) const {
   const auto mm = [](double value) { return QString::number(value, 'f', 2); };
-  switch (implausibilityOf(geometry, m_travel)) {
+  switch (implausibilityOf(geometry, m_travel, kLocatedLengthTolerance)) {
     case Implausibility::None:
       return QString();
     case Implausibility::OutsideTravel:
       return QStringLiteral("The bracket was found reaching outside the machine's travel.");
-    case Implausibility::Length:
-      return QStringLiteral("The bracket was found %1 mm long, where it is %2 mm long.")
-          .arg(mm(geometry.length()), mm(OBracketGeometry::kNominalLength));
+    case Implausibility::Length: {
+      const double excess = geometry.length() - OBracketGeometry::kNominalLength;
+      const QString found = QStringLiteral("The bracket was found %1 mm long, %2 mm %3 than it is made (%4 mm).")
+                                .arg(mm(geometry.length()), mm(std::abs(excess)),
+                                     excess > 0 ? QStringLiteral("longer") : QStringLiteral("shorter"),
+                                     mm(OBracketGeometry::kNominalLength));
+      // A probe of another diameter moves both end faces by half the
+      // difference: the length shows it whole. Named only where a tool
+      // that probes could be that size.
+      const double chosen = 2 * (m_tool ? m_tool->shankRadius() : kDefaultProbeRadius);
+      const double probed = chosen - excess;
+      if (!(probed >= kThinnestProbingTool && probed <= 2 * chosen)) return found;
+      return found + QStringLiteral(" A tool %1 mm across, in place of the %2 mm tool chosen, finds it so: "
+                                    "the tool in the spindle is likely not the one chosen.")
+                         .arg(QString::number(probed, 'f', 3), QString::number(chosen, 'f', 3));
+    }
     case Implausibility::Rotation:
       return QStringLiteral("The bracket was found turned %1 degrees from square, where it is fastened "
                             "within %2 degrees of square.")

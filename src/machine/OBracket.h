@@ -86,14 +86,17 @@ class OBracket : public QObject {
   void setTravelBox(const geode::Box3& travel) { m_travel = travel; }
   // What makes a located or stored bracket unbelievable, first found first.
   enum class Implausibility { None, OutsideTravel, Length, Rotation };
-  // Inside the travel box, within 3 mm of the nominal length and 5 degrees
-  // of square; an unset record always passes (nothing stored).
-  static Implausibility implausibilityOf(const OBracketGeometry& geometry, const geode::Box3& travel);
-  static bool isPlausible(const OBracketGeometry& geometry, const geode::Box3& travel) {
-    return implausibilityOf(geometry, travel) == Implausibility::None;
-  }
+  // Inside the travel box, within `lengthTolerance` of the nominal length
+  // and 5 degrees of square; an unset record always passes (nothing stored).
+  static Implausibility implausibilityOf(const OBracketGeometry& geometry, const geode::Box3& travel,
+                                         double lengthTolerance);
+  // A bracket read back from the controller: within 3 mm of the nominal
+  // length, so that one stored by an older release still loads.
+  static bool isPlausible(const OBracketGeometry& geometry, const geode::Box3& travel);
   // Why a bracket located as `geometry` cannot be taken, in a sentence that
   // sets what was found against the bracket as made; empty when it can be.
+  // Its length must be within 0.4 mm of the bracket as made: a probe of
+  // another size than the tool set here is named as the likely cause.
   Q_INVOKABLE QString refusalReason(const OBracketGeometry& geometry) const;
 
   Q_INVOKABLE void resetProbes();

@@ -164,6 +164,11 @@ public slots:
   void confirmJob(const OWorkplanID& job);
   void setTool(OMillTool* tool, double touchOffMpos);
   void setATCTool(OMillTool* tool, double touchOffMpos, int slot);
+  // The height the tool's length is measured from rose by `dz` (the
+  // fixturing origin was located again): the offset follows, so that the
+  // readout and work origins refer to the new height. Nothing while the
+  // offset is unknown.
+  void moveToolOffsetReference(double dz);
   void onSpoilboardPtrChanged(const OSpoilboard* spoilboard);
   void onInvalidateTool();
 

@@ -307,6 +307,12 @@ void OQuarvelin::setTool(OMillTool* tool, double touchOffMpos) {
   m_configuration.setTool(tool);
 }
 
+void OQuarvelin::moveToolOffsetReference(double dz) {
+  const OToolOffset offset = m_configuration.toolOffset();
+  if (!offset.valid() || !std::isfinite(dz) || dz == 0) return;
+  m_configuration.setToolOffset(OToolOffset(offset.value() - dz));
+}
+
 void OQuarvelin::setATCTool(OMillTool* tool, double touchOffMpos, int slot) {
   if (!std::isnan(touchOffMpos)) setTool(tool, touchOffMpos);
   const OToolOffset slotOffset = tool ? OToolOffset(-touchOffMpos) : OToolOffset();

@@ -207,36 +207,57 @@ TEST_F(BracketTest, DetachedBracketHasNoRotation) {
   EXPECT_EQ(bracket.farOrigin()->referenceFromLocal().t, geode::Vec3(7.969 + 127.762, 11.877, 0));
 }
 
-// The refusal names what was found against the bracket as made.
-TEST(BracketPlausibilityTest, StoredBracketMustLieInTheTravelBoxSquareAndNominal) {
+// A bracket read back from the controller is taken within 3 mm of its
+// length; a located one is refused beyond what its probing explains, and
+// the refusal names what was found against the bracket as made, and a
+// probe of another size where one would find it so.
+TEST(BracketPlausibilityTest, StoredAndLocatedBracketsMustLieInTheTravelBoxSquareAndNominal) {
   const OPosLimits limits = OMillSetup::posLimitsForVersion(6);
   const geode::Box3 travel(limits.min.xyz, limits.max.xyz);
   OBracket bracket;
   bracket.setTravelBox(travel);
   const QString outside = "The bracket was found reaching outside the machine's travel.";
+  const QString wrongTool = " the tool in the spindle is likely not the one chosen.";
   struct Case {
     const char* name;
     OBracketGeometry geometry;
-    QString refusal;  // empty: plausible
+    bool storedPlausible;
+    QString refusal;  // of the located bracket; empty: taken
   };
   const Case kCases[] = {
-      {"default", OBracket::attachedGeometry(), ""},
-      {"unset", OBracketGeometry(), ""},
-      {"turned 3 degrees", turned(7.969, 11.877, 3, 127.5), ""},
-      {"2.9 mm long", OBracketGeometry(QPointF(7.969, 11.877), 1, 0, 130.662), ""},
-      {"outside the travel", OBracketGeometry(QPointF(-40, 11.877), 1, 0, 127.762), outside},
-      {"far beyond", OBracketGeometry(QPointF(150, 250), 1, 0, 127.762), outside},
-      {"too short", OBracketGeometry(QPointF(7.969, 11.877), 1, 0, 100),
-       "The bracket was found 100.00 mm long, where it is 127.76 mm long."},
-      {"a probe 1/16 inch thinner than chosen", OBracketGeometry(QPointF(6.3815, 10.2895), 1, 0, 130.938),
-       "The bracket was found 130.94 mm long, where it is 127.76 mm long."},
-      {"turned 30 degrees", turned(30, 11.877, 30, 127.762),
+      {"default", OBracket::attachedGeometry(), true, ""},
+      {"unset", OBracketGeometry(), true, ""},
+      {"turned 3 degrees", turned(7.969, 11.877, 3, 127.5), true, ""},
+      {"0.3 mm long", OBracketGeometry(QPointF(7.969, 11.877), 1, 0, 128.062), true, ""},
+      {"0.3 mm short", OBracketGeometry(QPointF(7.969, 11.877), 1, 0, 127.462), true, ""},
+      {"a probe 1/32 inch thinner than chosen", OBracketGeometry(QPointF(7.572, 11.48), 1, 0, 128.556), true,
+       "The bracket was found 128.56 mm long, 0.79 mm longer than it is made (127.76 mm). A tool 2.381 mm across, "
+       "in place of the 3.175 mm tool chosen, finds it so:" + wrongTool},
+      {"the 1/16 inch end mill left in for the 1/8 inch probe", OBracketGeometry(QPointF(7.175, 11.083), 1, 0, 129.35),
+       true,
+       "The bracket was found 129.35 mm long, 1.59 mm longer than it is made (127.76 mm). A tool 1.587 mm across, "
+       "in place of the 3.175 mm tool chosen, finds it so:" + wrongTool},
+      {"a probe 1/32 inch thicker than chosen", OBracketGeometry(QPointF(8.366, 12.274), 1, 0, 126.968), true,
+       "The bracket was found 126.97 mm long, 0.79 mm shorter than it is made (127.76 mm). A tool 3.969 mm across, "
+       "in place of the 3.175 mm tool chosen, finds it so:" + wrongTool},
+      {"2.5 mm long", OBracketGeometry(QPointF(7.969, 11.877), 1, 0, 130.262), true,
+       "The bracket was found 130.26 mm long, 2.50 mm longer than it is made (127.76 mm). A tool 0.675 mm across, "
+       "in place of the 3.175 mm tool chosen, finds it so:" + wrongTool},
+      {"2.9 mm long, thinner than any tool that probes", OBracketGeometry(QPointF(7.969, 11.877), 1, 0, 130.662), true,
+       "The bracket was found 130.66 mm long, 2.90 mm longer than it is made (127.76 mm)."},
+      {"outside the travel", OBracketGeometry(QPointF(-40, 11.877), 1, 0, 127.762), false, outside},
+      {"far beyond", OBracketGeometry(QPointF(150, 250), 1, 0, 127.762), false, outside},
+      {"too short for any tool", OBracketGeometry(QPointF(7.969, 11.877), 1, 0, 100), false,
+       "The bracket was found 100.00 mm long, 27.76 mm shorter than it is made (127.76 mm)."},
+      {"longer than the tool is thick", OBracketGeometry(QPointF(6.3815, 10.2895), 1, 0, 131.5), false,
+       "The bracket was found 131.50 mm long, 3.74 mm longer than it is made (127.76 mm)."},
+      {"turned 30 degrees", turned(30, 11.877, 30, 127.762), false,
        "The bracket was found turned 30.0 degrees from square, where it is fastened within 5 degrees of square."},
-      {"not a number", OBracketGeometry(QPointF(std::nan(""), 11.877), 1, 0, 127.762), outside},
+      {"not a number", OBracketGeometry(QPointF(std::nan(""), 11.877), 1, 0, 127.762), false, outside},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(OBracket::isPlausible(c.geometry, travel), c.refusal.isEmpty());
+    EXPECT_EQ(OBracket::isPlausible(c.geometry, travel), c.storedPlausible);
     EXPECT_EQ(bracket.refusalReason(c.geometry), c.refusal);
   }
   EXPECT_FALSE(OBracket::isPlausible(OBracket::attachedGeometry(), geode::Box3()));

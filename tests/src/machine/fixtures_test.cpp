@@ -46,6 +46,31 @@ TEST(AAxisTest, RelativeCentreUpdatesAlwaysSignal) {
   EXPECT_EQ(geometry.count(), 2);
 }
 
+// A centre the calibration finds farther from where the mount holds the
+// axis than the mount allows names its axis: x first, then y, then z.
+TEST(AAxisTest, CentresBeyondWhatTheMountAllowsNameTheirAxis) {
+  const OAAxis axis;
+  struct Case {
+    const char* name;
+    Vec3 center;
+    int axis;
+  };
+  const Case kCases[] = {
+      {"nominal", Vec3(33, 119, 65), -1},
+      {"a little off everywhere", Vec3(32.6, 119.25, 64.85), -1},
+      {"at every limit", Vec3(43, 116, 68), -1},
+      {"face 10.5 to the left", Vec3(22.5, 119, 65), 0},
+      {"centre line 3.5 behind", Vec3(33, 122.5, 65), 1},
+      {"gauge pin 20.85 high", Vec3(33, 119, 85.85), 2},
+      {"3.5 low and 4 in front", Vec3(33, 115, 61.5), 1},
+      {"not a number", Vec3(33, 119, std::nan("")), 2},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(axis.axisBeyondTolerance(c.center.x, c.center.y, c.center.z), c.axis);
+  }
+}
+
 TEST(AAxisTest, UnsetRecordOnADetachedAxisChangesNothing) {
   OAAxis axis;
   SignalRecorder recorder(&axis);

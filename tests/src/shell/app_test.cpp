@@ -1340,11 +1340,13 @@ class LocatingAppTest : public MachineAppTest {
  protected:
   AppRun runLocating(const QStringList& solids, double bedZ, const QByteArray& script,
                      const std::function<bool(const QStringList& received)>& mayContinue,
-                     QStringList* received = nullptr) {
+                     QStringList* received = nullptr, double toolRadius = 1.5875) {
     SimulatedController::Options options;
     options.bedZ = bedZ;
     options.solids = solids;
     SimulatorRun how = probeInstalled(options);
+    // The tool in the spindle; the one chosen is the 1/8" probe.
+    how.options.toolRadius = toolRadius;
     how.during = [&](RecordingSimulator& sim) {
       if (mayContinue(sim.received())) sim.command("continue");
     };
@@ -1400,15 +1402,16 @@ TEST_F(LocatingAppTest, BracketAndLBracketWizardsFirstAndConfirmationPages) {
   for (const QString& name : names) expectPicture(picture(name.toUtf8().constData()));
 }
 
-// A bracket found 3.175 mm longer than the bracket as made, as a probe
-// 1/16 inch thinner than the tool chosen finds it: the wizard's last page
-// says it was refused and why, nothing is stored, and LOCATE AGAIN starts
+// The bracket where it is attached by default, probed with the 1/16" end
+// mill left in the spindle while the 1/8" probe is chosen: found 1.59 mm
+// long, refused with the wrong tool named, nothing stored, and the tool up
+// over the loading position before the page shows; LOCATE AGAIN starts
 // over from the attach page.
-TEST_F(LocatingAppTest, ABracketFoundTheWrongSizeIsRefusedOnTheLastPage) {
+TEST_F(LocatingAppTest, ABracketProbedWithTheWrongToolIsRefusedWithTheToolClear) {
   const QByteArray refused = picture("locate_bracket_refused.png");
   QFile::remove(QString::fromUtf8(refused));
   const QStringList solids = {
-      "prism:7.969,11.877,0,-41,-34,-5,-5,135.937,-5,135.937,20,130.937,20,130.937,0,0,0,0,20,-5,20"};
+      "prism:7.969,11.877,0,-41,-34,-5,-5,132.762,-5,132.762,20,127.762,20,127.762,0,0,0,0,20,-5,20"};
   const QByteArray script = "wait stateMachine idle true\n"
                             "watch refusalText text\n"
                             "call stateMachine setupFixturing\n"
@@ -1422,13 +1425,28 @@ TEST_F(LocatingAppTest, ABracketFoundTheWrongSizeIsRefusedOnTheLastPage) {
                             "wait stateMachine idle true\n"
                             "quit\n";
   QStringList received;
-  const AppRun result = runLocating(solids, -40, script, [](const QStringList&) { return true; }, &received);
+  const AppRun result =
+      runLocating(solids, -40, script, [](const QStringList&) { return true; }, &received, 0.79375);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
-  EXPECT_TRUE(result.log.contains("Test driver: refusalText text = Bracket location refused! The bracket was found "
-                                  "130.94 mm long, where it is 127.76 mm long."))
+  // The tool's size comes back to the thousandth the contacts have.
+  EXPECT_TRUE(result.log.contains(QRegularExpression(
+      "Test driver: refusalText text = Bracket location refused! The bracket was found 129\\.35 mm long, 1\\.59 mm "
+      "longer than it is made \\(127\\.76 mm\\)\\. A tool 1\\.58[78] mm across, in place of the 3\\.175 mm tool "
+      "chosen, finds it so: the tool in the spindle is likely not the one chosen\\.")))
       << result.log.toStdString();
   EXPECT_EQ(received.filter(QRegularExpression("^\\{\"g5[78]\":\\{")), QStringList());
+  // After the last edge probe the tool rises, then goes to the loading
+  // position (this model's: half the X travel, 5 mm inside the Y travel).
+  const QStringList moves = received.filter(QRegularExpression("^(G38|G53)"));
+  int lastProbe = -1;
+  for (int i = 0; i < moves.size(); ++i)
+    if (moves[i].startsWith("G38")) lastProbe = i;
+  ASSERT_GE(lastProbe, 0);
+  const QStringList after = moves.mid(lastProbe + 1, 2);
+  ASSERT_EQ(after.size(), 2) << moves.join('\n').toStdString();
+  EXPECT_EQ(after[0], "G53G00Z0");
+  EXPECT_TRUE(after[1].startsWith("G53G00X")) << after[1].toStdString();
   expectPicture(refused);
 }
 

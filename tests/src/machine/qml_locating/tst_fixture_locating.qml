@@ -135,6 +135,114 @@ ProbingTestCase {
         compare(ctx.gcode.errorMessage, "")
     }
 
+    // The axis as the pin shows it, `axis` (relative Y and height) off the
+    // centre the mount is made to hold, the pin without run-out; further
+    // along a rod of radius 20 on the same axis stands for the stock.
+    function offsetAxisScene(axis, axisFace) {
+        Mill.millSetup.aaxis.attached = true
+        var fix = Mill.millSetup.fixturingOffset
+        scene.fix = { x: fix.x, y: fix.y }
+        var f = axisFace === undefined ? face : axisFace
+        return [scene.rod(-40, f, axis.y, axis.z, 30), scene.pin(f, 80, axis.y, axis.z, pinR, 0, 0),
+                scene.rod(100, 150, axis.y, axis.z, 20)]
+    }
+    function calibrate() {
+        startRotary()
+        tryCompare(aaxisWizard, "currentIndex", 7, 60000)
+        click(aaxisWizard, "nextButton")
+        tryCompare(aaxisWizard, "currentIndex", 4, 30000)
+        return findChild(aaxisWizard.contentItem, "confirmText").text
+    }
+
+    // A centre within what the mount allows is shown against where the
+    // mount holds it and, accepted, used everywhere: the tool's length then
+    // refers to the centre found, so stock on the axis as found probes true
+    // (its top 20 above the centre line, its sides 40 apart).
+    function test_rotary_centre_found_is_shown_and_used() {
+        var axis = { y: 1.5, z: 2 }
+        prepare({ inputs: benchCNC, solids: offsetAxisScene(axis), noBed: true, start: { x: 60, y: -20, z: 35 } })
+        var nominal = Mill.millSetup.aaxis.geometry.centerOrigin
+        compare([nominal.x, nominal.y, nominal.z], [33, 119, 65])
+        var offsetBefore = ctx.gcode.toolOffset.value
+        var text = calibrate()
+        verify(text.indexOf("Axis centre found at X 32.60 mm, Y 120.50 mm, Z 67.00 mm; from where the mount holds it: "
+                            + "X -0.40 mm, Y +1.50 mm, Z +2.00 mm.\nTo accept the calibrated 4th axis position") >= 0, text)
+        compare(button(aaxisWizard, "acceptButton").enabled, true)
+        click(aaxisWizard, "acceptButton")
+        tryCompare(aaxisWizard, "opened", false)
+        tryCompare(sm, "idle", true)
+        var centre = Mill.millSetup.aaxis.geometry.centerOrigin
+        near(centre.x, nominal.x + face, "centre X")
+        near(centre.y, nominal.y + axis.y, "centre Y")
+        near(centre.z, nominal.z + axis.z, "centre Z")
+        // Contacts come back in thousandths.
+        resumeUntil(function() { return Math.abs(ctx.gcode.toolOffset.value - (offsetBefore - axis.z)) < 0.002 })
+
+        moveTo(scene.machine({ x: 125, y: 10, z: 35 }))
+        sm.probeMaterial4Aradius()
+        startThrough(radiusWizard)
+        tryCompare(radiusWizard, "currentIndex", 4, 30000)
+        var radius = radiusWizard.stateMachine
+        // Within the thousandths the centre and the tool's length were
+        // measured in; the nominal centre would be 2 mm out.
+        var close = function(actual, expected, what) {
+            verify(Math.abs(actual - expected) <= 0.005, what + ": " + actual + " instead of " + expected)
+        }
+        close(radius.probedZ, 20, "stock top over the centre found")
+        close(radius.diameterFromY, 40, "stock sides about the centre found")
+        click(radiusWizard, "acceptButton")
+        tryCompare(sm, "idle", true)
+        close(Document.cylindricalStock.size.x, 20, "cylinder radius")
+        compare(ctx.gcode.errorMessage, "")
+    }
+
+    // A centre farther from where the mount holds it than the mount allows
+    // is shown with the likely cause and cannot be accepted; nothing moves,
+    // the tool's length stays, and Back starts over from the loading position.
+    function test_rotary_centre_beyond_the_mount_is_refused_data() {
+        return [
+            { tag: "gauge pin 20.85 high", axis: { y: 0, z: 20.85 },
+              says: "Z +20.85 mm.\n\nThis position cannot be used. The axis centre lies 20.85 mm above where the mount "
+                    + "holds it, more than the 3.00 mm the mount allows. The gauge pin is likely not seated in the jaws, "
+                    + "or the tool's length is not the one measured" },
+            { tag: "face 12 mm to the left", axis: { y: 0, z: 0 }, face: -12,
+              says: "This position cannot be used. The face of the 4th axis lies 12.00 mm to the left of where the mount "
+                    + "holds it, more than the 10.00 mm the mount allows. The probe likely touched a jaw rather than the face" }
+        ]
+    }
+    function test_rotary_centre_beyond_the_mount_is_refused(data) {
+        prepare({ inputs: benchCNC, solids: offsetAxisScene(data.axis, data.face), noBed: true, start: { x: 60, y: -20, z: 35 } })
+        var before = setupState()
+        var offsetBefore = ctx.gcode.toolOffset.value
+        var text = calibrate()
+        verify(text.indexOf(data.says) >= 0, text)
+        var accept = button(aaxisWizard, "acceptButton")
+        compare(accept.enabled, false)
+        aaxisWizard.stateMachine.nextButtonPressed()
+        compare(aaxisWizard.currentIndex, 4)
+        var from = Sim.mark()
+        click(aaxisWizard, "backButton")
+        resumeUntil(function() { return aaxisWizard.currentIndex === 1 })
+        compare(rapidLines(from).length, 2)
+        click(aaxisWizard, "cancelButton")
+        tryCompare(sm, "idle", true)
+        compare(setupState(), before)
+        compare(ctx.gcode.toolOffset.value, offsetBefore)
+    }
+
+    // The face probe's prompt shows the diagram its text refers to.
+    function test_rotary_face_prompt_shows_its_diagram() {
+        prepare({ inputs: benchCNC, solids: rotaryScene(), noBed: true, start: { x: 60, y: -20, z: 35 } })
+        startRotary()
+        tryCompare(aaxisWizard, "currentIndex", 7, 60000)
+        var page = findChild(aaxisWizard.contentItem, "thicknessFailedPage")
+        verify(page.children[0].text.indexOf("(see diagram)") >= 0, page.children[0].text)
+        var diagram = findChild(page, "aaxisFaceDiagram")
+        verify(diagram && diagram.visible && diagram.width > 100 && diagram.height > 50, "diagram shown")
+        click(aaxisWizard, "cancelButton")
+        tryCompare(sm, "idle", true)
+    }
+
     // The vise's fixed clamp: its tall end and its inner face, the face
     // 0.05 further back over the second half. `along`: "X" (at the back)
     // or "Y" (on the left), in machine coordinates.

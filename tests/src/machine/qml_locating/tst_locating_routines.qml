@@ -174,8 +174,17 @@ ProbingTestCase {
         compare(ctx.gcode.errorMessage, "")
     }
 
-    // Failures end the loop on their page and keep the bed setup as it was;
-    // Next starts again from the attach page.
+    // The tool stands where no page asks the user to reach past it: up at
+    // machine Z 0 over the loading position.
+    function verifyToolClear() {
+        var m = Mill.gcodeState.mpos
+        verify(Math.abs(m.z) < 0.001 && Math.abs(m.y - (Mill.posLimits.max.y - 5)) < 0.001
+               && Math.abs(m.x - Mill.posLimits.max.x / 2) < 0.001, "tool clear: " + m.x + ", " + m.y + ", " + m.z)
+    }
+
+    // Failures end the loop, take the tool clear of the bracket and then
+    // show their page, keeping the bed setup as it was; Next starts again
+    // from the attach page.
     function test_bracket_failures_data() {
         var o = bracketOrigin
         var screw = machinePrism(9.5, 18.5, 0, -1, 3, [[0, 0], [1, 0], [1, 1.1], [0, 1.1]])
@@ -194,6 +203,10 @@ ProbingTestCase {
         startBracket(from)
         resumeUntil(function() { return bracketWizard.pageNumber === data.page })
         verify(bracketWizard.currentPage.visible)
+        compare(pages, [1, 2, 4, 1, data.page])
+        verifyToolClear()
+        var rapids = linesMatching(from, /^G53G00/)
+        compare(rapids.slice(-2), ["G53G00Z0", "G53G00X" + f3(Mill.posLimits.max.x / 2) + "Y" + f3(Mill.posLimits.max.y - 5)])
         compare(setupState(), before)
         compare(Mill.millSetup.bracket.attached, false)
         compare(linesMatching(from, /^\{"g5[78]":\{/), [])
@@ -209,17 +222,27 @@ ProbingTestCase {
     }
 
     // A bracket located where it can be is stored and attached; one that
-    // cannot be (a size 3 mm off the bracket as made, as a probe thinner
-    // than the tool chosen finds it) is refused on the last page, which says
-    // what was found and what to check, and LOCATE AGAIN starts over.
+    // cannot be is refused on the last page, once the tool is clear, which
+    // says what was found and what to check, and LOCATE AGAIN starts over.
+    // A probe of another size than the 1/8" probe chosen shows its whole
+    // diameter error in the length: one standard size (1/32") off is caught,
+    // as is the 1/16" end mill left in the spindle.
     function test_bracket_located_geometry_data() {
         var L = bracketLength
+        var wrongTool = " the tool in the spindle is likely not the one chosen."
         return [
             { tag: "nominal", offset: { x: 0, y: 0 }, length: L },
-            { tag: "length +3.175", offset: { x: 0, y: 0 }, length: L + 3.175,
-              refusal: "The bracket was found 130.94 mm long, where it is 127.76 mm long." },
-            { tag: "length -0.5", offset: { x: 0, y: 0 }, length: L - 0.5 },
-            { tag: "origin 5 mm to the front", offset: { x: 0, y: -5 }, length: L }
+            { tag: "length +0.3", offset: { x: 0, y: 0 }, length: L + 0.3 },
+            { tag: "length -0.3", offset: { x: 0, y: 0 }, length: L - 0.3 },
+            { tag: "origin 5 mm to the front", offset: { x: 0, y: -5 }, length: L },
+            { tag: "length +3.5", offset: { x: 0, y: 0 }, length: L + 3.5,
+              refusal: "The bracket was found 131.26 mm long, 3.50 mm longer than it is made (127.76 mm).\n\n" },
+            { tag: "a 3/32\" tool in the spindle", offset: { x: 0, y: 0 }, length: L, toolRadius: 1.190625,
+              refusal: "The bracket was found 128.56 mm long, 0.79 mm longer than it is made (127.76 mm). "
+                       + "A tool 2.381 mm across, in place of the 3.175 mm tool chosen, finds it so:" + wrongTool },
+            { tag: "the 1/16\" end mill left in the spindle", offset: { x: 0, y: 0 }, length: L, toolRadius: 0.79375,
+              refusal: "The bracket was found 129.35 mm long, 1.59 mm longer than it is made (127.76 mm). "
+                       + "A tool 1.587 mm across, in place of the 3.175 mm tool chosen, finds it so:" + wrongTool }
         ]
     }
     function test_bracket_located_geometry(data) {
@@ -230,7 +253,8 @@ ProbingTestCase {
                        y: bracketOrigin.y + shift.y + data.offset.y + 0.0005 }
         Sim.stop()
         tryCompare(sm, "connected", false)
-        prepare({ solids: [bracketSolid(origin, 0, data.length)], start: { x: 45.4, y: 40.4, z: 35 } })
+        prepare({ solids: [bracketSolid(origin, 0, data.length)], toolRadius: data.toolRadius,
+                  start: { x: 45.4, y: 40.4, z: 35 } })
         var before = setupState()
         var from = Sim.mark()
         startBracket(from)
@@ -238,12 +262,18 @@ ProbingTestCase {
             resumeUntil(function() { return !bracketWizard.opened })
             tryCompare(sm, "idle", true)
             compare(pages, [1, 2, 4, 5])
-            bracketGeometryNear(origin, 0, data.length)
+            var g = Mill.millSetup.bracket.geometry
+            near(g.origin.x, origin.x, "bracket origin X")
+            near(g.origin.y, origin.y, "bracket origin Y")
+            // Contacts come back in thousandths.
+            verify(Math.abs(g.length - data.length) <= 0.002, "bracket length " + g.length)
             verify(Mill.millSetup.bracket.attached)
             verify(storedBracket(from).g57 !== undefined, "stored in the controller")
             return
         }
         resumeUntil(function() { return bracketWizard.pageNumber === 11 })
+        compare(pages, [1, 2, 4, 1, 11])
+        verifyToolClear()
         var text = findChild(bracketWizard.contentItem, "refusalText").text
         verify(text.indexOf("refused") >= 0 && text.indexOf(data.refusal) >= 0, text)
         verify(text.indexOf("1/8\" Diameter Probe, shank 3.175 mm") >= 0 && text.indexOf("screws") >= 0, text)
@@ -259,19 +289,42 @@ ProbingTestCase {
         compare(setupState(), before)
     }
 
-    // Back on the unusual shape keeps it: stored and attached.
-    function test_bracket_unusual_shape_kept_with_back() {
-        var screw = machinePrism(9.5, 18.5, 0, -1, 3, [[0, 0], [1, 0], [1, 1.1], [0, 1.1]])
-        prepare({ solids: [bracketSolid(bracketOrigin, 0), screw], start: { x: 45.4, y: 40.4, z: 35 } })
+    // Back on the unusual shape keeps it, stored and attached, where its
+    // length is the bracket's (a shim on the long side); a shape whose
+    // length cannot be (a screw beside a short side) is refused instead.
+    function test_bracket_unusual_shape_kept_with_back_data() {
+        return [
+            { tag: "shim on the long side: kept",
+              solid: machinePrism(60, 11, 0, -1, 3, [[0, 0], [16, 0], [16, 1.477], [0, 1.477]]) },
+            { tag: "screw beside a short side: refused",
+              solid: machinePrism(9.5, 18.5, 0, -1, 3, [[0, 0], [1, 0], [1, 1.1], [0, 1.1]]),
+              refusal: "shorter than it is made" }
+        ]
+    }
+    function test_bracket_unusual_shape_kept_with_back(data) {
+        prepare({ solids: [bracketSolid(bracketOrigin, 0), data.solid], start: { x: 45.4, y: 40.4, z: 35 } })
+        var before = setupState()
         var from = Sim.mark()
         startBracket(from)
         resumeUntil(function() { return bracketWizard.pageNumber === 7 })
         verify(Mill.millSetup.bracket.poorestFit > Mill.millSetup.bracket.maxAcceptableFit)
         click(bracketWizard, "backButton")
-        resumeUntil(function() { return !bracketWizard.opened })
+        if (data.refusal) {
+            tryCompare(bracketWizard, "pageNumber", 11)
+            var text = findChild(bracketWizard.contentItem, "refusalText").text
+            verify(text.indexOf(data.refusal) >= 0, text)
+            compare(setupState(), before)
+            compare(linesMatching(from, /^\{"g5[78]":\{/), [])
+            click(bracketWizard, "cancelButton")
+            tryCompare(sm, "idle", true)
+            compare(setupState(), before)
+            return
+        }
+        // Back there, the tool is already clear: the bracket is stored as
+        // the wizard closes.
+        resumeUntil(function() { return !bracketWizard.opened && storedBracket(from).g57 !== undefined })
         tryCompare(sm, "idle", true)
         verify(Mill.millSetup.bracket.attached)
-        verify(storedBracket(from).g57 !== undefined, "stored in the controller")
     }
 
     // Without the probe installed the user is asked to insert one first.
@@ -302,9 +355,11 @@ ProbingTestCase {
         return [
             { tag: "front-left", back: false, corner: { x: 20, y: 15 }, start: { x: 32, y: 27, z: 4 },
               inUse: [20, 20], offset: [20, 15], anchored: false,
-              confirm: "Your bracket's X offset is 20.00\nYour bracket's Y offset is 15.00\n\nYour material origin will be aligned to these values. To accept" },
+              confirm: "Your bracket's X offset is 20.00 mm\nYour bracket's Y offset is 15.00 mm\n\nYour material origin will be aligned to these values. "
+                       + "The bracket sits square within 0.00 degrees. To accept" },
             { tag: "back-right", back: true, corner: { x: 120, y: 100 }, start: { x: 108, y: 88, z: 4 }, anchored: true,
-              confirm: "Your bracket's X offset is 120.00\nYour bracket's Y offset is 100.00\n\nYour material origin will be aligned to these values and be set to BACK/RIGHT alignment. To accept" }
+              confirm: "Your bracket's X offset is 120.00 mm\nYour bracket's Y offset is 100.00 mm\n\nYour material origin will be aligned to these values and be set to BACK/RIGHT alignment. "
+                       + "The bracket sits square within 0.00 degrees. To accept" }
         ]
     }
     function test_l_bracket_to_accept(data) {
@@ -333,16 +388,24 @@ ProbingTestCase {
         tryCompare(lBracketWizard, "currentIndex", 4, 30000)
         var s = data.back ? 1 : -1
         var P = new ProbePath.Path(start, Mill.posLimits)
-        P.move("X", s * 25.4, 100, 3.17, S.mx(data.corner.x) - s * scene.shank).to("X", start.x, 2500)
-         .move("Y", s * 25.4, 100, 3.17, S.my(data.corner.y) - s * scene.shank).to("Y", start.y, 2500)
+        // Each wall twice, the second time 10 mm along it, away from the other.
+        var wallX = S.mx(data.corner.x) - s * scene.shank, wallY = S.my(data.corner.y) - s * scene.shank
+        P.move("X", s * 25.4, 100, 3.17, wallX).to("X", start.x, 2500)
+         .move("Y", -s * 10, 2500).move("X", s * 25.4, 100, 3.17, wallX).to("X", start.x, 2500).move("Y", s * 10, 2500)
+         .move("Y", s * 25.4, 100, 3.17, wallY).to("Y", start.y, 2500)
+         .move("X", -s * 10, 2500).move("Y", s * 25.4, 100, 3.17, wallY).to("Y", start.y, 2500).move("X", s * 10, 2500)
         compareMoves(probesFrom, P)
         compare(linesMatching(from, /^G53G00/), ["G53G00Z0", "G53G00X" + f3(Mill.posLimits.max.x / 2) + "Y" + f3(Mill.posLimits.max.y - 42)])
         var confirmation = findChild(lBracketWizard.contentItem, "confirmText").text
         verify(confirmation.indexOf(data.confirm) >= 0, confirmation)
+        var accepted = Sim.mark()
         click(lBracketWizard, "acceptButton")
-        tryCompare(lBracketWizard, "opened", false)
+        resumeUntil(function() { return !lBracketWizard.opened })
         tryCompare(sm, "idle", true)
-        compare(pages, [0, 9, 1, 2, 3, 2, 3, 4, 8])
+        compare(pages, [0, 9, 1, 2, 3, 2, 3, 2, 3, 2, 3, 4, 8])
+        // The tool rises out of the corner where the stock goes next.
+        compare(linesMatching(accepted, /^G53/), ["G53G00Z0"])
+        tryVerify(function() { return Math.abs(Mill.gcodeState.mpos.z) < 0.001 }, 10000)
         verify(holder.cncBracketInUse)
         near(holder.cncBracketX, x, "bracket X")
         near(holder.cncBracketY, y, "bracket Y")
@@ -438,6 +501,46 @@ ProbingTestCase {
         tryCompare(sm, "idle", true)
         fence()
         compare(Sim.linesSince(from).filter(function(l) { return l.charAt(0) !== "{" }), [])
+        compare(setupState(), before)
+    }
+
+    // What the routine can tell is wrong is refused on the confirmation page
+    // with the reason: a corner where the bracket cannot sit on this bed
+    // (left of the spoilboard's edge), a bracket turned 4 degrees (its
+    // second touch on each wall shows it). Accept does nothing, nothing is
+    // stored, Back probes again.
+    function test_l_bracket_refusals_data() {
+        return [
+            { tag: "corner off the bed", corner: { x: -3, y: 15 }, degrees: 0, start: { x: 9, y: 27, z: 4 },
+              says: /Your bracket's X offset is -3\.00 mm\nYour bracket's Y offset is 15\.00 mm\n\nThese values cannot be used: the inside corner found lies outside the spoilboard \(\d+\.00 mm by \d+\.00 mm\), where the bracket cannot sit\./ },
+            { tag: "turned 4 degrees", corner: { x: 20, y: 15 }, degrees: 4, start: { x: 32, y: 27, z: 4 },
+              says: /These values cannot be used: the bracket was found turned (3\.99|4\.00|4\.01) degrees from square, more than 0\.25 degrees: stock laid against it would lie turned\. Set the bracket square against the edge of the spoilboard and tighten it\./ }
+        ]
+    }
+    function test_l_bracket_refusals(data) {
+        prepare({ solids: [scene.prism(data.corner.x, data.corner.y, data.degrees, -1, 8, lOutline)],
+                  start: { x: 45.4, y: 40.4, z: 35 } })
+        var before = setupState()
+        sm.setupFixturingCNC()
+        tryCompare(lBracketWizard, "opened", true)
+        click(lBracketWizard, "nextButton")
+        pick(lBracketWizard, "orientationFront")
+        resumeUntil(function() { return lBracketWizard.stateMachine.exposedStates.chooseOrientationPrompt2.active })
+        click(lBracketWizard, "nextButton")
+        tryCompare(lBracketWizard, "currentIndex", 1)
+        moveTo(scene.machine(data.start))
+        click(lBracketWizard, "startButton")
+        tryCompare(lBracketWizard, "currentIndex", 4, 30000)
+        var confirmation = findChild(lBracketWizard.contentItem, "confirmText").text
+        verify(data.says.test(confirmation), confirmation)
+        compare(button(lBracketWizard, "acceptButton").enabled, false)
+        lBracketWizard.stateMachine.nextButtonPressed()
+        compare(lBracketWizard.currentIndex, 4)
+        click(lBracketWizard, "backButton")
+        tryCompare(lBracketWizard, "currentIndex", 1)
+        click(lBracketWizard, "cancelButton")
+        tryCompare(lBracketWizard, "opened", false)
+        tryCompare(sm, "idle", true)
         compare(setupState(), before)
     }
 

@@ -93,7 +93,8 @@ TestCase {
     // moves to `start` (relative to the fixturing origin); the stock gets
     // the given placement and size.
     function prepare(options) {
-        var start = { bedZ: scene.mz(options.bed || 0), solids: options.solids, toolRadius: s }
+        // The tool in the spindle: the chosen probe unless `toolRadius` says otherwise.
+        var start = { bedZ: scene.mz(options.bed || 0), solids: options.solids, toolRadius: options.toolRadius || s }
         if (options.noBed) delete start.bedZ
         if (options.speed) start.speed = options.speed
         if (options.inputs) start.inputs = options.inputs
