@@ -165,6 +165,17 @@ OMillScene {
         }
     }
 
+    // The machine's own panel computer is run from its control screen: once
+    // hidden, this brings it back.
+    Button {
+        objectName: "showControlButton"
+        anchors.fill: saveButton
+        text: qsTr("CONTROL")
+        icon.source: "../images/ContentView/render-on.svg"
+        visible: PanelComputer && !SingleMonitorControl && !mainWindow.controlOpen
+        onClicked: actions.launchZERIDemo.trigger()
+    }
+
     Rectangle {
         id: renderSwitch
         objectName: "renderSwitch"
