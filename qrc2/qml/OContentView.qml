@@ -169,9 +169,11 @@ OMillScene {
     // hidden, this brings it back.
     Button {
         objectName: "showControlButton"
-        anchors.fill: saveButton
+        anchors.top: saveButton.top
+        anchors.right: saveButton.right
+        width: 120
+        height: saveButton.height
         text: qsTr("CONTROL")
-        icon.source: "../images/ContentView/render-on.svg"
         visible: PanelComputer && !SingleMonitorControl && !mainWindow.controlOpen
         onClicked: actions.launchZERIDemo.trigger()
     }
