@@ -262,18 +262,18 @@ void OConversationalCAMPlan::addStockMessages() {
 
 void OConversationalCAMPlan::followCylinder() {
   setOriginLift(onCylinder() ? cylindricalStock()->size().x : 0);
+  // The outline is placed differently on the rotary axis.
+  if (onCylinder() != m_placedOnCylinder) {
+    m_placedOnCylinder = onCylinder();
+    setInputsChanged(true);
+    schedulePlan();
+  }
   recalculateWarnings();
 }
 
 void OConversationalCAMPlan::updateAaxisMode() {
   OGeneratedPlan::updateAaxisMode();
   followCylinder();
-  // The outline is placed differently on the rotary axis.
-  if (onCylinder() == m_plannedOnCylinder)
-    return;
-  m_plannedOnCylinder = onCylinder();
-  setInputsChanged(true);
-  schedulePlan();
 }
 
 void OConversationalCAMPlan::onCylindricalStockChanged() {

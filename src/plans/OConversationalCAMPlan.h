@@ -138,7 +138,8 @@ class OConversationalCAMPlan : public OGeneratedPlan {
   // on the rotary axis ending at the origin, which lies at the stock's free
   // end, and centred on the cylinder's top line.
   geode::Frame2 placementFrame() const;
-  // The origin on the cylinder's top line; the warnings follow the stock.
+  // The origin on the cylinder's top line, the outline placed anew when the
+  // rotary axis comes or goes; the warnings follow the stock.
   void followCylinder();
   // The plan's messages about where it lies on the stock.
   void addStockMessages();
@@ -151,5 +152,6 @@ class OConversationalCAMPlan : public OGeneratedPlan {
   OGeomMarker* m_uncutMarker = nullptr;
   QMetaObject::Connection m_cylinderConnection;
   QString m_stockRefusal;
-  bool m_plannedOnCylinder = false;
+  // Whether the outline was last placed for round stock.
+  bool m_placedOnCylinder = false;
 };

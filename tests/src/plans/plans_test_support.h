@@ -65,9 +65,10 @@ struct PlacedStock {
     stock.placement()->setAnchorCenterYZ(true);
     cylinder.setSize(geode::Vec2(radius, length));
   }
+  // In the document's order: the stock, then the cylinder.
   void hold(OPlan& plan) {
-    plan.setCylindricalStock(&cylinder);
     plan.setParentStock(&stock);
+    plan.setCylindricalStock(&cylinder);
     plan.setExpectedStartInfo(qvd::MachineCoordinates(), OTouchoffRelativePoint{0, 0, -50}, QUuid(), OToolOffset(),
                               OToolOffset(0.0));
   }
