@@ -1,6 +1,7 @@
 #include "plans/OConversationalCAMPlan.h"
 
 #include <QUuid>
+#include <algorithm>
 
 #include "libraries/OMillTool.h"
 #include "libraries/OMillToolLibrary.h"
