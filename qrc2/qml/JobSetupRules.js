@@ -63,11 +63,12 @@ function toolName(tool) { return tool ? tool.name : "Unknown" }
 
 // The place plan card's text: the stock corner the plan's offset is measured
 // from, front left or, for a plan anchored right (a board's bottom side),
-// front right.
+// front right; on the rotary axis the stock's free end.
 function placePlanText(rotary, anchorRight) {
     if (rotary)
-        return "Set the location of the plan relative to the material or part. By default, the plan will align to the right "
-               + "center of your material on the 4th axis. Make sure the plan is inside the material."
+        return "Set the location of the plan relative to the material or part. On the 4th axis the plan is placed from "
+               + "the free (right) end of your material, on the axis's centre line: the X offset moves it from that end "
+               + "toward the chuck. Make sure the plan is inside the material."
     return "Set the location of the plan relative to the material or part. By default, the plan will align to the front "
            + (anchorRight ? "right" : "left") + " corner of your material. Make sure the plan is inside the material."
 }

@@ -148,6 +148,9 @@ function fixturingSummary(f, lengthText) {
 // The corner the stock is aligned to, as the placement card and the job
 // summary show it.
 function alignmentText(placement) {
+    // Round stock sits in the chuck on the axis; plans go from its free end.
+    if (placement.anchorCenterYZ)
+        return "Left end in the chuck, centred on the 4th axis; plans placed from the right end"
     return (placement.anchorRight ? "Right, " : "Left, ") + (placement.anchorBack ? "Back" : "Front")
 }
 

@@ -209,7 +209,9 @@ QtObject {
         objectName: "launchZERIDemo"
         text: "ZERI Demo Console"
         shortcut: "Ctrl+I"
-        onTriggered: if (SingleMonitorControl || mainWindow.experimentalFeaturesOn) actions.showFullScreenOrHide(controlWindow)
+        // The panel computer's control screen hides by the same keys; they bring it back too.
+        onTriggered: if (SingleMonitorControl || PanelComputer || mainWindow.experimentalFeaturesOn)
+                         actions.showFullScreenOrHide(controlWindow)
     }
     property Action launchNetworkManager: Action {
         objectName: "launchNetworkManager"

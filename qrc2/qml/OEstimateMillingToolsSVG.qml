@@ -456,6 +456,18 @@ OCardView {
                           Rules.dimensionsTitleIndex(card.planKind, card.camType)]
                 font: theme.sectionTitle
             }
+            // Why the operation cannot be cut on this stock.
+            OText {
+                objectName: "camStockRefusal"
+                readonly property string refusal: card.isCCAM && card.plan && card.plan.stockRefusal
+                                                  ? card.plan.stockRefusal : ""
+                visible: refusal !== ""
+                text: refusal
+                color: theme.warningColor
+                font: theme.descriptionText
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
 
             // Facing.
             OSizeField {

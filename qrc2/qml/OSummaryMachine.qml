@@ -32,6 +32,8 @@ OCardView {
     OText {
         objectName: "summaryAlignmentText"
         font: theme.descriptionText
+        wrapMode: Text.WordWrap
+        Layout.fillWidth: true
         text: card.stock ? qsTr("Alignment:  ") + MaterialRules.alignmentText(card.stock.placement) : ""
     }
     OText {

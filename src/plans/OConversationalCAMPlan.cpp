@@ -1,9 +1,11 @@
 #include "plans/OConversationalCAMPlan.h"
 
 #include <QUuid>
+#include <algorithm>
 
 #include "libraries/OMillTool.h"
 #include "libraries/OMillToolLibrary.h"
+#include "machine/OCylindricalStock.h"
 #include "machine/OMillStock.h"
 #include "plans/OGeomMarker.h"
 
@@ -43,6 +45,12 @@ OConversationalCAMPlannerArgs initialArgs(OConversationalCAMPlan::Conversational
   return args;
 }
 
+// Lengths in the plan's messages.
+QString mm(double value) { return QString::number(value, 'f', 2) + QStringLiteral(" mm"); }
+
+// How far a plan may reach past the stock's ends before it is said to lie off it.
+constexpr double kOffMaterialTolerance = 0.01;
+
 }  // namespace
 
 OConversationalCAMPlan::OConversationalCAMPlan(ConversationalCAMType type, QObject* parent)
@@ -59,9 +67,14 @@ OConversationalCAMPlan::OConversationalCAMPlan(ConversationalCAMType type, QObje
         0, OMillToolLibrary::instance()->toolForUuid(type == HOLE_USING_HELIXING ? kHoleToolUuid : kSmallToolUuid));
   connect(this, &OPlan::visibleChanged, this, &OConversationalCAMPlan::rebuildMarkerList);
   connect(this, &OGeneratedPlan::hasUncuttableGeometryChanged, this, &OConversationalCAMPlan::recalculateWarnings);
+  // Where the plan lies on the stock is told anew wherever it moves.
+  connect(origin(), &OLocatableOrigin::referenceFromLocalChanged, this, &OConversationalCAMPlan::recalculateWarnings);
 }
 
 OConversationalCAMPlan::~OConversationalCAMPlan() {
+  // The base's origin and the cylinder may still signal while the base goes.
+  disconnect(origin(), nullptr, this, nullptr);
+  disconnect(m_cylinderConnection);
   geomMarkers()->clear();
   delete m_uncutMarker;
 }
@@ -147,10 +160,139 @@ QString OConversationalCAMPlan::nothingToMillMessage() const {
   return OGeneratedPlan::nothingToMillMessage();
 }
 
+bool OConversationalCAMPlan::flatStockOnly() const {
+  return conversationalCAMType() == FACING || conversationalCAMType() == SLOT;
+}
+
+geode::Frame2 OConversationalCAMPlan::placementFrame() const {
+  if (!onCylinder())
+    return geode::Frame2();
+  switch (conversationalCAMType()) {
+    case HOLE_USING_HELIXING:
+      return geode::Frame2(geode::Vec2(-m_args.holeRadius, 0));
+    case RECTANGULAR_POCKET:
+      return geode::Frame2(geode::Vec2(-m_args.pocketXDimension, -m_args.pocketYDimension / 2));
+    default:
+      return geode::Frame2();
+  }
+}
+
+geode::Box2 OConversationalCAMPlan::footprint() const {
+  const geode::Vec2 at = placementFrame().t;
+  switch (conversationalCAMType()) {
+    case HOLE_USING_HELIXING: {
+      const geode::Vec2 reach(m_args.holeRadius, m_args.holeRadius);
+      return geode::Box2(at - reach, at + reach);
+    }
+    case RECTANGULAR_POCKET:
+      return geode::Box2(at, at + geode::Vec2(m_args.pocketXDimension, m_args.pocketYDimension));
+    default:
+      return geode::Box2(geode::Vec2(0, 0), geode::Vec2(0, 0));
+  }
+}
+
+QString OConversationalCAMPlan::stockRefusal() const {
+  if (!onCylinder())
+    return QString();
+  if (conversationalCAMType() == FACING)
+    return QStringLiteral("Surface facing mills the flat top of a rectangular stock and cannot follow round stock on "
+                          "the rotary axis. Remove the rotary axis in MATERIAL SETUP to face flat stock.");
+  if (conversationalCAMType() == SLOT)
+    return QStringLiteral("A slot is milled along the side of a rectangular stock and cannot follow round stock on "
+                          "the rotary axis. Remove the rotary axis in MATERIAL SETUP to mill a slot in flat stock.");
+  const double diameter = 2 * cylindricalStock()->size().x;
+  if (conversationalCAMType() == HOLE_USING_HELIXING && !(2 * m_args.holeRadius < diameter))
+    return QStringLiteral("The hole (diameter %1) is not narrower than the round stock (diameter %2), so it would "
+                          "not be a hole. Set a Hole Diameter below %2.")
+        .arg(mm(2 * m_args.holeRadius), mm(diameter));
+  const StockBody body = stockBody();
+  const double intoChuck = body.min.x - footprint().min.x;
+  if (intoChuck > kOffMaterialTolerance)
+    return QStringLiteral("The plan lies off the material: it reaches %1 past the stock's end in the chuck, where "
+                          "the tool would cut into the jaws. Make the X offset in PLAN SETUP smaller, so that the "
+                          "plan lies on the stock.")
+        .arg(mm(intoChuck));
+  return QString();
+}
+
+QString OConversationalCAMPlan::cutRefusal() const {
+  const QString refusal = stockRefusal();
+  return refusal.isEmpty() ? OGeneratedPlan::cutRefusal() : refusal;
+}
+
+void OConversationalCAMPlan::addStockMessages() {
+  const QString refusal = stockRefusal();
+  if (!refusal.isEmpty())
+    messages()->addMessage(OPlanMessage(OPlanMessage::Failure, refusal, this));
+  if (refusal != m_stockRefusal) {
+    m_stockRefusal = refusal;
+    emit stockRefusalChanged();
+  }
+  if (!refusal.isEmpty() || conversationalCAMType() == TEXT)
+    return;
+  const StockBody body = stockBody();
+  if (body.shape == StockBody::None)
+    return;
+  const geode::Box2 outline = footprint();
+  if (!onCylinder()) {
+    const double width = std::min(body.max.x - body.min.x, body.max.y - body.min.y);
+    if (conversationalCAMType() == HOLE_USING_HELIXING && 2 * m_args.holeRadius > width)
+      messages()->addMessage(OPlanMessage(
+          OPlanMessage::Problem,
+          QStringLiteral("The hole (diameter %1) is wider than the stock (%2 across), so it would not be a hole. "
+                         "Set a smaller Hole Diameter, or the stock's size in MATERIAL SETUP.")
+              .arg(mm(2 * m_args.holeRadius), mm(width)),
+          this));
+    return;
+  }
+  const double pastFreeEnd = outline.max.x - body.max.x;
+  if (pastFreeEnd > kOffMaterialTolerance)
+    messages()->addMessage(OPlanMessage(
+        OPlanMessage::Problem,
+        QStringLiteral("The plan lies off the material: it reaches %1 past the free end of the stock. Make the X "
+                       "offset in PLAN SETUP larger, so that the plan lies on the stock.")
+            .arg(mm(pastFreeEnd)),
+        this));
+  if (outline.min.y >= body.max.y - kOffMaterialTolerance || outline.max.y <= body.min.y + kOffMaterialTolerance)
+    messages()->addMessage(OPlanMessage(
+        OPlanMessage::Problem,
+        QStringLiteral("The plan lies off the material: it lies beside the round stock, not over it. Set the Y "
+                       "offset in PLAN SETUP nearer 0."),
+        this));
+}
+
+void OConversationalCAMPlan::followCylinder() {
+  setOriginLift(onCylinder() ? cylindricalStock()->size().x : 0);
+  // The outline is placed differently on the rotary axis.
+  if (onCylinder() != m_placedOnCylinder) {
+    m_placedOnCylinder = onCylinder();
+    setInputsChanged(true);
+    schedulePlan();
+  }
+  recalculateWarnings();
+}
+
+void OConversationalCAMPlan::updateAaxisMode() {
+  OGeneratedPlan::updateAaxisMode();
+  followCylinder();
+}
+
+void OConversationalCAMPlan::onCylindricalStockChanged() {
+  disconnect(m_cylinderConnection);
+  if (OCylindricalStock* stock = cylindricalStock())
+    m_cylinderConnection =
+        connect(stock, &OCylindricalStock::sizeChanged, this, &OConversationalCAMPlan::followCylinder);
+  followCylinder();
+}
+
 OConversationalCAMPlannerArgs OConversationalCAMPlan::buildPlannerArgs() {
   OConversationalCAMPlannerArgs args = m_args;
-  if (conversationalCAMType() != TEXT)
+  // An operation for flat stock plans nothing on the rotary axis.
+  if (onCylinder() && flatStockOnly())
+    args.conversationalCAMType = TEXT;
+  if (args.conversationalCAMType != TEXT)
     args.tools = toolsForPlanning(typeDepth(), [](OMillTool*) { return true; });
+  args.machiningOriginFrame = args.uncutFrame = placementFrame();
   args.spindleStartDwellTime = versionFactor();
   if (OMillStock* stock = parentStock())
     args.stockBox.max = geode::Vec2(stock->size().x, stock->size().y);
@@ -206,6 +348,7 @@ void OConversationalCAMPlan::rebuildMarkerList() {
 
 void OConversationalCAMPlan::recalculateWarnings() {
   OGeneratedPlan::recalculateWarnings();
+  addStockMessages();
   addDefaultToolWarning();
   if (conversationalCAMType() == RECTANGULAR_POCKET || conversationalCAMType() == SLOT)
     addWideStepoverWarning();

@@ -33,6 +33,7 @@ class OConversationalCAMPlan : public OGeneratedPlan {
                  generatePocketUndercutsChanged)
   Q_PROPERTY(double slotThickness READ slotThickness WRITE setSlotThickness NOTIFY slotThicknessChanged)
   Q_PROPERTY(double slotDepth READ slotDepth WRITE setSlotDepth NOTIFY slotDepthChanged)
+  Q_PROPERTY(QString stockRefusal READ stockRefusal NOTIFY stockRefusalChanged)
 
  public:
   enum ConversationalCAMType { FACING = 0, HOLE_USING_HELIXING = 1, RECTANGULAR_POCKET = 2, SLOT = 3, TEXT = 4 };
@@ -69,6 +70,13 @@ class OConversationalCAMPlan : public OGeneratedPlan {
   bool cutsIntoTheStock() const override;
   // A depth that cuts nothing, or no G-code generated yet.
   QString nothingToMillMessage() const override;
+  // Why the operation cannot be cut on this stock (an operation for flat
+  // stock on the rotary axis, a hole as wide as the round stock, a plan
+  // reaching into the chuck); null when nothing stops it.
+  QString stockRefusal() const;
+  QString cutRefusal() const override;
+  // Where the operation's outline lies about the plan's origin, in the plane.
+  geode::Box2 footprint() const;
 
  public slots:
   void setFacingDepth(double facingDepth);
@@ -93,6 +101,8 @@ class OConversationalCAMPlan : public OGeneratedPlan {
   void onParentStockSizeChanged() override;
   void onParentStockLaminateChanged() override;
   void onToolChanged() override;
+  void updateAaxisMode() override;
+  void onCylindricalStockChanged() override;
 
  signals:
   void readyToPlan(OConversationalCAMPlannerArgs conversationalCAMPlannerArgs);
@@ -109,6 +119,7 @@ class OConversationalCAMPlan : public OGeneratedPlan {
   void generatePocketUndercutsChanged(bool generatePocketUndercuts);
   void slotThicknessChanged(double slotThickness);
   void slotDepthChanged(double slotDepth);
+  void stockRefusalChanged();
 
  protected:
   OGeneratedPlanner* createPlanner() override;
@@ -121,6 +132,17 @@ class OConversationalCAMPlan : public OGeneratedPlan {
   // marks the plan for planning.
   template<class T, class V, class Signal> void change(T& member, V value, Signal signal);
   void rebuildMarkerList();
+  // Facing and the slot follow a flat stock's top and sides only.
+  bool flatStockOnly() const;
+  // Where the planner puts the operation's outline: as it is on flat stock;
+  // on the rotary axis ending at the origin, which lies at the stock's free
+  // end, and centred on the cylinder's top line.
+  geode::Frame2 placementFrame() const;
+  // The origin on the cylinder's top line, the outline placed anew when the
+  // rotary axis comes or goes; the warnings follow the stock.
+  void followCylinder();
+  // The plan's messages about where it lies on the stock.
+  void addStockMessages();
 
   // The type and the numbers the user set; the rest of the planner's
   // arguments is filled in for each run.
@@ -128,4 +150,8 @@ class OConversationalCAMPlan : public OGeneratedPlan {
 
   const geode::Box2 m_designBox{geode::Vec2(0, 0), geode::Vec2(100, 100)};
   OGeomMarker* m_uncutMarker = nullptr;
+  QMetaObject::Connection m_cylinderConnection;
+  QString m_stockRefusal;
+  // Whether the outline was last placed for round stock.
+  bool m_placedOnCylinder = false;
 };

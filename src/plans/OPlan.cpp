@@ -141,14 +141,62 @@ void OPlan::setCylindricalStock(OCylindricalStock* stock) {
   if (m_cylindricalStock)
     disconnect(m_cylindricalStock, nullptr, this, nullptr);
   m_cylindricalStock = stock;
+  if (stock)
+    connect(stock, &OCylindricalStock::sizeChanged, this, &OPlan::resimulateForStock);
   emit cylindricalStockChanged(stock);
+  resimulateForStock();
 }
 
 void OPlan::onParentStockChangedPlan() {
   updateAaxisMode();
-  if (m_parentStock)
+  if (m_parentStock) {
     connect(m_parentStock->placement(), &OLocatablePlacement::anchorCenterYZChanged, this,
             [this] { updateAaxisMode(); });
+    connect(m_parentStock, &OLocatableBox::sizeChanged, this, &OPlan::resimulateForStock);
+  }
+  resimulateForStock();
+}
+
+bool OPlan::onCylinder() const {
+  return m_parentStock && m_cylindricalStock && m_parentStock->placement()->anchorCenterYZ();
+}
+
+StockBody OPlan::stockBody() const {
+  StockBody body;
+  if (!m_parentStock)
+    return body;
+  const geode::Vec3 corner = m_origin.relativeOriginOf(m_parentStock->minOrigin());
+  const geode::Vec3 size = m_parentStock->size();
+  // A stock not placed yet has no place to look in.
+  for (int axis = 0; axis < 3; axis++)
+    if (!std::isfinite(corner[axis]) || !std::isfinite(size[axis]))
+      return body;
+  if (!onCylinder()) {
+    body.shape = StockBody::Box;
+    body.min = corner;
+    body.max = corner + size;
+    return body;
+  }
+  // Centred on the axis, which the stock's section is centred on; from the
+  // chuck along the cylinder's length.
+  const double radius = m_cylindricalStock->size().x;
+  const geode::Vec3 axis = corner + geode::Vec3(0, size.y / 2, size.z / 2);
+  body.shape = StockBody::Cylinder;
+  body.min = geode::Vec3(corner.x, axis.y - radius, axis.z - radius);
+  body.max = geode::Vec3(corner.x + m_cylindricalStock->size().y, axis.y + radius, axis.z + radius);
+  return body;
+}
+
+void OPlan::resimulateForStock() {
+  for (OWorkplan* workplan : qAsConst(m_workplans))
+    workplan->simulate(false);
+}
+
+void OPlan::setOriginLift(double lift) {
+  if (lift == m_originLift)
+    return;
+  m_originLift = lift;
+  updateOriginOffset();
 }
 
 void OPlan::updateAaxisMode() {
@@ -163,6 +211,7 @@ void OPlan::updateOriginOffset() {
   geode::Vec3 offset = m_placement.offset();
   if (m_placement.anchorRight())
     offset.x = -offset.x;
+  offset.z += m_originLift;
   m_origin.setOffset(offset);
 }
 
@@ -220,6 +269,8 @@ void OPlan::recalculateWarnings() {
     if (outOfReach.isEmpty() && workplan->stockOutOfReach())
       outOfReach = stockOutOfReachSentence(workplan->stockAboveReach());
   }
+  if (collisions & kRapidIntoStock)
+    m_messages.addMessage(OPlanMessage(OPlanMessage::Problem, rapidIntoStockSentence(), this, collisionHelpUrl()));
   if (collisions & kCollisionBed)
     m_messages.addMessage(
         OPlanMessage(OPlanMessage::Problem, "Toolpaths may cause collision with bed", this, collisionHelpUrl()));

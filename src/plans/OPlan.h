@@ -92,6 +92,11 @@ class OPlan : public QObject {
   OToolOffset loadedToolOffset() const { return m_loadedToolOffset; }
   OToolOffset defaultToolOffset() const { return m_defaultToolOffset; }
 
+  // Whether the plan is placed on round stock in the rotary axis.
+  bool onCylinder() const;
+  // The stock as a solid about the plan's origin; no shape without a stock.
+  StockBody stockBody() const;
+
   virtual OMillStock* suggestedStock() { return nullptr; }
   // Where a model plan places its model from the stock's lower corner (as
   // modelOffsetChanged tells); zero for plans without a model.
@@ -174,6 +179,9 @@ class OPlan : public QObject {
   void opacityChanged(OPlan* plan, bool state);
 
  protected:
+  // Raises the plan's origin above its anchor, so that the program's zero
+  // lies that far higher (a cylinder's top line above its axis).
+  void setOriginLift(double lift);
   // Stores 0..100; reaching 100 rebuilds the messages first.
   void setProgress(int progress);
   // addWorkplan without rebuilding the messages: for a loader that adds
@@ -191,6 +199,8 @@ class OPlan : public QObject {
   // The first workplan starts where the plan is expected to, every other
   // where the one before it ends.
   void updatePreviewStartAt(int index);
+  // Looks again for rapids inside the stock after it changed.
+  void resimulateForStock();
 
   QUrl m_fileUrl;
   QUrl m_sourceUrl;
@@ -198,6 +208,7 @@ class OPlan : public QObject {
   bool m_visible = true;
   QList<OWorkplan*> m_workplans;
   OOffsetOrigin m_origin;
+  double m_originLift = 0;
   OLocatablePlacement m_placement;
   std::uint8_t m_progress = 0;
   OToolListModel* m_tools;

@@ -79,6 +79,26 @@ QString firstOf(const std::vector<std::string>& texts) {
   return text;
 }
 
+// Notes a rapid move that ends inside the stock, the stock given in work
+// coordinates about the work origin.
+class RapidWatchingMotors : public qvd::TimedMotors {
+ public:
+  RapidWatchingMotors(const SimulationInput& input, const StockBody& body)
+      : TimedMotors(input.position, input.traverseRates, input.feedRates),
+        m_body(body),
+        m_workOrigin(input.state.fixture_offsets[1].xyz) {}
+  void straight_traverse(const qvd::MachineCoordinates& target) override {
+    TimedMotors::straight_traverse(target);
+    if (insideStock(m_body, machine_position().xyz - m_workOrigin))
+      rapidIntoStock = true;
+  }
+  bool rapidIntoStock = false;
+
+ private:
+  const StockBody m_body;
+  const geode::Vec3 m_workOrigin;
+};
+
 qvd::MachineCoordinates workOriginOf(const OTouchoffRelativePoint& origin, const OToolOffset& offset) {
   return qvd::MachineCoordinates(geode::Vec3(origin.x, origin.y, origin.z - offset.value()), geode::Vec3());
 }
@@ -186,11 +206,14 @@ SimulationInput OWorkplan::inputFor(const OToolOffset& offset, bool keepZ) const
 
 OWorkplan::MachineBox OWorkplan::runSimulation(const SimulationInput& input, qvd::CanonicalMachineState* endState,
                                                qvd::MachineCoordinates* endPosition, double* seconds,
-                                               QString* controllerError, QString* refusedMove) const {
-  qvd::TimedMotors motors(input.position, input.traverseRates, input.feedRates);
+                                               QString* controllerError, QString* refusedMove,
+                                               const StockBody& body, bool* rapidIntoStock) const {
+  RapidWatchingMotors motors(input, body);
   SourceLineController controller(motors, input.state, m_sourceLines);
   for (const qvd::GCodeBlock& block : m_blocks)
     block.execute(controller);
+  if (rapidIntoStock)
+    *rapidIntoStock = motors.rapidIntoStock;
   if (controllerError)
     *controllerError = firstOf(controller.errors);
   if (refusedMove)
@@ -238,13 +261,10 @@ void OWorkplan::simulate(bool force) {
       m_longerToolInput = longerInput;
       m_longerToolBox = runSimulation(longerInput, nullptr, nullptr, nullptr);
     }
-    const std::uint8_t shorterFlags = collisionFlagsOf(m_shorterToolBox, allowed, m_previewStart.previewOrigin,
-                                                       m_shorterToolInput.state.fixture_offsets[1]);
-    const std::uint8_t longerFlags = collisionFlagsOf(m_longerToolBox, allowed, m_previewStart.previewOrigin,
-                                                      m_longerToolInput.state.fixture_offsets[1]);
-    flagsChanged = shorterFlags != m_shorterToolCollisionFlags || longerFlags != m_longerToolCollisionFlags;
-    m_shorterToolCollisionFlags = shorterFlags;
-    m_longerToolCollisionFlags = longerFlags;
+    std::uint8_t shorterFlags = collisionFlagsOf(m_shorterToolBox, allowed, m_previewStart.previewOrigin,
+                                                 m_shorterToolInput.state.fixture_offsets[1]);
+    std::uint8_t longerFlags = collisionFlagsOf(m_longerToolBox, allowed, m_previewStart.previewOrigin,
+                                                m_longerToolInput.state.fixture_offsets[1]);
 
     const bool toolKnown = !m_tool.isNull() && m_tool == m_previewStart.loadedTool &&
                            m_previewStart.loadedToolOffset.valid();
@@ -257,12 +277,15 @@ void OWorkplan::simulate(bool force) {
     const SimulationInput fullInput = inputFor(m_simulationToolOffset, toolKnown && !afterToolChange);
 
     PreviewSnapshot end = m_previewStart;
-    if (force || fullInput != m_simulationInput) {
+    const StockBody body = owner->stockBody();
+    if (force || fullInput != m_simulationInput || body != m_stockBody) {
       m_simulationInput = fullInput;
+      m_stockBody = body;
       double seconds = 0;
       QString error;
       QString refusal;
-      const MachineBox extents = runSimulation(fullInput, &end.state, &end.position, &seconds, &error, &refusal);
+      const MachineBox extents = runSimulation(fullInput, &end.state, &end.position, &seconds, &error, &refusal,
+                                               body, &m_rapidIntoStock);
       if (error != m_controllerError) {
         m_controllerError = error;
         errorChanged = true;
@@ -285,9 +308,19 @@ void OWorkplan::simulate(bool force) {
       end.state = m_endSnapshot.state;
       end.position = m_endSnapshot.position;
     }
-    const std::uint8_t flags = collisionFlagsOf(m_boundingBox, allowed, m_previewStart.previewOrigin,
-                                                m_simulationInput.state.fixture_offsets[1]);
-    flagsChanged = flagsChanged || flags != m_collisionFlags;
+    std::uint8_t flags = collisionFlagsOf(m_boundingBox, allowed, m_previewStart.previewOrigin,
+                                          m_simulationInput.state.fixture_offsets[1]);
+    // Where a rapid ends in work coordinates does not hang on the tool's
+    // length: no other tool would help.
+    if (m_rapidIntoStock) {
+      flags |= kRapidIntoStock;
+      shorterFlags |= kRapidIntoStock;
+      longerFlags |= kRapidIntoStock;
+    }
+    flagsChanged = shorterFlags != m_shorterToolCollisionFlags || longerFlags != m_longerToolCollisionFlags ||
+                   flags != m_collisionFlags;
+    m_shorterToolCollisionFlags = shorterFlags;
+    m_longerToolCollisionFlags = longerFlags;
     m_collisionFlags = flags;
     m_stockAboveReach = m_simulationInput.state.fixture_offsets[1].xyz.z - allowed.max.xyz.z;
     if (end != m_endSnapshot) {
@@ -298,6 +331,8 @@ void OWorkplan::simulate(bool force) {
     const std::uint8_t others =
         stockOutOfReach() ? std::uint8_t(m_collisionFlags & ~kRetractTooFar) : m_collisionFlags;
     newWarning = collisionSentence(others, m_shorterToolCollisionFlags, m_longerToolCollisionFlags);
+    if (m_rapidIntoStock)
+      newWarning = rapidIntoStockSentence() + (newWarning.isEmpty() ? QString() : "\n" + newWarning);
     if (stockOutOfReach())
       newWarning = stockOutOfReachSentence(m_stockAboveReach) + (newWarning.isEmpty() ? QString() : "\n" + newWarning);
     warningChanged = newWarning != m_collisionWarning;

@@ -85,6 +85,8 @@ class OWorkplan : public QObject {
   // kStockOutOfReach), by stockAboveReach() millimetres.
   bool stockOutOfReach() const { return m_collisionFlags & kStockOutOfReach; }
   double stockAboveReach() const { return m_stockAboveReach; }
+  // A rapid move of the last full simulation ended inside the plan's stock.
+  bool rapidIntoStock() const { return m_collisionFlags & kRapidIntoStock; }
   // Whether the system generated the program (such workplans may be reordered).
   bool generated() const { return m_generated; }
   void setGenerated(bool generated) { m_generated = generated; }
@@ -134,7 +136,8 @@ class OWorkplan : public QObject {
   // asked.
   MachineBox runSimulation(const SimulationInput& input, qvd::CanonicalMachineState* endState,
                            qvd::MachineCoordinates* endPosition, double* seconds,
-                           QString* controllerError = nullptr, QString* refusedMove = nullptr) const;
+                           QString* controllerError = nullptr, QString* refusedMove = nullptr,
+                           const StockBody& body = StockBody(), bool* rapidIntoStock = nullptr) const;
   // The input from the preview start with the work origin of offset in G55.
   SimulationInput inputFor(const OToolOffset& offset, bool keepZ) const;
 
@@ -149,6 +152,9 @@ class OWorkplan : public QObject {
   std::uint8_t m_longerToolCollisionFlags = 0;
   std::uint8_t m_collisionFlags = 0;
   double m_stockAboveReach = 0;
+  // The stock the last full simulation looked for rapids in, and whether one ended inside it.
+  StockBody m_stockBody;
+  bool m_rapidIntoStock = false;
   MachineBox m_shorterToolBox = emptyMachineBox();
   MachineBox m_longerToolBox = emptyMachineBox();
   MachineBox m_boundingBox = emptyMachineBox();

@@ -6,6 +6,7 @@
 namespace {
 
 constexpr double kTolerance = 0.000001;
+constexpr double kInsideMargin = 0.001;
 
 bool isEmptyExtents(const geode::Box<qvd::MachineCoordinates>& box) {
   for (int axis = 0; axis < 3; axis++)
@@ -51,8 +52,21 @@ std::uint8_t collisionFlagsOf(const geode::Box<qvd::MachineCoordinates>& extents
   return flags;
 }
 
+bool insideStock(const StockBody& body, const geode::Vec3& point) {
+  if (body.shape == StockBody::None)
+    return false;
+  if (!(point.x > body.min.x + kInsideMargin && point.x < body.max.x - kInsideMargin))
+    return false;
+  if (body.shape == StockBody::Box)
+    return point.y > body.min.y + kInsideMargin && point.y < body.max.y - kInsideMargin &&
+           point.z > body.min.z + kInsideMargin && point.z < body.max.z - kInsideMargin;
+  const double r = body.radius();
+  const geode::Vec3 center = (body.min + body.max) / 2;
+  return std::hypot(point.y - center.y, point.z - center.z) < r - kInsideMargin;
+}
+
 QString collisionSentence(std::uint8_t flags, std::uint8_t shorterToolFlags, std::uint8_t longerToolFlags) {
-  flags &= std::uint8_t(~kStockOutOfReach);
+  flags &= std::uint8_t(~(kStockOutOfReach | kRapidIntoStock));
   if (flags == 0)
     return QString();
   std::string text = "Toolpath may cause";
@@ -91,6 +105,12 @@ QString collisionSentence(std::uint8_t flags, std::uint8_t shorterToolFlags, std
   else if (shorterHelps)
     text += "\nUsing a shorter tool might help.";
   return QString::fromStdString(text);
+}
+
+QString rapidIntoStockSentence() {
+  return QStringLiteral(
+      "A rapid move ends inside the stock: the tool would be driven into the material at full speed. Check the "
+      "stock's size and the plan's place on it, and that the program's safe heights clear the stock's top.");
 }
 
 QString stockOutOfReachSentence(double aboveReachMm) {

@@ -7,7 +7,9 @@
 // First: it names ::testing from inside qvd, before qvd::testing exists.
 #include "plan/motion/linuxcnc_trace.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -345,6 +347,174 @@ TEST_F(ConversationalCAMPlanTest, ProgramsReadInLinuxCNCAndStayInTheirShapes) {
       qvd::test::expect_agrees_with_rs274(text);
     }
   }
+}
+
+// The Z and X words of a program's moves in the work offset (the
+// retracts in machine coordinates left out), and the Z words of its rapids.
+struct ProgramWords {
+  std::vector<double> z, x, rapidZ;
+};
+ProgramWords wordsOf(const OPlan& plan) {
+  ProgramWords words;
+  const QRegularExpression zWord(" [Zz](-?[\\d.]+)"), xWord(" [Xx](-?[\\d.]+)");
+  for (const OWorkplan* workplan : plan.workplans())
+    for (const QString& line : workplan->getAllBlocks().split('\n')) {
+      if (line.contains("G53"))
+        continue;
+      if (const auto z = zWord.match(line); z.hasMatch()) {
+        words.z.push_back(z.captured(1).toDouble());
+        if (line.contains("G00"))
+          words.rapidZ.push_back(z.captured(1).toDouble());
+      }
+      if (const auto x = xWord.match(line); x.hasMatch())
+        words.x.push_back(x.captured(1).toDouble());
+    }
+  return words;
+}
+
+// On round stock in the rotary axis a hole is cut from the cylinder's top
+// line: the plan's zero lies on it, the hole ends the card's depth below
+// it, every rapid stays above it, and the hole lies on the stock, its
+// right edge the X offset from the stock's free end.
+TEST_F(ConversationalCAMPlanTest, OnRoundStockAHoleIsCutFromTheTopLineWithItsRapidsAboveIt) {
+  PlacedStock placed(12.7, 67.4);
+  OConversationalCAMPlan plan(OConversationalCAMPlan::HOLE_USING_HELIXING);
+  placed.hold(plan);
+  plan.setHoleRadius(5);
+  plan.setHoleDepth(2);
+  plan.placement()->setOffset(geode::Vec3(20, 0, 0));
+  ASSERT_TRUE(plan.load());
+  ConversationalCAMPlanTest::plan(plan);
+  ASSERT_GT(plan.workplanCount(), 0);
+
+  const StockBody body = plan.stockBody();
+  EXPECT_EQ(body.shape, StockBody::Cylinder);
+  EXPECT_NEAR(body.max.z, 0, 1e-9);
+  EXPECT_NEAR(body.radius(), 12.7, 1e-9);
+  EXPECT_NEAR(body.max.x, 20, 1e-9);
+  EXPECT_NEAR(body.min.x, 20 - 67.4, 1e-9);
+
+  const ProgramWords words = wordsOf(plan);
+  ASSERT_FALSE(words.z.empty());
+  EXPECT_NEAR(*std::min_element(words.z.begin(), words.z.end()), -2, 1e-3);
+  ASSERT_FALSE(words.rapidZ.empty());
+  EXPECT_GT(*std::min_element(words.rapidZ.begin(), words.rapidZ.end()), 0);
+  // The tool's centre within the hole, which ends at the origin.
+  EXPECT_GE(*std::min_element(words.x.begin(), words.x.end()), -10);
+  EXPECT_LE(*std::max_element(words.x.begin(), words.x.end()), 0);
+
+  for (const OWorkplan* workplan : plan.workplans())
+    EXPECT_FALSE(workplan->rapidIntoStock());
+  EXPECT_EQ(messageTexts(plan, OPlanMessage::Failure), QStringList());
+  EXPECT_EQ(messageTexts(plan, OPlanMessage::Problem).filter("material"), QStringList());
+  EXPECT_TRUE(plan.cutRefusal().isEmpty());
+  EXPECT_TRUE(plan.readyToCut());
+
+  // Taken off the rotary axis, the plan's zero is the stock's top again.
+  placed.stock.placement()->setAnchorCenterYZ(false);
+  EXPECT_EQ(plan.stockBody().shape, StockBody::Box);
+  EXPECT_NEAR(plan.stockBody().max.z, 0, 1e-9);
+}
+
+// Where a hole lies on round stock, and whether it fits, is told on its
+// card: past the free end a problem, into the chuck or as wide as the
+// stock a refusal, which the job repeats and which cuts nothing.
+TEST_F(ConversationalCAMPlanTest, WhereAHoleLiesOnRoundStockIsTold) {
+  const struct {
+    double offsetX, offsetY, radius;
+    int priority;  // -1: nothing said
+    const char* said;
+  } kCases[] = {
+      {20, 0, 5, -1, nullptr},
+      {10, 0, 5, -1, nullptr},
+      {-20, 0, 5, OPlanMessage::Problem,
+       "The plan lies off the material: it reaches 20.00 mm past the free end of the stock. Make the X offset in "
+       "PLAN SETUP larger, so that the plan lies on the stock."},
+      {60, 0, 5, OPlanMessage::Failure,
+       "The plan lies off the material: it reaches 2.60 mm past the stock's end in the chuck, where the tool would "
+       "cut into the jaws. Make the X offset in PLAN SETUP smaller, so that the plan lies on the stock."},
+      {20, 30, 5, OPlanMessage::Problem,
+       "The plan lies off the material: it lies beside the round stock, not over it. Set the Y offset in PLAN SETUP "
+       "nearer 0."},
+      {20, 0, 15, OPlanMessage::Failure,
+       "The hole (diameter 30.00 mm) is not narrower than the round stock (diameter 25.40 mm), so it would not be a "
+       "hole. Set a Hole Diameter below 25.40 mm."},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.offsetX << ", " << c.offsetY << ", r " << c.radius);
+    PlacedStock placed(12.7, 67.4);
+    OConversationalCAMPlan plan(OConversationalCAMPlan::HOLE_USING_HELIXING);
+    placed.hold(plan);
+    plan.setHoleRadius(c.radius);
+    plan.setHoleDepth(2);
+    plan.placement()->setOffset(geode::Vec3(c.offsetX, c.offsetY, 0));
+    ASSERT_TRUE(plan.load());
+    ConversationalCAMPlanTest::plan(plan);
+    const QStringList failures = messageTexts(plan, OPlanMessage::Failure);
+    const QStringList problems = messageTexts(plan, OPlanMessage::Problem).filter("hole", Qt::CaseInsensitive) +
+                                 messageTexts(plan, OPlanMessage::Problem).filter("material");
+    EXPECT_EQ(failures, c.priority == OPlanMessage::Failure ? QStringList{c.said} : QStringList());
+    EXPECT_EQ(problems, c.priority == OPlanMessage::Problem ? QStringList{c.said} : QStringList());
+    const bool refused = c.priority == OPlanMessage::Failure;
+    EXPECT_EQ(plan.cutRefusal(), refused ? QString(c.said) : QString());
+    EXPECT_EQ(plan.stockRefusal(), refused ? QString(c.said) : QString());
+    EXPECT_EQ(plan.readyToCut(), !refused);
+  }
+}
+
+// Facing and the slot follow a flat stock's top and sides: on round stock
+// they are refused with the reason and plan nothing; back on flat stock
+// they plan again.
+TEST_F(ConversationalCAMPlanTest, OperationsForFlatStockAreRefusedOnRoundStock) {
+  const struct {
+    Type type;
+    const char* refusal;
+  } kCases[] = {
+      {OConversationalCAMPlan::FACING,
+       "Surface facing mills the flat top of a rectangular stock and cannot follow round stock on the rotary axis. "
+       "Remove the rotary axis in MATERIAL SETUP to face flat stock."},
+      {OConversationalCAMPlan::SLOT,
+       "A slot is milled along the side of a rectangular stock and cannot follow round stock on the rotary axis. "
+       "Remove the rotary axis in MATERIAL SETUP to mill a slot in flat stock."},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.type);
+    PlacedStock placed(12.7, 67.4);
+    OConversationalCAMPlan plan(c.type);
+    QSignalSpy refusal(&plan, &OConversationalCAMPlan::stockRefusalChanged);
+    placed.hold(plan);
+    ASSERT_TRUE(plan.load());
+    ConversationalCAMPlanTest::plan(plan);
+    EXPECT_EQ(plan.workplanCount(), 0);
+    EXPECT_EQ(plan.stockRefusal(), QString(c.refusal));
+    EXPECT_EQ(plan.cutRefusal(), QString(c.refusal));
+    EXPECT_TRUE(messageTexts(plan, OPlanMessage::Failure).contains(c.refusal));
+    EXPECT_FALSE(plan.readyToCut());
+    EXPECT_GE(refusal.count(), 1);
+
+    placed.stock.placement()->setAnchorCenterYZ(false);
+    EXPECT_EQ(plan.stockRefusal(), QString());
+    EXPECT_TRUE(plan.needsGCodeRegenerated());
+    ConversationalCAMPlanTest::plan(plan);
+    EXPECT_GT(plan.workplanCount(), 0);
+    EXPECT_EQ(messageTexts(plan, OPlanMessage::Failure), QStringList());
+  }
+}
+
+// A hole wider than flat stock is not offered without a word.
+TEST_F(ConversationalCAMPlanTest, AHoleWiderThanFlatStockIsTold) {
+  PlacedStock placed(geode::Vec3(20, 50, 10));
+  OConversationalCAMPlan plan(OConversationalCAMPlan::HOLE_USING_HELIXING);
+  placed.hold(plan);
+  ASSERT_TRUE(plan.load());
+  ConversationalCAMPlanTest::plan(plan);
+  const QString told = QStringLiteral(
+      "The hole (diameter 30.00 mm) is wider than the stock (20.00 mm across), so it would not be a hole. Set a "
+      "smaller Hole Diameter, or the stock's size in MATERIAL SETUP.");
+  EXPECT_TRUE(messageTexts(plan, OPlanMessage::Problem).contains(told));
+  plan.setHoleRadius(8);
+  ConversationalCAMPlanTest::plan(plan);
+  EXPECT_FALSE(messageTexts(plan, OPlanMessage::Problem).join('\n').contains("wider than the stock"));
 }
 
 }  // namespace

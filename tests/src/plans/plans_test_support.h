@@ -9,6 +9,9 @@
 #include "geode/math/vector.h"
 #include "geode/shapes/box.h"
 #include "support/event_loop_wait.h"
+#include "machine/OCylindricalStock.h"
+#include "machine/OLocatableOrigin.h"
+#include "machine/OMillStock.h"
 #include "motion/gcode_parser.h"
 #include "plans/OPlan.h"
 
@@ -44,6 +47,32 @@ QStringList messageTexts(OPlan& plan, int priority);
 // interpreter trace's ends and kinds ('T' a traverse): the start and the
 // machine-coordinate retracts are no cuts.
 geode::Box3 feedEndsBox(const std::vector<geode::Vec3>& ends, const std::string& kinds);
+
+// Stock placed as the material setup places it, its front-left corner at
+// the fixturing origin (the root), on the bed or, on the rotary axis, round
+// stock of the radius and length with its section centred on the axis, the
+// plans placed from its free end. A plan it holds is simulated with the
+// plan's zero 50 mm below the top of the machine's travel.
+struct PlacedStock {
+  ORootOrigin fixturing;
+  OMillStock stock;
+  OCylindricalStock cylinder;
+  PlacedStock(const geode::Vec3& box) {
+    stock.placement()->setParentOrigins(&fixturing, &fixturing, &fixturing, &fixturing);
+    stock.setSize(box);
+  }
+  PlacedStock(double radius, double length) : PlacedStock(geode::Vec3(length, 80, 10)) {
+    stock.placement()->setAnchorCenterYZ(true);
+    cylinder.setSize(geode::Vec2(radius, length));
+  }
+  // In the document's order: the stock, then the cylinder.
+  void hold(OPlan& plan) {
+    plan.setParentStock(&stock);
+    plan.setCylindricalStock(&cylinder);
+    plan.setExpectedStartInfo(qvd::MachineCoordinates(), OTouchoffRelativePoint{0, 0, -50}, QUuid(), OToolOffset(),
+                              OToolOffset(0.0));
+  }
+};
 
 // How long the tests wait for a plan to settle.
 constexpr int kPlanWaitMs = 10000;

@@ -221,4 +221,52 @@ TEST(WorkplanTest, JobSharesTheBlocksAndKeepsThemThroughANewProgram) {
   EXPECT_EQ(workplan->getAllBlocks(), QStringLiteral("N1 G01 Y7\n"));
 }
 
+// A rapid move that ends inside the stock is a collision, on a box on the
+// bed as on round stock in the rotary axis (the plan's origin then lies on
+// the axis at the stock's free end); a rapid that stops on the surface or
+// beside the stock, and a feed into it, are not.
+TEST(WorkplanTest, ARapidThatEndsInsideTheStockIsACollision) {
+  const struct {
+    bool round;
+    const char* program;
+    bool inside;
+  } kCases[] = {
+      {false, "G0 X10 Y10 Z5\nG1 Z-2 F100\n", false},
+      {false, "G0 X10 Y10 Z5\nG0 Z-2\nG0 Z5\n", true},
+      {false, "G0 X10 Y10 Z0\n", false},
+      {false, "G0 X150 Y10 Z-2\n", false},
+      {true, "G0 X-20 Y0 Z15\nG1 Z10 F100\n", false},
+      {true, "G0 X-20 Y0 Z10\nG0 Z30\n", true},
+      {true, "G0 X-20 Y12 Z10\n", false},
+      {true, "G0 X5 Y0 Z0\n", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.program);
+    PlacedStock placed = c.round ? PlacedStock(12.7, 67.4) : PlacedStock(geode::Vec3(100, 80, 10));
+    HeldPlan plan;
+    placed.hold(plan);
+    plan.addPrograms({{1, c.program}});
+    const OWorkplan* workplan = plan.workplans().front();
+    EXPECT_EQ(workplan->rapidIntoStock(), c.inside);
+    EXPECT_EQ(workplan->collisionDescription().contains(rapidIntoStockSentence()), c.inside);
+    EXPECT_EQ(messageTexts(plan, OPlanMessage::Problem).contains(rapidIntoStockSentence()), c.inside);
+  }
+}
+
+// The rapids are looked at again when the stock changes, though the plan's
+// origin stays where it was: thinner round stock leaves the rapid above it.
+TEST(WorkplanTest, RapidsAreCheckedAgainstTheStockAsItIsNow) {
+  PlacedStock placed(12.7, 67.4);
+  HeldPlan plan;
+  placed.hold(plan);
+  plan.addPrograms({{1, "G0 X-20 Y0 Z10\n"}});
+  const OWorkplan* workplan = plan.workplans().front();
+  EXPECT_TRUE(workplan->rapidIntoStock());
+  placed.cylinder.setSize(geode::Vec2(8, 67.4));
+  EXPECT_FALSE(workplan->rapidIntoStock());
+  EXPECT_FALSE(messageTexts(plan, OPlanMessage::Problem).contains(rapidIntoStockSentence()));
+  placed.cylinder.setSize(geode::Vec2(12.7, 67.4));
+  EXPECT_TRUE(workplan->rapidIntoStock());
+}
+
 }  // namespace

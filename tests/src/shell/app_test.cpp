@@ -1153,6 +1153,34 @@ TEST_F(AppTest, PanelComputerShowsTheNetworkAndDownloadWindows) {
   }
 }
 
+// On the panel computer the control screen, once hidden, is brought back
+// from the main window: a CONTROL button shows for as long as it is hidden.
+TEST_F(AppTest, PanelComputerBringsTheHiddenControlScreenBack) {
+  {
+    QSettings settings(home.path() + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
+                       QSettings::IniFormat);
+    settings.setValue("v0/panel/builtInComputer", true);
+    settings.setValue("v0/updates/versionHost", "127.0.0.1:9");  // Nothing listens: no outside traffic.
+  }
+  const QString picture = picturePath("panel_control_hidden.png");
+  QFile::remove(picture);
+  writeText(home.path() + "/script.txt",
+            "wait controlWindow visible true\n"
+            "wait showControlButton visible false\n"
+            "call controlWindow hide\n"
+            "wait controlWindow visible false\n"
+            "wait showControlButton visible true\n"
+            "screenshot " + picture.toUtf8() + "\n"
+            "click showControlButton\n"
+            "wait controlWindow visible true\n"
+            "wait showControlButton visible false\n"
+            "quit\n");
+  const AppRun result = run({}, drivenEnvironment(), true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  expectPicture(picture.toUtf8());
+}
+
 }  // namespace
 
 // The probing palette and wizards through the real binary on the simulator,

@@ -273,10 +273,13 @@ class PlanJourneys : public JourneyAppTest {
     SimulatorRun how;
     how.options = timedScene();
     how.options.speed = kFast;
+    if (adjustScene) adjustScene(how.options);
     how.files = files;
     how.waitLimitS = kWholeJobWaitLimitS;
     return how;
   }
+  // Changes a test makes to the journey's scene.
+  std::function<void(SimulatedController::Options&)> adjustScene;
 
   // Runs the script on the journey's scene; what the controller received
   // comes back. From the summary's picture, taken right before MILL, the
@@ -396,6 +399,126 @@ TEST_P(PlanJourneyTest, AReopenedWorkspaceIsMilledWithoutGeneratingAgain) {
 
   expectWholeProgram(received, program, c.toolChanges);
   for (const QString& path : shots) expectPicture(path.toUtf8());
+}
+
+namespace {
+
+class RotaryJourneyTest : public PlanJourneys {
+ protected:
+  // The Bench CNC (its model straps), the model that takes the rotary axis,
+  // its bed so deep and its tool so long that the axis, 56.7 mm above where
+  // the tool touches off, lies within the travel.
+  RotaryJourneyTest() {
+    adjustScene = [](SimulatedController::Options& options) {
+      options.switchInputs.insert(9, 1);
+      options.bedZ = kRotaryBedZ;
+      options.toolLengthMm = kRotaryToolLength;
+    };
+  }
+  static constexpr double kRotaryBedZ = -110;
+  static constexpr double kRotaryToolLength = 40;
+  // Round stock of 25.4 mm by 67.4 mm in the rotary axis, installed on the
+  // homed machine from MATERIAL SETUP.
+  static QByteArray installTheRotaryAxis() {
+    return "click materialSetup\n"
+           "wait materialSetupPanel visible true\n"
+           "call fixturingCard toggleFromHeader\n"
+           "click rotaryInstall\n"
+           "wait fixtureConfirmDialog visible true\n"
+           "call fixtureConfirmDialog accept\n"
+           "wait rotaryStatus text Installed\n"
+           "call fixturingCard toggleFromHeader\n"
+           "call estimateMaterial toggleFromHeader\n"
+           "wait cylinderDiameter visible true\n"
+           "type cylinderDiameter 25.4\n"
+           "type cylinderLength 67.4\n";
+  }
+  static constexpr double kStockRadius = 12.7;
+  // The axis's nominal centre above the tool's touch-off contact on this model.
+  static constexpr double kAxisAboveTouchOff = 44;
+};
+
+}  // namespace
+
+// A new hole (NEW CAM) on round stock in the rotary axis, 10 mm across and
+// 2 mm deep, 20 mm in from the free end: the job's zero is the cylinder's
+// top line, the controller gets no Z deeper than the card's depth below it
+// and no rapid that ends below it.
+TEST_F(RotaryJourneyTest, ANewHoleOnRoundStockIsCutFromItsTopLine) {
+  const PlanJourneyCase c{"RotaryHole", [](const QDir&) { return QStringList(); }, {}, {}, false, 0, {}};
+  const QStringList shots = pictures(c, "", {"1_plan_setup", "2_summary", "3_job", "4_clean_up"});
+  const QByteArray script = kHome + installTheRotaryAxis() + kNewHole +
+                            "type holeDiameter 10\n"
+                            "type holeDepth 2\n"
+                            "click genAllPlansButton\n"
+                            "wait generationProgress text GCode Generating progress: 100%\n"
+                            "click estimateNext\n"
+                            "wait millingJobSetupPanel visible true\n"
+                            "type planOffsetX 20\n"
+                            "screenshot " + shots[0].toUtf8() + "\n"
+                            "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[1], shots[2], shots[3]);
+
+  const QStringList received = runPacedJob(script, {}, shots[1], shots[2]);
+
+  const QStringList origins = received.filter(QRegularExpression("^G10L2P2"));
+  ASSERT_EQ(origins.size(), 1) << received.join('\n').toStdString();
+  const QStringList program = received.filter(QRegularExpression("^N\\d+ "));
+  ASSERT_FALSE(program.isEmpty()) << received.join('\n').toStdString();
+  QList<double> depths, rapidHeights;
+  const QRegularExpression zWord("Z(-?[\\d.]+)");
+  for (const QString& line : program) {
+    if (line.contains("G53")) continue;
+    const auto z = zWord.match(line);
+    if (!z.hasMatch()) continue;
+    depths << z.captured(1).toDouble();
+    if (line.contains("G00")) rapidHeights << z.captured(1).toDouble();
+  }
+  ASSERT_FALSE(depths.isEmpty()) << program.join('\n').toStdString();
+  ASSERT_FALSE(rapidHeights.isEmpty()) << program.join('\n').toStdString();
+  EXPECT_NEAR(*std::min_element(depths.begin(), depths.end()), -2, 0.001) << program.join('\n').toStdString();
+  EXPECT_GT(*std::min_element(rapidHeights.begin(), rapidHeights.end()), 0) << program.join('\n').toStdString();
+  // The zero the job sets: the tip on the top line, the stock's radius
+  // above the axis's nominal centre.
+  const auto origin = QRegularExpression("Z(-?[\\d.]+)$").match(origins.value(0));
+  ASSERT_TRUE(origin.hasMatch()) << origins.value(0).toStdString();
+  EXPECT_NEAR(origin.captured(1).toDouble(), kRotaryBedZ + kRotaryToolLength + kAxisAboveTouchOff + kStockRadius,
+              0.01)
+      << origins.value(0).toStdString();
+  for (const QString& path : shots) expectPicture(path.toUtf8());
+}
+
+// Facing follows a flat stock's top: on round stock its card says why it
+// cannot be cut, and it plans nothing.
+TEST_F(RotaryJourneyTest, FacingOnRoundStockIsRefusedOnItsCard) {
+  const QString shot = picturePath("rotary_facing_refused.png");
+  QFile::remove(shot);
+  const QByteArray script = kHome + installTheRotaryAxis() +
+                            "click estimate\n"
+                            "wait estimatePanel visible true\n"
+                            "click newCamButton\n"
+                            "wait convCamDialog visible true\n"
+                            "click convCam_facingSpiral\n"
+                            "wait planCard_0\n"
+                            "wait convCamDialog visible false\n"
+                            "wait camStockRefusal visible true\n"
+                            "watch camStockRefusal text\n"
+                            "click genAllPlansButton\n"
+                            "wait generationProgress text GCode Generating progress: 100%\n"
+                            "watch planCard_0 planGenIsDone\n"
+                            "screenshot " + shot.toUtf8() + "\n"
+                            "quit\n";
+  SimulatorRun how = journeyRun({});
+  QStringList received;
+  how.received = &received;
+  const AppRun result = runOnSimulator(script, how);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  EXPECT_EQ(watchedValues(result.log, "camStockRefusal", "text"),
+            QStringList{"Surface facing mills the flat top of a rectangular stock and cannot follow round stock on "
+                        "the rotary axis. Remove the rotary axis in MATERIAL SETUP to face flat stock."})
+      << result.log.toStdString();
+  EXPECT_EQ(received.filter(QRegularExpression("^N\\d+ ")), QStringList()) << received.join('\n').toStdString();
+  expectPicture(shot.toUtf8());
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKind, PlanJourneyTest, ::testing::ValuesIn(journeyCases()),

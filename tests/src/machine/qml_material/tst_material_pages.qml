@@ -158,7 +158,11 @@ Item {
         function attach(what) {
             var s = Mill.millSetup
             if (what.indexOf("bracket") >= 0) s.bracket.attached = true
-            if (what.indexOf("rotary") >= 0) s.aaxis.attached = true
+            // As installing it does: the stock centred on the axis.
+            if (what.indexOf("rotary") >= 0) {
+                s.aaxis.attached = true
+                Document.stock.placement.anchorCenterYZ = true
+            }
             if (what.indexOf("vise") >= 0) s.lpv.attached = true
             if (what.indexOf("horizontalVise") >= 0) s.lpv.horizontal = true
             if (what.indexOf("verticalVise") >= 0) s.lpv.horizontal = false
@@ -243,7 +247,8 @@ Item {
                 { tag: "pins", attached: ["pins"], anchors: [false, false],
                   fixturing: "Fixturing: Installed\n• Ardentyl™ PCB alignment pins in use", alignment: "Left, Front" },
                 { tag: "rotary axis", attached: ["rotary"], anchors: [false, false],
-                  fixturing: "Fixturing: Installed\n• A-axis accessory in use", alignment: "Left, Front" },
+                  fixturing: "Fixturing: Installed\n• A-axis accessory in use",
+                  alignment: "Left end in the chuck, centred on the 4th axis; plans placed from the right end" },
                 { tag: "horizontal vise", attached: ["vise", "horizontalVise"], anchors: [true, true],
                   fixturing: "Fixturing: Installed\n• Low-Profile Vise accessory in use", alignment: "Right, Back" },
                 { tag: "L-bracket in inches", attached: ["lBracket"], anchors: [false, false], inches: true,

@@ -125,6 +125,7 @@ Item {
             probingDialog.wizplan = null
             probingDialog.opened = 0
             Mill.millSetup.isUsingCylindricalStock = false
+            Document.stock.placement.anchorCenterYZ = false
             ctx.tool = null
             setStock(100, 80, 10)
             sentLines.clear()
@@ -190,6 +191,18 @@ Item {
             tryVerify(function() { return picture.visible && !picture.mirror })
             text = findChild(find("planSetupCard_0"), "placePlanText").text
             verify(text.indexOf("the plan will align to the front left corner of your material") >= 0, text)
+        }
+
+        // On the rotary axis the card says where plans go: from the free end
+        // on the centre line, as the plan's origin is anchored.
+        function test_placementTextOnTheRotaryAxisTellsTheFreeEnd() {
+            loadPlan("../qml/inputs/two_tools.nc", [])
+            root.aaxison = true
+            show(jobSetupComponent)
+            var text = findChild(find("planSetupCard_0"), "placePlanText").text
+            verify(text.indexOf("On the 4th axis the plan is placed from the free (right) end of your material, on the "
+                                + "axis's centre line: the X offset moves it from that end toward the chuck.") >= 0, text)
+            verify(text.indexOf("corner") < 0, text)
         }
 
         // --- Place plan card
@@ -653,8 +666,12 @@ Item {
             compare(find("summaryMaterialText").text, "Size:  W 1.000 in, H 2.000 in, T 0.118 in")
             Settings.unitsInMM = true
             Mill.millSetup.isUsingCylindricalStock = true
+            Document.stock.placement.anchorCenterYZ = true
             Ui.setVector(Document.cylindricalStock, "size", { x: 10, y: 80 })
             compare(find("summaryMaterialText").text, "Size:  Diameter 20.00 mm, Length 80.00 mm")
+            // Said as the plans are placed: from the free end, not a corner.
+            compare(find("summaryAlignmentText").text,
+                    "Alignment:  Left end in the chuck, centred on the 4th axis; plans placed from the right end")
         }
     }
 }
