@@ -105,6 +105,20 @@ inline void write_plate_stl(const std::string& path, float x, float y, float z, 
   write_box_facets(out, lo, hi, false);
 }
 
+// A square-based pyramid on a width x depth base at the origin, its apex
+// above the base's centre.
+inline void write_pyramid_stl(const std::string& path, float width, float depth, float height) {
+  BinaryStlWriter stl(path, "pyramid");
+  const float a[3] = {0, 0, 0}, b[3] = {width, 0, 0}, c[3] = {width, depth, 0}, d[3] = {0, depth, 0},
+              top[3] = {width / 2, depth / 2, height};
+  stl.facet(a, c, b);
+  stl.facet(a, d, c);
+  stl.facet(a, b, top);
+  stl.facet(b, c, top);
+  stl.facet(c, d, top);
+  stl.facet(d, a, top);
+}
+
 // A wavy height field of columns x rows quads, two facets each.
 inline void write_height_field_stl(const std::string& path, int columns, int rows) {
   const auto height = [](int i, int j) { return float(std::sin(i * 0.01) * std::cos(j * 0.013)); };

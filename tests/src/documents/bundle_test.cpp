@@ -215,24 +215,12 @@ TEST_F(BundleTest, AnStlPlanKeepsItsOffsetsAndRotationsInTheirOwnMembers) {
   EXPECT_EQ(reopened->property("rotations").value<geode::Vec3>(), geode::Vec3(0, 0, 90));
 }
 
-// A pyramid 40 mm high on a 40 x 40 base: the default 20 mm block fits it at
-// 50 %, a 10 mm one at 25 %.
-void writeTallPyramid(const QString& path) {
-  test_support::BinaryStlWriter stl(path.toStdString());
-  const float a[3] = {0, 0, 0}, b[3] = {40, 0, 0}, c[3] = {40, 40, 0}, d[3] = {0, 40, 0}, top[3] = {20, 20, 40};
-  stl.facet(a, c, b);
-  stl.facet(a, d, c);
-  stl.facet(a, b, top);
-  stl.facet(b, c, top);
-  stl.facet(c, d, top);
-  stl.facet(d, a, top);
-}
-
 // A reopened model follows the stock as a fresh one does when its scale was
 // the plan's fit; a typed scale, and one from a workspace that does not say
 // how it came, is kept, and the card says when the model no longer fits.
 TEST_F(BundleTest, AReopenedModelRefitsOnAStockChangeUnlessItsScaleWasTyped) {
-  writeTallPyramid(folder.filePath("plate.stl"));
+  // 40 mm high: the default 20 mm block fits it at 50 %, a 10 mm one at 25 %.
+  test_support::write_pyramid_stl(folder.filePath("plate.stl").toStdString(), 40, 40, 40);
   const QString notFitting = "At its scale of 50.0 % the model (20.0 x 20.0 x 20.0 mm) is larger than the room the "
                              "stock leaves it (75.0 x 50.0 x 10.0 mm). At 25.0 % it fits.";
   struct Case {

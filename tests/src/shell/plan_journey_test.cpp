@@ -97,24 +97,10 @@ QStringList writeDrawing(const QDir& dir) {
   return {dir.filePath("badge.svg")};
 }
 
-// A pyramid on a width x depth base at the origin, its apex above the
-// base's centre.
-void writePyramid(const QString& path, float width, float depth, float height) {
-  test_support::BinaryStlWriter stl(path.toStdString());
-  const float a[3] = {0, 0, 0}, b[3] = {width, 0, 0}, c[3] = {width, depth, 0}, d[3] = {0, depth, 0},
-              top[3] = {width / 2, depth / 2, height};
-  stl.facet(a, c, b);
-  stl.facet(a, d, c);
-  stl.facet(a, b, top);
-  stl.facet(b, c, top);
-  stl.facet(c, d, top);
-  stl.facet(d, a, top);
-}
-
 // A low square pyramid on an 8 mm base, 1 mm high.
 QStringList writeRelief(const QDir& dir) {
   const QString path = dir.filePath("pyramid.stl");
-  writePyramid(path, 8, 8, 1);
+  test_support::write_pyramid_stl(path.toStdString(), 8, 8, 1);
   return {path};
 }
 
@@ -941,8 +927,8 @@ TEST_F(ViewSwitchReliefTest, TheSameModelsAreFittedAndPlannedAlikeWithAndWithout
   // fits 62.5 % of it, and 83.33 % once the stock is 100 mm long. A second
   // one, 40 x 40 x 1, fits 125 % by the stock's width, before and after.
   const QString ridge = home.path() + "/ridge.stl", square = home.path() + "/square.stl";
-  writePyramid(ridge, 120, 30, 2);
-  writePyramid(square, 40, 40, 1);
+  test_support::write_pyramid_stl(ridge.toStdString(), 120, 30, 2);
+  test_support::write_pyramid_stl(square.toStdString(), 40, 40, 1);
   const double sizes[2][3] = {{120, 30, 2}, {40, 40, 1}};
   const double stock[3] = {100, 50, 20};
   struct Saved {
