@@ -375,7 +375,7 @@ TEST_F(ConnectedMachineTest, CuttingAPlanWithAMoveBeyondTheTravelEndsTheRunAndSe
   EXPECT_EQ(forced.count(), 1);
   EXPECT_EQ(mill->gcodeState()->errorMessage(),
             "The plan \u201cfar.nc\u201d cannot be cut. Line 5: target X1000000000 lies beyond the machine's travel; the move "
-            "is refused");
+            "is refused.");
   EXPECT_TRUE(waitIdle());
   EXPECT_TRUE(received(from).filter(QRegularExpression("^N\\d+")).isEmpty()) << received(from).join('\n').toStdString();
 }
