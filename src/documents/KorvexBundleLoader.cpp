@@ -472,7 +472,8 @@ bool KorvexBundleLoader::loadPlans(ODocument* document, const QJsonObject& meta)
     // of that side is.
     const QJsonObject placement = element.value(kPlacement).toObject();
     plan->placement()->setOffset(vec3(placement, "x", "y", "z"));
-    if (isOnSavedStock(document, meta))
+    const bool onSavedStock = isOnSavedStock(document, meta);
+    if (onSavedStock)
       plan->placement()->setAnchorRight(placement.value(kAnchorRight).toBool());
 
     for (const OToolListModel::Entry& entry : plan->tools()->entries())
@@ -489,7 +490,7 @@ bool KorvexBundleLoader::loadPlans(ODocument* document, const QJsonObject& meta)
     // that does not say how the scale came keeps it as typed.
     const QJsonValue scale = properties.take(QLatin1String("scale"));
     const QJsonValue fitted = properties.take(QLatin1String("scaleFitted"));
-    const bool refit = fitted.toBool() && !isOnSavedStock(document, meta);
+    const bool refit = fitted.toBool() && !onSavedStock;
     const auto apply = [plan](const QJsonObject& values) { return applyJsonToProperties(plan, values); };
     if (!apply(properties) || (!refit && !scale.isUndefined() && !apply({{QLatin1String("scale"), scale}})) ||
         (!refit && !fitted.isUndefined() && !apply({{QLatin1String("scaleFitted"), fitted}})))
