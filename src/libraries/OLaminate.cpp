@@ -84,7 +84,7 @@ void OLaminate::updateDepths() {
   updateValue(m_naturalDepth, fixedDepth + floatDepth, this, &OLaminate::naturalDepthChanged);
 }
 
-double OLaminate::thickness() {
+double OLaminate::thickness() const {
   const QList<ODefaultSize*>& sizes = m_defaultSizes.items();
   return sizes.isEmpty() ? m_naturalDepth : sizes.first()->size().z;
 }

@@ -40,7 +40,7 @@ class OLaminate : public QObject {
   double naturalDepth() const { return m_naturalDepth; }
   // The thickness of its sheets: that of its first standard size, else the
   // sum of its layers.
-  double thickness();
+  double thickness() const;
 
   // Index of the first standard size equal to size in all three components
   // (NaN never matches), -1 when there is none.

@@ -60,9 +60,10 @@ bool OMillStock::assign(const OMillStock* other) {
 
 void OMillStock::takeLaminate(OLaminate* laminate) {
   // The thickness first, so that those told of the laminate find it at its own.
-  if (laminate && laminate->thickness() > 0 && size().z != laminate->thickness()) {
+  const double thickness = laminate ? laminate->thickness() : 0;
+  if (thickness > 0 && size().z != thickness) {
     geode::Vec3 sheet = size();
-    sheet.z = laminate->thickness();
+    sheet.z = thickness;
     setSize(sheet);
   }
   setLaminate(laminate);
