@@ -2,11 +2,12 @@
 
 #include "services/FirmwareBytes.h"
 
-OFirmwareFlasher::Result checkFirmwareImage(QIODevice& image, const FlashDescription& flash) {
+OFirmwareFlasher::Result checkFirmwareImage(QIODevice& image, const FlashDescription& flash, bool builtIn) {
   const qint64 size = image.size();
-  if (size <= 0) return OFirmwareFlasher::FileEmpty;
+  if (size <= 0) return builtIn ? OFirmwareFlasher::Success : OFirmwareFlasher::FileEmpty;
   const uint64_t pagesNeeded = (uint64_t(size) + flash.pageSize - 1) / flash.pageSize;
   if (pagesNeeded > flash.pageCount) return OFirmwareFlasher::ImageTooBig;
+  if (builtIn) return OFirmwareFlasher::Success;
   if (!looksLikeFirmwareFor(image.peek(8), flash)) return OFirmwareFlasher::NotFirmware;
   return OFirmwareFlasher::Success;
 }

@@ -13,8 +13,9 @@
 
 // Success when the opened image holds something, fits the chip's flash and
 // starts with a vector table for the chip; else FileEmpty, ImageTooBig or
-// NotFirmware. Reads only the image's first bytes.
-OFirmwareFlasher::Result checkFirmwareImage(QIODevice& image, const FlashDescription& flash);
+// NotFirmware. A built-in image is known by its digest: only its size is
+// the chip's business. Reads only the image's first bytes.
+OFirmwareFlasher::Result checkFirmwareImage(QIODevice& image, const FlashDescription& flash, bool builtIn = false);
 
 // The flash of the chip a model's board carries; more than one where the
 // model alone does not tell, none for a model we cannot flash. Model 8 was

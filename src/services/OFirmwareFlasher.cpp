@@ -81,9 +81,7 @@ OFirmwareFlasher::Result OFirmwareFlasher::prepareRun() {
   if (!image->open(QIODevice::ReadOnly)) return FileOpenFailed;
 
   m_flash = std::make_unique<SambaFlash>(*m_link, *description);
-  const Result fits = checkFirmwareImage(*image, *description);
-  // A built-in image is known by its digest; only its size is the chip's business.
-  if (fits == ImageTooBig || (!builtIn && fits != Success)) return fits;
+  if (const Result fits = checkFirmwareImage(*image, *description, builtIn); fits != Success) return fits;
 
   try {
     m_flash->unlockAll();

@@ -54,8 +54,7 @@ QString OFirmwareFlasherEngine::firmwareRefusal(const QUrl& firmwarePath) const 
   // boot loader one is enough, the run checks the chip again.
   OFirmwareFlasher::Result refusal = OFirmwareFlasher::Success;
   for (const FlashDescription& flash : flashes) {
-    OFirmwareFlasher::Result fits = checkFirmwareImage(image, flash);
-    if (builtIn && fits != OFirmwareFlasher::ImageTooBig) fits = OFirmwareFlasher::Success;
+    const OFirmwareFlasher::Result fits = checkFirmwareImage(image, flash, builtIn);
     if (fits == OFirmwareFlasher::Success && readyToFlash()) return QString();
     if (fits != OFirmwareFlasher::Success && refusal == OFirmwareFlasher::Success) refusal = fits;
   }
