@@ -79,9 +79,20 @@ TEST_F(ConfigurationManagerTest, SpindleToolFollowsTheControllerNotTheWrite) {
   EXPECT_EQ(offsetSpy.count(), 0);
 
   // The offset arrives first; without its tool it still reads as unknown.
-  ASSERT_TRUE(pumpUntil([&] { return status()->g55().c() != 0; }));
-  EXPECT_EQ(manager->tool(), nullptr);
-  EXPECT_FALSE(manager->toolOffset().valid());
+  // Looked at as the offset arrives: under load the tool's reply can be
+  // read in the same batch, before a poll would see either.
+  bool offsetSeen = false;
+  OMillTool* toolAtOffset = endMill;
+  bool offsetValidAtOffset = true;
+  QObject::connect(status(), &OTinyGState::g55Changed, manager, [&](const OTinyGCoord& g55) {
+    if (offsetSeen || g55.c() == 0) return;
+    offsetSeen = true;
+    toolAtOffset = manager->tool();
+    offsetValidAtOffset = manager->toolOffset().valid();
+  });
+  ASSERT_TRUE(pumpUntil([&] { return offsetSeen; }));
+  EXPECT_EQ(toolAtOffset, nullptr);
+  EXPECT_FALSE(offsetValidAtOffset);
 
   ASSERT_TRUE(pumpUntil([&] { return manager->tool() == endMill; }));
   EXPECT_NEAR(manager->toolOffset().value(), 60.0, 1e-9);
