@@ -76,8 +76,13 @@ QVector<ScannedNetwork> parseScanNetworks(const QByteArray& iwOutput) {
   QStringList taken;
   for (const QByteArray& ssid : ssids) {
     QString name = isUtf8(ssid) ? QString::fromUtf8(ssid) : QString::fromLatin1(ssid);
-    if (!isUtf8(ssid) && (utf8Names.contains(name) || taken.contains(name)))
-      name = escapedAbove127(ssid);
+    const auto isTaken = [&](const QString& label) { return utf8Names.contains(label) || taken.contains(label); };
+    if (!isUtf8(ssid) && isTaken(name)) {
+      const QString escaped = escapedAbove127(ssid);
+      name = escaped;
+      for (int n = 2; isTaken(name); ++n)
+        name = QStringLiteral("%1 (%2)").arg(escaped).arg(n);
+    }
     taken.append(name);
     networks.append({name, ssid});
   }

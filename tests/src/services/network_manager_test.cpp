@@ -233,6 +233,9 @@ TEST(WifiScanTest, ReadsNetworkNamesFromIwOutput) {
       {"Latin-1 before its UTF-8 twin", "\tSSID: Caf\\xe9\n\tSSID: Caf\\xc3\\xa9\n",
        {QStringLiteral("Caf\\xe9"), QStringLiteral("Café")}},
       {"cut UTF-8", "\tSSID: Caf\\xc3\n", {QStringLiteral("CafÃ")}},
+      {"Latin-1 whose escaped name a UTF-8 name has too",
+       "\tSSID: Caf\\xe9\n\tSSID: Caf\\xc3\\xa9\n\tSSID: Caf\\x5cxe9\n",
+       {QStringLiteral("Caf\\xe9 (2)"), QStringLiteral("Café"), QStringLiteral("Caf\\xe9")}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
