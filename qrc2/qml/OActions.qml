@@ -66,9 +66,25 @@ QtObject {
         onTriggered: checked = Qt.binding(function() { return stateAction.isCurrent })
     }
 
+    // Shows a window over the others and gives it the keys. A window shown
+    // already keeps its size: show() would undo full screen.
+    function bringToFront(window, fullScreen) {
+        if (fullScreen) window.showFullScreen()
+        else if (!window.visible) window.show()
+        window.raise()
+        window.requestActivate()
+    }
+    // Whether the window is the one the keys go to. Not `active`: the
+    // windows of main.qml are transients of the main window, and each of
+    // that family reads active while any of them has the keys.
+    function inFront(window) {
+        return window.visible && !!window.contentItem && window.contentItem.activeFocus
+    }
+    // A window covered by another is brought forward: only the one in front
+    // is hidden.
     function showFullScreenOrHide(window) {
-        if (window.visible) window.hide()
-        else window.showFullScreen()
+        if (inFront(window)) window.hide()
+        else bringToFront(window, true)
     }
 
     property Action cutAllVisible: Action {
@@ -195,7 +211,7 @@ QtObject {
         objectName: "checkForVersionUpdates"
         text: "CHECK FOR UPDATES"
         onTriggered: {
-            versionUpdaterWindow.visible = true
+            actions.bringToFront(versionUpdaterWindow, false)
             if (typeof VersionUpdater !== "undefined") VersionUpdater.checkForNewVersionAsync()
         }
     }

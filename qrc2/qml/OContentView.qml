@@ -165,19 +165,6 @@ OMillScene {
         }
     }
 
-    // The machine's own panel computer is run from its control screen: once
-    // hidden, this brings it back.
-    Button {
-        objectName: "showControlButton"
-        anchors.top: saveButton.top
-        anchors.right: saveButton.right
-        width: 120
-        height: saveButton.height
-        text: qsTr("CONTROL")
-        visible: PanelComputer && !SingleMonitorControl && !mainWindow.controlOpen
-        onClicked: actions.launchZERIDemo.trigger()
-    }
-
     Rectangle {
         id: renderSwitch
         objectName: "renderSwitch"

@@ -1,6 +1,7 @@
 import QtQuick 2.11
 import QtQuick.Controls 2.4
 import QtQuick.Layouts 1.11
+import QtQuick.Window 2.11
 import QtQml.StateMachine 1.0 as DSM
 import Qt.labs.platform 1.1 as Platform
 import "Components"
@@ -55,6 +56,14 @@ OWizard {
     // refuse: the restart alone leaves it unusable until an image is written.
     onStartClicked: if (checkChosenFirmware()) okClicked()
     onNextClicked: okClicked()
+    // A wizard that opens by itself is seen: its window comes to the front.
+    onOpened: {
+        var window = parent ? parent.Window.window : null
+        if (window) {
+            window.raise()
+            window.requestActivate()
+        }
+    }
 
     // The state's page, kept when the dialog shows again.
     function showPage(index) {

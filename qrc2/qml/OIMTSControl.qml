@@ -22,6 +22,8 @@ OWizard {
     property bool smallModel: false
     property bool hardwareIsMk3: false
     property bool someGeneratedPlans: false
+    // Why FILE SETUP holds the plans back (a tool to choose, a refusal); empty when it does not.
+    property string setupHeldBy: ""
     property bool longJog: false
     readonly property bool anyLongJogWait: [jogLeftButton, jogRightButton, jogForwardButton, jogBackwardButton,
         jogUpButton, jogDownButton].some(function(b) { return b.jogAction && b.jogAction.explicitDisable })
@@ -45,6 +47,8 @@ OWizard {
     signal materialProbingRequested()
     signal networkManagerRequested()
     signal softwareUpdateRequested()
+    // Plans and their tools are set up in the main window only.
+    signal mainWindowRequested()
 
     function pauseEntered() { runControls.pauseEntered() }
     // Shows a page under a title; remembered pages are where RETURN goes.
@@ -257,6 +261,25 @@ OWizard {
                 text: qsTr("RUN MILLING JOB")
                 enabled: !!page.actions && page.actions.cutAllVisible.enabled
                 onClicked: page.actions.cutAllVisible.trigger()
+            }
+            // Why the plans hold the job back, and where that is mended.
+            OText {
+                id: controlRunHeldBy
+                objectName: "controlRunHeldBy"
+                Layout.fillWidth: true
+                text: page.setupHeldBy !== "" ? page.setupHeldBy : page.actions ? page.actions.cutAllHeldBy : ""
+                visible: text !== ""
+                enabledTextColor: theme.warningColor
+                font: theme.openSans_16
+                wrapMode: Text.WordWrap
+            }
+            ODialogButton {
+                objectName: "controlShowMainWindow"
+                Layout.fillWidth: true
+                implicitHeight: 56
+                text: qsTr("SET UP PLANS AND TOOLS IN THE MAIN WINDOW")
+                visible: controlRunHeldBy.visible
+                onClicked: page.mainWindowRequested()
             }
             OGenerateAllButton {
                 objectName: "controlGenerateAll"

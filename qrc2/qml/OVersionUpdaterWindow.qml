@@ -46,6 +46,13 @@ Window {
 
     // A link's address belongs to the answer that offered it.
     onCheckingChanged: linkFailure = ""
+    // Shown over the main window, never behind it; once it is on screen: a
+    // window not yet shown takes no keys.
+    onVisibleChanged: if (visible) Qt.callLater(comeForward)
+    function comeForward() {
+        raise()
+        requestActivate()
+    }
 
     Connections {
         target: window.updater

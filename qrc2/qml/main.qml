@@ -137,6 +137,9 @@ ApplicationWindow {
 
     function toggleDebugConsole() {
         if (debugConsoleLoader.state === "") debugConsoleLoader.state = "popup"
+        // A detached console behind this window comes forward instead.
+        else if (debugConsoleLoader.state === "window" && debugConsoleLoader.shown && !actions.inFront(debugConsoleWindow))
+            actions.bringToFront(debugConsoleWindow, false)
         else debugConsoleLoader.shown = !debugConsoleLoader.shown
     }
     function toggleMachineControl() {
@@ -301,6 +304,17 @@ ApplicationWindow {
             }
             aaxison: mainWindow.aaxison
         }
+        // The panel computer's way back to its control screen, with or
+        // without the view, while that screen is hidden or covered.
+        Button {
+            objectName: "showControlButton"
+            anchors { right: parent.right; top: parent.top; margins: viewArea.contentViewMargin }
+            width: 120
+            height: 40
+            text: qsTr("CONTROL")
+            visible: PanelComputer && !SingleMonitorControl && !controlWindow.inFront
+            onClicked: actions.bringToFront(controlWindow, true)
+        }
     }
 
     RowLayout {
@@ -458,6 +472,7 @@ ApplicationWindow {
     }
     Window {
         id: debugConsoleWindow
+        objectName: "debugConsoleWindow"
         width: 1600
         height: 960
         minimumWidth: 1280
@@ -465,6 +480,12 @@ ApplicationWindow {
         visible: debugConsoleLoader.state === "window" && debugConsoleLoader.shown
         color: theme.dialogColor
         onClosing: debugConsoleLoader.shown = false
+        // Once it is on screen: a window not yet shown takes no keys.
+        onVisibleChanged: if (visible) Qt.callLater(comeForward)
+        function comeForward() {
+            raise()
+            requestActivate()
+        }
         Loader {
             id: windowLoader
             anchors.fill: parent
@@ -884,6 +905,9 @@ ApplicationWindow {
         nameFilters: ["*.log"]
         defaultSuffix: "log"
         onAccepted: if (debugConsoleLoader.item) debugConsoleLoader.item.saveTo(file)
+        // The detached console it was opened from stays in front.
+        onVisibleChanged: if (!visible && debugConsoleLoader.state === "window" && debugConsoleLoader.shown)
+                              Qt.callLater(debugConsoleWindow.comeForward)
     }
     Platform.FileDialog {
         id: saveGcodeDialog
@@ -1071,6 +1095,14 @@ ApplicationWindow {
         visibility: PanelComputer ? Window.FullScreen : Window.AutomaticVisibility
         color: theme.toneDarkerGray
         Component.onCompleted: mainWindow.placeOnScreen(controlWindow, ControlWindowIndex, 0, 0)
+        // Shown and taking the keys: not merely open behind the main window.
+        readonly property bool inFront: visible && contentItem.activeFocus
+        // Once it is on screen: a window not yet shown takes no keys.
+        onVisibleChanged: if (visible) Qt.callLater(comeForward)
+        function comeForward() {
+            raise()
+            requestActivate()
+        }
         Shortcut { sequence: "Ctrl+I"; onActivated: controlWindow.hide() }
         // Each pause of the job, the interlock's too, turns the page's pause button to resume.
         function pauseEntered() { controlPage.pauseEntered() }
@@ -1091,6 +1123,7 @@ ApplicationWindow {
             smallModel: mainWindow.hardwareIsCompact
             hardwareIsMk3: mainWindow.hardwareIsMk3
             someGeneratedPlans: mainWindow.somePlansAreGenType
+            setupHeldBy: estimatePanel.nextHeldBy
             extraButtonVisible: SingleMonitorControl || mainWindow.experimentalFeaturesOn
             onPaused: if (mainWindow.stateMachine) mainWindow.stateMachine.pause()
             onResumed: if (mainWindow.stateMachine) mainWindow.stateMachine.resume()
@@ -1108,6 +1141,10 @@ ApplicationWindow {
                 networkManagerWindow.showFullScreen()
             }
             onSoftwareUpdateRequested: downloadManagerWindow.showFullScreen()
+            onMainWindowRequested: {
+                navigation.setCurrentPage("estimate")
+                actions.bringToFront(mainWindow, false)
+            }
         }
         // The stock probing wizard of the control screen.
         OProbeMaterialWizard {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QtGlobal>
 #include <cstdint>
 
 struct FlashDescription;
@@ -10,6 +11,7 @@ struct FlashDescription;
 // The little-endian word at byte at; the bytes must hold at + 4.
 uint32_t littleEndianWord(const QByteArray& bytes, int at);
 // A file's first bytes look like firmware for the chip: at least 8 bytes,
-// the initial stack pointer inside the chip's RAM and the reset vector
-// inside its flash with the Thumb bit set.
-bool looksLikeFirmwareFor(const QByteArray& vectorTable, const FlashDescription& flash);
+// the initial stack pointer inside one of the chip's RAM banks (or at its
+// top) and the reset vector, with the Thumb bit set, inside the image of
+// imageSize bytes as it lies in the chip's flash.
+bool looksLikeFirmwareFor(const QByteArray& vectorTable, qint64 imageSize, const FlashDescription& flash);

@@ -8,7 +8,7 @@ OFirmwareFlasher::Result checkFirmwareImage(QIODevice& image, const FlashDescrip
   const uint64_t pagesNeeded = (uint64_t(size) + flash.pageSize - 1) / flash.pageSize;
   if (pagesNeeded > flash.pageCount) return OFirmwareFlasher::ImageTooBig;
   if (builtIn) return OFirmwareFlasher::Success;
-  if (!looksLikeFirmwareFor(image.peek(8), flash)) return OFirmwareFlasher::NotFirmware;
+  if (!looksLikeFirmwareFor(image.peek(8), size, flash)) return OFirmwareFlasher::NotFirmware;
   return OFirmwareFlasher::Success;
 }
 

@@ -47,8 +47,8 @@ void OFirmwareFlasher::startFlash() {
     finishRun(prepared);
     return;
   }
-  emit totalPagesChanged();
-  emit currentPageChanged();
+  emit totalPagesChanged(totalPages());
+  emit currentPageChanged(currentPage());
   writeNextPage();
 }
 
@@ -108,7 +108,7 @@ void OFirmwareFlasher::writeNextPage() {
     return;
   }
   if (m_pageWriter->hasMoreData()) {
-    emit currentPageChanged();
+    emit currentPageChanged(currentPage());
     QTimer::singleShot(0, this, &OFirmwareFlasher::writeNextPage);
     return;
   }
@@ -128,7 +128,7 @@ void OFirmwareFlasher::finishRun(Result result) {
   m_flash.reset();
   m_link.reset();
   m_port.reset();
-  emit totalPagesChanged();
-  emit currentPageChanged();
+  emit totalPagesChanged(0);
+  emit currentPageChanged(0);
   emit finished(result);
 }

@@ -1,6 +1,7 @@
 // One firmware flashing run through the SAM-BA boot loader: connect,
 // identify, check, erase, then write and read back one page per turn of the
-// event loop, boot from flash and reset. GUI thread only.
+// event loop, boot from flash and reset. Every step waits for the boot
+// loader: the engine runs it on a thread of its own. One thread at a time.
 #pragma once
 
 #include <QObject>
@@ -48,8 +49,9 @@ public slots:
 
 signals:
   void finished(OFirmwareFlasher::Result res);
-  void currentPageChanged();
-  void totalPagesChanged();
+  // With the new count, for a receiver on another thread.
+  void currentPageChanged(int page);
+  void totalPagesChanged(int pages);
 
 private:
   // Everything up to the erase; Success when the pages can be written.

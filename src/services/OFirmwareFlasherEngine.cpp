@@ -20,7 +20,15 @@ OFirmwareFlasherEngine::OFirmwareFlasherEngine(OMachineWatcher* watcher, QObject
   connect(&m_probe, &QFutureWatcher<OMillVersion>::finished, this, &OFirmwareFlasherEngine::onProbeFinished);
 }
 
-OFirmwareFlasherEngine::~OFirmwareFlasherEngine() { m_probe.waitForFinished(); }
+OFirmwareFlasherEngine::~OFirmwareFlasherEngine() {
+  m_probe.waitForFinished();
+  // A run stops after its current step; its thread then deletes it. A
+  // thread of an ended run may still be on its way out.
+  for (QThread* thread : findChildren<QThread*>(QString(), Qt::FindDirectChildrenOnly)) {
+    thread->quit();
+    thread->wait();
+  }
+}
 
 QString OFirmwareFlasherEngine::versionHintString() const {
   const OMillVersion model = effectiveModel();
@@ -67,12 +75,16 @@ void OFirmwareFlasherEngine::registerFlashableDevice(const OMachineInfo& machine
   qCDebug(lcFirmware) << "Found a flashable device!";
   m_machine = machine;
   m_detectedModel = 0;
-  // A probe still running for an earlier device finishes first (its result
-  // is dropped with the old future).
-  m_probe.waitForFinished();
-  m_probedGeneration = ++m_probeGeneration;
-  m_probe.setFuture(QtConcurrent::run(probeDevice, machine));
+  ++m_probeGeneration;
+  // A probe still running for an earlier device holds its port: this one is
+  // probed when it has ended.
+  if (!m_probe.isRunning()) startProbe();
   emit readyToFlashChanged();
+}
+
+void OFirmwareFlasherEngine::startProbe() {
+  m_probedGeneration = m_probeGeneration;
+  m_probe.setFuture(QtConcurrent::run(probeDevice, m_machine));
 }
 
 void OFirmwareFlasherEngine::onProbeFinished() {
@@ -80,6 +92,9 @@ void OFirmwareFlasherEngine::onProbeFinished() {
     m_detectedModel = m_probe.result();
     qCDebug(lcFirmware) << "Probed model" << m_detectedModel;
     emit versionHintChanged();
+  } else if (m_machine.isValid()) {
+    startProbe();
+    return;
   }
   if (m_pendingRun) {
     const QUrl path = *m_pendingRun;
@@ -123,11 +138,22 @@ void OFirmwareFlasherEngine::beginRun(const QUrl& firmwarePath) {
     return;
   }
   const QString path = firmwarePath.isEmpty() ? QString() : firmwarePath.toLocalFile();
-  m_flasher = new OFirmwareFlasher(m_machine, path, this);
-  connect(m_flasher, &OFirmwareFlasher::currentPageChanged, this, &OFirmwareFlasherEngine::currentPageChanged);
-  connect(m_flasher, &OFirmwareFlasher::totalPagesChanged, this, &OFirmwareFlasherEngine::totalPagesChanged);
+  m_flasher = new OFirmwareFlasher(m_machine, path, nullptr);
+  m_runThread = new QThread(this);
+  m_flasher->moveToThread(m_runThread);
+  connect(m_runThread, &QThread::finished, m_flasher, &QObject::deleteLater);
+  connect(m_runThread, &QThread::finished, m_runThread, &QObject::deleteLater);
+  connect(m_flasher, &OFirmwareFlasher::currentPageChanged, this, [this](int page) {
+    m_currentPage = page;
+    emit currentPageChanged();
+  });
+  connect(m_flasher, &OFirmwareFlasher::totalPagesChanged, this, [this](int pages) {
+    m_totalPages = pages;
+    emit totalPagesChanged();
+  });
   connect(m_flasher, &OFirmwareFlasher::finished, this, &OFirmwareFlasherEngine::onRunFinished);
-  m_flasher->startFlash();
+  m_runThread->start();
+  QMetaObject::invokeMethod(m_flasher, &OFirmwareFlasher::startFlash, Qt::QueuedConnection);
 }
 
 void OFirmwareFlasherEngine::onRunFinished(OFirmwareFlasher::Result res) {
@@ -137,8 +163,8 @@ void OFirmwareFlasherEngine::onRunFinished(OFirmwareFlasher::Result res) {
     emit failed();
   else
     emit success();
-  // Its run is over; it goes once the signal that ended it has returned.
-  m_flasher->deleteLater();
+  // Its run is over; its thread ends and deletes it.
   m_flasher = nullptr;
+  m_runThread->quit();
   emit finished(res);
 }

@@ -1,13 +1,15 @@
 // The firmware-update controller the pages see as Mill.firmwareFlasher: it
 // watches for a controller in its SAM-BA boot loader, probes its model on a
-// worker, offers the build that would be flashed and runs flashers. GUI
-// thread only.
+// worker, offers the build that would be flashed and runs flashers, each on
+// a thread of its own, so that a boot loader that does not answer never
+// holds the window. GUI thread only.
 #pragma once
 
 #include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThread>
 #include <QUrl>
 #include <optional>
 
@@ -30,11 +32,11 @@ public:
   // Follows the watcher's discovered and removed controllers; the watcher
   // is the engine's parent unless the engine is a member of another object.
   explicit OFirmwareFlasherEngine(OMachineWatcher* watcher, QObject* parent = nullptr);
-  // Waits for a probe still running.
+  // Waits for a probe and a run still going.
   ~OFirmwareFlasherEngine() override;
 
-  int currentPage() const { return m_flasher ? m_flasher->currentPage() : 0; }
-  int totalPages() const { return m_flasher ? m_flasher->totalPages() : 0; }
+  int currentPage() const { return m_currentPage; }
+  int totalPages() const { return m_totalPages; }
   bool readyToFlash() const { return m_machine.isValid(); }
   QString lastError() const { return resultText(m_lastError); }
   QString versionHintString() const;
@@ -72,11 +74,17 @@ signals:
   void versionHintChanged();
 
 private:
+  void startProbe();
   void onProbeFinished();
   void beginRun(const QUrl& firmwarePath);
   void onRunFinished(OFirmwareFlasher::Result res);
 
-  QPointer<OFirmwareFlasher> m_flasher;
+  // The run under way and its thread; the flasher lives there.
+  OFirmwareFlasher* m_flasher = nullptr;
+  QPointer<QThread> m_runThread;
+  // The flasher's counts as its last signals told them.
+  int m_currentPage = 0;
+  int m_totalPages = 0;
   OMachineInfo m_machine;
   OMillVersion m_versionHint = 3;
   OTinyGType m_hintController = TinyGNone;
@@ -84,7 +92,7 @@ private:
   int m_lastError = OFirmwareFlasher::Success;
   QFutureWatcher<OMillVersion> m_probe;
   // Counts registrations and removals, so that the probe of a device gone
-  // since is ignored.
+  // since is ignored (and the new device probed once it has ended).
   int m_probeGeneration = 0;
   int m_probedGeneration = 0;
   // A run asked for while the probe held the port.

@@ -62,6 +62,13 @@ void ONetworkManager::setSelectedCountry(const QString& country) {
   qDebug() << "Selected Country Code = " << m_selectedCountryCode << "in ONetworkManager";
 }
 
+QByteArray ONetworkManager::ssidOf(const QString& name) const {
+  for (const ScannedNetwork& network : m_scanned)
+    if (network.name == name)
+      return network.ssid;
+  return name.toUtf8();
+}
+
 bool ONetworkManager::refuseWhileBusy() {
   if (!m_process)
     return false;
@@ -72,7 +79,8 @@ bool ONetworkManager::refuseWhileBusy() {
 void ONetworkManager::modifyWpaSupplicant() {
   if (refuseWhileBusy())
     return;
-  QString problem = ssidProblem(m_networkName);
+  const QByteArray ssid = ssidOf(m_networkName);
+  QString problem = ssidProblem(ssid);
   if (problem.isEmpty())
     problem = passPhraseProblem(m_networkPass);
   if (problem.isEmpty() && m_selectedCountryCode.isEmpty())
@@ -82,7 +90,9 @@ void ONetworkManager::modifyWpaSupplicant() {
     return;
   }
   qDebug() << "Configuring the wireless network" << m_networkName << "for" << m_selectedCountryCode;
-  run(Command::Configure, {m_programs.wpaScript, m_networkName, m_selectedCountryCode}, m_networkPass.toUtf8(),
+  // As hex digits, the script writes the network's own bytes whatever their encoding.
+  run(Command::Configure, {m_programs.wpaScript, QString::fromLatin1(ssid.toHex()), m_selectedCountryCode},
+      m_networkPass.toUtf8(),
       m_programs.scriptTimeoutMs);
 }
 
@@ -140,7 +150,10 @@ void ONetworkManager::run(Command command, const QStringList& arguments, const Q
                 finish(false, QStringLiteral("Scanning for networks failed: %1").arg(why));
                 return;
               }
-              m_ssidAvailable = parseScanSsids(m_process->readAllStandardOutput());
+              m_scanned = parseScanNetworks(m_process->readAllStandardOutput());
+              m_ssidAvailable.clear();
+              for (const ScannedNetwork& network : qAsConst(m_scanned))
+                m_ssidAvailable.append(network.name);
               qDebug() << "SSID List: " << m_ssidAvailable;
               emit networkScan();
               finish(true, QStringLiteral("Found %1 networks.").arg(m_ssidAvailable.size()));

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "services/OCountry.h"
+#include "services/WifiScan.h"
 
 class QProcess;
 
@@ -68,7 +69,8 @@ class ONetworkManager : public QObject {
 
  public slots:
   // Checks the name, pass phrase and country, then runs the configuration
-  // script with the name and the country code; the pass phrase on stdin.
+  // script with the name's bytes as hex digits and the country code; the
+  // pass phrase on stdin.
   void modifyWpaSupplicant();
   // Scans and, on success, replaces ssidAvailable and emits networkScan.
   void detectNetworks();
@@ -93,6 +95,9 @@ class ONetworkManager : public QObject {
   void run(Command command, const QStringList& arguments, const QByteArray& secret, int timeoutMs);
   void finish(bool ok, const QString& message);
   bool refuseWhileBusy();
+  // The bytes of the network shown under name in the last scan; a name the
+  // scan did not show is the user's own, in UTF-8.
+  QByteArray ssidOf(const QString& name) const;
 
   const ONetworkPrograms m_programs;
   const QString m_imageHost;
@@ -100,6 +105,7 @@ class ONetworkManager : public QObject {
   QString m_networkPass = QStringLiteral("Unassigned");
   QString m_appimageName = QStringLiteral("test.AppImage");
   QStringList m_ssidAvailable;
+  QVector<ScannedNetwork> m_scanned;
   QString m_httpUser;
   QString m_httpPass;
   OCountry m_countries;

@@ -42,11 +42,16 @@ constexpr uint32_t kPageBufferOffset = 0x1100;
 constexpr uint32_t kAppletStackOffset = 0x4000;
 
 constexpr FlashDescription kFlashes[] = {
-    // SAM S70 family, 512 KiB in one plane.
-    {kSams70n19ChipId, "ATSAMS70N19", 0x00400000, 512, 1024, 0, 1024, {0x400E0C00, 0}, 32, 0x20400000, 0x20460000, 0x400E1800},
-    // SAM3X8E, 512 KiB in two planes of 256 KiB.
-    {kSam3x8eChipId, "ATSAM3X8E", 0x00080000, 256, 2048, 0, 1024, {0x400E0A00, 0x400E0C00}, 64, 0x20000000,
-     0x20088000, 0x400E1A00},
+    // SAM S70 family, 512 KiB in one plane; 384 KiB of SRAM (the size its
+    // chip identifier gives), without the tightly coupled memories, which
+    // are off at reset.
+    {kSams70n19ChipId, "ATSAMS70N19", 0x00400000, 512, 1024, 0, 1024, {0x400E0C00, 0}, 32,
+     {{0x20400000, 0x20460000}, {0, 0}}, 0x400E1800},
+    // SAM3X8E, 512 KiB in two planes of 256 KiB. SRAM0 (64 KiB) and, where
+    // SRAM0's mirror runs on into SRAM1 (32 KiB), both as one; nothing
+    // answers between them.
+    {kSam3x8eChipId, "ATSAM3X8E", 0x00080000, 256, 2048, 0, 1024, {0x400E0A00, 0x400E0C00}, 64,
+     {{0x20000000, 0x20010000}, {0x20070000, 0x20088000}}, 0x400E1A00},
 };
 
 }  // namespace
@@ -86,8 +91,8 @@ void SambaFlash::eraseAll() {
   for (int plane = 0; plane < 2 && m_description.controllers[plane] != 0; ++plane) run(plane, kEraseAll, 0);
 }
 
-uint32_t SambaFlash::appletAddress() const { return m_description.ramStart + kAppletOffset; }
-uint32_t SambaFlash::pageBufferAddress() const { return m_description.ramStart + kPageBufferOffset; }
+uint32_t SambaFlash::appletAddress() const { return m_description.ram[0].start + kAppletOffset; }
+uint32_t SambaFlash::pageBufferAddress() const { return m_description.ram[0].start + kPageBufferOffset; }
 
 // A partial last word is filled with erased bytes, so that nothing but the
 // image and erased flash follows its end. The bytes travel with the next
@@ -103,7 +108,7 @@ void SambaFlash::writePage(uint32_t page) {
     QByteArray code;
     for (uint16_t half : kWordCopyCode) code.append(char(half & 0xFF)).append(char(half >> 8));
     m_link.write(appletAddress(), code);
-    m_link.writeWord(appletAddress() + kWordCopyStart, m_description.ramStart + kAppletStackOffset);
+    m_link.writeWord(appletAddress() + kWordCopyStart, m_description.ram[0].start + kAppletStackOffset);
     m_link.writeWord(appletAddress() + kWordCopyStart + 4, appletAddress() | 1);  // Thumb
     m_link.writeWord(appletAddress() + kWordCopyParameters + 4, pageBufferAddress());
     m_appletLoaded = true;

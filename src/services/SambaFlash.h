@@ -12,6 +12,12 @@ class SambaLink;
 constexpr uint32_t kSam3x8eChipId = 0x285E0A60;
 constexpr uint32_t kSams70n19ChipId = 0xA1120C01;
 
+// A bank of RAM: start and one past its last byte.
+struct RamBank {
+  uint32_t start;
+  uint32_t end;
+};
+
 // One chip's flash and RAM, by its exact chip identifier.
 struct FlashDescription {
   uint32_t chipId;
@@ -23,8 +29,9 @@ struct FlashDescription {
   uint32_t pagesPerPlane;    // pages served by one flash controller
   uint32_t controllers[2];   // flash-controller address of each plane; 0: none
   uint32_t lockRegionPages;  // pages per lock region
-  uint32_t ramStart;         // the RAM an initial stack pointer may point into
-  uint32_t ramEnd;           // one past its last byte (a stack pointer may equal it)
+  // The RAM an initial stack pointer may point into (or at the top of), by
+  // banks; the first holds the flash applet. An empty bank is none.
+  RamBank ram[2];
   uint32_t resetController;  // RSTC base address
 };
 

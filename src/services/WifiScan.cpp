@@ -1,6 +1,7 @@
 #include "services/WifiScan.h"
 
 #include <QList>
+#include <QTextCodec>
 #include <algorithm>
 
 namespace {
@@ -30,11 +31,26 @@ QByteArray unescape(const QByteArray& text) {
   return bytes;
 }
 
+bool isUtf8(const QByteArray& bytes) {
+  QTextCodec::ConverterState state;
+  QTextCodec::codecForMib(106)->toUnicode(bytes.constData(), bytes.size(), &state);
+  return state.invalidChars == 0 && state.remainingChars == 0;
+}
+
+QString escapedAbove127(const QByteArray& bytes) {
+  QString name;
+  for (char c : bytes) {
+    const auto byte = uint8_t(c);
+    name += byte < 128 ? QString(QChar(byte)) : QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
+  }
+  return name;
+}
+
 }  // namespace
 
-QStringList parseScanSsids(const QByteArray& iwOutput) {
+QVector<ScannedNetwork> parseScanNetworks(const QByteArray& iwOutput) {
   static const QByteArray kLabel("SSID:");
-  QStringList names;
+  QVector<QByteArray> ssids;
   for (const QByteArray& rawLine : iwOutput.split('\n')) {
     QByteArray line = rawLine;
     if (line.endsWith('\r'))
@@ -48,13 +64,29 @@ QStringList parseScanSsids(const QByteArray& iwOutput) {
     if (value.startsWith(' '))
       value.remove(0, 1);
     const QByteArray bytes = unescape(value);
-    if (bytes.isEmpty() || bytes.contains('\0'))
-      continue;
-    const QString name = QString::fromUtf8(bytes);
-    if (!names.contains(name))
-      names.append(name);
+    if (!bytes.isEmpty() && !bytes.contains('\0') && !ssids.contains(bytes))
+      ssids.append(bytes);
   }
-  return names;
+  // UTF-8 names read as they are; the others must not take their names.
+  QStringList utf8Names;
+  for (const QByteArray& ssid : ssids)
+    if (isUtf8(ssid))
+      utf8Names.append(QString::fromUtf8(ssid));
+  QVector<ScannedNetwork> networks;
+  QStringList taken;
+  for (const QByteArray& ssid : ssids) {
+    QString name = isUtf8(ssid) ? QString::fromUtf8(ssid) : QString::fromLatin1(ssid);
+    const auto isTaken = [&](const QString& label) { return utf8Names.contains(label) || taken.contains(label); };
+    if (!isUtf8(ssid) && isTaken(name)) {
+      const QString escaped = escapedAbove127(ssid);
+      name = escaped;
+      for (int n = 2; isTaken(name); ++n)
+        name = QStringLiteral("%1 (%2)").arg(escaped).arg(n);
+    }
+    taken.append(name);
+    networks.append({name, ssid});
+  }
+  return networks;
 }
 
 QString passPhraseProblem(const QString& passPhrase) {
@@ -71,11 +103,11 @@ QString passPhraseProblem(const QString& passPhrase) {
   return QString();
 }
 
-QString ssidProblem(const QString& ssid) {
-  const QByteArray bytes = ssid.toUtf8();
+QString ssidProblem(const QByteArray& ssid) {
+  const QString name = isUtf8(ssid) ? QString::fromUtf8(ssid) : QString::fromLatin1(ssid);
   const bool hasControl =
-      std::any_of(ssid.begin(), ssid.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
-  if (bytes.isEmpty() || bytes.size() > 32 || hasControl)
+      std::any_of(name.begin(), name.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+  if (ssid.isEmpty() || ssid.size() > 32 || hasControl)
     return QStringLiteral("Choose a WiFi network: its name must be 1 to 32 bytes without control characters.");
   return QString();
 }

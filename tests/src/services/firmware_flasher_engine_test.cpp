@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "SambaSimulator.h"
@@ -280,6 +281,68 @@ TEST(FirmwareFlasherEngineTest, AStartWhileTheProbeHoldsThePortWaitsForIt) {
   engine.startFlash();
   ASSERT_TRUE(runEventLoopUntil([&] { return finished.count() > 0; }, kRunTimeoutMs));
   EXPECT_EQ(finished[0][0].value<OFirmwareFlasher::Result>(), OFirmwareFlasher::Success);
+}
+
+// A vector table is checked against the chip's memory map: the stack in one
+// of its RAM banks (or at a bank's top), the reset handler in the image.
+TEST(FirmwareFlasherEngineTest, AVectorTableOutsideTheChipsMemoryIsNotFirmware) {
+  QTemporaryDir dir;
+  const QString notFirmware = "The file is not firmware for this machine";
+  const struct {
+    const char* what;
+    OMillVersion model;
+    OTinyGType controller;
+    qint64 size;
+    const char* stack;
+    const char* reset;
+    QString refusal;
+  } kCases[] = {
+      {"another chip's boot loader, stack between the SAM3X banks", 2, TinyGSingle, 4096, "20040000", "000F4A2D",
+       notFirmware},
+      {"stack between the SAM3X banks", 2, TinyGSingle, 4096, "20040000", "00080101", notFirmware},
+      {"stack above the SAM3X's RAM", 2, TinyGSingle, 4096, "20088004", "00080101", notFirmware},
+      {"reset handler in flash past the image's end", 2, TinyGSingle, 4096, "20088000", "000F4A2D", notFirmware},
+      {"reset handler just past the image's end", 2, TinyGSingle, 4096, "20088000", "00081001", notFirmware},
+      {"stack at the top of SRAM0", 2, TinyGSingle, 4096, "20010000", "00080101", ""},
+      {"stack inside SRAM0", 2, TinyGSingle, 4096, "2000F000", "00080FFF", ""},
+      {"stack at the top of SRAM1", 2, TinyGSingle, 4096, "20088000", "00080101", ""},
+      {"stack in the mirror of SRAM0", 2, TinyGSingle, 4096, "20071000", "00080101", ""},
+      {"S70 stack below its RAM", 9, TinyGVurdo, 5000, "203FFFFC", "00400201", notFirmware},
+      {"S70 stack above its RAM", 9, TinyGVurdo, 5000, "20460004", "00400201", notFirmware},
+      {"S70 reset handler past the image's end", 9, TinyGVurdo, 5000, "20440000", "00401401", notFirmware},
+      {"S70 image", 9, TinyGVurdo, 5000, "20440000", "00401001", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const QString file = makeFirmwareFile(dir, QString::fromLatin1(c.what) + ".bin", c.size, c.stack, c.reset);
+    OFirmwareFlasherEngine engine(nullptr);
+    engine.setVersionHint(c.model, c.controller);
+    EXPECT_EQ(engine.firmwareRefusal(QUrl::fromLocalFile(file)), c.refusal);
+  }
+}
+
+// A boot loader that never answers holds only the run's own thread: the
+// window's events go on while the run waits for it.
+TEST(FirmwareFlasherEngineTest, ABootLoaderThatNeverAnswersDoesNotHoldTheEventLoop) {
+  SambaSimulator::Options options;
+  options.scenario = "silence";
+  SambaSimulator sim(options);
+  ASSERT_TRUE(sim.start());
+  OFirmwareFlasherEngine engine(nullptr);
+  QSignalSpy finished(&engine, &OFirmwareFlasherEngine::finished);
+  QStringList order;
+  QObject::connect(&engine, &OFirmwareFlasherEngine::versionHintChanged, [&] {
+    order << "probed";
+    QTimer::singleShot(0, [&] { order << "event loop"; });
+  });
+  QObject::connect(&engine, &OFirmwareFlasherEngine::finished, [&] { order << "finished"; });
+  engine.registerFlashableDevice(bootLoaderDevice(sim.port()));
+  // Waits for the probe, then runs.
+  engine.startFlash();
+  EXPECT_EQ(finished.count(), 0);
+  ASSERT_TRUE(runEventLoopUntil([&] { return finished.count() > 0; }, kRunTimeoutMs));
+  EXPECT_EQ(order, QStringList({"probed", "event loop", "finished"}));
+  EXPECT_EQ(finished[0][0].value<OFirmwareFlasher::Result>(), OFirmwareFlasher::ConnectFailed);
 }
 
 }  // namespace

@@ -80,7 +80,8 @@ TEST_F(NetworkManagerTest, ConfiguresTheNetworkWithThePassPhraseOnStandardInput)
   LogCapture log;
   const Result result = runToEnd(manager, [&] { manager.modifyWpaSupplicant(); });
   EXPECT_TRUE(result.ok) << result.message.toStdString();
-  EXPECT_EQ(recordedArguments(), (QStringList{"-n", path("wpaMod.sh"), "Café Net 5", "DE"}));
+  // The name's UTF-8 bytes as hex digits.
+  EXPECT_EQ(recordedArguments(), (QStringList{"-n", path("wpaMod.sh"), "436166c3a9204e65742035", "DE"}));
   EXPECT_EQ(read("stdin"), pass.toUtf8() + "\n");
   for (const auto& message : log.all())
     EXPECT_FALSE(message.text.contains(pass)) << message.text.toStdString();
@@ -167,7 +168,10 @@ TEST_F(NetworkManagerTest, AcceptsSixtyFourHexDigitsAndTheLimitsOfAPassPhrase) {
   EXPECT_TRUE(passPhraseProblem(QString(8, QLatin1Char('~'))).isEmpty());
   EXPECT_TRUE(passPhraseProblem(QString(63, QLatin1Char(' '))).isEmpty());
   EXPECT_FALSE(passPhraseProblem(QString(64, QLatin1Char('g'))).isEmpty());
-  EXPECT_TRUE(ssidProblem(QString(16, QChar(0xe9))).isEmpty());  // 32 bytes
+  EXPECT_TRUE(ssidProblem(QString(16, QChar(0xe9)).toUtf8()).isEmpty());  // 32 bytes
+  EXPECT_TRUE(ssidProblem(QByteArray(32, char(0xe9))).isEmpty());  // 32 Latin-1 letters
+  EXPECT_FALSE(ssidProblem(QByteArray(33, char(0xe9))).isEmpty());
+  EXPECT_FALSE(ssidProblem("Caf\x85").isEmpty());  // a Latin-1 control character
 }
 
 TEST_F(NetworkManagerTest, RefusesImagesFromElsewhereAndWithoutCredentials) {
@@ -212,7 +216,7 @@ TEST(WifiScanTest, ReadsNetworkNamesFromIwOutput) {
   const struct {
     const char* name;
     QByteArray output;
-    QStringList ssids;
+    QStringList names;
   } kCases[] = {
       {"adjacent duplicates", "\tSSID: A\n\tSSID: A\n\tSSID: B\n", {"A", "B"}},
       {"distant duplicates", "\tSSID: A\n\tSSID: B\n\tSSID: C\n\tSSID: A\n", {"A", "B", "C"}},
@@ -223,10 +227,21 @@ TEST(WifiScanTest, ReadsNetworkNamesFromIwOutput) {
       {"UTF-8 escaped by iw", "\tSSID: Caf\\xc3\\xa9 \\xe2\\x98\\x95\n", {QStringLiteral("Café ☕")}},
       {"other SSID lines", "\t\t * SSID List\n\tSSID: A\r\n", {"A"}},
       {"nothing", "", {}},
+      {"Latin-1", "\tSSID: Caf\\xe9\n", {QStringLiteral("Café")}},
+      {"Latin-1 after its UTF-8 twin", "\tSSID: Caf\\xc3\\xa9\n\tSSID: Caf\\xe9\n",
+       {QStringLiteral("Café"), QStringLiteral("Caf\\xe9")}},
+      {"Latin-1 before its UTF-8 twin", "\tSSID: Caf\\xe9\n\tSSID: Caf\\xc3\\xa9\n",
+       {QStringLiteral("Caf\\xe9"), QStringLiteral("Café")}},
+      {"cut UTF-8", "\tSSID: Caf\\xc3\n", {QStringLiteral("CafÃ")}},
+      {"Latin-1 whose escaped name a UTF-8 name has too",
+       "\tSSID: Caf\\xe9\n\tSSID: Caf\\xc3\\xa9\n\tSSID: Caf\\x5cxe9\n",
+       {QStringLiteral("Caf\\xe9 (2)"), QStringLiteral("Café"), QStringLiteral("Caf\\xe9")}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(parseScanSsids(c.output), c.ssids);
+    QStringList names;
+    for (const ScannedNetwork& network : parseScanNetworks(c.output)) names.append(network.name);
+    EXPECT_EQ(names, c.names);
   }
 }
 
@@ -270,6 +285,48 @@ TEST(CountryTest, NamesGiveTheirCodes) {
   EXPECT_EQ(countries.code("Germany"), "DE");
   EXPECT_EQ(countries.code("United Arab Emirates"), "AE");
   EXPECT_EQ(countries.code("Atlantis"), "");
+}
+
+// The script gets the network's bytes as hex digits, so that a name chosen
+// from the scan is written as the network's own bytes whatever their
+// encoding; a key of 64 hex digits goes to it as typed.
+TEST_F(NetworkManagerTest, SendsTheNetworksOwnBytesAndTheKeyAsTyped) {
+  const QString key = QStringLiteral("00112233445566778899aabbccddeeff00112233445566778899AABBCCDDEEFF");
+  const struct {
+    const char* what;
+    QByteArray scan;
+    QStringList listed;
+    QString name;
+    QString pass;
+    QString ssidHex;
+  } kCases[] = {
+      {"a typed name", "", {}, QStringLiteral("Café"), "password123", "436166c3a9"},
+      {"a Latin-1 name from the scan", "\tSSID: Caf\\xe9\n", {QStringLiteral("Café")}, QStringLiteral("Café"),
+       "password123", "436166e9"},
+      {"a Latin-1 name beside its UTF-8 twin", "\tSSID: Caf\\xc3\\xa9\n\tSSID: Caf\\xe9\n",
+       {QStringLiteral("Café"), QStringLiteral("Caf\\xe9")}, QStringLiteral("Caf\\xe9"), "password123", "436166e9"},
+      {"its UTF-8 twin", "\tSSID: Caf\\xc3\\xa9\n\tSSID: Caf\\xe9\n",
+       {QStringLiteral("Café"), QStringLiteral("Caf\\xe9")}, QStringLiteral("Café"), "password123", "436166c3a9"},
+      {"a key of 64 hex digits", "", {}, "Home", key, "486f6d65"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    QFile scan(path("scan.txt"));
+    ASSERT_TRUE(scan.open(QIODevice::WriteOnly));
+    scan.write(c.scan);
+    scan.close();
+    ONetworkManager manager(imageHost, programs);
+    EXPECT_TRUE(runToEnd(manager, [&] { manager.detectNetworks(); }).ok);
+    EXPECT_EQ(manager.ssidAvailable(), c.listed);
+    manager.setNetworkName(c.name);
+    manager.setNetworkPass(c.pass);
+    manager.setSelectedCountry(QStringLiteral("Germany"));
+    const Result result = runToEnd(manager, [&] { manager.modifyWpaSupplicant(); });
+    EXPECT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_EQ(result.message, "Configuring the network succeeded.");
+    EXPECT_EQ(recordedArguments(), (QStringList{"-n", path("wpaMod.sh"), c.ssidHex, "DE"}));
+    EXPECT_EQ(read("stdin"), c.pass.toUtf8() + "\n");
+  }
 }
 
 }  // namespace

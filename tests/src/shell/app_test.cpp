@@ -3169,3 +3169,68 @@ TEST_F(AppTest, ADesignFileBeingReadIsNamedInAProgressDialog) {
   ASSERT_FALSE(image.isNull());
   EXPECT_GT(colourCount(image), 8);
 }
+
+// The panel computer without the 3D view: a CONTROL button brings the
+// control screen back while it is hidden or covered, Ctrl+I in the main
+// window brings a covered one forward instead of hiding it, and a plan that
+// cannot be milled yet says why on the RUNNING JOB page, with the way to the
+// main window where it is set up; SUMMARY says it there (pictured).
+TEST_F(AppTest, PanelComputerWithoutTheViewOffersTheWayBackAndTheReason) {
+  {
+    QSettings settings(home.path() + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
+                       QSettings::IniFormat);
+    settings.setValue("v0/panel/builtInComputer", true);
+    settings.setValue("v0/updates/versionHost", "127.0.0.1:9");  // Nothing listens: no outside traffic.
+  }
+  storeDisableViz(home.path(), true);
+  const QString design = home.path() + "/part.nc";
+  writeText(design, "G21 G90\nT1 M6\nG0 Z2\nG1 Z-0.5 F100\nG1 X5 Y5 F300\nG0 Z2\nM30\n");
+  const QString hidden = picturePath("panel_no_view_control_hidden.png");
+  const QString held = picturePath("panel_running_job_held.png");
+  for (const QString& picture : {hidden, held}) QFile::remove(picture);
+  writeText(home.path() + "/script.txt",
+            "wait contentViewLoader active false\n"
+            "wait controlWindow visible true\n"
+            "wait controlWindow inFront true\n"
+            "wait showControlButton visible false\n"
+            // Covered by the main window: offered back, and Ctrl+I brings it forward.
+            "call mainWindow requestActivate\n"
+            "wait controlWindow inFront false\n"
+            "wait showControlButton visible true\n"
+            "key Ctrl+I\n"
+            "wait controlWindow inFront true\n"
+            "wait controlWindow visible true\n"
+            "wait showControlButton visible false\n"
+            // Hidden: the button brings it back.
+            "call controlWindow hide\n"
+            "wait showControlButton visible true\n"
+            "screenshot " + hidden.toUtf8() + "\n"
+            "click showControlButton\n"
+            "wait controlWindow inFront true\n"
+            // A plan whose tool is not chosen yet.
+            "click controlOpenFile\n"
+            "choose " + design.toUtf8() + "\n"
+            "wait controlContinue visible true\n"
+            "click controlContinue\n"
+            "wait controlRunHeldBy visible true\n"
+            "watch controlRunHeldBy text\n"
+            "wait controlRunJob enabled false\n"
+            "screenshot " + held.toUtf8() + " controlWindow\n"
+            "click controlShowMainWindow\n"
+            "wait estimatePanel visible true\n"
+            "wait showControlButton visible true\n"
+            "click summaryRun\n"
+            "wait millAllHeldBy visible true\n"
+            "watch millAllHeldBy text\n"
+            "quit\n");
+  const AppRun result = run({}, drivenEnvironment(), true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  // Each names the plan; the control screen that its tool is to be chosen.
+  for (const char* reason : {"controlRunHeldBy text = Choose a milling tool for \u201cpart\\.nc\u201d",
+                             "millAllHeldBy text = .*\u201cpart\\.nc\u201d"})
+    EXPECT_TRUE(result.log.contains(QRegularExpression(QString::fromUtf8(reason))))
+        << reason << "\n" << result.log.toStdString();
+  expectPicture(hidden.toUtf8());
+  expectPicture(held.toUtf8());
+}

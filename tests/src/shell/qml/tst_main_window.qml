@@ -62,6 +62,7 @@ TestCase {
         find("firmwareUpdateWizard").close()
         find("controlFirmwareUpdateWizard").close()
         find("controlWindow").visible = false
+        find("versionUpdaterWindow").visible = false
         win.stateMachine = null
         win.millScene = null
         sm.destroy()
@@ -835,5 +836,74 @@ TestCase {
             verify(t.x >= b.x && t.y >= b.y && t.x + text.width <= b.x + backing.width
                    && t.y + text.height <= b.y + backing.height, name + " lies on its backing")
         })
+    }
+
+    // A window that is open but covered by the main window is brought
+    // forward, never hidden, and one that shows comes to the front.
+    // In front: the window the keys go to.
+    function inFront(window) { return window.visible && window.contentItem.activeFocus }
+    function coverWithMainWindow(window) {
+        win.requestActivate()
+        tryVerify(function() { return inFront(win) && !inFront(window) })
+    }
+    function test_a_firmware_wizard_that_opens_by_itself_brings_its_window_forward_data() {
+        return [{ tag: "control window", control: true }, { tag: "main window", control: false }]
+    }
+    function test_a_firmware_wizard_that_opens_by_itself_brings_its_window_forward(data) {
+        var w = firmwareWizards(data.control)
+        var window = data.control ? find("controlWindow") : win
+        // The main window covers the control window; the version window the main window.
+        var cover = data.control ? win : find("versionUpdaterWindow")
+        if (data.control) tryVerify(function() { return inFront(window) })  // as it shows
+        cover.show()
+        cover.raise()
+        cover.requestActivate()
+        tryVerify(function() { return inFront(cover) && !inFront(window) })
+        Mill.firmwareFlasher.readyToFlash = true
+        waitForWizardPage(w.wanted, 0)
+        tryVerify(function() { return inFront(window) })
+        clickIn(w.wanted, "cancelButton")
+        tryCompare(w.wanted, "visible", false)
+        Mill.firmwareFlasher.readyToFlash = false
+        find("versionUpdaterWindow").hide()
+    }
+    function test_the_control_keys_bring_a_covered_control_window_forward() {
+        var control = find("controlWindow")
+        control.visible = true
+        tryVerify(function() { return inFront(control) })
+        coverWithMainWindow(control)
+        win.actions.showFullScreenOrHide(control)
+        tryVerify(function() { return inFront(control) })
+        verify(control.visible)
+        // In front, the keys hide it.
+        win.actions.showFullScreenOrHide(control)
+        verify(!control.visible)
+    }
+    function test_check_for_updates_brings_a_covered_version_window_forward() {
+        var window = find("versionUpdaterWindow")
+        win.actions.checkForVersionUpdates.trigger()
+        tryVerify(function() { return inFront(window) })
+        coverWithMainWindow(window)
+        win.actions.checkForVersionUpdates.trigger()
+        tryVerify(function() { return inFront(window) })
+        window.hide()
+    }
+    function test_launch_brings_a_covered_detached_console_forward() {
+        if (!win.debugConsoleShown) win.toggleDebugConsole()
+        var loader = find("debugConsoleLoader")
+        loader.state = "window"
+        var window = find("debugConsoleWindow")
+        tryVerify(function() { return inFront(window) })
+        coverWithMainWindow(window)
+        win.toggleDebugConsole()
+        tryVerify(function() { return inFront(window) })
+        verify(win.debugConsoleShown)
+        // In front, LAUNCH hides it.
+        win.toggleDebugConsole()
+        verify(!win.debugConsoleShown)
+        verify(!window.visible)
+        loader.state = "popup"
+        win.toggleDebugConsole()
+        verify(!win.debugConsoleShown)
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick 2.11
 import QtQuick.Controls 2.4
+import QtQuick.Window 2.11
 import QtTest 1.2
 import "../../../../qrc2/qml"
 import "../../../../qrc2/qml/Components"
@@ -296,6 +297,13 @@ Item {
             compare(countries.displayText, "Germany")
             var ssids = find(networkPage, "ssidBox")
             ssids.currentIndex = 1
+            // The version windows come to the front as they show (a new
+            // version shows them): the keys go to this window again.
+            versionWindow.hide()
+            panelWindow.hide()
+            checkedWindow.hide()
+            root.Window.window.requestActivate()
+            tryCompare(root.Window.window.contentItem, "activeFocus", true)
             mouseClick(pass)
             var typed = "password123"
             for (var i = 0; i < typed.length; ++i) keyClick(typed[i])
