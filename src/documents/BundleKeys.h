@@ -34,6 +34,9 @@ constexpr QLatin1String kWorkplans = latin1("workplans");
 constexpr QLatin1String kBlocks = latin1("blocks");
 constexpr QLatin1String kSide = latin1("side");
 constexpr QLatin1String kGenerated = latin1("generated");
+// What the program was made with: the machine model and its tools' settings
+// (OGeneratedPlan::parametersInForce); programs of earlier builds lack it.
+constexpr QLatin1String kParameters = latin1("parameters");
 
 constexpr QLatin1String kX = latin1("x");
 constexpr QLatin1String kY = latin1("y");

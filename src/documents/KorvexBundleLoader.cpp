@@ -567,5 +567,5 @@ QString KorvexBundleLoader::restoreCachedProgram(ODocument* document, const QJso
   }
   if (layout.isEmpty())
     return QStringLiteral("the workspace does not record its workplans");
-  return plan->restoreSavedProgram(bytes, layout);
+  return plan->restoreSavedProgram(bytes, layout, record.value(kParameters).toObject());
 }

@@ -123,7 +123,10 @@ QJsonObject programRecord(const OPlan* plan, const QString& path) {
   for (const OWorkplan* workplan : plan->workplans())
     workplans.append(QJsonObject{
         {kBlocks, workplan->blockCount()}, {kSide, workplan->side()}, {kGenerated, workplan->generated()}});
-  return {{kSha256, QString::fromLatin1(hash.result().toHex())}, {kWorkplans, workplans}};
+  QJsonObject record{{kSha256, QString::fromLatin1(hash.result().toHex())}, {kWorkplans, workplans}};
+  if (const auto* generated = qobject_cast<const OGeneratedPlan*>(plan))
+    record.insert(kParameters, generated->programParameters());
+  return record;
 }
 
 }  // namespace

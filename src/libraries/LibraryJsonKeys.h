@@ -22,4 +22,9 @@ constexpr QLatin1String kStepover = latin1("stepover");
 constexpr QLatin1String kPassDepth = latin1("pass_depth");
 constexpr QLatin1String kRampAngle = latin1("ramp_angle");
 
+// What a plan's program is made with: "millVersion" and, under "tools", per
+// tool its "number" in the program, "uuid" and the settings above.
+constexpr QLatin1String kTools = latin1("tools");
+constexpr QLatin1String kToolNumber = latin1("number");
+
 }  // namespace LibraryJsonKey

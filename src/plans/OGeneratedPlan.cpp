@@ -62,8 +62,10 @@ OGeneratedPlan::OGeneratedPlan(QObject* parent) : OPlan(parent), m_plannerThread
   connect(this, &OGeneratedPlan::savedGCodeWasLoaded, this, &OGeneratedPlan::takeBackMarks);
   connect(OMillingParameterLibrary::instance(), &OMillingParameterLibrary::changedPropertiesForTool, this,
           [this](OCustomTool* tool) {
-            if (tools()->mappedTools().contains(tool))
-              planner();
+            if (!tools()->mappedTools().contains(tool))
+              return;
+            planner();
+            followParametersInForce();
           });
 }
 
@@ -127,6 +129,7 @@ bool OGeneratedPlan::beginPlanRun() {
   }
   qCDebug(lcPlans) << "requesting replan";
   m_replanPending = false;
+  m_programParameters = parametersInForce();
   setPlanningFailure(QString());
   if (!cutsIntoTheStock()) {
     // No program that only starts the spindle: the plan says why it has none.
@@ -176,6 +179,7 @@ void OGeneratedPlan::onPlannerFailed(const QString& message, quint64 run) {
 }
 
 bool OGeneratedPlan::generateGcodeNow() {
+  m_plansByItself = false;
   forgetSavedProgramProblem();
   setProgress(1);
   if (m_needsGCodeRegenerated) {
@@ -220,6 +224,19 @@ void OGeneratedPlan::onToolChanged() {
 void OGeneratedPlan::requestReplan(OMillVersion version) {
   m_millVersion = version;
   planner();
+  followParametersInForce();
+}
+
+void OGeneratedPlan::followParametersInForce() {
+  // Nothing planned yet, already out of date, or a run about to start that
+  // takes the parameters in force anyway.
+  if (m_programParameters.isEmpty() || m_needsGCodeRegenerated || m_replanPending ||
+      m_programParameters == parametersInForce())
+    return;
+  if (m_plansByItself)
+    planAgainWithoutSavedProgram(QString());
+  else
+    markInputsChanged();
 }
 
 void OGeneratedPlan::setHasUncuttableGeometry(bool hasUncuttableGeometry) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -66,6 +67,13 @@ class OGeneratedPlan : public OPlan {
                                                           const std::function<bool(OMillTool*)>& filter);
   qvd::MachiningProperties machiningPropertiesFor(OMillTool* tool) const;
   double versionFactor() const;
+  // What a run started now would plan with: the machine model and, per
+  // mapped tool, its number, uuid and the settings machiningPropertiesFor
+  // gives. A program made with other ones is not milled: a change of the
+  // model or of a tool's settings marks the plan, or plans it again.
+  QJsonObject parametersInForce() const;
+  // What the program in place was made with; empty while the plan has none.
+  QJsonObject programParameters() const { return m_programParameters; }
 
   // Waits for the threads of the planners of destroyed plans, at most
   // timeoutMs in all; false when one is still running. Runs at exit too.
@@ -120,8 +128,12 @@ class OGeneratedPlan : public OPlan {
   // it is split at each program end and tool change. The plan is then done
   // (progress 100) and up to date until an input changes, and
   // savedGCodeWasLoaded is emitted. Returns why the program cannot be used,
-  // empty when it is in place; the plan is left as it was on failure.
-  QString restoreSavedProgram(const QByteArray& bytes, const QList<SavedWorkplan>& layout);
+  // empty when it was taken; the plan is left as it was on failure. madeWith
+  // is what the program was made with (empty: not known, taken as the
+  // parameters in force): a program made with other parameters than those
+  // in force is taken and at once planned again, with the sentence why.
+  QString restoreSavedProgram(const QByteArray& bytes, const QList<SavedWorkplan>& layout,
+                              const QJsonObject& madeWith = QJsonObject());
   // Plans again as the saved program could not be used, for this reason
   // (none: no sentence): the plan's messages say so until the user changes
   // the plan or plans it again.
@@ -183,6 +195,9 @@ class OGeneratedPlan : public OPlan {
   void onPlannerCanceled();
   void onPlannerFailed(const QString& message, quint64 run);
   void markInputsChanged();
+  // Where the program in place was made with other parameters than those
+  // in force: plans again when the plan planned by itself, else marks it.
+  void followParametersInForce();
   void setPlanningFailure(const QString& sentence);
   // Tool number → tool for every mapped key.
   QMap<int, OMillTool*> toolsByNumber() const;
@@ -202,6 +217,11 @@ class OGeneratedPlan : public OPlan {
   double m_rotationDegrees = 0;
   double m_lastStockAngle = 0;
   bool m_needsGCodeRegenerated = true;
+  // What the last run or the restored program was made with.
+  QJsonObject m_programParameters;
+  // The program in place came without the user's Generate (restored, or
+  // planned again by itself on opening): new parameters plan it again.
+  bool m_plansByItself = false;
   // Runs handed to the planner, to recognise the failure of the last one.
   quint64 m_runsRequested = 0;
   // Why the last run failed; shown until the next run starts.

@@ -1,5 +1,6 @@
 // The generated plan's tools, the order of its workplans, restoring a saved
 // program, its warnings and its placement away from the fixtures.
+#include <QJsonArray>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "libraries/LibraryJsonKeys.h"
 #include "libraries/OMillTool.h"
 #include "libraries/OMillingParameterLibrary.h"
 #include "libraries/OSettings.h"
@@ -82,6 +84,24 @@ qvd::MachiningProperties OGeneratedPlan::machiningPropertiesFor(OMillTool* tool)
 }
 
 double OGeneratedPlan::versionFactor() const { return OMillingParameterLibrary::versionFactor(m_millVersion); }
+
+QJsonObject OGeneratedPlan::parametersInForce() const {
+  using namespace LibraryJsonKey;
+  QJsonArray tools;
+  const QMap<int, OMillTool*> numbered = toolsByNumber();
+  for (auto it = numbered.cbegin(); it != numbered.cend(); ++it) {
+    const qvd::MachiningProperties properties = machiningPropertiesFor(it.value());
+    tools.append(QJsonObject{{kToolNumber, it.key()},
+                             {kUuid, it.value()->uuid().toString()},
+                             {kXyFeedRate, properties.xy_feed_rate},
+                             {kZFeedRate, properties.z_feed_rate},
+                             {kSpindleSpeed, properties.spindle_speed},
+                             {kStepover, properties.stepover},
+                             {kPassDepth, properties.pass_depth},
+                             {kRampAngle, properties.ramp_angle}});
+  }
+  return {{kMillVersion, millVersionKey(m_millVersion).toString()}, {kTools, tools}};
+}
 
 geode::Array<qvd::MachiningProperties> OGeneratedPlan::toolsForPlanning(
     double depth, const std::function<bool(OMillTool*)>& filter) {
@@ -216,6 +236,8 @@ QString OGeneratedPlan::takeSavedProgram(const QByteArray& bytes, const QList<Sa
   clearWorkplans();
   for (OWorkplan* workplan : qAsConst(restored))
     addWorkplan(workplan);
+  m_programParameters = parametersInForce();
+  m_plansByItself = true;
   // The saved program is the plan's finished program, as a run leaves one,
   // until an input changes.
   setPlanningFailure(QString());
@@ -224,11 +246,20 @@ QString OGeneratedPlan::takeSavedProgram(const QByteArray& bytes, const QList<Sa
   return {};
 }
 
-QString OGeneratedPlan::restoreSavedProgram(const QByteArray& bytes, const QList<SavedWorkplan>& layout) {
+QString OGeneratedPlan::restoreSavedProgram(const QByteArray& bytes, const QList<SavedWorkplan>& layout,
+                                           const QJsonObject& madeWith) {
   const QString problem = takeSavedProgram(bytes, layout);
-  if (problem.isEmpty())
-    emit savedGCodeWasLoaded();
-  return problem;
+  if (!problem.isEmpty())
+    return problem;
+  if (!madeWith.isEmpty() && madeWith != m_programParameters) {
+    const bool otherModel = madeWith.value(LibraryJsonKey::kMillVersion) !=
+                            m_programParameters.value(LibraryJsonKey::kMillVersion);
+    planAgainWithoutSavedProgram(otherModel ? QStringLiteral("it was made for another machine model")
+                                            : QStringLiteral("it was made with other tool settings"));
+    return {};
+  }
+  emit savedGCodeWasLoaded();
+  return {};
 }
 
 bool OGeneratedPlan::loadFromByteArray(QByteArray arg) { return takeSavedProgram(arg, {}).isEmpty(); }
@@ -237,6 +268,7 @@ bool OGeneratedPlan::restoreGeneratedGcodeFromFile(QUrl url) { return restoreSav
 
 void OGeneratedPlan::planAgainWithoutSavedProgram(const QString& reason) {
   generateGcodeNow();
+  m_plansByItself = true;
   if (reason.isEmpty())
     return;
   m_savedProgramProblem =

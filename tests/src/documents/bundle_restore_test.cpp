@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <functional>
 #include <gtest/gtest.h>
 #include <utility>
@@ -574,6 +575,78 @@ TEST_F(BundleRestoreTest, AReopenedJobIsCutInTheOrderOfTheFreshlyGeneratedPlans)
   }
   EXPECT_EQ(groupsInJob(reopened.plans()->items()), groups);
   EXPECT_EQ(workplansInJob(reopened.plans()->items()), workplans);
+}
+
+// A program records the machine model and the tool settings it was made
+// with: reopened where the model or a tool's settings in force differ, it
+// is planned again, with the settings in force, and says why. A record of
+// an earlier build, without them, keeps its program.
+TEST_F(BundleRestoreTest, AProgramMadeForAnotherModelOrOtherToolSettingsIsPlannedAgain) {
+  OGeneratedPlan* drawing = open(document, write("logo.svg", kDrawing));
+  ASSERT_NE(drawing, nullptr);
+  ASSERT_TRUE(generate(drawing));
+  const QByteArray program = programOf(drawing, folder.filePath("generated.gcode"));
+  ASSERT_FALSE(program.isEmpty());
+  const QString bundle = folder.filePath("planned.kxp");
+  document.save(QUrl::fromLocalFile(bundle));
+  const Entries saved = readZip(bundle);
+  for (const auto& [name, bytes] : saved) {
+    if (name != "meta.json") continue;
+    const QJsonObject parameters = QJsonDocument::fromJson(bytes)["plans"][0]["program"]["parameters"].toObject();
+    EXPECT_EQ(parameters, drawing->parametersInForce());
+    EXPECT_EQ(parameters["millVersion"].toString(), millVersionKey(drawing->millVersion()).toString());
+    EXPECT_EQ(parameters["tools"].toArray().size(), drawing->tools()->mappedTools().size());
+  }
+
+  // Changes one value of the record's parameters.
+  const auto recorded = [](const std::function<void(QJsonObject&)>& change) -> Damage {
+    return [change](QByteArray&, QJsonObject& element) {
+      QJsonObject record = element["program"].toObject();
+      QJsonObject parameters = record["parameters"].toObject();
+      change(parameters);
+      record["parameters"] = parameters;
+      element["program"] = record;
+    };
+  };
+  const auto firstTool = [](const char* key, const QJsonValue& value) {
+    return [key, value](QJsonObject& parameters) {
+      QJsonArray tools = parameters["tools"].toArray();
+      QJsonObject tool = tools[0].toObject();
+      tool[QLatin1String(key)] = value;
+      tools[0] = tool;
+      parameters["tools"] = tools;
+    };
+  };
+  struct Case {
+    const char* name;
+    Damage damage;
+    QString reason;  // empty: restored
+  };
+  const Case cases[] = {
+      {"made with the parameters in force", [](QByteArray&, QJsonObject&) {}, {}},
+      {"saved by an earlier build, which did not record them",
+       [](QByteArray&, QJsonObject& e) {
+         QJsonObject record = e["program"].toObject();
+         record.remove("parameters");
+         e["program"] = record;
+       },
+       {}},
+      {"made for the Mk2", recorded([](QJsonObject& p) { p["millVersion"] = "Mk2"; }),
+       "it was made for another machine model"},
+      {"made with a feed of 600", recorded(firstTool("xy_feed_rate", 600)), "it was made with other tool settings"},
+      {"made at 12000 rpm", recorded(firstTool("spindle_speed", 12000)), "it was made with other tool settings"},
+      {"made with another tool", recorded(firstTool("uuid", QUuid::createUuid().toString())),
+       "it was made with other tool settings"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ODocument fresh;
+    OGeneratedPlan* reopened = reopenDamaged(fresh, saved, c.damage, c.name);
+    ASSERT_NE(reopened, nullptr);
+    expectRestoredOrPlannedAgain(reopened, c.reason.isEmpty() ? QString() : sentenceFor(c.reason));
+    EXPECT_EQ(programOf(reopened, folder.filePath("reopened.gcode")), program);
+    EXPECT_EQ(reopened->programParameters(), reopened->parametersInForce());
+  }
 }
 
 }  // namespace

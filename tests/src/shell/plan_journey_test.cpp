@@ -578,8 +578,9 @@ TEST_P(FreshProfileJourneyTest, AWorkspaceOpenedOnAnotherComputerIsMilledAsTheFr
                   shots[3], shots[4], &log);
   // A Gerber board, which a workspace plans again as it opens, is planned
   // from the command line before the machine is known on a fresh profile,
-  // and so for the default machine model: only its work offset is compared.
-  if (std::string(c.name) != "GerberBoardWithOutlineAndDrills") {
+  // for the default machine model, and again once the controller tells its
+  // model: the controller receives the program saved for that model.
+  {
     SCOPED_TRACE("from the command line");
     expectWholeProgram(fromCommandLine, program, c.toolChanges);
   }
