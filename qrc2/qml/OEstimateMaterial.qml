@@ -26,7 +26,6 @@ OCardView {
 
     OVectorComponent { id: stockX; owner: card.stock; vectorName: "size"; axis: "x" }
     OVectorComponent { id: stockY; owner: card.stock; vectorName: "size"; axis: "y" }
-    OVectorComponent { id: stockZ; owner: card.stock; vectorName: "size"; axis: "z" }
     OVectorComponent { id: cylinderRadius; owner: card.cylinder; vectorName: "size"; axis: "x" }
     OVectorComponent { id: cylinderY; owner: card.cylinder; vectorName: "size"; axis: "y" }
 
@@ -54,7 +53,18 @@ OCardView {
         Layout.fillWidth: true
         OSizeField { id: sizeX; objectName: "stockSizeX"; title: qsTr("X"); target: stockX; propertyName: "length"; positiveOnly: true; hasError: !Rules.allNonZero([value], Qt.locale()) }
         OSizeField { id: sizeY; objectName: "stockSizeY"; title: qsTr("Y"); target: stockY; propertyName: "length"; positiveOnly: true; hasError: !Rules.allNonZero([value], Qt.locale()) }
-        OSizeField { id: sizeZ; objectName: "stockSizeZ"; title: qsTr("Z"); target: stockZ; propertyName: "length"; positiveOnly: true; hasError: !Rules.allNonZero([value], Qt.locale()) }
+        // A thickness typed here is the stock's own: a circuit-board sheet
+        // given another becomes a block of material.
+        OSizeField { id: sizeZ; objectName: "stockSizeZ"; title: qsTr("Z"); target: card.stock; propertyName: "thickness"; positiveOnly: true; hasError: !Rules.allNonZero([value], Qt.locale()) }
+        OText {
+            objectName: "stockLaminateNote"
+            visible: !!card.stock && !!card.stock.laminate
+            text: visible ? qsTr("The stock is a sheet of %1 at its own thickness. Another Z makes it a block of material of that thickness, without copper.").arg(card.stock.laminate.name) : ""
+            font: theme.descriptionText
+            color: theme.descriptionTextColor
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
     }
     ColumnLayout {
         visible: card.cylindrical

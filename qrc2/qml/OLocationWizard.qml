@@ -84,7 +84,8 @@ OWizard {
             else if (w.what === "offsetY") setComponent(stock.placement, "offset", "y", w.value)
             else if (w.what === "width") setComponent(stock, "size", "x", w.value)
             else if (w.what === "depth") setComponent(stock, "size", "y", w.value)
-            else if (w.what === "thickness") setComponent(stock, "size", "z", w.value)
+            // As typed: a sheet found at another thickness is a block.
+            else if (w.what === "thickness") stock.thickness = w.value
             else if (w.what === "radius") setComponent(Document.cylindricalStock, "size", "x", w.value)
             else if (w.what === "length") {
                 setComponent(Document.cylindricalStock, "size", "y", w.value)

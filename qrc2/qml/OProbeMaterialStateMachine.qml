@@ -58,9 +58,8 @@ OProbeRoutine {
             placement.offset = offset
             stock.size = size
         }
-        var thickness = stock.size
-        thickness.z = probedZ
-        stock.size = thickness
+        // As typed: a sheet measured at another thickness is a block.
+        stock.thickness = probedZ
     }
 
     OProbePrompt { id: conductivityPrompt; routine: routine; next: jogOverFrontLeftPrompt }

@@ -68,11 +68,11 @@ geode::Vec3 vec3(const QJsonObject& object, const char* x, const char* y, const 
                      object.value(QLatin1String(z)).toDouble());
 }
 
-bool endsWithAny(const QString& name, std::initializer_list<const char*> suffixes) {
-  for (const char* suffix : suffixes)
-    if (name.endsWith(QLatin1String(suffix)))
-      return true;
-  return false;
+// An EAGLE board, a drawing or a model, in any case of its suffix: the
+// design files whose saved programs a workspace restores.
+bool restoresSavedProgram(const QUrl& design) {
+  const int kind = OPlan::canImportUrl(design);
+  return kind == 2 || kind == 4 || kind == 5;
 }
 
 // The plans are opened on the stock saved with them (taken from the bundle,
@@ -503,9 +503,15 @@ bool KorvexBundleLoader::loadPlans(ODocument* document, const QJsonObject& meta)
     }
 
     auto* generated = qobject_cast<OGeneratedPlan*>(plan);
-    // Saved planned, its program is the last file.
-    if (generated && urls.size() >= 2 && urls.last().fileName().endsWith(QLatin1String(".gcode")))
-      saved.append({generated, i, hasNoDesignFile || endsWithAny(urls.first().fileName(), {".stl", ".svg", ".brd"})});
+    // Saved planned, its program is the last file; fitted to another scale,
+    // the plan no longer makes it.
+    const bool rescaled = refit && plan->property("scale") != scale.toVariant();
+    if (generated && urls.size() >= 2 && urls.last().fileName().endsWith(QLatin1String(".gcode"))) {
+      if (rescaled)
+        toPlanAgain.append({generated, QStringLiteral("it was made for another stock")});
+      else
+        saved.append({generated, i, hasNoDesignFile || restoresSavedProgram(urls.first())});
+    }
   }
   // Programs are checked against the stock once every plan is in: a board
   // opened after another plan may still bring its own stock.

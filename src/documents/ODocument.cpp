@@ -174,7 +174,9 @@ bool ODocument::importPlan(OPlan* plan, int index) {
     reportLoadError(reason);
     return false;
   }
-  if (OMillStock* suggested = plan->suggestedStock())
+  // A workspace opened with its stock is on the stock its boards were
+  // saved on (a typed thickness may have made it a block).
+  if (OMillStock* suggested = plan->suggestedStock(); suggested && !m_onBundleStock)
     takeSuggestedStock(*suggested);
   plan->setParentStock(&m_stock);
   plan->setCylindricalStock(&m_cylindricalStock);
@@ -347,6 +349,7 @@ bool ODocument::applyProjectStock(const OMillStock* stock) {
   m_stock.assign(stock);
   // What an older version saved: a laminate on a block of another thickness.
   m_stock.takeLaminate(m_stock.laminate());
+  m_onBundleStock = true;
   return true;
 }
 
@@ -411,6 +414,7 @@ void ODocument::loadBundle(const QString& path) {
   QFile file(path);
   KorvexBundleLoader loader(&file);
   const bool loaded = loader.load(this);
+  m_onBundleStock = false;
   m_collectedErrors = nullptr;
   reportBundleProgress(0, 0);
   if (!loaded) {

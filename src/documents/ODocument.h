@@ -68,7 +68,8 @@ class ODocument : public QObject {
   OPlan* importDesignFile(const QUrl& url, const std::function<void(OPlan*)>& beforeLoad = {});
   // A loaded bundle's stocks; null changes nothing. A size or offset the
   // material fields would not accept is refused (false), reported, and
-  // neither used nor saved.
+  // neither used nor saved. A stock taken stays while the bundle opens:
+  // its boards keep it.
   bool applyProjectStock(const OMillStock* stock);
   bool applyProjectCylindricalStock(const OCylindricalStock* stock);
 
@@ -163,6 +164,8 @@ class ODocument : public QObject {
   StepSize m_stepSize = LargeStep;
   bool m_dirty = false;
   bool m_useProjectStock = false;
+  // The bundle being opened brought its stock: its board plans keep it.
+  bool m_onBundleStock = false;
   int m_bundlePlansTotal = 0;
   int m_bundlePlansOpened = 0;
   QElapsedTimer m_sinceEvents;

@@ -10,6 +10,7 @@ OMillStock::OMillStock(QObject* parent) : OLocatableBox(parent) {
   connect(this, &OLocatableBox::sizeChanged, this, [this] {
     updateDefaultSizeIndex();
     updateHasCustomSize();
+    emit thicknessChanged(size().z);
   });
 }
 
@@ -67,4 +68,15 @@ void OMillStock::takeLaminate(OLaminate* laminate) {
     setSize(sheet);
   }
   setLaminate(laminate);
+}
+
+void OMillStock::setThickness(double thickness) {
+  if (thickness == size().z)
+    return;
+  // The laminate goes first: no one sees a sheet at another thickness.
+  if (m_laminate && thickness != m_laminate->thickness())
+    setLaminate(nullptr);
+  geode::Vec3 block = size();
+  block.z = thickness;
+  setSize(block);
 }

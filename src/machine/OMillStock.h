@@ -13,6 +13,8 @@ class OMillStock : public OLocatableBox {
   Q_PROPERTY(double zrotation READ zrotation WRITE setZrotation NOTIFY zrotationChanged)
   Q_PROPERTY(int defaultSizeIndex READ defaultSizeIndex NOTIFY defaultSizeIndexChanged)
   Q_PROPERTY(bool hasCustomSize READ hasCustomSize NOTIFY hasCustomSizeChanged)
+  // The size's z as the user gives it (MATERIAL SIZE, probing).
+  Q_PROPERTY(double thickness READ thickness WRITE setThickness NOTIFY thicknessChanged STORED false)
 
  public:
   // Object name "stock", size (75, 50, 20), no laminate.
@@ -27,6 +29,7 @@ class OMillStock : public OLocatableBox {
   // No laminate, or a size that is no standard size. Always agrees with
   // defaultSizeIndex() (recomputed with it).
   bool hasCustomSize() const { return m_hasCustomSize; }
+  double thickness() const { return size().z; }
 
   // Takes the other's laminate, size, placement flags and offset (not its
   // anchors) and rotation. False, changing nothing, for null.
@@ -39,6 +42,10 @@ class OMillStock : public OLocatableBox {
 
  public slots:
   void setLaminate(OLaminate* arg);
+  // A thickness the user gives: a laminate's sheets have their own, so a
+  // stock of a laminate given another becomes a block of material of that
+  // thickness, without the laminate.
+  void setThickness(double thickness);
   // Warns whenever the old or the new rotation is not 0.
   void setZrotation(double arg);
   void updateDefaultSizeIndex();
@@ -49,6 +56,8 @@ class OMillStock : public OLocatableBox {
   void zrotationChanged(double arg);
   void defaultSizeIndexChanged(int defaultSizeIndex);
   void hasCustomSizeChanged(bool hasCustomSize);
+  // With every change of the size.
+  void thicknessChanged(double thickness);
 
  private:
   QPointer<OLaminate> m_laminate;

@@ -49,7 +49,8 @@ class OPlan : public QObject {
   explicit OPlan(QObject* parent = nullptr);
   ~OPlan() override;
 
-  // File types by suffix (lower case) and the plan kind that reads them:
+  // File types by suffix, in any case ("STL" is "stl"), and the plan kind
+  // that reads them; the one place that decides a design file's kind:
   // 1 G-code, 2 EAGLE board, 3 Gerber top layer, 4 SVG, 5 STL, 6 saved job, 0 none.
   static QString fileTypeOfUrl(const QUrl& url);
   static int isImportableType(const QString& type);

@@ -90,7 +90,15 @@ void OSVGPlan::setEngravingDepth(double engravingDepth) {
   markStaleAndSchedule();
 }
 
-void OSVGPlan::setScale(double scale) { applyScale(scale); }
+void OSVGPlan::setScale(double scale) {
+  setScaleFitted(false);
+  applyScale(scale);
+}
+
+void OSVGPlan::setScaleFitted(bool fitted) {
+  if (changeValue(m_scaleFitted, fitted))
+    emit scaleFittedChanged(fitted);
+}
 
 void OSVGPlan::applyScale(double scale) {
   scale = std::clamp(scale, kMinimumScale, kMaximumScale);
@@ -288,6 +296,7 @@ void OSVGPlan::fitToStock() {
     const double fit = std::min(stock->size().y / size.y, stock->size().x / size.x);
     target = fit > 0 ? std::min(fit, 1.0) : 1.0;
     storeHasCustomScale(true);
+    setScaleFitted(true);
   }
   applyScale(target);
 }

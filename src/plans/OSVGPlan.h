@@ -31,6 +31,10 @@ class OSVGPlan : public OGeneratedPlan {
   Q_PROPERTY(double engravingDepth READ engravingDepth WRITE setEngravingDepth NOTIFY engravingDepthChanged)
   Q_PROPERTY(double scale READ scale WRITE setScale NOTIFY scaleChanged)
   Q_PROPERTY(bool hasCustomScale READ hasCustomScale WRITE setHasCustomScale NOTIFY hasCustomScaleChanged)
+  // The scale is the plan's own fit of its drawing to the stock, not one
+  // typed: a workspace records it, so that a reopened plan on another
+  // stock fits as a fresh one does.
+  Q_PROPERTY(bool scaleFitted READ scaleFitted WRITE setScaleFitted NOTIFY scaleFittedChanged)
   Q_PROPERTY(bool cutEngraving READ cutEngraving WRITE setCutEngraving NOTIFY cutEngravingChanged)
   Q_PROPERTY(bool cutCutout READ cutCutout WRITE setCutCutout NOTIFY cutCutoutChanged)
   Q_PROPERTY(InvertMode invertMode READ invertMode WRITE setInvertMode NOTIFY invertModeChanged)
@@ -61,6 +65,7 @@ class OSVGPlan : public OGeneratedPlan {
   double engravingDepth() const { return m_engravingDepth; }
   double scale() const { return m_scale; }
   bool hasCustomScale() const { return m_hasCustomScale; }
+  bool scaleFitted() const { return m_scaleFitted; }
   bool cutEngraving() const { return m_cutEngraving; }
   bool cutCutout() const { return m_cutCutout; }
   InvertMode invertMode() const { return m_invertMode; }
@@ -95,8 +100,11 @@ class OSVGPlan : public OGeneratedPlan {
 
  public slots:
   void setEngravingDepth(double engravingDepth);
-  // Clamped to kMinimumScale ... kMaximumScale.
+  // Clamped to kMinimumScale ... kMaximumScale; a scale of the user's (or
+  // of a saved job), no longer the fit.
   void setScale(double scale);
+  // Whether the scale is the plan's fit to the stock; only recorded.
+  void setScaleFitted(bool fitted);
   // False refits to the stock, which may turn it back to true; the last
   // announcement carries the final value.
   void setHasCustomScale(bool hasCustomScale);
@@ -130,6 +138,7 @@ class OSVGPlan : public OGeneratedPlan {
   void engravingDepthChanged(double engravingDepth);
   void scaleChanged(double scale);
   void hasCustomScaleChanged(bool hasCustomScale);
+  void scaleFittedChanged(bool fitted);
   void cutEngravingChanged(bool cutEngraving);
   void cutCutoutChanged(bool cutCutout);
   void invertModeChanged(InvertMode invertMode);
@@ -166,6 +175,7 @@ class OSVGPlan : public OGeneratedPlan {
   double m_engravingDepth = 0.15;
   double m_scale = 1.0;
   bool m_hasCustomScale = false;
+  bool m_scaleFitted = false;
   bool m_cutEngraving = true;
   bool m_cutCutout = true;
   InvertMode m_invertMode = None;

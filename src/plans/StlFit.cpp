@@ -21,10 +21,7 @@ double stlScaleFit(const geode::Vec3& room, const geode::Vec3& modelSize) {
 
 }  // namespace
 
-bool isStlFile(const QUrl& url) {
-  const QString text = url.toString();
-  return text.endsWith(QLatin1String("stl")) || text.endsWith(QLatin1String("STL"));
-}
+bool isStlFile(const QUrl& url) { return OPlan::canImportUrl(url) == 5; }
 
 geode::Vec3 stlStockRoom(const OPlan& plan) {
   const OMillStock* stock = plan.parentStock();

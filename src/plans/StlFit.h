@@ -13,7 +13,7 @@
 
 class OPlan;
 
-// Whether the plan's file is an STL model (its name ends in "stl" or "STL").
+// Whether the plan's file is an STL model (its suffix "stl" in any case).
 bool isStlFile(const QUrl& url);
 
 // The room left for the plan's model: the parent stock's size less the

@@ -33,24 +33,30 @@ struct JoinedCandidate {
   }
 };
 
-// Whether a's joined order comes before b's, compared in place: joining
-// both orders for each comparison would copy them.
-bool orderBefore(const JoinedCandidate& a, const JoinedCandidate& b) {
+// Each workplan's place in plan order.
+using PlanOrder = QHash<const OWorkplan*, int>;
+
+// Whether a's joined order comes before b's, workplan by workplan in plan
+// order, compared in place: joining both orders for each comparison would
+// copy them. Plan order, not where the workplans lie in memory, so that
+// the same plans give the same job however they were made (generated or
+// reopened).
+bool orderBefore(const JoinedCandidate& a, const JoinedCandidate& b, const PlanOrder& planOrder) {
   const size_t common = std::min(a.size(), b.size());
   for (size_t i = 0; i < common; i++) {
     OWorkplan* const x = a.at(i);
     OWorkplan* const y = b.at(i);
     if (x != y)
-      return std::less<OWorkplan*>()(x, y);
+      return planOrder.value(x) < planOrder.value(y);
   }
   return a.size() < b.size();
 }
 
 // The best candidate has the least cost, then the smaller order.
-bool better(const JoinedCandidate& a, const JoinedCandidate& b) {
+bool better(const JoinedCandidate& a, const JoinedCandidate& b, const PlanOrder& planOrder) {
   if (a.cost() != b.cost())
     return a.cost() < b.cost();
-  return orderBefore(a, b);
+  return orderBefore(a, b, planOrder);
 }
 
 }  // namespace
@@ -72,8 +78,9 @@ WorkplanGraph::WorkplanGraph(const QList<OPlan*>& plans, int side) {
     Candidate candidate;
     candidate.order = m_sortable;
     // Equal distances from the reference tool can come from two tools; the
-    // tool itself breaks the tie so that each tool's workplans stay together.
-    std::sort(candidate.order.begin(), candidate.order.end(), [reference](OWorkplan* a, OWorkplan* b) {
+    // tool itself breaks the tie so that each tool's workplans stay together,
+    // in plan order.
+    std::stable_sort(candidate.order.begin(), candidate.order.end(), [reference](OWorkplan* a, OWorkplan* b) {
       const std::int64_t keyA = std::abs(reference - toolHash(a->tool()));
       const std::int64_t keyB = std::abs(reference - toolHash(b->tool()));
       if (keyA != keyB)
@@ -94,11 +101,15 @@ std::vector<OWorkplan*> WorkplanGraph::findOrder(const QList<OPlan*>& plans) {
   const WorkplanGraph sides[2] = {WorkplanGraph(plans, 0), WorkplanGraph(plans, 1)};
   const size_t total = sides[0].sortable().size() + sides[0].fixed().size() + sides[1].sortable().size() +
                        sides[1].fixed().size();
+  PlanOrder planOrder;
+  for (OPlan* plan : plans)
+    for (const OWorkplan* workplan : plan->workplans())
+      planOrder.insert(workplan, planOrder.size());
   const Candidate empty;
   std::optional<JoinedCandidate> best;
   auto consider = [&](const Candidate& first, const Candidate& second) {
     const JoinedCandidate joined{&first, &second};
-    if (joined.size() == total && (!best || better(joined, *best)))
+    if (joined.size() == total && (!best || better(joined, *best, planOrder)))
       best = joined;
   };
   for (const Candidate& first : sides[0].candidates())

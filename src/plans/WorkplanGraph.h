@@ -19,7 +19,9 @@ class WorkplanGraph {
     QUuid lastTool;
   };
 
-  // All workplans of sides 0 and 1 in cutting order; empty when there are none.
+  // All workplans of sides 0 and 1 in cutting order; empty when there are
+  // none. Between orders of as many tool changes, plan order decides, so
+  // the same plans give the same order every time.
   static std::vector<OWorkplan*> findOrder(const QList<OPlan*>& plans);
 
   WorkplanGraph(const QList<OPlan*>& plans, int side);

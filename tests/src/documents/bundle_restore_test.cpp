@@ -649,4 +649,196 @@ TEST_F(BundleRestoreTest, AProgramMadeForAnotherModelOrOtherToolSettingsIsPlanne
   }
 }
 
+// Many CAD exports write their suffixes in upper case: such designs restore
+// their saved programs as their lower-case namesakes do.
+TEST_F(BundleRestoreTest, DesignsNamedInUpperCaseRestoreTheirSavedPrograms) {
+  test_support::write_height_field_stl(folder.filePath("RELIEF.STL").toStdString(), 20, 10);
+  ASSERT_TRUE(QFile::copy(EAGLE_BOARD_FIXTURE, folder.filePath("BOARD.BRD")));
+  write("LOGO.SVG", kDrawing);
+  write("Logo.Svg", kDrawing);
+  for (const char* design : {"RELIEF.STL", "BOARD.BRD", "LOGO.SVG", "Logo.Svg"}) {
+    SCOPED_TRACE(design);
+    ODocument saving;
+    onTheFlatBed(saving);
+    OGeneratedPlan* plan = open(saving, folder.filePath(design));
+    ASSERT_NE(plan, nullptr);
+    ASSERT_TRUE(generate(plan));
+    const QByteArray program = programOf(plan, folder.filePath("saved.gcode"));
+    ASSERT_FALSE(program.isEmpty());
+    const QString bundle = folder.filePath("upper.kxp");
+    saving.save(QUrl::fromLocalFile(bundle));
+
+    ODocument reopened;
+    reopen(reopened, bundle, true);
+    ASSERT_EQ(reopened.plans()->count(), 1);
+    auto* restored = qobject_cast<OGeneratedPlan*>(reopened.plans()->items().at(0));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_TRUE(isReady(restored)) << restored->messages()->joinedMessages(OPlanMessage::Warning, '\n').toStdString();
+    EXPECT_EQ(programOf(restored, folder.filePath("restored.gcode")), program);
+  }
+}
+
+// A drawing wider than a small stock is fitted to it as it opens. Reopened
+// on another stock, a fitted drawing fits that stock as the same drawing
+// opened fresh there does (and is planned again); on its own stock it keeps
+// its fit and program. A typed scale is kept, and so is the scale of a
+// workspace that does not say how it came.
+TEST_F(BundleRestoreTest, AFittedDrawingOpenedOnAnotherStockFitsAsAFreshOneAndATypedScaleIsKept) {
+  write("wide.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"73mm\" height=\"30mm\" viewBox=\"0 0 73 30\">"
+        "<rect x=\"1\" y=\"1\" width=\"71\" height=\"28\" fill=\"none\" stroke=\"black\" stroke-width=\"1\"/>"
+        "<rect x=\"20\" y=\"10\" width=\"30\" height=\"10\"/></svg>");
+  const geode::Vec3 small(52, 40, 5), block(100, 80, 5);
+  // The drawing opened on the stock, its scale typed unless 0, generated.
+  const auto plannedAt = [&](ODocument& into, const geode::Vec3& stock, double typedScale) -> OGeneratedPlan* {
+    onTheFlatBed(into);
+    into.stock()->setSize(stock);
+    OGeneratedPlan* drawing = open(into, folder.filePath("wide.svg"));
+    if (!drawing) return nullptr;
+    if (typedScale > 0) drawing->setProperty("scale", typedScale);
+    return generate(drawing) ? drawing : nullptr;
+  };
+  ODocument onBlock;
+  OGeneratedPlan* freshOnBlock = plannedAt(onBlock, block, 0);
+  ASSERT_NE(freshOnBlock, nullptr);
+  const double blockFit = freshOnBlock->property("scale").toDouble();
+
+  struct Case {
+    const char* name;
+    double typedScale;  // 0: the plan's own fit
+    bool recorded;      // the workspace says whether the scale was fitted
+    bool withItsStock;
+  };
+  const Case cases[] = {
+      {"fitted, opened on another stock", 0, true, false},
+      {"fitted, opened with its stock", 0, true, true},
+      {"typed, opened on another stock", 0.5, true, false},
+      {"saved without the record, opened on another stock", 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ODocument saving;
+    OGeneratedPlan* saved = plannedAt(saving, small, c.typedScale);
+    ASSERT_NE(saved, nullptr);
+    const double savedScale = saved->property("scale").toDouble();
+    ASSERT_LT(savedScale, blockFit);
+    const QByteArray savedProgram = programOf(saved, folder.filePath("saved.gcode"));
+    const QString bundle = folder.filePath("wide.kxp");
+    saving.save(QUrl::fromLocalFile(bundle));
+    const Entries entries = readZip(bundle);
+    for (const auto& [name, bytes] : entries) {
+      if (name != "meta.json") continue;
+      const QJsonValue fitted = QJsonDocument::fromJson(bytes)["plans"][0]["properties"]["scaleFitted"];
+      EXPECT_TRUE(fitted.isBool());
+      EXPECT_EQ(fitted.toBool(), c.typedScale == 0);
+    }
+    if (!c.recorded)
+      writeZip(bundle, damaged(entries, [](QByteArray&, QJsonObject& e) {
+                 QJsonObject properties = e["properties"].toObject();
+                 properties.remove("scaleFitted");
+                 e["properties"] = properties;
+               }));
+
+    ODocument reopened;
+    reopened.stock()->setSize(block);
+    reopen(reopened, bundle, c.withItsStock);
+    ASSERT_EQ(reopened.plans()->count(), 1);
+    auto* drawing = qobject_cast<OGeneratedPlan*>(reopened.plans()->items().at(0));
+    ASSERT_NE(drawing, nullptr);
+    const bool refits = c.typedScale == 0 && c.recorded && !c.withItsStock;
+    EXPECT_EQ(drawing->property("scale").toDouble(), refits ? blockFit : savedScale);
+    EXPECT_EQ(drawing->property("scaleFitted").toBool(), c.typedScale == 0 && c.recorded);
+    if (c.withItsStock) {
+      EXPECT_TRUE(isReady(drawing));
+      EXPECT_EQ(programOf(drawing, folder.filePath("reopened.gcode")), savedProgram);
+      continue;
+    }
+    EXPECT_TRUE(drawing->messages()
+                    ->joinedMessages(OPlanMessage::Warning, '\n')
+                    .contains(sentenceFor("it was made for another stock")));
+    ASSERT_TRUE(pumpUntil([&] { return isReady(drawing); }, kPlanningWaitMs));
+    ODocument expected;
+    OGeneratedPlan* same = plannedAt(expected, block, refits ? 0 : savedScale);
+    ASSERT_NE(same, nullptr);
+    EXPECT_EQ(programOf(drawing, folder.filePath("reopened.gcode")), programOf(same, folder.filePath("fresh.gcode")));
+  }
+}
+
+// Each workplan of the job in cutting order, by its plan, its place in the
+// plan, its order group and tool.
+QStringList jobOrder(const QList<OPlan*>& plans) {
+  QStringList order;
+  for (OWorkplan* workplan : WorkplanGraph::findOrder(plans))
+    order << QStringLiteral("%1 #%2 group %3 tool %4")
+                 .arg(workplan->plan()->name())
+                 .arg(workplan->plan()->workplans().indexOf(workplan))
+                 .arg(workplan->side())
+                 .arg(workplan->toolNumber());
+  return order;
+}
+
+// A drawing with its cut-out and a board, reopened with their programs, are
+// cut in the very order of the freshly generated job, workplan by
+// workplan: the drawing, listed first, is cut out before the board is cut
+// free.
+TEST_F(BundleRestoreTest, ADrawingAndABoardReopenedAreCutInTheFreshJobsOrder) {
+  ASSERT_TRUE(QFile::copy(EAGLE_BOARD_FIXTURE, folder.filePath("eagle.brd")));
+  write("logo.svg", kDrawing);
+  OGeneratedPlan* drawing = open(document, folder.filePath("logo.svg"));
+  OGeneratedPlan* board = open(document, folder.filePath("eagle.brd"));
+  ASSERT_TRUE(drawing && board);
+  drawing->setProperty("cutCutout", true);
+  ASSERT_TRUE(generate(drawing) && generate(board));
+  const QStringList fresh = jobOrder(document.plans()->items());
+  const QStringList cutOuts = fresh.filter("group 1");
+  ASSERT_EQ(cutOuts.size(), 2) << fresh.join('\n').toStdString();
+  EXPECT_TRUE(cutOuts[0].startsWith("logo.svg")) << fresh.join('\n').toStdString();
+  const QString bundle = folder.filePath("two.kxp");
+  document.save(QUrl::fromLocalFile(bundle));
+
+  for (bool withItsStock : {true, false}) {
+    SCOPED_TRACE(withItsStock ? "with its stock" : "plans only");
+    ODocument reopened;
+    reopen(reopened, bundle, withItsStock);
+    ASSERT_EQ(reopened.plans()->count(), 2);
+    for (OPlan* plan : reopened.plans()->items())
+      ASSERT_TRUE(isReady(qobject_cast<OGeneratedPlan*>(plan))) << plan->name().toStdString();
+    EXPECT_EQ(jobOrder(reopened.plans()->items()).join('\n').toStdString(), fresh.join('\n').toStdString());
+  }
+}
+
+// A thickness typed on a board's sheet makes the stock a block of that
+// thickness: the board's outline is cut through it, and the block is what
+// comes back after a restart and with the workspace, milled with its
+// saved program.
+TEST_F(BundleRestoreTest, AThicknessTypedOnABoardsSheetMakesABlockThatStaysAfterARestart) {
+  ASSERT_TRUE(QFile::copy(EAGLE_BOARD_FIXTURE, folder.filePath("eagle.brd")));
+  OGeneratedPlan* board = open(document, folder.filePath("eagle.brd"));
+  ASSERT_NE(board, nullptr);
+  ASSERT_NE(document.stock()->laminate(), nullptr);
+  ASSERT_TRUE(document.stock()->setProperty("thickness", 5.0));
+  const geode::Vec3 typed = document.stock()->size();
+  EXPECT_EQ(typed.z, 5);
+  EXPECT_EQ(document.stock()->laminate(), nullptr);
+  ASSERT_TRUE(generate(board));
+  const QByteArray program = programOf(board, folder.filePath("block.gcode"));
+  // The outline goes through the block.
+  EXPECT_TRUE(QString::fromLatin1(program).contains(QRegularExpression("Z-5(?![\\d.])"))) << program.toStdString();
+  const QString bundle = folder.filePath("block.kxp");
+  document.save(QUrl::fromLocalFile(bundle));
+
+  ODocument restarted;
+  EXPECT_EQ(restarted.stock()->size(), typed);
+  EXPECT_EQ(restarted.stock()->laminate(), nullptr);
+  reopen(restarted, bundle, true);
+  ASSERT_EQ(restarted.plans()->count(), 1);
+  EXPECT_EQ(restarted.stock()->size(), typed);
+  EXPECT_EQ(restarted.stock()->laminate(), nullptr);
+  auto* reopened = qobject_cast<OGeneratedPlan*>(restarted.plans()->items().at(0));
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_TRUE(isReady(reopened)) << reopened->messages()->joinedMessages(OPlanMessage::Warning, '\n').toStdString();
+  EXPECT_EQ(programOf(reopened, folder.filePath("reopened.gcode")), program);
+}
+
+
 }  // namespace

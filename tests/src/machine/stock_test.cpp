@@ -149,6 +149,42 @@ TEST(MillStockTest, StockWhoseLaminateIsGoneHasNoLaminate) {
   EXPECT_TRUE(stock.hasCustomSize());
 }
 
+// A laminate's sheets have their own thickness: given another, the stock
+// is a block of material of that thickness; given the sheet's own, or on a
+// block, the stock keeps what it is.
+TEST(MillStockTest, AThicknessOtherThanItsLaminatesMakesTheStockABlock) {
+  TwoSizeLaminate board;
+  const struct {
+    const char* name;
+    bool sheet;
+    double thickness;
+    bool keepsLaminate;
+  } kCases[] = {
+      {"another thickness on a sheet", true, 5, false},
+      {"the sheet's own thickness", true, 1.6, true},
+      {"a thickness on a block", false, 5, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    OMillStock stock;
+    if (c.sheet) {
+      stock.setLaminate(&board.laminate);
+      stock.setSize(Vec3(100, 80, 1.6));
+    }
+    QSignalSpy thickness(&stock, &OMillStock::thicknessChanged);
+    // Whoever hears of the laminate's going finds the old thickness.
+    QList<double> thicknessAtLaminate;
+    QObject::connect(&stock, &OMillStock::laminateChanged, [&] { thicknessAtLaminate << stock.size().z; });
+    ASSERT_TRUE(stock.setProperty("thickness", c.thickness));
+    EXPECT_EQ(stock.size().z, c.thickness);
+    EXPECT_EQ(stock.property("thickness").toDouble(), c.thickness);
+    EXPECT_EQ(stock.laminate(), c.keepsLaminate ? &board.laminate : nullptr);
+    expectConsistent(stock);
+    EXPECT_EQ(thickness.count(), stock.size().z == (c.sheet ? 1.6 : 20) ? 0 : 1);
+    EXPECT_EQ(thicknessAtLaminate, c.sheet && !c.keepsLaminate ? QList<double>{1.6} : QList<double>{});
+  }
+}
+
 TEST(SpoilboardTest, StartsAttachedWithItsDefaultGeometry) {
   ORootOrigin root;
   OSpoilboard spoilboard;

@@ -121,3 +121,18 @@ TEST_F(StlPlanFitTest, AChangeIsToldWithItsFit) {
   m_driver.stock().setSize(Vec3(75, 50, 10));
   EXPECT_EQ(heard, std::vector<double>{0.25});
 }
+
+// CAD exports often write the suffix in upper case.
+TEST(StlFitTest, AModelIsKnownByItsSuffixInAnyCase) {
+  const struct {
+    const char* url;
+    bool isStl;
+  } kCases[] = {
+      {"file:///tmp/relief.stl", true},  {"file:///tmp/RELIEF.STL", true}, {"file:///tmp/Relief.Stl", true},
+      {"file:///tmp/relief.svg", false}, {"file:///tmp/stl", false},       {"file:///tmp/relief.stl.txt", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(isStlFile(QUrl(c.url)), c.isStl);
+  }
+}

@@ -66,4 +66,29 @@ TEST(WorkplanGraphTest, FlippedSideComesAfterTheFirstAndOtherSidesAreLeftOut) {
   EXPECT_EQ(WorkplanGraph::findOrder({&plan}), (std::vector<OWorkplan*>{front[0], back[0]}));
 }
 
+// Orders of as many tool changes are told apart by plan order, never by
+// where the workplans happen to lie in memory: two plans' cut-outs of two
+// tools, made in either order, are cut in the order of their plans.
+TEST(WorkplanGraphTest, EqualOrdersGoByPlanOrderWhereverTheWorkplansLie) {
+  for (bool secondMadeFirst : {false, true}) {
+    SCOPED_TRACE(secondMadeFirst ? "the second plan's workplan made first" : "in plan order");
+    HeldPlan first;
+    HeldPlan second;
+    std::vector<OWorkplan*> made;
+    for (HeldPlan* plan : secondMadeFirst ? std::vector<HeldPlan*>{&second, &first} : std::vector<HeldPlan*>{&first, &second}) {
+      auto* workplan = new OWorkplan(plan);
+      workplan->setTool(plan == &first ? kT1 : kT2);
+      workplan->setSide(1);
+      workplan->setGenerated(true);
+      made.push_back(workplan);
+    }
+    OWorkplan* firsts = secondMadeFirst ? made[1] : made[0];
+    OWorkplan* seconds = secondMadeFirst ? made[0] : made[1];
+    first.addWorkplan(firsts);
+    second.addWorkplan(seconds);
+    EXPECT_EQ(WorkplanGraph::findOrder({&first, &second}), (std::vector<OWorkplan*>{firsts, seconds}));
+    EXPECT_EQ(WorkplanGraph::findOrder({&second, &first}), (std::vector<OWorkplan*>{seconds, firsts}));
+  }
+}
+
 }  // namespace

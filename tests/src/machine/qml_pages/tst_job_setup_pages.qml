@@ -65,6 +65,9 @@ Item {
     Component { id: entryComponent; OPlanMessageEntry { width: 460 } }
     Component { id: machineComponent; OSummaryMachine { width: 460 } }
 
+    // A circuit-board sheet for the stock.
+    OLaminate { id: testSheet; name: "Test sheet" }
+
     SignalSpy { id: sentLines; target: Mill.commandLog.sourceModel; signalName: "requestSendLine" }
 
     TestCase {
@@ -135,6 +138,7 @@ Item {
             page = null
             plans.forEach(function(p) { Document.removePlan(p) })
             plans = []
+            Document.stock.laminate = null
         }
 
         // --- Plan setup tab
@@ -364,6 +368,22 @@ Item {
             compare(sizeY.value, "80")
             compare(next.enabled, true)
             compare(error.visible, false)
+        }
+
+        // A sheet's thickness is its laminate's: the card says that another Z
+        // makes the stock a block, and typing one does.
+        function test_aThicknessTypedOnASheetMakesTheStockABlock() {
+            Document.stock.laminate = testSheet
+            show(materialComponent)
+            var note = find("stockLaminateNote")
+            compare(note.visible, true)
+            compare(note.text, "The stock is a sheet of Test sheet at its own thickness. Another Z makes it a block of "
+                               + "material of that thickness, without copper.")
+            enter(find("stockSizeZ"), "5")
+            compare(Document.stock.size.z, 5)
+            compare(Document.stock.laminate, null)
+            compare(note.visible, false)
+            compare(find("stockSizeZ").value, "5")
         }
 
         function test_materialSummaryAndTheRotaryAxisButton() {
