@@ -761,13 +761,31 @@ TestCase {
         Mill.machineState.connected = false
         Mill.millSetup.millVersionCalls = []
         click("machineType_1")
-        compare(Mill.millSetup.millVersionCalls, [1])
         var dialog = find("machineTypeRestartDialog")
         tryCompare(dialog, "opened", true)
+        compare(Mill.millSetup.millVersionCalls, [], "asked before it is changed")
         verify(dialog.text.indexOf("Korvex Tools Bench CNC Milling Machine.") >= 0, dialog.text)
         dialog.reject()
         tryCompare(dialog, "visible", false)
-        compare(Mill.millSetup.millVersionCalls, [1], "cancel keeps the new default")
+        compare(Mill.millSetup.millVersionCalls, [], "cancel changes nothing")
+    }
+    // OK keeps the type it was asked about, then quits for the restart.
+    function test_machine_type_saved_on_ok_data() {
+        return [{ tag: "PCB mill", index: 0 }, { tag: "Ardentyl", index: 2 }]
+    }
+    function test_machine_type_saved_on_ok(data) {
+        click("settings")
+        Mill.millSetup.millVersionCalls = []
+        click("machineType_1")
+        var dialog = find("machineTypeRestartDialog")
+        tryCompare(dialog, "opened", true)
+        dialog.reject()
+        tryCompare(dialog, "visible", false)
+        click("machineType_" + data.index)
+        tryCompare(dialog, "opened", true)
+        dialog.accept()
+        tryCompare(dialog, "visible", false)
+        compare(Mill.millSetup.millVersionCalls, [data.index])
     }
     function test_about_times() {
         var about = find("aboutDialog")
