@@ -1325,11 +1325,11 @@ class FirstStartJourneyTest : public PlanJourneys, public ::testing::WithParamIn
   }
   // Homed (CANCEL on the restart prompt first), the readout watched, the
   // board opened and planned, placed 10 mm in from the stock's corner and
-  // milled to the clean-up prompt.
+  // milled, all at the simulator's fast pace: the job ends before its clock
+  // has run a second, so no clean-up prompt follows it.
   QStringList millTheBoard(const QString& run, bool restartAsked, QString* log) {
-    const PlanJourneyCase board{"FirstStart", writeBoard, kBoardLayers, kListed, false, 0, {}};
-    const QStringList shots = pictures(board, qPrintable(QStringLiteral("type%1_%2_").arg(GetParam().type).arg(run)),
-                                       {"1_summary", "2_job", "3_clean_up"});
+    const QString summary = picturePath(QStringLiteral("first_start_type%1_%2_1_summary.png").arg(GetParam().type).arg(run));
+    const QString done = picturePath(QStringLiteral("first_start_type%1_%2_2_done.png").arg(GetParam().type).arg(run));
     const QStringList files = writeBoard(QDir(home.path()));
     QByteArray script;
     if (restartAsked)
@@ -1351,9 +1351,25 @@ class FirstStartJourneyTest : public PlanJourneys, public ::testing::WithParamIn
               "wait millingJobSetupPanel visible true\n"
               "type planOffsetX 10\n"
               "type planOffsetY 10\n"
-              "click planSetupNext\n" + millToTheCleanUpPrompt(board, shots[0], shots[1], shots[2]);
-    const QStringList received = runPacedJob(script, {}, shots[0], shots[1], log);
-    for (const QString& path : shots) expectPicture(path.toUtf8());
+              "click planSetupNext\n"
+              "wait summaryRunPanel visible true\n"
+              "wait millAllButton enabled true\n"
+              "screenshot " + summary.toUtf8() + "\n"
+              "click millAllButton\n"
+              "wait confirmDialog visible true\n"
+              "call confirmDialog accept\n" + kInstallAndTouchOff +
+              // The job holds the machine from its start to its end.
+              "wait stateMachine idle true\n"
+              "screenshot " + done.toUtf8() + "\n"
+              "quit\n";
+    SimulatorRun how = journeyRun({});
+    QStringList received;
+    how.received = &received;
+    const AppRun result = runOnSimulator(script, how);
+    EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+    EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+    *log = result.log;
+    for (const QString& path : {summary, done}) expectPicture(path.toUtf8());
     return received;
   }
 };
