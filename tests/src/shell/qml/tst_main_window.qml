@@ -802,6 +802,8 @@ TestCase {
         return [
             { tag: "model change", name: "relaunchForHWChange", property: "text",
               part: "then restart the Korvex Tools application." },
+            { tag: "model change, bed in use", name: "relaunchForHWChange", property: "text",
+              part: "Its bed and travel are in use already: jobs are placed and cut for it." },
             { tag: "corner probing", name: "rectangularOuterCorner", property: "descText",
               part: "Probe an outer corner of a rectangular feature" },
             { tag: "screen mount", name: "rotateScreenMountLabel", property: "text", part: "Rotate Screen Mount:" }
