@@ -21,8 +21,9 @@ OCardView {
         { button: "Set to Elite", model: "Korvex Tools CNC Milling Machine Elite" }
     ]
 
+    // Asked first: only OK changes the machine type.
     function setMachineType(n) {
-        Mill.millSetup.setMillVersionInt(n)
+        machineTypeRestartDialog.choice = n
         machineTypeRestartDialog.model = machineTypes[n].model
         machineTypeRestartDialog.open()
     }
@@ -219,13 +220,18 @@ OCardView {
         id: machineTypeRestartDialog
         objectName: "machineTypeRestartDialog"
         property string model: ""
+        property int choice: -1
         parent: Overlay.overlay
         width: 900
         title: "Restart to change machine type"
-        text: "Your default machine type has been changed to the " + model + ".\n"
-              + "Click OK to quit, then restart your application for this change to take effect.\n"
+        text: "Your default machine type will be changed to the " + model + ".\n"
+              + "Click OK to change it and quit, then restart your application for this change to take effect, "
+              + "or CANCEL to keep your machine type.\n"
               + "Note that this setting will be overridden when you connect to mill hardware."
         standardButtons: Dialog.Ok | Dialog.Cancel
-        onAccepted: Qt.quit()
+        onAccepted: {
+            Mill.millSetup.setMillVersionInt(choice)
+            Qt.quit()
+        }
     }
 }

@@ -237,7 +237,9 @@ void OMillSetup::applySpoilboardForVersion() {
     size = geode::Vec3(400, 224, 23);
     offset = geode::Vec3(91.8, -3.0, 0);
   } else {
-    return;
+    // The plate a start with this model has, whichever model came before.
+    size = OSpoilboard::defaultSize();
+    offset = OSpoilboard::defaultOffset();
   }
   m_spoilboard.setSize(size);
   m_spoilboard.placement()->setOffset(offset);
@@ -252,6 +254,16 @@ void OMillSetup::setMillVersion(OMillVersion version) {
   m_posLimits = posLimitsForVersion(version);
   m_bracket.setTravelBox(posLimitsXYZ());
   updateColletOffset();
+  // The model's own probe position first: the plate under a fixture may
+  // have one of its own, as at a start with this model.
+  if (isCNCModel(version))
+    setLastProbePosition(QVector2D(170, 20));
+  else if (isCompactModel(version))
+    setLastProbePosition(QVector2D(61.3f, 43.3f));
+  else if (version == 11)
+    setLastProbePosition(QVector2D(490, 130));
+  else
+    setLastProbePosition(QVector2D(137, 40));
   applySpoilboardForVersion();
   updateTouchoffOrigin();
   updateFixturingOffset();
@@ -264,14 +276,6 @@ void OMillSetup::setMillVersion(OMillVersion version) {
     m_bracket.setExpectedYOffset(0);
     m_bracket.setExpectedXOffset(isCNCModel(version) ? 5 : 0);
   }
-  if (isCNCModel(version))
-    setLastProbePosition(QVector2D(170, 20));
-  else if (isCompactModel(version))
-    setLastProbePosition(QVector2D(61.3f, 43.3f));
-  else if (version == 11)
-    setLastProbePosition(QVector2D(490, 130));
-  else
-    setLastProbePosition(QVector2D(137, 40));
   emit millVersionChanged(version);
   emit posLimitsChanged(m_posLimits);
 }

@@ -3,8 +3,8 @@
 OSpoilboard::OSpoilboard(QObject* parent) : OLocatableBox(parent) {
   setObjectName(QStringLiteral("spoilboard"));
   setAttached(true);
-  setSize(geode::Vec3(139.7, 114.4, 6.35));
-  placement()->setOffset(geode::Vec3(2.0, 2.2, 0));
+  setSize(defaultSize());
+  placement()->setOffset(defaultOffset());
 }
 
 void OSpoilboard::setAttached(bool newAttached) {

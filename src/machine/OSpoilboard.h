@@ -12,6 +12,10 @@ class OSpoilboard : public OLocatableBox {
   // placement offset (2.0, 2.2, 0); the bed setup resizes it per model.
   explicit OSpoilboard(QObject* parent = nullptr);
 
+  // The plate of the models without one of their own.
+  static geode::Vec3 defaultSize() { return geode::Vec3(139.7, 114.4, 6.35); }
+  static geode::Vec3 defaultOffset() { return geode::Vec3(2.0, 2.2, 0); }
+
   bool attached() const { return m_attached; }
 
  public slots:

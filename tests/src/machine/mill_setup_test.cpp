@@ -358,3 +358,87 @@ TEST_F(MillSetupTest, DetachingTheRotaryAxisReturnsTheSpoilboardOrigin) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a start with a model builds from it: the bed, where the tool is
+// looked for, the travel and the collet, the stock's anchors, the bracket's fit.
+void expectSameBed(OMillSetup& actual, OMillSetup& fresh) {
+  expectNear(actual.spoilboard()->size(), fresh.spoilboard()->size());
+  expectNear(actual.spoilboard()->placement()->offset(), fresh.spoilboard()->placement()->offset());
+  EXPECT_EQ(actual.lastProbePosition(), fresh.lastProbePosition());
+  expectNear(actual.touchoffOrigin()->offset(), fresh.touchoffOrigin()->offset());
+  expectNear(actual.fixturingOffset(), fresh.fixturingOffset());
+  EXPECT_EQ(actual.fixturingOriginName(), fresh.fixturingOriginName());
+  EXPECT_NEAR(actual.leftRightFixturingSpan(), fresh.leftRightFixturingSpan(), 1e-9);
+  EXPECT_NEAR(actual.frontBackFixturingSpan(), fresh.frontBackFixturingSpan(), 1e-9);
+  EXPECT_NEAR(actual.colletOffset(), fresh.colletOffset(), 1e-9);
+  expectNear(actual.posLimits().min.xyz, fresh.posLimits().min.xyz);
+  expectNear(actual.posLimits().max.xyz, fresh.posLimits().max.xyz);
+  EXPECT_EQ(actual.optimisticToolOffset().value(), fresh.optimisticToolOffset().value());
+  EXPECT_EQ(actual.bracket()->maxAcceptableFit(), fresh.bracket()->maxAcceptableFit());
+  EXPECT_EQ(actual.bracket()->nextProbeTarget().start, fresh.bracket()->nextProbeTarget().start);
+  EXPECT_EQ(actual.millVersionString(), fresh.millVersionString());
+}
+
+}  // namespace
+
+// A controller of another model connects (or the settings page picks one):
+// the bed is the one a start with that model has, whichever model came
+// before. The Mk2's and the Mk1's plate is the spoilboard's own.
+TEST_F(MillSetupTest, AModelSwitchGivesTheBedOfAStartWithThatModel) {
+  struct Case {
+    const char* name;
+    const char* from;  // null: no model remembered (a first start)
+    const char* to;
+    bool plate;
+  };
+  const Case kCases[] = {
+      {"first start to the Mk2", nullptr, "Mk2", false},
+      {"first start to the Mk1", nullptr, "Mk1", false},
+      {"first start to the PCB mill", nullptr, "Korvex_esc", false},
+      {"first start to the Noxel", nullptr, "Korvex_CNC_Noxel", false},
+      {"first start with the plate to the Mk2", nullptr, "Mk2", true},
+      {"Mk1 to Mk2", "Mk1", "Mk2", false},
+      {"Mk2 to Mk1", "Mk2", "Mk1", false},
+      {"Noxel to Mk2", "Korvex_CNC_Noxel", "Mk2", false},
+      {"Mk2 to the CNC mill", "Mk2", "Korvex_CNC", false},
+      {"Ardentyl to Elite", "Compact_mill", "Elite", false},
+      {"Elite CNC to the PCB mill", "Mk3", "Korvex", false},
+      {"Mk2 to the Elite CNC", "Mk2", "Mk3", false},
+      {"CNC mill with the plate to Ardentyl", "Korvex_CNC", "Compact_mill", true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    OSettings().clear();
+    if (c.from) storeModel(c.from);
+    OSettings().setFixturingPlateInstalled(c.plate);
+    OMillSetup switched;
+    switched.setMillVersion(millVersionFromKey(QString::fromLatin1(c.to)));
+
+    OSettings().clear();
+    storeModel(c.to);
+    OSettings().setFixturingPlateInstalled(c.plate);
+    OMillSetup fresh;
+    ASSERT_EQ(switched.millVersion(), fresh.millVersion());
+    expectSameBed(switched, fresh);
+  }
+}
+
+// The same with the rotary axis on the bed: the model's own plate under it.
+TEST_F(MillSetupTest, AModelSwitchUnderTheRotaryAxisGivesTheBedOfAStartWithThatModel) {
+  const char* const kModels[][2] = {{"Korvex_CNC", "Mk2"}, {"Mk2", "Korvex_CNC_Noxel"}};
+  for (const auto& models : kModels) {
+    SCOPED_TRACE(std::string(models[0]) + " to " + models[1]);
+    OSettings().clear();
+    storeModel(models[0]);
+    OMillSetup switched;
+    switched.aaxis()->setAttached(true);
+    switched.setMillVersion(millVersionFromKey(QString::fromLatin1(models[1])));
+
+    storeModel(models[1]);
+    OMillSetup fresh;
+    ASSERT_TRUE(fresh.aaxis()->attached());
+    expectSameBed(switched, fresh);
+  }
+}

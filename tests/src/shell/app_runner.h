@@ -374,10 +374,11 @@ class JourneyAppTest : public MachineAppTest {
  protected:
   static constexpr double kBedZ = -40;
   static constexpr double kToolLength = 10;
-  // The circuit-board model's stock corner (its spoilboard's front left) in
-  // machine coordinates, where the readout shows bed-relative 0.
-  static constexpr double kStockCornerX = 4.69;
-  static constexpr double kStockCornerY = 3.67;
+  // The stock corner of the model a type 5 controller reports, the Mk2 (its
+  // spoilboard's front left), in machine coordinates, where the readout
+  // shows bed-relative 0.
+  static constexpr double kStockCornerX = 2.0;
+  static constexpr double kStockCornerY = 2.2;
 
   // Two slots, one per tool; the moves as the program sends them. The slow
   // slots take seconds even on the fast simulator, so the job's clock runs.

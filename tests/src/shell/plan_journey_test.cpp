@@ -4,6 +4,7 @@
 // (saved with the workspace) must reach the controller whole, once and in
 // order.
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -1296,3 +1297,120 @@ TEST_F(ReopenedReliefTest, ASaveTypedAsALargeModelIsPlannedIsWritten) {
   EXPECT_FALSE(savedProgram(bundle).isEmpty()) << "no program in " << bundle.toStdString();
   expectPicture(picture.toUtf8());
 }
+
+namespace {
+
+// A controller type, the model it reports (its model switches all off) and
+// the readout at home on that model's bed.
+struct FirstStartCase {
+  int type;
+  const char* model;
+  // The model differs from the one a profile without a machine starts
+  // with, and not only in its copper: the restart prompt comes.
+  bool restartAsked;
+  const char* homeX;
+  const char* homeY;
+};
+
+void PrintTo(const FirstStartCase& c, std::ostream* out) { *out << "type " << c.type; }
+
+// The first start on a computer: no machine remembered. The same board
+// job on a profile that knows the machine is what it must equal.
+class FirstStartJourneyTest : public PlanJourneys, public ::testing::WithParamInterface<FirstStartCase> {
+ protected:
+  FirstStartJourneyTest() {
+    adjustScene = [type = GetParam().type](SimulatedController::Options& options) { options.type = type; };
+  }
+  QString settingsFile() const {
+    return home.path() + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf";
+  }
+  // Homed (CANCEL on the restart prompt first), the readout watched, the
+  // board opened and planned, placed 10 mm in from the stock's corner and
+  // milled, all at the simulator's fast pace: the job ends before its clock
+  // has run a second, so no clean-up prompt follows it.
+  QStringList millTheBoard(const QString& run, bool restartAsked, QString* log) {
+    const QString summary = picturePath(QStringLiteral("first_start_type%1_%2_1_summary.png").arg(GetParam().type).arg(run));
+    const QString done = picturePath(QStringLiteral("first_start_type%1_%2_2_done.png").arg(GetParam().type).arg(run));
+    const QStringList files = writeBoard(QDir(home.path()));
+    QByteArray script;
+    if (restartAsked)
+      script += "wait relaunchForHWChange opened true\n"
+                "call relaunchForHWChange reject\n"
+                "wait relaunchForHWChange visible false\n";
+    script += "wait homeMachine visible true\n"
+              "click homeMachineStart\n"
+              "wait stateMachine idle true\n"
+              "watch droX text\n"
+              "watch droY text\n"
+              "click estimate\n"
+              "wait estimatePanel visible true\n"
+              "click openFileButton\n"
+              "choose " + files.value(0).toUtf8() + "\n" + kBoardLayers + kListed +
+              "click genAllPlansButton\n"
+              "wait generationProgress text GCode Generating progress: 100%\n"
+              "click estimateNext\n"
+              "wait millingJobSetupPanel visible true\n"
+              "type planOffsetX 10\n"
+              "type planOffsetY 10\n"
+              "click planSetupNext\n"
+              "wait summaryRunPanel visible true\n"
+              "wait millAllButton enabled true\n"
+              "screenshot " + summary.toUtf8() + "\n"
+              "click millAllButton\n"
+              "wait confirmDialog visible true\n"
+              "call confirmDialog accept\n" + kInstallAndTouchOff +
+              // The job holds the machine from its start to its end.
+              "wait stateMachine idle true\n"
+              "screenshot " + done.toUtf8() + "\n"
+              "quit\n";
+    SimulatorRun how = journeyRun({});
+    QStringList received;
+    how.received = &received;
+    const AppRun result = runOnSimulator(script, how);
+    EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+    EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+    *log = result.log;
+    for (const QString& path : {summary, done}) expectPicture(path.toUtf8());
+    return received;
+  }
+};
+
+}  // namespace
+
+// The first start with each controller type, on a profile that names no
+// machine (only the view is switched off), against a profile that names
+// the connected model: the readout at home, the work offset and the whole
+// program are the same, as the bed is that machine's at once.
+TEST_P(FirstStartJourneyTest, TheFirstJobIsPlacedAndCutAsOnAProfileThatKnowsTheMachine) {
+  const FirstStartCase& c = GetParam();
+  QDir(home.path() + "/config").removeRecursively();
+  QString freshLog;
+  const QStringList fresh = millTheBoard("fresh", c.restartAsked, &freshLog);
+
+  QDir(home.path() + "/config").removeRecursively();
+  QDir(home.path() + "/data").removeRecursively();
+  QDir().mkpath(QFileInfo(settingsFile()).path());
+  QSettings(settingsFile(), QSettings::IniFormat).setValue("millVersion", c.model);
+  QString knownLog;
+  const QStringList known = millTheBoard("known", false, &knownLog);
+
+  for (const auto& [name, log] : {std::pair{"fresh", &freshLog}, std::pair{"known", &knownLog}}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(watchedValues(*log, "droX", "text").value(0).toStdString(), c.homeX) << log->toStdString();
+    EXPECT_EQ(watchedValues(*log, "droY", "text").value(0).toStdString(), c.homeY) << log->toStdString();
+  }
+  ASSERT_EQ(workOffsets(known).size(), 1) << known.join('\n').toStdString();
+  EXPECT_EQ(workOffsets(fresh).join('\n').toStdString(), workOffsets(known).join('\n').toStdString());
+  const QStringList program = known.filter(QRegularExpression("^N\\d+ "));
+  ASSERT_FALSE(program.isEmpty()) << known.join('\n').toStdString();
+  EXPECT_EQ(fresh.filter(QRegularExpression("^N\\d+ ")).join('\n').toStdString(), program.join('\n').toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachType, FirstStartJourneyTest,
+                         ::testing::Values(FirstStartCase{1, "Mk1", true, "-2.00mm X", "-2.20mm Y"},
+                                           FirstStartCase{2, "Mk2", false, "-2.00mm X", "-2.20mm Y"},
+                                           FirstStartCase{5, "Mk2", false, "-2.00mm X", "-2.20mm Y"},
+                                           FirstStartCase{7, "Korvex_CNC_Noxel", true, "-4.69mm X", "-3.67mm Y"}),
+                         [](const ::testing::TestParamInfo<FirstStartCase>& info) {
+                           return "Type" + std::to_string(info.param.type);
+                         });

@@ -23,6 +23,11 @@ ProbingTestCase {
     readonly property real pinR: 3.175
     readonly property real runOut: 0.2
 
+    // Every test here connects as the Bench CNC: its spoilboard's corner.
+    function init() {
+        resetSetup()
+        scene.fix = { x: 4.69, y: 3.67 }
+    }
     function initTestCase() {
         sm.locateAaxisUI = aaxisWizard
         sm.locateLPVUI = lpvWizard

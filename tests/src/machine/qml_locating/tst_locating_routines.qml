@@ -512,7 +512,7 @@ ProbingTestCase {
     function test_l_bracket_refusals_data() {
         return [
             { tag: "corner off the bed", corner: { x: -3, y: 15 }, degrees: 0, start: { x: 9, y: 27, z: 4 },
-              says: /Your bracket's X offset is -3\.00 mm\nYour bracket's Y offset is 15\.00 mm\n\nThese values cannot be used: the inside corner found lies outside the spoilboard \(\d+\.00 mm by \d+\.00 mm\), where the bracket cannot sit\./ },
+              says: /Your bracket's X offset is -3\.00 mm\nYour bracket's Y offset is 15\.00 mm\n\nThese values cannot be used: the inside corner found lies outside the spoilboard \(139\.70 mm by 114\.40 mm\), where the bracket cannot sit\./ },
             { tag: "turned 4 degrees", corner: { x: 20, y: 15 }, degrees: 4, start: { x: 32, y: 27, z: 4 },
               says: /These values cannot be used: the bracket was found turned (3\.99|4\.00|4\.01) degrees from square, more than 0\.25 degrees: stock laid against it would lie turned\. Set the bracket square against the edge of the spoilboard and tighten it\./ }
         ]

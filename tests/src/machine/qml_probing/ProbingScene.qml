@@ -6,7 +6,8 @@ import QtQuick 2.11
 // height of the tip at machine Z 0).
 QtObject {
     property real toolOffset: 40
-    property var fix: ({ x: 4.69, y: 3.67 })
+    // The spoilboard's front left on the Mk2, the model of a type 5 controller.
+    property var fix: ({ x: 2.0, y: 2.2 })
     readonly property real shank: 1.5875
 
     function mx(x) { return x + fix.x }

@@ -70,7 +70,7 @@ TestCase {
     // this first, since its init replaces this one.
     function resetSetup() {
         pages = []
-        scene.fix = { x: 4.69, y: 3.67 }
+        scene.fix = { x: 2.0, y: 2.2 }
         Mill.clearError()
         var setup = Mill.millSetup
         setup.aaxis.attached = false

@@ -762,13 +762,31 @@ TestCase {
         Mill.machineState.connected = false
         Mill.millSetup.millVersionCalls = []
         click("machineType_1")
-        compare(Mill.millSetup.millVersionCalls, [1])
         var dialog = find("machineTypeRestartDialog")
         tryCompare(dialog, "opened", true)
+        compare(Mill.millSetup.millVersionCalls, [], "asked before it is changed")
         verify(dialog.text.indexOf("Korvex Tools Bench CNC Milling Machine.") >= 0, dialog.text)
         dialog.reject()
         tryCompare(dialog, "visible", false)
-        compare(Mill.millSetup.millVersionCalls, [1], "cancel keeps the new default")
+        compare(Mill.millSetup.millVersionCalls, [], "cancel changes nothing")
+    }
+    // OK keeps the type it was asked about, then quits for the restart.
+    function test_machine_type_saved_on_ok_data() {
+        return [{ tag: "PCB mill", index: 0 }, { tag: "Ardentyl", index: 2 }]
+    }
+    function test_machine_type_saved_on_ok(data) {
+        click("settings")
+        Mill.millSetup.millVersionCalls = []
+        click("machineType_1")
+        var dialog = find("machineTypeRestartDialog")
+        tryCompare(dialog, "opened", true)
+        dialog.reject()
+        tryCompare(dialog, "visible", false)
+        click("machineType_" + data.index)
+        tryCompare(dialog, "opened", true)
+        dialog.accept()
+        tryCompare(dialog, "visible", false)
+        compare(Mill.millSetup.millVersionCalls, [data.index])
     }
     function test_about_times() {
         var about = find("aboutDialog")
@@ -785,6 +803,8 @@ TestCase {
         return [
             { tag: "model change", name: "relaunchForHWChange", property: "text",
               part: "then restart the Korvex Tools application." },
+            { tag: "model change, bed in use", name: "relaunchForHWChange", property: "text",
+              part: "Its bed and travel are in use already: jobs are placed and cut for it." },
             { tag: "corner probing", name: "rectangularOuterCorner", property: "descText",
               part: "Probe an outer corner of a rectangular feature" },
             { tag: "screen mount", name: "rotateScreenMountLabel", property: "text", part: "Rotate Screen Mount:" }
