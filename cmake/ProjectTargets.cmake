@@ -2,6 +2,10 @@
 
 set(PROJECT_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# One QML disk cache for every test process: each compiles only the QML files
+# changed since the last run, not the whole user interface again.
+set(QML_TEST_CACHE "QML_DISK_CACHE_PATH=${PROJECT_BINARY_DIR}/qml-test-cache")
+
 # A static library of the CAM core (namespace qvd or geode): std types only,
 # never Qt. Sources are the .cpp files of the calling folder unless given.
 function(add_qvd_library name)
@@ -40,6 +44,8 @@ endfunction()
 # executable runs as one test on a display (Xvfb when none is set), xcb.
 # ENV: extra environment entries (NAME=value) for every case.
 # TIMEOUT: seconds each case may take (300 unless given).
+# QML that a case loads (the application binary's too) goes through the QML
+# tests' disk cache.
 function(add_project_test name)
   cmake_parse_arguments(ARG "QT;GL" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -61,7 +67,7 @@ function(add_project_test name)
     add_test(NAME ${name}
       COMMAND sh "${PROJECT_SOURCE_DIR}/tests/src/shell/with_display.sh" $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8;${ARG_ENV}")
+      ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8;${QML_TEST_CACHE};${ARG_ENV}")
     return()
   elseif(ARG_QT)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support_qt_main GTest::gmock)
@@ -70,7 +76,7 @@ function(add_project_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${ARG_ENV}")
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${QML_TEST_CACHE};${ARG_ENV}")
 endfunction()
 
 # QtQuickTest runs of the RUNNER executable on the tst_*.qml files of FOLDER
@@ -81,12 +87,13 @@ endfunction()
 # entry runs in a process and on an Xvfb server of its own
 # (tests/src/shell/own_display.sh), where no other test's window takes the
 # keyboard focus. ENV: the entries' environment (NAME=value), LC_ALL=C.UTF-8
-# unless given.
+# unless given, and share the QML disk cache.
 function(add_qml_test name)
   cmake_parse_arguments(ARG "EACH_FUNCTION" "RUNNER;FOLDER;TIMEOUT" "ENV" ${ARGN})
   if(NOT ARG_ENV)
     set(ARG_ENV "LC_ALL=C.UTF-8")
   endif()
+  list(APPEND ARG_ENV "${QML_TEST_CACHE}")
   get_filename_component(folder "${ARG_FOLDER}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   file(GLOB files "${folder}/tst_*.qml")
   foreach(file IN LISTS files)

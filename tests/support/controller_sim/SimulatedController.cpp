@@ -34,6 +34,7 @@ QStringList SimulatedController::arguments(const Options& options) {
   if (!options.loseReplyTo.isEmpty()) arguments << QStringLiteral("--lose-reply-to=") + options.loseReplyTo;
   if (options.seed != 1) arguments << QStringLiteral("--seed=%1").arg(options.seed);
   if (options.verbose) arguments << QStringLiteral("--verbose");
+  if (options.statusIntervalMs > 0) arguments << QStringLiteral("--status-interval=%1").arg(options.statusIntervalMs);
   if (!options.build.isEmpty()) arguments << QStringLiteral("--build=") + options.build;
   if (options.toolLengthMm != 0)
     arguments << QStringLiteral("--tool-length=") + QString::number(options.toolLengthMm, 'g', 17);

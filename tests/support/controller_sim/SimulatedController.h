@@ -30,6 +30,7 @@ public:
     unsigned seed = 1;
     QString loseReplyTo;  // the reply to the first line with this text is lost
     bool verbose = false;  // traffic on the simulator's standard error
+    int statusIntervalMs = 0;  // automatic status reports' interval; 0: the firmware's 250 ms
     QString build;         // the firmware build reported; empty: the type's own
     // What probes can touch, in machine coordinates; with none of these every
     // probe touches at its target, with any a probe touching nothing fails.

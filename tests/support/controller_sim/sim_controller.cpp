@@ -62,6 +62,7 @@ Controller::Controller(const Profile& profile, std::string stateFile, Options op
   m_machine.setToolLength(options.toolLengthMm);
   for (const auto& [input, value] : options.switchInputs) m_settings.setNumber("in", std::to_string(input), value);
   m_machine.setStopsHold(!options.stopsPass);
+  if (options.statusIntervalMs > 0) m_settings.setNumber("sys", "si", options.statusIntervalMs);
   m_lastReport = statusReport();
 }
 

@@ -52,6 +52,7 @@ public:
     // straps), input number to value.
     std::vector<std::pair<int, int>> switchInputs;
     bool stopsPass = false;   // program stops end the cycle without holding
+    int statusIntervalMs = 0; // automatic status reports' interval (si); 0: the firmware's 250
   };
 
   Controller(const Profile& profile, std::string stateFile, Options options);

@@ -55,6 +55,8 @@ constexpr const char* kUsage =
     "  --seed=N             seed of the random faults (default 1)\n"
     "  --lose-reply-to=LINE the reply to the first line LINE (as received) is lost\n"
     "  --verbose            traffic on standard error\n"
+    "  --status-interval=MS the automatic status reports' interval, the setting si\n"
+    "                       (default 250)\n"
     "  --build=TEXT         report this firmware build instead of the type's own\n"
     "  --bed=Z              probes touch the bed's top face at machine Z\n"
     "  --stock=X0,Y0,Z0,X1,Y1,Z1\n"
@@ -193,6 +195,9 @@ bool parseOptions(int argc, char** argv, Options& options) {
       std::vector<double> c;
       if (!numbers(value, 3, c)) return false;
       options.controller.scene.addSensor(c[0], c[1], c[2]);
+    } else if (optionValue(arg, "--status-interval", value)) {
+      options.controller.statusIntervalMs = static_cast<int>(sim::parseNumber(value).value_or(0));
+      if (options.controller.statusIntervalMs < 1) return false;
     } else if (optionValue(arg, "--scenario-after", value)) {
       options.scenarioAfter = static_cast<long>(sim::parseNumber(value).value_or(-1));
       if (options.scenarioAfter < 1) return false;

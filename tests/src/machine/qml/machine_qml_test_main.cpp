@@ -43,8 +43,10 @@ public:
   // toolLength (the tip below the machine position), solids (tinyg-sim's
   // --solid texts) and toolRadius; inputs ({"9": 1}: switch inputs, the
   // model's straps). It reads and answers as the public firmware does (JSON
-  // requests are served while motion lines wait for planner room). False when
-  // it did not start.
+  // requests are served while motion lines wait for planner room), with its
+  // timed status reports every statusInterval ms (50 unless given: the
+  // firmware's 250 would pace every step of a routine). False when it did not
+  // start.
   Q_INVOKABLE bool start(const QVariantMap& options = {}) {
     stop();
     SimulatedController::Options o;
@@ -54,6 +56,7 @@ public:
     o.scenario = options.value("scenario").toString();
     o.scenarioAfter = options.value("scenarioAfter", 0).toInt();
     o.publicFirmware = true;
+    o.statusIntervalMs = options.value("statusInterval", 50).toInt();
     if (options.contains("bedZ")) o.bedZ = options.value("bedZ").toDouble();
     if (options.contains("sensor")) {
       const QVariantList c = options.value("sensor").toList();

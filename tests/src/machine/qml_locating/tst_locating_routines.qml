@@ -227,7 +227,16 @@ ProbingTestCase {
     // A probe of another size than the 1/8" probe chosen shows its whole
     // diameter error in the length: one standard size (1/32") off is caught,
     // as is the 1/16" end mill left in the spindle.
+    // The rows located and the rows refused are two test functions, so that
+    // ctest runs them side by side.
     function test_bracket_located_geometry_data() {
+        return locatedGeometryRows().filter(function(row) { return !row.refusal })
+    }
+    function test_bracket_refused_geometry_data() {
+        return locatedGeometryRows().filter(function(row) { return !!row.refusal })
+    }
+    function test_bracket_refused_geometry(data) { test_bracket_located_geometry(data) }
+    function locatedGeometryRows() {
         var L = bracketLength
         var wrongTool = " the tool in the spindle is likely not the one chosen."
         return [
@@ -245,9 +254,14 @@ ProbingTestCase {
                        + "A tool 1.587 mm across, in place of the 3.175 mm tool chosen, finds it so:" + wrongTool }
         ]
     }
+    // The connected model's shift, the same for every row: found once.
+    property var locatedShift: null
     function test_bracket_located_geometry(data) {
-        prepare({ solids: [], start: { x: 45.4, y: 40.4, z: 35 } })
-        var shift = expectedShift()
+        if (!locatedShift) {
+            prepare({ solids: [], start: { x: 45.4, y: 40.4, z: 35 } })
+            locatedShift = expectedShift()
+        }
+        var shift = locatedShift
         // Faces where contacts fall on whole thousandths.
         var origin = { x: bracketOrigin.x + shift.x + data.offset.x + 0.0005,
                        y: bracketOrigin.y + shift.y + data.offset.y + 0.0005 }

@@ -13,7 +13,16 @@ ProbingTestCase {
 
     // One row per routine and variant. `path` builds the expected moves from
     // the start (machine coordinates); `written` lists [what, read, value].
+    // The stock and corner rows and the centre-finding rows are two test
+    // functions, so that ctest runs them side by side.
     function test_routine_to_accept_data() {
+        return routineRows().filter(function(row) { return row.wizard === materialWizard || row.wizard === cornerWizard })
+    }
+    function test_centre_routine_to_accept_data() {
+        return routineRows().filter(function(row) { return row.wizard !== materialWizard && row.wizard !== cornerWizard })
+    }
+    function test_centre_routine_to_accept(data) { test_routine_to_accept(data) }
+    function routineRows() {
         var S = scene
         var o = 38.1
         function materialPath(P, start) {
