@@ -5,9 +5,12 @@ import Zentraloq 1.0
 // One move of a probing routine, by kind: a touch-off (contact leads on, no
 // contact fails) or a protected move or plunge (no contact leads on, contact
 // is an early touch). After an early touch the tool backs off against the
-// move by the routine's retract with a plain rapid, so that the failure page
-// shows with the probe clear of the body. A step whose distance or start
-// position is not a finite number is never sent: it fails with a message.
+// move by the routine's retract with a plain rapid, never further than it
+// came, so that the failure page shows with the probe clear of the body. A
+// contact where the move started backs off nowhere: the routine lifts the
+// tool and says the probe already touches. A step whose distance or start
+// position is not a finite number is never sent: it fails with a message. A
+// move of no length is not sent (the tool is already there).
 OProbeCycleState {
     id: step
     property var routine: null
@@ -33,6 +36,9 @@ OProbeCycleState {
     probeCycle.retractDistance: retractBy
     probeCycle.contactRetractDistance: contactRetract
     runCondition: isFinite(distance) && isFinite(position())
+    skip: kind !== "touch" && Math.abs(distance) < 0.0005
+    skipState: next
+    alreadyTouchingState: routine.probeAlreadyTouching
 
     successState: kind === "touch" ? next
                   : (kind === "plunge" ? routine.probeTouchedOffEarlyZ : routine.probeTouchedOffEarly)
