@@ -4,9 +4,8 @@ import Zentraloq 1.0
 
 // A state that runs one probe cycle and leaves for successState or
 // failureState; its own success also needs successCondition. Without
-// runCondition on entry nothing is sent and it leaves for refusedState;
-// with skip nothing is sent and it leaves for skipState. A contact where the
-// probe started (it already touched something) leaves for
+// runCondition on entry nothing is sent and it leaves for refusedState. A
+// contact where the probe started (it already touched something) leaves for
 // alreadyTouchingState, when there is one.
 DSM.State {
     id: probeState
@@ -14,23 +13,19 @@ DSM.State {
     property var successState: null
     property var failureState: null
     property var refusedState: null
-    property var skipState: null
     property var alreadyTouchingState: null
     property bool successCondition: true
     property bool runCondition: true
-    property bool skip: false
 
     signal success()
     signal failure()
     signal refused()
-    signal skipped()
 
-    onEntered: !runCondition ? refused() : (skip ? skipped() : probeCycle.run(Mill))
+    onEntered: runCondition ? probeCycle.run(Mill) : refused()
 
     readonly property bool _alreadyTouching: !!alreadyTouchingState && probeCycle.contactWithoutTravel
     DSM.SignalTransition { signal: probeState.probeCycle.success; guard: !probeState._alreadyTouching; targetState: probeState.successState }
     DSM.SignalTransition { signal: probeState.probeCycle.success; guard: probeState._alreadyTouching; targetState: probeState.alreadyTouchingState }
-    DSM.SignalTransition { signal: probeState.skipped; targetState: probeState.skipState }
     DSM.SignalTransition { signal: probeState.probeCycle.failure; targetState: probeState.failureState }
     DSM.SignalTransition { signal: probeState.refused; targetState: probeState.refusedState }
 

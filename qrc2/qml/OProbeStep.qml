@@ -9,8 +9,7 @@ import Zentraloq 1.0
 // came, so that the failure page shows with the probe clear of the body. A
 // contact where the move started backs off nowhere: the routine lifts the
 // tool and says the probe already touches. A step whose distance or start
-// position is not a finite number is never sent: it fails with a message. A
-// move of no length is not sent (the tool is already there).
+// position is not a finite number is never sent: it fails with a message.
 OProbeCycleState {
     id: step
     property var routine: null
@@ -36,8 +35,6 @@ OProbeCycleState {
     probeCycle.retractDistance: retractBy
     probeCycle.contactRetractDistance: contactRetract
     runCondition: isFinite(distance) && isFinite(position())
-    skip: kind !== "touch" && Math.abs(distance) < 0.0005
-    skipState: next
     alreadyTouchingState: routine.probeAlreadyTouching
 
     successState: kind === "touch" ? next

@@ -41,10 +41,8 @@ Path.prototype.move = function(axis, distance, feed, retract, contact) {
     this.moves.push(move)
     return this
 }
-// A move to a machine coordinate; none where the tool already is.
-Path.prototype.to = function(axis, position, feed) {
-    return Math.abs(position - this.pos[axis]) < 0.0005 ? this : this.move(axis, position - this.pos[axis], feed)
-}
+// A move to a machine coordinate.
+Path.prototype.to = function(axis, position, feed) { return this.move(axis, position - this.pos[axis], feed) }
 
 // The probe moves among received lines, with the back-off that followed each.
 function sentMoves(lines) {
