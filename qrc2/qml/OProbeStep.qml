@@ -35,7 +35,7 @@ OProbeCycleState {
     probeCycle.retractDistance: retractBy
     probeCycle.contactRetractDistance: contactRetract
     runCondition: isFinite(distance) && isFinite(position())
-    alreadyTouchingState: routine.probeAlreadyTouching
+    alreadyTouchingState: routine && routine.probeAlreadyTouching ? routine.probeAlreadyTouching : null
 
     successState: kind === "touch" ? next
                   : (kind === "plunge" ? routine.probeTouchedOffEarlyZ : routine.probeTouchedOffEarly)
