@@ -7,7 +7,10 @@ import "Components"
 // clear of the top, beside a side view of the probe moving over the pin
 // toward the face), "viseX" and "viseY" (the vise's fixed clamp at the back or on
 // the left, the probe at its end), "stopFirst" and "stopSecond" (stock
-// against the clamp and an end-stop, the probe beside the stock).
+// against the clamp at the back and the left or right end-stop, the probe
+// beside the stock's end in front of the stop) and "stopFirstY" and
+// "stopSecondY" (the same with the clamp on the left and the front or back
+// stop).
 Item {
     id: diagram
     property string kind: "aaxis"
@@ -79,13 +82,27 @@ Item {
         Rectangle { x: 2 * diagram.u; y: diagram.u; width: 3 * diagram.u; height: 10 * diagram.u; color: diagram.metal }
         Probe { x: 2.9 * diagram.u; y: 11.3 * diagram.u }
     }
+    // An end-stop holds the stock's end; the stock reaches further from the
+    // clamp than the stop, and the probe stands in front of the stop, beside
+    // that end, to touch it moving along the vise toward the stock.
     Item {
-        visible: diagram.kind === "stopFirst" || diagram.kind === "stopSecond"
+        id: stopView
+        visible: /^stop(First|Second)Y?$/.test(diagram.kind)
         anchors.fill: parent
-        readonly property bool first: diagram.kind === "stopFirst"
-        Rectangle { x: 2 * diagram.u; y: diagram.u; width: 20 * diagram.u; height: 2.4 * diagram.u; color: diagram.metal }
-        Rectangle { x: (parent.first ? 4 : 18.8) * diagram.u; y: 3.4 * diagram.u; width: 1.2 * diagram.u; height: 6 * diagram.u; color: diagram.metal }
-        Rectangle { x: (parent.first ? 5.2 : 8.8) * diagram.u; y: 3.4 * diagram.u; width: 10 * diagram.u; height: 6 * diagram.u; color: diagram.stock }
-        Probe { x: (parent.first ? 15.6 : 7.2) * diagram.u; y: 3.8 * diagram.u }
+        readonly property bool first: /^stopFirst/.test(diagram.kind)
+        readonly property bool alongX: !/Y$/.test(diagram.kind)
+        // [x, y, width, height] in units, the drawing's y pointing to the front.
+        readonly property var clampRect: alongX ? [2, 1, 20, 2.4] : [1, 0.5, 2.4, 12]
+        readonly property var stockRect: alongX ? [first ? 5.2 : 8.8, 3.4, 10, 6] : [3.4, 2, 6, 8]
+        readonly property var stopRect: alongX ? [first ? 4 : 18.8, 3.4, 1.2, 3] : [3.4, first ? 10 : 0.8, 3, 1.2]
+        readonly property var probeAt: alongX ? [first ? 3.8 : 19.0, 7.6] : [7.2, first ? 10.2 : 0.6]
+        component Part: Rectangle {
+            property var rect: [0, 0, 0, 0]
+            x: rect[0] * diagram.u; y: rect[1] * diagram.u; width: rect[2] * diagram.u; height: rect[3] * diagram.u
+        }
+        Part { rect: stopView.clampRect; color: diagram.metal }
+        Part { objectName: "stopDiagramStop"; rect: stopView.stopRect; color: diagram.metal }
+        Part { objectName: "stopDiagramStock"; rect: stopView.stockRect; color: diagram.stock }
+        Probe { objectName: "stopDiagramProbe"; x: stopView.probeAt[0] * diagram.u; y: stopView.probeAt[1] * diagram.u }
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick 2.11
 import QtQuick.Layouts 1.11
 import "Components"
+import "ProbingRules.js" as ProbingRules
 
 // The L-bracket: orientation, the jog prompt inside its corner, and the
 // bracket's offsets that the stock is placed against.
@@ -73,6 +74,7 @@ OProbeWizard {
                   + sm.maxTurnDegrees.toFixed(2) + qsTr(" degrees: stock laid against it would lie turned. ")
                   + qsTr("Set the bracket square against the edge of the ") + base + qsTr(" and tighten it. "))
              + qsTr("Click back to start over."))
+        + "\n\n" + ProbingRules.assumedToolSentence(ctx.tool ? ctx.tool.name : "", 2 * Math.abs(sm.toolRadius), unitsInMM)
 
     // The bed seen from above with the bracket in its corner.
     Component {

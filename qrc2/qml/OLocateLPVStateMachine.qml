@@ -44,7 +44,13 @@ OProbeRoutine {
     property real frontVariance: NaN
     property real frontRun: NaN
 
-    canAccept: ProbingRules.allFinite([finalX, finalY, frontVariance])
+    // The clamp face's turn from the axis over the run between its probes;
+    // stock clamped against a face turned further would lie turned (the
+    // L-bracket holds the same limit).
+    readonly property real turnDegrees: ProbingRules.turnDegrees(frontVariance, frontRun)
+    readonly property real maxTurnDegrees: 0.25
+    readonly property bool square: turnDegrees <= maxTurnDegrees
+    canAccept: ProbingRules.allFinite([finalX, finalY, frontVariance]) && square
 
     firstState: conductivityPrompt
     jogPrompt: jogOverFrontCornerPrompt

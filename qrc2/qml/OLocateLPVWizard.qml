@@ -67,5 +67,11 @@ OProbeWizard {
         + qsTr("\nYour vise's anchor offset is ") + displayValue(sm.finalX) + " , " + displayValue(sm.finalY)
         + qsTr("\n\nYour vise's axis alignment has a variance of ") + displayValue(sm.frontVariance)
         + qsTr(" over a run of ") + displayValue(sm.frontRun)
-        + qsTr("\nTo accept these values click ACCEPT, or click back to return the mill to the loading position and start over.")
+        + (sm.canAccept
+           ? qsTr("\nTo accept these values click ACCEPT, or click back to return the mill to the loading position and start over.")
+           : qsTr("\n\nThese values cannot be used: the clamp's face was found turned ") + sm.turnDegrees.toFixed(2)
+             + qsTr(" degrees from the axis, more than ") + sm.maxTurnDegrees.toFixed(2)
+             + qsTr(" degrees: stock clamped against it would lie turned. Set the fixed clamp square to the axis and tighten it, ")
+             + qsTr("then click back to return the mill to the loading position and start over."))
+        + "\n\n" + ProbingRules.assumedToolSentence(ctx.tool ? ctx.tool.name : "", 2 * sm.toolRadius, unitsInMM)
 }

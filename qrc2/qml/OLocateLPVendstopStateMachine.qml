@@ -3,10 +3,13 @@ import QtQml.StateMachine 1.0 as DSM
 import "ProbingRules.js" as ProbingRules
 
 // Finds where an end-stop of the installed vise holds the stock: one
-// touch-off along the vise's axis onto conductive stock laid against vise
-// and stop. On Accept the stop's coordinate and the stock anchored to it.
+// touch-off along the vise's axis onto the end of conductive stock that the
+// stop holds, from beside that end in front of the stop. On Accept the
+// stop's coordinate and the stock anchored to it; the tool then rises from
+// beside the stock, where the user works next.
 OProbeRoutine {
     id: routine
+    liftAfterAccept: true
     readonly property bool installHorizontal: Mill.millSetup.lpv.horizontal
     // The left (X) or front (Y) stop; false: the right or back one.
     property bool firstStop: true

@@ -59,7 +59,7 @@ OProbeWizard {
     }
     jogText: toolSentence + "\n\n"
              + qsTr("To begin, jog the probe next to your stock where it abuts the vise and end-stop as shown, using the jog menu on the right.")
-    jogContent: OFixtureDiagram { kind: wizard.firstStop ? "stopFirst" : "stopSecond" }
+    jogContent: OFixtureDiagram { kind: (wizard.firstStop ? "stopFirst" : "stopSecond") + (wizard.alongX ? "" : "Y") }
     probingText: qsTr("The mill is probing your stock. Hit the escape key or cancel if anything looks wrong.")
     touchoffFailedText: qsTr("The tool did not detect the stock when probing. Try again?")
     confirmText: !sm ? "" : qsTr("Probing finished!") + qsTr("\nYour vise's end-stop coordinate is ") + displayValue(sm.finalCoord)

@@ -4,13 +4,22 @@ import "ProbingRules.js" as ProbingRules
 
 // The centre and radius of a round hole, probed from inside below its top:
 // two touch-offs along X, then two along Y through the X centre; the plan's
-// placement offset in X and Y on Accept.
+// placement offset in X and Y on Accept. A back-off never reaches past the
+// centre the typed diameter puts the bore's; a diameter that leaves the
+// probe no room to back off is refused on its page. Accepted, the tool
+// rises out of the bore.
 OProbeRoutine {
     id: routine
     property real inputBossDiameter: 50.8
     readonly property real bossRadius: Number(inputBossDiameter) / 2
     readonly property real outsideDistanceXY: 12.7
-    retract: ProbingRules.boreRetract(Number(inputBossDiameter))
+    readonly property real probeRadius: ctx.tool ? ctx.tool.shankRadius : 0
+    retract: ProbingRules.insideRetract(ProbingRules.boreRetract(Number(inputBossDiameter)), bossRadius, probeRadius)
+    liftAfterAccept: true
+    // Why a typed diameter (mm) cannot be probed with the tool in place, or "".
+    function sizeRefusal(diameter, unitsInMM) {
+        return ProbingRules.insideSizeRefusal("A diameter", diameter, diameter / 2, probeRadius, unitsInMM)
+    }
     readonly property real probeSpeed: 100
     moveSpeed: 2500
     readonly property real m: bossRadius + outsideDistanceXY

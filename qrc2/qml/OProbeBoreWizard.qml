@@ -19,7 +19,9 @@ OProbeWizard {
             font: theme.descriptionText
             text: "Enter the approximate diameter of the bore you would like to probe, or use the default diameter of " + wizard.suggested(2) + ". "
         }
-        OProbeInputField { id: diameter; title: "Diameter"; target: wizard.sm; propertyName: "inputBossDiameter" }
+        OProbeInputField { id: diameter; title: "Diameter"; target: wizard.sm; propertyName: "inputBossDiameter"
+            sizeCheck: wizard.sm
+        }
     }
     jogText: "Using the jog arrows on the right, position the probe just below the top surface at the rough centerpoint in the bore you would like to probe. Then click Start."
     confirmText: !sm ? "" : "Probing finished."

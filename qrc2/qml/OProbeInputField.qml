@@ -15,6 +15,10 @@ ColumnLayout {
     readonly property bool unitsInMM: Settings.unitsInMM
     readonly property alias field: field
     property string errorText: ""
+    // Checks the value (mm) before it goes on, when set: its
+    // sizeRefusal(mm, unitsInMM) gives "" to pass it, or the sentence that
+    // refuses it (the routine's value stays).
+    property var sizeCheck: null
 
     function shown() {
         return target ? ProbingRules.displayValue(target[propertyName], unitsInMM) : ""
@@ -22,18 +26,28 @@ ColumnLayout {
     function refresh() { field.text = shown() }
     // False (with the message shown) when the text was refused.
     function push() {
-        if (!target || field.text === shown()) {
+        if (!target) {
             errorText = ""
             return true
         }
-        var parsed = ProbingRules.parseLength(field.text, unitsInMM)
-        if (parsed.error !== undefined) {
-            errorText = parsed.error
+        var value = target[propertyName]
+        if (field.text !== shown()) {
+            var parsed = ProbingRules.parseLength(field.text, unitsInMM)
+            if (parsed.error !== undefined) {
+                errorText = parsed.error
+                refresh()
+                return false
+            }
+            value = parsed.value
+        }
+        var refusal = sizeCheck ? sizeCheck.sizeRefusal(value, unitsInMM) : ""
+        if (refusal) {
+            errorText = refusal
             refresh()
             return false
         }
         errorText = ""
-        target[propertyName] = parsed.value
+        target[propertyName] = value
         refresh()
         return true
     }

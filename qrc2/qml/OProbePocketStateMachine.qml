@@ -3,14 +3,23 @@ import QtQml.StateMachine 1.0 as DSM
 import "ProbingRules.js" as ProbingRules
 
 // The centre line, in X or Y, of a rectangular pocket, probed from inside
-// below its top; the plan's placement offset on that axis on Accept.
+// below its top; the plan's placement offset on that axis on Accept. A
+// back-off never reaches past the centre the typed distance puts the
+// pocket's; a distance that leaves the probe no room to back off is refused
+// on its page. Accepted, the tool rises out of the pocket.
 OProbeRoutine {
     id: routine
     property bool useXaxis: true
     property real inputProbeDistance: 25.4
     readonly property real insideDistanceXY: Number(inputProbeDistance)
     readonly property real outsideDistanceXY: 12.7
-    retract: ProbingRules.pocketRetract(Number(inputProbeDistance))
+    readonly property real probeRadius: ctx.tool ? ctx.tool.shankRadius : 0
+    retract: ProbingRules.insideRetract(ProbingRules.pocketRetract(insideDistanceXY), insideDistanceXY, probeRadius)
+    liftAfterAccept: true
+    // Why a typed distance (mm) cannot be probed with the tool in place, or "".
+    function sizeRefusal(distance, unitsInMM) {
+        return ProbingRules.insideSizeRefusal("A distance", distance, distance, probeRadius, unitsInMM)
+    }
     readonly property real probeSpeed: 100
     moveSpeed: 2500
     readonly property real m: insideDistanceXY + outsideDistanceXY

@@ -22,7 +22,9 @@ OProbeWizard {
             font: theme.descriptionText
             text: "Enter the approximate distance from the probe to the edges, or use the default distance of " + wizard.suggested(1) + ". Click Start to begin probing!"
         }
-        OProbeInputField { id: distance; title: "Distance"; target: wizard.sm; propertyName: "inputProbeDistance" }
+        OProbeInputField { id: distance; title: "Distance"; target: wizard.sm; propertyName: "inputProbeDistance"
+            sizeCheck: wizard.sm
+        }
     }
     confirmText: !sm ? "" : "Probing finished.\nYour " + axisText
         + " centerline offset (relative to the material origin) is " + shown(sm.planOffset)

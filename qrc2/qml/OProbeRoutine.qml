@@ -48,6 +48,9 @@ DSM.State {
     readonly property alias zCheckFailed: zCheckFailedState
     readonly property alias retractZandEnd: confirmationState
     readonly property alias probingFinished: probingFinishedState
+    // A move found the probe touching where it started: lifted, then the
+    // early-contact page says so.
+    readonly property alias probeAlreadyTouching: alreadyTouchingState
 
     default property alias steps: cancelableGroup.children
 
@@ -134,6 +137,19 @@ DSM.State {
         DSM.State {
             id: touchedOffEarlyState
             DSM.SignalTransition { signal: routine.nextButtonPressed; targetState: routine.retryState }
+        }
+        ORunGCodeStateMachine {
+            id: alreadyTouchingState
+            gcode: "(liftTool)\nG53 G00 Z0"
+            runCondition: !isSameMpos(Mill.gcodeState.mpos.z, 0)
+            finishedTargetState: touchedOffEarlyState
+            abortedTargetState: cancelledState
+            onEntered: {
+                routine.failureMessage = "The probe already touched something where this move began, so it was not "
+                                         + "backed off along the move: it was lifted clear instead. Jog it clear of "
+                                         + "the material and try again."
+                routine.log("probe touched where its move began; lifted")
+            }
         }
         DSM.State {
             id: touchedOffEarlyZState

@@ -5,8 +5,10 @@ import Zentraloq 1.0
 // One move of a probing routine, by kind: a touch-off (contact leads on, no
 // contact fails) or a protected move or plunge (no contact leads on, contact
 // is an early touch). After an early touch the tool backs off against the
-// move by the routine's retract with a plain rapid, so that the failure page
-// shows with the probe clear of the body. A step whose distance or start
+// move by the routine's retract with a plain rapid, never further than it
+// came, so that the failure page shows with the probe clear of the body. A
+// contact where the move started backs off nowhere: the routine lifts the
+// tool and says the probe already touches. A step whose distance or start
 // position is not a finite number is never sent: it fails with a message.
 OProbeCycleState {
     id: step
@@ -33,6 +35,7 @@ OProbeCycleState {
     probeCycle.retractDistance: retractBy
     probeCycle.contactRetractDistance: contactRetract
     runCondition: isFinite(distance) && isFinite(position())
+    alreadyTouchingState: routine && routine.probeAlreadyTouching ? routine.probeAlreadyTouching : null
 
     successState: kind === "touch" ? next
                   : (kind === "plunge" ? routine.probeTouchedOffEarlyZ : routine.probeTouchedOffEarly)

@@ -90,7 +90,7 @@ OWizard {
         var loaders = [jogLoader, choiceLoader]
         for (var i = 0; i < loaders.length; ++i) {
             var item = loaders[i].item
-            if (item && typeof item.push === "function" && !item.push()) return false
+            if (item && item.visible && typeof item.push === "function" && !item.push()) return false
         }
         return true
     }
@@ -165,6 +165,7 @@ OWizard {
         objectName: "earlyContactPage"
         buttons: wizard.nextButton | wizard.cancelButton
         PageText { text: wizard.earlyContactText }
+        PageText { objectName: "earlyContactMessage"; text: wizard.failureMessage; visible: text !== ""; color: theme.ourRed }
     }
     OWizardPage {
         objectName: "thicknessFailedPage"

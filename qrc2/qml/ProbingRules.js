@@ -73,6 +73,27 @@ function boreRetract(diameter) { return clamp(diameter / 16, 0.8, 3.2) }
 // Back-off inside a pocket for the distance from the start to each wall.
 function pocketRetract(distance) { return clamp(distance / 8, 0.8, 3.2) }
 
+// The least back-off from a wall inside a bore or pocket that still frees
+// the probe for its move back.
+var kSmallestInsideBackOff = 0.25
+// The back-off from a wall inside a bore or pocket: the routine's own, but no
+// further than the room between the wall and the feature's centre, `half`
+// (half the bore's diameter, or the pocket's distance to each wall) less the
+// probe's radius. (The probe cycle also keeps it to the way the probe came.)
+function insideRetract(retract, half, probeRadius) { return Math.min(retract, half - probeRadius) }
+// Why a bore or pocket whose centre lies `half` from its walls cannot be
+// probed with a probe of that radius, or "" when it can: the probe and its
+// smallest back-off must fit. `what` names the size typed ("A diameter",
+// "A distance").
+function insideSizeRefusal(what, typed, half, probeRadius, unitsInMM) {
+    if (!(half - probeRadius < kSmallestInsideBackOff)) return ""
+    var u = unit(unitsInMM)
+    return what + " of " + displayValue(typed, unitsInMM) + u + " leaves no room for this probe ("
+           + displayValue(2 * probeRadius, unitsInMM) + u + " across) to back off from a wall: it needs "
+           + displayValue(typed * (probeRadius + kSmallestInsideBackOff) / half, unitsInMM) + u
+           + " or more. Enter the size the feature has, or install a thinner probe."
+}
+
 // The stock's left (or front) edge relative to the fixturing origin, for a
 // placement offset on that axis, its anchor at the far side, the fixturing
 // span and the stock's size on the axis.
@@ -95,6 +116,18 @@ function toolSentence(tool, unitsInMM, ending) {
     return "This process relies on the shaft diameter of the currently installed tool " + "(" + name + diameter + ")"
            + (ending !== undefined ? ending : ". If you wish to probe with a different tool, please install that tool first.")
 }
+
+// For result pages whose figures come from one-sided touches, which cannot
+// tell the tool's size: the tool diameter they assume and what to check.
+function assumedToolSentence(toolName, diameterMm, unitsInMM) {
+    return "These figures assume a tool " + displayValue(diameterMm, unitsInMM) + unit(unitsInMM) + " across"
+           + (toolName ? " (" + toolName + ")" : "") + " in the spindle: check that it is the tool there. "
+           + "A tool of another size moves each face found by half the difference."
+}
+
+// A face's turn in degrees from the run along it over which it departs by
+// `variance`.
+function turnDegrees(variance, run) { return Math.atan2(Math.abs(variance), run) * 180 / Math.PI }
 
 // The pin board's angle on the bed in degrees: the mean of the left and
 // front edges' angles (radians), with pi taken as 3.1415926.

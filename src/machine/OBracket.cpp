@@ -21,8 +21,10 @@ constexpr double kStoredLengthTolerance = 3.0;
 // sizes lie 1/32 inch (0.79 mm) apart.
 constexpr double kLocatedLengthTolerance = 0.4;
 constexpr double kPlausibleRotationDegrees = 5.0;
-// Thinner end mills break on a touch-off before they tell anything.
+// Thinner end mills break on a touch-off before they tell anything; no
+// collet of these machines holds a shank thicker than half an inch.
 constexpr double kThinnestProbingTool = 0.5;
+constexpr double kThickestProbingTool = 12.7;
 
 const OBracketProbeTarget kProbeTargets[OBracket::kProbesPerRun] = {
     {false, geode::Vec2(14.955, 25.7955), OBracketProbeTarget::kAxisX, -10, 0, Segment::Left},
@@ -112,11 +114,13 @@ QString OBracket::refusalReason(const OBracketGeometry& geometry) const {
                                      excess > 0 ? QStringLiteral("longer") : QStringLiteral("shorter"),
                                      mm(OBracketGeometry::kNominalLength));
       // A probe of another diameter moves both end faces by half the
-      // difference: the length shows it whole. Named only where a tool
-      // that probes could be that size.
+      // difference: the length shows it whole. Where no tool that probes
+      // could be that size, the probe touched something else.
       const double chosen = 2 * (m_tool ? m_tool->shankRadius() : kDefaultProbeRadius);
       const double probed = chosen - excess;
-      if (!(probed >= kThinnestProbingTool && probed <= 2 * chosen)) return found;
+      if (!(probed >= kThinnestProbingTool && probed <= kThickestProbingTool))
+        return found + QStringLiteral(" No tool that probes finds it so: the probe likely touched something "
+                                      "other than the bracket's end faces.");
       return found + QStringLiteral(" A tool %1 mm across, in place of the %2 mm tool chosen, finds it so: "
                                     "the tool in the spindle is likely not the one chosen.")
                          .arg(QString::number(probed, 'f', 3), QString::number(chosen, 'f', 3));

@@ -96,7 +96,8 @@ class OBracket : public QObject {
   // Why a bracket located as `geometry` cannot be taken, in a sentence that
   // sets what was found against the bracket as made; empty when it can be.
   // Its length must be within 0.4 mm of the bracket as made: a probe of
-  // another size than the tool set here is named as the likely cause.
+  // another size than the tool set here is named as the likely cause where
+  // a tool that probes could be that size, otherwise a touch elsewhere.
   Q_INVOKABLE QString refusalReason(const OBracketGeometry& geometry) const;
 
   Q_INVOKABLE void resetProbes();

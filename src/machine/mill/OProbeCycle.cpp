@@ -13,6 +13,9 @@ constexpr int kModelWithReprobe = 1;
 constexpr double kReprobeBackOff = 0.8;
 // A retract cut back at a travel limit stops this far inside it.
 constexpr double kLimitMargin = 0.1;
+// A contact within this of the start came with no travel: positions come
+// back in thousandths.
+constexpr double kNoTravelMm = 0.005;
 
 // A changed double, NaN counting as a change.
 bool differs(double a, double b) { return !(a == b); }
@@ -156,29 +159,46 @@ void OProbeCycle::startProbe(OQuarvelin* mill) {
       current ? (m_axis == A ? QStringLiteral("G55") : QStringLiteral("G54")) : QString();
 
   const quint64 id = ++m_cycleId;
+  const double start = frame->position;
+  setContactWithoutTravel(false);
   follow(mill);
   QPointer<OProbeCycle> self(this);
   QPointer<OQuarvelin> machine(mill);
   mill->enqueueRunnable(OTemplatedRunnable::fromResource(QStringLiteral("ProbeCycleStart"), vars, kFlags,
-                                                         [self, machine, vars, target, id] {
+                                                         [self, machine, vars, start, target, id] {
                                                            if (self && machine && self->current(id))
-                                                             self->finishProbe(machine, vars, target, id);
+                                                             self->finishProbe(machine, vars, start, target, id);
                                                          }),
                         kProbePriority);
 }
 
-void OProbeCycle::finishProbe(OQuarvelin* mill, QVariantMap vars, double target, quint64 id) {
+void OProbeCycle::setContactWithoutTravel(bool without) {
+  if (without == m_contactWithoutTravel) return;
+  m_contactWithoutTravel = without;
+  emit contactWithoutTravelChanged();
+}
+
+void OProbeCycle::finishProbe(OQuarvelin* mill, QVariantMap vars, double start, double target, quint64 id) {
   const bool touched = probeSucceeded(mill->gcodeState());
-  const bool backOffFromContact = touched && m_contactRetractDistance > 0;
-  const bool reprobe = !backOffFromContact && mill->millSetup()->millVersion() == kModelWithReprobe && touched;
   const std::optional<AxisFrame> frame = axisFrame(mill);
   if (!frame) {
     follow(nullptr);
     emit failure();
     return;
   }
+  // Only the way the probe just came is known to be free: no back-off goes
+  // further, and after a contact where it started none goes anywhere.
+  const double travel = std::abs(frame->position - start);
+  if (touched && travel < kNoTravelMm) {
+    setContactWithoutTravel(true);
+    report(mill, id);
+    return;
+  }
+  const bool backOffFromContact = touched && m_contactRetractDistance > 0;
+  const bool reprobe = !backOffFromContact && mill->millSetup()->millVersion() == kModelWithReprobe && touched;
   if (reprobe) {
-    const double backOff = std::signbit(m_probeDistance) ? kReprobeBackOff : -kReprobeBackOff;
+    const double backOffDistance = std::min(kReprobeBackOff, travel);
+    const double backOff = std::signbit(m_probeDistance) ? backOffDistance : -backOffDistance;
     vars[QStringLiteral("mk1ReprobeRetract")] = backOff;
     // The re-probe follows the incremental back-off: it gets the way from
     // there to the target.
@@ -187,15 +207,19 @@ void OProbeCycle::finishProbe(OQuarvelin* mill, QVariantMap vars, double target,
     report(mill, id);
     return;
   }
-  const double distance = backOffFromContact ? m_contactRetractDistance : m_retractDistance;
-  const double r = m_probeDistance < 0 ? std::abs(distance) : -std::abs(distance);
+  const double distance = std::min(std::abs(backOffFromContact ? m_contactRetractDistance : m_retractDistance), travel);
+  const double r = m_probeDistance < 0 ? distance : -distance;
   double retract = r;
   if (frame->clamped) {
     const double d = frame->position;
-    if (frame->upper < d + r)
+    if (frame->upper - kLimitMargin < d + r)
       retract = frame->upper - d - kLimitMargin;
-    else if (frame->lower > d + r)
+    else if (frame->lower + kLimitMargin > d + r)
       retract = frame->lower - d + kLimitMargin;
+  }
+  if (!reprobe && retract == 0) {
+    report(mill, id);
+    return;
   }
   vars[QStringLiteral("retract")] = retract;
   QPointer<OProbeCycle> self(this);

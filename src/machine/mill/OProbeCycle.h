@@ -28,6 +28,7 @@ private:
   Q_PROPERTY(double retractDistance READ retractDistance WRITE setRetractDistance NOTIFY retractDistanceChanged)
   Q_PROPERTY(double contactRetractDistance READ contactRetractDistance WRITE setContactRetractDistance NOTIFY
                  contactRetractDistanceChanged)
+  Q_PROPERTY(bool contactWithoutTravel READ contactWithoutTravel NOTIFY contactWithoutTravelChanged)
   Q_PROPERTY(Axis axis READ axis WRITE setAxis NOTIFY axisChanged)
   Q_PROPERTY(ORunGCode* setupGCode READ setupGCode WRITE setSetupGCode NOTIFY setupGCodeChanged)
 
@@ -44,6 +45,10 @@ public:
   // (one started in contact ends at once, or is refused), and without the
   // re-probe. Without a contact the retract distance holds; 0: no back-off.
   double contactRetractDistance() const { return m_contactRetractDistance; }
+  // The last cycle touched where it started: the probe already touched
+  // something. Such a cycle backs off nowhere (against the move could be
+  // deeper into what it touches); set before success is emitted.
+  bool contactWithoutTravel() const { return m_contactWithoutTravel; }
   Axis axis() const { return m_axis; }
   ORunGCode* setupGCode() const { return m_setupGCode; }
 
@@ -71,6 +76,7 @@ signals:
   void retractDistanceChanged();
   void setupGCodeChanged();
   void contactRetractDistanceChanged();
+  void contactWithoutTravelChanged();
 
 private:
   // Where the axis is and where it may go, in the frame of its probe target.
@@ -84,7 +90,8 @@ private:
 
   std::optional<AxisFrame> axisFrame(OQuarvelin* mill) const;
   void startProbe(OQuarvelin* mill);
-  void finishProbe(OQuarvelin* mill, QVariantMap vars, double target, quint64 id);
+  void finishProbe(OQuarvelin* mill, QVariantMap vars, double start, double target, quint64 id);
+  void setContactWithoutTravel(bool without);
   void report(OQuarvelin* mill, quint64 id);
   // Waits for the cycle's jobs on mill, or stops waiting (null).
   void follow(OQuarvelin* mill);
@@ -97,6 +104,7 @@ private:
   double m_probeSpeed = 300;
   double m_retractDistance = 0;
   double m_contactRetractDistance = 0;
+  bool m_contactWithoutTravel = false;
   Axis m_axis = None;
   QPointer<ORunGCode> m_setupGCode;
   QPointer<OQuarvelin> m_following;

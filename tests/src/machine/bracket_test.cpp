@@ -209,8 +209,9 @@ TEST_F(BracketTest, DetachedBracketHasNoRotation) {
 
 // A bracket read back from the controller is taken within 3 mm of its
 // length; a located one is refused beyond what its probing explains, and
-// the refusal names what was found against the bracket as made, and a
-// probe of another size where one would find it so.
+// the refusal names what was found against the bracket as made and the
+// likely cause: a probe of another size where one that probes would find it
+// so, otherwise something other than its end faces.
 TEST(BracketPlausibilityTest, StoredAndLocatedBracketsMustLieInTheTravelBoxSquareAndNominal) {
   const OPosLimits limits = OMillSetup::posLimitsForVersion(6);
   const geode::Box3 travel(limits.min.xyz, limits.max.xyz);
@@ -218,6 +219,8 @@ TEST(BracketPlausibilityTest, StoredAndLocatedBracketsMustLieInTheTravelBoxSquar
   bracket.setTravelBox(travel);
   const QString outside = "The bracket was found reaching outside the machine's travel.";
   const QString wrongTool = " the tool in the spindle is likely not the one chosen.";
+  const QString noTool = " No tool that probes finds it so: the probe likely touched something other than the "
+                         "bracket's end faces.";
   struct Case {
     const char* name;
     OBracketGeometry geometry;
@@ -244,13 +247,16 @@ TEST(BracketPlausibilityTest, StoredAndLocatedBracketsMustLieInTheTravelBoxSquar
        "The bracket was found 130.26 mm long, 2.50 mm longer than it is made (127.76 mm). A tool 0.675 mm across, "
        "in place of the 3.175 mm tool chosen, finds it so:" + wrongTool},
       {"2.9 mm long, thinner than any tool that probes", OBracketGeometry(QPointF(7.969, 11.877), 1, 0, 130.662), true,
-       "The bracket was found 130.66 mm long, 2.90 mm longer than it is made (127.76 mm)."},
+       "The bracket was found 130.66 mm long, 2.90 mm longer than it is made (127.76 mm)." + noTool},
+      {"a tool just over twice the probe chosen", OBracketGeometry(QPointF(9.574, 13.482), 1, 0, 124.552), false,
+       "The bracket was found 124.55 mm long, 3.21 mm shorter than it is made (127.76 mm). A tool 6.385 mm across, "
+       "in place of the 3.175 mm tool chosen, finds it so:" + wrongTool},
       {"outside the travel", OBracketGeometry(QPointF(-40, 11.877), 1, 0, 127.762), false, outside},
       {"far beyond", OBracketGeometry(QPointF(150, 250), 1, 0, 127.762), false, outside},
       {"too short for any tool", OBracketGeometry(QPointF(7.969, 11.877), 1, 0, 100), false,
-       "The bracket was found 100.00 mm long, 27.76 mm shorter than it is made (127.76 mm)."},
+       "The bracket was found 100.00 mm long, 27.76 mm shorter than it is made (127.76 mm)." + noTool},
       {"longer than the tool is thick", OBracketGeometry(QPointF(6.3815, 10.2895), 1, 0, 131.5), false,
-       "The bracket was found 131.50 mm long, 3.74 mm longer than it is made (127.76 mm)."},
+       "The bracket was found 131.50 mm long, 3.74 mm longer than it is made (127.76 mm)." + noTool},
       {"turned 30 degrees", turned(30, 11.877, 30, 127.762), false,
        "The bracket was found turned 30.0 degrees from square, where it is fastened within 5 degrees of square."},
       {"not a number", OBracketGeometry(QPointF(std::nan(""), 11.877), 1, 0, 127.762), false, outside},

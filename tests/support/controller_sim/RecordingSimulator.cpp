@@ -10,6 +10,7 @@ const QString kTraceFile = QStringLiteral("traffic.log");
 const QByteArray kReceivedPrefix = QByteArrayLiteral("<- ");
 const QByteArray kReceivedQueryPrefix = QByteArrayLiteral("<-r ");
 const QByteArray kRestartMark = QByteArrayLiteral("-- restarted");
+const QByteArray kInsideBodyPrefix = QByteArrayLiteral("-- inside a body: ");
 
 SimulatedController::Options instantOptions(int type) {
   SimulatedController::Options options;
@@ -84,6 +85,20 @@ QStringList RecordingSimulator::received() const { return receivedLines(true); }
 QStringList RecordingSimulator::receivedWithoutQueries() const { return receivedLines(false); }
 
 QStringList RecordingSimulator::receivedSinceRestart() const { return receivedLines(true, true); }
+
+QStringList RecordingSimulator::movesInsideBodiesSince(int from) const {
+  QFile trace(m_dir.filePath(kTraceFile));
+  QStringList moves;
+  if (!trace.open(QIODevice::ReadOnly)) return moves;
+  int received = 0;
+  for (const QByteArray& line : trace.readAll().split('\n')) {
+    if (line.startsWith(kReceivedPrefix)) ++received;
+    // The report follows the line it is about.
+    else if (line.startsWith(kInsideBodyPrefix) && received - 1 >= from)
+      moves << QString::fromUtf8(line.mid(kInsideBodyPrefix.size()));
+  }
+  return moves;
+}
 
 QStringList RecordingSimulator::receivedLines(bool withQueries, bool sinceRestart) const {
   QFile trace(m_dir.filePath(kTraceFile));

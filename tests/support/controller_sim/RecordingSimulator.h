@@ -33,6 +33,9 @@ public:
   // The same without the lines ended by a carriage return: the line
   // writer's own queries, whose number depends on how fast replies come.
   QStringList receivedWithoutQueries() const;
+  // The plain moves (no probe) among receivedWithoutQueries() from index
+  // `from` on that left the tool inside something of the simulated scene.
+  QStringList movesInsideBodiesSince(int from) const;
   // What received() holds from the controller's last restart (a reset
   // scenario or ^X) on; empty when it never restarted.
   QStringList receivedSinceRestart() const;

@@ -63,14 +63,7 @@ std::optional<Axes> ProbeScene::firstSolidContact(const Axes& from, const Axes& 
     for (int i = 0; i < kAxisCount; ++i) p[i] = from[i] + t * (to[i] - from[i]);
     return p;
   };
-  const auto touching = [&](double t) {
-    const Axes p = at(t);
-    for (const auto& block : blocks)
-      if (block->touches(p, m_toolRadius)) return true;
-    for (const auto& solid : m_solids)
-      if (solid->touches(p, m_toolRadius)) return true;
-    return false;
-  };
+  const auto touching = [&](double t) { return touchesAnything(blocks, at(t)); };
   if (touching(0)) return from;
   const double length = std::hypot(to[0] - from[0], to[1] - from[1], to[2] - from[2]);
   const int steps = std::max(1, static_cast<int>(std::ceil(length / kStepMm)));
@@ -85,6 +78,27 @@ std::optional<Axes> ProbeScene::firstSolidContact(const Axes& from, const Axes& 
     return at(hi);
   }
   return std::nullopt;
+}
+
+bool ProbeScene::touchesAnything(const std::vector<std::unique_ptr<Solid>>& blocks, const Axes& tip) const {
+  for (const auto& block : blocks)
+    if (block->touches(tip, m_toolRadius)) return true;
+  for (const auto& solid : m_solids)
+    if (solid->touches(tip, m_toolRadius)) return true;
+  return false;
+}
+
+bool ProbeScene::holds(const Axes& tip, double depth) const {
+  std::vector<std::unique_ptr<Solid>> blocks;
+  for (const Box3& box : m_boxes) blocks.push_back(makeBlock(box));
+  if (!touchesAnything(blocks, tip)) return false;
+  static constexpr int kShifts[5][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}};
+  for (const auto& shift : kShifts) {
+    Axes moved = tip;
+    for (int i = 0; i < 3; ++i) moved[i] += shift[i] * depth;
+    if (!touchesAnything(blocks, moved)) return false;
+  }
+  return true;
 }
 
 }  // namespace sim

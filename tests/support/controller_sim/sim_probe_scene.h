@@ -36,10 +36,15 @@ public:
   // touches something, or nothing when the path is clear. A tip already
   // touching stops where it is.
   std::optional<Axes> firstContact(const Axes& from, const Axes& to) const;
+  // Whether a tip at `tip` stands inside something by more than `depth`: it
+  // still touches when moved that far along any of +-X, +-Y and +Z. A tip
+  // resting on a face, or stopped where a probe touched, is not inside.
+  bool holds(const Axes& tip, double depth) const;
 
 private:
   // Marches along the path and bisects at the first overlap.
   std::optional<Axes> firstSolidContact(const Axes& from, const Axes& to) const;
+  bool touchesAnything(const std::vector<std::unique_ptr<Solid>>& blocks, const Axes& tip) const;
 
   std::vector<Box3> m_boxes;
   std::vector<std::shared_ptr<const Solid>> m_solids;

@@ -12,4 +12,10 @@ std::optional<Axes> machineAtFirstContact(const ProbeScene& scene, double toolLe
   return contact;
 }
 
+bool machineInsideBody(const ProbeScene& scene, double toolLengthMm, const Axes& position, double depth) {
+  Axes tip = position;
+  tip[2] -= toolLengthMm;
+  return scene.holds(tip, depth);
+}
+
 }  // namespace sim

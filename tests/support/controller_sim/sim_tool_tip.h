@@ -13,4 +13,8 @@ namespace sim {
 std::optional<Axes> machineAtFirstContact(const ProbeScene& scene, double toolLengthMm, const Axes& from,
                                           const Axes& to);
 
+// Whether the tool, its machine position at `position`, stands inside
+// something by more than `depth` (ProbeScene::holds).
+bool machineInsideBody(const ProbeScene& scene, double toolLengthMm, const Axes& position, double depth);
+
 }  // namespace sim

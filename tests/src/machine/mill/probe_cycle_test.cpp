@@ -114,8 +114,10 @@ TEST_F(ProbeCycleTest, TargetsAndRetractsStayWithinTheTravelLimits) {
       {OProbeCycle::X, {10, 20, -10}, -50, 5, "G38.3X0F300", "G91G0X5"},
       // Cut back to the upper Z limit.
       {OProbeCycle::Z, {10, 20, -10}, 20, 2, "G38.3Z0F300", "G91G0Z-2"},
-      // The retract would leave the travel: it stops 0.1 mm inside.
-      {OProbeCycle::X, {1, 20, -10}, 3, 10, "G38.3X4F300", "G91G0X-3.9"},
+      // The retract goes back no further than the probe came, and stops
+      // 0.1 mm inside the travel.
+      {OProbeCycle::X, {1, 20, -10}, 3, 10, "G38.3X4F300", "G91G0X-3"},
+      {OProbeCycle::X, {0, 20, -10}, 3, 10, "G38.3X3F300", "G91G0X-2.9"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.probeLine.toStdString());
@@ -322,3 +324,37 @@ TEST_F(ProbeCycleTest, AWaitingCycleEndsSilentlyOnCancelAndWithFailureOnDisconne
 }
 
 }  // namespace
+
+// Only the way the probe came is known to be free: a back-off goes no
+// further, and a probe that touches where it starts (already in contact)
+// backs off nowhere and says so.
+TEST_F(BedProbeTest, BackOffsStayOnTheWayTheProbeCame) {
+  struct Case {
+    const char* name;
+    double startZ;
+    bool meantToTouch;
+    QStringList backOff;
+    bool withoutTravel;
+  };
+  const Case kCases[] = {
+      {"touch-off 2 mm above the bed", kBedZ + 2, true, {"G91G0Z2"}, false},
+      {"touch-off resting on the bed", kBedZ, true, {}, true},
+      {"protected move 1 mm above the bed", kBedZ + 1, false, {"G91G0Z1"}, false},
+      {"protected move resting on the bed", kBedZ, false, {}, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    cycle.setRetractDistance(c.meantToTouch ? 5 : 0);
+    cycle.setContactRetractDistance(c.meantToTouch ? 0 : 5);
+    ASSERT_TRUE(homeAndMoveTo(20, 20, c.startZ));
+    from = jobs.size();
+    const int sentFrom = received().size();
+    ASSERT_TRUE(probe(cycle));
+    EXPECT_EQ(success.count(), 1);
+    success.clear();
+    EXPECT_EQ(cycle.contactWithoutTravel(), c.withoutTravel);
+    EXPECT_EQ(received(sentFrom).filter("G91G0"), c.backOff) << received(sentFrom).join(' ').toStdString();
+    // Back where it started, or still there.
+    EXPECT_TRUE(waitUntil([&] { return std::abs(mill->gcodeState()->mpos()->z() - c.startZ) < 0.001; }));
+  }
+}

@@ -91,6 +91,11 @@ public:
   Q_INVOKABLE QStringList linesSince(int mark) const {
     return m_simulator ? m_simulator->receivedWithoutQueries().mid(mark) : QStringList();
   }
+  // The plain moves since the mark that ended with the tool inside
+  // something of the simulated scene: each a collision.
+  Q_INVOKABLE QStringList movesInsideBodiesSince(int mark) const {
+    return m_simulator ? m_simulator->movesInsideBodiesSince(mark) : QStringList();
+  }
 
 private:
   FakeUsbBus& m_bus;

@@ -142,4 +142,37 @@ TestCase {
                 "This process relies on the shaft diameter of the currently installed tool (1/8\" Probe; diameter: 0.125 in). "
                 + "If you wish to probe with a different tool, please install that tool first.")
     }
+
+    // Inside a bore or pocket the back-off never reaches past the centre the
+    // typed size gives; a size that leaves the probe less than 0.25 mm to
+    // back off is refused with the size it needs.
+    function test_inside_back_off_and_size_refusal_data() {
+        return [
+            { tag: "default bore, 1/8\" probe", retract: 3.175, half: 25.4, r: 1.5875, back: 3.175, refused: "" },
+            { tag: "bore 4.68 typed right for 1.5 mm free", retract: 0.8, half: 2.34, r: 1.5875, back: 0.7525, refused: "" },
+            { tag: "pocket 2 mm to each wall, 1/8\" probe", retract: 0.8, half: 2, r: 1.5875, back: 0.4125, refused: "" },
+            { tag: "bore 3.6 for the 1/8\" probe", what: "A diameter", typed: 3.6, retract: 0.8, half: 1.8, r: 1.5875, back: 0.2125,
+              refused: "A diameter of 3.60 mm leaves no room for this probe (3.18 mm across) to back off from a wall: it needs 3.68 mm or more. "
+                       + "Enter the size the feature has, or install a thinner probe." },
+            { tag: "pocket narrower than the 1/4\" probe", what: "A distance", typed: 3, retract: 0.8, half: 3, r: 3.175, back: -0.175,
+              refused: "A distance of 3.00 mm leaves no room for this probe (6.35 mm across) to back off from a wall: it needs 3.43 mm or more. "
+                       + "Enter the size the feature has, or install a thinner probe." }
+        ]
+    }
+    function test_inside_back_off_and_size_refusal(data) {
+        fuzzyCompare(ProbingRules.insideRetract(data.retract, data.half, data.r), data.back, 1e-12)
+        compare(ProbingRules.insideSizeRefusal(data.what || "A diameter", data.typed || 2 * data.half, data.half, data.r, true),
+                data.refused)
+    }
+
+    // One-sided touches cannot tell the tool: the figures name the diameter
+    // they assume; a face's departure over its run is a turn.
+    function test_assumed_tool_and_turn() {
+        compare(ProbingRules.assumedToolSentence("1/4\" Diameter Probe", 6.35, true),
+                "These figures assume a tool 6.35 mm across (1/4\" Diameter Probe) in the spindle: check that it is the tool there. "
+                + "A tool of another size moves each face found by half the difference.")
+        compare(ProbingRules.assumedToolSentence("", 3.175, false).indexOf("a tool 0.125 in across in the spindle"), 21)
+        fuzzyCompare(ProbingRules.turnDegrees(1.571, 90), 1.0, 1e-3)
+        fuzzyCompare(ProbingRules.turnDegrees(-0.05, 90), 0.0318, 1e-4)
+    }
 }

@@ -363,9 +363,13 @@ ProbingTestCase {
         var P = new ProbePath.Path(start, limits)
         compareMoves(from, P.move(data.move[0], data.move[1], 100, 3.17, data.move[2]))
         near(endstopWizard.stateMachine.finalCoord, data.coord, "end-stop coordinate")
+        var accepted = Sim.mark()
         click(endstopWizard, "acceptButton")
-        tryCompare(endstopWizard, "opened", false)
+        // The tool rises from beside the stock, as the vise's does.
+        resumeUntil(function() { return !endstopWizard.opened })
         tryCompare(sm, "idle", true)
+        compare(Sim.linesSince(accepted).filter(function(l) { return /^(G53|G91)?G0[01]|^G38/.test(l) }), ["G53G00Z0"])
+        tryVerify(function() { return Math.abs(ctx.gcode.mpos.z) < 0.001 }, 10000, "machine Z 0 after Accept")
         near(lpv.geometry[data.stored[0]], data.stored[1], data.stored[0])
         var placement = Document.stock.placement
         compare([placement.anchorRight, placement.anchorBack], data.anchors)

@@ -18,6 +18,8 @@ ProbingTestCase {
     OLocateBracketCNCWizard { id: lBracketWizard; machineControl: controlPanel }
     OLocateDuvePCBWizard { id: pinsWizard; machineControl: controlPanel }
     OLocateBracketCNCWizard { id: lBracketWizardControl; controlScreen: true }
+    OLocateLPVWizard { id: viseWizard; machineControl: controlPanel }
+    OLocateLPVendstopWizard { id: endstopWizard; machineControl: controlPanel }
     QtObject {
         id: holder
         property bool cncBracketInUse: false
@@ -50,6 +52,8 @@ ProbingTestCase {
         sm.locateBracketCNCUI = lBracketWizard
         sm.locateBracketCNCUIcontrol = lBracketWizardControl
         sm.locateDuvePCBUI = pinsWizard
+        sm.locateLPVUI = viseWizard
+        sm.locateLPVendstopUI = endstopWizard
         sm.cncBracketHolder = holder
         ;[lBracketWizard, pinsWizard].forEach(function(w) {
             w.currentIndexChanged.connect(function() { testCase.recordPage(w.currentIndex) })
@@ -245,7 +249,8 @@ ProbingTestCase {
             { tag: "length -0.3", offset: { x: 0, y: 0 }, length: L - 0.3 },
             { tag: "origin 5 mm to the front", offset: { x: 0, y: -5 }, length: L },
             { tag: "length +3.5", offset: { x: 0, y: 0 }, length: L + 3.5,
-              refusal: "The bracket was found 131.26 mm long, 3.50 mm longer than it is made (127.76 mm).\n\n" },
+              refusal: "The bracket was found 131.26 mm long, 3.50 mm longer than it is made (127.76 mm). No tool that probes "
+                       + "finds it so: the probe likely touched something other than the bracket's end faces.\n\n" },
             { tag: "a 3/32\" tool in the spindle", offset: { x: 0, y: 0 }, length: L, toolRadius: 1.190625,
               refusal: "The bracket was found 128.56 mm long, 0.79 mm longer than it is made (127.76 mm). "
                        + "A tool 2.381 mm across, in place of the 3.175 mm tool chosen, finds it so:" + wrongTool },
@@ -710,5 +715,201 @@ ProbingTestCase {
         fence()
         compare(linesMatching(after, /^G38|^G53G0[0]?[XY]/), [])
         verify(/nothing was changed|left as it was/.test(said), said)
+    }
+
+    // ---- What a fixture's touches can and cannot tell ----------------------
+
+    // One table for the fixtures located by touching their faces, with
+    // another tool in the spindle than the one chosen, or the fixture
+    // turned: what the routine can tell is wrong is refused with the reason
+    // and nothing is stored; what one-sided touches cannot tell (the tool's
+    // size) is accepted, off by half the difference, and the result page
+    // names the tool diameter its figures assume. One entry per fixture.
+    readonly property var viseBenchCNC: ({ "9": 1 })
+    // The vise's fixed clamp, 150 long and 25 deep, its tall end's inner
+    // corner at machine (x, y), turned `degrees` about it: at the back along
+    // X, or on the left along Y.
+    function viseClamp(along, x, y, degrees) {
+        return along === "X" ? machinePrism(x, y, degrees, 0, 25, [[0, 0], [150, 0], [150, 25], [0, 25]])
+                             : machinePrism(x, y, degrees, 0, 25, [[-25, 0], [0, 0], [0, 150], [-25, 150]])
+    }
+    function fixtureCheckRows(fixture, along) {
+        var L = bracketLength
+        var rows = [
+            { tag: "PCB bracket, a 6.38 mm tool for the 1/8\" probe", fixture: "pcb", toolRadius: 3.19,
+              refused: /The bracket was found 124\.5\d mm long, 3\.[12]\d mm shorter than it is made \(127\.76 mm\)\. A tool 6\.3[78]\d mm across, in place of the 3\.175 mm tool chosen, finds it so: the tool in the spindle is likely not the one chosen\./ },
+            { tag: "L-bracket, a 1/16\" tool for the 1/8\" probe", fixture: "lbracket", toolRadius: 0.79375, degrees: 0,
+              accepted: [19.206, 14.206],
+              says: /Your bracket's X offset is 19\.21 mm\nYour bracket's Y offset is 14\.21 mm\n\nYour material origin will be aligned/,
+              assumes: "These figures assume a tool 3.18 mm across (1/8\" Diameter Probe) in the spindle: check that it is the tool there." },
+            { tag: "L-bracket turned 1 degree", fixture: "lbracket", degrees: 1,
+              refused: /These values cannot be used: the bracket was found turned (0\.99|1\.00|1\.01) degrees from square, more than 0\.25 degrees/,
+              assumes: "These figures assume a tool 3.18 mm across (1/8\" Diameter Probe) in the spindle" }
+        ]
+        ;["X", "Y"].forEach(function(along) {
+            var isX = along === "X"
+            // The clamp's tall end 50 from the start's side, its face at 150 (X) or 60 (Y).
+            var corner = isX ? { x: 50 + scene.shank, y: 150 } : { x: 60, y: 50 + scene.shank }
+            rows.push({ tag: "vise along " + along + ", a 1/8\" shank for the 1/4\" probe", fixture: "vise", along: along,
+                        corner: corner, degrees: 0, chosen: quarterInchProbe, toolRadius: scene.shank,
+                        // The end and the face found 1/16" beyond where they are.
+                        accepted: isX ? [50 + 3.175 - 19.5, 150 - scene.shank + 3.175]
+                                      : [60 + scene.shank - 3.175, 50 + 3.175 - 19.5],
+                        says: /axis alignment has a variance of 0\.00 over a run of 90\.00\nTo accept these values click ACCEPT/,
+                        assumes: "These figures assume a tool 6.35 mm across (1/4\" Diameter Probe) in the spindle: check that it is the tool there." })
+            rows.push({ tag: "vise along " + along + " turned 1 degree", fixture: "vise", along: along, corner: corner,
+                        degrees: isX ? 1 : -1,
+                        refused: /axis alignment has a variance of 1\.57 over a run of 90\.00\n\nThese values cannot be used: the clamp's face was found turned 1\.00 degrees from the axis, more than 0\.25 degrees: stock clamped against it would lie turned\./,
+                        assumes: "These figures assume a tool 3.18 mm across (1/8\" Diameter Probe) in the spindle" })
+        })
+        return rows.filter(function(row) { return row.fixture === fixture && (!along || row.along === along) })
+    }
+    function test_pcb_bracket_wrong_tool_is_refused_with_its_cause_data() { return fixtureCheckRows("pcb") }
+    function test_pcb_bracket_wrong_tool_is_refused_with_its_cause(data) { fixtureCheck(data) }
+    function test_l_bracket_wrong_tool_and_turn_data() { return fixtureCheckRows("lbracket") }
+    function test_l_bracket_wrong_tool_and_turn(data) { fixtureCheck(data) }
+    function test_vise_along_x_wrong_tool_and_turn_data() { return fixtureCheckRows("vise", "X") }
+    function test_vise_along_x_wrong_tool_and_turn(data) { fixtureCheck(data) }
+    function test_vise_along_y_wrong_tool_and_turn_data() { return fixtureCheckRows("vise", "Y") }
+    function test_vise_along_y_wrong_tool_and_turn(data) { fixtureCheck(data) }
+
+    function fixtureState() {
+        var lpv = Mill.millSetup.lpv
+        return setupState() + JSON.stringify([lpv.attached, lpv.horizontal, lpv.geometry.origin])
+    }
+    function fixtureCheck(data) {
+        var wizard = { pcb: bracketWizard, lbracket: lBracketWizard, vise: viseWizard }[data.fixture]
+        var solids = []
+        if (data.fixture === "pcb") {
+            prepare({ solids: [], start: { x: 45.4, y: 40.4, z: 35 } })
+            var shift = expectedShift()
+            Sim.stop()
+            tryCompare(sm, "connected", false)
+            solids = [bracketSolid({ x: bracketOrigin.x + shift.x + 0.0005, y: bracketOrigin.y + shift.y + 0.0005 }, 0)]
+        } else if (data.fixture === "lbracket") {
+            solids = [scene.prism(20, 15, data.degrees, -1, 8, lOutline)]
+        } else {
+            solids = [viseClamp(data.along, data.corner.x, data.corner.y, data.degrees)]
+        }
+        prepare({ solids: solids, toolRadius: data.toolRadius, chosenTool: data.chosen, start: { x: 45.4, y: 40.4, z: 35 },
+                  inputs: data.fixture === "vise" ? viseBenchCNC : undefined })
+        var before = fixtureState()
+        var from = Sim.mark()
+        var text = ""
+        if (data.fixture === "pcb") {
+            startBracket(from)
+            resumeUntil(function() { return bracketWizard.pageNumber === 11 })
+            text = findChild(bracketWizard.contentItem, "refusalText").text
+        } else {
+            if (data.fixture === "lbracket") {
+                sm.setupFixturingCNC()
+                tryCompare(wizard, "opened", true)
+                click(wizard, "nextButton")
+                pick(wizard, "orientationFront")
+                resumeUntil(function() { return wizard.stateMachine.exposedStates.chooseOrientationPrompt2.active })
+            } else {
+                sm.setupLPV()
+                tryCompare(wizard, "opened", true)
+                click(wizard, "nextButton")
+                tryCompare(wizard, "currentIndex", 9)
+                resumeUntil(function() { return !wizard.stateMachine.exposedStates.chooseOrientationPrompt.active })
+                pick(wizard, data.along === "X" ? "configurationX" : "configurationY")
+            }
+            click(wizard, "nextButton")
+            tryCompare(wizard, "currentIndex", 1)
+            var at = data.fixture === "lbracket" ? scene.machine({ x: 32, y: 27, z: 4 })
+                     : { x: data.along === "X" ? 40 : 50, y: data.along === "X" ? 160 : 40, z: scene.mz(10) }
+            moveTo(at)
+            click(wizard, "startButton")
+            tryCompare(wizard, "currentIndex", 4, 30000)
+            text = findChild(wizard.contentItem, "confirmText").text
+            verify(text.indexOf(data.assumes) >= 0, text)
+            compare(button(wizard, "acceptButton").enabled, !data.refused)
+        }
+        if (data.refused) {
+            verify(data.refused.test(text), text)
+            if (data.fixture !== "pcb") {
+                // Accept takes nothing; Back probes again.
+                wizard.stateMachine.nextButtonPressed()
+                compare(wizard.currentIndex, 4)
+                click(wizard, "backButton")
+                resumeUntil(function() { return wizard.currentIndex === 1 })
+            }
+            click(wizard, "cancelButton")
+            tryCompare(wizard, "opened", false)
+            tryCompare(sm, "idle", true)
+            compare(fixtureState(), before)
+            compare(linesMatching(from, /^\{"g5[78]":\{/), [])
+            return
+        }
+        verify(data.says.test(text), text)
+        click(wizard, "acceptButton")
+        resumeUntil(function() { return !wizard.opened })
+        tryCompare(sm, "idle", true)
+        if (data.fixture === "lbracket") {
+            near(Document.stock.placement.offset.x, data.accepted[0], "stock offset X")
+            near(Document.stock.placement.offset.y, data.accepted[1], "stock offset Y")
+        } else {
+            near(Mill.millSetup.lpv.geometry.origin.x, data.accepted[0], "vise origin X")
+            near(Mill.millSetup.lpv.geometry.origin.y, data.accepted[1], "vise origin Y")
+        }
+    }
+
+    // The end-stop's jog page draws where to put the probe: moved the way
+    // its routine probes, a probe put there meets the stock first, on the
+    // end that the stop holds, whichever stop of either configuration.
+    function test_end_stop_drawing_and_routine_agree_data() {
+        return [{ tag: "X-axis, left stop", horizontal: true, choice: "firstStop" },
+                { tag: "X-axis, right stop", horizontal: true, choice: "secondStop" },
+                { tag: "Y-axis, front stop", horizontal: false, choice: "firstStop" },
+                { tag: "Y-axis, back stop", horizontal: false, choice: "secondStop" }]
+    }
+    function test_end_stop_drawing_and_routine_agree(data) {
+        var lpv = Mill.millSetup.lpv
+        lpv.attached = true
+        lpv.horizontal = data.horizontal
+        var fix = Mill.millSetup.fixturingOffset
+        scene.fix = { x: fix.x, y: fix.y }
+        prepare({ inputs: viseBenchCNC, solids: [] })
+        sm.setupLPVendstop()
+        tryCompare(endstopWizard, "opened", true)
+        click(endstopWizard, "nextButton")
+        tryCompare(endstopWizard, "currentIndex", 9)
+        resumeUntil(function() { return !endstopWizard.stateMachine.exposedStates.chooseWhichStopPrompt.active })
+        pick(endstopWizard, data.choice)
+        click(endstopWizard, "nextButton")
+        tryCompare(endstopWizard, "currentIndex", 1)
+        // The routine's touch-off: its axis and which way along it.
+        var probing = endstopWizard.stateMachine.exposedStates.probing
+        compare(probing.axisName, data.horizontal ? "X" : "Y")
+        var sign = probing.distance > 0 ? 1 : -1
+        // The drawing, seen from above with the front at the bottom: travel
+        // as a coordinate `a` growing along the move, `b` across it.
+        function part(name) {
+            var item = findChild(endstopWizard.contentItem, name)
+            verify(item && item.visible, name)
+            return item
+        }
+        var probe = part("stopDiagramProbe"), stock = part("stopDiagramStock"), stop = part("stopDiagramStop")
+        function span(item) {
+            var x = [item.x, item.x + item.width], y = [item.y, item.y + item.height]
+            var along = probing.axisName === "X" ? x.map(function(v) { return sign * v })
+                                                 : y.map(function(v) { return -sign * v })
+            along.sort(function(p, q) { return p - q })
+            return { a0: along[0], a1: along[1], b: probing.axisName === "X" ? y : x }
+        }
+        var p = span(probe)
+        var centre = { a: (p.a0 + p.a1) / 2, b: (p.b[0] + p.b[1]) / 2 }
+        var ahead = [{ name: "stock", s: span(stock) }, { name: "stop", s: span(stop) }].filter(function(o) {
+            return o.s.b[0] < centre.b && centre.b < o.s.b[1] && o.s.a0 > centre.a
+        }).sort(function(m, n) { return m.s.a0 - n.s.a0 })
+        verify(ahead.length > 0 && ahead[0].name === "stock",
+               "moved " + (sign > 0 ? "+" : "-") + probing.axisName + " the drawn probe meets " + (ahead.length ? ahead[0].name : "nothing"))
+        // The face it meets is the one the stop holds: the stop ends there,
+        // on the probe's side of it.
+        var face = ahead[0].s.a0, s = span(stop)
+        verify(Math.abs(s.a1 - face) < 0.5, "the stop holds the face the probe meets: " + s.a1 + " against " + face)
+        click(endstopWizard, "cancelButton")
+        tryCompare(sm, "idle", true)
     }
 }

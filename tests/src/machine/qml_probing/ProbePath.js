@@ -19,17 +19,22 @@ Path.prototype.bounds = function(axis) {
 }
 // A move by `distance` at `feed`; `contact` is the machine coordinate on the
 // axis where it touches (undefined: it touches nothing); a retract backs off
-// against the move, cut short inside the travel limit.
+// against the move, no further than the move came and stopping short of the
+// travel limit. A contact where the move started backs off nowhere.
 Path.prototype.move = function(axis, distance, feed, retract, contact) {
     var b = this.bounds(axis)
-    var target = Math.max(Math.min(this.pos[axis] + distance, b.high), b.low)
+    var start = this.pos[axis]
+    var target = Math.max(Math.min(start + distance, b.high), b.low)
     var move = { axis: axis, target: target, feed: feed }
     this.pos[axis] = contact === undefined ? target : contact
+    var travel = Math.abs(this.pos[axis] - start)
+    if (contact !== undefined && travel < 0.005) retract = 0
+    retract = Math.min(retract || 0, travel)
     if (retract) {
         var r = distance < 0 ? retract : -retract
         var d = this.pos[axis]
-        if (b.high < d + r) r = b.high - d - kLimitMargin
-        else if (b.low > d + r) r = b.low - d + kLimitMargin
+        if (b.high - kLimitMargin < d + r) r = b.high - d - kLimitMargin
+        else if (b.low + kLimitMargin > d + r) r = b.low - d + kLimitMargin
         move.retract = r
         this.pos[axis] += r
     }

@@ -81,7 +81,15 @@ TestCase {
         Document.stock.placement.anchorCenterYZ = false
     }
     function init() { resetSetup() }
+    // From here on a plain move that leaves the tool inside something of
+    // the scene fails the test: set once the tool stands at its start.
+    property int collisionsFrom: -1
     function cleanup() {
+        if (collisionsFrom >= 0) {
+            var collisions = Sim.movesInsideBodiesSince(collisionsFrom)
+            collisionsFrom = -1
+            compare(collisions, [], "plain moves that ended inside a body")
+        }
         Sim.stop()
         tryCompare(sm, "connected", false)
         if (plan) Document.removePlan(plan)
@@ -94,24 +102,31 @@ TestCase {
     // the given placement and size.
     function prepare(options) {
         // The tool in the spindle: the chosen probe unless `toolRadius` says otherwise.
-        var start = { bedZ: scene.mz(options.bed || 0), solids: options.solids, toolRadius: options.toolRadius || s }
+        var start = { bedZ: scene.mz(options.bed || 0), solids: options.solids,
+                      toolRadius: options.toolRadius || (options.chosenTool || eighthInchProbe).radius }
         if (options.noBed) delete start.bedZ
         if (options.speed) start.speed = options.speed
         if (options.inputs) start.inputs = options.inputs
         Steps.startMachine(testCase, sm, start)
         if (options.speed) verify(Sim.command("speed 1"))
-        if (!options.noTool) installTool(options.noOffset)
+        if (!options.noTool) installTool(options.noOffset, options.chosenTool)
         var fix = Mill.millSetup.fixturingOffset
         fuzzyCompare(fix.x, scene.fix.x, 1e-9)
         fuzzyCompare(fix.y, scene.fix.y, 1e-9)
         setStock(options.stock || {})
         if (options.start) moveTo(scene.machine(options.start))
+        collisionsFrom = Sim.mark()
     }
     function resumeUntil(condition, timeout) { Steps.resumeUntil(testCase, condition, timeout) }
-    function installTool(noOffset) {
+    // Probes of the tool library: the words of their uuid the controller
+    // keeps, their shank radius and diameter as the pages show it.
+    readonly property var eighthInchProbe: ({ lastWord: "0x34ED2C48", radius: 1.5875, across: "3.18" })
+    readonly property var quarterInchProbe: ({ lastWord: "0x34ED2C49", radius: 3.175, across: "6.35" })
+    // Installs the chosen probe (the 1/8" one unless `chosen` says otherwise).
+    function installTool(noOffset, chosen) {
         var log = Mill.commandLog.sourceModel
-        // The 1/8" probe: shank radius 1.5875 mm.
-        log.requestSendLine('{"uda":{"0":"0x4F159146","1":"0x00284E45","2":"0xA0F80C2C","3":"0x34ED2C48"}}')
+        var probe = chosen || eighthInchProbe
+        log.requestSendLine('{"uda":{"0":"0x4F159146","1":"0x00284E45","2":"0xA0F80C2C","3":"' + probe.lastWord + '"}}')
         log.requestSendLine('{"g55":{"c":' + (noOffset ? 0 : storedToolOffset) + '}}')
         if (noOffset) {
             // A tool recorded without its length counts as no tool.
@@ -122,7 +137,8 @@ TestCase {
         tryVerify(function() { return !!Mill.gcodeState.tool }, 10000)
         tryVerify(function() { return ctx.gcode.toolOffset.valid }, 10000)
         fuzzyCompare(ctx.gcode.toolOffset.value, scene.toolOffset, 1e-9)
-        fuzzyCompare(ctx.tool.shankRadius, s, 1e-9)
+        tryVerify(function() { return !!ctx.tool && Math.abs(ctx.tool.shankRadius - probe.radius) < 1e-9 }, 10000,
+                  "the chosen probe's shank radius")
     }
     function setStock(stock) {
         var placement = Document.stock.placement

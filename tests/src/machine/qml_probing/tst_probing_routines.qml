@@ -164,7 +164,8 @@ ProbingTestCase {
         var confirmation = findChild(data.wizard.contentItem, "confirmText").text
         ;(data.confirm || []).forEach(function(text) { verify(confirmation.indexOf(text) >= 0, confirmation) })
         click(data.wizard, "acceptButton")
-        tryCompare(data.wizard, "opened", false)
+        // The pocket and bore lift the tool out of the feature first.
+        resumeUntil(function() { return !data.wizard.opened })
         tryCompare(sm, "idle", true)
         data.written.forEach(function(w) {
             near(w[1](), typeof w[2] === "function" ? w[2]() : w[2], w[0])
@@ -206,20 +207,17 @@ ProbingTestCase {
                   return P.move("Z", -120, 100, 3.2, S.mz(15)).move("X", -31.75, 2500).move("Z", -5.2, 200, 3.2, S.mz(14))
               } },
             // Started with the tool pressed 0.5 mm into the left wall: the
-            // first touch-off touches at once, the return to the start meets
-            // the wall again.
-            { tag: "pocket's return move into a wall", request: function() { sm.probePocket() }, wizard: pocketWizard, choice: "axisX",
+            // first touch-off touches where it starts. Nothing is taken for a
+            // touch and nothing backs off along the move (deeper into the
+            // wall): the tool lifts and the page says the probe already touched.
+            { tag: "pocket started in its wall", request: function() { sm.probePocket() }, wizard: pocketWizard, choice: "axisX",
               solids: [S.pocket(20, 15, 0, 110, 95, 20, 45, 40, 75, 70, 10)], start: { x: 45 + s - 0.5, y: 56, z: 15 }, page: 6,
-              usesPlan: true,
-              path: function(P, start) {
-                  return P.move("X", -o, 100, 3.175, start.x).move("X", -3.175, 2500, 3.175, S.mx(45) + s)
-              } },
-            { tag: "bore's return move into its wall", request: function() { sm.probeBore() }, wizard: boreWizard, choice: "",
+              usesPlan: true, alreadyTouching: true,
+              path: function(P, start) { return P.move("X", -o, 100, 3.175, start.x) } },
+            { tag: "bore started in its wall", request: function() { sm.probeBore() }, wizard: boreWizard, choice: "",
               solids: [S.bore(20, 15, 0, 110, 95, 20, 60, 55, 20, 5)], start: { x: 40 + s - 0.5, y: 55, z: 15 }, page: 6,
-              usesPlan: true,
-              path: function(P, start) {
-                  return P.move("X", -o, 100, 3.175, start.x).move("X", -3.175, 2500, 3.175, S.mx(40) + s)
-              } },
+              usesPlan: true, alreadyTouching: true,
+              path: function(P, start) { return P.move("X", -o, 100, 3.175, start.x) } },
             { tag: "stock 3.0 thick", request: function() { sm.probeMaterial(false) }, wizard: materialWizard,
               solids: [S.box(20, 15, 0, 100, 75, 3)], start: { x: 45.4, y: 40.4, z: 35 }, page: 7,
               path: function(P) { return P.move("Z", -120, 100, 6.35, S.mz(3)) } },
@@ -239,13 +237,23 @@ ProbingTestCase {
         var from = Sim.mark()
         data.request()
         startThrough(data.wizard, data.choice, data.typed)
-        tryCompare(data.wizard, "currentIndex", data.page, 30000)
+        // A lift ends with a program pause.
+        resumeUntil(function() { return data.wizard.currentIndex === data.page })
         var path = data.path(new ProbePath.Path(start, Mill.posLimits), start)
         compareMoves(from, path)
         var shown = findChild(data.wizard.contentItem, ["", "", "", "", "", "touchoffFailedPage", "earlyContactPage",
                                                         "thicknessFailedPage"][data.page])
         verify(shown.visible)
-        if (data.page === 6) {
+        if (data.alreadyTouching) {
+            // Lifted, not backed off, before the page showed; it says why.
+            var sent = Steps.linesUpToFence(testCase, from).filter(function(l) {
+                return /^G/.test(l) && !/^G10/.test(l) && /[XYZA]-?[\d.]/.test(l)
+            })
+            compare(sent.slice(-2), [probeLines(from)[0], "G53G00Z0"])
+            tryVerify(function() { return Math.abs(ctx.gcode.mpos.z) <= 0.001 }, 10000, "lifted to machine Z 0")
+            var said = findChild(data.wizard.contentItem, "earlyContactMessage")
+            verify(said.visible && said.text.indexOf("already touched") >= 0, said.text)
+        } else if (data.page === 6) {
             // The back-off was sent before the page showed, and nothing after it.
             var touched = path.moves[path.moves.length - 1]
             var moves = Steps.linesUpToFence(testCase, from).filter(function(l) {
@@ -500,5 +508,126 @@ ProbingTestCase {
         click(cornerWizard, "cancelButton")
         tryCompare(sm, "idle", true)
         compare(plan.placement.offset.x, 1)
+    }
+
+    // ---- Pockets and bores narrower than the probe's reach ----------------
+
+    // A feature centred on relative (60, 55) leaving the probe `free` mm to
+    // move in (its width less the probe's diameter): the Y centre line of a
+    // pocket, or a bore. Each run starts 0.2 mm off the centre. With the
+    // size typed right, left at its default and typed four times that, the
+    // probe never ends a plain move inside the material and the centre is
+    // exact; a size that leaves the probe no room to back off is refused on
+    // its page; started touching a wall, the probe is lifted, never backed
+    // off along its move, and the page says it already touched. One entry per
+    // feature and free width, a row per probe.
+    function probeRows() {
+        return [{ tag: "1/8\" probe", probe: eighthInchProbe }, { tag: "1/4\" probe", probe: quarterInchProbe }]
+    }
+    function test_pocket_1_5_mm_wider_than_the_probe_data() { return probeRows() }
+    function test_pocket_1_5_mm_wider_than_the_probe(data) { insideFeatureRuns("pocket", 1.5, data.probe) }
+    function test_pocket_3_mm_wider_than_the_probe_data() { return probeRows() }
+    function test_pocket_3_mm_wider_than_the_probe(data) { insideFeatureRuns("pocket", 3, data.probe) }
+    function test_pocket_10_mm_wider_than_the_probe_data() { return probeRows() }
+    function test_pocket_10_mm_wider_than_the_probe(data) { insideFeatureRuns("pocket", 10, data.probe) }
+    function test_bore_1_5_mm_wider_than_the_probe_data() { return probeRows() }
+    function test_bore_1_5_mm_wider_than_the_probe(data) { insideFeatureRuns("bore", 1.5, data.probe) }
+    function test_bore_3_mm_wider_than_the_probe_data() { return probeRows() }
+    function test_bore_3_mm_wider_than_the_probe(data) { insideFeatureRuns("bore", 3, data.probe) }
+    function test_bore_10_mm_wider_than_the_probe_data() { return probeRows() }
+    function test_bore_10_mm_wider_than_the_probe(data) { insideFeatureRuns("bore", 10, data.probe) }
+
+    function insideFeatureRuns(kind, free, probe) {
+        var S = scene
+        var r = probe.radius
+        var width = free + 2 * r
+        var isPocket = kind === "pocket"
+        var wizard = isPocket ? pocketWizard : boreWizard
+        var solid = isPocket ? S.pocket(20, 15, 0, 110, 95, 20, 45, 55 - width / 2, 75, 55 + width / 2, 10)
+                             : S.bore(20, 15, 0, 110, 95, 20, 60, 55, width / 2, 5)
+        prepare({ solids: [solid], chosenTool: probe })
+        wizard.wizplan = importPlan()
+        // The typed size: the pocket's distance from its centre to each wall,
+        // or the bore's diameter, in mm with two decimals.
+        var right = isPocket ? width / 2 : width
+        var byDefault = isPocket ? 25.4 : 50.8
+        var runs = [{ name: "right", typed: right.toFixed(2) }, { name: "default", typed: String(byDefault) },
+                    { name: "too large", typed: String(4 * byDefault) }]
+        runs.forEach(function(run) {
+            var from = startInside(wizard, { x: isPocket ? 60 : 60.2, y: 55.2 }, run.typed)
+            tryCompare(wizard, "currentIndex", 4, 30000)
+            var routine = wizard.stateMachine
+            if (isPocket) {
+                near(routine.center, 55, run.name + ": pocket centre")
+            } else {
+                near(routine.centerX, 60, run.name + ": bore centre X")
+                near(routine.centerY, 55, run.name + ": bore centre Y")
+            }
+            compare(Sim.movesInsideBodiesSince(from), [], run.name + ": plain moves inside the material")
+            var accepted = Sim.mark()
+            click(wizard, "acceptButton")
+            resumeUntil(function() { return !wizard.opened })
+            tryCompare(sm, "idle", true)
+            // Out of the feature, where it would stand in the user's way.
+            compare(Sim.linesSince(accepted).filter(function(l) { return /^(G53G0|G91G0|G38)/.test(l) }), ["G53G00Z0"],
+                    run.name + ": lifted after Accept")
+            tryVerify(function() { return Math.abs(ctx.gcode.mpos.z) < 0.001 }, 10000, run.name + ": at machine Z 0")
+        })
+
+        // Started touching the first wall it probes.
+        var touching = startInside(wizard, isPocket ? { x: 60, y: 55 - width / 2 + r } : { x: 60 - width / 2 + r, y: 55 },
+                                   right.toFixed(2))
+        resumeUntil(function() { return wizard.currentIndex === 6 })
+        var sent = Steps.linesUpToFence(testCase, touching).filter(function(l) { return /^(G53G0|G91G0|G38)/.test(l) })
+        compare(sent.length, 2, "touched at once: " + sent.join(" "))
+        verify(/^G38/.test(sent[0]), sent[0])
+        compare(sent[1], "G53G00Z0")
+        tryVerify(function() { return Math.abs(ctx.gcode.mpos.z) < 0.001 }, 10000, "lifted clear of the wall")
+        var said = findChild(wizard.contentItem, "earlyContactMessage")
+        verify(said.visible && said.text.indexOf("already touched") >= 0, said.text)
+        compare(Sim.movesInsideBodiesSince(touching), [])
+        click(wizard, "cancelButton")
+        tryCompare(sm, "idle", true)
+
+        // A size the probe and its smallest back-off do not fit.
+        var tooSmall = isPocket ? (r + 0.1).toFixed(2) : (2 * (r + 0.1)).toFixed(2)
+        descendTo(scene.machine({ x: 60, y: 55, z: 15 }))
+        var refusedFrom = Sim.mark()
+        var planBefore = planState()
+        wizard === pocketWizard ? sm.probePocket() : sm.probeBore()
+        tryCompare(wizard, "opened", true)
+        click(wizard, "nextButton")
+        tryCompare(wizard, "currentIndex", 9)
+        var page = isPocket ? 1 : 9
+        if (isPocket) {
+            pick(wizard, "axisY")
+            click(wizard, "nextButton")
+            tryCompare(wizard, "currentIndex", 1)
+        }
+        typeInto(findChild(wizard.contentItem, "probeInputField"), tooSmall)
+        click(wizard, isPocket ? "startButton" : "nextButton")
+        compare(wizard.currentIndex, page)
+        var error = findChild(wizard.contentItem, "probeInputError")
+        verify(error.visible && error.text.indexOf("leaves no room for this probe (" + probe.across + " mm across)") >= 0,
+               error.text)
+        click(wizard, "cancelButton")
+        tryCompare(sm, "idle", true)
+        compare(probeLines(refusedFrom), [])
+        compare(planState(), planBefore)
+    }
+    // From machine Z 0 (where a run leaves the tool), down into the feature
+    // at `at` (relative X and Y, 5 below the top), then the routine through
+    // its start with `typed` in its size field. Returns the mark before it.
+    function startInside(wizard, at, typed) {
+        descendTo(scene.machine({ x: at.x, y: at.y, z: 15 }))
+        var from = Sim.mark()
+        pages = []
+        wizard === pocketWizard ? sm.probePocket() : sm.probeBore()
+        startThrough(wizard, wizard === pocketWizard ? "axisY" : "", typed)
+        return from
+    }
+    function descendTo(p) {
+        moveTo({ x: p.x, y: p.y, z: ctx.gcode.mpos.z })
+        moveTo(p)
     }
 }
