@@ -98,9 +98,11 @@ TestCase {
         if (options.noBed) delete start.bedZ
         if (options.speed) start.speed = options.speed
         if (options.inputs) start.inputs = options.inputs
+        // A longer tool: its tip lies that much lower, its recorded length with it.
+        if (options.toolLength) start.toolLength = options.toolLength
         Steps.startMachine(testCase, sm, start)
         if (options.speed) verify(Sim.command("speed 1"))
-        if (!options.noTool) installTool(options.noOffset)
+        if (!options.noTool) installTool(options.noOffset, options.toolLength || 0)
         var fix = Mill.millSetup.fixturingOffset
         fuzzyCompare(fix.x, scene.fix.x, 1e-9)
         fuzzyCompare(fix.y, scene.fix.y, 1e-9)
@@ -108,11 +110,12 @@ TestCase {
         if (options.start) moveTo(scene.machine(options.start))
     }
     function resumeUntil(condition, timeout) { Steps.resumeUntil(testCase, condition, timeout) }
-    function installTool(noOffset) {
+    function installTool(noOffset, toolLength) {
         var log = Mill.commandLog.sourceModel
+        var length = toolLength || 0
         // The 1/8" probe: shank radius 1.5875 mm.
         log.requestSendLine('{"uda":{"0":"0x4F159146","1":"0x00284E45","2":"0xA0F80C2C","3":"0x34ED2C48"}}')
-        log.requestSendLine('{"g55":{"c":' + (noOffset ? 0 : storedToolOffset) + '}}')
+        log.requestSendLine('{"g55":{"c":' + (noOffset ? 0 : storedToolOffset - length) + '}}')
         if (noOffset) {
             // A tool recorded without its length counts as no tool.
             fence()
@@ -121,7 +124,7 @@ TestCase {
         }
         tryVerify(function() { return !!Mill.gcodeState.tool }, 10000)
         tryVerify(function() { return ctx.gcode.toolOffset.valid }, 10000)
-        fuzzyCompare(ctx.gcode.toolOffset.value, scene.toolOffset, 1e-9)
+        fuzzyCompare(ctx.gcode.toolOffset.value, scene.toolOffset - length, 1e-9)
         fuzzyCompare(ctx.tool.shankRadius, s, 1e-9)
     }
     function setStock(stock) {
