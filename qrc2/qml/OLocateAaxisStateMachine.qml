@@ -11,7 +11,12 @@ OProbeRoutine {
     id: routine
     readonly property real firstXpos: 60.0
     readonly property real firstYpos: 150.0
-    readonly property real firstZpos: -58.0
+    // The gauge pin's own radius, and the machine Z from which the tip lies
+    // level with its underside (the tool's length refers to the present
+    // centre line): the shank meets the pin's widest line wherever the
+    // mount lets the centre lie, whatever the tool's length.
+    readonly property real gaugePinRadius: Mill.millSetup.aaxis.gaugePinRadius
+    readonly property real firstZpos: -gaugePinRadius - ctx.gcode.toolOffset.value
     readonly property real ynominalCenter: 119.0
     readonly property real yprobeDist: (firstYpos - ynominalCenter) + 10
     readonly property real zUpDistance: 45
@@ -51,9 +56,12 @@ OProbeRoutine {
     }
     readonly property int axisBeyondTolerance: aaxis.axisBeyondTolerance(foundCenter.x, foundCenter.y, foundCenter.z)
     readonly property bool resultsUsable: ProbingRules.allFinite([pinRadius, pinYcenter, pinZcenter, pinXleft]) && pinRadius > 0
-    // Only values that can be stored: every result finite, a real pin, and
-    // an axis where the mount can hold it.
-    canAccept: resultsUsable && axisBeyondTolerance < 0
+    // A pin of another radius was not measured across its middle (or is
+    // another pin): its centre would be off by as much.
+    readonly property bool pinIsGauge: aaxis.isGaugePinRadius(pinRadius)
+    // Only values that can be stored: every result finite, the gauge pin
+    // measured across its middle, and an axis where the mount can hold it.
+    canAccept: resultsUsable && pinIsGauge && axisBeyondTolerance < 0
 
     firstState: conductivityPrompt
     jogPrompt: jogAaxisPrompt
@@ -96,6 +104,21 @@ OProbeRoutine {
         cylinder.size = size
         routine.log("rotary axis centre moved by " + pinXleft + ", " + pinYcenter + ", " + pinZcenter
                     + "; pin radius " + pinRadius)
+    }
+
+    // Why a touch-off found nothing, as far as what was measured before
+    // tells: shown on the failure page.
+    function shownMM(mm) { return ProbingRules.displayValue(mm, Settings.unitsInMM) + ProbingRules.unit(Settings.unitsInMM) }
+    function frontMissedCause() {
+        var centre = probedYminusAvg - gaugePinRadius
+        var allowed = aaxis.centerTolerance.y
+        if (!(Math.abs(centre) > allowed))
+            return "The probe passed the front of the pin without touching it: the pin in the jaws is likely not the "
+                   + "included gauge pin, or it is not straight."
+        return "The back of the pin was found " + shownMM(probedYminusAvg) + " behind the centre line, so its centre lies "
+               + shownMM(Math.abs(centre)) + (centre > 0 ? " behind" : " in front of") + " where the mount holds the axis, more than the "
+               + shownMM(allowed) + " it allows, and the probe passed " + (centre > 0 ? "in front of" : "behind")
+               + " the pin. The mount is likely not fastened in its place: check it and its screws, then try again."
     }
 
     // The contact on the probed axis relative to the fixturing origin, one
@@ -171,6 +194,7 @@ OProbeRoutine {
         id: probingYplus
         routine: routine; axisName: "Y"; distance: routine.retract + routine.probedYminusAvg + 10; feed: routine.probeSpeed
         retractBy: routine.retract; next: finishYplusCheck
+        onFailure: routine.failureMessage = routine.frontMissedCause()
     }
     OProbeCheck {
         id: finishYplusCheck
@@ -191,6 +215,7 @@ OProbeRoutine {
         id: probingYplus2
         routine: routine; axisName: "Y"; distance: routine.retract + routine.probedYminusAvg + 10; feed: routine.probeSpeed
         retractBy: routine.retract; next: finishYplus2Check
+        onFailure: routine.failureMessage = routine.frontMissedCause()
     }
     OProbeCheck {
         id: finishYplus2Check
@@ -270,6 +295,8 @@ OProbeRoutine {
     ORapidStateMachine {
         id: resetToLoadingPosition
         name: "rapidToStartPosition"
+        // A retry starts without the last failure's cause.
+        onEntered: routine.failureMessage = ""
         xpos: routine.loadingPositionX
         ypos: routine.loadingPositionY
         finishedTargetState: installationPosition2

@@ -42,7 +42,7 @@ OProbeWizard {
     function signedShown(mm) { return (mm >= 0 ? "+" : "") + shown(mm) }
     readonly property var nominal: Mill.millSetup.aaxis.nominalCenter
     readonly property var tolerance: Mill.millSetup.aaxis.centerTolerance
-    readonly property string centreText: !sm || !sm.resultsUsable ? "" :
+    readonly property string centreText: !sm || !sm.resultsUsable || !sm.pinIsGauge ? "" :
         qsTr("Axis centre found at X ") + shown(sm.foundCenter.x) + ", Y " + shown(sm.foundCenter.y) + ", Z " + shown(sm.foundCenter.z)
         + qsTr("; from where the mount holds it: X ") + signedShown(sm.foundCenter.x - nominal.x)
         + ", Y " + signedShown(sm.foundCenter.y - nominal.y) + ", Z " + signedShown(sm.foundCenter.z - nominal.z) + "."
@@ -63,10 +63,17 @@ OProbeWizard {
                + qsTr(" where the mount holds it") + allowed
                + qsTr("The gauge pin is likely not seated in the jaws, or the tool's length is not the one measured: re-seat the pin and touch off the tool again.")
     }
+    // A pin that did not measure as the gauge pin gives no centre to trust.
+    function pinRefusalText() {
+        return qsTr("The pin measured a radius of ") + shown(sm.pinRadius) + qsTr(", not the ") + shown(sm.gaugePinRadius)
+               + qsTr(" of the included gauge pin, so its centre cannot be found from it. The tool likely is not the one chosen, ")
+               + qsTr("or another pin is in the jaws: check both.")
+    }
     confirmText: !sm ? "" : qsTr("Probing finished!") + qsTr("\n\nThe 4th axis installation procedure has completed.")
         + (centreText !== "" ? "\n" + centreText : "")
         + (sm.canAccept ? qsTr("\nTo accept the calibrated 4th axis position, click Accept, or click back to return the mill to the loading position and start over.")
            : "\n\n" + (!sm.resultsUsable ? qsTr("These results cannot be used (a value is not a number or the pin radius is not positive). ")
+                                          : !sm.pinIsGauge ? pinRefusalText() + " "
                                           : qsTr("This position cannot be used. ") + refusalText(sm.axisBeyondTolerance) + " ")
              + qsTr("Click back to return the mill to the loading position and try again."))
 }

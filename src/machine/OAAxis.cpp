@@ -26,6 +26,13 @@ int OAAxis::axisBeyondTolerance(double x, double y, double z) const {
   return -1;
 }
 
+bool OAAxis::isGaugePinRadius(double radius) const {
+  // The probe's own contacts come in thousandths; a tool 1/64" off the one
+  // chosen already measures 0.2 mm off.
+  constexpr double kTolerance = 0.1;
+  return std::abs(radius - gaugePinRadius()) <= kTolerance;
+}
+
 OAAxis::OAAxis(QObject* parent) : QObject(parent) {}
 
 void OAAxis::loadOrigins() {

@@ -19,6 +19,7 @@ class OAAxis : public QObject {
   Q_PROPERTY(OLocatableOrigin* axisOrigin READ axisOrigin CONSTANT)
   Q_PROPERTY(geode::Vec3 nominalCenter READ nominalCenter CONSTANT)
   Q_PROPERTY(geode::Vec3 centerTolerance READ centerTolerance CONSTANT)
+  Q_PROPERTY(double gaugePinRadius READ gaugePinRadius CONSTANT)
 
  public:
   // What setAttached(true) installs.
@@ -33,6 +34,13 @@ class OAAxis : public QObject {
   // farther from nominal than the mount allows; -1 when it lies within
   // (a NaN never does).
   Q_INVOKABLE int axisBeyondTolerance(double x, double y, double z) const;
+  // The gauge pin that comes with the mount (1/4" across), which the
+  // calibration measures the axis with.
+  static double gaugePinRadius() { return 3.175; }
+  // Whether a measured radius is the gauge pin's: a pin touched off its
+  // widest line, another pin or a tool other than the one chosen measure
+  // otherwise (a NaN never is).
+  Q_INVOKABLE bool isGaugePinRadius(double radius) const;
 
   explicit OAAxis(QObject* parent = nullptr);
 

@@ -48,9 +48,6 @@ OConversationalCAMPlannerArgs initialArgs(OConversationalCAMPlan::Conversational
 // Lengths in the plan's messages.
 QString mm(double value) { return QString::number(value, 'f', 2) + QStringLiteral(" mm"); }
 
-// How far a plan may reach past the stock's ends before it is said to lie off it.
-constexpr double kOffMaterialTolerance = 0.01;
-
 }  // namespace
 
 OConversationalCAMPlan::OConversationalCAMPlan(ConversationalCAMType type, QObject* parent)
@@ -187,11 +184,16 @@ geode::Box2 OConversationalCAMPlan::footprint() const {
     case RECTANGULAR_POCKET:
       return geode::Box2(at, at + geode::Vec2(m_args.pocketXDimension, m_args.pocketYDimension));
     default:
-      return geode::Box2(geode::Vec2(0, 0), geode::Vec2(0, 0));
+      return geode::Box2::empty_box();
   }
 }
 
 QString OConversationalCAMPlan::stockRefusal() const {
+  const QString refusal = operationRefusal();
+  return refusal.isEmpty() ? chuckRefusal() : refusal;
+}
+
+QString OConversationalCAMPlan::operationRefusal() const {
   if (!onCylinder())
     return QString();
   if (conversationalCAMType() == FACING)
@@ -205,13 +207,6 @@ QString OConversationalCAMPlan::stockRefusal() const {
     return QStringLiteral("The hole (diameter %1) is not narrower than the round stock (diameter %2), so it would "
                           "not be a hole. Set a Hole Diameter below %2.")
         .arg(mm(2 * m_args.holeRadius), mm(diameter));
-  const StockBody body = stockBody();
-  const double intoChuck = body.min.x - footprint().min.x;
-  if (intoChuck > kOffMaterialTolerance)
-    return QStringLiteral("The plan lies off the material: it reaches %1 past the stock's end in the chuck, where "
-                          "the tool would cut into the jaws. Make the X offset in PLAN SETUP smaller, so that the "
-                          "plan lies on the stock.")
-        .arg(mm(intoChuck));
   return QString();
 }
 
@@ -221,43 +216,24 @@ QString OConversationalCAMPlan::cutRefusal() const {
 }
 
 void OConversationalCAMPlan::addStockMessages() {
-  const QString refusal = stockRefusal();
+  // Where the plan lies on round stock the base tells.
+  const QString refusal = operationRefusal();
   if (!refusal.isEmpty())
     messages()->addMessage(OPlanMessage(OPlanMessage::Failure, refusal, this));
-  if (refusal != m_stockRefusal) {
-    m_stockRefusal = refusal;
+  if (stockRefusal() != m_stockRefusal) {
+    m_stockRefusal = stockRefusal();
     emit stockRefusalChanged();
   }
-  if (!refusal.isEmpty() || conversationalCAMType() == TEXT)
-    return;
   const StockBody body = stockBody();
-  if (body.shape == StockBody::None)
+  if (onCylinder() || body.shape == StockBody::None)
     return;
-  const geode::Box2 outline = footprint();
-  if (!onCylinder()) {
-    const double width = std::min(body.max.x - body.min.x, body.max.y - body.min.y);
-    if (conversationalCAMType() == HOLE_USING_HELIXING && 2 * m_args.holeRadius > width)
-      messages()->addMessage(OPlanMessage(
-          OPlanMessage::Problem,
-          QStringLiteral("The hole (diameter %1) is wider than the stock (%2 across), so it would not be a hole. "
-                         "Set a smaller Hole Diameter, or the stock's size in MATERIAL SETUP.")
-              .arg(mm(2 * m_args.holeRadius), mm(width)),
-          this));
-    return;
-  }
-  const double pastFreeEnd = outline.max.x - body.max.x;
-  if (pastFreeEnd > kOffMaterialTolerance)
+  const double width = std::min(body.max.x - body.min.x, body.max.y - body.min.y);
+  if (conversationalCAMType() == HOLE_USING_HELIXING && 2 * m_args.holeRadius > width)
     messages()->addMessage(OPlanMessage(
         OPlanMessage::Problem,
-        QStringLiteral("The plan lies off the material: it reaches %1 past the free end of the stock. Make the X "
-                       "offset in PLAN SETUP larger, so that the plan lies on the stock.")
-            .arg(mm(pastFreeEnd)),
-        this));
-  if (outline.min.y >= body.max.y - kOffMaterialTolerance || outline.max.y <= body.min.y + kOffMaterialTolerance)
-    messages()->addMessage(OPlanMessage(
-        OPlanMessage::Problem,
-        QStringLiteral("The plan lies off the material: it lies beside the round stock, not over it. Set the Y "
-                       "offset in PLAN SETUP nearer 0."),
+        QStringLiteral("The hole (diameter %1) is wider than the stock (%2 across), so it would not be a hole. "
+                       "Set a smaller Hole Diameter, or the stock's size in MATERIAL SETUP.")
+            .arg(mm(2 * m_args.holeRadius), mm(width)),
         this));
 }
 

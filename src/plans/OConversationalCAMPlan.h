@@ -75,8 +75,9 @@ class OConversationalCAMPlan : public OGeneratedPlan {
   // reaching into the chuck); null when nothing stops it.
   QString stockRefusal() const;
   QString cutRefusal() const override;
-  // Where the operation's outline lies about the plan's origin, in the plane.
-  geode::Box2 footprint() const;
+  // Where the operation's outline lies about the plan's origin, in the
+  // plane; empty for operations without one.
+  geode::Box2 footprint() const override;
 
  public slots:
   void setFacingDepth(double facingDepth);
@@ -128,6 +129,8 @@ class OConversationalCAMPlan : public OGeneratedPlan {
  private:
   // The depth the type cuts to; 0 for text.
   double typeDepth() const;
+  // stockRefusal without the reach into the chuck, which the base tells.
+  QString operationRefusal() const;
   // Stores a value that differs (a NaN always does), announces it and
   // marks the plan for planning.
   template<class T, class V, class Signal> void change(T& member, V value, Signal signal);

@@ -11,6 +11,7 @@
 #include "machine/OCylindricalStock.h"
 #include "machine/OMillStock.h"
 #include "motion/gcode_enums.h"
+#include "plans/CylinderReach.h"
 #include "plans/PlansLogging.h"
 #include "plans/WorkplanSimulation.h"
 
@@ -161,6 +162,17 @@ bool OPlan::onCylinder() const {
   return m_parentStock && m_cylindricalStock && m_parentStock->placement()->anchorCenterYZ();
 }
 
+QString OPlan::cutRefusal() const {
+  const QString refused = refusedMove();
+  return refused.isEmpty() ? chuckRefusal() : refused;
+}
+
+QString OPlan::chuckRefusal() const {
+  if (!onCylinder())
+    return QString();
+  return intoChuckSentence(cylinderReach(stockBody(), footprint()));
+}
+
 StockBody OPlan::stockBody() const {
   StockBody body;
   if (!m_parentStock)
@@ -285,6 +297,16 @@ void OPlan::recalculateWarnings() {
   if (collisions & kCollisionFrame)
     m_messages.addMessage(
         OPlanMessage(OPlanMessage::Problem, "Toolpaths may cause collision with frame", this, collisionHelpUrl()));
+  // Where the plan lies on round stock, the same for every kind of plan.
+  if (onCylinder()) {
+    const CylinderReach reach = cylinderReach(stockBody(), footprint());
+    const QString intoChuck = intoChuckSentence(reach);
+    if (!intoChuck.isEmpty())
+      m_messages.addMessage(OPlanMessage(OPlanMessage::Failure, intoChuck, this));
+    for (const QString& offMaterial : {pastFreeEndSentence(reach), besideStockSentence(reach)})
+      if (intoChuck.isEmpty() && !offMaterial.isEmpty())
+        m_messages.addMessage(OPlanMessage(OPlanMessage::Problem, offMaterial, this));
+  }
   if (workOffsets & (workOffsets - 1))
     m_messages.addMessage(OPlanMessage(OPlanMessage::Failure, severalWorkOffsetsSentence(workOffsets), this));
   if (m_tools->hasUnknownTools())

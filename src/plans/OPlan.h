@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "geode/math/vector.h"
+#include "geode/shapes/box.h"
 #include "libraries/OMillVersion.h"
 #include "libraries/OToolListModel.h"
 #include "machine/OLocatableOrigin.h"
@@ -69,8 +70,15 @@ class OPlan : public QObject {
   // no workplan refuses one. Such a plan is not cut.
   QString refusedMove() const;
   // Why the plan is not cut at all, as its Failure says it: its refused move
-  // here; null when nothing stops it.
-  virtual QString cutRefusal() const { return refusedMove(); }
+  // here, or on round stock its reach into the chuck; null when nothing
+  // stops it.
+  virtual QString cutRefusal() const;
+  // Where the plan cuts about its origin in the plane, the tool's width
+  // included; empty where the plan cannot tell before it is cut.
+  virtual geode::Box2 footprint() const { return geode::Box2::empty_box(); }
+  // On round stock: the sentence refusing a footprint that reaches into the
+  // chuck; null otherwise.
+  QString chuckRefusal() const;
   OToolListModel* tools() const { return m_tools; }
   OLocatablePlacement* placement() { return &m_placement; }
   OOffsetOrigin* origin() { return &m_origin; }

@@ -100,7 +100,8 @@ ProbingTestCase {
         var cy1 = pinAxis.y - runOut * Math.cos(ph), cz1 = pinAxis.z - runOut * Math.sin(ph)
         var back = cy0 + R
         var P = new ProbePath.Path({ x: 60, y: 150, z: 0, a: 0 }, limits)
-        P.move("Z", -58, 2500)
+        // Down until the tip is level with the gauge pin's underside.
+        P.move("Z", -R - scene.toolOffset, 2500)
             .move("Y", -41, 100, 6.35, S.my(cy0 + R + r))
             .move("Z", 45, 2500).move("Y", -((6.35 + back + r) * 2 + 10), 2500).move("Z", -45, 2500)
             .move("Y", 6.35 + back + 10, 100, 6.35, S.my(cy0 - R - r))
@@ -143,12 +144,12 @@ ProbingTestCase {
     // The axis as the pin shows it, `axis` (relative Y and height) off the
     // centre the mount is made to hold, the pin without run-out; further
     // along a rod of radius 20 on the same axis stands for the stock.
-    function offsetAxisScene(axis, axisFace) {
+    function offsetAxisScene(axis, axisFace, pinRadius) {
         Mill.millSetup.aaxis.attached = true
         var fix = Mill.millSetup.fixturingOffset
         scene.fix = { x: fix.x, y: fix.y }
         var f = axisFace === undefined ? face : axisFace
-        return [scene.rod(-40, f, axis.y, axis.z, 30), scene.pin(f, 80, axis.y, axis.z, pinR, 0, 0),
+        return [scene.rod(-40, f, axis.y, axis.z, 30), scene.pin(f, 80, axis.y, axis.z, pinRadius || pinR, 0, 0),
                 scene.rod(100, 150, axis.y, axis.z, 20)]
     }
     function calibrate() {
@@ -539,6 +540,77 @@ ProbingTestCase {
         click(aaxisWizard, "backButton")
         resumeUntil(function() { return aaxisWizard.currentIndex === 1 })
         compare(rapidLines(from).length, 2)
+        click(aaxisWizard, "cancelButton")
+        tryCompare(sm, "idle", true)
+        compare(setupState(), before)
+    }
+
+    // Whatever the tool's length, the pin is probed across its middle: tools
+    // of 0, 20 and 40 mm (the shortest's tip 60.9 mm above the axis at
+    // machine Z 0, a short tool for a fixed probing height) measure the
+    // gauge pin's radius and find the same centre, which is accepted.
+    function test_rotary_centre_whatever_the_tool_length_data() {
+        return [{ tag: "0 mm", length: 0 }, { tag: "20 mm", length: 20 }, { tag: "40 mm", length: 40 }]
+    }
+    function test_rotary_centre_whatever_the_tool_length(data) {
+        var axis = { y: 0, z: 0 }
+        scene.toolOffset = 60.9
+        try {
+            prepare({ inputs: benchCNC, solids: offsetAxisScene(axis), noBed: true, toolLength: data.length,
+                      start: { x: 60, y: -20, z: 35 } })
+            var nominal = Mill.millSetup.aaxis.geometry.centerOrigin
+            var text = calibrate()
+            var routine = aaxisWizard.stateMachine
+            near(routine.pinRadius, pinR, "pin radius")
+            near(routine.pinYcenter, axis.y, "centre Y")
+            near(routine.pinZcenter, axis.z, "centre Z")
+            verify(text.indexOf("Axis centre found at X 32.60 mm, Y 119.00 mm, Z 65.00 mm;") >= 0, text)
+            click(aaxisWizard, "acceptButton")
+            tryCompare(aaxisWizard, "opened", false)
+            tryCompare(sm, "idle", true)
+            var centre = Mill.millSetup.aaxis.geometry.centerOrigin
+            near(centre.y, nominal.y + axis.y, "stored centre Y")
+            near(centre.z, nominal.z + axis.z, "stored centre Z")
+            compare(ctx.gcode.errorMessage, "")
+        } finally {
+            scene.toolOffset = 40
+        }
+    }
+
+    // A pin touched off its widest line, or another pin, does not measure as
+    // the gauge pin: refused with the reason, nothing stored. A pin 5 mm
+    // behind where the mount holds the axis is passed in front of: the
+    // failure page names the likely cause.
+    function test_rotary_pin_that_cannot_be_the_gauge_pin_is_refused() {
+        prepare({ inputs: benchCNC, solids: offsetAxisScene({ y: 0, z: 0 }, face, 2.5), noBed: true,
+                  start: { x: 60, y: -20, z: 35 } })
+        var before = setupState()
+        var text = calibrate()
+        verify(text.indexOf("The pin measured a radius of 2.50 mm, not the 3.18 mm of the included gauge pin") >= 0, text)
+        verify(text.indexOf("Axis centre found") < 0, text)
+        compare(button(aaxisWizard, "acceptButton").enabled, false)
+        aaxisWizard.stateMachine.nextButtonPressed()
+        compare(aaxisWizard.currentIndex, 4)
+        click(aaxisWizard, "backButton")
+        resumeUntil(function() { return aaxisWizard.currentIndex === 1 })
+        click(aaxisWizard, "cancelButton")
+        tryCompare(sm, "idle", true)
+        compare(setupState(), before)
+    }
+    function test_rotary_pin_far_behind_names_the_likely_cause() {
+        prepare({ inputs: benchCNC, solids: offsetAxisScene({ y: 5, z: 0 }), noBed: true, start: { x: 60, y: -20, z: 35 } })
+        var before = setupState()
+        startRotary()
+        tryCompare(aaxisWizard, "currentIndex", 5, 60000)
+        var page = findChild(aaxisWizard.contentItem, "touchoffFailedPage")
+        var cause = findChild(page, "failureMessage")
+        compare(cause.visible, true)
+        compare(cause.text, "The back of the pin was found 8.17 mm behind the centre line, so its centre lies 5.00 mm behind "
+                + "where the mount holds the axis, more than the 3.00 mm it allows, and the probe passed in front of the pin. "
+                + "The mount is likely not fastened in its place: check it and its screws, then try again.")
+        click(aaxisWizard, "nextButton")
+        resumeUntil(function() { return aaxisWizard.currentIndex === 1 })
+        compare(cause.text, "")
         click(aaxisWizard, "cancelButton")
         tryCompare(sm, "idle", true)
         compare(setupState(), before)

@@ -107,9 +107,11 @@ TestCase {
         if (options.noBed) delete start.bedZ
         if (options.speed) start.speed = options.speed
         if (options.inputs) start.inputs = options.inputs
+        // A longer tool: its tip lies that much lower, its recorded length with it.
+        if (options.toolLength) start.toolLength = options.toolLength
         Steps.startMachine(testCase, sm, start)
         if (options.speed) verify(Sim.command("speed 1"))
-        if (!options.noTool) installTool(options.noOffset, options.chosenTool)
+        if (!options.noTool) installTool(options.noOffset, options.chosenTool, options.toolLength || 0)
         var fix = Mill.millSetup.fixturingOffset
         fuzzyCompare(fix.x, scene.fix.x, 1e-9)
         fuzzyCompare(fix.y, scene.fix.y, 1e-9)
@@ -122,12 +124,14 @@ TestCase {
     // keeps, their shank radius and diameter as the pages show it.
     readonly property var eighthInchProbe: ({ lastWord: "0x34ED2C48", radius: 1.5875, across: "3.18" })
     readonly property var quarterInchProbe: ({ lastWord: "0x34ED2C49", radius: 3.175, across: "6.35" })
-    // Installs the chosen probe (the 1/8" one unless `chosen` says otherwise).
-    function installTool(noOffset, chosen) {
+    // Installs the chosen probe (the 1/8" one unless `chosen` says otherwise),
+    // `toolLength` longer than the stored one: its tip lies that much lower.
+    function installTool(noOffset, chosen, toolLength) {
         var log = Mill.commandLog.sourceModel
         var probe = chosen || eighthInchProbe
+        var length = toolLength || 0
         log.requestSendLine('{"uda":{"0":"0x4F159146","1":"0x00284E45","2":"0xA0F80C2C","3":"' + probe.lastWord + '"}}')
-        log.requestSendLine('{"g55":{"c":' + (noOffset ? 0 : storedToolOffset) + '}}')
+        log.requestSendLine('{"g55":{"c":' + (noOffset ? 0 : storedToolOffset - length) + '}}')
         if (noOffset) {
             // A tool recorded without its length counts as no tool.
             fence()
@@ -136,7 +140,7 @@ TestCase {
         }
         tryVerify(function() { return !!Mill.gcodeState.tool }, 10000)
         tryVerify(function() { return ctx.gcode.toolOffset.valid }, 10000)
-        fuzzyCompare(ctx.gcode.toolOffset.value, scene.toolOffset, 1e-9)
+        fuzzyCompare(ctx.gcode.toolOffset.value, scene.toolOffset - length, 1e-9)
         tryVerify(function() { return !!ctx.tool && Math.abs(ctx.tool.shankRadius - probe.radius) < 1e-9 }, 10000,
                   "the chosen probe's shank radius")
     }

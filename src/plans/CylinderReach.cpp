@@ -1,0 +1,47 @@
+#include "plans/CylinderReach.h"
+
+#include <algorithm>
+
+namespace {
+
+// How far a plan may reach past the stock's ends before it is said to lie off it.
+constexpr double kOffMaterialTolerance = 0.01;
+
+QString mm(double value) { return QString::number(value, 'f', 2) + QStringLiteral(" mm"); }
+
+}  // namespace
+
+CylinderReach cylinderReach(const StockBody& body, const geode::Box2& footprint) {
+  CylinderReach reach;
+  if (body.shape != StockBody::Cylinder || footprint.empty())
+    return reach;
+  reach.intoChuck = std::max(0.0, body.min.x - footprint.min.x);
+  reach.pastFreeEnd = std::max(0.0, footprint.max.x - body.max.x);
+  reach.beside = footprint.min.y >= body.max.y - kOffMaterialTolerance ||
+                 footprint.max.y <= body.min.y + kOffMaterialTolerance;
+  return reach;
+}
+
+QString intoChuckSentence(const CylinderReach& reach) {
+  if (!(reach.intoChuck > kOffMaterialTolerance))
+    return QString();
+  return QStringLiteral("The plan lies off the material: it reaches %1 past the stock's end in the chuck, where the "
+                        "tool would cut into the jaws. Make the X offset in PLAN SETUP smaller, so that the plan lies "
+                        "on the stock.")
+      .arg(mm(reach.intoChuck));
+}
+
+QString pastFreeEndSentence(const CylinderReach& reach) {
+  if (!(reach.pastFreeEnd > kOffMaterialTolerance))
+    return QString();
+  return QStringLiteral("The plan lies off the material: it reaches %1 past the free end of the stock. Make the X "
+                        "offset in PLAN SETUP larger, so that the plan lies on the stock.")
+      .arg(mm(reach.pastFreeEnd));
+}
+
+QString besideStockSentence(const CylinderReach& reach) {
+  if (!reach.beside)
+    return QString();
+  return QStringLiteral("The plan lies off the material: it lies beside the round stock, not over it. Set the Y "
+                        "offset in PLAN SETUP nearer 0.");
+}
