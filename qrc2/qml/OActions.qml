@@ -28,7 +28,7 @@ QtObject {
     readonly property string cutAllHeldBy: Rules.cutAllHeldBy(mainWindow.settledPlans().map(function(p) {
         var failures = p.messages ? p.messages.failures : []
         return { name: p.name, visible: p.visible, readyToCut: p.readyToCut,
-                 failure: failures.length > 0 ? failures[0].message : "" }
+                 failures: failures.map(function(f) { return f.message }) }
     }))
 
     function millAllVisible() {
