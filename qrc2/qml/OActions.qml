@@ -167,11 +167,18 @@ QtObject {
                  || (smFlag("connected") && !smFlag("runningJob"))
         onTriggered: mainWindow.firmwareWizard.prepareAndShow()
     }
+    // Quits as the window's close button does, whatever is open.
     property Action quitApplication: Action {
         objectName: "quitApplication"
         text: "E&xit"
-        shortcut: StandardKey.Quit
-        onTriggered: Qt.quit()
+        onTriggered: mainWindow.close()
+    }
+    // Its key also while a dialog holds the window (an action's shortcut
+    // would wait for the dialog) and in every window of the application.
+    property Shortcut quitShortcut: Shortcut {
+        sequence: StandardKey.Quit
+        context: Qt.ApplicationShortcut
+        onActivated: quitApplication.trigger()
     }
     property Action toggleDebugConsole: Action {
         objectName: "toggleDebugConsole"

@@ -220,6 +220,10 @@ ApplicationWindow {
         }
     }
 
+    // However the application is quit, the tool library keeps only
+    // confirmed edits, as its close button does.
+    onClosing: if (toolLibrary.visible) toolLibrary.close()
+
     Shortcut {
         sequence: StandardKey.FullScreen
         onActivated: mainWindow.visibility === Window.FullScreen ? mainWindow.showNormal() : mainWindow.showFullScreen()
