@@ -226,6 +226,6 @@ OCardView {
               + "Click OK to quit, then restart your application for this change to take effect.\n"
               + "Note that this setting will be overridden when you connect to mill hardware."
         standardButtons: Dialog.Ok | Dialog.Cancel
-        onAccepted: Qt.quit()
+        onAccepted: mainWindow.actions.quitApplication.trigger()
     }
 }

@@ -734,7 +734,7 @@ ApplicationWindow {
               + "currently being displayed by the Korvex Tools software.\nTo load the proper visualization, "
               + "click OK to quit, then restart the Korvex Tools application."
         standardButtons: Dialog.Ok | Dialog.Cancel
-        onAccepted: Qt.quit()
+        onAccepted: actions.quitApplication.trigger()
     }
     Connections {
         target: Mill
