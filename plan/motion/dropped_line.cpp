@@ -1,5 +1,6 @@
 #include "motion/dropped_line.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "motion/gcode_block.h"
@@ -73,7 +74,7 @@ bool command_changes(char letter, std::string_view value) {
   switch (decode_command(name, number)) {
     case GCommand::noop: return letter == 'G' || number == 98 || number == 99;
     case GCommand::G04: case GCommand::G61: case GCommand::G61_1: case GCommand::G64:
-    case GCommand::M02: case GCommand::M09: case GCommand::M30:
+    case GCommand::M02: case GCommand::M07: case GCommand::M08: case GCommand::M09: case GCommand::M30:
       return false;
     default: return true;
   }
@@ -84,6 +85,7 @@ bool word_changes(char letter, std::string_view value) {
     case 'G': case 'M': return command_changes(letter, value);
     case 'X': case 'Y': case 'Z': case 'A': case 'B': case 'C': case 'U': case 'V': case 'W':
     case 'I': case 'J': case 'K': case 'R': case 'F': case 'S': case 'T': case 'O':
+    case 'H': case 'D':
       return true;
     default: return false;
   }
@@ -99,25 +101,34 @@ bool is_value(std::string_view value) {
 }
 
 // The CAM settings that remove a lost word, in the order they are told.
-enum class ExportFix { tool_length, drilling, subroutines, compensation, arc_centres, count };
+enum class ExportFix {
+  tool_length, drilling, subroutines, compensation, arc_centres, work_offset, variables, count
+};
 
+// The tool length offset's words are named as the line writes them.
 const char* const kExportFixText[] = {
-    "The machine measures its own tools: export the program without tool length offsets (G43).",
+    "The machine measures its own tools: export the program without tool length offsets (%s).",
     "Export drilling as plain moves, without drilling cycles (G81 to G89, G98, G99).",
     "Export the program with its subroutines expanded.",
     "Let the CAM offset the path for the tool instead of cutter compensation (G41, G42).",
     "Export arc centres as incremental (G91.1), measured from each arc's start.",
+    "Set the work offset on the machine, and export the program without G92 offsets.",
+    "Export the program without variables: plain numbers instead of # parameters and expressions.",
 };
 
 // The fix for one lost word as written; count when none applies.
 ExportFix export_fix(std::string_view word) {
+  if (word.find_first_of("#[") != std::string_view::npos) return ExportFix::variables;
   const char letter = to_upper(word[0]);
   if (letter == 'O') return ExportFix::subroutines;
+  if (letter == 'H') return ExportFix::tool_length;
+  if (letter == 'D') return ExportFix::compensation;
   if (letter != 'G' && letter != 'M') return ExportFix::count;
   double number;
   if (!plain_number(word.substr(1), number)) return ExportFix::count;
   if (letter == 'M') return number == 98 || number == 99 ? ExportFix::subroutines : ExportFix::count;
   if (number == 90.1) return ExportFix::arc_centres;
+  if (number >= 92 && number < 92.4) return ExportFix::work_offset;
   // Also keeps huge values and NaN away from the integer conversion.
   if (!(number >= 0 && number < 100)) return ExportFix::count;
   const int code = int(number);
@@ -132,16 +143,21 @@ ExportFix export_fix(std::string_view word) {
 
 std::string how_to_export_without(const std::vector<std::string>& lost) {
   bool needed[int(ExportFix::count)] = {};
+  std::string tool_length_words;
   for (const std::string& word : lost)
     if (!word.empty()) {
       const ExportFix fix = export_fix(word);
-      if (fix != ExportFix::count) needed[int(fix)] = true;
+      if (fix == ExportFix::count) continue;
+      needed[int(fix)] = true;
+      if (fix == ExportFix::tool_length) tool_length_words += (tool_length_words.empty() ? "" : " ") + word;
     }
   std::string text;
   for (int fix = 0; fix < int(ExportFix::count); fix++) {
     if (!needed[fix]) continue;
     if (!text.empty()) text += ' ';
-    text += kExportFixText[fix];
+    std::string sentence = kExportFixText[fix];
+    if (fix == int(ExportFix::tool_length)) sentence.replace(sentence.find("%s"), 2, tool_length_words);
+    text += sentence;
   }
   return text;
 }
@@ -185,6 +201,19 @@ std::vector<std::string> moves_and_modal_changes(std::string_view line) {
     }
     words.push_back(std::move(word));
   }
+  // An H or D word picks the offset of a G43, G44, G41 or G42 beside it;
+  // alone it sets nothing.
+  const auto commanded = [&words](ExportFix fix) {
+    return std::any_of(words.begin(), words.end(),
+                       [fix](const std::string& w) { return to_upper(w[0]) == 'G' && export_fix(w) == fix; });
+  };
+  const bool length = commanded(ExportFix::tool_length), compensation = commanded(ExportFix::compensation);
+  words.erase(std::remove_if(words.begin(), words.end(),
+                             [&](const std::string& w) {
+                               const char letter = to_upper(w[0]);
+                               return (letter == 'H' && !length) || (letter == 'D' && !compensation);
+                             }),
+              words.end());
   return words;
 }
 

@@ -40,7 +40,8 @@ struct CommandTable {
     constexpr Entry kM[] = {
         {0, 0, GCommand::M00}, {1, 0, GCommand::M01}, {2, 0, GCommand::M02},
         {3, 0, GCommand::M03}, {4, 0, GCommand::M04}, {5, 0, GCommand::M05},
-        {6, 0, GCommand::M06}, {9, 0, GCommand::M09}, {30, 0, GCommand::M30},
+        {6, 0, GCommand::M06}, {7, 0, GCommand::M07}, {8, 0, GCommand::M08},
+        {9, 0, GCommand::M09}, {30, 0, GCommand::M30},
     };
     for (const Entry& e : kG) g[e.integer * 8 + e.decimal] = e.command;
     for (const Entry& e : kM) m[e.integer * 8 + e.decimal] = e.command;
@@ -189,7 +190,8 @@ void GCodeBlock::execute(CanonicalMachine& machine) const {
       case GCommand::G30: machine.go_g30(params); break;
       case GCommand::G30_1: machine.set_g30_home(); break;
       case GCommand::G38_2: machine.probe(params); break;
-      case GCommand::M09: break;
+      // Coolant is the controller's: passed on, nothing to simulate.
+      case GCommand::M07: case GCommand::M08: case GCommand::M09: break;
       case GCommand::M00: case GCommand::M01: machine.pause(); break;
       case GCommand::M02: case GCommand::M30: machine.program_end(); break;
     }

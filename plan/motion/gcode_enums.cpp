@@ -12,7 +12,7 @@ constexpr const char* kCommandTexts[kGCommandCount] = {
     "G28", "G28.1", "G28.2", "G28.3", "G28.4", "G30", "G30.1", "G38.2",
     "G53", "G54", "G55", "G56", "G57", "G58", "G59", "G59.1", "G59.2", "G59.3",
     "G61", "G61.1", "G64", "G90", "G91", "G93", "G94",
-    "M00", "M01", "M02", "M03", "M04", "M05", "M06", "M09", "M30",
+    "M00", "M01", "M02", "M03", "M04", "M05", "M06", "M07", "M08", "M09", "M30",
 };
 
 // Stage of each command; 13 stands for no stage.
@@ -22,7 +22,7 @@ constexpr int8_t kCommandStages[kGCommandCount] = {
     10, 10, 10, 10, 10, 10, 10, 10,
     9, 6, 6, 6, 6, 6, 6, 6, 6, 6,
     7, 7, 7, 8, 8, 0, 0,
-    12, 12, 12, 2, 2, 2, 1, 11, 12,
+    12, 12, 12, 2, 2, 2, 1, 11, 11, 11, 12,
 };
 
 constexpr const char* kStageTexts[kGCommandStageCount] = {

@@ -14,9 +14,9 @@ enum class GCommand : uint8_t {
   G28, G28_1, G28_2, G28_3, G28_4, G30, G30_1, G38_2,
   G53, G54, G55, G56, G57, G58, G59, G59_1, G59_2, G59_3,
   G61, G61_1, G64, G90, G91, G93, G94,
-  M00, M01, M02, M03, M04, M05, M06, M09, M30,
+  M00, M01, M02, M03, M04, M05, M06, M07, M08, M09, M30,
 };
-constexpr int kGCommandCount = 46;
+constexpr int kGCommandCount = 48;
 
 // The modal stages; a block holds at most one command per stage and runs them
 // in this order.
@@ -42,9 +42,9 @@ constexpr int kGCommandStageCount = 13;
 enum class ParamName : int32_t { X, Y, Z, A, B, C, F, I, J, K, L, P, R, S, T, G, M, invalid };
 constexpr int kParamNameCount = 18;
 
-// Text of a command ("noop", "G00", "G28.1", ...). Fatal for values above 45.
+// Text of a command ("noop", "G00", "G28.1", ...). Fatal for values above 47.
 const char* to_string(GCommand command);
-// Stage of a command; GCommandStage::none for noop. Fatal for values above 45.
+// Stage of a command; GCommandStage::none for noop. Fatal for values above 47.
 GCommandStage get_command_type(GCommand command);
 // Text of a stage; empty for the plane stage and for values outside 0..12.
 const char* stage_name(GCommandStage stage);

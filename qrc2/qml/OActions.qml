@@ -28,7 +28,7 @@ QtObject {
     readonly property string cutAllHeldBy: Rules.cutAllHeldBy(mainWindow.settledPlans().map(function(p) {
         var failures = p.messages ? p.messages.failures : []
         return { name: p.name, visible: p.visible, readyToCut: p.readyToCut,
-                 failure: failures.length > 0 ? failures[0].message : "" }
+                 failures: failures.map(function(f) { return f.message }) }
     }))
 
     function millAllVisible() {
@@ -183,11 +183,18 @@ QtObject {
                  || (smFlag("connected") && !smFlag("runningJob"))
         onTriggered: mainWindow.firmwareWizard.prepareAndShow()
     }
+    // Quits as the window's close button does, whatever is open.
     property Action quitApplication: Action {
         objectName: "quitApplication"
         text: "E&xit"
-        shortcut: StandardKey.Quit
-        onTriggered: Qt.quit()
+        onTriggered: mainWindow.close()
+    }
+    // Its key also while a dialog holds the window (an action's shortcut
+    // would wait for the dialog) and in every window of the application.
+    property Shortcut quitShortcut: Shortcut {
+        sequence: StandardKey.Quit
+        context: Qt.ApplicationShortcut
+        onActivated: quitApplication.trigger()
     }
     property Action toggleDebugConsole: Action {
         objectName: "toggleDebugConsole"

@@ -24,10 +24,11 @@ OTabPanel {
     // bundle opens: each plan it adds would have every plan read again.
     readonly property bool complete: { toolRevision; return !(Document.bundlePlansTotal > 0) && isComplete() }
 
-    // Why NEXT is off, said over it: no plan has a tool yet, or cannot have one.
+    // Said over NEXT: each plan that cannot be milled as it is, and why,
+    // also once another plan has its tool and NEXT is on.
     readonly property string nextHeldBy: {
         toolRevision
-        return complete || Document.bundlePlansTotal > 0 ? "" : Rules.fileSetupNextHeldBy(planSummaries())
+        return Document.bundlePlansTotal > 0 ? "" : Rules.fileSetupNextHeldBy(planSummaries())
     }
 
     function planSummaries() {
@@ -36,7 +37,10 @@ OTabPanel {
             var watch = planTools.objectAt(i)
             if (!watch || !watch.plan) continue
             var failures = watch.plan.messages ? watch.plan.messages.failures : []
-            summaries.push({ name: watch.plan.name, tools: watch.rows ? watch.rows.count : 0,
+            var rows = watch.rows
+            var hasTool = false
+            for (var j = 0; rows && j < rows.count; ++j) hasTool = hasTool || !!(rows.objectAt(j) && rows.objectAt(j).tool)
+            summaries.push({ name: watch.plan.name, tools: rows ? rows.count : 0, hasTool: hasTool,
                              failures: failures.map(function(f) { return f.message }) })
         }
         return summaries

@@ -66,6 +66,8 @@ DSM.State {
     // The wizards' states; each returns to idle when it finishes.
     DSM.State {
         id: configuring
+        // What the last job or routine ended with is not this one's.
+        onEntered: Mill.gcodeState.notice = ""
         OToolChangeStateMachine {
             id: setupToolState
             objectName: "setupToolState"
@@ -182,7 +184,10 @@ DSM.State {
         controlToolWizard: homed.machine.toolChangeUIcontrol
         confirmJobUI: homed.machine.confirmJobUI
         confirmJobUIcontrol: homed.machine.confirmJobUIcontrol
-        onEntered: plansToCut = homed.machine._plansToCut
+        onEntered: {
+            Mill.gcodeState.notice = ""
+            plansToCut = homed.machine._plansToCut
+        }
         DSM.SignalTransition { signal: runningJobState.finished; targetState: idleState }
     }
 }

@@ -231,7 +231,7 @@ OCardView {
         standardButtons: Dialog.Ok | Dialog.Cancel
         onAccepted: {
             Mill.millSetup.setMillVersionInt(choice)
-            Qt.quit()
+            mainWindow.actions.quitApplication.trigger()
         }
     }
 }

@@ -264,8 +264,11 @@ DSM.StateMachine {
                             vars: limitVars || {}
                             // Refused while the travel limits are unknown (no model).
                             runCondition: limitVars !== null
-                            onEntered: if (!limitVars)
-                                Mill.gcodeState.errorMessage = "The machine's travel limits are not known, so it cannot be homed."
+                            onEntered: {
+                                Mill.gcodeState.notice = ""
+                                if (!limitVars)
+                                    Mill.gcodeState.errorMessage = "The machine's travel limits are not known, so it cannot be homed."
+                            }
                             finishedTargetState: homedState
                             finishedGuard: limitVars !== null
                             abortedTargetState: unhomedState

@@ -44,33 +44,45 @@ function restartNeeded(hardwareName, nameAtStart) {
     return hardwareName !== "" && hardwareName.indexOf("Mk2") < 0 && hardwareName !== nameAtStart
 }
 
-// Plans as a list of { name, visible, readyToCut, failure }, failure the
-// plan's first Failure message: why MILL ALL is not offered, as the page
-// says beside it, a line per selected plan that cannot be milled; empty
-// while the plans let it be offered.
-function cutAllHeldBy(plans) {
-    var shown = plans.filter(function(p) { return p.visible })
-    if (plans.length > 0 && shown.length === 0) return "No plan is selected for milling."
-    return shown.filter(function(p) { return !p.readyToCut }).map(function(p) {
-        return "\u201c" + p.name + "\u201d " + (p.failure ? "cannot be milled: " + p.failure : "is not ready yet.")
-    }).join("\n")
-}
-
 // The Failure every plan has until its tools are chosen; FILE SETUP asks
 // for the tools instead.
 var toolsNotSelected = "Milling tool(s) not selected"
 
-// Why FILE SETUP's NEXT is off, from plans as a list of { name, tools,
-// failures }: tools the count of the plan's tool slots, failures its Failure
-// texts. A line per plan: a plan with a refusal says it cannot be milled
-// and why, another that a tool is to be chosen. Empty without plans.
-function fileSetupNextHeldBy(plans) {
-    return plans.map(function(p) {
-        var refusal = (p.failures || []).filter(function(f) { return f !== toolsNotSelected })[0]
-        if (refusal) return "\u201c" + p.name + "\u201d cannot be milled: " + refusal
-        return p.tools > 0 ? "Choose a milling tool for \u201c" + p.name + "\u201d to go on."
-                           : "\u201c" + p.name + "\u201d has nothing to mill."
+// Of a plan's Failure texts the one to tell: a refusal before the missing
+// tool, which would not make the plan millable; empty without failures.
+function mainFailure(failures) {
+    var refusal = (failures || []).filter(function(f) { return f !== toolsNotSelected })[0]
+    return refusal || (failures || [])[0] || ""
+}
+
+// Plans as a list of { name, visible, readyToCut, failures }, failures the
+// plan's Failure texts: why MILL ALL is not offered, as the page says beside
+// it, a line per selected plan that cannot be milled; empty while the plans
+// let it be offered.
+function cutAllHeldBy(plans) {
+    var shown = plans.filter(function(p) { return p.visible })
+    if (plans.length > 0 && shown.length === 0) return "No plan is selected for milling."
+    return shown.filter(function(p) { return !p.readyToCut }).map(function(p) {
+        var failure = mainFailure(p.failures)
+        return "\u201c" + p.name + "\u201d " + (failure ? "cannot be milled: " + failure : "is not ready yet.")
     }).join("\n")
+}
+
+// What FILE SETUP says over NEXT, from plans as a list of { name, tools,
+// hasTool, failures }: tools the count of the plan's tool slots, hasTool
+// whether one has a tool, failures its Failure texts. A line per plan that
+// cannot be milled as it is: a refusal says so and why, a plan without a
+// tool that one is to be chosen (to go on while no plan has one, NEXT being
+// off, else to mill it). Empty while every plan has what it needs.
+function fileSetupNextHeldBy(plans) {
+    var nextOn = plans.some(function(p) { return !!p.hasTool })
+    return plans.map(function(p) {
+        var failure = mainFailure(p.failures)
+        if (failure && failure !== toolsNotSelected) return "\u201c" + p.name + "\u201d cannot be milled: " + failure
+        if (!(p.tools > 0)) return "\u201c" + p.name + "\u201d has nothing to mill."
+        if (p.hasTool && failure === "") return ""
+        return "Choose a milling tool for \u201c" + p.name + "\u201d " + (nextOn ? "to mill it." : "to go on.")
+    }).filter(function(line) { return line !== "" }).join("\n")
 }
 
 // Plans as a list of { visible, readyToCut }.

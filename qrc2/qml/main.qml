@@ -223,6 +223,10 @@ ApplicationWindow {
         }
     }
 
+    // However the application is quit, the tool library keeps only
+    // confirmed edits, as its close button does.
+    onClosing: if (toolLibrary.visible) toolLibrary.close()
+
     Shortcut {
         sequence: StandardKey.FullScreen
         onActivated: mainWindow.visibility === Window.FullScreen ? mainWindow.showNormal() : mainWindow.showFullScreen()
@@ -752,7 +756,7 @@ ApplicationWindow {
               + "jobs are placed and cut for it. To load the proper visualization, "
               + "click OK to quit, then restart the Korvex Tools application."
         standardButtons: Dialog.Ok | Dialog.Cancel
-        onAccepted: Qt.quit()
+        onAccepted: actions.quitApplication.trigger()
     }
     Connections {
         target: Mill

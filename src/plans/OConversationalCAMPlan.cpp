@@ -83,6 +83,8 @@ template<class T, class V, class Signal> void OConversationalCAMPlan::change(T& 
   emit(this->*signal)(value);
   setInputsChanged(true);
   schedulePlan();
+  // What the card says of the plan on its stock follows the typed size at once.
+  recalculateWarnings();
 }
 
 void OConversationalCAMPlan::setFacingDepth(double v) {

@@ -248,9 +248,11 @@ void OMillSceneRenderer::sync(OMillScene* view) {
   setHiddenAndInvalidate(*m_pallet, !pallet);
 
   geode::Frame3 viseFrame = viewOrigin->frameFrom(setup->lpv()->origin());
-  // A detached vise lies turned by 90 degrees about z.
-  if (!setup->lpv()->attached())
-    viseFrame.r = geode::Rotation<geode::Vec3>::from_quaternion(geode::Vector<double, 4>(std::sqrt(0.5), 0, 0, std::sqrt(0.5)));
+  // The model lies along x in front of the stock, as the vise holds it in
+  // its X configuration; in the Y configuration, the stock's edges along y,
+  // it is turned a quarter clockwise, so that it lies left of the stock.
+  if (!setup->lpv()->horizontal())
+    viseFrame.r = viseFrame.r * geode::Rotation<geode::Vec3>::about_z(-M_PI / 2);
   placeNode(*m_lowProfileVise, viseFrame);
   placeNode(*m_pcbPins, viewOrigin->frameFrom(setup->spoilboard()->minOrigin()));
 

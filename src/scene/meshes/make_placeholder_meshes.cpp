@@ -48,7 +48,7 @@ const Box kBoxes[] = {
     {"Mk3-z-carriage.stl", {50, 120, 20}, {95, 150, 125}},
     {"a-axis.stl", {0, 0, 0}, {140, 40, 50}},
     {"bracket.stl", {0, 0, 0}, {127.762f, 12, 10}},
-    {"LPVfixed.stl", {0, 0, 0}, {60, 30, 20}},
+    {"LPVfixed.stl", {0, -30, 0}, {60, 0, 20}},
     {"compact-PCB-pins.stl", {0, 0, 0}, {100, 4, 4}},
 };
 

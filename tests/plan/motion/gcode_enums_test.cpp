@@ -23,7 +23,7 @@ TEST(GCodeEnumsTest, EveryCommandHasItsTextAndStage) {
       {"G57", 6},    {"G58", 6},    {"G59", 6},    {"G59.1", 6},  {"G59.2", 6},  {"G59.3", 6},
       {"G61", 7},    {"G61.1", 7},  {"G64", 7},    {"G90", 8},    {"G91", 8},    {"G93", 0},
       {"G94", 0},    {"M00", 12},   {"M01", 12},   {"M02", 12},   {"M03", 2},    {"M04", 2},
-      {"M05", 2},    {"M06", 1},    {"M09", 11},   {"M30", 12},
+      {"M05", 2},    {"M06", 1},    {"M07", 11},   {"M08", 11},   {"M09", 11},   {"M30", 12},
   };
   for (int i = 0; i < kGCommandCount; i++) {
     SCOPED_TRACE(i);
@@ -71,7 +71,7 @@ TEST(GCodeEnumsTest, ValueLettersHaveSlotsAndCommandLettersNone) {
 }
 
 TEST(GCodeEnumsDeathTest, ValuesOutsideTheEnumerationsAreFatal) {
-  EXPECT_DEATH(to_string(GCommand(46)), "Invalid GCommand value 46");
+  EXPECT_DEATH(to_string(GCommand(48)), "Invalid GCommand value 48");
   EXPECT_DEATH(get_command_type(GCommand(200)), "Invalid GCommand value 200");
   EXPECT_DEATH(to_char(ParamName(18)), "Invalid ParamName value 18");
   EXPECT_DEATH(BlockParams::slot_index(ParamName(18)), "Invalid ParamName value 18");

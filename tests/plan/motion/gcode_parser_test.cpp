@@ -51,7 +51,8 @@ TEST(GCodeParserTest, CommandWordsDecodeByIntegerAndFirstDecimal) {
       {"G12", GCommand::noop},      {"G128", GCommand::noop},     {"G-1", GCommand::noop},
       {"G-0.5", GCommand::noop},    {"G1.99", GCommand::noop},    {"M3", GCommand::M03},
       {"m30", GCommand::M30},       {"M3.5", GCommand::noop},     {"M3.0", GCommand::M03},
-      {"M7", GCommand::noop},       {"M9", GCommand::M09},        {"G0000000001", GCommand::G01},
+      {"M7", GCommand::M07},        {"M9", GCommand::M09},        {"G0000000001", GCommand::G01},
+      {"M8", GCommand::M08},        {"M10", GCommand::noop},
       {"G28.1000000000", GCommand::G28_1},
       // Past 2^53 or 22 decimals the value is read the long way, still exactly.
       {"G1.00000000000000000000000", GCommand::G01},
@@ -91,7 +92,7 @@ TEST(GCodeParserTest, EveryMessageHasItsExactText) {
       {"G12",
        {},
        {"Invalid or unsupported command \"G12\"", "Unable to handle gcode word \"G12\""}},
-      {"M7", {}, {"Invalid or unsupported command \"M7\"", "Unable to handle gcode word \"M7\""}},
+      {"M10", {}, {"Invalid or unsupported command \"M10\"", "Unable to handle gcode word \"M10\""}},
       {"G28.5 G12",
        {},
        {"Invalid or unsupported command \"G28.5\"", "Unable to handle gcode word \"G28.5\"",
@@ -141,12 +142,14 @@ TEST(GCodeParserTest, ADroppedLineNamesTheMovesAndModalChangesLostWithIt) {
       {"T2 M6 G1 F200 S1000 M3 G12", {"T2", "M6", "G1", "F200", "S1000", "M3", "G12"}},
       {"G93 G12", {"G93", "G12"}},
       {"G4 P1 G61 G53 G12", {"G53", "G12"}},
-      {"G4 P1 G64 M9 M7 (coolant on: no lasting change)", {}},
+      {"G4 P1 G64 M9 M10 (an unknown M word: no lasting change)", {}},
       {"X1 X2", {"X1", "X2"}},
       {"G1 X1e9 Y20", {"G1", "X1e9", "Y20"}},
       {"g1 x.5e3 y20", {"g1", "x.5e3", "y20"}},
       {"G1 X#1 Y[#2 * 2] Z#<depth>", {"G1", "X#1", "Y[#2 * 2]", "Z#<depth>"}},
-      {"N10 G43 H1 Z5", {"G43", "Z5"}},
+      {"N10 G43 H1 Z5", {"G43", "H1", "Z5"}},
+      {"G42 D2 G1 X1", {"G42", "D2", "G1", "X1"}},
+      {"H1 D2 G1 X1 G12", {"G1", "X1", "G12"}},  // without their commands they pick nothing
       {"G1 U10", {"G1", "U10"}},
       {"o100 sub", {"o100 sub"}},
       {"O100 call [1] [2] (X2 in a comment)", {"O100 call"}},
@@ -174,18 +177,23 @@ TEST(GCodeParserTest, ADroppedLineNamesTheMovesAndModalChangesLostWithIt) {
 // Words a CAM setting leaves out: the refusal tells which setting, once per
 // kind, in a fixed order; words no setting removes get no advice.
 TEST(GCodeParserTest, LostWordsThatACamSettingRemovesNameTheSetting) {
-  const std::string tools = "The machine measures its own tools: export the program without tool length offsets (G43).";
+  const auto tools = [](const std::string& words) {
+    return "The machine measures its own tools: export the program without tool length offsets (" + words + ").";
+  };
   const std::string drilling = "Export drilling as plain moves, without drilling cycles (G81 to G89, G98, G99).";
   const std::string subroutines = "Export the program with its subroutines expanded.";
   const std::string compensation = "Let the CAM offset the path for the tool instead of cutter compensation (G41, G42).";
   const std::string centres = "Export arc centres as incremental (G91.1), measured from each arc's start.";
+  const std::string offsets = "Set the work offset on the machine, and export the program without G92 offsets.";
+  const std::string variables =
+      "Export the program without variables: plain numbers instead of # parameters and expressions.";
   const struct {
     const char* line;
     std::string advice;
   } kCases[] = {
-      {"N10 G43 H1 Z5", tools},
-      {"g43.1 Z2", tools},
-      {"G44 H2", tools},
+      {"N10 G43 H1 Z5", tools("G43 H1")},
+      {"g43.1 Z2", tools("g43.1")},
+      {"G44 H2", tools("G44 H2")},
       {"G98 G81 R1 Z-2 X5 Y5 F100", drilling},
       {"G83 Q0.5 R1 Z-3", drilling},
       {"G73 R1 Z-2", drilling},
@@ -196,8 +204,14 @@ TEST(GCodeParserTest, LostWordsThatACamSettingRemovesNameTheSetting) {
       {"G41 D1 X5", compensation},
       {"G42.1 D2", compensation},
       {"G90.1", centres},
-      {"G42 G43 H1 o7 call", tools + " " + subroutines + " " + compensation},
-      {"G92 X0 Y0", ""},
+      {"G42 G43 H1 o7 call", tools("G43 H1") + " " + subroutines + " " + compensation},
+      {"G92 X0 Y0", offsets},
+      {"G92.1", offsets},
+      {"g92.3", offsets},
+      {"G1 X#1 Y[#2 * 2]", variables},
+      {"G#1 X2", variables},
+      {"G92 X#<zero>", offsets + " " + variables},
+      {"G92.5", ""},
       {"G1 X1e9", ""},
       {"G80.5", ""},
       {"G12 G4 3 999999999999", ""},  // blanks inside a number: one huge word

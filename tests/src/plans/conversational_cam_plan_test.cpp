@@ -517,4 +517,30 @@ TEST_F(ConversationalCAMPlanTest, AHoleWiderThanFlatStockIsTold) {
   EXPECT_FALSE(messageTexts(plan, OPlanMessage::Problem).join('\n').contains("wider than the stock"));
 }
 
+// The card tells of the typed size at once, before GENERATE: a hole typed
+// down to fit the round stock is no longer refused, and one typed too wide
+// is refused at once, with the size typed.
+TEST_F(ConversationalCAMPlanTest, WhatTheCardSaysOfAHoleOnRoundStockFollowsTheTypedDiameter) {
+  PlacedStock placed(12.7, 67.4);
+  OConversationalCAMPlan plan(OConversationalCAMPlan::HOLE_USING_HELIXING);
+  placed.hold(plan);
+  plan.setHoleRadius(15);
+  plan.setHoleDepth(2);
+  plan.placement()->setOffset(geode::Vec3(20, 0, 0));
+  ASSERT_TRUE(plan.load());
+  ConversationalCAMPlanTest::plan(plan);
+  ASSERT_FALSE(plan.stockRefusal().isEmpty());
+
+  plan.setHoleRadius(3);
+  EXPECT_TRUE(plan.needsGCodeRegenerated());
+  EXPECT_EQ(plan.stockRefusal(), QString());
+  EXPECT_EQ(messageTexts(plan, OPlanMessage::Failure).filter("narrower"), QStringList());
+
+  plan.setHoleRadius(13);
+  EXPECT_EQ(plan.stockRefusal(),
+            QString("The hole (diameter 26.00 mm) is not narrower than the round stock (diameter 25.40 mm), so it "
+                    "would not be a hole. Set a Hole Diameter below 25.40 mm."));
+  EXPECT_TRUE(messageTexts(plan, OPlanMessage::Failure).contains(plan.stockRefusal()));
+}
+
 }  // namespace

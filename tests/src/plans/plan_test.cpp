@@ -242,14 +242,20 @@ TEST(PlanTest, ALineDroppedWithAMoveOrAModalChangeKeepsTheProgramFromBeingMilled
        "Line 1 was skipped: Invalid or unsupported command \"G41\"; lost with it: G20 G41" + rest +
            " Let the CAM offset the path for the tool instead of cutter compensation (G41, G42).", "", ""},
       {"a dropped work offset", "T1 M6\nG0 X5 Y5\nG92 X0 Y0\nG1 F100 X1\n",
-       "Line 3 was skipped: Invalid or unsupported command \"G92\"; lost with it: G92 X0 Y0" + rest, "", ""},
+       "Line 3 was skipped: Invalid or unsupported command \"G92\"; lost with it: G92 X0 Y0" + rest +
+           " Set the work offset on the machine, and export the program without G92 offsets.", "", ""},
+      {"a variable", "T1 M6\n#1 = 2\nG1 F100 X#1\n",
+       "Line 3 was skipped: Gcode Parameters are not supported by this parser (Found '#' while looking for a "
+       "number); lost with it: G1 F100 X#1" + rest +
+           " Export the program without variables: plain numbers instead of # parameters and expressions.",
+       "Line 2 was skipped: GCode parameters are not supported by this parser (Found '#').", ""},
       {"a dropped subroutine", "T1 M6\no100 sub\nG1 F100 X1\no100 endsub\no100 call\n",
        "Line 2 was skipped: Expected start of gcode word, parameter, or comment but found 'o'; lost with it: "
        "o100 sub" + rest + " Export the program with its subroutines expanded.", "", ""},
       {"a tool length offset", "T1 M6\nG43 H1 Z5\nG1 F100 X1\n",
-       "Line 2 was skipped: Expected start of gcode word, parameter, or comment but found 'H'; lost with it: G43 Z5" +
-           rest +
-           " The machine measures its own tools: export the program without tool length offsets (G43).", "", ""},
+       "Line 2 was skipped: Expected start of gcode word, parameter, or comment but found 'H'; lost with it: G43 H1 "
+       "Z5" + rest + " The machine measures its own tools: export the program without tool length offsets (G43 H1).",
+       "", ""},
       {"a drilling cycle", "T1 M6\nG0 Z2\nG98 G81 R1 Z-1.8 X5 Y5 F300\nG80\n",
        "Line 3 was skipped: Invalid or unsupported command \"G98\"; lost with it: G98 G81 R1 Z-1.8 X5 Y5 F300" +
            rest + " Export drilling as plain moves, without drilling cycles (G81 to G89, G98, G99).", "", ""},
@@ -261,8 +267,9 @@ TEST(PlanTest, ALineDroppedWithAMoveOrAModalChangeKeepsTheProgramFromBeingMilled
        "N1 G17 G20 \nN2 M06 T1\nN3 G01 X1 F10\n"},
       {"the arc-centre mode always on", "G94\nG21\nG91.1 (Incremental arc distance mode.)\nT1 M6\nG2 F100 X2 Y0 I1 J0\n",
        "", "", "N1 G94 \nN2 G21 \nN3 \nN4 M06 T1\nN5 G02 X2 Y0 F100 I1 J0\n"},
-      {"a dropped coolant line", "T1 M6\nM7\nG1 F100 X1\n", "", "Line 2 was skipped: Invalid or unsupported command \"M7\".",
-       "N1 M06 T1\nN2 G01 X1 F100\n"},
+      // Coolant words are passed on alike, with what shares their line.
+      {"coolant words", "T1 M6\nM7\nG0 X5 S1000 M3 M8\nG1 F100 X1\nM9\n", "", "",
+       "N1 M06 T1\nN2 M07 \nN3 M03 G00 M08 X5 S1000\nN4 G01 X1 F100\nN5 M09 \n"},
   };
   OMillTool tool;
   for (const auto& c : kCases) {
@@ -346,7 +353,7 @@ TEST(PlanTest, SkippedLinesPastTheNamedOnesAreCountedWithTheirChanges) {
     int priority;
   } kCases[] = {
       {"with moves", "G1 X#1\n", OPlanMessage::Failure},
-      {"without a change", "M7\n", OPlanMessage::Warning},
+      {"without a change", "M10\n", OPlanMessage::Warning},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

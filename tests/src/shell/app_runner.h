@@ -472,6 +472,11 @@ class JourneyAppTest : public MachineAppTest {
   // before its dialog is seen.
   static QByteArray confirmTheJob(const std::function<QByteArray(int)>& shot, const QByteArray& materialSetup = {},
                                   bool firstToolChanged = false) {
+    return askToStartTheJob(shot, materialSetup, firstToolChanged) + "call confirmDialog accept\n";
+  }
+  // The same up to the question whether to start, open.
+  static QByteArray askToStartTheJob(const std::function<QByteArray(int)>& shot, const QByteArray& materialSetup = {},
+                                     bool firstToolChanged = false) {
     const QByteArray t1 = firstToolChanged ? "toolCombo_0Row1" : "toolCombo_0Row0";
     const QByteArray t2 = firstToolChanged ? "toolCombo_1Row0" : "toolCombo_1Row1";
   return "wait homeMachine visible true\n" + shot(0) +
@@ -519,8 +524,7 @@ class JourneyAppTest : public MachineAppTest {
                             "click millAllButton\n"
                             "wait confirmDialog visible true\n"
                             // Nothing is held before the user says start.
-                            "wait machineWarning anyCondition false\n" + shot(9) +
-                            "call confirmDialog accept\n";
+                            "wait machineWarning anyCondition false\n" + shot(9);
   }
   // Runs the script on the timed scene with the files opened from the
   // command line; what the controller received stays for the checks.

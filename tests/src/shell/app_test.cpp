@@ -343,13 +343,15 @@ TEST_F(AppTest, TestDriverClicksControlsByNameAndTakesPictures) {
 
 namespace {
 
-// An edit of a new custom tool, left by the page's close button or by
-// CONFIRM: what the user's tool file holds after quitting.
+// An edit of a new custom tool, left by the page's close button, by
+// CONFIRM or by quitting with the page open: what the user's tool file
+// holds after quitting.
 struct ToolEditCase {
   const char* name;
   const char* leave;  // the driver's step that leaves the page
   const char* keptName;
   double keptFluteLength;
+  bool quits = false;  // the step quits the application
 };
 
 void PrintTo(const ToolEditCase& c, std::ostream* out) { *out << c.name; }
@@ -368,8 +370,9 @@ QJsonArray userTools(const QString& home) {
 }  // namespace
 
 // The tool library keeps only confirmed edits: a name and a flute length
-// typed and closed away with the close button are gone after quitting, as
-// the tool file shows; confirmed, they are kept. Adding the tool is no edit.
+// typed and closed away with the close button, or left unconfirmed when
+// the application quits, are gone after quitting, as the tool file shows;
+// confirmed, they are kept. Adding the tool is no edit.
 TEST_P(ToolEditAppTest, TheToolFileHoldsOnlyConfirmedEdits) {
   const ToolEditCase& c = GetParam();
   const QByteArray edited = picturePath(QStringLiteral("tool_edit_%1.png").arg(c.name)).toUtf8();
@@ -380,9 +383,9 @@ TEST_P(ToolEditAppTest, TheToolFileHoldsOnlyConfirmedEdits) {
             "type toolName Journey cutter\n"
             "type toolFluteLength 8\n"
             "wait toolFluteLength value 8\n"
-            "screenshot " + edited + "\n" + c.leave + "\n"
-            "wait toolLibrary visible false\n"
-            "quit\n");
+            "screenshot " + edited + "\n" + c.leave + "\n" +
+                (c.quits ? QByteArray() : QByteArray("wait toolLibrary visible false\n"
+                                                     "quit\n")));
   const AppRun result = run({}, drivenEnvironment(), true, "1920x1080x24");
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
@@ -400,7 +403,9 @@ TEST_P(ToolEditAppTest, TheToolFileHoldsOnlyConfirmedEdits) {
 
 INSTANTIATE_TEST_SUITE_P(EachWay, ToolEditAppTest,
                          ::testing::Values(ToolEditCase{"ClosedAway", "click toolLibraryClose", "", 6},
-                                           ToolEditCase{"Confirmed", "click toolConfirm", "Journey cutter", 8}),
+                                           ToolEditCase{"Confirmed", "click toolConfirm", "Journey cutter", 8},
+                                           ToolEditCase{"QuitByCtrlQ", "key Ctrl+Q", "", 6, true},
+                                           ToolEditCase{"QuitByTheCloseButton", "call mainWindow close", "", 6, true}),
                          [](const ::testing::TestParamInfo<ToolEditCase>& info) { return std::string(info.param.name); });
 
 namespace {
@@ -1719,16 +1724,24 @@ TEST_F(JourneyAppTest, ControllerRestartedMidJobTellsTheUserAndGetsNothingMoreOf
   expectPicture(restarted);
 }
 
-// The application quit while the job cuts, while it is held and while it
-// asks for its second tool, by Ctrl+Q's action or the window's close button:
-// the controller gets the kill after the job's last line, nothing of the job
-// after it, the clean-up that turns the spindle off, and the milled total
-// with the job's time added, before the application has closed its port.
+// The application quit while the job cuts, while it is held, and in each
+// question of a job (whether to start, ISSUES DETECTED, its second tool,
+// the clean-up), by Ctrl+Q's action, its key or the window's close button:
+// the controller gets the kill after the job's last line, nothing of the
+// job after it, the clean-up that turns the spindle off, and the milled
+// total with the job's time added, before the application has closed its
+// port. A dialog that holds the window does not hold the key.
 struct QuitCase {
   const char* name;
   bool held;
   const char* quit;  // the driver's step that ends the application
   bool atToolChange = false;  // after the first part, which has cut for seconds
+  // Where the job is quit instead, from MILL ALL's confirmation on, and
+  // whether some of it reached the controller by then.
+  const char* question = nullptr;
+  bool cut = true;
+  bool outOfReach = false;  // a stock too thick: each part asks first
+  bool ended = false;       // the job has ended, its time booked then
 };
 
 void PrintTo(const QuitCase& c, std::ostream* out) { *out << c.name; }
@@ -1737,11 +1750,25 @@ class QuitMidJobAppTest : public JourneyAppTest, public ::testing::WithParamInte
 
 TEST_P(QuitMidJobAppTest, TheControllerIsStoppedBeforeTheApplicationEnds) {
   const QuitCase& c = GetParam();
-  // Quit once the first slow slot cuts (line 7 of the program), so that
-  // some of the job has surely reached the controller.
-  QByteArray script = startTheJob([](int) { return QByteArray(); }) +
-                      "wait jobLineText text Line 7\n"
-                      "wait pauseButton enabled true\n";
+  const QByteArray material = c.outOfReach ? "click materialSetup\n"
+                                             "wait materialSetupPanel visible true\n"
+                                             "call estimateMaterial toggleFromHeader\n"
+                                             "wait stockSizeX visible true\n"
+                                             "type stockSizeZ 40.00\n"
+                                             "click materialSetupNext\n"
+                                             "wait estimatePanel visible true\n"
+                                           : "";
+  QByteArray script = askToStartTheJob([](int) { return QByteArray(); }, material);
+  if (c.question) {
+    script += c.question;
+  } else {
+    // Quit once the first slow slot cuts (line 7 of the program), so that
+    // some of the job has surely reached the controller.
+    script += "call confirmDialog accept\n"
+              "wait jobStatusDialog visible true\n"
+              "wait jobLineText text Line 7\n"
+              "wait pauseButton enabled true\n";
+  }
   if (c.atToolChange) script += "wait toolInstallWizard currentIndex 7\n";
   if (c.held)
     script += "click pauseButton\n"
@@ -1757,7 +1784,7 @@ TEST_P(QuitMidJobAppTest, TheControllerIsStoppedBeforeTheApplicationEnds) {
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   const QString transcript = received.join('\n');
-  ASSERT_FALSE(received.filter(QRegularExpression("^N\\d+ G01 ")).isEmpty()) << transcript.toStdString();
+  EXPECT_EQ(received.filter(QRegularExpression("^N\\d+ G01 ")).isEmpty(), !c.cut) << transcript.toStdString();
   if (c.held) {
     EXPECT_TRUE(received.contains("real-time 0x21")) << transcript.toStdString();
   }
@@ -1765,7 +1792,8 @@ TEST_P(QuitMidJobAppTest, TheControllerIsStoppedBeforeTheApplicationEnds) {
   ASSERT_GE(kill, 0) << transcript.toStdString();
   EXPECT_EQ(received.mid(kill).filter(QRegularExpression("^N\\d+ ")), QStringList()) << transcript.toStdString();
   EXPECT_GT(int(received.lastIndexOf("M5")), kill) << transcript.toStdString();
-  // The total the machine object was given last reached the controller.
+  // The total the machine object was given last reached the controller:
+  // with the quit, or at the job's end before it.
   double booked = -1;
   const QRegularExpression given("MillCnfMgr setMilledTime:\\s+([\\d.]+)");
   for (auto it = given.globalMatch(result.log); it.hasNext();) booked = it.next().captured(1).toDouble();
@@ -1774,16 +1802,37 @@ TEST_P(QuitMidJobAppTest, TheControllerIsStoppedBeforeTheApplicationEnds) {
   }
   if (booked > 0) {
     const QString sent = QStringLiteral("{\"udb\":{\"0\":\"0x%1\",").arg(qulonglong(booked), 0, 16);
-    EXPECT_FALSE(received.mid(kill).filter(sent).isEmpty()) << sent.toStdString() << "\n" << transcript.toStdString();
+    EXPECT_FALSE(received.mid(c.ended ? 0 : kill).filter(sent).isEmpty())
+        << sent.toStdString() << "\n" << transcript.toStdString();
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachWay, QuitMidJobAppTest,
-                         ::testing::Values(QuitCase{"RunningByCtrlQ", false, "call quitApplication trigger"},
-                                           QuitCase{"HeldByCtrlQ", true, "call quitApplication trigger"},
-                                           QuitCase{"RunningByTheCloseButton", false, "call mainWindow close"},
-                                           QuitCase{"AtTheToolChangeByCtrlQ", false, "call quitApplication trigger", true}),
-                         [](const ::testing::TestParamInfo<QuitCase>& info) { return info.param.name; });
+// The questions of a job, each open when the key is pressed.
+const char kStartQuestion[] = "wait confirmDialog opened true\n";
+const char kIssuesQuestion[] = "call confirmDialog accept\n"
+                               "wait jobConfirmationDialog visible true\n";
+const char kCleanUpQuestion[] = "call confirmDialog accept\n"
+                                "wait toolInstallWizard currentIndex 7\n"
+                                "call toolInstallWizard nextClicked\n"
+                                "wait toolInstallWizardPage3 visible true\n"
+                                "wait toolInstallWizard forceMachineControlOpen true\n"
+                                "call toolInstallWizard startClicked\n"
+                                "wait pauseButton text RESUME JOB\n"
+                                "wait pauseButton enabled true\n"
+                                "click pauseButton\n"
+                                "wait queryCleanupDialog visible true\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    EachWay, QuitMidJobAppTest,
+    ::testing::Values(QuitCase{"RunningByCtrlQ", false, "key Ctrl+Q"}, QuitCase{"HeldByCtrlQ", true, "key Ctrl+Q"},
+                      QuitCase{"RunningByItsAction", false, "call quitApplication trigger"},
+                      QuitCase{"RunningByTheCloseButton", false, "call mainWindow close"},
+                      QuitCase{"AtTheToolChangeByCtrlQ", false, "key Ctrl+Q", true},
+                      QuitCase{"AtTheStartQuestionByCtrlQ", false, "key Ctrl+Q", false, kStartQuestion, false},
+                      QuitCase{"AtTheIssuesQuestionByCtrlQ", false, "key Ctrl+Q", false, kIssuesQuestion, false, true},
+                      QuitCase{"AtTheCleanUpQuestionByCtrlQ", false, "key Ctrl+Q", false, kCleanUpQuestion, true,
+                               false, true}),
+    [](const ::testing::TestParamInfo<QuitCase>& info) { return info.param.name; });
 
 // The tool change the job asks for, cancelled by the wizard's CANCEL or by
 // STOP JOB, or STOP JOB in the hold after the change: the job stops as STOP

@@ -571,4 +571,64 @@ TestCase {
         compare(confirmDialog.visible, false)
         compare(Steps.linesUpToFence(testCase, from).filter(function(l) { return /^(N\d+ |G53|G38|G10)/.test(l) }), [])
     }
+
+    // What the user ended is told until the next job or routine starts:
+    // then it tells of nothing there is, and goes. Each end is followed by
+    // a new job, a tool change or probing.
+    function test_theNextJobOrRoutineTakesTheNoticeAway_data() {
+        return [
+            { tag: "first tool cancelled, then a job", end: "cancelFirstTool", next: "job",
+              notice: "The job did not start: the installation of its first tool was cancelled, so nothing was cut." },
+            { tag: "stopped before a line, then a job", end: "stopBeforeALine", next: "job",
+              notice: "The job did not start: it was stopped after its first tool was installed, so nothing was cut." },
+            { tag: "stopped after a change, then a tool change", end: "stopAfterAChange", next: "toolChange",
+              notice: "The job was stopped after its tool change." },
+            { tag: "probing cancelled, then probing", end: "cancelProbing", next: "probing",
+              notice: "Probing was cancelled; nothing was changed." }
+        ]
+    }
+    function test_theNextJobOrRoutineTakesTheNoticeAway(data) {
+        Steps.startMachine(testCase, sm, { type: 5, bedZ: bedTop, toolLength: toolLength })
+        installTool(libraryTool(0))
+        var plan = loadPlan("two_tools.nc", data.end === "stopAfterAChange" ? [libraryTool(0), libraryTool(1)]
+                                                                           : [libraryTool(1), libraryTool(0)])
+        if (data.end === "cancelProbing") {
+            sm.probeCorner()
+            waitFor(function() { return sm.probingSomething })
+            sm.cancel()
+        } else {
+            sm.cut([plan])
+            tryCompare(confirmDialog, "visible", true)
+            confirmDialog.accept()
+            if (data.end === "stopAfterAChange") ignoreWarning()
+            if (data.end === "cancelFirstTool") {
+                waitFor(function() { return sm.changingTool && wizard.currentIndex === 7 })
+                wizard.cancelClicked()
+            } else {
+                changeToolInJob()
+                waitFor(function() { return sm.paused })
+                findChild(statusDialog, "stopButton").clicked()
+            }
+        }
+        waitFor(function() { return sm.idle })
+        compareNotice(data.notice)
+
+        if (data.next === "job") {
+            sm.cut([plan])
+            tryCompare(confirmDialog, "visible", true)
+            compareNotice("")
+            confirmDialog.reject()
+        } else if (data.next === "toolChange") {
+            sm.setupTool(libraryTool(0))
+            waitFor(function() { return sm.changingTool && wizard.currentIndex === 7 })
+            compareNotice("")
+            wizard.cancelClicked()
+        } else {
+            sm.probeCorner()
+            waitFor(function() { return sm.probingSomething })
+            compareNotice("")
+            sm.cancel()
+        }
+        waitFor(function() { return sm.idle })
+    }
 }

@@ -578,7 +578,7 @@ Item {
             compare(find("planOutOfDateQuestion").opened, false)
         }
 
-        // The file's lines give a Warning (an unknown M7) and a Failure (an
+        // The file's lines give a Warning (an unknown M10) and a Failure (an
         // unreadable move, after the unmapped tool's); without a machine's
         // limits the moves count as leaving the travel (Problems with a help
         // link).
@@ -594,7 +594,7 @@ Item {
             compare(texts[0], "Milling tool(s) not selected")
             compare(texts[1], "Line 6 was skipped: Expected start of gcode word, parameter, or comment but found 'Q'; "
                     + "lost with it: G1 X2. Without it the rest of the program would run differently, so it is not milled.")
-            compare(texts[texts.length - 1], "Line 4 was skipped: Invalid or unsupported command \"M7\".")
+            compare(texts[texts.length - 1], "Line 4 was skipped: Invalid or unsupported command \"M10\".")
             // Each line as its entry, a help link only where the message has one.
             for (var i = 0; i < texts.length; ++i) {
                 var entry = findChild(page, "planMessage_" + i)

@@ -15,6 +15,7 @@
 #include "machine/OMillSetup.h"
 #include "machine/OMillStock.h"
 #include "scene/OMillScene.h"
+#include "scene/OAccessoryNodes.h"
 #include "scene/OMillSceneRenderer.h"
 #include "scene/OStockNode.h"
 #include "scene/OToolNode.h"
@@ -131,7 +132,7 @@ TEST_F(SceneRendererNodesTest, APickStraightDownHitsTheStockBeforeTheSpoilboard)
   for (int k = 0; k < 3; k++) EXPECT_NEAR(hit[k], centre[k], 1e-6) << k;
 }
 
-TEST_F(SceneRendererNodesTest, ToolRidesAtItsLengthOffsetAndTheViseTurnsWhenDetached) {
+TEST_F(SceneRendererNodesTest, ToolRidesAtItsLengthOffsetAndTheViseShowsAtItsOrigin) {
   const auto renderer = makeRenderer();
   renderer->render();
   const double length = view.sceneOptions().toolLengthOffset;
@@ -140,15 +141,46 @@ TEST_F(SceneRendererNodesTest, ToolRidesAtItsLengthOffsetAndTheViseTurnsWhenDeta
 
   const auto vise = renderer->node("LowProfileVise");
   ASSERT_FALSE(setup().lpv()->attached());
-  const geode::Vec4 q = vise->localFrame().r.quaternion();
-  EXPECT_NEAR(q[0], std::sqrt(0.5), 1e-12);
-  EXPECT_NEAR(q[3], std::sqrt(0.5), 1e-12);
+  EXPECT_TRUE(vise->isHidden());
   setup().lpv()->setAttached(true);
   renderer->sync(&view);
   const geode::Frame3 expected = view.origin()->frameFrom(setup().lpv()->origin());
   EXPECT_EQ(vise->localFrame().t, expected.t);
-  EXPECT_TRUE(isSameFrame(vise->localFrame(), expected));
   EXPECT_FALSE(vise->isHidden());
+}
+
+// The vise's model lies clear of the stock its endstops place, along the
+// configuration's axis: in the X configuration (the stock's front edge
+// along x at the vise's y = 0) in front of the stock, in the Y
+// configuration (its left edge along y at x = 0) left of it, where the
+// program's preview never cuts into it.
+TEST_F(SceneRendererNodesTest, TheViseLiesBesideTheStockInEitherConfiguration) {
+  const struct {
+    const char* name;
+    bool horizontal;
+    int along;   // the axis the model's long side follows
+    int across;  // the axis on whose negative side it lies
+  } kCases[] = {{"X configuration", true, 0, 1}, {"Y configuration", false, 1, 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    setup().lpv()->setAttached(true);
+    setup().lpv()->setHorizontal(c.horizontal);
+    const auto renderer = makeRenderer();
+    const auto vise = std::dynamic_pointer_cast<OAccessoryNode>(renderer->node("LowProfileVise"));
+    ASSERT_TRUE(vise);
+    const geode::Box3 model = vise->meshModel().bounds();
+    ASSERT_FALSE(model.empty()) << "the placeholder model";
+    // The model's corners in the vise's own frame.
+    const geode::Frame3 viseFrame = view.origin()->frameFrom(setup().lpv()->origin());
+    geode::Box3 placed = geode::Box3::empty_box();
+    for (int corner = 0; corner < 8; corner++) {
+      const Vec3 p(corner & 1 ? model.max.x : model.min.x, corner & 2 ? model.max.y : model.min.y,
+                   corner & 4 ? model.max.z : model.min.z);
+      placed.enlarge(viseFrame.inverse_times(vise->localFrame() * p));
+    }
+    EXPECT_LE(placed.max[c.across], 1e-9);
+    EXPECT_GT(placed.max[c.along] - placed.min[c.along], placed.max[c.across] - placed.min[c.across]);
+  }
 }
 
 // Kept as scene_fixtures.png in the test's working folder.

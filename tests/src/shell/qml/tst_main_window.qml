@@ -140,7 +140,13 @@ TestCase {
               plans: [{ name: "b", readyToCut: false, messages: refused }] },
             { tag: "a visible plan not ready", enabled: false, heldBy: "\u201cb\u201d is not ready yet.",
               plans: [{ name: "a" }, { name: "b", readyToCut: false }] },
-            { tag: "machine busy", enabled: false, idle: false, heldBy: "", plans: [{ name: "a" }] }
+            { tag: "machine busy", enabled: false, idle: false, heldBy: "", plans: [{ name: "a" }] },
+            // A tool would not make it millable: the refusal is named.
+            { tag: "refused and without a tool", enabled: false,
+              heldBy: "\u201cR_g92.nc\u201d cannot be milled: Line 3 was skipped.",
+              plans: [{ name: "R_g92.nc", readyToCut: false,
+                        messages: { failures: [{ message: "Milling tool(s) not selected" },
+                                               { message: "Line 3 was skipped." }] } }] }
         ]
     }
     function test_mill_all_visible(data) {
@@ -737,6 +743,11 @@ TestCase {
         var heldBy = find("estimateNextHeldBy")
         tryCompare(heldBy, "text", "\u201cnotes.nc\u201d cannot be milled: The file contains no millable data")
         verify(heldBy.visible)
+        // Refused and without a tool: the refusal, not the tool.
+        Document.plans.items = [plan({ name: "R_g92.nc", readyToCut: false,
+                                       messages: { failures: [{ message: "Milling tool(s) not selected" },
+                                                              { message: "Line 3 was skipped." }] } })]
+        tryCompare(find("estimateNextHeldBy"), "text", "\u201cR_g92.nc\u201d cannot be milled: Line 3 was skipped.")
     }
 
     // Settings.

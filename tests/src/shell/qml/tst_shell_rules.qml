@@ -88,7 +88,7 @@ TestCase {
     // What stands beside MILL ALL: each selected plan that holds it, why.
     function test_cut_all_held_by_data() {
         function p(name, visible, readyToCut, failure) {
-            return { name: name, visible: visible, readyToCut: readyToCut, failure: failure }
+            return { name: name, visible: visible, readyToCut: readyToCut, failures: failure ? [failure] : [] }
         }
         return [
             { tag: "no plans", plans: [], expected: "" },
@@ -97,7 +97,14 @@ TestCase {
             { tag: "none selected", plans: [p("a.nc", false, true, "")], expected: "No plan is selected for milling." },
             { tag: "refused and not ready yet",
               plans: [p("a.nc", true, false, "Line 7 was skipped."), p("b.nc", true, true, ""), p("c.svg", true, false, "")],
-              expected: "\u201ca.nc\u201d cannot be milled: Line 7 was skipped.\n\u201cc.svg\u201d is not ready yet." }
+              expected: "\u201ca.nc\u201d cannot be milled: Line 7 was skipped.\n\u201cc.svg\u201d is not ready yet." },
+            { tag: "refused without a tool, the tool's failure first",
+              plans: [{ name: "R_g92.nc", visible: true, readyToCut: false,
+                        failures: [Rules.toolsNotSelected, "Line 3 was skipped."] }],
+              expected: "\u201cR_g92.nc\u201d cannot be milled: Line 3 was skipped." },
+            { tag: "only a tool missing",
+              plans: [{ name: "a.nc", visible: true, readyToCut: false, failures: [Rules.toolsNotSelected] }],
+              expected: "\u201ca.nc\u201d cannot be milled: " + Rules.toolsNotSelected }
         ]
     }
     function test_cut_all_held_by(data) {
@@ -122,7 +129,18 @@ TestCase {
               expected: "\u201cnotes.nc\u201d cannot be milled: The file contains no millable data\n"
                         + "Choose a milling tool for \u201cb.nc\u201d to go on." },
             { tag: "no tools and no failure", plans: [{ name: "c.nc", tools: 0, failures: [] }],
-              expected: "\u201cc.nc\u201d has nothing to mill." }
+              expected: "\u201cc.nc\u201d has nothing to mill." },
+            // NEXT is on once one plan has a tool; the others are still told.
+            { tag: "beside a plan with its tool, one refused and one without a tool",
+              plans: [{ name: "a.nc", tools: 1, hasTool: true, failures: [] },
+                      { name: "R_g92.nc", tools: 1, failures: [tools, "Line 3 was skipped."] },
+                      { name: "b.nc", tools: 1, failures: [tools] }],
+              expected: "\u201cR_g92.nc\u201d cannot be milled: Line 3 was skipped.\n"
+                        + "Choose a milling tool for \u201cb.nc\u201d to mill it." },
+            { tag: "refused with its tool", plans: [{ name: "a.nc", tools: 1, hasTool: true, failures: ["Line 3 was skipped."] }],
+              expected: "\u201ca.nc\u201d cannot be milled: Line 3 was skipped." },
+            { tag: "every plan with its tool", plans: [{ name: "a.nc", tools: 1, hasTool: true, failures: [] }],
+              expected: "" }
         ]
     }
     function test_file_setup_next_held_by(data) {
