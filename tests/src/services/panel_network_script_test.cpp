@@ -6,14 +6,14 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
-#include "support/temp_dir.h"
+#include "support/stub_program_folder.h"
 
 namespace {
 
 const QByteArray kHashedKey = "0f0e0d0c0b0a09080706050403020100f0e0d0c0b0a090807060504030201000";
 const QByteArray kOldConfiguration = "network={\n\tssid=\"Working\"\n\tpsk=\"the old one\"\n}\n";
 
-class PanelNetworkScriptTest : public ::testing::Test {
+class PanelNetworkScriptTest : public ::testing::Test, protected test_support::StubProgramFolder {
  protected:
   void SetUp() override {
     stub("wpa_passphrase",
@@ -30,16 +30,6 @@ class PanelNetworkScriptTest : public ::testing::Test {
     text.replace(installed, "conf='" + QByteArray::fromStdString(dir.file("wpa.conf")) + "'\n");
     write("wpaMod.sh", text);
     QFile::setPermissions(path("wpaMod.sh"), QFile::permissions(path("wpaMod.sh")) | QFileDevice::ExeOwner);
-  }
-  void stub(const char* name, const QByteArray& body) {
-    write(name, "#!/bin/sh\nDIR='" + QByteArray::fromStdString(dir.path()) + "'\n" + body);
-    QFile::setPermissions(path(name), QFile::permissions(path(name)) | QFileDevice::ExeOwner);
-  }
-  QString path(const char* name) const { return QString::fromStdString(dir.file(name)); }
-  void write(const char* name, const QByteArray& text) {
-    QFile file(path(name));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
   }
   QByteArray read(const char* name) const {
     QFile file(path(name));
@@ -64,8 +54,6 @@ class PanelNetworkScriptTest : public ::testing::Test {
     run.errors = QString::fromUtf8(process.readAllStandardError());
     return run;
   }
-
-  test_support::TempDir dir;
 };
 
 QByteArray configuration(const QByteArray& ssid, const QByteArray& psk) {

@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
-#include "support/temp_dir.h"
+#include "support/stub_program_folder.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ const char kMainScreenOnly[] =
 const char kWithTouch[] = "Virtual core pointer\nVirtual core XTEST pointer\nILITEK ILITEK-TOUCH\nVirtual core keyboard\n";
 const char kNoTouch[] = "Virtual core pointer\nVirtual core XTEST pointer\nVirtual core keyboard\n";
 
-class PanelRotationScriptsTest : public ::testing::Test {
+class PanelRotationScriptsTest : public ::testing::Test, protected test_support::StubProgramFolder {
  protected:
   void SetUp() override {
     // Each call on one line: the user it ran as, then its arguments.
@@ -33,16 +33,6 @@ class PanelRotationScriptsTest : public ::testing::Test {
     stub("runuser", "[ \"$1\" = -u ] && [ \"$3\" = -- ] || exit 64\nRAN_AS=$2 && export RAN_AS\nshift 3\nexec \"$@\"\n");
     stub("xrandr", "if [ \"$1\" = --query ]; then cat \"$DIR/screens\"; exit; fi\n" + record);
     stub("xinput", "if [ \"$1\" = list ]; then cat \"$DIR/devices\"; exit; fi\n" + record);
-  }
-  void stub(const char* name, const QByteArray& body) {
-    write(name, "#!/bin/sh\nDIR='" + QByteArray::fromStdString(dir.path()) + "'\n" + body);
-    QFile::setPermissions(path(name), QFile::permissions(path(name)) | QFileDevice::ExeOwner);
-  }
-  QString path(const char* name) const { return QString::fromStdString(dir.file(name)); }
-  void write(const char* name, const QByteArray& text) {
-    QFile file(path(name));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
   }
   QStringList calls() const {
     QFile file(path("calls"));
@@ -69,8 +59,6 @@ class PanelRotationScriptsTest : public ::testing::Test {
     run.errors = QString::fromUtf8(process.readAllStandardError());
     return run;
   }
-
-  test_support::TempDir dir;
 };
 
 }  // namespace

@@ -779,6 +779,8 @@ ProbingTestCase {
     }
     function fixtureCheck(data) {
         var wizard = { pcb: bracketWizard, lbracket: lBracketWizard, vise: viseWizard }[data.fixture]
+        // The vise connects as the Bench CNC: its spoilboard's corner.
+        if (data.fixture === "vise") scene.fix = { x: 4.69, y: 3.67 }
         var solids = []
         if (data.fixture === "pcb") {
             prepare({ solids: [], start: { x: 45.4, y: 40.4, z: 35 } })
