@@ -1519,7 +1519,8 @@ TEST_F(ProbingAppTest, FixtureLocatingIntroductionsAndConfirmations) {
   for (const char* name : names) QFile::remove(QString::fromUtf8(picture(name)));
   SimulatedController::Options options;
   options.switchInputs.insert(9, 1);
-  options.solids << "pin:20,120,119,-50,3.175,0.2,30" << "rod:-20,20,119,-50,30" << "box:105,185,-60,255,210,10"
+  // The axis's centre line where the installed tool's length (40 mm) puts it.
+  options.solids << "pin:20,120,119,-40,3.175,0.2,30" << "rod:-20,20,119,-40,30" << "box:105,185,-60,255,210,10"
                  << "box:80,205,-60,100,230,10";
   auto wizard = [](const char* name, const char* picturePrefix, const QByteArray& choice) {
     const QByteArray w(name), p(picturePrefix);

@@ -556,12 +556,12 @@ TEST_F(PlanPreviewsTest, APlanRemovedWhileItsModelIsReadLeavesNothing) {
   EXPECT_TRUE(stockNode().isStockOpaque());
 }
 
-TEST_F(PlanPreviewsTest, OnlyTheLowerAndUpperCaseSuffixesAreModels) {
+TEST_F(PlanPreviewsTest, AModelIsKnownByItsSuffixInAnyCase) {
   struct Case {
     const char* name;
     int previews;
   };
-  const Case kCases[] = {{"a.stl", 1}, {"b.STL", 1}, {"c.Stl", 0}, {"d.obj", 0}};
+  const Case kCases[] = {{"a.stl", 1}, {"b.STL", 1}, {"c.Stl", 1}, {"d.obj", 0}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     OPlan* plan = addStlPlan(stlFile(c.name, Vec3(10, 10, 5)));

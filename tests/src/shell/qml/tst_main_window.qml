@@ -793,11 +793,18 @@ TestCase {
         tryCompare(dialog, "opened", true)
         dialog.reject()
         tryCompare(dialog, "visible", false)
+        // OK quits as the close button does; the window is kept open here
+        // for the tests that follow.
+        var closes = 0
+        function keepOpen(close) { ++closes; close.accepted = false }
+        win.closing.connect(keepOpen)
         click("machineType_" + data.index)
         tryCompare(dialog, "opened", true)
         dialog.accept()
         tryCompare(dialog, "visible", false)
+        win.closing.disconnect(keepOpen)
         compare(Mill.millSetup.millVersionCalls, [data.index])
+        compare(closes, 1)
     }
     function test_about_times() {
         var about = find("aboutDialog")
