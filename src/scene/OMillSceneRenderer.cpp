@@ -110,8 +110,44 @@ OMillSceneRenderer::OMillSceneRenderer(OMillScene* view)
   connect(view, &OMillScene::toolInvalidated, this, &OMillSceneRenderer::onToolInvalidated);
 
   m_root = std::make_shared<OBackgroundNode>();
+  m_bracket = std::make_shared<OBracketNode>(view, tr("Bracket"));
+  m_aAxisMount = std::make_shared<OAAxisNode>(view, tr("A-AxisMount"));
+  m_lowProfileVise = std::make_shared<OLPVNode>(view, tr("LowProfileVise"));
+  m_pcbPins = std::make_shared<ODuvePCBNode>(view, tr("PCB Pins"));
+  if (OCutStockNode::hasRequiredExtensions()) {
+    m_stock = std::make_shared<OCutStockNode>(view, tr("Stock"));
+  } else {
+    qWarning() << "OCutStockNode::hasRequiredExtensions says we should disable cut preview. Sorry.";
+    m_stock = std::make_shared<OStockNode>(view, tr("Stock"));
+  }
+
+  const QOpenGLContext* context = QOpenGLContext::currentContext();
+  qWarning() << "QOpenGLContext isValid returns " << (context && context->isValid() ? "true" : "false");
+  qWarning() << "isOpenGLES returns " << (isCurrentContextOpenGLES() ? "true" : "false");
+
+  m_tool = std::make_shared<OToolNode>(view, 7, tr("Tool"));
+  m_toolReticle = std::make_shared<OToolReticleNode>(view, tr("ToolReticle"));
+  m_fixtureOffsetIndicator = std::make_shared<OFixtureOffsetIndicatorNode>(view);
+  m_cylindricalStock = std::make_shared<OCylindricalStockNode>(view, tr("CylindricalStock"));
+
+  buildMachine(view, m_millVersion,
+               {m_stock, m_bracket, m_aAxisMount, m_lowProfileVise, m_pcbPins, m_toolReticle,
+                m_fixtureOffsetIndicator, m_cylindricalStock});
+  m_renderer.setRootNode(m_root);
+
+  m_planPreviews = std::make_unique<OPlanPreviews>(m_yBed);
+  m_planPreviews->setStockNode(m_stock);
+  // Both may come from the GUI thread: the previews follow at the next sync.
+  connect(m_planPreviews.get(), &OPlanPreviews::syncRequested, this, &OMillSceneRenderer::syncRequested,
+          Qt::DirectConnection);
+  connect(view, &OMillScene::documentChanged, this, &OMillSceneRenderer::syncRequested, Qt::DirectConnection);
+}
+
+void OMillSceneRenderer::buildMachine(OMillScene* view, int millVersion,
+                                      const QList<std::shared_ptr<OSceneNode>>& bedChildren) {
+  m_parts.clear();
   const double distance = view->sceneOptions().camera->distance();
-  for (const MachinePart& part : machineParts(m_millVersion)) {
+  for (const MachinePart& part : machineParts(millVersion)) {
     auto model = std::make_unique<OMeshModel>(part.file);
     std::shared_ptr<OSceneNode> node;
     if (part.fading) {
@@ -133,26 +169,6 @@ OMillSceneRenderer::OMillSceneRenderer(OMillScene* view)
   m_pallet = m_parts.back();
   m_zCarriage = named("Z-Carriage");
 
-  m_bracket = std::make_shared<OBracketNode>(view, tr("Bracket"));
-  m_aAxisMount = std::make_shared<OAAxisNode>(view, tr("A-AxisMount"));
-  m_lowProfileVise = std::make_shared<OLPVNode>(view, tr("LowProfileVise"));
-  m_pcbPins = std::make_shared<ODuvePCBNode>(view, tr("PCB Pins"));
-  if (OCutStockNode::hasRequiredExtensions()) {
-    m_stock = std::make_shared<OCutStockNode>(view, tr("Stock"));
-  } else {
-    qWarning() << "OCutStockNode::hasRequiredExtensions says we should disable cut preview. Sorry.";
-    m_stock = std::make_shared<OStockNode>(view, tr("Stock"));
-  }
-
-  const QOpenGLContext* context = QOpenGLContext::currentContext();
-  qWarning() << "QOpenGLContext isValid returns " << (context && context->isValid() ? "true" : "false");
-  qWarning() << "isOpenGLES returns " << (isCurrentContextOpenGLES() ? "true" : "false");
-
-  m_tool = std::make_shared<OToolNode>(view, 7, tr("Tool"));
-  m_toolReticle = std::make_shared<OToolReticleNode>(view, tr("ToolReticle"));
-  m_fixtureOffsetIndicator = std::make_shared<OFixtureOffsetIndicatorNode>(view);
-  m_cylindricalStock = std::make_shared<OCylindricalStockNode>(view, tr("CylindricalStock"));
-
   m_root->addChild(m_frame);
   m_frame->addChild(named("E-Stop"));
   m_frame->addChild(m_yCarriage);
@@ -160,26 +176,22 @@ OMillSceneRenderer::OMillSceneRenderer(OMillScene* view)
   m_yBed->addChild(m_spoilboard);
   m_yBed->addChild(m_fixturingPlate);
   m_yBed->addChild(m_pallet);
-  m_yBed->addChild(m_stock);
-  m_yBed->addChild(m_bracket);
-  m_yBed->addChild(m_aAxisMount);
-  m_yBed->addChild(m_lowProfileVise);
-  m_yBed->addChild(m_pcbPins);
-  m_yBed->addChild(m_toolReticle);
-  m_yBed->addChild(m_fixtureOffsetIndicator);
-  m_yBed->addChild(m_cylindricalStock);
+  for (const auto& child : bedChildren) m_yBed->addChild(child);
   m_frame->addChild(m_xCarriage);
   m_xCarriage->addChild(m_zCarriage);
   m_zCarriage->addChild(m_tool);
   m_bedBox = m_yBed->worldBoundingBox();
-  m_renderer.setRootNode(m_root);
+}
 
-  m_planPreviews = std::make_unique<OPlanPreviews>(m_yBed);
-  m_planPreviews->setStockNode(m_stock);
-  // Both may come from the GUI thread: the previews follow at the next sync.
-  connect(m_planPreviews.get(), &OPlanPreviews::syncRequested, this, &OMillSceneRenderer::syncRequested,
-          Qt::DirectConnection);
-  connect(view, &OMillScene::documentChanged, this, &OMillSceneRenderer::syncRequested, Qt::DirectConnection);
+void OMillSceneRenderer::rebuildMachine(OMillScene* view, int millVersion) {
+  QList<std::shared_ptr<OSceneNode>> bedChildren = m_yBed->children();
+  for (const auto& plate : {m_spoilboard, m_fixturingPlate, m_pallet}) bedChildren.removeAll(plate);
+  for (const auto& child : bedChildren) m_yBed->removeChild(child);
+  m_zCarriage->removeChild(m_tool);
+  m_root->removeChild(m_frame);
+  buildMachine(view, millVersion, bedChildren);
+  m_planPreviews->setBedNode(m_yBed);
+  m_renderer.invalidateAll();
 }
 
 OMillSceneRenderer::~OMillSceneRenderer() = default;
@@ -227,6 +239,10 @@ void OMillSceneRenderer::sync(OMillScene* view) {
   ORenderContext* ctx = view->renderCtx();
   OMillSetup* setup = ctx->millSetup();
   m_renderEnabled = ctx->isRenderEnabled();
+  // The view shows the machine connected, not the one it started with.
+  const int model = setup->millVersion();
+  if (model != m_millVersion && machineParts(model) != machineParts(m_millVersion)) rebuildMachine(view, model);
+  m_millVersion = model;
 
   const OSceneOptions& source = view->sceneOptions();
   const std::shared_ptr<OCamera> camera = m_options.camera;
@@ -281,7 +297,6 @@ void OMillSceneRenderer::sync(OMillScene* view) {
   // Set once per sync: a frame that changes back and forth would invalidate
   // the plate, and ask for another frame, at every sync.
   geode::Frame3 plateFrame = boardFrame;
-  const int model = setup->millVersion();
   if (model >= 6 && model <= 8) plateFrame.t = geode::Vec3(4.25, 2.55, 0);
   placeNode(*m_fixturingPlate, plateFrame);
   m_options.spoilboardFrame = boardFrame;

@@ -1,6 +1,7 @@
 // The render-thread owner of the 3D scene. The view item creates it at its
-// first synchronisation; it builds the fixed scene graph once (background
-// and the machine model chosen by the machine model number), owns the
+// first synchronisation; it builds the scene graph once (background and the
+// machine model chosen by the machine model number, built again when the
+// model changes to one drawn otherwise), owns the
 // retained-mode ORenderer and the frame's options, and keeps both in step
 // with the GUI side in sync. render moves the carriages to the machine
 // position and draws before Qt Quick draws its own items.
@@ -41,6 +42,9 @@ public:
     QString file;
     bool fading;
     int material;
+    bool operator==(const MachinePart& o) const {
+      return name == o.name && file == o.file && fading == o.fading && material == o.material;
+    }
   };
   static std::vector<MachinePart> machineParts(int millVersion);
 
@@ -58,7 +62,7 @@ public:
   // of stock, cylindrical stock, spoilboard and bed; else the stock centre,
   // else the bed centre.
   geode::Vec3 pickPoint(const OCamera& camera, const geode::Vec2& point) const;
-  // The bed's box in the Y carriage's frame, fixed at construction.
+  // The bed's box in the Y carriage's frame, as of the machine drawn.
   const geode::Box3& bedBox() const { return m_bedBox; }
 
   // For inspection.
@@ -93,6 +97,12 @@ signals:
 
 private:
   void forwardSyncRequest();
+  // The machine parts of the model, hung into the tree with the given nodes
+  // below the bed and the tool below the Z carriage.
+  void buildMachine(OMillScene* view, int millVersion, const QList<std::shared_ptr<OSceneNode>>& bedChildren);
+  // Another model drawn otherwise: its parts replace the drawn ones, and
+  // everything that hung below the old bed hangs below the new one.
+  void rebuildMachine(OMillScene* view, int millVersion);
   // Invalidates the reticle when what places it changed since the last sync.
   void invalidateReticleOnChange();
 

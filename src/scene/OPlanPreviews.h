@@ -58,6 +58,12 @@ public:
   explicit OPlanPreviews(std::shared_ptr<OSceneNode> yBed);
   ~OPlanPreviews() override;
 
+  // Render thread: the machine drawn changed, and what hung below the old
+  // bed hangs below this one.
+  void setBedNode(std::shared_ptr<OSceneNode> yBed) {
+    m_yBed = std::move(yBed);
+    m_markerNodes.setParentNode(m_yBed);
+  }
   // Told when the cuts change; its opacity follows the STL previews.
   void setStockNode(std::shared_ptr<OStockNode> stock) { m_stock = std::move(stock); }
 

@@ -2,9 +2,11 @@
 // the bed plates, picking, the carriages and the pixels of one frame.
 #include <QSignalSpy>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 #include "machine/OAAxis.h"
 #include "machine/OMillSetup.h"
@@ -277,6 +279,85 @@ TEST_F(MillSceneFrameTest, SwitchedOffTheCarriagesFollowButNothingIsDrawn) {
   EXPECT_EQ(renderer->node("Y-Carriage")->localFrame().t, Vec3(0, -20, 0));
   EXPECT_EQ(renderer->node("Z-Carriage")->localFrame().t, Vec3(0, 0, -5));
   for (int x : {0, kSize / 2, kSize - 1}) EXPECT_TRUE(near(rgb(x, kSize / 2), {255, 0, 0}, 0));
+}
+
+// Nodes of the tree with the name.
+int countInTree(const OMillSceneRenderer& renderer, const QString& name) {
+  int count = 0;
+  std::vector<std::shared_ptr<OSceneNode>> stack{renderer.rootNode()};
+  while (!stack.empty()) {
+    const auto next = stack.back();
+    stack.pop_back();
+    if (next->name() == name) count++;
+    for (const auto& child : next->children()) stack.push_back(child);
+  }
+  return count;
+}
+
+// A controller of another type connects after the view started: the view
+// draws that machine as if it had started with it, and whatever stood on
+// the old bed stands on the new one.
+TEST_F(MillSceneRendererTest, AModelSwitchDrawsTheNewModelsMachineWithTheFixturesOnItsBed) {
+  struct Case {
+    int from, to;
+  };
+  const Case kCases[] = {{6, 5}, {5, 11}, {11, 9}, {9, 0}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+    const auto renderer = makeRenderer(c.from);
+    const auto stock = renderer->node("Stock"), reticle = renderer->node("ToolReticle");
+    setup().setMillVersion(OMillVersion(c.to));
+    renderer->sync(&view);
+    renderer->render();
+    const auto fresh = makeRenderer(c.to);
+    fresh->render();
+    for (const auto& part : OMillSceneRenderer::machineParts(c.to)) {
+      SCOPED_TRACE(describe(part).toStdString());
+      const auto node = renderer->node(part.name), expected = fresh->node(part.name);
+      ASSERT_TRUE(node);
+      EXPECT_EQ(countInTree(*renderer, part.name), 1);
+      EXPECT_EQ(qobject_cast<OFadingFrameMeshNode*>(node.get()) != nullptr, part.fading);
+      EXPECT_EQ(node->pickMesh()->bounds().min, expected->pickMesh()->bounds().min);
+      EXPECT_EQ(node->pickMesh()->bounds().max, expected->pickMesh()->bounds().max);
+      EXPECT_EQ(node->localFrame().t, expected->localFrame().t);
+      EXPECT_EQ(node->isHidden(), expected->isHidden());
+    }
+    EXPECT_EQ(renderer->bedBox().min, fresh->bedBox().min);
+    EXPECT_EQ(renderer->bedBox().max, fresh->bedBox().max);
+    EXPECT_EQ(stock->parentNode(), renderer->node("Y-Bed"));
+    EXPECT_EQ(reticle->parentNode(), renderer->node("Y-Bed"));
+    EXPECT_EQ(countInTree(*renderer, "Stock"), 1);
+    EXPECT_EQ(renderer->node("Tool")->parentNode(), renderer->node("Z-Carriage"));
+  }
+
+  // Models drawn alike keep their nodes.
+  const auto renderer = makeRenderer(6);
+  const auto spoilboard = renderer->node("Spoilboard");
+  setup().setMillVersion(OMillVersion(7));
+  renderer->sync(&view);
+  EXPECT_EQ(renderer->node("Spoilboard"), spoilboard);
+}
+
+TEST_F(MillSceneFrameTest, AfterAModelSwitchTheFrameIsTheNewModelsOwn) {
+  const auto picture = [this] {
+    std::vector<std::array<int, 3>> pixels;
+    for (int y = 0; y < kSize; y += 2)
+      for (int x = 0; x < kSize; x += 2) pixels.push_back(rgb(x, y));
+    return pixels;
+  };
+  machine.mill.gcodeState()->mpos()->setY(0);
+  aimAtBed(*makeRenderer(5));
+  // Built at this camera distance, as the switched one is: the frame fades by it.
+  const auto mk2 = makeRenderer(5);
+  frame(*mk2);
+  const auto expected = picture();
+
+  const auto renderer = makeRenderer(6);
+  frame(*renderer);
+  EXPECT_NE(picture(), expected) << "the two machines look alike from here";
+  setup().setMillVersion(OMillVersion(5));
+  frame(*renderer);
+  EXPECT_EQ(picture(), expected);
 }
 
 }  // namespace
