@@ -100,6 +100,7 @@ void ODocumentController::adjustAllPlanOffsets() {
 
 void ODocumentController::updatePlanStartInfo(OPlan* plan) {
   const OMillTool* tool = m_configuration->tool();
+  plan->setBedHeight(m_setup->bedHeight());
   plan->setExpectedStartInfo(m_setup->initialMPos(), m_setup->touchoffRelativePoint(plan->origin()),
                              tool ? tool->uuid() : QUuid(), m_configuration->toolOffset(),
                              m_setup->optimisticToolOffset());

@@ -363,6 +363,11 @@ geode::Vec3 OMillSetup::pointFromTouchoffRelative(const OTouchoffRelativePoint& 
   return geode::Vec3(point.x, point.y, point.z + positionOf(&m_fixturingFrontLeft).z);
 }
 
+double OMillSetup::bedHeight() const {
+  if (m_fixturingOriginName != QLatin1String(kAAxisName)) return 0;
+  return positionOf(&m_touchoffOrigin).z - positionOf(&m_fixturingFrontLeft).z;
+}
+
 void OMillSetup::leaveCylindricalStock() { setUsingCylindricalStock(false); }
 
 void OMillSetup::detachRotaryAxis() {

@@ -116,6 +116,10 @@ class OMillSetup : public QObject {
   // fixturing origin; and back. A null origin gives NaN.
   OTouchoffRelativePoint touchoffRelativePoint(const OLocatableOrigin* origin) const;
   geode::Vec3 pointFromTouchoffRelative(const OTouchoffRelativePoint& point) const;
+  // The bed's height above the front-left fixturing origin, in the frame of
+  // touchoffRelativePoint: 0 where the fixture rests on it; on the rotary
+  // axis, whose origin is the axis centre line, the touch-off surface below.
+  double bedHeight() const;
 
   // A loaded project's fixtures: an attached one that is not attached here
   // detaches the fixtures it excludes first. Null changes nothing.

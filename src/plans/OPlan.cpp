@@ -366,6 +366,7 @@ PreviewSnapshot OPlan::expectedStart() const {
   snapshot.state = m_expectedStartState;
   snapshot.position = m_expectedStartPosition;
   snapshot.previewOrigin = m_previewOrigin;
+  snapshot.bedHeight = m_bedHeight;
   snapshot.loadedTool = m_loadedTool;
   snapshot.loadedToolOffset = m_loadedToolOffset;
   snapshot.defaultToolOffset = m_defaultToolOffset;
@@ -445,6 +446,13 @@ void OPlan::setExpectedStartInfo(qvd::MachineCoordinates newExpectedStartPositio
   m_loadedTool = newLoadedTool;
   m_loadedToolOffset = newLoadedToolOffset;
   m_defaultToolOffset = defaultToolOffset;
+  recalculatePlanStates();
+}
+
+void OPlan::setBedHeight(double bedHeight) {
+  if (bedHeight == m_bedHeight)
+    return;
+  m_bedHeight = bedHeight;
   recalculatePlanStates();
 }
 

@@ -97,6 +97,7 @@ class OPlan : public QObject {
   // What setExpectedStartInfo stored last.
   const qvd::MachineCoordinates& expectedStartPosition() const { return m_expectedStartPosition; }
   OTouchoffRelativePoint previewOrigin() const { return m_previewOrigin; }
+  double bedHeight() const { return m_bedHeight; }
   QUuid loadedTool() const { return m_loadedTool; }
   OToolOffset loadedToolOffset() const { return m_loadedToolOffset; }
   OToolOffset defaultToolOffset() const { return m_defaultToolOffset; }
@@ -161,6 +162,8 @@ class OPlan : public QObject {
   void setExpectedStartInfo(qvd::MachineCoordinates newExpectedStartPosition,
                             OTouchoffRelativePoint newPreviewOrigin, QUuid newLoadedTool,
                             OToolOffset newLoadedToolOffset, OToolOffset defaultToolOffset);
+  // Where the bed lies in the preview origin's frame (OMillSetup::bedHeight).
+  void setBedHeight(double bedHeight);
   void clearWarnings() { m_messages.clear(); }
   void updateOriginOffset();
   void recalculateRuntimes();
@@ -232,6 +235,7 @@ class OPlan : public QObject {
   OToolOffset m_loadedToolOffset;
   OToolOffset m_defaultToolOffset{0.0};
   OTouchoffRelativePoint m_previewOrigin{0, 0, 0};
+  double m_bedHeight = 0;
   geode::Box<qvd::MachineCoordinates> m_allowedBounds = emptyMachineBox();
   OPlanMessageMap m_messages{this};
 };

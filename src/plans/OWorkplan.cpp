@@ -262,9 +262,9 @@ void OWorkplan::simulate(bool force) {
       m_longerToolBox = runSimulation(longerInput, nullptr, nullptr, nullptr);
     }
     std::uint8_t shorterFlags = collisionFlagsOf(m_shorterToolBox, allowed, m_previewStart.previewOrigin,
-                                                 m_shorterToolInput.state.fixture_offsets[1]);
+                                                 m_shorterToolInput.state.fixture_offsets[1], m_previewStart.bedHeight);
     std::uint8_t longerFlags = collisionFlagsOf(m_longerToolBox, allowed, m_previewStart.previewOrigin,
-                                                m_longerToolInput.state.fixture_offsets[1]);
+                                                m_longerToolInput.state.fixture_offsets[1], m_previewStart.bedHeight);
 
     const bool toolKnown = !m_tool.isNull() && m_tool == m_previewStart.loadedTool &&
                            m_previewStart.loadedToolOffset.valid();
@@ -309,7 +309,7 @@ void OWorkplan::simulate(bool force) {
       end.position = m_endSnapshot.position;
     }
     std::uint8_t flags = collisionFlagsOf(m_boundingBox, allowed, m_previewStart.previewOrigin,
-                                          m_simulationInput.state.fixture_offsets[1]);
+                                          m_simulationInput.state.fixture_offsets[1], m_previewStart.bedHeight);
     // Where a rapid ends in work coordinates does not hang on the tool's
     // length: no other tool would help.
     if (m_rapidIntoStock) {

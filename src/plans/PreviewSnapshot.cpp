@@ -61,7 +61,8 @@ bool sameSnapshotState(const qvd::CanonicalMachineState& a, const qvd::Canonical
 bool PreviewSnapshot::operator==(const PreviewSnapshot& other) const {
   return sameSnapshotState(state, other.state) && sameXYZ(position, other.position) &&
          sameNumber(previewOrigin.x, other.previewOrigin.x) && sameNumber(previewOrigin.y, other.previewOrigin.y) &&
-         sameNumber(previewOrigin.z, other.previewOrigin.z) && loadedTool == other.loadedTool &&
+         sameNumber(previewOrigin.z, other.previewOrigin.z) && sameNumber(bedHeight, other.bedHeight) &&
+         loadedTool == other.loadedTool &&
          loadedToolOffset == other.loadedToolOffset && defaultToolOffset == other.defaultToolOffset &&
          sameBounds(allowedBounds, other.allowedBounds) && sameXYZ(traverseRates, other.traverseRates) &&
          sameXYZ(feedRates, other.feedRates);

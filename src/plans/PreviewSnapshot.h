@@ -23,6 +23,8 @@ struct PreviewSnapshot {
   qvd::CanonicalMachineState state = defaultJobState();
   qvd::MachineCoordinates position;
   OTouchoffRelativePoint previewOrigin;
+  // The bed's height in the preview origin's frame (OMillSetup::bedHeight).
+  double bedHeight = 0;
   QUuid loadedTool;
   OToolOffset loadedToolOffset;
   OToolOffset defaultToolOffset = defaultSnapshotToolOffset();

@@ -27,7 +27,8 @@ double runningTimeEstimate(double seconds) {
 
 std::uint8_t collisionFlagsOf(const geode::Box<qvd::MachineCoordinates>& extents,
                               const geode::Box<qvd::MachineCoordinates>& travel,
-                              const OTouchoffRelativePoint& previewOrigin, const qvd::MachineCoordinates& workOrigin) {
+                              const OTouchoffRelativePoint& previewOrigin, const qvd::MachineCoordinates& workOrigin,
+                              double bedHeight) {
   if (isEmptyExtents(extents))
     return 0;
   const geode::Vec3 lo = travel.min.xyz - geode::Vec3(kTolerance, kTolerance, kTolerance);
@@ -36,7 +37,7 @@ std::uint8_t collisionFlagsOf(const geode::Box<qvd::MachineCoordinates>& extents
   const geode::Vec3& high = extents.max.xyz;
   std::uint8_t flags = 0;
   // The tool offset used plus the lowest z reached.
-  if (previewOrigin.z - workOrigin.xyz.z + low.z < -kTolerance)
+  if (previewOrigin.z - workOrigin.xyz.z + low.z < bedHeight - kTolerance)
     flags |= kCollisionBed;
   // Written as "not inside" so a NaN travel bound counts as outside.
   const bool insideX = low.x >= lo.x && high.x <= hi.x;

@@ -10,7 +10,7 @@
 
 // Collision bits of a workplan.
 enum CollisionBit : std::uint8_t {
-  kCollisionBed = 1,      // the tip goes below the touch-off surface
+  kCollisionBed = 1,      // the tip goes below the bed
   kDescendTooFar = 2,     // below the lower z travel limit
   kRetractTooFar = 4,     // above the upper z travel limit
   kCollisionFrame = 8,    // outside the x or y travel range
@@ -46,12 +46,14 @@ bool insideStock(const StockBody& body, const geode::Vec3& point);
 double runningTimeEstimate(double seconds);
 
 // The collision bits of the extents against the travel box (widened by
-// 1e-6 mm), for a work origin derived from the preview origin. Empty extents
+// 1e-6 mm), for a work origin derived from the preview origin, with the bed
+// at `bedHeight` in the preview origin's frame. Empty extents
 // give 0; a NaN in the travel box counts as outside. The stock is out of
 // reach only against a z travel that is not empty.
 std::uint8_t collisionFlagsOf(const geode::Box<qvd::MachineCoordinates>& extents,
                               const geode::Box<qvd::MachineCoordinates>& travel,
-                              const OTouchoffRelativePoint& previewOrigin, const qvd::MachineCoordinates& workOrigin);
+                              const OTouchoffRelativePoint& previewOrigin, const qvd::MachineCoordinates& workOrigin,
+                              double bedHeight = 0);
 
 // The sentence naming the collisions of `flags`, with a hint when a longer or
 // shorter tool would avoid some; null for no collision. kStockOutOfReach

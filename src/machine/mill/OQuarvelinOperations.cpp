@@ -167,6 +167,14 @@ void OQuarvelin::cut(const OWorkplan* workplan) {
     abortJob(tr("The plan \u201c%1\u201d cannot be cut. %2").arg(plan->name(), plan->cutRefusal()));
     return;
   }
+  // The axis stays where the last job left it, and a plan that sends no A
+  // word would be cut at that angle: every job on round stock starts at A0.
+  if (plan && plan->onCylinder()) {
+    auto turn = std::make_unique<OMachineRunnable>(QStringLiteral("G0 A0"), OMachineRunnable::defaultJobState(),
+                                                   OMachineRunnable::Sandbox);
+    turn->setModalState(m_gcodeState.canonicalState());
+    enqueueRunnable(std::move(turn), kCutPriority);
+  }
   OMachineRunnable::UPtr job(workplan->createRunnable());
   job->workOrigin = m_millSetup.touchoffRelativePoint(plan ? plan->origin() : nullptr);
   enqueueRunnable(std::move(job), kCutPriority);

@@ -442,3 +442,24 @@ TEST_F(MillSetupTest, AModelSwitchUnderTheRotaryAxisGivesTheBedOfAStartWithThatM
     expectSameBed(switched, fresh);
   }
 }
+
+namespace {
+
+TEST_F(MillSetupTest, TheBedLiesAtTheFixturingOriginExceptBelowTheRotaryAxisCentreLine) {
+  OMillSetup& s = start();
+  EXPECT_EQ(s.bedHeight(), 0);
+  s.lpv()->setAttached(true);
+  EXPECT_EQ(s.bedHeight(), 0);
+  s.lpv()->setAttached(false);
+  s.aaxis()->setAttached(true);
+  // The touch-off surface lies that far below the centre line.
+  const double expected = positionOf(s.touchoffOrigin()).z - positionOf(s.aaxis()->axisOrigin()).z;
+  EXPECT_LT(expected, -40);
+  EXPECT_NEAR(s.bedHeight(), expected, 1e-9);
+  s.aaxis()->updateCenterOriginRelative(0, 0, 2);
+  EXPECT_NEAR(s.bedHeight(), expected - 2, 1e-9);
+  s.aaxis()->setAttached(false);
+  EXPECT_EQ(s.bedHeight(), 0);
+}
+
+}  // namespace

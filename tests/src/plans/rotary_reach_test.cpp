@@ -110,4 +110,61 @@ TEST(RotaryReachTest, DrawingsAndTextIntoTheChuckAreRefusedPastTheFreeEndNamedAn
   }
 }
 
+
+// The tip's lowest point in the workplans' simulation, above the fixturing
+// origin.
+double lowestTip(const OPlan& plan) {
+  double low = 1e9;
+  for (const OWorkplan* workplan : plan.workplans())
+    low = std::min(low, workplan->boundingBox().min.xyz.z -
+                            workplan->simulationInput().state.fixture_offsets[1].xyz.z + plan.previewOrigin().z);
+  return low;
+}
+
+TEST(RotaryReachTest, TheBedWarningTellsOfTheBedWhereItReallyLies) {
+  loadBuiltInLibraries();
+  const QString bedWarning = QStringLiteral("Toolpaths may cause collision with bed");
+  const struct {
+    const char* name;
+    bool cylinder;
+    double depth;
+    // The bed's height above the fixturing origin (the axis centre line on
+    // the rotary axis); relative to the plan's lowest point when `besideLowest`.
+    double bed;
+    bool besideLowest;
+    bool warned;
+  } kCases[] = {
+      {"wrapped drawing, the bed below the mount", true, 1, -44, false, false},
+      {"deep wrapped drawing, the bed below the mount", true, 10, -44, false, false},
+      {"wrapped drawing, the bed taken at the axis centre line", true, 1, 0, false, true},
+      {"wrapped drawing, a bed just below its lowest point", true, 1, -0.5, true, false},
+      {"wrapped drawing, a bed above its lowest point", true, 1, 0.5, true, true},
+      {"flat stock, the bed below it", false, 1, 0, false, false},
+      {"flat stock, a bed above its lowest point", false, 1, 0.5, true, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<PlacedStock> placed = c.cylinder ? std::make_unique<PlacedStock>(12.7, 67)
+                                                     : std::make_unique<PlacedStock>(geode::Vec3(60, 40, 6));
+    auto plan = std::make_unique<OSVGPlan>();
+    placed->hold(*plan);
+    // The plan's origin: on the axis centre line, or on the flat stock's top;
+    // a tool whose tip is 70 mm above the fixturing origin at the top.
+    plan->setExpectedStartInfo(qvd::MachineCoordinates(), OTouchoffRelativePoint{0, 0, c.cylinder ? 0.0 : 6.0},
+                               QUuid(), OToolOffset(), OToolOffset(70.0));
+    plan->loadSVGData(drawing(20, 10));
+    plan->setEngravingDepth(c.depth);
+    if (c.cylinder)
+      plan->placement()->setOffset(geode::Vec3(10, 0, 0));
+    plan->generateGcodeNow();
+    ASSERT_TRUE(runEventLoopUntil([&] { return plan->progress() == 100 && !plan->planner()->isPlanning(); },
+                                  kPlanWaitMs));
+    ASSERT_GT(plan->workplanCount(), 0);
+    const double lowest = lowestTip(*plan);
+    ASSERT_GT(lowest, c.cylinder ? -12.7 : 0);
+    plan->setBedHeight(c.besideLowest ? lowest + c.bed : c.bed);
+    EXPECT_EQ(messageTexts(*plan, OPlanMessage::Problem).contains(bedWarning), c.warned) << lowest;
+  }
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 #include "link/OGCodeRunnable.h"
 #include "machine/mill/OTimeline.h"
 #include "mill_test_support.h"
+#include "machine/OCylindricalStock.h"
+#include "machine/OMillStock.h"
 #include "plans/OGCodePlan.h"
 #include "libraries/OToolListModel.h"
 #include "plans/OWorkplan.h"
@@ -260,5 +262,54 @@ INSTANTIATE_TEST_SUITE_P(
                       QuitCase{"AskingForATool", TinyGSingle, JobAtQuit::AskingForATool, "real-time 0x04"},
                       QuitCase{"RunningOnTwoChannels", TinyGDual, JobAtQuit::Running, "real-time 0x7e"}),
     [](const ::testing::TestParamInfo<QuitCase>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// The axis stays where the last job left it: a job on round stock turns it to
+// A0 before its program, one on flat stock leaves it alone.
+TEST_F(MachineEndToEndTest, AJobOnRoundStockStartsAtA0AndOneOnFlatStockSendsNoAWord) {
+  ASSERT_TRUE(plugIn());
+  OMillTool* tool = libraryTool(1);
+  ASSERT_TRUE(installTool(tool, -40));
+  answerRequests(-40);
+  const struct {
+    const char* name;
+    bool cylinder;
+  } kCases[] = {{"round stock", true}, {"flat stock", false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    OMillStock stock;
+    OCylindricalStock cylinder;
+    stock.setSize(geode::Vec3(67, 25.4, 25.4));
+    stock.placement()->setAnchorCenterYZ(c.cylinder);
+    cylinder.setSize(geode::Vec2(12.7, 67));
+    const auto plan = planOf("T1 M6\nG0 X-5 Y0\nG0 Z15\nG1 Z11 F100\nG0 Z15\n", {tool});
+    plan->setParentStock(&stock);
+    plan->setCylindricalStock(&cylinder);
+    ASSERT_EQ(plan->onCylinder(), c.cylinder);
+    ASSERT_EQ(plan->workplans().size(), 1);
+    OWorkplan* workplan = plan->workplans()[0];
+    const int from = received().size();
+    QSignalSpy finished(mill.get(), &OQuarvelin::jobFinished);
+    mill->cut(workplan);
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    ASSERT_TRUE(waitIdle());
+
+    const QStringList transcript = received(from);
+    const QStringList program = programLines(*workplan);
+    const int firstCut = transcript.indexOf(program.first());
+    const QStringList aWords = transcript.filter(QRegularExpression("A[-0-9.]"));
+    ASSERT_GE(firstCut, 0) << transcript.join('\n').toStdString();
+    if (c.cylinder) {
+      ASSERT_EQ(aWords.size(), 1) << transcript.join('\n').toStdString();
+      EXPECT_LT(transcript.indexOf(aWords.first()), firstCut);
+      EXPECT_TRUE(aWords.first().contains(QRegularExpression("^G0+A0+$")) ) << aWords.first().toStdString();
+    } else {
+      EXPECT_TRUE(aWords.isEmpty()) << aWords.join('\n').toStdString();
+    }
+  }
+}
 
 }  // namespace
