@@ -752,8 +752,8 @@ ApplicationWindow {
         parent: Overlay.overlay
         title: "Restart to change machine type"
         text: "The Korvex Milling Machine you just connected is a different model than the one "
-              + "currently being displayed by the Korvex Tools software.\nIts bed and travel are in use already: "
-              + "jobs are placed and cut for it. To load the proper visualization, "
+              + "the Korvex Tools software started with.\nIts bed, travel and visualization are in use already: "
+              + "jobs are placed and cut for it. To start afresh with it, "
               + "click OK to quit, then restart the Korvex Tools application."
         standardButtons: Dialog.Ok | Dialog.Cancel
         onAccepted: actions.quitApplication.trigger()

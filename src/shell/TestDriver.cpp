@@ -360,6 +360,7 @@ class Driver : public QObject {
       return continueLater();
     }
     if (m_waitStart.elapsed() > m_waitLimitMs) return fail("the window never became active");
+    if (m_waitStart.elapsed() < kPollMs) qDebug().noquote() << "Test driver: waiting for the window to become active";
     m_window->requestActivate();
     QTimer::singleShot(kPollMs, this, [this, combination] { pressKeysWhenActive(combination); });
   }

@@ -822,7 +822,7 @@ TestCase {
             { tag: "model change", name: "relaunchForHWChange", property: "text",
               part: "then restart the Korvex Tools application." },
             { tag: "model change, bed in use", name: "relaunchForHWChange", property: "text",
-              part: "Its bed and travel are in use already: jobs are placed and cut for it." },
+              part: "Its bed, travel and visualization are in use already: jobs are placed and cut for it." },
             { tag: "corner probing", name: "rectangularOuterCorner", property: "descText",
               part: "Probe an outer corner of a rectangular feature" },
             { tag: "screen mount", name: "rotateScreenMountLabel", property: "text", part: "Rotate Screen Mount:" }
