@@ -242,8 +242,9 @@ TEST_F(ParametersInForceTest, ConfirmedToolEditsReachAGeneratedPlan) {
       plan->generateGcodeNow();
     ASSERT_TRUE(waitUntilReady(*plan));
     const QString before = programText(*plan);
-    if (*c.before)
+    if (*c.before) {
       ASSERT_TRUE(sets(before, c.before)) << before.toStdString();
+    }
 
     c.edit(tool, settings);
     library->setPropertiesForAllMillVersions(&tool, settings);
