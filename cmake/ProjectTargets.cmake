@@ -2,6 +2,13 @@
 
 set(PROJECT_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# Headers nearly every translation unit parses, compiled once per target
+# (precompiled headers): most of a small file's compile time goes there.
+set(PROJECT_STD_HEADERS <algorithm> <cmath> <functional> <map> <memory> <string> <vector>)
+set(PROJECT_QT_HEADERS <QByteArray> <QDebug> <QFile> <QHash> <QList> <QObject> <QString> <QStringList>
+  <QUrl> <QVariant>)
+set(PROJECT_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h>)
+
 # One QML disk cache for every test process: each compiles only the QML files
 # changed since the last run, not the whole user interface again.
 set(QML_TEST_CACHE "QML_DISK_CACHE_PATH=${PROJECT_BINARY_DIR}/qml-test-cache")
@@ -16,6 +23,7 @@ function(add_qvd_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/plan")
   target_compile_options(${name} PRIVATE ${PROJECT_WARNINGS})
+  target_precompile_headers(${name} PRIVATE ${PROJECT_STD_HEADERS})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   foreach(lib IN LISTS ARG_LIBS ARG_PRIVATE_LIBS)
     if(lib MATCHES "^Qt5::")
@@ -35,6 +43,7 @@ function(add_o_library name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/plan")
   target_compile_options(${name} PRIVATE ${PROJECT_WARNINGS})
+  target_precompile_headers(${name} PRIVATE ${PROJECT_STD_HEADERS} ${PROJECT_QT_HEADERS})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
@@ -62,6 +71,11 @@ function(add_project_test name)
   # base_dir, which the shared machines use.
   target_compile_definitions(${name} PRIVATE
     PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  if(ARG_QT OR ARG_GL)
+    target_precompile_headers(${name} PRIVATE ${PROJECT_STD_HEADERS} ${PROJECT_QT_HEADERS} ${PROJECT_TEST_HEADERS})
+  else()
+    target_precompile_headers(${name} PRIVATE ${PROJECT_STD_HEADERS} ${PROJECT_TEST_HEADERS})
+  endif()
   if(ARG_GL)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support_gl test_support_gl_main GTest::gmock)
     add_test(NAME ${name}
