@@ -19,7 +19,6 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -158,22 +157,24 @@ bool chooseFile(const QString& path) {
   return false;
 }
 
-// Presses and releases the key combination as the keyboard does: queued with
-// the window system's input from a thread of its own, so that the window
-// takes it whenever it next handles input. False for no combination.
+// Presses and releases the key combination as the keyboard does: queued to
+// the GUI thread, so that the window takes it whenever it next handles input
+// and a dialog the key opens runs while the script goes on. Both events go
+// through the GUI thread: a key that quits leaves no other thread waiting on
+// an event loop that has ended. False for no combination.
 bool pressKeys(QQuickWindow* window, const QString& combination) {
   const QKeySequence sequence = QKeySequence::fromString(combination, QKeySequence::PortableText);
   if (sequence.isEmpty()) return false;
   const int code = sequence[0];
   const int key = code & ~int(Qt::KeyboardModifierMask);
   const auto modifiers = Qt::KeyboardModifiers(code & int(Qt::KeyboardModifierMask));
-  // The main window lives as long as the application.
-  QThread* keyboard = QThread::create([window, key, modifiers] {
-    qt_handleKeyEvent(window, QEvent::KeyPress, key, modifiers);
-    qt_handleKeyEvent(window, QEvent::KeyRelease, key, modifiers);
-  });
-  QObject::connect(keyboard, &QThread::finished, keyboard, &QObject::deleteLater);
-  keyboard->start();
+  QMetaObject::invokeMethod(
+      window,
+      [window, key, modifiers] {
+        qt_handleKeyEvent(window, QEvent::KeyPress, key, modifiers);
+        qt_handleKeyEvent(window, QEvent::KeyRelease, key, modifiers);
+      },
+      Qt::QueuedConnection);
   return true;
 }
 
