@@ -361,7 +361,11 @@ class Driver : public QObject {
       return continueLater();
     }
     if (m_waitStart.elapsed() > m_waitLimitMs) return fail("the window never became active");
-    if (m_waitStart.elapsed() < kPollMs) qDebug().noquote() << "Test driver: waiting for the window to become active";
+    if (m_waitStart.elapsed() < kPollMs) {
+      const QWindow* focus = QGuiApplication::focusWindow();
+      qDebug().noquote() << "Test driver: waiting for the window to become active; the focus is on"
+                         << (focus ? focus->objectName() : QStringLiteral("no window"));
+    }
     m_window->requestActivate();
     QTimer::singleShot(kPollMs, this, [this, combination] { pressKeysWhenActive(combination); });
   }
