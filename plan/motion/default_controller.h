@@ -93,8 +93,9 @@ class DefaultController : public CanonicalMachine {
   int32_t line = -1;                       // of the block being run, counted from 0
   uint32_t unconsumed_words = 0;           // bit per word slot not yet used in this block
   // Radius (mm) at which A moves are drawn about the X axis: the last Z word
-  // of this run. Kept per run so that controllers on other threads do not
-  // change each other's results.
+  // of this run; NaN after one in machine coordinates, when A moves leave
+  // the tool where it is. Kept per run so that controllers on other threads
+  // do not change each other's results.
   double rotary_wrap_radius = 20.0;
 
   void take(ParamName name);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 #include "geode/core/constants.h"
 #include "geode/core/error.h"
@@ -98,8 +99,12 @@ void DefaultController::default_motion(const BlockParams& params) {
   const MachineCoordinates start = motors->current_position();
   const MachineCoordinates origin = current_origin();
   MachineCoordinates target = origin + take_axis_words(params);
+  // A Z word in machine coordinates (the writers' "G53 G00 Z-0.5" retract)
+  // is no height above the axis: the tool leaves the work, and a turn
+  // meanwhile moves the stock alone.
   if (params.has(ParamName::Z))
-    rotary_wrap_radius = params.get(ParamName::Z) * mm_per_units(state.units_mode);
+    rotary_wrap_radius = machine_coordinates_block ? std::numeric_limits<double>::quiet_NaN()
+                                                   : params.get(ParamName::Z) * mm_per_units(state.units_mode);
   if (params.has(ParamName::A)) {
     // The turn as written first, so that an endless one is named as such.
     MachineCoordinates turned = start;
@@ -108,9 +113,10 @@ void DefaultController::default_motion(const BlockParams& params) {
     // A turns the stock about X: shown as a point on a circle in Y and Z.
     const double angle = target.abc.x * geode::pi / 180;
     const double r = rotary_wrap_radius;
-    target = MachineCoordinates(Vec3(target.xyz.x, origin.xyz.y + r * std::sin(angle),
-                                     origin.xyz.z + r * std::cos(angle)),
-                                Vec3());
+    target = std::isnan(r) ? MachineCoordinates(target.xyz, Vec3())
+                           : MachineCoordinates(Vec3(target.xyz.x, origin.xyz.y + r * std::sin(angle),
+                                                     origin.xyz.z + r * std::cos(angle)),
+                                                Vec3());
   }
   MachineCoordinates end = start;
   end.update(target);

@@ -443,4 +443,32 @@ TEST(MachineReachTest, ArcPolylinesAreBoundedByTheReachAndTheTolerance) {
 }
 
 }  // namespace
+// The writers retract with "G53 G00 Z-0.5" before turning to a cut's start.
+// That Z is a machine position, not a height above the axis: a turn after it
+// moves the stock alone and leaves the tool where it is, until a Z word in
+// work coordinates gives the height again.
+TEST(DefaultMotionTest, AZInMachineCoordinatesIsNoRadiusForTheTurnsAfterIt) {
+  const double kStays = std::nan("");
+  struct Case {
+    const char* program;
+    double y, z;  // NaN: the axis stays where it is
+  } const kCases[] = {
+      {"G1 F100 Z10\nG53 G0 Z-0.5\nG0 A90\n", kStays, kStays},
+      {"G1 F100 Z10\nG53 G0 Z-0.5 A90\n", kStays, -0.5},
+      {"G53 G0 Z-0.5\nG0 Z8\nA90\n", 8, 0},
+      {"G53 G0 Z-0.5\nG0 Z8 A180\n", 0, -8},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.program);
+    const MachineCoordinates& target = run(c.program).back().target;
+    for (const auto& [actual, expected] : {std::pair(target.xyz.y, c.y), std::pair(target.xyz.z, c.z)}) {
+      if (std::isnan(expected))
+        EXPECT_TRUE(std::isnan(actual)) << actual;
+      else
+        EXPECT_NEAR(actual, expected, 1e-9);
+    }
+    EXPECT_EQ(target.abc, Vec3(0, 0, 0));
+  }
+}
+
 }  // namespace qvd

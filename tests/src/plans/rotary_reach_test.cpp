@@ -136,7 +136,7 @@ TEST(RotaryReachTest, TheBedWarningTellsOfTheBedWhereItReallyLies) {
   } kCases[] = {
       {"wrapped drawing, the bed below the mount", true, 1, -44, false, false},
       {"deep wrapped drawing, the bed below the mount", true, 10, -44, false, false},
-      {"wrapped drawing, the bed taken at the axis centre line", true, 1, 0, false, true},
+      {"wrapped drawing, the bed taken at the stock's top line", true, 1, 12.7, false, true},
       {"wrapped drawing, a bed just below its lowest point", true, 1, -0.5, true, false},
       {"wrapped drawing, a bed above its lowest point", true, 1, 0.5, true, true},
       {"flat stock, the bed below it", false, 1, 0, false, false},
