@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "libraries/OMillTool.h"
+#include "libraries/OMillToolLibrary.h"
 #include "libraries/OSettings.h"
 #include "machine/OCylindricalStock.h"
 #include "machine/OMillStock.h"
@@ -173,6 +174,19 @@ QString OPlan::chuckRefusal() const {
   return intoChuckSentence(cylinderReach(stockBody(), footprint()));
 }
 
+geode::Box2 OPlan::programFootprint() const {
+  geode::Box2 footprint = geode::Box2::empty_box();
+  for (const OWorkplan* workplan : m_workplans) {
+    geode::Box2 cut = workplan->feedExtent();
+    if (cut.empty())
+      continue;
+    if (const OMillTool* tool = OMillToolLibrary::instance()->toolForUuid(workplan->tool()))
+      cut = cut.thickened(std::max(0.0, tool->radiusAtHeight(0)));
+    footprint.enlarge(cut);
+  }
+  return footprint;
+}
+
 StockBody OPlan::stockBody() const {
   StockBody body;
   if (!m_parentStock)
@@ -225,6 +239,9 @@ void OPlan::updateOriginOffset() {
     offset.x = -offset.x;
   offset.z += m_originLift;
   m_origin.setOffset(offset);
+  // Where the plan lies on round stock follows its offset.
+  if (onCylinder())
+    recalculateWarnings();
 }
 
 void OPlan::updateConnectedTools() {

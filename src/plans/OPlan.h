@@ -76,6 +76,10 @@ class OPlan : public QObject {
   // Where the plan cuts about its origin in the plane, the tool's width
   // included; empty where the plan cannot tell before it is cut.
   virtual geode::Box2 footprint() const { return geode::Box2::empty_box(); }
+  // The footprint of the plan's program as it cuts: its workplans' feed
+  // extents, each widened by its tool's radius at the tip (the least it cuts
+  // beside its centre); empty without a program.
+  geode::Box2 programFootprint() const;
   // On round stock: the sentence refusing a footprint that reaches into the
   // chuck; null otherwise.
   QString chuckRefusal() const;

@@ -80,7 +80,9 @@ QString firstOf(const std::vector<std::string>& texts) {
 }
 
 // Notes a rapid move that ends inside the stock, the stock given in work
-// coordinates about the work origin.
+// coordinates about the work origin, and the plane box that the cutting
+// moves sweep about that origin: feed moves that end below the stock's top
+// (any feed move without a stock), not those in the air over it.
 class RapidWatchingMotors : public qvd::TimedMotors {
  public:
   RapidWatchingMotors(const SimulationInput& input, const StockBody& body)
@@ -92,9 +94,30 @@ class RapidWatchingMotors : public qvd::TimedMotors {
     if (insideStock(m_body, machine_position().xyz - m_workOrigin))
       rapidIntoStock = true;
   }
+  void straight_feed(const qvd::MachineCoordinates& target, double seconds) override {
+    sweep([&] { TimedMotors::straight_feed(target, seconds); });
+  }
+  void arc_feed(double q, const qvd::MachineCoordinates& end, double seconds, qvd::ActivePlane plane) override {
+    sweep([&] { TimedMotors::arc_feed(q, end, seconds, plane); });
+  }
   bool rapidIntoStock = false;
+  geode::Box2 feedExtent = geode::Box2::empty_box();
 
  private:
+  // The one move's extents, as the base keeps them for the whole run.
+  template<class Move> void sweep(const Move& move) {
+    const geode::Vec3 low = extents_min.xyz, high = extents_max.xyz;
+    extents_min.xyz = extents_max.xyz = machine_position().xyz;
+    move();
+    if (m_body.shape == StockBody::None || machine_position().xyz.z - m_workOrigin.z < m_body.max.z)
+      for (const geode::Vec3& corner : {extents_min.xyz, extents_max.xyz}) {
+        const geode::Vec3 work = corner - m_workOrigin;
+        feedExtent.enlarge(geode::Vec2(work.x, work.y));
+      }
+    extents_min.xyz = cwise_min(low, extents_min.xyz);
+    extents_max.xyz = cwise_max(high, extents_max.xyz);
+  }
+
   const StockBody m_body;
   const geode::Vec3 m_workOrigin;
 };
@@ -207,13 +230,16 @@ SimulationInput OWorkplan::inputFor(const OToolOffset& offset, bool keepZ) const
 OWorkplan::MachineBox OWorkplan::runSimulation(const SimulationInput& input, qvd::CanonicalMachineState* endState,
                                                qvd::MachineCoordinates* endPosition, double* seconds,
                                                QString* controllerError, QString* refusedMove,
-                                               const StockBody& body, bool* rapidIntoStock) const {
+                                               const StockBody& body, bool* rapidIntoStock,
+                                               geode::Box2* feedExtent) const {
   RapidWatchingMotors motors(input, body);
   SourceLineController controller(motors, input.state, m_sourceLines);
   for (const qvd::GCodeBlock& block : m_blocks)
     block.execute(controller);
   if (rapidIntoStock)
     *rapidIntoStock = motors.rapidIntoStock;
+  if (feedExtent)
+    *feedExtent = motors.feedExtent;
   if (controllerError)
     *controllerError = firstOf(controller.errors);
   if (refusedMove)
@@ -285,7 +311,7 @@ void OWorkplan::simulate(bool force) {
       QString error;
       QString refusal;
       const MachineBox extents = runSimulation(fullInput, &end.state, &end.position, &seconds, &error, &refusal,
-                                               body, &m_rapidIntoStock);
+                                               body, &m_rapidIntoStock, &m_feedExtent);
       if (error != m_controllerError) {
         m_controllerError = error;
         errorChanged = true;

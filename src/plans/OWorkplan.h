@@ -76,6 +76,10 @@ class OWorkplan : public QObject {
   const MachineBox& boundingBox() const { return m_boundingBox; }
   const MachineBox& shorterToolBox() const { return m_shorterToolBox; }
   const MachineBox& longerToolBox() const { return m_longerToolBox; }
+  // The plane box that the tool's centre sweeps in the last full
+  // simulation's cutting moves (feed and arc moves that end below the
+  // stock's top), about the work origin; empty without such moves.
+  geode::Box2 feedExtent() const { return m_feedExtent; }
   std::uint8_t collisionFlags() const { return m_collisionFlags; }
   std::uint8_t shorterToolCollisionFlags() const { return m_shorterToolCollisionFlags; }
   std::uint8_t longerToolCollisionFlags() const { return m_longerToolCollisionFlags; }
@@ -132,12 +136,13 @@ class OWorkplan : public QObject {
 
  private:
   // Runs the blocks from the input; returns the motors' extents and fills
-  // the end state, position, time, controller errors and refused moves when
-  // asked.
+  // the end state, position, time, controller errors, refused moves, rapids
+  // into the body and the feed moves' extent when asked.
   MachineBox runSimulation(const SimulationInput& input, qvd::CanonicalMachineState* endState,
                            qvd::MachineCoordinates* endPosition, double* seconds,
                            QString* controllerError = nullptr, QString* refusedMove = nullptr,
-                           const StockBody& body = StockBody(), bool* rapidIntoStock = nullptr) const;
+                           const StockBody& body = StockBody(), bool* rapidIntoStock = nullptr,
+                           geode::Box2* feedExtent = nullptr) const;
   // The input from the preview start with the work origin of offset in G55.
   SimulationInput inputFor(const OToolOffset& offset, bool keepZ) const;
 
@@ -158,6 +163,7 @@ class OWorkplan : public QObject {
   MachineBox m_shorterToolBox = emptyMachineBox();
   MachineBox m_longerToolBox = emptyMachineBox();
   MachineBox m_boundingBox = emptyMachineBox();
+  geode::Box2 m_feedExtent = geode::Box2::empty_box();
   QUuid m_tool;
   int m_toolNumber = -1;
   // Replaced whole, never changed in place.

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "libraries/OMillConfigurationManager.h"
+#include "machine/OCylindricalStock.h"
+#include "machine/OLocatableOrigin.h"
+#include "machine/OMillStock.h"
 #include "mill_test_support.h"
 #include "plans/OGCodePlan.h"
 #include "plans/OWorkplan.h"
@@ -378,6 +381,38 @@ TEST_F(ConnectedMachineTest, CuttingAPlanWithAMoveBeyondTheTravelEndsTheRunAndSe
             "is refused.");
   EXPECT_TRUE(waitIdle());
   EXPECT_TRUE(received(from).filter(QRegularExpression("^N\\d+")).isEmpty()) << received(from).join('\n').toStdString();
+}
+
+// On round stock in the rotary axis, a program that reaches into the chuck
+// is not cut when its job is started anyway: nothing of it is sent.
+TEST_F(ConnectedMachineTest, CuttingAPlanReachingIntoTheChuckEndsTheRunAndSendsNothing) {
+  ASSERT_TRUE(plugIn());
+  // Ø25.4 x 67 stock from the axis's origin; the plan placed from its free
+  // end, 50 mm toward the chuck: its cuts at X-30 lie 13 mm in the jaws.
+  ORootOrigin fixturing;
+  OMillStock stock;
+  OCylindricalStock cylinder;
+  stock.placement()->setParentOrigins(&fixturing, &fixturing, &fixturing, &fixturing);
+  stock.setSize(geode::Vec3(67, 80, 10));
+  stock.placement()->setAnchorCenterYZ(true);
+  cylinder.setSize(geode::Vec2(12.7, 67));
+  OGCodePlan plan;
+  plan.setName("wrapped.nc");
+  plan.setParentStock(&stock);
+  plan.setCylindricalStock(&cylinder);
+  plan.loadFromByteArray("T1 M06\nG00 Z15\nG00 X-10\nG01 F300 Z11.7\nG01 X-30 A60\nG00 Z15\n");
+  ASSERT_EQ(plan.workplans().size(), 1);
+  plan.workplans().first()->setTool(libraryTool(1)->uuid());
+  plan.placement()->setOffset(geode::Vec3(50, 0, 0));
+  ASSERT_TRUE(plan.cutRefusal().contains("in the chuck")) << plan.cutRefusal().toStdString();
+  QSignalSpy forced(mill.get(), &OQuarvelin::forceCancel);
+  const int from = received().size();
+  mill->cut(plan.workplans().first());
+  EXPECT_EQ(forced.count(), 1);
+  EXPECT_EQ(mill->gcodeState()->errorMessage(), "The plan \u201cwrapped.nc\u201d cannot be cut. " + plan.cutRefusal());
+  EXPECT_TRUE(waitIdle());
+  EXPECT_TRUE(received(from).filter(QRegularExpression("^N\\d+|^G0 A0$")).isEmpty()) << received(from).join('\n').toStdString();
+  plan.setParentStock(nullptr);
 }
 
 TEST_F(ConnectedMachineTest, BookingMilledTimeNotifiesOnce) {
