@@ -87,6 +87,7 @@ Item {
     // that end, to touch it moving along the vise toward the stock.
     Item {
         id: stopView
+        objectName: "stopDiagram"
         visible: /^stop(First|Second)Y?$/.test(diagram.kind)
         anchors.fill: parent
         readonly property bool first: /^stopFirst/.test(diagram.kind)

@@ -59,6 +59,7 @@ OWizard {
     modal: false
     closeButtonVisible: true
     width: controlScreen ? 700 : 514
+    fixedWidth: true
 
     readonly property bool shouldShow: !!stateMachine && stateMachine.active
     onShouldShowChanged: shouldShow ? open() : close()

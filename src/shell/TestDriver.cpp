@@ -415,6 +415,10 @@ QQuickWindow* showQmlObject(QObject* object) {
     if (!item || !clickItem(item)) return nullptr;
   } else if (!object->setProperty("visible", true)) {
     return nullptr;
+  } else if (auto* item = qobject_cast<QQuickItem*>(object); item && !item->isVisible()) {
+    // Still hidden by what holds it (a closed dialog, another page): a
+    // picture now would not show it.
+    return nullptr;
   }
   return windowOf(object);
 }

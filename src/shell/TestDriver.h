@@ -15,7 +15,8 @@ QObject* findQmlObject(QObject* root, const QString& name);
 
 // Brings the object to the screen: a dialog or popup opens, a window shows,
 // a tab or button is clicked, any other item becomes visible. The window the
-// object lives in (or is) comes back; null when the object cannot be shown.
+// object lives in (or is) comes back; null when the object cannot be shown,
+// also for an item that what holds it keeps hidden (a closed dialog).
 QQuickWindow* showQmlObject(QObject* object);
 
 // When ZENTRALOQ_TEST_DRIVER names a script file, runs its commands one

@@ -21,9 +21,11 @@ void screenshotAndQuitIfRequested(QQuickWindow* window) {
     QQuickWindow* shown = window;
     const QString show = qEnvironmentVariable("ZENTRALOQ_TEST_SCREENSHOT_SHOW");
     if (!show.isEmpty()) {
-      shown = showQmlObject(findQmlObject(window, show));
+      QObject* object = findQmlObject(window, show);
+      shown = showQmlObject(object);
       if (!shown) {
-        qCritical().noquote() << "Nothing named" << show << "to show for the screenshot";
+        if (object) qCritical().noquote() << show << "cannot be shown for the screenshot (hidden by what holds it)";
+        else qCritical().noquote() << "Nothing named" << show << "to show for the screenshot";
         QCoreApplication::exit(3);
         return;
       }

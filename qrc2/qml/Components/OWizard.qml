@@ -27,6 +27,8 @@ ODialog {
     property string acceptButtonText: "ACCEPT"
     property bool acceptEnabled: true
     property bool complete: false
+    // The wizard's width is set, not taken from its pages: they get all of it.
+    property bool fixedWidth: false
     default property alias pages: pageStack.data
 
     signal startClicked()
@@ -70,11 +72,16 @@ ODialog {
     }
 
     contentItem: RowLayout {
+        id: contentRow
         spacing: 24
         StackLayout {
             id: pageStack
             Layout.fillWidth: true
             Layout.fillHeight: true
+            // Left to the row, the stack of a wizard of fixed width shrank
+            // to what its pages first asked for: on its first opening, a
+            // page's text wrapped at the width of its picture.
+            Layout.minimumWidth: wizard.fixedWidth ? contentRow.width - (toolTip.visible ? toolTip.width + contentRow.spacing : 0) : 0
             // The layout keeps the pages' first heights: a page text that
             // wraps onto another line once its bindings settle would run
             // under the buttons.
@@ -86,6 +93,7 @@ ODialog {
             }
         }
         OWizardToolTip {
+            id: toolTip
             objectName: "wizardToolTip"
             visible: wizard.helpChecked
             title: wizard.helpChecked && wizard.currentPage ? wizard.currentPage.toolTipTitle : ""

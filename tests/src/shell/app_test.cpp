@@ -444,7 +444,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // A name below another is looked for there only: the
                       // navigation's settings button is not in the About dialog.
                       ImpossibleStepCase{"outside_its_scope", "click aboutDialog/settings\n",
-                                         "no object named aboutDialog/settings"}),
+                                         "no object named aboutDialog/settings"},
+                      // Made visible, a drawing stays hidden in its closed
+                      // wizard: a picture now would show the window without it.
+                      ImpossibleStepCase{"hidden_by_its_dialog", "show stopDiagramProbe\n",
+                                         "stopDiagramProbe cannot be shown"}),
     [](const ::testing::TestParamInfo<ImpossibleStepCase>& info) { return std::string(info.param.name); });
 
 // A file the application cannot read is reported, and the workspace stays.
@@ -1511,11 +1515,12 @@ TEST_F(LocatingAppTest, PinBoardWizardFirstAndConfirmationPages) {
 // The fixture locating wizards through the real binary on a Bench CNC (its
 // model straps), each from its introduction to its confirmation and then
 // cancelled: the gauge pin in the rotary jaws with the axis face, the vise's
-// fixed clamp beside the loading position and stock against an end-stop.
+// fixed clamp beside the loading position and stock against an end-stop,
+// whose jog page with its drawing is pictured too.
 TEST_F(ProbingAppTest, FixtureLocatingIntroductionsAndConfirmations) {
   const char* const names[] = {"locate_aaxis_0.png", "locate_aaxis_7.png", "locate_aaxis_4.png", "locate_lpv_0.png",
                                "locate_lpv_9.png", "locate_lpv_4.png", "locate_lpv_endstop_0.png",
-                               "locate_lpv_endstop_4.png"};
+                               "locate_lpv_endstop_1.png", "locate_lpv_endstop_4.png"};
   for (const char* name : names) QFile::remove(QString::fromUtf8(picture(name)));
   SimulatedController::Options options;
   options.switchInputs.insert(9, 1);
@@ -1557,6 +1562,7 @@ TEST_F(ProbingAppTest, FixtureLocatingIntroductionsAndConfirmations) {
                                    "wait endstopRapidToLoading active false\n"
                                    "call locateLPVendstopWizard nextClicked\n"
                                    "wait locateLPVendstopWizard currentIndex 1\n"
+                                   "screenshot " + picture("locate_lpv_endstop_1.png") + "\n"
                                    "call locateLPVendstopWizard startClicked\n") +
                             "quit\n";
   ProgramStops stops({});

@@ -4,6 +4,7 @@
 // command log. The context property "Sim" starts and stops the simulator,
 // changes its switches and tells which lines the controller received.
 #include <QApplication>
+#include <QDir>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
@@ -139,6 +140,9 @@ public slots:
     root->setContextProperty("Settings", m_settings.get());
     root->setContextProperty("Sim", m_sim.get());
     root->setContextProperty("Q_OS_LINUX", true);
+    // Where pictures of pages go, kept in the build for people to look at.
+    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    root->setContextProperty("ScreenshotFolder", QStringLiteral(SCREENSHOT_DIR));
   }
 
 private:

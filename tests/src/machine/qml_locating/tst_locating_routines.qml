@@ -911,7 +911,57 @@ ProbingTestCase {
         // on the probe's side of it.
         var face = ahead[0].s.a0, s = span(stop)
         verify(Math.abs(s.a1 - face) < 0.5, "the stop holds the face the probe meets: " + s.a1 + " against " + face)
+        // The page's text takes the page's width, not the drawing's.
+        fuzzyCompare(findChild(endstopWizard.contentItem, "jogText").width, endstopWizard.availableWidth, 1)
+        seenAsDrawn(probing.axisName, sign, "end_stop_jog_page_" + data.tag.replace(/[^A-Za-z]+/g, "_") + ".png")
         click(endstopWizard, "cancelButton")
         tryCompare(sm, "idle", true)
+    }
+
+    // The drawing as the window shows it (kept as a picture in the build):
+    // the probe whole and clear of the stock on the side it moves from,
+    // its way to the stock free, and the stop's metal at the face it meets.
+    function seenAsDrawn(axisName, sign, pictureName) {
+        var drawing = findChild(endstopWizard.contentItem, "stopDiagram")
+        var diagram = drawing.parent
+        waitForRendering(drawing)
+        var image = grabImage(testCase)
+        image.save(ScreenshotFolder + "/" + pictureName)
+        var at = drawing.mapToItem(null, 0, 0)
+        function isColour(c, target) {
+            return Math.abs(c.r - target.r) < 0.02 && Math.abs(c.g - target.g) < 0.02 && Math.abs(c.b - target.b) < 0.02
+        }
+        // Along the move (a) and across it (b), in pixels of the drawing.
+        function frame(x, y) { return axisName === "X" ? { a: sign * x, b: y } : { a: -sign * y, b: x } }
+        var seen = { probe: [], stock: [], metal: [] }
+        for (var y = 0; y < Math.floor(drawing.height); ++y) {
+            for (var x = 0; x < Math.floor(drawing.width); ++x) {
+                var c = image.pixel(Math.round(at.x) + x, Math.round(at.y) + y)
+                for (var kind in seen)
+                    if (isColour(c, diagram[kind])) seen[kind].push(frame(x, y))
+            }
+        }
+        function extent(points) {
+            var e = { a0: Infinity, a1: -Infinity, b0: Infinity, b1: -Infinity }
+            points.forEach(function(p) {
+                e.a0 = Math.min(e.a0, p.a); e.a1 = Math.max(e.a1, p.a)
+                e.b0 = Math.min(e.b0, p.b); e.b1 = Math.max(e.b1, p.b)
+            })
+            return e
+        }
+        var probeSize = 1.2 * diagram.u
+        verify(seen.probe.length > 0.6 * Math.PI * probeSize * probeSize / 4,
+               pictureName + ": the probe shows whole: " + seen.probe.length + " pixels")
+        var stock = extent(seen.stock), probe = extent(seen.probe)
+        verify(seen.stock.length > 0.9 * (stock.a1 - stock.a0 + 1) * (stock.b1 - stock.b0 + 1),
+               pictureName + ": the stock shows as one block")
+        verify(probe.a1 < stock.a0 - 1, pictureName + ": the probe lies clear of the stock, on the side it moves from: "
+               + JSON.stringify(probe) + " against " + JSON.stringify(stock))
+        var across = (probe.b0 + probe.b1) / 2
+        verify(stock.b0 < across && across < stock.b1, pictureName + ": moving, the probe meets the stock")
+        var inTheWay = seen.metal.filter(function(p) { return p.a > probe.a1 && p.a < stock.a0 && p.b >= probe.b0 && p.b <= probe.b1 })
+        compare(inTheWay.length, 0, pictureName + ": nothing lies between the probe and the stock")
+        var stop = seen.metal.filter(function(p) { return p.a >= stock.a0 - 2 && p.a < stock.a0 && p.b > stock.b0 && p.b < stock.b1 })
+        verify(stop.length > 0, pictureName + ": the stop holds the face the probe meets")
     }
 }
