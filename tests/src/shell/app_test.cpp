@@ -429,6 +429,8 @@ TEST_P(AppTestDriverTest, EndsWithExitCodeThreeOnAStepItCannotDo) {
   const ImpossibleStepCase& c = GetParam();
   writeText(home.path() + "/script.txt", c.script);
   QProcessEnvironment env = drivenEnvironment();
+  // A wait that can never end gives up at the limit: a short one will do.
+  env.insert("ZENTRALOQ_TEST_WAIT_LIMIT_S", "4");
   const AppRun result = run({}, env, true);
   EXPECT_EQ(result.exitCode, 3) << result.log.toStdString();
   EXPECT_TRUE(result.log.contains(c.expectedInLog)) << result.log.toStdString();
