@@ -87,6 +87,8 @@ constexpr const char* kUsage =
     "                                   in one write with the banner\n"
     "  continue                         the cycle-start button: ends a program stop (M0)\n"
     "  homed                            the axes count as homed where they stand\n"
+    "  homed at X,Y,Z                   the axes stand at machine X, Y, Z, homed\n"
+    "                                   (refused while anything moves)\n"
     "  speed F                          simulated seconds per real second from now on\n"
     "  lose reply to LINE               as --lose-reply-to, from now on\n"
     "  hold reply to LINE               the reply to the next line LINE waits (the line\n"
@@ -347,6 +349,13 @@ private:
       }
     }
     else if (command == "homed") machine.markHomed();
+    else if (command.rfind("homed at ", 0) == 0) {
+      std::vector<double> at;
+      if (!numbers(command.substr(9), 3, at) || !machine.markHomedAt(at[0], at[1], at[2])) {
+        announce("refused " + command);
+        return;
+      }
+    }
     else if (command.rfind("lose reply to ", 0) == 0) m_controller.loseReplyTo(command.substr(14));
     else if (command.rfind("hold reply to ", 0) == 0) m_controller.holdReplyTo(command.substr(14));
     else if (command == "release replies") m_controller.releaseReplies();
