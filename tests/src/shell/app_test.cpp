@@ -1593,17 +1593,53 @@ TEST_F(ProbingAppTest, FixtureLocatingIntroductionsAndConfirmations) {
 }
 
 
+// The whole job's first pictures, with the 3D view: the homing prompt, and
+// the program seen from above over the whole stock once homed. The job
+// itself runs without the view (next test), which drawn in software would
+// take the cores of a small machine from the streaming.
+const char* const kWholeJobPictures[] = {
+    "journey_01_homing_prompt.png", "journey_02_file_setup.png",  "journey_03_top_view.png",
+    "journey_04_install_tool.png",  "journey_05_touch_off.png",   "journey_06_touched_off.png",
+    "journey_07_tools_chosen.png",  "journey_08_plan_setup.png",  "journey_09_summary.png",
+    "journey_10_start_milling.png", "journey_11_cutting.png",     "journey_12_tool_change.png",
+    "journey_13_resume.png",        "journey_14_clean_up.png",    "journey_15_summary_after.png"};
+constexpr int kWholeJobViewPictures = 3;
+
+TEST_F(JourneyAppTest, TheWholeJobsProgramIsSeenFromAboveOverTheStock) {
+  for (int step = 0; step < kWholeJobViewPictures; ++step)
+    QFile::remove(QString::fromUtf8(picture(kWholeJobPictures[step])));
+  const auto shot = [&](int step) { return "screenshot " + picture(kWholeJobPictures[step]) + "\n"; };
+  const QByteArray script = "wait homeMachine visible true\n" + shot(0) +
+                            "click homeMachineStart\n"
+                            "wait stateMachine idle true\n"
+                            "click estimate\n"
+                            "wait estimatePanel visible true\n"
+                            "wait planCard_0\n" + shot(1) +
+                            "click collapseButton\n"
+                            "call camTopView trigger\n"
+                            "call zoomOut trigger\ncall zoomOut trigger\ncall zoomOut trigger\n" + shot(2) + shot(2) +
+                            "quit\n";
+  QStringList received;
+  withView = true;
+  const AppRun result = runJourney(script, &received);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  EXPECT_TRUE(logLinesWithNan(result.log).isEmpty()) << logLinesWithNan(result.log).join('\n').toStdString();
+  EXPECT_GE(int(received.indexOf("G28.2Z0X0Y0")), 0) << received.join('\n').toStdString();
+  for (int step = 0; step < kWholeJobViewPictures; ++step) expectPicture(picture(kWholeJobPictures[step]));
+}
+
 TEST_F(JourneyAppTest, WholeJobFromTheCommandLineToTheCleanUpPrompt) {
-  const char* pictures[] = {"journey_01_homing_prompt.png", "journey_02_file_setup.png", "journey_03_top_view.png",
-                            "journey_04_install_tool.png",  "journey_05_touch_off.png",  "journey_06_touched_off.png",
-                            "journey_07_tools_chosen.png",  "journey_08_plan_setup.png", "journey_09_summary.png",
-                            "journey_10_start_milling.png", "journey_11_cutting.png",    "journey_12_tool_change.png",
-                            "journey_13_resume.png",        "journey_14_clean_up.png",   "journey_15_summary_after.png"};
   const QByteArray sizePicture = picture("journey_06a_material_size.png");
   const QByteArray wizardPicture = picture("journey_06b_manual_stock_location.png");
+  const QList<const char*> pictures(std::begin(kWholeJobPictures) + kWholeJobViewPictures,
+                                    std::end(kWholeJobPictures));
   for (const char* name : pictures) QFile::remove(QString::fromUtf8(picture(name)));
   for (const QByteArray& path : {sizePicture, wizardPicture}) QFile::remove(QString::fromUtf8(path));
-  const auto shot = [&](int step) { return "screenshot " + picture(pictures[step]) + "\n"; };
+  // The view's pictures are the test's above.
+  const auto shot = [&](int step) {
+    return step < kWholeJobViewPictures ? QByteArray() : "screenshot " + picture(kWholeJobPictures[step]) + "\n";
+  };
   const QByteArray script = startTheJob(shot, setUpTheMaterial(sizePicture, wizardPicture)) +
                             "wait toolInstallWizard currentIndex 7\n" + shot(11) +
                             "call toolInstallWizard nextClicked\n"
@@ -1621,8 +1657,6 @@ TEST_F(JourneyAppTest, WholeJobFromTheCommandLineToTheCleanUpPrompt) {
                             "wait summaryCard_0 visible true\n" + shot(14) +
                             "quit\n";
   QStringList received;
-  // The top view shows the program over the stock.
-  withView = true;
   const AppRun result = runJourney(script, &received);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
