@@ -307,7 +307,32 @@ class PlanJourneys : public JourneyAppTest {
   }
 };
 
-class PlanJourneyTest : public PlanJourneys, public ::testing::WithParamInterface<PlanJourneyCase> {};
+class PlanJourneyTest : public PlanJourneys, public ::testing::WithParamInterface<PlanJourneyCase> {
+ protected:
+  // The case's design planned, placed and saved as bundle() in a run of its
+  // own, pictured on PLAN SETUP: the program the bundle holds.
+  QStringList saveThePlacedWorkspace(const PlanJourneyCase& c, const QString& savedPicture) {
+    const QByteArray save = c.answer + kHome + c.open +
+                            "click genAllPlansButton\n"
+                            "wait generationProgress text GCode Generating progress: 100%\n"
+                            "click estimateNext\n"
+                            "wait millingJobSetupPanel visible true\n" + c.place +
+                            "screenshot " + savedPicture.toUtf8() + "\n"
+                            "call savePlans trigger\n"
+                            "choose " + bundle().toUtf8() + "\n"
+                            "quit\n";
+    const AppRun saved = runOnSimulator(save, journeyRun(c.writeDesign(QDir(home.path()))));
+    EXPECT_EQ(saved.exitCode, 0) << saved.log.toStdString();
+    return savedProgram(bundle());
+  }
+};
+
+// The reopened workspace's plan listed, ready as it was saved: generated,
+// at 100 %.
+const QByteArray kReopenedListed = kBundleListed +
+                                   "wait generationProgress visible true\n"
+                                   "wait generationProgress text GCode Generating progress: 100%\n"
+                                   "wait planCard_0 planGenIsDone true\n";
 
 }  // namespace
 
@@ -337,52 +362,44 @@ TEST_P(PlanJourneyTest, CutsThePlansWholeProgramToTheCleanUpPrompt) {
 }
 
 // The workspace planned, placed and saved in a first run; a second run opens
-// it from the command line and mills without generating: the plan is ready
-// as it was saved (its card shows it generated, the estimate its time) and
-// the controller receives exactly the program the bundle holds. A board from
-// Gerber files, whose program a bundle does not restore, is planned again by
-// itself on opening; planned from the same files and settings, its program
-// is the one saved.
-TEST_P(PlanJourneyTest, AReopenedWorkspaceIsMilledWithoutGeneratingAgain) {
+// it from the command line: the plan is ready as it was saved. With the view,
+// its card shows it generated and the estimate its time; without, it mills
+// without generating, and the controller receives exactly the program the
+// bundle holds. A board from Gerber files, whose program a bundle does not
+// restore, is planned again by itself on opening; planned from the same
+// files and settings, its program is the one saved. The two reopenings are
+// two entries, so that ctest runs them side by side.
+TEST_P(PlanJourneyTest, AReopenedWorkspaceShowsItsPlanGeneratedAndItsTime) {
   const PlanJourneyCase& c = GetParam();
-  const QStringList shots = pictures(c, "reopened_", {"1_saved", "2_estimate", "3_summary", "4_job", "5_clean_up"});
-  const QByteArray save = c.answer + kHome + c.open +
-                          "click genAllPlansButton\n"
-                          "wait generationProgress text GCode Generating progress: 100%\n"
-                          "click estimateNext\n"
-                          "wait millingJobSetupPanel visible true\n" + c.place +
-                          "screenshot " + shots[0].toUtf8() + "\n"
-                          "call savePlans trigger\n"
-                          "choose " + bundle().toUtf8() + "\n"
-                          "quit\n";
-  const AppRun saved = runOnSimulator(save, journeyRun(c.writeDesign(QDir(home.path()))));
-  ASSERT_EQ(saved.exitCode, 0) << saved.log.toStdString();
-  const QStringList program = savedProgram(bundle());
-  ASSERT_FALSE(program.isEmpty()) << "no program in " << bundle().toStdString();
+  const QStringList shots = pictures(c, "reopened_shown_", {"1_saved", "2_estimate"});
+  ASSERT_FALSE(saveThePlacedWorkspace(c, shots[0]).isEmpty()) << "no program in " << bundle().toStdString();
 
-  // The card shows the plan generated and the estimate over the view its
-  // time: a run with the view, and no more, as the software renderer would
-  // draw it on the cores that stream the job.
-  const QByteArray listed = kBundleListed +
-                            "wait generationProgress visible true\n"
-                            "wait generationProgress text GCode Generating progress: 100%\n"
-                            "wait planCard_0 planGenIsDone true\n";
+  // A run with the view, and no more, as the software renderer would draw
+  // it on the cores that stream the job.
   SimulatorRun withView = journeyRun({bundle()});
   storeDisableViz(home.path(), false);
-  const AppRun shown = runOnSimulator(listed + "watch millingTime millTime\n"
-                                               "screenshot " + shots[1].toUtf8() + "\n"
-                                               "quit\n",
+  const AppRun shown = runOnSimulator(kReopenedListed + "watch millingTime millTime\n"
+                                                        "screenshot " + shots[1].toUtf8() + "\n"
+                                                        "quit\n",
                                       withView);
   EXPECT_EQ(shown.exitCode, 0) << shown.log.toStdString();
   EXPECT_EQ(qmlProblems(shown.log), QStringList()) << shown.log.toStdString();
   EXPECT_GT(watchedValues(shown.log, "millingTime", "millTime").value(0).toDouble(), 0) << shown.log.toStdString();
+  for (const QString& path : shots) expectPicture(path.toUtf8());
+}
+
+TEST_P(PlanJourneyTest, AReopenedWorkspaceIsMilledWithoutGeneratingAgain) {
+  const PlanJourneyCase& c = GetParam();
+  const QStringList shots = pictures(c, "reopened_", {"1_saved", "3_summary", "4_job", "5_clean_up"});
+  const QStringList program = saveThePlacedWorkspace(c, shots[0]);
+  ASSERT_FALSE(program.isEmpty()) << "no program in " << bundle().toStdString();
 
   // Opened again and milled as it stands.
-  const QByteArray reopen = listed +
+  const QByteArray reopen = kReopenedListed +
                             "click estimateNext\n"
                             "wait millingJobSetupPanel visible true\n"
-                            "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[2], shots[3], shots[4]);
-  const QStringList received = runPacedJob(reopen, {bundle()}, shots[2], shots[3]);
+                            "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[1], shots[2], shots[3]);
+  const QStringList received = runPacedJob(reopen, {bundle()}, shots[1], shots[2]);
 
   expectWholeProgram(received, program, c.toolChanges);
   for (const QString& path : shots) expectPicture(path.toUtf8());
