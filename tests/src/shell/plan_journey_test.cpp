@@ -269,17 +269,17 @@ class PlanJourneys : public JourneyAppTest {
   std::function<void(SimulatedController::Options&)> adjustScene;
 
   // Runs the script on the journey's scene; what the controller received
-  // comes back. From the summary's picture, taken right before MILL, the
-  // controller moves at a pace no job of the journeys outlasts its clock's
-  // first second at, however fast the machine: the job's clock has run
-  // before its end, as the clean-up prompt needs. Once the job is pictured,
-  // it goes fast again.
-  QStringList runPacedJob(const QByteArray& script, const QStringList& files, const QString& summaryPicture,
-                          const QString& jobPicture, QString* log = nullptr) {
+  // comes back. From the program's first line on (the tool installed and
+  // touched off before it still go fast), the controller moves at a pace no
+  // job of the journeys outlasts its clock's first second at, however fast
+  // the machine: the job's clock has run before its end, as the clean-up
+  // prompt needs. Once the job is pictured, it goes fast again.
+  QStringList runPacedJob(const QByteArray& script, const QStringList& files, const QString& jobPicture,
+                          QString* log = nullptr) {
     SimulatorRun how = journeyRun(files);
     bool slowed = false, hastened = false;
+    how.before = [&](RecordingSimulator& sim) { slowed = sim.command("speed " + QString::number(kSlow) + " from N"); };
     how.during = [&](RecordingSimulator& sim) {
-      if (!slowed && QFile::exists(summaryPicture)) slowed = sim.command("speed " + QString::number(kSlow));
       if (slowed && !hastened && QFile::exists(jobPicture)) hastened = sim.command("speed " + QString::number(kFast));
     };
     QStringList received;
@@ -353,7 +353,7 @@ TEST_P(PlanJourneyTest, CutsThePlansWholeProgramToTheCleanUpPrompt) {
                             "wait millingJobSetupPanel visible true\n" + c.place +
                             "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[1], shots[2], shots[3]);
 
-  const QStringList received = runPacedJob(script, c.writeDesign(QDir(home.path())), shots[1], shots[2]);
+  const QStringList received = runPacedJob(script, c.writeDesign(QDir(home.path())), shots[2]);
 
   const QStringList program = savedProgram(bundle());
   ASSERT_FALSE(program.isEmpty()) << "no program in " << bundle().toStdString();
@@ -399,7 +399,7 @@ TEST_P(PlanJourneyTest, AReopenedWorkspaceIsMilledWithoutGeneratingAgain) {
                             "click estimateNext\n"
                             "wait millingJobSetupPanel visible true\n"
                             "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[1], shots[2], shots[3]);
-  const QStringList received = runPacedJob(reopen, {bundle()}, shots[1], shots[2]);
+  const QStringList received = runPacedJob(reopen, {bundle()}, shots[2]);
 
   expectWholeProgram(received, program, c.toolChanges);
   for (const QString& path : shots) expectPicture(path.toUtf8());
@@ -462,7 +462,7 @@ TEST_F(RotaryJourneyTest, ANewHoleOnRoundStockIsCutFromItsTopLine) {
                             "screenshot " + shots[0].toUtf8() + "\n"
                             "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[1], shots[2], shots[3]);
 
-  const QStringList received = runPacedJob(script, {}, shots[1], shots[2]);
+  const QStringList received = runPacedJob(script, {}, shots[2]);
 
   const QStringList origins = received.filter(QRegularExpression("^G10L2P2"));
   ASSERT_EQ(origins.size(), 1) << received.join('\n').toStdString();
@@ -584,7 +584,7 @@ TEST_P(FreshProfileJourneyTest, AWorkspaceOpenedOnAnotherComputerIsMilledAsTheFr
                            "call savePlans trigger\n"
                            "choose " + bundle().toUtf8() + "\n"
                            "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[0], shots[1], shots[2]);
-  const QStringList freshReceived = runPacedJob(fresh, c.writeDesign(QDir(home.path())), shots[0], shots[1]);
+  const QStringList freshReceived = runPacedJob(fresh, c.writeDesign(QDir(home.path())), shots[1]);
   const QStringList program = savedProgram(bundle());
   ASSERT_FALSE(program.isEmpty()) << "no program in " << bundle().toStdString();
   expectWholeProgram(freshReceived, program, c.toolChanges);
@@ -597,7 +597,7 @@ TEST_P(FreshProfileJourneyTest, AWorkspaceOpenedOnAnotherComputerIsMilledAsTheFr
   QString log;
   const QStringList fromCommandLine =
       runPacedJob(kBundleListed + toTheJob + millToTheCleanUpPrompt(c, shots[3], shots[4], shots[5]), {bundle()},
-                  shots[3], shots[4], &log);
+                  shots[4], &log);
   // A Gerber board, which a workspace plans again as it opens, is planned
   // from the command line before the machine is known on a fresh profile,
   // for the default machine model, and again once the controller tells its
@@ -612,7 +612,7 @@ TEST_P(FreshProfileJourneyTest, AWorkspaceOpenedOnAnotherComputerIsMilledAsTheFr
   freshProfile();
   const QStringList plansOnlyReceived =
       runPacedJob(plansOnly(bundle()) + toTheJob + millToTheCleanUpPrompt(c, shots[6], shots[7], shots[8]), {},
-                  shots[6], shots[7], &log);
+                  shots[7], &log);
   SCOPED_TRACE("by LOAD PLANS ONLY");
   expectWholeProgram(plansOnlyReceived, program, c.toolChanges);
   EXPECT_EQ(workOffsets(plansOnlyReceived).join('\n').toStdString(), workOffsets(freshReceived).join('\n').toStdString());
@@ -681,7 +681,7 @@ TEST_F(SavedProgramJourneyTest, AProgramSavedOutOfDateIsNeverMilled) {
                             "wait millingJobSetupPanel visible true\n"
                             "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[2], shots[3], shots[4]);
   QString log;
-  const QStringList received = runPacedJob(reopen, {bundle()}, shots[2], shots[3], &log);
+  const QStringList received = runPacedJob(reopen, {bundle()}, shots[3], &log);
 
   EXPECT_EQ(watchedValues(log, "genAllPlans", "enabled").value(0), "true") << log.toStdString();
   EXPECT_EQ(watchedValues(log, "cutAllVisible", "enabled").value(0), "false") << log.toStdString();
@@ -723,7 +723,7 @@ TEST_P(DamagedProgramJourneyTest, ADamagedProgramIsPlannedAgainAndNeverMilled) {
                             "screenshot " + shots[0].toUtf8() + "\n"
                             "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[1], shots[2], shots[3]);
   QString log;
-  const QStringList received = runPacedJob(reopen, {bundle()}, shots[1], shots[2], &log);
+  const QStringList received = runPacedJob(reopen, {bundle()}, shots[2], &log);
 
   EXPECT_TRUE(log.contains("Restore GCode reported failure")) << log.toStdString();
   EXPECT_FALSE(log.contains("Restore GCode reported success")) << log.toStdString();
@@ -782,7 +782,7 @@ TEST_F(SavedProgramJourneyTest, ABoardSavedForItsBottomIsMilledOnTheUsersStockAs
                            "click estimateNext\n"
                            "wait millingJobSetupPanel visible true\n"
                            "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[1], shots[2], shots[3]);
-  const QStringList freshReceived = runPacedJob(fresh, design, shots[1], shots[2]);
+  const QStringList freshReceived = runPacedJob(fresh, design, shots[2]);
   ASSERT_EQ(workOffsets(freshReceived).size(), 1) << freshReceived.join('\n').toStdString();
 
   const QByteArray reopen = kBundleListed +
@@ -793,7 +793,7 @@ TEST_F(SavedProgramJourneyTest, ABoardSavedForItsBottomIsMilledOnTheUsersStockAs
                             "wait millingJobSetupPanel visible true\n"
                             "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[5], shots[6], shots[7]);
   QString log;
-  const QStringList received = runPacedJob(reopen, {bundle()}, shots[5], shots[6], &log);
+  const QStringList received = runPacedJob(reopen, {bundle()}, shots[6], &log);
 
   EXPECT_EQ(workOffsets(received).join('\n').toStdString(), workOffsets(freshReceived).join('\n').toStdString());
   EXPECT_EQ(received.filter(QRegularExpression("^N\\d+ ")).join('\n').toStdString(),
@@ -897,7 +897,7 @@ TEST_F(MultiPlanJourneyTest, AReopenedWorkspaceIsMilledInTheOrderOfAFreshJob) {
                             "click estimateNext\n"
                             "wait millingJobSetupPanel visible true\n"
                             "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[1], shots[2], shots[3]);
-  const QStringList received = runPacedJob(reopen, {bundle()}, shots[1], shots[2]);
+  const QStringList received = runPacedJob(reopen, {bundle()}, shots[2]);
 
   std::vector<bool> taken(workplans.size(), false);
   std::vector<int> sides;
@@ -1114,7 +1114,7 @@ TEST_P(HoleDepthJourneyTest, TheDepthTheFieldShowsIsTheDepthCut) {
                             "wait millingJobSetupPanel visible true\n" + kHoleOnTheStock +
                             "click planSetupNext\n" + millToTheCleanUpPrompt(hole, shots[1], shots[2], shots[3]);
 
-  const QStringList received = runPacedJob(script, {}, shots[1], shots[2]);
+  const QStringList received = runPacedJob(script, {}, shots[2]);
 
   EXPECT_DOUBLE_EQ(deepestProgramZ(received), -QByteArray(c.shownDepth).toDouble())
       << received.join('\n').toStdString();
@@ -1185,7 +1185,7 @@ TEST_F(LeftEditJourneyTest, ADepthLeftByAClickElsewhereIsTheDepthCut) {
                             "wait holeDepth value 9\n"
                             "click summaryRun\n" + millToTheCleanUpPrompt(hole, shots[2], shots[3], shots[4]);
 
-  const QStringList received = runPacedJob(script, {}, shots[2], shots[3]);
+  const QStringList received = runPacedJob(script, {}, shots[3]);
 
   EXPECT_DOUBLE_EQ(deepestProgramZ(received), -9) << received.join('\n').toStdString();
   for (const QString& path : shots) expectPicture(path.toUtf8());
