@@ -1538,17 +1538,25 @@ TEST_F(LocatingAppTest, PinBoardWizardFirstAndConfirmationPages) {
 // model straps), each from its introduction to its confirmation and then
 // cancelled: the gauge pin in the rotary jaws with the axis face, the vise's
 // fixed clamp beside the loading position and stock against an end-stop.
-TEST_F(ProbingAppTest, FixtureLocatingIntroductionsAndConfirmations) {
-  const char* const names[] = {"locate_aaxis_0.png", "locate_aaxis_7.png", "locate_aaxis_4.png", "locate_lpv_0.png",
-                               "locate_lpv_9.png", "locate_lpv_4.png", "locate_lpv_endstop_0.png",
-                               "locate_lpv_endstop_4.png"};
-  for (const char* name : names) QFile::remove(QString::fromUtf8(picture(name)));
-  SimulatedController::Options options;
-  options.switchInputs.insert(9, 1);
-  // The axis's centre line where the installed tool's length (40 mm) puts it.
-  options.solids << "pin:20,120,119,-40,3.175,0.2,30" << "rod:-20,20,119,-40,30" << "box:105,185,-60,255,210,10"
-                 << "box:80,205,-60,100,230,10";
-  auto wizard = [](const char* name, const char* picturePrefix, const QByteArray& choice) {
+// The rotary axis and the vise are two entries, so that ctest runs them
+// side by side.
+class FixtureLocatingAppTest : public ProbingAppTest {
+ protected:
+  // The wizards' walks from the homed machine; the pictures they take.
+  void walk(const QByteArray& walks, const QStringList& names) {
+    for (const QString& name : names) QFile::remove(QString::fromUtf8(picture(name.toUtf8().constData())));
+    SimulatedController::Options options;
+    options.switchInputs.insert(9, 1);
+    // The axis's centre line where the installed tool's length (40 mm) puts it.
+    options.solids << "pin:20,120,119,-40,3.175,0.2,30" << "rod:-20,20,119,-40,30" << "box:105,185,-60,255,210,10"
+                   << "box:80,205,-60,100,230,10";
+    ProgramStops stops({});
+    const AppRun result = runProbing(options, homeMachine() + walks + "quit\n", true, std::ref(stops));
+    EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+    EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+    for (const QString& name : names) expectPicture(picture(name.toUtf8().constData()));
+  }
+  static QByteArray wizard(const char* name, const char* picturePrefix, const QByteArray& choice) {
     const QByteArray w(name), p(picturePrefix);
     return "wait " + w + " opened true\n"
            "screenshot " + picture((p + "_0.png").constData()) + "\n"
@@ -1558,40 +1566,41 @@ TEST_F(ProbingAppTest, FixtureLocatingIntroductionsAndConfirmations) {
            "call " + w + " cancelClicked\n"
            "wait " + w + " visible false\n"
            "wait stateMachine idle true\n";
-  };
-  const QByteArray script = homeMachine() +
-                            "call stateMachine setupAaxis\n" +
-                            wizard("locateAaxisWizard", "locate_aaxis",
-                                   "wait locateAaxisWizard currentIndex 1\n"
-                                   "call locateAaxisWizard startClicked\n"
-                                   "wait locateAaxisWizard currentIndex 7\n"
-                                   "wait machineControl visible true\n"
-                                   "screenshot " + picture("locate_aaxis_7.png") + "\n"
-                                   "call locateAaxisWizard nextClicked\n") +
-                            "call stateMachine setupLPV\n" +
-                            wizard("locateLPVWizard", "locate_lpv",
-                                   "wait locateLPVWizard currentIndex 9\n"
-                                   "wait viseRapidToLoading active false\n"
-                                   "click configurationX\n"
-                                   "screenshot " + picture("locate_lpv_9.png") + "\n"
-                                   "call locateLPVWizard nextClicked\n"
-                                   "wait locateLPVWizard currentIndex 1\n"
-                                   "call locateLPVWizard startClicked\n") +
-                            "call stateMachine setupLPVendstop\n" +
-                            wizard("locateLPVendstopWizard", "locate_lpv_endstop",
-                                   "wait locateLPVendstopWizard currentIndex 9\n"
-                                   "wait endstopRapidToLoading active false\n"
-                                   "call locateLPVendstopWizard nextClicked\n"
-                                   "wait locateLPVendstopWizard currentIndex 1\n"
-                                   "call locateLPVendstopWizard startClicked\n") +
-                            "quit\n";
-  ProgramStops stops({});
-  const AppRun result = runProbing(options, script, true, std::ref(stops));
-  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
-  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
-  for (const char* name : names) expectPicture(picture(name));
+  }
+};
+
+TEST_F(FixtureLocatingAppTest, RotaryAxisIntroductionAndConfirmation) {
+  walk("call stateMachine setupAaxis\n" +
+           wizard("locateAaxisWizard", "locate_aaxis",
+                  "wait locateAaxisWizard currentIndex 1\n"
+                  "call locateAaxisWizard startClicked\n"
+                  "wait locateAaxisWizard currentIndex 7\n"
+                  "wait machineControl visible true\n"
+                  "screenshot " + picture("locate_aaxis_7.png") + "\n"
+                  "call locateAaxisWizard nextClicked\n"),
+       {"locate_aaxis_0.png", "locate_aaxis_7.png", "locate_aaxis_4.png"});
 }
 
+TEST_F(FixtureLocatingAppTest, ViseAndEndStopIntroductionsAndConfirmations) {
+  walk("call stateMachine setupLPV\n" +
+           wizard("locateLPVWizard", "locate_lpv",
+                  "wait locateLPVWizard currentIndex 9\n"
+                  "wait viseRapidToLoading active false\n"
+                  "click configurationX\n"
+                  "screenshot " + picture("locate_lpv_9.png") + "\n"
+                  "call locateLPVWizard nextClicked\n"
+                  "wait locateLPVWizard currentIndex 1\n"
+                  "call locateLPVWizard startClicked\n") +
+           "call stateMachine setupLPVendstop\n" +
+           wizard("locateLPVendstopWizard", "locate_lpv_endstop",
+                  "wait locateLPVendstopWizard currentIndex 9\n"
+                  "wait endstopRapidToLoading active false\n"
+                  "call locateLPVendstopWizard nextClicked\n"
+                  "wait locateLPVendstopWizard currentIndex 1\n"
+                  "call locateLPVendstopWizard startClicked\n"),
+       {"locate_lpv_0.png", "locate_lpv_9.png", "locate_lpv_4.png", "locate_lpv_endstop_0.png",
+        "locate_lpv_endstop_4.png"});
+}
 
 // The whole job's first pictures, with the 3D view: the homing prompt, and
 // the program seen from above over the whole stock once homed. The job
