@@ -1064,15 +1064,16 @@ class ReopenedReliefTest : public AppTest {
     EXPECT_EQ(saved.exitCode, 0) << saved.log.toStdString();
     return savedScales(bundle);
   }
+  // The listed model shown and no longer being changed, pictured.
+  static QByteArray shownAndPictured(const QString& picture) {
+    return "wait millScene shownModels 1\n"
+           "wait millScene loadingModels false\n"
+           "screenshot " + picture.toUtf8() + "\n";
+  }
   // The window once the model named on the command line is shown and no
   // longer being changed.
   QImage shownModel(const QString& file, const QString& picture) {
-    writeText(home.path() + "/script.txt",
-              kOpenedListed +
-                  "wait millScene shownModels 1\n"
-                  "wait millScene loadingModels false\n"
-                  "screenshot " + picture.toUtf8() + "\n"
-                  "quit\n");
+    writeText(home.path() + "/script.txt", kOpenedListed + shownAndPictured(picture) + "quit\n");
     const AppRun result = run({file}, drivenEnvironment(), true, "1920x1080x24");
     EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
     return QImage(picture);
@@ -1201,11 +1202,14 @@ TEST_F(ReopenedReliefTest, AReopenedTurnedModelIsDrawnAsItIsCut) {
   test_support::write_box_stl(standing.toStdString(), 60, 3, 40);
   // Saved right after the turn, which comes with its fit: standing, the
   // plate fits the 20 mm stock at half its size.
-  ASSERT_EQ(savedTurned(plate, bundle, "wait xRotation visible true\n"), std::vector<double>{0.5});
+  // Before the turn, the save's run pictures the plate lying as it opened.
+  const QString lyingPicture = picturePath("lying_plate.png");
+  ASSERT_EQ(savedTurned(plate, bundle, "wait xRotation visible true\n" + shownAndPictured(lyingPicture)),
+            std::vector<double>{0.5});
 
   const QImage reopened = shownModel(bundle, picturePath("reopened_turned_plate.png"));
   const QImage upright = shownModel(standing, picturePath("standing_plate.png"));
-  const QImage lying = shownModel(plate, picturePath("lying_plate.png"));
+  const QImage lying(lyingPicture);
   ASSERT_FALSE(reopened.isNull());
   ASSERT_FALSE(upright.isNull());
   ASSERT_FALSE(lying.isNull());
@@ -1214,9 +1218,6 @@ TEST_F(ReopenedReliefTest, AReopenedTurnedModelIsDrawnAsItIsCut) {
   EXPECT_GT(viewPixelsApart(reopened, lying), 20000);
 }
 
-// A large plate turned to stand on its edge and saved at once, with the
-// view and without it: the bundle holds the turn with the fit that follows
-// it, and the workspace reopens with the plate standing at that size.
 // A plate standing 40 mm high, fitted to the 20 mm stock at half its size
 // and saved; reopened from the command line and the stock made 10 mm
 // thick, it refits to a quarter as a freshly opened plate does, on the card
@@ -1255,38 +1256,51 @@ TEST_F(ReopenedReliefTest, AReopenedFittedModelRefitsWhenTheStockChanges) {
   expectPicture(picture.toUtf8());
 }
 
-TEST_F(ReopenedReliefTest, ALargeTurnedModelSavedAtOnceReopensAtItsFit) {
+// A large plate turned to stand on its edge and saved at once, with the
+// view and without it: the bundle holds the turn with the fit that follows
+// it, and the workspace reopens with the plate standing at that size.
+namespace {
+
+// The large plate with the view and without it: an entry each.
+class LargeReopenedReliefTest : public ReopenedReliefTest, public ::testing::WithParamInterface<bool> {};
+
+}  // namespace
+
+TEST_P(LargeReopenedReliefTest, ALargeTurnedModelSavedAtOnceReopensAtItsFit) {
+  const bool withView = GetParam();
   // 60 x 40 x 3 mm, 480,010 facets.
   const QString plate = home.path() + "/large_plate.stl";
   test_support::write_plate_stl(plate.toStdString(), 60, 40, 3, 600, 400);
-  for (const bool withView : {true, false}) {
-    SCOPED_TRACE(withView ? "with the view" : "without the view");
-    storeDisableViz(home.path(), !withView);
-    const QString name = withView ? "large_turned_with_view" : "large_turned_without_view";
-    const QString bundle = home.path() + "/" + name + ".kxm";
-    // Opened lying at 125 %; standing, it fits the 20 mm stock at half its size.
-    EXPECT_EQ(savedTurned(plate, bundle, "wait scale value 125\n"), std::vector<double>{0.5});
+  storeDisableViz(home.path(), !withView);
+  const QString name = withView ? "large_turned_with_view" : "large_turned_without_view";
+  const QString bundle = home.path() + "/" + name + ".kxm";
+  // Opened lying at 125 %; standing, it fits the 20 mm stock at half its size.
+  EXPECT_EQ(savedTurned(plate, bundle, "wait scale value 125\n"), std::vector<double>{0.5});
 
-    // Reopened, the card shows the turn and its fit, and keeps them; the
-    // view draws the plate standing, its top level with the stock's.
-    const QString picture = picturePath(name + "_reopened.png");
-    const QByteArray drawn = withView ? "wait millScene shownModels 1\n"
-                                        "wait millScene loadingModels false\n"
-                                      : "";
-    writeText(home.path() + "/script.txt",
-              kOpenedListed + "watch scale value\n"
-                              "wait xRotation value 90\n"
-                              "wait scale value 50\n" + drawn +
-                  "screenshot " + picture.toUtf8() + "\n"
-                  "quit\n");
-    const AppRun reopened = run({bundle}, drivenEnvironment(), true, "1920x1080x24");
-    EXPECT_EQ(reopened.exitCode, 0) << reopened.log.toStdString();
-    EXPECT_EQ(qmlProblems(reopened.log), QStringList()) << reopened.log.toStdString();
-    // Listed at its saved size, which nothing changed afterwards.
-    EXPECT_EQ(watchedValues(reopened.log, "scale", "value"), QStringList{"50"}) << reopened.log.toStdString();
-    EXPECT_FALSE(QImage(picture).isNull()) << picture.toStdString();
-  }
+  // Reopened, the card shows the turn and its fit, and keeps them; the
+  // view draws the plate standing, its top level with the stock's.
+  const QString picture = picturePath(name + "_reopened.png");
+  const QByteArray drawn = withView ? "wait millScene shownModels 1\n"
+                                      "wait millScene loadingModels false\n"
+                                    : "";
+  writeText(home.path() + "/script.txt",
+            kOpenedListed + "watch scale value\n"
+                            "wait xRotation value 90\n"
+                            "wait scale value 50\n" + drawn +
+                "screenshot " + picture.toUtf8() + "\n"
+                "quit\n");
+  const AppRun reopened = run({bundle}, drivenEnvironment(), true, "1920x1080x24");
+  EXPECT_EQ(reopened.exitCode, 0) << reopened.log.toStdString();
+  EXPECT_EQ(qmlProblems(reopened.log), QStringList()) << reopened.log.toStdString();
+  // Listed at its saved size, which nothing changed afterwards.
+  EXPECT_EQ(watchedValues(reopened.log, "scale", "value"), QStringList{"50"}) << reopened.log.toStdString();
+  EXPECT_FALSE(QImage(picture).isNull()) << picture.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutTheView, LargeReopenedReliefTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "WithTheView" : "WithoutTheView";
+                         });
 
 // With the view, the large plate turned and planned: Ctrl+S pressed as the
 // card reads 100 % reaches the window while the view draws the program and
