@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace test_support {
@@ -37,8 +38,15 @@ inline bool program_installed(const std::string& name) {
   return std::system(("command -v " + name + " > /dev/null 2>&1").c_str()) == 0;
 }
 
+// The system's Python, whose modules Debian's packages install, or else the
+// python3 of the PATH: a version manager's launcher there may take seconds
+// to start on a loaded machine, once for every call.
+inline std::string python_program() {
+  return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+}
+
 inline bool python_module_installed(const std::string& module) {
-  return std::system(("/usr/bin/python3 -c 'import " + module + "' > /dev/null 2>&1").c_str()) == 0;
+  return std::system((python_program() + " -c 'import " + module + "' > /dev/null 2>&1").c_str()) == 0;
 }
 
 }  // namespace test_support

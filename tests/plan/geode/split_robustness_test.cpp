@@ -87,10 +87,29 @@ Nested<CircleArc> woven_patches(int patches, int k) {
   return bars;
 }
 
+// A case of the crossing limit: the arcs, and whether they are refused.
+struct CrossingCase {
+  const char* name;
+  Nested<CircleArc> arcs;
+  bool refused;
+};
+
+void expect_crossing_limit(const CrossingCase& c) {
+  SCOPED_TRACE(c.name);
+  try {
+    const Nested<CircleArc> result = split_circle_arcs(c.arcs, 0);
+    EXPECT_FALSE(c.refused);
+    EXPECT_GT(circle_arc_area(result), 0.1);
+  } catch (const ValueError& e) {
+    EXPECT_TRUE(c.refused) << e.what();
+    EXPECT_NE(std::string(e.what()).find("cross or pass near each other more than 2000000 times"), std::string::npos)
+        << e.what();
+  }
+}
+
 // Inputs whose arcs cross or overlap quadratically often are refused with a
 // sentence naming the limit instead of taking hours and gigabytes; many
-// crossings below it, or millions of them but a few per arc as in a large
-// panel, still give the region.
+// crossings below it still give the region.
 TEST(SplitRobustnessTest, QuadraticallyManyCrossingsStopAtTheStatedLimit) {
   std::mt19937 rng(3);
   std::uniform_real_distribution<real> place(0, 1);
@@ -101,30 +120,20 @@ TEST(SplitRobustnessTest, QuadraticallyManyCrossingsStopAtTheStatedLimit) {
   };
   Nested<CircleArc> stacked;
   for (int i = 0; i < 20000; i++) stacked.append(corpus::bulged_polygon(Vec2(0, 0), 1, 3, 0));
-  struct Case {
-    const char* name;
-    Nested<CircleArc> arcs;
-    bool refused;
-  };
-  const Case kCases[] = {
+  const CrossingCase kCases[] = {
       {"random polygon of 1000 points, about 120,000 crossings", region({random_polygon(1000)}), false},
       {"random polygon of 5000 points, about 2.9 million crossings", region({random_polygon(5000)}), true},
       {"20,000 stacked copies of a triangle", stacked, true},
-      {"2,100 woven patches, 2.15 million crossings, 8 per arc", woven_patches(2100, 16), false},
   };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    try {
-      const Nested<CircleArc> result = split_circle_arcs(c.arcs, 0);
-      EXPECT_FALSE(c.refused);
-      EXPECT_GT(circle_arc_area(result), 0.1);
-    } catch (const ValueError& e) {
-      EXPECT_TRUE(c.refused) << e.what();
-      EXPECT_NE(std::string(e.what()).find("cross or pass near each other more than 2000000 times"),
-                std::string::npos)
-          << e.what();
-    }
-  }
+  for (const CrossingCase& c : kCases) expect_crossing_limit(c);
+}
+
+// Millions of crossings but a few per arc, as in a large panel, more than
+// the two million of the smallest limit, still give the region: the limit
+// grows with the arcs. A test of its own, so that ctest runs it beside the
+// refusals.
+TEST(SplitRobustnessTest, MillionsOfCrossingsAFewPerArcStillGiveTheRegion) {
+  expect_crossing_limit({"2,100 woven patches, 2.15 million crossings, 8 per arc", woven_patches(2100, 16), false});
 }
 
 }  // namespace

@@ -12,13 +12,15 @@
 #include <utility>
 #include <vector>
 
+#include "support/command_output.h"
+
 using Entries = std::vector<std::pair<QString, QByteArray>>;
 
 // Runs a Python script with the arguments; its standard output, or a failed
 // expectation.
 inline QByteArray python(const QString& script, const QStringList& arguments = {}) {
   QProcess process;
-  process.start("python3", QStringList{"-c", script} + arguments);
+  process.start(QString::fromStdString(test_support::python_program()), QStringList{"-c", script} + arguments);
   EXPECT_TRUE(process.waitForFinished(30000));
   EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
   return process.readAllStandardOutput();

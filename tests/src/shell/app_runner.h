@@ -412,8 +412,8 @@ class JourneyAppTest : public MachineAppTest {
   static constexpr double kStockWidth = 60;
   static constexpr double kStockDepth = 40;
   static constexpr double kStockHeight = 12.5;
-  static constexpr int kJogX = 10;
-  static constexpr int kJogY = 6;
+  static constexpr int kJogX = 4;
+  static constexpr int kJogY = 3;
   // The first tool of the list, installed and touched off: a 1/4" end mill.
   static constexpr double kToolShankRadius = 3.175;
   static QByteArray setUpTheMaterial(const QByteArray& sizePicture, const QByteArray& wizardPicture) {

@@ -31,6 +31,7 @@
 #include "../plans/gerber_files.h"
 #include "app_runner.h"
 #include "RecordingSimulator.h"
+#include "support/command_output.h"
 #include "SambaSimulator.h"
 #include "support/http_test_server.h"
 #include "support/stl_writer.h"
@@ -1200,35 +1201,50 @@ TEST_F(AppTest, PanelComputerBringsTheHiddenControlScreenBack) {
 // probing pages from the introduction to the confirmation in mm and inches.
 class ProbingAppTest : public MachineAppTest {
  protected:
-  AppRun runProbing(const QByteArray& script, bool unitsInMM) {
+  AppRun runProbing(const QByteArray& script, bool unitsInMM, double startMm = 0) {
     SimulatedController::Options options;
     options.bedZ = -40;
     options.solids << "box:19.6,19.6,-40,140,110,-20";
-    return runProbing(options, script, unitsInMM);
+    return runProbing(options, script, unitsInMM, {}, startMm);
   }
   // The scene of `options` (machine coordinates), with the probe installed;
-  // `during` runs now and then while the application runs.
+  // `during` runs now and then while the application runs. Homed at the
+  // origin, or at (startMm, startMm) level with it.
   AppRun runProbing(const SimulatedController::Options& options, const QByteArray& script, bool unitsInMM,
-                    const std::function<void(RecordingSimulator&)>& during = {}) {
+                    const std::function<void(RecordingSimulator&)>& during = {}, double startMm = 0,
+                    QStringList* received = nullptr) {
     QSettings settings(home.path() + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
                        QSettings::IniFormat);
     settings.setValue("v0/view/unitsIsInMM", unitsInMM);
     settings.sync();
-    // Homed at the origin from the start: the pictures are of probing.
+    // Homed from the start: the pictures are of probing.
     SimulatorRun how = probeInstalled(options);
+    if (startMm != 0)
+      how.before = [startMm](RecordingSimulator& sim) {
+        EXPECT_TRUE(sim.command(QStringLiteral("homed at %1,%1,0").arg(startMm)));
+      };
     how.during = during;
+    how.received = received;
     return runOnSimulator(script, how);
   }
   static QByteArray homeMachine() { return "wait stateMachine idle true\n"; }
-  // Jogs X and Y in the largest steps from the homed origin to about 25 mm
-  // inside the stock's front left corner: 45 steps of 1 mm, or 18 of 0.1 in.
-  static QByteArray jogOverTheStock(int steps = 45) {
-    QByteArray script = "click jogButton\n"
-                        "wait machineControl visible true\n"
-                        "click machineControlStep0\n";
-    for (const char* button : {"jogButtonPlusX", "jogButtonPlusY"})
-      for (int i = 0; i < steps; ++i) script += QByteArray("click ") + button + "\nwait stateMachine idle true\n";
-    return script + "click machineControlClose\n";
+  // About 25 mm inside the stock's front left corner, where a person jogs
+  // from the homed origin in the largest steps: 45 steps of 1 mm, or 18 of
+  // 0.1 in. The machine starts one step short of it in X and Y, and the
+  // script jogs that last step of each on the jog panel.
+  static constexpr double kOverTheStockMm = 45;
+  static constexpr double kOverTheStockInchesMm = 18 * 2.54;
+  static constexpr double kOneStepShortMm = kOverTheStockMm - 1;
+  static constexpr double kOneStepShortInchesMm = kOverTheStockInchesMm - 2.54;
+  static QByteArray jogOverTheStock() {
+    return "click jogButton\n"
+           "wait machineControl visible true\n"
+           "click machineControlStep0\n"
+           "click jogButtonPlusX\n"
+           "wait stateMachine idle true\n"
+           "click jogButtonPlusY\n"
+           "wait stateMachine idle true\n"
+           "click machineControlClose\n";
   }
   static QByteArray stockPages(const char* suffix) {
     const QByteArray s(suffix);
@@ -1244,7 +1260,9 @@ class ProbingAppTest : public MachineAppTest {
   }
 };
 
-TEST_F(ProbingAppTest, PaletteCornerChoiceFailureAndStockPagesInMillimetres) {
+TEST_F(ProbingAppTest, PaletteCornerChoiceAndFailureInMillimetres) {
+  for (const char* name : {"probe_failure_thickness.png", "probing_palette.png", "probe_corner_choice.png"})
+    QFile::remove(QString::fromUtf8(picture(name)));
   const QByteArray script = homeMachine() +
                             // At the origin the tool comes down on the bed: too thin to probe.
                             "call probeMaterial trigger\n"
@@ -1254,8 +1272,7 @@ TEST_F(ProbingAppTest, PaletteCornerChoiceFailureAndStockPagesInMillimetres) {
                             "wait probeMaterialWizard currentIndex 7\n"
                             "screenshot " + picture("probe_failure_thickness.png") + "\n"
                             "call probeMaterialWizard cancelClicked\n"
-                            "wait stateMachine idle true\n" +
-                            jogOverTheStock() +
+                            "wait stateMachine idle true\n"
                             "show probingDialog\n"
                             "screenshot " + picture("probing_palette.png") + "\n"
                             "click rectangularOuterCorner\n"
@@ -1264,18 +1281,33 @@ TEST_F(ProbingAppTest, PaletteCornerChoiceFailureAndStockPagesInMillimetres) {
                             "wait probeCornerWizard currentIndex 9\n"
                             "screenshot " + picture("probe_corner_choice.png") + "\n"
                             "call probeCornerWizard cancelClicked\n"
-                            "wait stateMachine idle true\n" +
-                            stockPages("mm") + "quit\n";
+                            "wait stateMachine idle true\n"
+                            "quit\n";
   const AppRun result = runProbing(script, true);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
-  for (const char* name : {"probe_failure_thickness.png", "probing_palette.png", "probe_corner_choice.png",
-                           "probe_stock_0_mm.png", "probe_stock_1_mm.png", "probe_stock_4_mm.png"})
+  for (const char* name : {"probe_failure_thickness.png", "probing_palette.png", "probe_corner_choice.png"})
+    expectPicture(picture(name));
+}
+
+// The stock probing pages from the introduction to the confirmation, over
+// the stock, in each unit of the settings.
+TEST_F(ProbingAppTest, StockPagesInMillimetres) {
+  for (const char* name : {"probe_stock_0_mm.png", "probe_stock_1_mm.png", "probe_stock_4_mm.png"})
+    QFile::remove(QString::fromUtf8(picture(name)));
+  const AppRun result =
+      runProbing(homeMachine() + jogOverTheStock() + stockPages("mm") + "quit\n", true, kOneStepShortMm);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  for (const char* name : {"probe_stock_0_mm.png", "probe_stock_1_mm.png", "probe_stock_4_mm.png"})
     expectPicture(picture(name));
 }
 
 TEST_F(ProbingAppTest, StockPagesInInches) {
-  const AppRun result = runProbing(homeMachine() + jogOverTheStock(18) + stockPages("in") + "quit\n", false);
+  for (const char* name : {"probe_stock_0_in.png", "probe_stock_1_in.png", "probe_stock_4_in.png"})
+    QFile::remove(QString::fromUtf8(picture(name)));
+  const AppRun result =
+      runProbing(homeMachine() + jogOverTheStock() + stockPages("in") + "quit\n", false, kOneStepShortInchesMm);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   for (const char* name : {"probe_stock_0_in.png", "probe_stock_1_in.png", "probe_stock_4_in.png"})
@@ -1312,13 +1344,7 @@ TEST_F(ProbingAppTest, EarlyContactPageShowsWithTheProbeClearAndBossDiameterInMi
                             "wait stateMachine idle true\n"
                             "quit\n";
   QStringList received;
-  SimulatorRun how = probeInstalled(options);
-  how.received = &received;
-  QSettings settings(home.path() + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
-                     QSettings::IniFormat);
-  settings.setValue("v0/view/unitsIsInMM", true);
-  settings.sync();
-  const AppRun result = runOnSimulator(script, how);
+  const AppRun result = runProbing(options, script, true, {}, kOneStepShortMm, &received);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
   // The plunge from 6.35 mm over the stock's top stops on the body's top at
@@ -1518,18 +1544,25 @@ TEST_F(LocatingAppTest, PinBoardWizardFirstAndConfirmationPages) {
 // model straps), each from its introduction to its confirmation and then
 // cancelled: the gauge pin in the rotary jaws with the axis face, the vise's
 // fixed clamp beside the loading position and stock against an end-stop,
-// whose jog page with its drawing is pictured too.
-TEST_F(ProbingAppTest, FixtureLocatingIntroductionsAndConfirmations) {
-  const char* const names[] = {"locate_aaxis_0.png", "locate_aaxis_7.png", "locate_aaxis_4.png", "locate_lpv_0.png",
-                               "locate_lpv_9.png", "locate_lpv_4.png", "locate_lpv_endstop_0.png",
-                               "locate_lpv_endstop_1.png", "locate_lpv_endstop_4.png"};
-  for (const char* name : names) QFile::remove(QString::fromUtf8(picture(name)));
-  SimulatedController::Options options;
-  options.switchInputs.insert(9, 1);
-  // The axis's centre line where the installed tool's length (40 mm) puts it.
-  options.solids << "pin:20,120,119,-40,3.175,0.2,30" << "rod:-20,20,119,-40,30" << "box:105,185,-60,255,210,10"
-                 << "box:80,205,-60,100,230,10";
-  auto wizard = [](const char* name, const char* picturePrefix, const QByteArray& choice) {
+// whose jog page with its drawing is pictured too. The rotary axis and the
+// vise are two entries, so that ctest runs them side by side.
+class FixtureLocatingAppTest : public ProbingAppTest {
+ protected:
+  // The wizards' walks from the homed machine; the pictures they take.
+  void walk(const QByteArray& walks, const QStringList& names) {
+    for (const QString& name : names) QFile::remove(QString::fromUtf8(picture(name.toUtf8().constData())));
+    SimulatedController::Options options;
+    options.switchInputs.insert(9, 1);
+    // The axis's centre line where the installed tool's length (40 mm) puts it.
+    options.solids << "pin:20,120,119,-40,3.175,0.2,30" << "rod:-20,20,119,-40,30" << "box:105,185,-60,255,210,10"
+                   << "box:80,205,-60,100,230,10";
+    ProgramStops stops({});
+    const AppRun result = runProbing(options, homeMachine() + walks + "quit\n", true, std::ref(stops));
+    EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+    EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+    for (const QString& name : names) expectPicture(picture(name.toUtf8().constData()));
+  }
+  static QByteArray wizard(const char* name, const char* picturePrefix, const QByteArray& choice) {
     const QByteArray w(name), p(picturePrefix);
     return "wait " + w + " opened true\n"
            "screenshot " + picture((p + "_0.png").constData()) + "\n"
@@ -1539,53 +1572,90 @@ TEST_F(ProbingAppTest, FixtureLocatingIntroductionsAndConfirmations) {
            "call " + w + " cancelClicked\n"
            "wait " + w + " visible false\n"
            "wait stateMachine idle true\n";
-  };
-  const QByteArray script = homeMachine() +
-                            "call stateMachine setupAaxis\n" +
-                            wizard("locateAaxisWizard", "locate_aaxis",
-                                   "wait locateAaxisWizard currentIndex 1\n"
-                                   "call locateAaxisWizard startClicked\n"
-                                   "wait locateAaxisWizard currentIndex 7\n"
-                                   "wait machineControl visible true\n"
-                                   "screenshot " + picture("locate_aaxis_7.png") + "\n"
-                                   "call locateAaxisWizard nextClicked\n") +
-                            "call stateMachine setupLPV\n" +
-                            wizard("locateLPVWizard", "locate_lpv",
-                                   "wait locateLPVWizard currentIndex 9\n"
-                                   "wait viseRapidToLoading active false\n"
-                                   "click configurationX\n"
-                                   "screenshot " + picture("locate_lpv_9.png") + "\n"
-                                   "call locateLPVWizard nextClicked\n"
-                                   "wait locateLPVWizard currentIndex 1\n"
-                                   "call locateLPVWizard startClicked\n") +
-                            "call stateMachine setupLPVendstop\n" +
-                            wizard("locateLPVendstopWizard", "locate_lpv_endstop",
-                                   "wait locateLPVendstopWizard currentIndex 9\n"
-                                   "wait endstopRapidToLoading active false\n"
-                                   "call locateLPVendstopWizard nextClicked\n"
-                                   "wait locateLPVendstopWizard currentIndex 1\n"
-                                   "screenshot " + picture("locate_lpv_endstop_1.png") + "\n"
-                                   "call locateLPVendstopWizard startClicked\n") +
-                            "quit\n";
-  ProgramStops stops({});
-  const AppRun result = runProbing(options, script, true, std::ref(stops));
-  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
-  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
-  for (const char* name : names) expectPicture(picture(name));
+  }
+};
+
+TEST_F(FixtureLocatingAppTest, RotaryAxisIntroductionAndConfirmation) {
+  walk("call stateMachine setupAaxis\n" +
+           wizard("locateAaxisWizard", "locate_aaxis",
+                  "wait locateAaxisWizard currentIndex 1\n"
+                  "call locateAaxisWizard startClicked\n"
+                  "wait locateAaxisWizard currentIndex 7\n"
+                  "wait machineControl visible true\n"
+                  "screenshot " + picture("locate_aaxis_7.png") + "\n"
+                  "call locateAaxisWizard nextClicked\n"),
+       {"locate_aaxis_0.png", "locate_aaxis_7.png", "locate_aaxis_4.png"});
 }
 
+TEST_F(FixtureLocatingAppTest, ViseAndEndStopIntroductionsAndConfirmations) {
+  walk("call stateMachine setupLPV\n" +
+           wizard("locateLPVWizard", "locate_lpv",
+                  "wait locateLPVWizard currentIndex 9\n"
+                  "wait viseRapidToLoading active false\n"
+                  "click configurationX\n"
+                  "screenshot " + picture("locate_lpv_9.png") + "\n"
+                  "call locateLPVWizard nextClicked\n"
+                  "wait locateLPVWizard currentIndex 1\n"
+                  "call locateLPVWizard startClicked\n") +
+           "call stateMachine setupLPVendstop\n" +
+           wizard("locateLPVendstopWizard", "locate_lpv_endstop",
+                  "wait locateLPVendstopWizard currentIndex 9\n"
+                  "wait endstopRapidToLoading active false\n"
+                  "call locateLPVendstopWizard nextClicked\n"
+                  "wait locateLPVendstopWizard currentIndex 1\n"
+                  "screenshot " + picture("locate_lpv_endstop_1.png") + "\n"
+                  "call locateLPVendstopWizard startClicked\n"),
+       {"locate_lpv_0.png", "locate_lpv_9.png", "locate_lpv_4.png", "locate_lpv_endstop_0.png",
+        "locate_lpv_endstop_1.png", "locate_lpv_endstop_4.png"});
+}
+
+// The whole job's first pictures, with the 3D view: the homing prompt, and
+// the program seen from above over the whole stock once homed. The job
+// itself runs without the view (next test), which drawn in software would
+// take the cores of a small machine from the streaming.
+const char* const kWholeJobPictures[] = {
+    "journey_01_homing_prompt.png", "journey_02_file_setup.png",  "journey_03_top_view.png",
+    "journey_04_install_tool.png",  "journey_05_touch_off.png",   "journey_06_touched_off.png",
+    "journey_07_tools_chosen.png",  "journey_08_plan_setup.png",  "journey_09_summary.png",
+    "journey_10_start_milling.png", "journey_11_cutting.png",     "journey_12_tool_change.png",
+    "journey_13_resume.png",        "journey_14_clean_up.png",    "journey_15_summary_after.png"};
+constexpr int kWholeJobViewPictures = 3;
+
+TEST_F(JourneyAppTest, TheWholeJobsProgramIsSeenFromAboveOverTheStock) {
+  for (int step = 0; step < kWholeJobViewPictures; ++step)
+    QFile::remove(QString::fromUtf8(picture(kWholeJobPictures[step])));
+  const auto shot = [&](int step) { return "screenshot " + picture(kWholeJobPictures[step]) + "\n"; };
+  const QByteArray script = "wait homeMachine visible true\n" + shot(0) +
+                            "click homeMachineStart\n"
+                            "wait stateMachine idle true\n"
+                            "click estimate\n"
+                            "wait estimatePanel visible true\n"
+                            "wait planCard_0\n" + shot(1) +
+                            "click collapseButton\n"
+                            "call camTopView trigger\n"
+                            "call zoomOut trigger\ncall zoomOut trigger\ncall zoomOut trigger\n" + shot(2) + shot(2) +
+                            "quit\n";
+  QStringList received;
+  withView = true;
+  const AppRun result = runJourney(script, &received);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  EXPECT_TRUE(logLinesWithNan(result.log).isEmpty()) << logLinesWithNan(result.log).join('\n').toStdString();
+  EXPECT_GE(int(received.indexOf("G28.2Z0X0Y0")), 0) << received.join('\n').toStdString();
+  for (int step = 0; step < kWholeJobViewPictures; ++step) expectPicture(picture(kWholeJobPictures[step]));
+}
 
 TEST_F(JourneyAppTest, WholeJobFromTheCommandLineToTheCleanUpPrompt) {
-  const char* pictures[] = {"journey_01_homing_prompt.png", "journey_02_file_setup.png", "journey_03_top_view.png",
-                            "journey_04_install_tool.png",  "journey_05_touch_off.png",  "journey_06_touched_off.png",
-                            "journey_07_tools_chosen.png",  "journey_08_plan_setup.png", "journey_09_summary.png",
-                            "journey_10_start_milling.png", "journey_11_cutting.png",    "journey_12_tool_change.png",
-                            "journey_13_resume.png",        "journey_14_clean_up.png",   "journey_15_summary_after.png"};
   const QByteArray sizePicture = picture("journey_06a_material_size.png");
   const QByteArray wizardPicture = picture("journey_06b_manual_stock_location.png");
+  const QList<const char*> pictures(std::begin(kWholeJobPictures) + kWholeJobViewPictures,
+                                    std::end(kWholeJobPictures));
   for (const char* name : pictures) QFile::remove(QString::fromUtf8(picture(name)));
   for (const QByteArray& path : {sizePicture, wizardPicture}) QFile::remove(QString::fromUtf8(path));
-  const auto shot = [&](int step) { return "screenshot " + picture(pictures[step]) + "\n"; };
+  // The view's pictures are the test's above.
+  const auto shot = [&](int step) {
+    return step < kWholeJobViewPictures ? QByteArray() : "screenshot " + picture(kWholeJobPictures[step]) + "\n";
+  };
   const QByteArray script = startTheJob(shot, setUpTheMaterial(sizePicture, wizardPicture)) +
                             "wait toolInstallWizard currentIndex 7\n" + shot(11) +
                             "call toolInstallWizard nextClicked\n"
@@ -1603,8 +1673,6 @@ TEST_F(JourneyAppTest, WholeJobFromTheCommandLineToTheCleanUpPrompt) {
                             "wait summaryCard_0 visible true\n" + shot(14) +
                             "quit\n";
   QStringList received;
-  // The top view shows the program over the stock.
-  withView = true;
   const AppRun result = runJourney(script, &received);
   EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
   EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
@@ -2674,12 +2742,13 @@ TEST_F(AppTest, ABundlesFailingPlansAreListedInOneMessage) {
                  {"files": ["notes.xyz"]}]})");
   QProcess zip;
   zip.setWorkingDirectory(home.path());
-  zip.start("python3", {"-c",
-                        "import zipfile\n"
-                        "with zipfile.ZipFile('job.kxm', 'w') as z:\n"
-                        "  for name in ['board.gtl', 'board.drl']: z.write(name, 'plan-files/' + name)\n"
-                        "  z.writestr('plan-files/notes.xyz', 'notes')\n"
-                        "  z.write('meta.json')\n"});
+  const QString python = QString::fromStdString(test_support::python_program());
+  zip.start(python, {"-c",
+                     "import zipfile\n"
+                     "with zipfile.ZipFile('job.kxm', 'w') as z:\n"
+                     "  for name in ['board.gtl', 'board.drl']: z.write(name, 'plan-files/' + name)\n"
+                     "  z.writestr('plan-files/notes.xyz', 'notes')\n"
+                     "  z.write('meta.json')\n"});
   ASSERT_TRUE(zip.waitForFinished(30000));
   ASSERT_EQ(zip.exitCode(), 0) << zip.readAllStandardError().toStdString();
   writeText(home.path() + "/script.txt",
@@ -3047,16 +3116,17 @@ namespace {
 // gives (in terms of i and n); true when it was written.
 bool writeGCodeBundle(const QString& path, int plans, const QString& program, const QString& tools = "{}") {
   QProcess zip;
-  zip.start("python3", {"-c",
-                        "import json, sys, zipfile\n"
-                        "n = " + QString::number(plans) + "\n"
-                        "program = " + program + "\n"
-                        "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                        "  for i in range(n):\n"
-                        "    z.writestr('plan-files/part%d.gcode' % i, program)\n"
-                        "  z.writestr('meta.json', json.dumps({'version': 1, 'plans': [\n"
-                        "    {'files': ['part%d.gcode' % i], 'tools': " + tools + "} for i in range(n)]}))\n",
-                        path});
+  const QString python = QString::fromStdString(test_support::python_program());
+  zip.start(python, {"-c",
+                     "import json, sys, zipfile\n"
+                     "n = " + QString::number(plans) + "\n"
+                     "program = " + program + "\n"
+                     "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                     "  for i in range(n):\n"
+                     "    z.writestr('plan-files/part%d.gcode' % i, program)\n"
+                     "  z.writestr('meta.json', json.dumps({'version': 1, 'plans': [\n"
+                     "    {'files': ['part%d.gcode' % i], 'tools': " + tools + "} for i in range(n)]}))\n",
+                     path});
   return zip.waitForFinished(30000) && zip.exitStatus() == QProcess::NormalExit && zip.exitCode() == 0;
 }
 
@@ -3163,41 +3233,68 @@ TEST_F(AppTest, ALargeModelIsReadBesideTheFramesAndThenDrawn) {
 
 // Quitting while a read is held at the test gate ends the process, with exit
 // code 0 and no crash: a quit must neither wait for the read nor leave it to
-// run on into what the shutdown destroyed. The gate is never opened.
-TEST_F(AppTest, QuittingDuringAHeldReadEndsTheProcess) {
-  struct Case {
-    const char* name;
-    QStringList arguments;
-    QByteArray script;
-  };
-  const QString model = home.path() + "/relief.stl";
-  test_support::write_height_field_stl(model.toStdString(), 20, 20);
-  ASSERT_TRUE(QFile::copy(EAGLE_BOARD_FIXTURE, home.path() + "/board.brd"));
-  writeText(home.path() + "/part.gcode", "G21\nT1 M6\nG0 X1 Y1\nG1 X20 Y10 F300\n");
-  ASSERT_TRUE(writeGCodeBundle(home.path() + "/two.kxp", 2, "'G21 G91\\nT1 M6\\nG1 X10 F60\\nM30\\n'"));
-  const Case kCases[] = {
-      // The plan reads its model for its fit.
-      {"model read", {model}, "wait readingDialog visible true\nquit\n"},
-      {"board read", {home.path() + "/board.brd"}, "wait readingDialog visible true\nquit\n"},
-      {"program read", {home.path() + "/part.gcode"}, "wait readingDialog visible true\nquit\n"},
-      {"bundle opening", {home.path() + "/two.kxp"}, "wait bundleProgressDialog visible true\nquit\n"},
-  };
+// run on into what the shutdown destroyed. The gate is never opened. One
+// entry per kind of read, so that ctest runs them side by side.
+struct HeldReadCase {
+  const char* name;
+  // Writes the file into the home folder; its path, named on the command line.
+  std::function<QString(const QString& home)> write;
+  QByteArray script;
+};
+
+void PrintTo(const HeldReadCase& c, std::ostream* out) { *out << c.name; }
+
+class HeldReadAppTest : public AppTest, public ::testing::WithParamInterface<HeldReadCase> {};
+
+TEST_P(HeldReadAppTest, QuittingDuringAHeldReadEndsTheProcess) {
+  const HeldReadCase& c = GetParam();
+  const QString file = c.write(home.path());
+  ASSERT_FALSE(file.isEmpty());
   QDir().mkpath(home.path() + "/config/Korvex Tools");
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    writeText(home.path() + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
-              "[General]\nmillVersion=Korvex_CNC\n");
-    writeText(home.path() + "/gate", "held\n");
-    writeText(home.path() + "/script.txt", c.script);
-    QProcessEnvironment env = drivenEnvironment();
-    env.insert("ZENTRALOQ_TEST_GATE", home.path() + "/gate");
-    const AppRun result = run(c.arguments, env, true, "1920x1080x24");
-    EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
-    EXPECT_TRUE(result.log.contains("Test driver: quit")) << result.log.toStdString();
-    // The quit stopped the read: nothing of it is reported as a failure.
-    EXPECT_TRUE(warnings(result.log).filter("could not").isEmpty()) << result.log.toStdString();
-  }
+  writeText(home.path() + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
+            "[General]\nmillVersion=Korvex_CNC\n");
+  writeText(home.path() + "/gate", "held\n");
+  writeText(home.path() + "/script.txt", c.script);
+  QProcessEnvironment env = drivenEnvironment();
+  env.insert("ZENTRALOQ_TEST_GATE", home.path() + "/gate");
+  const AppRun result = run({file}, env, true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_TRUE(result.log.contains("Test driver: quit")) << result.log.toStdString();
+  // The quit stopped the read: nothing of it is reported as a failure.
+  EXPECT_TRUE(warnings(result.log).filter("could not").isEmpty()) << result.log.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EachRead, HeldReadAppTest,
+    ::testing::Values(
+        // The plan reads its model for its fit.
+        HeldReadCase{"ModelRead",
+                     [](const QString& home) {
+                       test_support::write_height_field_stl((home + "/relief.stl").toStdString(), 20, 20);
+                       return home + "/relief.stl";
+                     },
+                     "wait readingDialog visible true\nquit\n"},
+        HeldReadCase{"BoardRead",
+                     [](const QString& home) {
+                       return QFile::copy(EAGLE_BOARD_FIXTURE, home + "/board.brd") ? home + "/board.brd" : QString();
+                     },
+                     "wait readingDialog visible true\nquit\n"},
+        HeldReadCase{"ProgramRead",
+                     [](const QString& home) {
+                       QFile file(home + "/part.gcode");
+                       if (!file.open(QIODevice::WriteOnly)) return QString();
+                       file.write("G21\nT1 M6\nG0 X1 Y1\nG1 X20 Y10 F300\n");
+                       return file.fileName();
+                     },
+                     "wait readingDialog visible true\nquit\n"},
+        HeldReadCase{"BundleOpening",
+                     [](const QString& home) {
+                       return writeGCodeBundle(home + "/two.kxp", 2, "'G21 G91\\nT1 M6\\nG1 X10 F60\\nM30\\n'")
+                                  ? home + "/two.kxp"
+                                  : QString();
+                     },
+                     "wait bundleProgressDialog visible true\nquit\n"}),
+    [](const ::testing::TestParamInfo<HeldReadCase>& info) { return info.param.name; });
 
 // A design file whose read takes longer than a moment is named in a
 // progress dialog while the window waits for it (pictured); the dialog

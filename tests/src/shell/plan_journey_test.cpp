@@ -269,17 +269,17 @@ class PlanJourneys : public JourneyAppTest {
   std::function<void(SimulatedController::Options&)> adjustScene;
 
   // Runs the script on the journey's scene; what the controller received
-  // comes back. From the summary's picture, taken right before MILL, the
-  // controller moves at a pace no job of the journeys outlasts its clock's
-  // first second at, however fast the machine: the job's clock has run
-  // before its end, as the clean-up prompt needs. Once the job is pictured,
-  // it goes fast again.
-  QStringList runPacedJob(const QByteArray& script, const QStringList& files, const QString& summaryPicture,
-                          const QString& jobPicture, QString* log = nullptr) {
+  // comes back. From the program's first line on (the tool installed and
+  // touched off before it still go fast), the controller moves at a pace no
+  // job of the journeys outlasts its clock's first second at, however fast
+  // the machine: the job's clock has run before its end, as the clean-up
+  // prompt needs. Once the job is pictured, it goes fast again.
+  QStringList runPacedJob(const QByteArray& script, const QStringList& files, const QString& jobPicture,
+                          QString* log = nullptr) {
     SimulatorRun how = journeyRun(files);
     bool slowed = false, hastened = false;
+    how.before = [&](RecordingSimulator& sim) { slowed = sim.command("speed " + QString::number(kSlow) + " from N"); };
     how.during = [&](RecordingSimulator& sim) {
-      if (!slowed && QFile::exists(summaryPicture)) slowed = sim.command("speed " + QString::number(kSlow));
       if (slowed && !hastened && QFile::exists(jobPicture)) hastened = sim.command("speed " + QString::number(kFast));
     };
     QStringList received;
@@ -307,7 +307,32 @@ class PlanJourneys : public JourneyAppTest {
   }
 };
 
-class PlanJourneyTest : public PlanJourneys, public ::testing::WithParamInterface<PlanJourneyCase> {};
+class PlanJourneyTest : public PlanJourneys, public ::testing::WithParamInterface<PlanJourneyCase> {
+ protected:
+  // The case's design planned, placed and saved as bundle() in a run of its
+  // own, pictured on PLAN SETUP: the program the bundle holds.
+  QStringList saveThePlacedWorkspace(const PlanJourneyCase& c, const QString& savedPicture) {
+    const QByteArray save = c.answer + kHome + c.open +
+                            "click genAllPlansButton\n"
+                            "wait generationProgress text GCode Generating progress: 100%\n"
+                            "click estimateNext\n"
+                            "wait millingJobSetupPanel visible true\n" + c.place +
+                            "screenshot " + savedPicture.toUtf8() + "\n"
+                            "call savePlans trigger\n"
+                            "choose " + bundle().toUtf8() + "\n"
+                            "quit\n";
+    const AppRun saved = runOnSimulator(save, journeyRun(c.writeDesign(QDir(home.path()))));
+    EXPECT_EQ(saved.exitCode, 0) << saved.log.toStdString();
+    return savedProgram(bundle());
+  }
+};
+
+// The reopened workspace's plan listed, ready as it was saved: generated,
+// at 100 %.
+const QByteArray kReopenedListed = kBundleListed +
+                                   "wait generationProgress visible true\n"
+                                   "wait generationProgress text GCode Generating progress: 100%\n"
+                                   "wait planCard_0 planGenIsDone true\n";
 
 }  // namespace
 
@@ -328,7 +353,7 @@ TEST_P(PlanJourneyTest, CutsThePlansWholeProgramToTheCleanUpPrompt) {
                             "wait millingJobSetupPanel visible true\n" + c.place +
                             "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[1], shots[2], shots[3]);
 
-  const QStringList received = runPacedJob(script, c.writeDesign(QDir(home.path())), shots[1], shots[2]);
+  const QStringList received = runPacedJob(script, c.writeDesign(QDir(home.path())), shots[2]);
 
   const QStringList program = savedProgram(bundle());
   ASSERT_FALSE(program.isEmpty()) << "no program in " << bundle().toStdString();
@@ -337,52 +362,44 @@ TEST_P(PlanJourneyTest, CutsThePlansWholeProgramToTheCleanUpPrompt) {
 }
 
 // The workspace planned, placed and saved in a first run; a second run opens
-// it from the command line and mills without generating: the plan is ready
-// as it was saved (its card shows it generated, the estimate its time) and
-// the controller receives exactly the program the bundle holds. A board from
-// Gerber files, whose program a bundle does not restore, is planned again by
-// itself on opening; planned from the same files and settings, its program
-// is the one saved.
-TEST_P(PlanJourneyTest, AReopenedWorkspaceIsMilledWithoutGeneratingAgain) {
+// it from the command line: the plan is ready as it was saved. With the view,
+// its card shows it generated and the estimate its time; without, it mills
+// without generating, and the controller receives exactly the program the
+// bundle holds. A board from Gerber files, whose program a bundle does not
+// restore, is planned again by itself on opening; planned from the same
+// files and settings, its program is the one saved. The two reopenings are
+// two entries, so that ctest runs them side by side.
+TEST_P(PlanJourneyTest, AReopenedWorkspaceShowsItsPlanGeneratedAndItsTime) {
   const PlanJourneyCase& c = GetParam();
-  const QStringList shots = pictures(c, "reopened_", {"1_saved", "2_estimate", "3_summary", "4_job", "5_clean_up"});
-  const QByteArray save = c.answer + kHome + c.open +
-                          "click genAllPlansButton\n"
-                          "wait generationProgress text GCode Generating progress: 100%\n"
-                          "click estimateNext\n"
-                          "wait millingJobSetupPanel visible true\n" + c.place +
-                          "screenshot " + shots[0].toUtf8() + "\n"
-                          "call savePlans trigger\n"
-                          "choose " + bundle().toUtf8() + "\n"
-                          "quit\n";
-  const AppRun saved = runOnSimulator(save, journeyRun(c.writeDesign(QDir(home.path()))));
-  ASSERT_EQ(saved.exitCode, 0) << saved.log.toStdString();
-  const QStringList program = savedProgram(bundle());
-  ASSERT_FALSE(program.isEmpty()) << "no program in " << bundle().toStdString();
+  const QStringList shots = pictures(c, "reopened_shown_", {"1_saved", "2_estimate"});
+  ASSERT_FALSE(saveThePlacedWorkspace(c, shots[0]).isEmpty()) << "no program in " << bundle().toStdString();
 
-  // The card shows the plan generated and the estimate over the view its
-  // time: a run with the view, and no more, as the software renderer would
-  // draw it on the cores that stream the job.
-  const QByteArray listed = kBundleListed +
-                            "wait generationProgress visible true\n"
-                            "wait generationProgress text GCode Generating progress: 100%\n"
-                            "wait planCard_0 planGenIsDone true\n";
+  // A run with the view, and no more, as the software renderer would draw
+  // it on the cores that stream the job.
   SimulatorRun withView = journeyRun({bundle()});
   storeDisableViz(home.path(), false);
-  const AppRun shown = runOnSimulator(listed + "watch millingTime millTime\n"
-                                               "screenshot " + shots[1].toUtf8() + "\n"
-                                               "quit\n",
+  const AppRun shown = runOnSimulator(kReopenedListed + "watch millingTime millTime\n"
+                                                        "screenshot " + shots[1].toUtf8() + "\n"
+                                                        "quit\n",
                                       withView);
   EXPECT_EQ(shown.exitCode, 0) << shown.log.toStdString();
   EXPECT_EQ(qmlProblems(shown.log), QStringList()) << shown.log.toStdString();
   EXPECT_GT(watchedValues(shown.log, "millingTime", "millTime").value(0).toDouble(), 0) << shown.log.toStdString();
+  for (const QString& path : shots) expectPicture(path.toUtf8());
+}
+
+TEST_P(PlanJourneyTest, AReopenedWorkspaceIsMilledWithoutGeneratingAgain) {
+  const PlanJourneyCase& c = GetParam();
+  const QStringList shots = pictures(c, "reopened_", {"1_saved", "3_summary", "4_job", "5_clean_up"});
+  const QStringList program = saveThePlacedWorkspace(c, shots[0]);
+  ASSERT_FALSE(program.isEmpty()) << "no program in " << bundle().toStdString();
 
   // Opened again and milled as it stands.
-  const QByteArray reopen = listed +
+  const QByteArray reopen = kReopenedListed +
                             "click estimateNext\n"
                             "wait millingJobSetupPanel visible true\n"
-                            "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[2], shots[3], shots[4]);
-  const QStringList received = runPacedJob(reopen, {bundle()}, shots[2], shots[3]);
+                            "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[1], shots[2], shots[3]);
+  const QStringList received = runPacedJob(reopen, {bundle()}, shots[2]);
 
   expectWholeProgram(received, program, c.toolChanges);
   for (const QString& path : shots) expectPicture(path.toUtf8());
@@ -445,7 +462,7 @@ TEST_F(RotaryJourneyTest, ANewHoleOnRoundStockIsCutFromItsTopLine) {
                             "screenshot " + shots[0].toUtf8() + "\n"
                             "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[1], shots[2], shots[3]);
 
-  const QStringList received = runPacedJob(script, {}, shots[1], shots[2]);
+  const QStringList received = runPacedJob(script, {}, shots[2]);
 
   const QStringList origins = received.filter(QRegularExpression("^G10L2P2"));
   ASSERT_EQ(origins.size(), 1) << received.join('\n').toStdString();
@@ -567,7 +584,7 @@ TEST_P(FreshProfileJourneyTest, AWorkspaceOpenedOnAnotherComputerIsMilledAsTheFr
                            "call savePlans trigger\n"
                            "choose " + bundle().toUtf8() + "\n"
                            "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[0], shots[1], shots[2]);
-  const QStringList freshReceived = runPacedJob(fresh, c.writeDesign(QDir(home.path())), shots[0], shots[1]);
+  const QStringList freshReceived = runPacedJob(fresh, c.writeDesign(QDir(home.path())), shots[1]);
   const QStringList program = savedProgram(bundle());
   ASSERT_FALSE(program.isEmpty()) << "no program in " << bundle().toStdString();
   expectWholeProgram(freshReceived, program, c.toolChanges);
@@ -580,7 +597,7 @@ TEST_P(FreshProfileJourneyTest, AWorkspaceOpenedOnAnotherComputerIsMilledAsTheFr
   QString log;
   const QStringList fromCommandLine =
       runPacedJob(kBundleListed + toTheJob + millToTheCleanUpPrompt(c, shots[3], shots[4], shots[5]), {bundle()},
-                  shots[3], shots[4], &log);
+                  shots[4], &log);
   // A Gerber board, which a workspace plans again as it opens, is planned
   // from the command line before the machine is known on a fresh profile,
   // for the default machine model, and again once the controller tells its
@@ -595,7 +612,7 @@ TEST_P(FreshProfileJourneyTest, AWorkspaceOpenedOnAnotherComputerIsMilledAsTheFr
   freshProfile();
   const QStringList plansOnlyReceived =
       runPacedJob(plansOnly(bundle()) + toTheJob + millToTheCleanUpPrompt(c, shots[6], shots[7], shots[8]), {},
-                  shots[6], shots[7], &log);
+                  shots[7], &log);
   SCOPED_TRACE("by LOAD PLANS ONLY");
   expectWholeProgram(plansOnlyReceived, program, c.toolChanges);
   EXPECT_EQ(workOffsets(plansOnlyReceived).join('\n').toStdString(), workOffsets(freshReceived).join('\n').toStdString());
@@ -664,7 +681,7 @@ TEST_F(SavedProgramJourneyTest, AProgramSavedOutOfDateIsNeverMilled) {
                             "wait millingJobSetupPanel visible true\n"
                             "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[2], shots[3], shots[4]);
   QString log;
-  const QStringList received = runPacedJob(reopen, {bundle()}, shots[2], shots[3], &log);
+  const QStringList received = runPacedJob(reopen, {bundle()}, shots[3], &log);
 
   EXPECT_EQ(watchedValues(log, "genAllPlans", "enabled").value(0), "true") << log.toStdString();
   EXPECT_EQ(watchedValues(log, "cutAllVisible", "enabled").value(0), "false") << log.toStdString();
@@ -706,7 +723,7 @@ TEST_P(DamagedProgramJourneyTest, ADamagedProgramIsPlannedAgainAndNeverMilled) {
                             "screenshot " + shots[0].toUtf8() + "\n"
                             "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[1], shots[2], shots[3]);
   QString log;
-  const QStringList received = runPacedJob(reopen, {bundle()}, shots[1], shots[2], &log);
+  const QStringList received = runPacedJob(reopen, {bundle()}, shots[2], &log);
 
   EXPECT_TRUE(log.contains("Restore GCode reported failure")) << log.toStdString();
   EXPECT_FALSE(log.contains("Restore GCode reported success")) << log.toStdString();
@@ -765,7 +782,7 @@ TEST_F(SavedProgramJourneyTest, ABoardSavedForItsBottomIsMilledOnTheUsersStockAs
                            "click estimateNext\n"
                            "wait millingJobSetupPanel visible true\n"
                            "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[1], shots[2], shots[3]);
-  const QStringList freshReceived = runPacedJob(fresh, design, shots[1], shots[2]);
+  const QStringList freshReceived = runPacedJob(fresh, design, shots[2]);
   ASSERT_EQ(workOffsets(freshReceived).size(), 1) << freshReceived.join('\n').toStdString();
 
   const QByteArray reopen = kBundleListed +
@@ -776,7 +793,7 @@ TEST_F(SavedProgramJourneyTest, ABoardSavedForItsBottomIsMilledOnTheUsersStockAs
                             "wait millingJobSetupPanel visible true\n"
                             "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[5], shots[6], shots[7]);
   QString log;
-  const QStringList received = runPacedJob(reopen, {bundle()}, shots[5], shots[6], &log);
+  const QStringList received = runPacedJob(reopen, {bundle()}, shots[6], &log);
 
   EXPECT_EQ(workOffsets(received).join('\n').toStdString(), workOffsets(freshReceived).join('\n').toStdString());
   EXPECT_EQ(received.filter(QRegularExpression("^N\\d+ ")).join('\n').toStdString(),
@@ -880,7 +897,7 @@ TEST_F(MultiPlanJourneyTest, AReopenedWorkspaceIsMilledInTheOrderOfAFreshJob) {
                             "click estimateNext\n"
                             "wait millingJobSetupPanel visible true\n"
                             "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[1], shots[2], shots[3]);
-  const QStringList received = runPacedJob(reopen, {bundle()}, shots[1], shots[2]);
+  const QStringList received = runPacedJob(reopen, {bundle()}, shots[2]);
 
   std::vector<bool> taken(workplans.size(), false);
   std::vector<int> sides;
@@ -1047,15 +1064,16 @@ class ReopenedReliefTest : public AppTest {
     EXPECT_EQ(saved.exitCode, 0) << saved.log.toStdString();
     return savedScales(bundle);
   }
+  // The listed model shown and no longer being changed, pictured.
+  static QByteArray shownAndPictured(const QString& picture) {
+    return "wait millScene shownModels 1\n"
+           "wait millScene loadingModels false\n"
+           "screenshot " + picture.toUtf8() + "\n";
+  }
   // The window once the model named on the command line is shown and no
   // longer being changed.
   QImage shownModel(const QString& file, const QString& picture) {
-    writeText(home.path() + "/script.txt",
-              kOpenedListed +
-                  "wait millScene shownModels 1\n"
-                  "wait millScene loadingModels false\n"
-                  "screenshot " + picture.toUtf8() + "\n"
-                  "quit\n");
+    writeText(home.path() + "/script.txt", kOpenedListed + shownAndPictured(picture) + "quit\n");
     const AppRun result = run({file}, drivenEnvironment(), true, "1920x1080x24");
     EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
     return QImage(picture);
@@ -1097,7 +1115,7 @@ TEST_P(HoleDepthJourneyTest, TheDepthTheFieldShowsIsTheDepthCut) {
                             "wait millingJobSetupPanel visible true\n" + kHoleOnTheStock +
                             "click planSetupNext\n" + millToTheCleanUpPrompt(hole, shots[1], shots[2], shots[3]);
 
-  const QStringList received = runPacedJob(script, {}, shots[1], shots[2]);
+  const QStringList received = runPacedJob(script, {}, shots[2]);
 
   EXPECT_DOUBLE_EQ(deepestProgramZ(received), -QByteArray(c.shownDepth).toDouble())
       << received.join('\n').toStdString();
@@ -1168,7 +1186,7 @@ TEST_F(LeftEditJourneyTest, ADepthLeftByAClickElsewhereIsTheDepthCut) {
                             "wait holeDepth value 9\n"
                             "click summaryRun\n" + millToTheCleanUpPrompt(hole, shots[2], shots[3], shots[4]);
 
-  const QStringList received = runPacedJob(script, {}, shots[2], shots[3]);
+  const QStringList received = runPacedJob(script, {}, shots[3]);
 
   EXPECT_DOUBLE_EQ(deepestProgramZ(received), -9) << received.join('\n').toStdString();
   for (const QString& path : shots) expectPicture(path.toUtf8());
@@ -1184,11 +1202,14 @@ TEST_F(ReopenedReliefTest, AReopenedTurnedModelIsDrawnAsItIsCut) {
   test_support::write_box_stl(standing.toStdString(), 60, 3, 40);
   // Saved right after the turn, which comes with its fit: standing, the
   // plate fits the 20 mm stock at half its size.
-  ASSERT_EQ(savedTurned(plate, bundle, "wait xRotation visible true\n"), std::vector<double>{0.5});
+  // Before the turn, the save's run pictures the plate lying as it opened.
+  const QString lyingPicture = picturePath("lying_plate.png");
+  ASSERT_EQ(savedTurned(plate, bundle, "wait xRotation visible true\n" + shownAndPictured(lyingPicture)),
+            std::vector<double>{0.5});
 
   const QImage reopened = shownModel(bundle, picturePath("reopened_turned_plate.png"));
   const QImage upright = shownModel(standing, picturePath("standing_plate.png"));
-  const QImage lying = shownModel(plate, picturePath("lying_plate.png"));
+  const QImage lying(lyingPicture);
   ASSERT_FALSE(reopened.isNull());
   ASSERT_FALSE(upright.isNull());
   ASSERT_FALSE(lying.isNull());
@@ -1197,9 +1218,6 @@ TEST_F(ReopenedReliefTest, AReopenedTurnedModelIsDrawnAsItIsCut) {
   EXPECT_GT(viewPixelsApart(reopened, lying), 20000);
 }
 
-// A large plate turned to stand on its edge and saved at once, with the
-// view and without it: the bundle holds the turn with the fit that follows
-// it, and the workspace reopens with the plate standing at that size.
 // A plate standing 40 mm high, fitted to the 20 mm stock at half its size
 // and saved; reopened from the command line and the stock made 10 mm
 // thick, it refits to a quarter as a freshly opened plate does, on the card
@@ -1238,38 +1256,51 @@ TEST_F(ReopenedReliefTest, AReopenedFittedModelRefitsWhenTheStockChanges) {
   expectPicture(picture.toUtf8());
 }
 
-TEST_F(ReopenedReliefTest, ALargeTurnedModelSavedAtOnceReopensAtItsFit) {
+// A large plate turned to stand on its edge and saved at once, with the
+// view and without it: the bundle holds the turn with the fit that follows
+// it, and the workspace reopens with the plate standing at that size.
+namespace {
+
+// The large plate with the view and without it: an entry each.
+class LargeReopenedReliefTest : public ReopenedReliefTest, public ::testing::WithParamInterface<bool> {};
+
+}  // namespace
+
+TEST_P(LargeReopenedReliefTest, ALargeTurnedModelSavedAtOnceReopensAtItsFit) {
+  const bool withView = GetParam();
   // 60 x 40 x 3 mm, 480,010 facets.
   const QString plate = home.path() + "/large_plate.stl";
   test_support::write_plate_stl(plate.toStdString(), 60, 40, 3, 600, 400);
-  for (const bool withView : {true, false}) {
-    SCOPED_TRACE(withView ? "with the view" : "without the view");
-    storeDisableViz(home.path(), !withView);
-    const QString name = withView ? "large_turned_with_view" : "large_turned_without_view";
-    const QString bundle = home.path() + "/" + name + ".kxm";
-    // Opened lying at 125 %; standing, it fits the 20 mm stock at half its size.
-    EXPECT_EQ(savedTurned(plate, bundle, "wait scale value 125\n"), std::vector<double>{0.5});
+  storeDisableViz(home.path(), !withView);
+  const QString name = withView ? "large_turned_with_view" : "large_turned_without_view";
+  const QString bundle = home.path() + "/" + name + ".kxm";
+  // Opened lying at 125 %; standing, it fits the 20 mm stock at half its size.
+  EXPECT_EQ(savedTurned(plate, bundle, "wait scale value 125\n"), std::vector<double>{0.5});
 
-    // Reopened, the card shows the turn and its fit, and keeps them; the
-    // view draws the plate standing, its top level with the stock's.
-    const QString picture = picturePath(name + "_reopened.png");
-    const QByteArray drawn = withView ? "wait millScene shownModels 1\n"
-                                        "wait millScene loadingModels false\n"
-                                      : "";
-    writeText(home.path() + "/script.txt",
-              kOpenedListed + "watch scale value\n"
-                              "wait xRotation value 90\n"
-                              "wait scale value 50\n" + drawn +
-                  "screenshot " + picture.toUtf8() + "\n"
-                  "quit\n");
-    const AppRun reopened = run({bundle}, drivenEnvironment(), true, "1920x1080x24");
-    EXPECT_EQ(reopened.exitCode, 0) << reopened.log.toStdString();
-    EXPECT_EQ(qmlProblems(reopened.log), QStringList()) << reopened.log.toStdString();
-    // Listed at its saved size, which nothing changed afterwards.
-    EXPECT_EQ(watchedValues(reopened.log, "scale", "value"), QStringList{"50"}) << reopened.log.toStdString();
-    EXPECT_FALSE(QImage(picture).isNull()) << picture.toStdString();
-  }
+  // Reopened, the card shows the turn and its fit, and keeps them; the
+  // view draws the plate standing, its top level with the stock's.
+  const QString picture = picturePath(name + "_reopened.png");
+  const QByteArray drawn = withView ? "wait millScene shownModels 1\n"
+                                      "wait millScene loadingModels false\n"
+                                    : "";
+  writeText(home.path() + "/script.txt",
+            kOpenedListed + "watch scale value\n"
+                            "wait xRotation value 90\n"
+                            "wait scale value 50\n" + drawn +
+                "screenshot " + picture.toUtf8() + "\n"
+                "quit\n");
+  const AppRun reopened = run({bundle}, drivenEnvironment(), true, "1920x1080x24");
+  EXPECT_EQ(reopened.exitCode, 0) << reopened.log.toStdString();
+  EXPECT_EQ(qmlProblems(reopened.log), QStringList()) << reopened.log.toStdString();
+  // Listed at its saved size, which nothing changed afterwards.
+  EXPECT_EQ(watchedValues(reopened.log, "scale", "value"), QStringList{"50"}) << reopened.log.toStdString();
+  EXPECT_FALSE(QImage(picture).isNull()) << picture.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutTheView, LargeReopenedReliefTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "WithTheView" : "WithoutTheView";
+                         });
 
 // With the view, the large plate turned and planned: Ctrl+S pressed as the
 // card reads 100 % reaches the window while the view draws the program and

@@ -355,6 +355,10 @@ Controller::Outcome Controller::handleJson(const Line& line) {
 }
 
 Controller::Outcome Controller::handleGCode(Port& port, const Line& line) {
+  if (!m_speedFromPrefix.empty() && line.text.rfind(m_speedFromPrefix, 0) == 0) {
+    m_speedFromPrefix.clear();
+    m_options.speed = m_speedFrom;
+  }
   GCodeLine gcode = readGCodeLine(line.text);
   Machine::Outcome outcome = m_machine.interpret(gcode);
   if (outcome.blocked) return Outcome::Blocked;
@@ -451,7 +455,10 @@ void Controller::run(double simulatedS) {
     auto events = m_machine.advance(simulatedS);
     handleEvents(events, m_lastServiceS);
     progress = !events.empty() || free != m_machine.plannerFree();
+    const double speed = m_options.speed;
     progress = processLines() || progress;
+    // A line that changed the speed changes it for the time still to run.
+    if (m_options.speed != speed) simulatedS *= m_options.speed / speed;
   }
 }
 

@@ -76,6 +76,12 @@ public:
   void announceStartup();
   // Changed at run time (the simulator's standard input).
   void setSpeed(double speed) { m_options.speed = speed; }
+  // The speed changes once a G-code line starting with `prefix` is taken,
+  // with no time run at the old speed after it.
+  void setSpeedFrom(double speed, std::string prefix) {
+    m_speedFrom = speed;
+    m_speedFromPrefix = std::move(prefix);
+  }
   void loseReplyTo(std::string line) { m_options.loseReplyTo = std::move(line); }
   // The reply to the first line with this text waits until releaseReplies
   // (a controller that answers late); the line itself is acted on at once.
@@ -151,6 +157,8 @@ private:
   int m_receivePeakBytes = 0;
   std::string m_holdReplyTo;
   std::string m_heldReplies;
+  double m_speedFrom = 1;
+  std::string m_speedFromPrefix;
   std::mt19937 m_random;
 };
 

@@ -86,6 +86,17 @@ public:
   void powerCycle();
   // The axes count as homed where they stand (a test that needs no homing).
   void markHomed() { m_homed.fill(true); }
+  // The same, with the axes standing at `at` (machine X, Y, Z) first, as
+  // if jogged there: a test that starts where a person would have jogged.
+  // False while anything moves or waits in the planner.
+  bool markHomedAt(double x, double y, double z) {
+    if (m_running || !m_planner.empty()) return false;
+    m_planned[0] = m_position[0] = x;
+    m_planned[1] = m_position[1] = y;
+    m_planned[2] = m_position[2] = z;
+    markHomed();
+    return true;
+  }
   // Switch inputs changed at run time. Pressing the emergency stop kills
   // the motion; opening the safety cover or a spindle drive fault holds a
   // running one.

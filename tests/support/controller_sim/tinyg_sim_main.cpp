@@ -87,7 +87,11 @@ constexpr const char* kUsage =
     "                                   in one write with the banner\n"
     "  continue                         the cycle-start button: ends a program stop (M0)\n"
     "  homed                            the axes count as homed where they stand\n"
+    "  homed at X,Y,Z                   the axes stand at machine X, Y, Z, homed\n"
+    "                                   (refused while anything moves)\n"
     "  speed F                          simulated seconds per real second from now on\n"
+    "  speed F from TEXT                the same from the next G-code line that starts\n"
+    "                                   with TEXT on (taken as it is acted on)\n"
     "  lose reply to LINE               as --lose-reply-to, from now on\n"
     "  hold reply to LINE               the reply to the next line LINE waits (the line\n"
     "                                   is acted on at once) until release replies\n"
@@ -347,10 +351,21 @@ private:
       }
     }
     else if (command == "homed") machine.markHomed();
+    else if (command.rfind("homed at ", 0) == 0) {
+      std::vector<double> at;
+      if (!numbers(command.substr(9), 3, at) || !machine.markHomedAt(at[0], at[1], at[2])) {
+        announce("refused " + command);
+        return;
+      }
+    }
     else if (command.rfind("lose reply to ", 0) == 0) m_controller.loseReplyTo(command.substr(14));
     else if (command.rfind("hold reply to ", 0) == 0) m_controller.holdReplyTo(command.substr(14));
     else if (command == "release replies") m_controller.releaseReplies();
     else if (command == "receive peak") announce("receive peak " + std::to_string(m_controller.receivePeakBytes()));
+    else if (const size_t from = command.find(" from "); command.rfind("speed ", 0) == 0 &&
+             from != std::string::npos && from + 6 < command.size() &&
+             sim::parseNumber(command.substr(6, from - 6)).value_or(0) > 0)
+      m_controller.setSpeedFrom(*sim::parseNumber(command.substr(6, from - 6)), command.substr(from + 6));
     else if (command.rfind("speed ", 0) == 0 && sim::parseNumber(command.substr(6)).value_or(0) > 0)
       m_controller.setSpeed(*sim::parseNumber(command.substr(6)));
     else if (command != "unplug") {

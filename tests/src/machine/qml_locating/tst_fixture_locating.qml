@@ -378,24 +378,27 @@ ProbingTestCase {
         compare(pages, [0, 9, 1, 2, 4, 8])
     }
 
-    // Each routine up to its first touch-off, moving at the speed of a real
-    // machine so that the touch-off is still under way when the test acts.
+    // Each routine up to its first touch-off, moving from its first probe on
+    // at the speed of a real machine so that the touch-off is still under
+    // way when the test acts.
     readonly property var routines: ({
         rotary: {
             wizard: aaxisWizard, probesBefore: 2,
-            prepare: function() { prepare({ inputs: benchCNC, solids: rotaryScene(), noBed: true, start: { x: 60, y: -20, z: 35 }, speed: 1000 }) },
+            prepare: function() { prepare({ inputs: benchCNC, solids: rotaryScene(), noBed: true, start: { x: 60, y: -20, z: 35 }, speed: 1000,
+                                             realSpeedFrom: "G38" }) },
             start: function() { startRotary() }
         },
         vise: {
             wizard: lpvWizard, probesBefore: 1,
-            prepare: function() { prepare({ inputs: benchCNC, solids: viseScene("X"), speed: 1000 }) },
+            prepare: function() { prepare({ inputs: benchCNC, solids: viseScene("X"), speed: 1000, realSpeedFrom: "G38" }) },
             start: function() { startVise("configurationX", { x: 40, y: 160 }) }
         },
         endstop: {
             wizard: endstopWizard, probesBefore: 1,
             prepare: function() {
                 attachVise(true)
-                prepare({ inputs: benchCNC, solids: [scene.machineBox(80, 100, 0, 140, 150, 15)], speed: 1000 })
+                prepare({ inputs: benchCNC, solids: [scene.machineBox(80, 100, 0, 140, 150, 15)], speed: 1000,
+                          realSpeedFrom: "G38" })
             },
             start: function() { startEndstop("firstStop", { x: 70, y: 120 }) }
         }

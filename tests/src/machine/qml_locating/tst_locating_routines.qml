@@ -231,11 +231,15 @@ ProbingTestCase {
     // A probe of another size than the 1/8" probe chosen shows its whole
     // diameter error in the length: one standard size (1/32") off is caught,
     // as is the 1/16" end mill left in the spindle.
-    // The rows located and the rows refused are two test functions, so that
-    // ctest runs them side by side.
+    // Two halves of the rows located and the rows refused are three test
+    // functions, so that ctest runs them side by side.
     function test_bracket_located_geometry_data() {
-        return locatedGeometryRows().filter(function(row) { return !row.refusal })
+        return locatedGeometryRows().filter(function(row) { return !row.refusal }).slice(0, 2)
     }
+    function test_bracket_located_shorter_or_moved_geometry_data() {
+        return locatedGeometryRows().filter(function(row) { return !row.refusal }).slice(2)
+    }
+    function test_bracket_located_shorter_or_moved_geometry(data) { test_bracket_located_geometry(data) }
     function test_bracket_refused_geometry_data() {
         return locatedGeometryRows().filter(function(row) { return !!row.refusal })
     }

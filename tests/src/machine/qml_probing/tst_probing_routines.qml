@@ -13,11 +13,15 @@ ProbingTestCase {
 
     // One row per routine and variant. `path` builds the expected moves from
     // the start (machine coordinates); `written` lists [what, read, value].
-    // The stock and corner rows and the centre-finding rows are two test
-    // functions, so that ctest runs them side by side.
+    // The stock rows, the corner rows and the centre-finding rows are three
+    // test functions, so that ctest runs them side by side.
     function test_routine_to_accept_data() {
-        return routineRows().filter(function(row) { return row.wizard === materialWizard || row.wizard === cornerWizard })
+        return routineRows().filter(function(row) { return row.wizard === materialWizard })
     }
+    function test_corner_routine_to_accept_data() {
+        return routineRows().filter(function(row) { return row.wizard === cornerWizard })
+    }
+    function test_corner_routine_to_accept(data) { test_routine_to_accept(data) }
     function test_centre_routine_to_accept_data() {
         return routineRows().filter(function(row) { return row.wizard !== materialWizard && row.wizard !== cornerWizard })
     }
