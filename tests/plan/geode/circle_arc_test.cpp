@@ -7,6 +7,7 @@
 #include "geode/shapes/circle_arc.h"
 #include "geode/core/constants.h"
 #include "geode/exact/exact_interval.h"
+#include "plan/geode/split_corpus.h"
 
 namespace geode {
 namespace {
@@ -155,9 +156,7 @@ TEST(CircleArcTest, ArcBoxesHoldTheirArcsTightly) {
   }
 }
 
-Array<CircleArc> circle(Vec2 center, real r) {
-  return {{center + Vec2(r, 0), 1}, {center - Vec2(r, 0), 1}};
-}
+using corpus::circle;
 
 TEST(CircleArcTest, AreaOfContours) {
   struct Case {

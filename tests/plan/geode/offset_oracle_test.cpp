@@ -30,9 +30,6 @@ using corpus::kPi;
 constexpr real kChordTolerance = 1e-3;
 // Buffer arcs as chords of pi / (2 kResolution): at most d (1 - cos(pi / (4 kResolution))) inside.
 constexpr int kResolution = 16;
-// Offset distances in units of the corpus lattice (0.25): never a multiple of
-// it, so that no gap or neck is exactly as wide as twice the distance.
-constexpr real kDistances[] = {0.0537, -0.0537, 0.1173, -0.1173, 0.2891, -0.2891, 0.6129, -0.6129};
 
 // The contours of a region whose flattened copies have an area.
 Nested<CircleArc> visible_loops(const Nested<CircleArc>& region, real tolerance) {
@@ -80,7 +77,7 @@ TEST(OffsetOracleTest, OffsetsAgreeWithShapelyBuffersOfFlattenedCopies) {
     };
     for (int i = 0; i < 100; i++) {
       const corpus::CorpusCase c = corpus::corpus_case(i);
-      const real d = kDistances[i % 8] * c.scale;
+      const real d = corpus::kOffsetDistances[i % 8] * c.scale;
       // Shrinking turns a pinhole into a disc of radius -d: both sides get
       // the region without the loops that flattening cannot show.
       const Nested<CircleArc> region = visible_loops(split_circle_arcs(c.arcs, 0), kChordTolerance * c.scale);
@@ -91,7 +88,7 @@ TEST(OffsetOracleTest, OffsetsAgreeWithShapelyBuffersOfFlattenedCopies) {
       Nested<CircleArc> paths = corpus::random_paths(rng);
       real scale = 1;
       if (i % 2) scale = corpus::random_similarity(paths, rng);
-      const real d = std::abs(kDistances[i % 8]) * scale;
+      const real d = std::abs(corpus::kOffsetDistances[i % 8]) * scale;
       add(format("paths%d", i), paths, false, d, offset_open_arcs(paths, d), scale);
     }
   }

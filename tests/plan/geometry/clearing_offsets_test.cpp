@@ -19,9 +19,6 @@ namespace {
 
 using namespace testing;
 
-
-const Nested<CircleArc> kSquare = nested<CircleArc>({square(0, 0, 10, 10)});
-
 // Every path ends where it starts, and the box of each is that of a square
 // ring at the given distance from the walls of kSquare.
 void expect_square_rings(const Nested<CircleArc>& paths, std::initializer_list<real> distances) {
