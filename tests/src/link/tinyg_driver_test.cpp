@@ -35,10 +35,6 @@ QString jsonMark(const QString& text) {
   return mark.match(text).hasMatch() ? QStringLiteral("<json mark>") : text;
 }
 
-bool onControlPort(const QString& line) {
-  return line.startsWith(QLatin1Char('{')) || line.startsWith(QLatin1String("real-time"));
-}
-
 // A job that stops the machine at its second line (M0) and then fills the
 // planner, so that it stays in the queue with lines left to send.
 OMachineRunnable::UPtr stoppedJob(const QString& label) {
@@ -79,7 +75,7 @@ TEST_P(DriverInitTest, ConnectionBeginsWithAKillThenInitialisesForTheControllerT
   // The writer's own queries aside, whose number depends on how fast
   // replies come.
   for (const QString& line : simulator.receivedWithoutQueries())
-    (onControlPort(line) ? control : data) << jsonMark(line);
+    (RecordingSimulator::onControlPort(line) ? control : data) << jsonMark(line);
   QStringList expected = edge ? QStringList{"real-time 0x04"}
                               : QStringList{"real-time 0x21", "real-time 0x25", "real-time 0x7e"};
   // The bridge type sends nothing before it knows the free serial buffer.
