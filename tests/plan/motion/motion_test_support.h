@@ -8,11 +8,11 @@
 #include "geode/math/vector.h"
 #include "motion/gcode_block.h"
 #include "motion/machine_coordinates.h"
+#include "support/not_a_number.h"
 
 namespace qvd::test {
 
-// An axis the coordinates leave unset.
-inline const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test_support::kNaN;
 
 inline MachineCoordinates coords(double x, double y, double z, double a = 0, double b = 0, double c = 0) {
   return MachineCoordinates(geode::Vec3(x, y, z), geode::Vec3(a, b, c));

@@ -13,7 +13,6 @@
 
 namespace {
 
-const QString kKillNote = QStringLiteral("^d (job kill / motion cancel)");
 const QString kStatusRequest = QStringLiteral(R"({"sr":""})");
 
 // A job's lines as the controller receives them; comments are never sent.
@@ -26,7 +25,7 @@ QStringList sentForm(const OMachineRunnable& job) {
   return lines;
 }
 
-QStringList templateLines(const char* name, const QVariantMap& variables) {
+QStringList templateSentLines(const char* name, const QVariantMap& variables) {
   return sentForm(*OTemplatedRunnable::fromResource(QString::fromLatin1(name), variables, 0));
 }
 
@@ -82,7 +81,7 @@ TEST_P(DriverInitTest, ConnectionBeginsWithAKillThenInitialisesForTheControllerT
   if (c.type == TinyGBridge) {
     EXPECT_EQ(simulator.received().value(3), QStringLiteral("{\"rx\":\"\"}"));
   }
-  expected << kStatusRequest << templateLines(c.initTemplate, {{"g2", c.g2}}) << "<json mark>";
+  expected << kStatusRequest << templateSentLines(c.initTemplate, {{"g2", c.g2}}) << "<json mark>";
   EXPECT_EQ(texts(control), texts(expected));
   QStringList expectedData{"M30"};
   if (edge) expectedData << QStringList{"G28.3A0", "G10L20P2A0", "G10L20P1A0"};

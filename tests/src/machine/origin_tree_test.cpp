@@ -6,6 +6,7 @@
 
 #include "machine/OLocatableOrigin.h"
 #include "support/signal_recorder.h"
+#include "support/not_a_number.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ using geode::Vec3;
 using geode::Vec4;
 using Rotation3 = geode::Rotation<Vec3>;
 
-const double kNaN = std::nan("");
+using test_support::kNaN;
 
 Frame3 frame(const Vec3& t, const Vec4& q) { return Frame3(t, Rotation3::from_quaternion(q)); }
 

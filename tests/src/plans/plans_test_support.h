@@ -18,9 +18,9 @@
 #include "machine/OMillStock.h"
 #include "motion/gcode_parser.h"
 #include "plans/OPlan.h"
+#include "support/not_a_number.h"
 
-// A size or setting the plan leaves unset.
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test_support::kNaN;
 
 // The tool number of each workplan, in order.
 inline std::vector<int> toolNumbers(const QList<OWorkplan*>& workplans) {
