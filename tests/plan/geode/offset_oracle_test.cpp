@@ -27,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using corpus::kPi;
 
-constexpr real kChordTolerance = 1e-3;
+constexpr real kOffsetChordTolerance = 1e-3;
 // Buffer arcs as chords of pi / (2 kResolution): at most d (1 - cos(pi / (4 kResolution))) inside.
 constexpr int kResolution = 16;
 
@@ -67,7 +67,7 @@ TEST(OffsetOracleTest, OffsetsAgreeWithShapelyBuffersOfFlattenedCopies) {
     std::ofstream out(cases);
     const auto add = [&](const std::string& name, const Nested<CircleArc>& given, bool closed, real d,
                          const Nested<CircleArc>& offset, real scale) {
-      const real tolerance = kChordTolerance * scale;
+      const real tolerance = kOffsetChordTolerance * scale;
       const real error = 2 * tolerance + std::abs(d) * (1 - std::cos(kPi / (4 * kResolution))) + 1e-9 * scale;
       bounds[name] = Bounds{error, error * perimeter(offset)};
       out << "case " << name << format(" %.17g %d ", d, kResolution) << (closed ? "closed" : "open")
@@ -80,7 +80,7 @@ TEST(OffsetOracleTest, OffsetsAgreeWithShapelyBuffersOfFlattenedCopies) {
       const real d = corpus::kOffsetDistances[i % 8] * c.scale;
       // Shrinking turns a pinhole into a disc of radius -d: both sides get
       // the region without the loops that flattening cannot show.
-      const Nested<CircleArc> region = visible_loops(split_circle_arcs(c.arcs, 0), kChordTolerance * c.scale);
+      const Nested<CircleArc> region = visible_loops(split_circle_arcs(c.arcs, 0), kOffsetChordTolerance * c.scale);
       add(format("region%d", i), region, true, d, offset_arcs(region, d), c.scale);
     }
     std::mt19937 rng(7);

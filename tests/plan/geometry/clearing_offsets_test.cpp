@@ -56,12 +56,6 @@ TEST(OffsetClosedExactTest, SquareRingsStepInwardUntilNothingIsLeft) {
   }
 }
 
-Array<CircleArc> path(std::initializer_list<Vec2> points) {
-  Array<CircleArc> p;
-  for (const Vec2& x : points) p.append(CircleArc(x, 0));
-  return p;
-}
-
 // Rings 1.5 apart: each entered at its point nearest to the last entry,
 // right below it.
 TEST(OffsetClosedExactTest, RingsCloserThanTheConnectionLengthShareAPath) {
