@@ -8,14 +8,12 @@
 #include "geode/core/constants.h"
 #include "geode/exact/exact_interval.h"
 #include "plan/geode/split_corpus.h"
+#include "plan/geode/vector_checks.h"
 
 namespace geode {
 namespace {
 
-void expect_near(const Vec2& a, const Vec2& b, real tolerance = 1e-12) {
-  EXPECT_NEAR(a.x, b.x, tolerance);
-  EXPECT_NEAR(a.y, b.y, tolerance);
-}
+using test::expect_near;
 
 TEST(CircleArcTest, BulgeGivesMidpointCentreAndLength) {
   struct Case {

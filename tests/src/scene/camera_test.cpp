@@ -10,10 +10,10 @@
 #if __has_include(<glm/glm.hpp>)
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
-
-#include "scene_test_support.h"
 #define HAVE_GLM 1
 #endif
+
+#include "scene_test_support.h"
 
 namespace {
 
