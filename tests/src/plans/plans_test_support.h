@@ -31,7 +31,8 @@ inline std::vector<int> toolNumbers(const QList<OWorkplan*>& workplans) {
 }
 
 // The region's bounding box is the expected one, corner by corner.
-inline void expectBox(const geode::Nested<geode::CircleArc>& region, const geode::Box2& expected, double tolerance) {
+inline void expectBox(const geode::Nested<geode::CircleArc>& region, const geode::Box2& expected,
+                      double tolerance = 1e-9) {
   const geode::Box2 box = qvd::arcs_bounding_box(region);
   EXPECT_NEAR(box.min.x, expected.min.x, tolerance);
   EXPECT_NEAR(box.min.y, expected.min.y, tolerance);
