@@ -8,12 +8,11 @@ set(PROJECT_STD_HEADERS <algorithm> <cmath> <functional> <map> <memory> <string>
 set(PROJECT_QT_HEADERS <QByteArray> <QDebug> <QFile> <QHash> <QList> <QObject> <QString> <QStringList>
   <QUrl> <QVariant>)
 set(PROJECT_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h>)
-# Test files per unity batch (see add_project_test). With 8 the whole test
-# set builds fastest on two cores: a batch parses gtest, Qt and the project's
-# headers once for its files, a third of the time the files take one by one,
-# and the ~45 batches keep both cores busy to the end of the build. Larger
-# batches save little more, leave a core idle behind the last long batch and
-# make a change to one file recompile more of its neighbours.
+# Test files per unity batch (see add_project_test). A batch parses gtest,
+# Qt and the project's headers once for all its files. With 8, the ~45
+# batches still share two cores to the end of the build and a change to one
+# test file recompiles at most 7 others; larger batches take less processor
+# time in all but fewer, longer units, which leave a core idle at the end.
 set(PROJECT_TEST_UNITY_BATCH 8 CACHE STRING "Test source files per unity build batch (0: all in one)")
 
 # One QML disk cache for every test process: each compiles only the QML files
