@@ -8,6 +8,12 @@ set(PROJECT_STD_HEADERS <algorithm> <cmath> <functional> <map> <memory> <string>
 set(PROJECT_QT_HEADERS <QByteArray> <QDebug> <QFile> <QHash> <QList> <QObject> <QString> <QStringList>
   <QUrl> <QVariant>)
 set(PROJECT_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h>)
+# Test files per unity batch (see add_project_test). A batch parses gtest,
+# Qt and the project's headers once for all its files. With 8, the ~45
+# batches still share two cores to the end of the build and a change to one
+# test file recompiles at most 7 others; larger batches take less processor
+# time in all but fewer, longer units, which leave a core idle at the end.
+set(PROJECT_TEST_UNITY_BATCH 8 CACHE STRING "Test source files per unity build batch (0: all in one)")
 
 # One QML disk cache for every test process: each compiles only the QML files
 # changed since the last run, not the whole user interface again.
@@ -64,7 +70,11 @@ function(add_project_test name)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+  # Unity build: the test files of an executable are compiled a batch at a
+  # time, each batch as one translation unit, so gtest's and the project's
+  # headers are parsed once per batch, not once per file.
+  set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON
+    UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PROJECT_TEST_UNITY_BATCH})
   target_compile_options(${name} PRIVATE ${PROJECT_WARNINGS})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   # Where a test finds its input files; __FILE__ is relative under ccache's

@@ -11,7 +11,7 @@ namespace {
 // Large scales push the values beyond the exactly representable doubles.
 constexpr long long kScales[] = {1, 1 << 20, 1ll << 29};
 
-ExactCircle circle(long long x, long long y, long long r) { return ExactCircle::circle(Vec2i64(x, y), r); }
+ExactCircle exact_circle(long long x, long long y, long long r) { return ExactCircle::circle(Vec2i64(x, y), r); }
 
 TEST(ArrangementExactTest, IntersectionCountsAreExact) {
   for (const long long k : kScales) {
@@ -22,13 +22,13 @@ TEST(ArrangementExactTest, IntersectionCountsAreExact) {
       int count;
     };
     const Case kCases[] = {
-        {"touching outside", circle(0, 0, 2 * k), circle(5 * k, 0, 3 * k), 1},
-        {"a unit apart", circle(0, 0, 2 * k), circle(5 * k + 1, 0, 3 * k), 0},
-        {"a unit overlapping", circle(0, 0, 2 * k), circle(5 * k - 1, 0, 3 * k), 2},
-        {"touching inside", circle(0, 0, 5 * k), circle(k, 0, 4 * k), 1},
-        {"concentric", circle(k, k, 2 * k), circle(k, k, 3 * k), 0},
-        {"line touching a circle", circle(0, 0, 3 * k), ExactCircle::line(Vec2i64(0, 3 * k), Vec2i64(1, 3 * k)), 1},
-        {"line a unit away", circle(0, 0, 3 * k), ExactCircle::line(Vec2i64(0, 3 * k + 1), Vec2i64(1, 3 * k + 1)), 0},
+        {"touching outside", exact_circle(0, 0, 2 * k), exact_circle(5 * k, 0, 3 * k), 1},
+        {"a unit apart", exact_circle(0, 0, 2 * k), exact_circle(5 * k + 1, 0, 3 * k), 0},
+        {"a unit overlapping", exact_circle(0, 0, 2 * k), exact_circle(5 * k - 1, 0, 3 * k), 2},
+        {"touching inside", exact_circle(0, 0, 5 * k), exact_circle(k, 0, 4 * k), 1},
+        {"concentric", exact_circle(k, k, 2 * k), exact_circle(k, k, 3 * k), 0},
+        {"line touching a circle", exact_circle(0, 0, 3 * k), ExactCircle::line(Vec2i64(0, 3 * k), Vec2i64(1, 3 * k)), 1},
+        {"line a unit away", exact_circle(0, 0, 3 * k), ExactCircle::line(Vec2i64(0, 3 * k + 1), Vec2i64(1, 3 * k + 1)), 0},
         {"parallel lines", ExactCircle::line(Vec2i64(0, 0), Vec2i64(k, k)),
          ExactCircle::line(Vec2i64(1, 0), Vec2i64(k + 1, k)), 0},
         {"crossing lines", ExactCircle::line(Vec2i64(0, 0), Vec2i64(k, k)),
@@ -48,7 +48,7 @@ TEST(ArrangementExactTest, OnePointReachedThroughDifferentCurvesIsEqual) {
   for (const long long k : kScales) {
     SCOPED_TRACE(k);
     UpwardRounding rounding;
-    const ExactCircle c = circle(0, 0, 2 * k), d = circle(0, 2 * k, 2 * k);
+    const ExactCircle c = exact_circle(0, 0, 2 * k), d = exact_circle(0, 2 * k, 2 * k);
     const ExactCircle line = ExactCircle::line(Vec2i64(0, k), Vec2i64(1, k));
     // Root -1 of (c, d) lies right of the line from c's centre to d's: x > 0.
     const ExactPoint right = ExactPoint::crossing(c, d, -1), left = ExactPoint::crossing(c, d, 1);
@@ -71,7 +71,7 @@ TEST(ArrangementExactTest, CrossingRootsFollowTheOrderOfTheCircles) {
   for (const long long k : kScales) {
     SCOPED_TRACE(k);
     UpwardRounding rounding;
-    const ExactCircle a = circle(0, 0, 5 * k), b = circle(3 * k, 0, 4 * k);
+    const ExactCircle a = exact_circle(0, 0, 5 * k), b = exact_circle(3 * k, 0, 4 * k);
     const ExactPoint up = ExactPoint::grid(Vec2i64(3 * k, 4 * k)), down = ExactPoint::grid(Vec2i64(3 * k, -4 * k));
     EXPECT_EQ(compare_xy(ExactPoint::crossing(a, b, 1), up), 0);
     EXPECT_EQ(compare_xy(ExactPoint::crossing(a, b, -1), down), 0);
@@ -85,14 +85,14 @@ TEST(ArrangementExactTest, TwoCrossingsOfOnePairCompareByWhereTheyLie) {
   for (const long long k : kScales) {
     SCOPED_TRACE(k);
     UpwardRounding rounding;
-    const ExactCircle c = circle(0, 0, 5 * k);
+    const ExactCircle c = exact_circle(0, 0, 5 * k);
     const struct {
       const char* name;
       ExactCircle other;
       int x, y;  // root +1 against root -1
     } kCases[] = {
-        {"centres level: (3, 4) and (3, -4)", circle(3 * k, 0, 4 * k), 0, 1},
-        {"centres one above the other: (-4, 3) and (4, 3)", circle(0, 3 * k, 4 * k), -1, 0},
+        {"centres level: (3, 4) and (3, -4)", exact_circle(3 * k, 0, 4 * k), 0, 1},
+        {"centres one above the other: (-4, 3) and (4, 3)", exact_circle(0, 3 * k, 4 * k), -1, 0},
         {"a level line: (4, 3) and (-4, 3)", ExactCircle::line(Vec2i64(0, 3 * k), Vec2i64(1, 3 * k)), 1, 0},
         {"an upright line: (3, 4) and (3, -4)", ExactCircle::line(Vec2i64(3 * k, 0), Vec2i64(3 * k, 1)), 0, 1},
         {"a slanted line: (0, 5) and (-5, 0)", ExactCircle::line(Vec2i64(-5 * k, 0), Vec2i64(0, 5 * k)), 1, 1},
@@ -114,7 +114,7 @@ TEST(ArrangementExactTest, EqualTangentsAreOrderedByCurvature) {
   for (const long long k : kScales) {
     SCOPED_TRACE(k);
     UpwardRounding rounding;
-    const ExactCircle small = circle(0, 0, 2 * k), large = circle(5 * k, 0, 3 * k);
+    const ExactCircle small = exact_circle(0, 0, 2 * k), large = exact_circle(5 * k, 0, 3 * k);
     const ExactCircle line = ExactCircle::line(Vec2i64(2 * k, 0), Vec2i64(2 * k, 1));
     const ExactPoint touch = ExactPoint::crossing(small, large, 0);
     ASSERT_EQ(compare_xy(touch, ExactPoint::grid(Vec2i64(2 * k, 0))), 0);
@@ -131,7 +131,7 @@ TEST(ArrangementExactTest, EqualTangentsAreOrderedByCurvature) {
 
 TEST(ArrangementExactTest, HorizontalHits) {
   UpwardRounding rounding;
-  const ExactCircle c = circle(0, 0, 5);
+  const ExactCircle c = exact_circle(0, 0, 5);
   EXPECT_EQ(horizontal_hit_count(c, ExactPoint::grid(Vec2i64(9, 5))), 1);
   EXPECT_EQ(horizontal_hit_count(c, ExactPoint::grid(Vec2i64(9, 4))), 2);
   EXPECT_EQ(horizontal_hit_count(c, ExactPoint::grid(Vec2i64(9, 6))), 0);

@@ -7,14 +7,13 @@
 #include "geode/shapes/circle_arc.h"
 #include "geode/core/constants.h"
 #include "geode/exact/exact_interval.h"
+#include "plan/geode/split_corpus.h"
+#include "plan/geode/vector_checks.h"
 
 namespace geode {
 namespace {
 
-void expect_near(const Vec2& a, const Vec2& b, real tolerance = 1e-12) {
-  EXPECT_NEAR(a.x, b.x, tolerance);
-  EXPECT_NEAR(a.y, b.y, tolerance);
-}
+using test::expect_near;
 
 TEST(CircleArcTest, BulgeGivesMidpointCentreAndLength) {
   struct Case {
@@ -155,9 +154,7 @@ TEST(CircleArcTest, ArcBoxesHoldTheirArcsTightly) {
   }
 }
 
-Array<CircleArc> circle(Vec2 center, real r) {
-  return {{center + Vec2(r, 0), 1}, {center - Vec2(r, 0), 1}};
-}
+using corpus::circle;
 
 TEST(CircleArcTest, AreaOfContours) {
   struct Case {

@@ -5,12 +5,13 @@
 
 #include "geode/shapes/box.h"
 #include "geode/math/nested.h"
+#include "support/not_a_number.h"
 
 namespace geode {
 namespace {
 
 constexpr real kMax = std::numeric_limits<real>::max();
-const real kNaN = std::nan("");
+using test_support::kNaN;
 
 TEST(BoxTest, DefaultBoxIsTheEmptyBox) {
   const Box2 box;

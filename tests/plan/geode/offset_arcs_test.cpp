@@ -17,7 +17,7 @@ using corpus::rectangle;
 using corpus::region;
 using corpus::reversed;
 
-void expect_valid(const Nested<CircleArc>& r) {
+void expect_valid_offset(const Nested<CircleArc>& r) {
   const corpus::RegionCheck check = corpus::check_region(r);
   EXPECT_NEAR(check.overlap_area, 0, 1e-9);
   EXPECT_NEAR(check.negative_area, 0, 1e-9);
@@ -57,7 +57,7 @@ TEST(OffsetArcsTest, GrowingAConvexRegionAddsPerimeterTimesDistancePlusADisc) {
     EXPECT_NEAR(circle_arc_area(r), c.area + c.perimeter * c.d + kPi * c.d * c.d, 1e-7);
     ASSERT_EQ(r.size(), 1);
     EXPECT_EQ(r.size(0), c.vertices);
-    expect_valid(r);
+    expect_valid_offset(r);
   }
 }
 
@@ -133,7 +133,7 @@ TEST(OffsetArcsTest, ShrinkingRoundsConcaveCornersAndGrowsHoles) {
     const Nested<CircleArc> r = offset_arcs(c.arcs, c.d);
     ASSERT_EQ(r.size(), c.contour_areas.size());
     for (int i = 0; i < r.size(); i++) EXPECT_NEAR(circle_arc_area(r[i]), c.contour_areas[i], 1e-7);
-    expect_valid(r);
+    expect_valid_offset(r);
   }
 }
 
@@ -150,7 +150,7 @@ TEST(OffsetArcsTest, ShrinkingSplitsARegionAtAThinNeck) {
   ASSERT_EQ(split.size(), 2);
   const real bump = 1 - std::sqrt(0.75) / 2 - kPi / 6;
   for (const auto contour : split) EXPECT_NEAR(circle_arc_area(contour), 64 + bump, 1e-7);
-  expect_valid(split);
+  expect_valid_offset(split);
 }
 
 // Area of the circular segment of radius r cut off by a chord of length c.
@@ -180,7 +180,7 @@ TEST(OffsetArcsTest, RoundTripClosesSlotsNarrowerThanTwiceTheDistance) {
     ASSERT_EQ(r.size(), 1);
     EXPECT_NEAR(circle_arc_area(r), c.area, 1e-7);
     EXPECT_EQ(r.size(0), c.vertices);
-    expect_valid(r);
+    expect_valid_offset(r);
   }
 }
 
@@ -192,7 +192,7 @@ TEST(OffsetArcsTest, OverlappingContoursAreReadAsTheirUnion) {
     SCOPED_TRACE(d);
     const Nested<CircleArc> r = offset_arcs(overlapping, d);
     EXPECT_NEAR(circle_arc_area(r), circle_arc_area(offset_arcs(split_circle_arcs(overlapping, 0), d)), 1e-7);
-    expect_valid(r);
+    expect_valid_offset(r);
   }
   EXPECT_NEAR(circle_arc_area(offset_arcs(overlapping, 0)), circle_arc_area(split_circle_arcs(overlapping, 0)), 1e-9);
   // A clockwise contour alone bounds no material.
@@ -224,7 +224,7 @@ TEST(OffsetArcsTest, DetailFarFinerThanTheOffsetGivesTheSameOffset) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Nested<CircleArc> result = offset_arcs(c.arcs, c.d);
-    expect_valid(result);
+    expect_valid_offset(result);
     EXPECT_EQ(result.size(), c.d > 0 ? 1 : 2);
     EXPECT_NEAR(circle_arc_area(result), c.area, 1e-3);
   }

@@ -83,15 +83,13 @@ TEST(OffsetCornersTest, CirclesThroughOneCommonPointShrinkWithoutAHole) {
 
 // Regions from a generator of tangent joints and cusps, and from the split
 // corpus; GEODE_OFFSET_CORPUS_REGIONS sets how many of each (default 150).
-int corpus_size() {
+int offset_corpus_size() {
   const char* size = std::getenv("GEODE_OFFSET_CORPUS_REGIONS");
   return size ? std::atoi(size) : 150;
 }
 
-constexpr real kDistances[] = {0.0537, -0.0537, 0.1173, -0.1173, 0.2891, -0.2891, 0.6129, -0.6129};
-
 TEST(OffsetCornersTest, OffsetsOfRegionsWithTangentJointsAndCuspsAreExact) {
-  const int n = corpus_size();
+  const int n = offset_corpus_size();
   for (int i = 0; i < 2 * n; i++) {
     SCOPED_TRACE(i);
     std::mt19937 rng(unsigned(1000 + i));
@@ -100,7 +98,7 @@ TEST(OffsetCornersTest, OffsetsOfRegionsWithTangentJointsAndCuspsAreExact) {
     if (i < n && i % 3 == 2) scale = corpus::random_similarity(arcs, rng);
     if (i >= n) scale = corpus::corpus_case(i - n).scale;
     const Nested<CircleArc> region = split_circle_arcs(split_circle_arcs(arcs, 0), 0);
-    const real d = kDistances[i % 8] * scale;
+    const real d = corpus::kOffsetDistances[i % 8] * scale;
     // Where two curves meet at a cusp at an angle a, rounding them by a grid
     // unit moves the tip by about a unit over a: the offset and the region
     // as checked are rounded to different grids.

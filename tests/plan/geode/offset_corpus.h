@@ -13,6 +13,10 @@
 namespace geode {
 namespace corpus {
 
+// Offset distances in units of the corpus lattice (0.25): never a multiple of
+// it, so that no gap or neck is exactly as wide as twice the distance.
+inline constexpr real kOffsetDistances[] = {0.0537, -0.0537, 0.1173, -0.1173, 0.2891, -0.2891, 0.6129, -0.6129};
+
 // Open paths on the corpus lattice: straight and bulging pieces (some over
 // half a circle), repeated vertices, single points, self-crossings.
 inline Nested<CircleArc> random_paths(std::mt19937& rng) {

@@ -25,13 +25,11 @@ real worst_departure(const Nested<CircleArc>& input, bool closed, real d, const 
   return worst;
 }
 
-constexpr real kDistances[] = {0.0537, -0.0537, 0.1173, -0.1173, 0.2891, -0.2891, 0.6129, -0.6129};
-
 TEST(OffsetDistanceTest, RegionOffsetsLieAtTheDistanceFromTheRegion) {
   for (int i = 0; i < 100; i++) {
     SCOPED_TRACE(i);
     const corpus::CorpusCase c = corpus::corpus_case(i);
-    const real d = kDistances[i % 8] * c.scale;
+    const real d = corpus::kOffsetDistances[i % 8] * c.scale;
     // The region as the offset reads it: loops of no area gone.
     const Nested<CircleArc> region = split_circle_arcs(split_circle_arcs(c.arcs, 0), 0);
     EXPECT_LE(worst_departure(region, true, d, offset_arcs(region, d)), corpus::grid_error(region, d));
@@ -43,7 +41,7 @@ TEST(OffsetDistanceTest, PathOffsetsLieAtTheDistanceFromThePaths) {
   for (int i = 0; i < 100; i++) {
     SCOPED_TRACE(i);
     const Nested<CircleArc> paths = corpus::random_paths(rng);
-    const real d = std::abs(kDistances[i % 8]);
+    const real d = std::abs(corpus::kOffsetDistances[i % 8]);
     EXPECT_LE(worst_departure(paths, false, d, offset_open_arcs(paths, d)), corpus::grid_error(paths, d));
   }
 }

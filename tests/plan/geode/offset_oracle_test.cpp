@@ -27,12 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 using corpus::kPi;
 
-constexpr real kChordTolerance = 1e-3;
+constexpr real kOffsetChordTolerance = 1e-3;
 // Buffer arcs as chords of pi / (2 kResolution): at most d (1 - cos(pi / (4 kResolution))) inside.
 constexpr int kResolution = 16;
-// Offset distances in units of the corpus lattice (0.25): never a multiple of
-// it, so that no gap or neck is exactly as wide as twice the distance.
-constexpr real kDistances[] = {0.0537, -0.0537, 0.1173, -0.1173, 0.2891, -0.2891, 0.6129, -0.6129};
 
 // The contours of a region whose flattened copies have an area.
 Nested<CircleArc> visible_loops(const Nested<CircleArc>& region, real tolerance) {
@@ -70,7 +67,7 @@ TEST(OffsetOracleTest, OffsetsAgreeWithShapelyBuffersOfFlattenedCopies) {
     std::ofstream out(cases);
     const auto add = [&](const std::string& name, const Nested<CircleArc>& given, bool closed, real d,
                          const Nested<CircleArc>& offset, real scale) {
-      const real tolerance = kChordTolerance * scale;
+      const real tolerance = kOffsetChordTolerance * scale;
       const real error = 2 * tolerance + std::abs(d) * (1 - std::cos(kPi / (4 * kResolution))) + 1e-9 * scale;
       bounds[name] = Bounds{error, error * perimeter(offset)};
       out << "case " << name << format(" %.17g %d ", d, kResolution) << (closed ? "closed" : "open")
@@ -80,10 +77,10 @@ TEST(OffsetOracleTest, OffsetsAgreeWithShapelyBuffersOfFlattenedCopies) {
     };
     for (int i = 0; i < 100; i++) {
       const corpus::CorpusCase c = corpus::corpus_case(i);
-      const real d = kDistances[i % 8] * c.scale;
+      const real d = corpus::kOffsetDistances[i % 8] * c.scale;
       // Shrinking turns a pinhole into a disc of radius -d: both sides get
       // the region without the loops that flattening cannot show.
-      const Nested<CircleArc> region = visible_loops(split_circle_arcs(c.arcs, 0), kChordTolerance * c.scale);
+      const Nested<CircleArc> region = visible_loops(split_circle_arcs(c.arcs, 0), kOffsetChordTolerance * c.scale);
       add(format("region%d", i), region, true, d, offset_arcs(region, d), c.scale);
     }
     std::mt19937 rng(7);
@@ -91,7 +88,7 @@ TEST(OffsetOracleTest, OffsetsAgreeWithShapelyBuffersOfFlattenedCopies) {
       Nested<CircleArc> paths = corpus::random_paths(rng);
       real scale = 1;
       if (i % 2) scale = corpus::random_similarity(paths, rng);
-      const real d = std::abs(kDistances[i % 8]) * scale;
+      const real d = std::abs(corpus::kOffsetDistances[i % 8]) * scale;
       add(format("paths%d", i), paths, false, d, offset_open_arcs(paths, d), scale);
     }
   }

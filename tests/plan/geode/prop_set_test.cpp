@@ -2,6 +2,7 @@
 #include "geode/shapes/circle_arc.h"
 #include "geode/math/nested.h"
 #include "geode/values/prop.h"
+#include "support/not_a_number.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 namespace geode {
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test_support::kNaN;
 const double kInf = std::numeric_limits<double>::infinity();
 
 // Counts the signals of a value.

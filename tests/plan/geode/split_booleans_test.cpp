@@ -28,7 +28,7 @@ Array<CircleArc> pac_man() {
   return {CircleArc(0, 0, 0), CircleArc(1, 0, std::tan(3 * kPi / 8)), CircleArc(0, -1, 0)};
 }
 
-void expect_valid(const Nested<CircleArc>& r) {
+void expect_valid_split(const Nested<CircleArc>& r) {
   const corpus::RegionCheck check = corpus::check_region(r);
   EXPECT_NEAR(check.overlap_area, 0, 1e-12);
   EXPECT_NEAR(check.negative_area, 0, 1e-12);
@@ -56,7 +56,7 @@ TEST(SplitTest, WeightedContoursCountAsRepeatedCopies) {
     SCOPED_TRACE(c.name);
     const Nested<CircleArc> weighted = split_weighted_circle_arcs(
         c.arcs, RawArray<const signed char>(c.weights.data(), int(c.weights.size())), c.depth);
-    expect_valid(weighted);
+    expect_valid_split(weighted);
     EXPECT_NEAR(circle_arc_area(weighted), circle_arc_area(split_circle_arcs(c.copies, c.depth)), 1e-9);
     EXPECT_EQ(weighted.size(), split_circle_arcs(c.copies, c.depth).size());
     // The area off depth 0: above it, or below it (above it against the
@@ -64,7 +64,7 @@ TEST(SplitTest, WeightedContoursCountAsRepeatedCopies) {
     if (c.depth != 0) continue;
     const WeightedSplit both = split_weighted_circle_arcs_both(
         c.arcs, RawArray<const signed char>(c.weights.data(), int(c.weights.size())), c.depth, true);
-    expect_valid(both.not_equal);
+    expect_valid_split(both.not_equal);
     Nested<CircleArc> against = c.copies;
     reverse_arcs(against);
     EXPECT_NEAR(circle_arc_area(both.above), circle_arc_area(weighted), 1e-9);
@@ -101,7 +101,7 @@ TEST(SplitTest, UnionIntersectionAndDifferenceHaveExactAreas) {
     const Nested<CircleArc> r = split_circle_arcs(c.arcs, c.depth);
     EXPECT_NEAR(circle_arc_area(r), c.area, 1e-12);
     EXPECT_EQ(r.size(), c.contours);
-    expect_valid(r);
+    expect_valid_split(r);
   }
 }
 
@@ -135,7 +135,7 @@ TEST(SplitTest, DegenerateInputsGiveCleanRegions) {
     EXPECT_NEAR(circle_arc_area(r), c.area, 1e-12);
     ASSERT_EQ(r.size(), c.contour_areas.size());
     for (int i = 0; i < r.size(); i++) EXPECT_NEAR(circle_arc_area(r[i]), c.contour_areas[i], 1e-12);
-    expect_valid(r);
+    expect_valid_split(r);
   }
 }
 

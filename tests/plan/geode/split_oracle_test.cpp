@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using corpus::kPi;
 
-constexpr real kChordTolerance = 1e-5;
+constexpr real kSplitChordTolerance = 1e-5;
 
 // Simple counter-clockwise shapes on a lattice, some with nearly straight
 // arcs, some in a random similarity.
@@ -91,7 +91,7 @@ TEST(SplitOracleTest, AreasAgreeWithShapelyOnFlattenedShapes) {
       if (i % 4 == 1) result = split_circle_arcs(concatenate(ua, ub), 1);
       if (i % 4 == 2) result = split_circle_arcs(concatenate(ua, corpus::reversed_region(ub)), 0);
       if (i % 4 == 3) result = split_arcs_by_parity(concatenate(ua, ub));
-      const real tolerance = kChordTolerance * scale;
+      const real tolerance = kSplitChordTolerance * scale;
       const std::string name = format("case%d", i);
       // Each flattened shape lies inside its shape, less by at most its perimeter times the tolerance.
       expected[name] = Expected{circle_arc_area(result), 2 * tolerance * (perimeter(a) + perimeter(b))};

@@ -19,13 +19,13 @@
 namespace geode {
 namespace {
 
-int corpus_size() {
+int split_corpus_size() {
   const char* size = std::getenv("GEODE_SPLIT_CORPUS_REGIONS");
   return size ? std::atoi(size) : 600;
 }
 
 TEST(SplitRobustnessTest, RandomDegenerateRegionsGiveValidRegions) {
-  const int n = corpus_size();
+  const int n = split_corpus_size();
   for (int i = 0; i < n; i++) {
     SCOPED_TRACE(i);
     const corpus::CorpusCase c = corpus::corpus_case(i);

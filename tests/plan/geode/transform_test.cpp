@@ -5,13 +5,12 @@
 #include "geode/core/constants.h"
 #include "geode/math/frame.h"
 #include "geode/math/matrix.h"
+#include "plan/geode/vector_checks.h"
 
 namespace geode {
 namespace {
 
-template<int d> void expect_near(const Vector<real, d>& a, const Vector<real, d>& b, real tolerance = 1e-12) {
-  for (int i = 0; i < d; i++) EXPECT_NEAR(a[i], b[i], tolerance) << "component " << i;
-}
+using test::expect_near;
 
 TEST(FrameTest, PlanarComposeAndInverse) {
   const Frame2 a(Vec2(1, 2), Rotation<Vec2>::from_angle(geode::pi / 2));

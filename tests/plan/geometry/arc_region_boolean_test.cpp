@@ -47,7 +47,6 @@ void run(const Case& c) {
   EXPECT_EQ(sources, c.sources);
 }
 
-const Nested<CircleArc> kSquare = nested<CircleArc>({square(0, 0, 10, 10)});
 
 TEST(ArcRegionBooleanTest, PiecesInsideAndOutsideARegion) {
   const real t = std::tan(kPi / 8);

@@ -19,9 +19,6 @@ namespace {
 
 using namespace testing;
 
-
-const Nested<CircleArc> kSquare = nested<CircleArc>({square(0, 0, 10, 10)});
-
 // Every path ends where it starts, and the box of each is that of a square
 // ring at the given distance from the walls of kSquare.
 void expect_square_rings(const Nested<CircleArc>& paths, std::initializer_list<real> distances) {
@@ -57,12 +54,6 @@ TEST(OffsetClosedExactTest, SquareRingsStepInwardUntilNothingIsLeft) {
     SCOPED_TRACE(c.name);
     expect_square_rings(offset_closed_exact(kSquare, c.d, 1.5, c.n, 0, 0.00025), c.distances);
   }
-}
-
-Array<CircleArc> path(std::initializer_list<Vec2> points) {
-  Array<CircleArc> p;
-  for (const Vec2& x : points) p.append(CircleArc(x, 0));
-  return p;
 }
 
 // Rings 1.5 apart: each entered at its point nearest to the last entry,

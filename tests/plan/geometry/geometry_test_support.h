@@ -32,6 +32,10 @@ constexpr real kPi = geode::pi;
 inline Array<CircleArc> square(real x0, real y0, real x1, real y1) {
   return {CircleArc(x0, y0, 0), CircleArc(x1, y0, 0), CircleArc(x1, y1, 0), CircleArc(x0, y1, 0)};
 }
+// The same rectangle as a polygon.
+inline Array<Vec2> square_polygon(real x0, real y0, real x1, real y1) {
+  return {Vec2(x0, y0), Vec2(x1, y0), Vec2(x1, y1), Vec2(x0, y1)};
+}
 inline Array<CircleArc> reversed(Array<CircleArc> contour) {
   geode::reverse_arcs(contour.raw());
   return contour;
@@ -42,9 +46,10 @@ inline Array<CircleArc> path(std::initializer_list<Vec2> points) {
   for (const Vec2& x : points) p.append(CircleArc(x, 0));
   return p;
 }
-// A counter-clockwise circle made of two half arcs.
-inline Array<CircleArc> disc(const Vec2& center, real radius) {
-  return {CircleArc(center + Vec2(radius, 0), 1), CircleArc(center - Vec2(radius, 0), 1)};
+// A circle made of two half arcs, counter-clockwise unless told otherwise.
+inline Array<CircleArc> disc(const Vec2& center, real radius, bool counter_clockwise = true) {
+  const real q = counter_clockwise ? 1 : -1;
+  return {CircleArc(center + Vec2(radius, 0), q), CircleArc(center - Vec2(radius, 0), q)};
 }
 
 template<class T> Nested<T> nested(std::initializer_list<Array<T>> lists) {
@@ -52,6 +57,9 @@ template<class T> Nested<T> nested(std::initializer_list<Array<T>> lists) {
   for (const Array<T>& list : lists) result.append(list);
   return result;
 }
+
+// A 10 by 10 square region at the origin.
+inline const Nested<CircleArc> kSquare = nested<CircleArc>({square(0, 0, 10, 10)});
 
 inline void expect_near(const Vec2& a, const Vec2& b, real tolerance = 1e-12) {
   EXPECT_NEAR(a.x, b.x, tolerance);

@@ -14,9 +14,6 @@ namespace {
 
 using namespace testing;
 
-Array<Vec2> square(real x0, real y0, real x1, real y1) {
-  return {Vec2(x0, y0), Vec2(x1, y0), Vec2(x1, y1), Vec2(x0, y1)};
-}
 Array<Vec2> reversed(Array<Vec2> polygon) {
   polygon.reverse();
   return polygon;
@@ -66,7 +63,7 @@ TEST(NestingInfoTest, RecordsDescribeTheirPath) {
 TEST(NestingInfoTest, TheLargerOfTwoConcentricSquaresIsTheRootWhateverTheOrder) {
   for (const bool small_first : {true, false}) {
     SCOPED_TRACE(small_first);
-    const Array<Vec2> small = square(4, 4, 6, 6), large = square(0, 0, 10, 10);
+    const Array<Vec2> small = square_polygon(4, 4, 6, 6), large = square_polygon(0, 0, 10, 10);
     const auto infos = nest(small_first ? nested<Vec2>({small, large}) : nested<Vec2>({large, small}));
     const NestingInfo& s = *infos[small_first ? 0 : 1];
     const NestingInfo& l = *infos[small_first ? 1 : 0];
@@ -80,7 +77,7 @@ TEST(NestingInfoTest, TheLargerOfTwoConcentricSquaresIsTheRootWhateverTheOrder) 
 }
 
 TEST(NestingInfoTest, HolesAndOpenPathsNestByTheirSamples) {
-  Nested<Vec2> polygons = nested<Vec2>({reversed(square(1, 1, 9, 9)), square(0, 0, 10, 10), square(3, 3, 4, 4)});
+  Nested<Vec2> polygons = nested<Vec2>({reversed(square_polygon(1, 1, 9, 9)), square_polygon(0, 0, 10, 10), square_polygon(3, 3, 4, 4)});
   auto [points, lists] = polygons_to_index_lists(polygons, true);
   // An open path inside the hole, and one that starts outside everything.
   const int n = points.size();
@@ -100,9 +97,9 @@ TEST(NestingInfoTest, HolesAndOpenPathsNestByTheirSamples) {
 // Squares in squares, and side by side; shuffled, every path keeps its parent.
 TEST(NestingInfoTest, NestingDoesNotDependOnTheInputOrder) {
   const Nested<Vec2> polygons = nested<Vec2>({
-      square(0, 0, 100, 100), square(10, 10, 40, 40), square(20, 20, 30, 30), reversed(square(22, 22, 28, 28)),
-      square(24, 24, 26, 26), square(60, 10, 90, 40), square(65, 15, 70, 20), square(75, 15, 80, 20),
-      square(200, 0, 210, 10), square(202, 2, 204, 4),
+      square_polygon(0, 0, 100, 100), square_polygon(10, 10, 40, 40), square_polygon(20, 20, 30, 30), reversed(square_polygon(22, 22, 28, 28)),
+      square_polygon(24, 24, 26, 26), square_polygon(60, 10, 90, 40), square_polygon(65, 15, 70, 20), square_polygon(75, 15, 80, 20),
+      square_polygon(200, 0, 210, 10), square_polygon(202, 2, 204, 4),
   });
   const auto parents = [](const Nested<Vec2>& shuffled, RawArray<const int> original) {
     const auto infos = nest(shuffled);

@@ -14,11 +14,6 @@ namespace {
 using namespace testing;
 
 // An open path through the points.
-Array<CircleArc> path(std::initializer_list<Vec2> points) {
-  Array<CircleArc> p;
-  for (const Vec2& x : points) p.append(CircleArc(x, 0));
-  return p;
-}
 
 // Rings given as regions, one per level, on one quantizer; the connection
 // length is in millimetres.

@@ -14,11 +14,6 @@ using namespace testing;
 
 constexpr real kTolerance = 0.0025;
 
-Array<CircleArc> circle(const Vec2& center, real radius, bool counter_clockwise = true) {
-  const real q = counter_clockwise ? 1 : -1;
-  return {CircleArc(center + Vec2(radius, 0), q), CircleArc(center - Vec2(radius, 0), q)};
-}
-
 // Every path ends on its start; the start lies on the expected ring within
 // the flattening's spacing, at the expected distance from the centre.
 struct Ring {
@@ -55,9 +50,9 @@ TEST(OffsetRingsTest, ContoursComeInsideOutStartedNearTheLastStart) {
   const Case kCases[] = {
       {"a square shrunk", nested<CircleArc>({square(0, 0, 10, 10)}), -1, {{Vec2(1, 1), Vec2(), 0}}},
       // The ring along the hole is nested in the outer one and cut first.
-      {"an annulus shrunk", nested<CircleArc>({circle(Vec2(20, 0), 10), circle(Vec2(20, 0), 3, false)}), -1,
+      {"an annulus shrunk", nested<CircleArc>({disc(Vec2(20, 0), 10), disc(Vec2(20, 0), 3, false)}), -1,
        {{Vec2(16, 0), Vec2(20, 0), 4}, {Vec2(11, 0), Vec2(20, 0), 9}}},
-      {"two islands grown", nested<CircleArc>({circle(Vec2(30, 0), 2), circle(Vec2(-20, 0), 2)}), 1,
+      {"two islands grown", nested<CircleArc>({disc(Vec2(30, 0), 2), disc(Vec2(-20, 0), 2)}), 1,
        {{Vec2(-17, 0), Vec2(-20, 0), 3}, {Vec2(27, 0), Vec2(30, 0), 3}}},
   };
   for (const Case& c : kCases) {

@@ -10,11 +10,6 @@ namespace {
 
 using namespace testing;
 
-// A counter-clockwise circle of two half circles.
-Array<CircleArc> circle(const Vec2& center, real radius) {
-  return {CircleArc(center + Vec2(radius, 0), 1), CircleArc(center - Vec2(radius, 0), 1)};
-}
-
 TEST(SubtractArcsTest, KeepsThePartOfTheFirstRegionOutsideTheSecond) {
   const Nested<CircleArc> plate = nested<CircleArc>({square(0, 0, 10, 10)});
   Array<CircleArc> hole = square(2, 2, 4, 4);
@@ -29,7 +24,7 @@ TEST(SubtractArcsTest, KeepsThePartOfTheFirstRegionOutsideTheSecond) {
       {"a region minus itself", plate, plate, 0, 0},
       {"a region minus nothing", plate, {}, 100, 1},
       {"nothing minus a region", {}, plate, 0, 0},
-      {"a disc cut out of the middle", plate, nested<CircleArc>({circle(Vec2(5, 5), 1)}), 100 - kPi,
+      {"a disc cut out of the middle", plate, nested<CircleArc>({disc(Vec2(5, 5), 1)}), 100 - kPi,
        2},
       {"an overlapping square takes a corner", plate, nested<CircleArc>({square(8, 8, 12, 12)}), 96,
        1},

@@ -43,9 +43,6 @@ struct PolygonRings {
   }
 };
 
-Array<Vec2> square(real x0, real y0, real x1, real y1) {
-  return {Vec2(x0, y0), Vec2(x1, y0), Vec2(x1, y1), Vec2(x0, y1)};
-}
 
 struct Expected {
   int contour;
@@ -69,14 +66,14 @@ TEST(OrderRingVisitsTest, NoRingsGiveNoVisits) {
 }
 
 TEST(OrderRingVisitsTest, OneRingIsEnteredNearestToTheStart) {
-  PolygonRings rings{nested<Vec2>({square(2, 3, 8, 9)})};
+  PolygonRings rings{nested<Vec2>({square_polygon(2, 3, 8, 9)})};
   const Array<RingContourFaces> faces{{0, 1, 0}};
   expect_visits(order_ring_visits<Vec2>(faces, Vec2(5, 0), 100, rings), {{0, Vec2(5, 3), false}});
 }
 
 // A square pocket: ring 0 one offset from the walls, ring 1 inside it.
 TEST(OrderRingVisitsTest, PocketRingsAreCutInsideOutAndConnectedWhenTheGapIsShort) {
-  PolygonRings rings{nested<Vec2>({square(1, 1, 9, 9), square(2.5, 2.5, 7.5, 7.5)})};
+  PolygonRings rings{nested<Vec2>({square_polygon(1, 1, 9, 9), square_polygon(2.5, 2.5, 7.5, 7.5)})};
   const Array<RingContourFaces> faces{{0, 1, 0}, {1, 2, 1}};
   struct Case {
     real connection_length;
@@ -92,7 +89,7 @@ TEST(OrderRingVisitsTest, PocketRingsAreCutInsideOutAndConnectedWhenTheGapIsShor
 }
 
 TEST(OrderRingVisitsTest, RingsOfTheFirstOffsetAroundOneFaceAreNeverConnected) {
-  PolygonRings rings{nested<Vec2>({square(0, 0, 1, 1), square(-4, 0, -3, 1)})};
+  PolygonRings rings{nested<Vec2>({square_polygon(0, 0, 1, 1), square_polygon(-4, 0, -3, 1)})};
   struct Case {
     const char* name;
     Array<RingContourFaces> faces;
@@ -113,7 +110,7 @@ TEST(OrderRingVisitsTest, RingsOfTheFirstOffsetAroundOneFaceAreNeverConnected) {
 // Rings outside a region (around copper): a connection must run through the
 // face outside both, never through the region one of them bounds.
 TEST(OrderRingVisitsTest, OutwardRingsAreConnectedOnlyThroughTheFaceOutsideBoth) {
-  PolygonRings rings{nested<Vec2>({square(0, 0, 1, 1), square(-4, 0, -3, 1)})};
+  PolygonRings rings{nested<Vec2>({square_polygon(0, 0, 1, 1), square_polygon(-4, 0, -3, 1)})};
   struct Case {
     const char* name;
     Array<RingContourFaces> faces;  // level, own face, far face
@@ -144,8 +141,8 @@ TEST(OrderRingVisitsTest, ConnectionsNeverCrossAnUncutRing) {
   for (const Case& c :
        {Case{"wall across the way", -50, false}, Case{"wall above the way", 5, true}}) {
     SCOPED_TRACE(c.name);
-    PolygonRings rings{nested<Vec2>({square(0, 0, 1, 1), square(9, 0, 10, 1),
-                                     square(3, c.wall_bottom, 7, 50), square(4, 40, 6, 45)})};
+    PolygonRings rings{nested<Vec2>({square_polygon(0, 0, 1, 1), square_polygon(9, 0, 10, 1),
+                                     square_polygon(3, c.wall_bottom, 7, 50), square_polygon(4, 40, 6, 45)})};
     const Array<RingContourFaces> faces{{1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {2, 4, 3}};
     expect_visits(order_ring_visits<Vec2>(faces, Vec2(0, 0), 100, rings),
                   {{0, Vec2(0, 0), false},
@@ -157,7 +154,7 @@ TEST(OrderRingVisitsTest, ConnectionsNeverCrossAnUncutRing) {
 
 // The way from the first ring's entry to the second runs across the first.
 TEST(OrderRingVisitsTest, ConnectionsNeverCrossARingOfTheFirstOffset) {
-  PolygonRings rings{nested<Vec2>({square(0, 0, 1, 1), square(3, 0, 4, 1)})};
+  PolygonRings rings{nested<Vec2>({square_polygon(0, 0, 1, 1), square_polygon(3, 0, 4, 1)})};
   struct Case {
     int first_level;
     bool connected;
@@ -181,13 +178,13 @@ TEST(OrderRingVisitsTest, EqualDistancesGoToTheEarlierAvailableContour) {
   const Case kCases[] = {
       // Faces are listed in increasing order, whatever the contour order.
       {"lower face first",
-       nested<Vec2>({square(2, -0.5, 3, 0.5), square(-3, -0.5, -2, 0.5)}),
+       nested<Vec2>({square_polygon(2, -0.5, 3, 0.5), square_polygon(-3, -0.5, -2, 0.5)}),
        {{1, 2, 0}, {1, 1, 0}},
        Vec2(0, 0),
        1},
       // Within one face the later contour comes first.
       {"later contour of a face first",
-       nested<Vec2>({square(0, 0, 10, 10), square(4, 4, 6, 6)}),
+       nested<Vec2>({square_polygon(0, 0, 10, 10), square_polygon(4, 4, 6, 6)}),
        {{1, 1, 0}, {1, 1, 2}},
        Vec2(2, 5),
        1},

@@ -15,6 +15,7 @@
 #include "geode/math/nested.h"
 #include "geometry/arc_transforms.h"
 #include "plan/geode/oracle_support.h"
+#include "plan/geometry/geometry_test_support.h"
 #include "support/command_output.h"
 
 namespace qvd::testing {
@@ -26,8 +27,6 @@ using geode::CircleArc;
 using geode::Nested;
 using geode::real;
 using geode::Vec2;
-
-constexpr real kPi = geode::pi;
 
 // The area of what lies in one region and not in the other, both ways.
 inline double difference_area(const Nested<CircleArc>& a, const Nested<CircleArc>& b) {

@@ -39,7 +39,7 @@ std::string flash(const std::string& definitions) {
   return "%FSLAX24Y24*%%MOMM*%" + definitions + "D10*X0Y0D03*M02*";
 }
 std::string drill(const std::string& lines) { return "M48\nMETRIC\nT1C0.8\n%\nT1\n" + lines + "\nM30\n"; }
-std::string wire(const std::string& attributes) {
+std::string plain_wire(const std::string& attributes) {
   return "<plain><wire " + attributes + " layer=\"1\"/></plain>";
 }
 
@@ -99,15 +99,15 @@ TEST(NumberRefusalTest, EveryReaderRefusesNumbersItsFormatDoesNotAllowAndSaysWhe
        "A number on line 6 " + kMisplaced + ": 'X12-3Y0'."},
       {"Excellon digit format with an exponent", excellon, ";FILE_FORMAT=2e1:4\nM30\n",
        "A number on line 1 " + kExponent + ": ';FILE_FORMAT=2e1:4'."},
-      {"EAGLE wire width with an exponent", eagle, wire("x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\" width=\"1e9\""),
+      {"EAGLE wire width with an exponent", eagle, plain_wire("x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\" width=\"1e9\""),
        "Line 3: the wire's width \"1e9\" " + kExponent + "; the number was not read."},
       {"EAGLE wire a thousand kilometres wide", eagle,
-       wire("x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\" width=\"1000000000\""),
+       plain_wire("x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\" width=\"1000000000\""),
        "Line 3: the wire's width \"1000000000\" lies beyond 100000 mm, far beyond any board that can be planned; "
        "the number was not read."},
-      {"EAGLE coordinate of nan", eagle, wire("x1=\"nan\" y1=\"0\" x2=\"1\" y2=\"0\" width=\"0.2\""),
+      {"EAGLE coordinate of nan", eagle, plain_wire("x1=\"nan\" y1=\"0\" x2=\"1\" y2=\"0\" width=\"0.2\""),
        "Line 3: the wire's x1 \"nan\" " + kNotFinite + "; the number was not read."},
-      {"EAGLE coordinate with a unit", eagle, wire("x1=\"0\" y1=\"0\" x2=\"1mm\" y2=\"0\" width=\"0.2\""),
+      {"EAGLE coordinate with a unit", eagle, plain_wire("x1=\"0\" y1=\"0\" x2=\"1mm\" y2=\"0\" width=\"0.2\""),
        "Line 3: the wire's x2 \"1mm\" " + kNotANumber + "; the number was not read."},
       {"EAGLE layer with a point", eagle, "<plain><circle x=\"0\" y=\"0\" radius=\"1\" width=\"0.1\" layer=\"1.5\"/>"
                                           "</plain>",
@@ -219,7 +219,7 @@ TEST(NumberRefusalTest, DefinitionsThatNothingUsesOrThatStartWithANumberOpenWith
 }
 
 TEST(NumberRefusalTest, ARefusedEagleSizeLeavesItsShapeOutInsteadOfCoveringTheWorld) {
-  const std::string board = wire("x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" width=\"1000000000\"") +
+  const std::string board = plain_wire("x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" width=\"1000000000\"") +
                             "<signals><signal name=\"S\"><wire x1=\"0\" y1=\"5\" x2=\"10\" y2=\"5\" width=\"1\" "
                             "layer=\"1\"/></signal></signals>";
   const auto drawing = eagle_test::read_drawing(eagle_test::board_xml(board));

@@ -19,7 +19,7 @@ using geode::Nested;
 using geode::Vec2;
 using testing::expect_same_region;
 
-Nested<CircleArc> disc(const Vec2& centre, double diameter) {
+Nested<CircleArc> disc_of_diameter(const Vec2& centre, double diameter) {
   Nested<CircleArc> area;
   area.append(circle_outline(centre, diameter));
   return area;
@@ -57,23 +57,23 @@ TEST(ShapeUnionTest, ExposureLayersGiveTheImageOfApplyingThemInOrder) {
     std::vector<ExposureLayer> layers;
     // Sizes a little apart, so that no three circles pass through one point.
     for (int k = 0; k < 360; k++)
-      layers.push_back({k % 2 == 1, disc(Vec2(0.3 * (k % 30), 0.29 * (k / 30)), 0.5 + 0.003 * (k % 7))});
+      layers.push_back({k % 2 == 1, disc_of_diameter(Vec2(0.3 * (k % 30), 0.29 * (k / 30)), 0.5 + 0.003 * (k % 7))});
     return layers;
   };
   const auto holes_apart = [] {
     std::vector<ExposureLayer> layers{{false, polygon(Vec2(0, 0), 50, 4)}};
     for (int k = 0; k < 200; k++) {
       const Vec2 at(-40 + 8 * (k % 10), -40 + 4 * (k / 10));
-      layers.push_back({true, disc(at, 1)});
-      if (k % 3 == 0) layers.push_back({false, disc(at, 0.5)});
+      layers.push_back({true, disc_of_diameter(at, 1)});
+      if (k % 3 == 0) layers.push_back({false, disc_of_diameter(at, 0.5)});
     }
     return layers;
   };
   const auto large_among_small = [] {
     std::vector<ExposureLayer> layers;
-    for (int k = 0; k < 40; k++) layers.push_back({k % 2 == 1, disc(Vec2(0.4 * k, 0), 1)});
+    for (int k = 0; k < 40; k++) layers.push_back({k % 2 == 1, disc_of_diameter(Vec2(0.4 * k, 0), 1)});
     layers.push_back({false, polygon(Vec2(8, 0), 3, 4000)});
-    for (int k = 0; k < 40; k++) layers.push_back({k % 2 == 0, disc(Vec2(0.4 * k, 1), 1)});
+    for (int k = 0; k < 40; k++) layers.push_back({k % 2 == 0, disc_of_diameter(Vec2(0.4 * k, 1), 1)});
     return layers;
   };
   const struct {
@@ -199,7 +199,7 @@ TEST(ShapeUnionTest, DenseFillsGiveTheUnionOfAll) {
     for (int k = 0; k < 1200; k++) {
       const Vec2 a(6 * random.next(), 6 * random.next()), b(6 * random.next(), 6 * random.next());
       if (k % 4 == 0) {
-        Nested<CircleArc> ring = disc(a, 0.8), inside = disc(a, 0.4);
+        Nested<CircleArc> ring = disc_of_diameter(a, 0.8), inside = disc_of_diameter(a, 0.4);
         geode::reverse_arcs(inside);
         shapes.add(geode::concatenate(ring, inside));
       } else {

@@ -9,11 +9,12 @@
 #include "geode/exact/split.h"
 #include "geode/shapes/circle_arc.h"
 #include "import/svg_geometry.h"
+#include "plan/import/svg_test_support.h"
 
 namespace {
 
-constexpr double kTolerance = 0.001;
-const std::string kRoot = "<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='100mm' viewBox='0 0 100 100'>";
+using svg_test::kTolerance;
+const std::string kMmRootTag = "<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='100mm' viewBox='0 0 100 100'>";
 
 // The area that the drawing covers, in mm².
 double drawn_area(const qvd::Svg::Document& document) {
@@ -29,47 +30,47 @@ TEST(SvgBrowserRulesTest, DrawnAsABrowserDraws) {
   };
   const Case kCases[] = {
       {"inline below a hidden group",
-       kRoot + "<g display='none'><rect display='inline' width='10' height='10'/>"
+       kMmRootTag + "<g display='none'><rect display='inline' width='10' height='10'/>"
                "<g style='display:block'><rect y='20' width='10' height='10'/></g></g>"
                "<rect x='50' width='1' height='1'/></svg>",
        1},
       {"hidden group shown by its own style",
-       kRoot + "<g display='none' style='display:inline'><rect width='10' height='10'/></g></svg>", 100},
+       kMmRootTag + "<g display='none' style='display:inline'><rect width='10' height='10'/></g></svg>", 100},
       {"missing reference with fallback none",
-       kRoot + "<rect width='10' height='10' fill='url(#missing) none'/><rect x='50' width='1' height='1'/></svg>", 1},
+       kMmRootTag + "<rect width='10' height='10' fill='url(#missing) none'/><rect x='50' width='1' height='1'/></svg>", 1},
       {"missing reference without fallback",
-       kRoot + "<rect width='10' height='10' style='fill: url(#missing)'/><rect x='50' width='1' height='1'/></svg>",
+       kMmRootTag + "<rect width='10' height='10' style='fill: url(#missing)'/><rect x='50' width='1' height='1'/></svg>",
        1},
-      {"missing reference with a colour", kRoot + "<rect width='10' height='10' fill='url(#missing) red'/></svg>",
+      {"missing reference with a colour", kMmRootTag + "<rect width='10' height='10' fill='url(#missing) red'/></svg>",
        100},
       {"reference to a gradient",
-       kRoot + "<linearGradient id='g'><stop offset='0' stop-color='red'/></linearGradient>"
+       kMmRootTag + "<linearGradient id='g'><stop offset='0' stop-color='red'/></linearGradient>"
                "<rect width='10' height='10' fill='url(#g) none'/></svg>",
        100},
       {"transparent fill and stroke",
-       kRoot + "<rect width='10' height='10' fill='transparent' stroke='transparent' stroke-width='4'/>"
+       kMmRootTag + "<rect width='10' height='10' fill='transparent' stroke='transparent' stroke-width='4'/>"
                "<rect x='50' width='1' height='1'/></svg>",
        1},
-      {"rx 0 with ry", kRoot + "<rect width='10' height='10' rx='0' ry='5'/></svg>", 100},
-      {"ry alone", kRoot + "<rect width='10' height='10' ry='2'/></svg>", 100 - (4 - pi) * 4},
-      {"negative rx is auto", kRoot + "<rect width='10' height='10' rx='-1' ry='2'/></svg>", 100 - (4 - pi) * 4},
-      {"ellipse without rx", kRoot + "<ellipse cx='20' cy='20' ry='10'/></svg>", pi * 100},
-      {"ellipse without ry", kRoot + "<ellipse cx='20' cy='20' rx='5'/></svg>", pi * 25},
-      {"ellipse with rx 0", kRoot + "<ellipse cx='20' cy='20' rx='0' ry='10'/></svg>", 0},
+      {"rx 0 with ry", kMmRootTag + "<rect width='10' height='10' rx='0' ry='5'/></svg>", 100},
+      {"ry alone", kMmRootTag + "<rect width='10' height='10' ry='2'/></svg>", 100 - (4 - pi) * 4},
+      {"negative rx is auto", kMmRootTag + "<rect width='10' height='10' rx='-1' ry='2'/></svg>", 100 - (4 - pi) * 4},
+      {"ellipse without rx", kMmRootTag + "<ellipse cx='20' cy='20' ry='10'/></svg>", pi * 100},
+      {"ellipse without ry", kMmRootTag + "<ellipse cx='20' cy='20' rx='5'/></svg>", pi * 25},
+      {"ellipse with rx 0", kMmRootTag + "<ellipse cx='20' cy='20' rx='0' ry='10'/></svg>", 0},
       {"closed point, round cap",
-       kRoot + "<path d='M20 20 z' fill='none' stroke='#000' stroke-width='10' stroke-linecap='round'/></svg>",
+       kMmRootTag + "<path d='M20 20 z' fill='none' stroke='#000' stroke-width='10' stroke-linecap='round'/></svg>",
        pi * 25},
       {"closed point, square cap",
-       kRoot + "<path d='M20 20 L20 20 Z' stroke='#000' stroke-width='10' stroke-linecap='square'/></svg>", 100},
-      {"closed point, butt cap", kRoot + "<path d='M20 20 z' stroke='#000' stroke-width='10'/></svg>", 0},
+       kMmRootTag + "<path d='M20 20 L20 20 Z' stroke='#000' stroke-width='10' stroke-linecap='square'/></svg>", 100},
+      {"closed point, butt cap", kMmRootTag + "<path d='M20 20 z' stroke='#000' stroke-width='10'/></svg>", 0},
       {"elements of an internal entity",
-       "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY square \"<rect width='10' height='10'/>\">]>" + kRoot +
+       "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY square \"<rect width='10' height='10'/>\">]>" + kMmRootTag +
            "&square;<g transform='translate(20)'>&square;</g></svg>",
        200},
       {"entity inside an entity",
        "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY square \"<rect width='10' height='10'/>\">"
        "<!ENTITY row \"&square;<g transform='translate(20)'>&square;</g>\">]>" +
-           kRoot + "&row;<g transform='translate(0 50)'>&row;</g></svg>",
+           kMmRootTag + "&row;<g transform='translate(0 50)'>&row;</g></svg>",
        400},
   };
   for (const Case& c : kCases) {

@@ -51,11 +51,11 @@ const char* const kTransforms[] = {
     "rotate(-60, 2, 3)",
 };
 
-constexpr double kTolerance = 0.01;
+constexpr double kOracleTolerance = 0.01;
 // Quarter arcs drawn as cubics stray from their ellipse by 2.7e-4 of the
 // radius (at most 10 here); curve flattening by the midpoint test may miss
 // by up to twice the tolerance.
-constexpr double kAllowed = 2 * kTolerance + 2.8e-3;
+constexpr double kAllowed = 2 * kOracleTolerance + 2.8e-3;
 
 std::string shell_quote(const std::string& s) {
   std::string r = "'";
@@ -141,7 +141,7 @@ TEST(SvgOracleTest, PathDataAgreesWithSvgelements) {
     SCOPED_TRACE(kPaths[i]);
     const std::string name = "p" + std::to_string(i);
     ASSERT_TRUE(oracle.subpaths.count(name));
-    const qvd::Svg::Subpaths ours = qvd::Svg::parse_path_data(kPaths[i], kTolerance);
+    const qvd::Svg::Subpaths ours = qvd::Svg::parse_path_data(kPaths[i], kOracleTolerance);
     EXPECT_EQ(ours.open.size() + ours.closed.size(), oracle.subpaths.at(name));
     std::vector<std::vector<Vec2>> our_lines;
     for (const auto* set : {&ours.closed, &ours.open})

@@ -22,7 +22,7 @@ using qvd::Svg::Document;
 using svg_test::mm_document;
 using svg_test::shape;
 
-constexpr double kTolerance = 0.001;
+using svg_test::kTolerance;
 
 double area(const Nested<CircleArc>& region) { return geode::circle_arc_area(region); }
 

@@ -11,6 +11,9 @@
 
 namespace svg_test {
 
+// The flattening tolerance the tests read documents with, in mm.
+constexpr double kTolerance = 0.001;
+
 // A document of the given elements inside a root of 100 x 100 user units of
 // one millimetre each.
 inline qvd::Svg::Document mm_document(const std::string& body) {

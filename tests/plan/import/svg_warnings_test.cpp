@@ -14,9 +14,9 @@ namespace {
 
 using qvd::Svg::Document;
 
-constexpr double kTolerance = 0.001;
-const std::string kRoot = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' ";
-const std::string kMmRoot = kRoot + "width='100mm' height='100mm' viewBox='0 0 100 100'>";
+using svg_test::kTolerance;
+const std::string kRootStart = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' ";
+const std::string kMmRoot = kRootStart + "width='100mm' height='100mm' viewBox='0 0 100 100'>";
 
 TEST(SvgWarningsTest, EachSkippedOrNonStandardConstructIsNamedWithItsCount) {
   struct Case {
@@ -51,23 +51,23 @@ TEST(SvgWarningsTest, EachSkippedOrNonStandardConstructIsNamedWithItsCount) {
        kMmRoot + "<defs><marker id='m'><circle r='1'/></marker></defs>"
                  "<line x1='3' x2='13' stroke='#000' stroke-width='2' marker-end='url(#m)' marker-start='none'/></svg>",
        20, 3, {"1 marker was not drawn"}},
-      {"root fill none", kRoot + "width='100mm' height='100mm' viewBox='0 0 100 100' fill='none' style='stroke:red'>"
+      {"root fill none", kRootStart + "width='100mm' height='100mm' viewBox='0 0 100 100' fill='none' style='stroke:red'>"
                                  "<rect width='10' height='10'/></svg>",
        100, 0, {"2 presentation attributes of the root <svg> element were not applied: fill, style"}},
       {"x in percent",
        kMmRoot + "<rect x='50%' width='10' height='10'/><rect x='0%' y='20' width='10' height='10'/></svg>", 200, 0,
        {"1 length in % was read as 0: positions have no percentage base"}},
       {"drawing in px",
-       kRoot + "width='100px' height='100px' viewBox='0 0 100 100'><rect x='1' width='72' height='72'/></svg>",
+       kRootStart + "width='100px' height='100px' viewBox='0 0 100 100'><rect x='1' width='72' height='72'/></svg>",
        25.4 * 25.4, 25.4 / 72,
        {"px are read as 1/72 inch (browsers read 1/96 inch): the drawing is 1.33 times the size a browser shows"}},
       {"drawing without a size",
-       kRoot + "xmlns:inkscape='http://www.inkscape.org/namespaces/inkscape' inkscape:version='1.0'>"
+       kRootStart + "xmlns:inkscape='http://www.inkscape.org/namespaces/inkscape' inkscape:version='1.0'>"
                "<rect width='90' height='90'/></svg>",
        25.4 * 25.4, 0,
        {"px are read as 1/90 inch (browsers read 1/96 inch): the drawing is 1.07 times the size a browser shows"}},
       {"drawing without a unit",
-       kRoot + "width='100' height='50mm' viewBox='0 0 100 50'><rect width='10' height='10'/></svg>", 100, 0,
+       kRootStart + "width='100' height='50mm' viewBox='0 0 100 50'><rect width='10' height='10'/></svg>", 100, 0,
        {"the width and height without a unit are read as millimetres (browsers read px, 1/96 inch): the drawing "
         "is 3.78 times the size a browser shows"}},
       {"opacity", kMmRoot + "<rect width='10' height='10' opacity='0'/><rect width='1' height='1' fill-opacity='1'/>"
@@ -81,17 +81,17 @@ TEST(SvgWarningsTest, EachSkippedOrNonStandardConstructIsNamedWithItsCount) {
        kMmRoot + "<svg><rect width='10' height='10'/></svg><rect x='5' width='1' height='1'/></svg>", 1, 5,
        {"2 elements inside nested <svg> elements were skipped"}},
       {"stretched view box",
-       kRoot + "width='100mm' height='50mm' viewBox='0 0 100 100'><rect width='10' height='10'/></svg>", 50, 0,
+       kRootStart + "width='100mm' height='50mm' viewBox='0 0 100 100'><rect width='10' height='10'/></svg>", 50, 0,
        {"the viewBox is stretched to the width and height (browsers keep its proportions)"}},
       // Rounded view boxes differ in the sixth digit; a stretch of 0.2 % shows.
       {"view box stretched by rounding",
-       kRoot + "width='100mm' height='50mm' viewBox='0 0 100 50.000065'><rect width='10' height='10'/></svg>",
+       kRootStart + "width='100mm' height='50mm' viewBox='0 0 100 50.000065'><rect width='10' height='10'/></svg>",
        100 * 50 / 50.000065, 0, {}},
       {"view box stretched by 0.2 %",
-       kRoot + "width='100mm' height='50mm' viewBox='0 0 100 50.1'><rect width='10' height='10'/></svg>",
+       kRootStart + "width='100mm' height='50mm' viewBox='0 0 100 50.1'><rect width='10' height='10'/></svg>",
        100 * 50 / 50.1, 0, {"the viewBox is stretched to the width and height (browsers keep its proportions)"}},
       {"view box stretched on purpose",
-       kRoot + "width='100mm' height='50mm' viewBox='0 0 100 100' preserveAspectRatio='none'>"
+       kRootStart + "width='100mm' height='50mm' viewBox='0 0 100 100' preserveAspectRatio='none'>"
                "<rect width='10' height='10'/></svg>",
        50, 0, {}},
       {"external entity",

@@ -9,16 +9,15 @@
 #include "motion/gcode_parser.h"
 #include "motion/timed_motors.h"
 #include "recorders.h"
+#include "motion_test_support.h"
 
 namespace qvd {
 namespace {
 
-using Texts = std::vector<std::string>;
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::coords;
+using test::kNaN;
 
-MachineCoordinates coords(double x, double y, double z, double a = 0, double b = 0, double c = 0) {
-  return MachineCoordinates(geode::Vec3(x, y, z), geode::Vec3(a, b, c));
-}
+using Texts = std::vector<std::string>;
 
 // A controller over a recording sink; run() parses a program onto it and
 // returns the sink calls that program made.

@@ -13,13 +13,15 @@
 #include "motion/gcode_parser.h"
 #include "motion/timed_motors.h"
 #include "motion/vector_motors.h"
+#include "motion_test_support.h"
 
 namespace qvd {
 namespace {
 
+using test::coords;
+
 using geode::Vec2;
 using geode::Vec3;
-
 
 enum class MoveKind { traverse, feed, arc };
 
@@ -65,11 +67,6 @@ class MoveLog : public CanonicalMotors {
     position.update(target);
   }
 };
-
-MachineCoordinates coords(double x, double y, double z, double a = 0, double b = 0,
-                          double c = 0) {
-  return MachineCoordinates(Vec3(x, y, z), Vec3(a, b, c));
-}
 
 // The moves of a program run on a fresh controller from the origin.
 std::vector<Move> run(const std::string& program,

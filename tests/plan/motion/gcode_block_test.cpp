@@ -9,17 +9,14 @@
 
 #include "motion/gcode_parser.h"
 #include "recorders.h"
+#include "motion_test_support.h"
 
 namespace qvd {
 namespace {
 
-using Texts = std::vector<std::string>;
+using test::block_text;
 
-std::string block_text(const GCodeBlock& block) {
-  std::ostringstream out;
-  out << block;
-  return out.str();
-}
+using Texts = std::vector<std::string>;
 
 GCodeBlock parse_line(const char* line, int index = 0) {
   GCodeBlock block;

@@ -10,17 +10,14 @@
 #include "geode/core/interrupts.h"
 #include "motion/dropped_line.h"
 #include "recorders.h"
+#include "motion_test_support.h"
 
 namespace qvd {
 namespace {
 
-using Texts = std::vector<std::string>;
+using test::block_text;
 
-std::string block_text(const GCodeBlock& block) {
-  std::ostringstream out;
-  out << block;
-  return out.str();
-}
+using Texts = std::vector<std::string>;
 
 // Parses one line as line 0 and keeps what came out.
 struct OneLine {

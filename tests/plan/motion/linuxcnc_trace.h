@@ -61,7 +61,7 @@ inline std::vector<double> call_arguments(const std::string& line) {
 inline Trace linuxcnc_trace(const std::string& program) {
   // rs274 keeps its tool table in $HOME/.tool.mmap, truncated by every
   // run: concurrent runs sharing it die of a bus error, so each gets a home.
-  const std::string base = testing::TempDir() + "qvd_cross_check_" + std::to_string(getpid());
+  const std::string base = ::testing::TempDir() + "qvd_cross_check_" + std::to_string(getpid());
   std::filesystem::create_directory(base);
   std::ofstream(base + "/program.ngc") << program;
   std::ofstream table(base + "/tools.tbl");

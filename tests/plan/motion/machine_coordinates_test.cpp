@@ -8,15 +8,13 @@
 
 #include "geode/shapes/box.h"
 #include "motion/machining_properties.h"
+#include "motion_test_support.h"
 
 namespace qvd {
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-MachineCoordinates coords(double x, double y, double z, double a, double b, double c) {
-  return MachineCoordinates(geode::Vec3(x, y, z), geode::Vec3(a, b, c));
-}
+using test::coords;
+using test::kNaN;
 
 std::string text(const MachineCoordinates& c) {
   std::ostringstream out;

@@ -14,19 +14,16 @@
 #include "motion/printing_motors.h"
 #include "motion/recording_motors.h"
 #include "motion/vector_motors.h"
+#include "motion_test_support.h"
 
 namespace qvd {
 namespace {
 
+using test::coords;
+using test::kNaN;
+
 using geode::Vec2;
 using geode::Vec3;
-
-const double kNaN = std::nan("");
-
-MachineCoordinates coords(double x, double y, double z, double a = 0, double b = 0,
-                          double c = 0) {
-  return MachineCoordinates(Vec3(x, y, z), Vec3(a, b, c));
-}
 
 MachineCoordinates xyz_target(double x, double y, double z) {
   return coords(x, y, z, kNaN, kNaN, kNaN);

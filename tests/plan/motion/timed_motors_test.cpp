@@ -8,19 +8,17 @@
 
 #include "motion/default_controller.h"
 #include "motion/gcode_parser.h"
+#include "motion_test_support.h"
 
 namespace qvd {
 namespace {
 
+using test::coords;
+using test::kNaN;
+
 using geode::Vec3;
 
-MachineCoordinates coords(double x, double y, double z, double a = 0, double b = 0,
-                          double c = 0) {
-  return MachineCoordinates(Vec3(x, y, z), Vec3(a, b, c));
-}
-
 const MachineCoordinates kTenPerSecond = coords(10, 10, 10, 10, 10, 10);
-const double kNaN = std::nan("");
 
 TEST(ClampedTravelTimeTest, SlowestAxisDecides) {
   struct Case {

@@ -23,7 +23,6 @@
 namespace qvd::testing {
 namespace {
 
-constexpr real kFlattening = 1e-4;
 // What a cutting move may come closer to the copper than the tool radius.
 constexpr real kCopperTolerance = 0.001;
 // How far the tool centre may run past the outline beyond its radius: the
@@ -96,7 +95,7 @@ Ref<PCBTracePlanner> plan_side(const Case& c) {
 }
 
 void write_region(std::ostream& out, const char* tag, const Nested<CircleArc>& region) {
-  for (const auto contour : region) write_ring(out, tag, arcs_to_polyline(contour, true, kFlattening));
+  for (const auto contour : region) write_ring(out, tag, arcs_to_polyline(contour, true, kShapelyFlattening));
 }
 
 struct OracleCounts {

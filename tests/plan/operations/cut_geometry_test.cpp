@@ -22,8 +22,7 @@ namespace {
 // Ours: exact offsets, simplification within 1/1200, output in thousandths
 // and ring fitting that strays up to about 0.004 from the exact offset.
 constexpr real kTolerance = 0.005;
-// Flattening of arcs for shapely, and the margin the reach gives up for it.
-constexpr real kFlattening = 1e-4;
+// The margin the reach gives up for the flattening of arcs for shapely.
 constexpr real kReachMargin = 0.002;
 
 // The area of the pocket's reach that no cut swept, and of its reach within
@@ -88,9 +87,9 @@ TEST_P(CutGeometryTest, PocketLeavesNothingWithinItsToolsReach) {
   std::ostringstream pocket;
   pocket.precision(17);
   pocket << "case pocket " << smallest << ' ' << kReachMargin << '\n';
-  for (const auto contour : c.region) write_ring(pocket, "G", arcs_to_polyline(contour, true, kFlattening));
+  for (const auto contour : c.region) write_ring(pocket, "G", arcs_to_polyline(contour, true, kShapelyFlattening));
   for (const auto contour : static_cast<PocketOperation&>(*op).uncleared_region->pull())
-    write_ring(pocket, "U", arcs_to_polyline(contour, true, kFlattening));
+    write_ring(pocket, "U", arcs_to_polyline(contour, true, kShapelyFlattening));
   for (int i = 0; i < c.tools.size(); i++)
     for (const CutMove& cut : simulate_cuts(programs[size_t(i)])) {
       pocket << "C " << tool_radius(c.tools[i]) << ' ';

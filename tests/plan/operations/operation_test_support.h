@@ -28,6 +28,8 @@ using geode::Frame2;
 using geode::Ref;
 using geode::Vec3;
 
+constexpr real kInf = std::numeric_limits<real>::infinity();
+
 template<class Operation> Ref<Operation> make_operation() {
   const Ref<geode::PropManager> manager = geode::new_<geode::PropManager>();
   return geode::new_<Operation>(*manager);
@@ -174,6 +176,9 @@ inline real expect_no_gouge(const std::vector<CutMove>& cuts, const Nested<Circl
   }
   return least;
 }
+
+// How finely arcs are flattened for shapely, the oracle of the region checks.
+constexpr real kShapelyFlattening = 1e-4;
 
 // One ring for the shapely oracles: the tag, the point count and the points.
 inline void write_ring(std::ostream& out, const std::string& tag, geode::RawArray<const Vec2> points) {

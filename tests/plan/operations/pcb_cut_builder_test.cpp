@@ -9,7 +9,6 @@
 namespace qvd::testing {
 namespace {
 
-constexpr real kInf = std::numeric_limits<real>::infinity();
 
 struct CutBuilderCase {
   const char* name;

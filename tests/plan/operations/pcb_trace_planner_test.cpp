@@ -11,7 +11,6 @@ namespace qvd::testing {
 namespace {
 
 using Step = PCBTracePlanner::TraceClearingStep;
-constexpr real kInf = std::numeric_limits<real>::infinity();
 
 Ref<PCBTracePlanner> planner(const Nested<CircleArc>& outline, const Nested<CircleArc>& traces,
                              real clearance, geode::Array<MachiningProperties> tools) {

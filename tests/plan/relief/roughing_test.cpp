@@ -42,7 +42,7 @@ TEST(ReliefSlicerTest, LevelCountsAndStepsFollowTheModelHeight) {
                          {25.4f, 2, 13, 1.9535385f}, {12, 0.25, 48, 0.2499167f}, {0, 1, 2, -0.004f},
                          {10, 0, 2, 4.998f}};
   for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.height << " / " << c.stepDown);
+    SCOPED_TRACE(::testing::Message() << c.height << " / " << c.stepDown);
     const auto mesh = meshOf(c.height > 0 ? relief_test::boxFacets({0, 0, 0}, {1, 1, c.height})
                                           : std::vector<relief_test::Facet>{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}});
     const ReliefSlicer slicer(*mesh, Vector3(0, 0, 1), settingsFor(c.stepDown));

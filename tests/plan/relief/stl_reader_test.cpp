@@ -21,7 +21,7 @@ using relief_test::writeText;
 
 const char kWrongFormat[] = "The file is in the wrong format.Please upload the correct file format.";
 
-class StlReaderTest : public testing::Test {
+class StlReaderTest : public ::testing::Test {
  protected:
   // Reads path into a fresh set; the mesh or null.
   Triangulation* read(const std::string& path, const Matrix4& transform = Matrix4::identity()) {

@@ -17,7 +17,7 @@ Triangle corners(uint64_t a, uint64_t b, uint64_t c) {
 }
 
 // The triangle (0,0,0) (4,0,0) (0,4,0) in a mesh of its own.
-class RightTriangle : public testing::Test {
+class RightTriangle : public ::testing::Test {
  protected:
   RightTriangle() {
     mesh.addVertex(Point3(0, 0, 0));

@@ -38,9 +38,9 @@
 namespace {
 
 // How long a small design may take to plan on a loaded machine.
-constexpr int kPlanningWaitMs = 120000;
+constexpr int kSmallDesignWaitMs = 120000;
 // A frame and a dot: the dot is too small for the tools, the frame is cut out.
-const QByteArray kDrawing =
+const QByteArray kFrameAndDot =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30mm\" height=\"20mm\" viewBox=\"0 0 30 20\">"
     "<rect x=\"2\" y=\"2\" width=\"26\" height=\"16\" fill=\"none\" stroke=\"black\" stroke-width=\"1\"/>"
     "<rect x=\"10\" y=\"8\" width=\"8\" height=\"4\"/></svg>";
@@ -123,7 +123,7 @@ class BundleRestoreTest : public ::testing::Test {
   // Generates the plan and waits until it is ready with its program.
   static bool generate(OGeneratedPlan* plan) {
     plan->generateGcodeNow();
-    return pumpUntil([plan] { return isReady(plan); }, kPlanningWaitMs);
+    return pumpUntil([plan] { return isReady(plan); }, kSmallDesignWaitMs);
   }
 
   // Opens the design in the document, puts it on the stock as given (after
@@ -182,7 +182,7 @@ class BundleRestoreTest : public ::testing::Test {
     }
     EXPECT_FALSE(isReady(reopened)) << "restored";
     EXPECT_TRUE(warnings.contains(sentence)) << warnings.toStdString();
-    EXPECT_TRUE(pumpUntil([&] { return isReady(reopened); }, kPlanningWaitMs));
+    EXPECT_TRUE(pumpUntil([&] { return isReady(reopened); }, kSmallDesignWaitMs));
   }
 
   UserFolders userFolders;
@@ -194,7 +194,7 @@ class BundleRestoreTest : public ::testing::Test {
 // Changed after generating and then saved, a plan's program is left out of
 // the bundle: reopened, the plan waits for Generate as an unplanned plan does.
 TEST_F(BundleRestoreTest, AProgramSavedOutOfDateIsNotKeptAndThePlanReopensUnplanned) {
-  OGeneratedPlan* drawing = open(document, write("logo.svg", kDrawing));
+  OGeneratedPlan* drawing = open(document, write("logo.svg", kFrameAndDot));
   ASSERT_NE(drawing, nullptr);
   ASSERT_TRUE(generate(drawing));
   ASSERT_TRUE(drawing->setProperty("engravingDepth", 0.5));
@@ -224,7 +224,7 @@ TEST_F(BundleRestoreTest, AProgramSavedOutOfDateIsNotKeptAndThePlanReopensUnplan
 // never restored: the plan says why and plans again, to the program it
 // makes now. An intact one is restored as it was saved.
 TEST_F(BundleRestoreTest, ADamagedOrUnprovenProgramIsPlannedAgainAndSaysWhy) {
-  OGeneratedPlan* drawing = open(document, write("logo.svg", kDrawing));
+  OGeneratedPlan* drawing = open(document, write("logo.svg", kFrameAndDot));
   ASSERT_NE(drawing, nullptr);
   ASSERT_TRUE(drawing->setProperty("cutCutout", true));
   ASSERT_TRUE(generate(drawing));
@@ -281,7 +281,7 @@ TEST_F(BundleRestoreTest, ADamagedOrUnprovenProgramIsPlannedAgainAndSaysWhy) {
 // opens, and the plan plans again instead of restoring what the archive
 // could not give back whole.
 TEST_F(BundleRestoreTest, AProgramEntryThatFailsItsZipChecksumIsPlannedAgain) {
-  OGeneratedPlan* drawing = open(document, write("logo.svg", kDrawing));
+  OGeneratedPlan* drawing = open(document, write("logo.svg", kFrameAndDot));
   ASSERT_NE(drawing, nullptr);
   ASSERT_TRUE(generate(drawing));
   const QByteArray program = programOf(drawing, folder.filePath("generated.gcode"));
@@ -297,7 +297,7 @@ TEST_F(BundleRestoreTest, AProgramEntryThatFailsItsZipChecksumIsPlannedAgain) {
   EXPECT_TRUE(reopened->messages()
                   ->joinedMessages(OPlanMessage::Warning, '\n')
                   .contains(sentenceFor("its entry in the workspace is missing or damaged")));
-  ASSERT_TRUE(pumpUntil([&] { return isReady(reopened); }, kPlanningWaitMs));
+  ASSERT_TRUE(pumpUntil([&] { return isReady(reopened); }, kSmallDesignWaitMs));
   EXPECT_EQ(programOf(reopened, folder.filePath("reopened.gcode")), program);
 }
 
@@ -321,7 +321,7 @@ TEST_F(BundleRestoreTest, AProgramMadeForAnotherStockOrSideIsPlannedAgainForTheS
       {"board milled from the bottom", "eagle.brd", aligned(true), aligned(false),
        "it was made for the other side of the board"},
   };
-  write("logo.svg", kDrawing);
+  write("logo.svg", kFrameAndDot);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ODocument saving;
@@ -344,7 +344,7 @@ TEST_F(BundleRestoreTest, AProgramMadeForAnotherStockOrSideIsPlannedAgainForTheS
     ASSERT_NE(reopened, nullptr);
     EXPECT_FALSE(isReady(reopened));
     EXPECT_TRUE(reopened->messages()->joinedMessages(OPlanMessage::Warning, '\n').contains(sentenceFor(c.reason)));
-    ASSERT_TRUE(pumpUntil([&] { return isReady(reopened); }, kPlanningWaitMs));
+    ASSERT_TRUE(pumpUntil([&] { return isReady(reopened); }, kSmallDesignWaitMs));
     EXPECT_EQ(programOf(reopened, folder.filePath("reopened.gcode")), expectedProgram);
     if (auto* board = qobject_cast<OPCBPlan*>(reopened)) {
       EXPECT_EQ(board->sideFacingUp(), OPCBPlanner::Top);
@@ -365,7 +365,7 @@ TEST_F(BundleRestoreTest, AProgramMadeForAnotherStockOrSideIsPlannedAgainForTheS
 // milled as saved.
 TEST_F(BundleRestoreTest, APlanOpenedBeforeTheBoardThatBringsItsStockKeepsItsProgram) {
   ASSERT_TRUE(QFile::copy(EAGLE_BOARD_FIXTURE, folder.filePath("eagle.brd")));
-  write("logo.svg", kDrawing);
+  write("logo.svg", kFrameAndDot);
   const OMillStock block;
   ODocument saving;
   onTheFlatBed(saving);
@@ -426,7 +426,7 @@ TEST_F(BundleRestoreTest, ABoardOpenedWithoutItsStockIsPlacedAsAFreshBoardOfTheS
     ASSERT_EQ(withoutStock.plans()->count(), 1);
     auto* reopened = qobject_cast<OPCBPlan*>(withoutStock.plans()->items().at(0));
     ASSERT_NE(reopened, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return isReady(reopened); }, kPlanningWaitMs));
+    ASSERT_TRUE(pumpUntil([&] { return isReady(reopened); }, kSmallDesignWaitMs));
     EXPECT_EQ(reopened->sideFacingUp(), fresh->sideFacingUp());
     EXPECT_EQ(reopened->placement()->anchorRight(), c.bottomAtHand);
     EXPECT_EQ(reopened->placement()->offset(), c.offset);
@@ -468,13 +468,13 @@ TEST_F(BundleRestoreTest, TheSavedProgramSentenceGoesOnceThePlanIsChangedOrGener
     auto* board = qobject_cast<OPCBPlan*>(reopened.plans()->items().value(0));
     ASSERT_NE(board, nullptr);
     const auto warnings = [board] { return board->messages()->joinedMessages(OPlanMessage::Warning, '\n'); };
-    ASSERT_TRUE(pumpUntil([&] { return isReady(board); }, kPlanningWaitMs));
+    ASSERT_TRUE(pumpUntil([&] { return isReady(board); }, kSmallDesignWaitMs));
     ASSERT_TRUE(warnings().contains(sentence)) << warnings().toStdString();
 
     c.change(reopened, board);
     EXPECT_FALSE(warnings().contains(sentence)) << warnings().toStdString();
     if (board->needsGCodeRegenerated()) board->generateGcodeNow();
-    ASSERT_TRUE(pumpUntil([&] { return isReady(board); }, kPlanningWaitMs));
+    ASSERT_TRUE(pumpUntil([&] { return isReady(board); }, kSmallDesignWaitMs));
     EXPECT_FALSE(warnings().contains(sentence)) << warnings().toStdString();
   }
 }
@@ -551,7 +551,7 @@ QStringList workplansInJob(const QList<OPlan*>& plans) {
 TEST_F(BundleRestoreTest, AReopenedJobIsCutInTheOrderOfTheFreshlyGeneratedPlans) {
   test_support::write_height_field_stl(folder.filePath("relief.stl").toStdString(), 20, 10);
   ASSERT_TRUE(QFile::copy(EAGLE_BOARD_FIXTURE, folder.filePath("eagle.brd")));
-  write("logo.svg", kDrawing);
+  write("logo.svg", kFrameAndDot);
   QList<OPlan*> plans;
   for (const char* design : {"eagle.brd", "logo.svg", "relief.stl"}) {
     OGeneratedPlan* plan = open(document, folder.filePath(design));
@@ -582,7 +582,7 @@ TEST_F(BundleRestoreTest, AReopenedJobIsCutInTheOrderOfTheFreshlyGeneratedPlans)
 // is planned again, with the settings in force, and says why. A record of
 // an earlier build, without them, keeps its program.
 TEST_F(BundleRestoreTest, AProgramMadeForAnotherModelOrOtherToolSettingsIsPlannedAgain) {
-  OGeneratedPlan* drawing = open(document, write("logo.svg", kDrawing));
+  OGeneratedPlan* drawing = open(document, write("logo.svg", kFrameAndDot));
   ASSERT_NE(drawing, nullptr);
   ASSERT_TRUE(generate(drawing));
   const QByteArray program = programOf(drawing, folder.filePath("generated.gcode"));
@@ -654,8 +654,8 @@ TEST_F(BundleRestoreTest, AProgramMadeForAnotherModelOrOtherToolSettingsIsPlanne
 TEST_F(BundleRestoreTest, DesignsNamedInUpperCaseRestoreTheirSavedPrograms) {
   test_support::write_height_field_stl(folder.filePath("RELIEF.STL").toStdString(), 20, 10);
   ASSERT_TRUE(QFile::copy(EAGLE_BOARD_FIXTURE, folder.filePath("BOARD.BRD")));
-  write("LOGO.SVG", kDrawing);
-  write("Logo.Svg", kDrawing);
+  write("LOGO.SVG", kFrameAndDot);
+  write("Logo.Svg", kFrameAndDot);
   for (const char* design : {"RELIEF.STL", "BOARD.BRD", "LOGO.SVG", "Logo.Svg"}) {
     SCOPED_TRACE(design);
     ODocument saving;
@@ -756,7 +756,7 @@ TEST_F(BundleRestoreTest, AFittedDrawingOpenedOnAnotherStockFitsAsAFreshOneAndAT
     EXPECT_TRUE(drawing->messages()
                     ->joinedMessages(OPlanMessage::Warning, '\n')
                     .contains(sentenceFor("it was made for another stock")));
-    ASSERT_TRUE(pumpUntil([&] { return isReady(drawing); }, kPlanningWaitMs));
+    ASSERT_TRUE(pumpUntil([&] { return isReady(drawing); }, kSmallDesignWaitMs));
     ODocument expected;
     OGeneratedPlan* same = plannedAt(expected, block, refits ? 0 : savedScale);
     ASSERT_NE(same, nullptr);
@@ -783,7 +783,7 @@ QStringList jobOrder(const QList<OPlan*>& plans) {
 // free.
 TEST_F(BundleRestoreTest, ADrawingAndABoardReopenedAreCutInTheFreshJobsOrder) {
   ASSERT_TRUE(QFile::copy(EAGLE_BOARD_FIXTURE, folder.filePath("eagle.brd")));
-  write("logo.svg", kDrawing);
+  write("logo.svg", kFrameAndDot);
   OGeneratedPlan* drawing = open(document, folder.filePath("logo.svg"));
   OGeneratedPlan* board = open(document, folder.filePath("eagle.brd"));
   ASSERT_TRUE(drawing && board);
@@ -839,6 +839,5 @@ TEST_F(BundleRestoreTest, AThicknessTypedOnABoardsSheetMakesABlockThatStaysAfter
   EXPECT_TRUE(isReady(reopened)) << reopened->messages()->joinedMessages(OPlanMessage::Warning, '\n').toStdString();
   EXPECT_EQ(programOf(reopened, folder.filePath("reopened.gcode")), program);
 }
-
 
 }  // namespace

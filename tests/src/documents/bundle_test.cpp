@@ -46,22 +46,14 @@
 #include "support/user_folders.h"
 #include "src/documents/saved_program.h"
 #include "src/documents/zip_entries.h"
+#include "src/documents/document_test_inputs.h"
 
 namespace {
 
-const QUuid kEndMill("706639E2-1ED3-48BE-A210-64EA9B6CCC90");
-// What follows the file in the refusal of a type that no plan reads.
-const QString kTypesRead =
-    ". It opens G-code programs (.nc, .gcode, .tap), EAGLE boards (.brd), Gerber top layers (.gbr, .gtl, .cmp), "
-    "SVG drawings (.svg), STL models (.stl) and saved jobs and projects (.kxm, .kxp).";
-const QByteArray kProgram = "G21\nT1 M6\nG0 X1 Y1\nG1 X5 F100\n";
 // A one-tool program as plans save theirs, ending its program.
 const QByteArray kRestoredProgram = "N1 M06 T1\nN2 G01 X1 F100\nN3 G01 X2\nN4 M30\n";
 // How long a small board may take to plan on a loaded machine.
-constexpr int kPlanningWaitMs = 60000;
-const QByteArray kDrawing =
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20mm\" height=\"10mm\" viewBox=\"0 0 20 10\">"
-    "<rect x=\"2\" y=\"2\" width=\"10\" height=\"5\"/></svg>";
+constexpr int kSmallBoardWaitMs = 60000;
 
 QByteArray meta(const QJsonObject& object) { return QJsonDocument(object).toJson(); }
 
@@ -494,7 +486,7 @@ TEST_F(BundleTest, AReopenedPlanShowsTheMessagesAndMarkersItWasSavedWith) {
   };
   const auto planned = [](OGeneratedPlan* plan) {
     return pumpUntil([plan] { return plan->progress() == 100 && plan->workplanCount() > 0 && !plan->planner()->isPlanning(); },
-                     kPlanningWaitMs);
+                     kSmallBoardWaitMs);
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -554,7 +546,7 @@ TEST_F(BundleTest, AReopenedPlanShowsTheMessagesAndMarkersItWasSavedWith) {
     auto* plan = qobject_cast<OGeneratedPlan*>(fresh.plans()->items().at(i));
     ASSERT_NE(plan, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return marksOf(plan) == saved.at(i) && !plan->planner()->isPlanning(); },
-                          kPlanningWaitMs))
+                          kSmallBoardWaitMs))
         << marksOf(plan).describe() << " instead of " << saved.at(i).describe();
     QCoreApplication::processEvents();
     EXPECT_EQ(marksOf(plan), saved.at(i));
@@ -587,7 +579,7 @@ TEST_F(BundleTest, AReopenedGerberBoardPlansAgainByItself) {
   ASSERT_NE(gerber, nullptr);
   ASSERT_TRUE(document.importPlan(gerber));
   ASSERT_TRUE(gerber->generateGcodeNow());
-  ASSERT_TRUE(pumpUntil([&] { return gerber->progress() == 100 && gerber->workplanCount() > 0; }, kPlanningWaitMs));
+  ASSERT_TRUE(pumpUntil([&] { return gerber->progress() == 100 && gerber->workplanCount() > 0; }, kSmallBoardWaitMs));
   const QByteArray program = programOf(gerber, dir.filePath("planned.gcode"));
   ASSERT_FALSE(program.isEmpty());
   const QString bundle = dir.filePath("board.kxp");
@@ -599,7 +591,7 @@ TEST_F(BundleTest, AReopenedGerberBoardPlansAgainByItself) {
   auto* reopened = qobject_cast<OGerberPlan*>(fresh.plans()->items().at(0));
   ASSERT_NE(reopened, nullptr);
   EXPECT_FALSE(reopened->needsGCodeRegenerated());
-  ASSERT_TRUE(pumpUntil([&] { return reopened->progress() == 100 && reopened->workplanCount() > 0; }, kPlanningWaitMs));
+  ASSERT_TRUE(pumpUntil([&] { return reopened->progress() == 100 && reopened->workplanCount() > 0; }, kSmallBoardWaitMs));
   EXPECT_TRUE(reopened->readyToCut());
   EXPECT_EQ(programOf(reopened, dir.filePath("replanned.gcode")), program);
 }

@@ -16,10 +16,10 @@
 #include "machine/OMillSetup.h"
 #include "recording_plan.h"
 #include "support/user_folders.h"
+#include "src/documents/document_test_inputs.h"
 
 namespace {
 
-const QUuid kEndMill("706639E2-1ED3-48BE-A210-64EA9B6CCC90");
 const QUuid kSentinelTool("11111111-2222-3333-4444-555555555555");
 
 bool sameBox(const OPosLimits& a, const OPosLimits& b) {

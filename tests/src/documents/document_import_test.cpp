@@ -24,17 +24,9 @@
 #include "support/event_loop_wait.h"
 #include "support/http_test_server.h"
 #include "support/user_folders.h"
+#include "src/documents/document_test_inputs.h"
 
 namespace {
-
-const QByteArray kProgram = "G21\nT1 M6\nG0 X1 Y1\nG1 X5 F100\n";
-// What follows the file in the refusal of a type that no plan reads.
-const QString kTypesRead =
-    ". It opens G-code programs (.nc, .gcode, .tap), EAGLE boards (.brd), Gerber top layers (.gbr, .gtl, .cmp), "
-    "SVG drawings (.svg), STL models (.stl) and saved jobs and projects (.kxm, .kxp).";
-const QByteArray kDrawing =
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20mm\" height=\"10mm\" viewBox=\"0 0 20 10\">"
-    "<rect x=\"2\" y=\"2\" width=\"10\" height=\"5\"/></svg>";
 
 class DocumentImportTest : public ::testing::Test {
  protected:

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kBuiltInFile = QStringLiteral(":/settings/default-laminates.json");
+const QString kBuiltInLaminatesFile = QStringLiteral(":/settings/default-laminates.json");
 const QUuid kSingleSided("211D8AAC-F38A-48CA-B692-7004D3222719");
 const QUuid kDoubleSided("8D174BD6-C35D-4CCA-9A16-32EE5E9C251D");
 
@@ -38,7 +38,7 @@ class LaminateLibraryTest : public ::testing::Test {
 };
 
 TEST_F(LaminateLibraryTest, BuiltInFileGivesTwoBoardLaminatesAndGenericRow) {
-  ASSERT_TRUE(library.loadFromFile(kBuiltInFile));
+  ASSERT_TRUE(library.loadFromFile(kBuiltInLaminatesFile));
   ASSERT_EQ(library.count(), 2);
   ASSERT_EQ(library.rowCount(), 3);
   EXPECT_EQ(library.data(library.index(0)).toString(), "Single-Sided FR-1");
@@ -77,9 +77,9 @@ TEST_F(LaminateLibraryTest, BuiltInFileGivesTwoBoardLaminatesAndGenericRow) {
 }
 
 TEST_F(LaminateLibraryTest, LoadingTheSameFileAgainAddsNothing) {
-  ASSERT_TRUE(library.loadFromFile(kBuiltInFile));
+  ASSERT_TRUE(library.loadFromFile(kBuiltInLaminatesFile));
   QSignalSpy inserted(&library, &QAbstractItemModel::rowsInserted);
-  EXPECT_FALSE(library.loadFromFile(kBuiltInFile));
+  EXPECT_FALSE(library.loadFromFile(kBuiltInLaminatesFile));
   EXPECT_EQ(library.count(), 2);
   EXPECT_EQ(inserted.count(), 0);
 }
@@ -138,7 +138,7 @@ TEST_F(LaminateLibraryTest, SizeElementsFillMissingValuesWithZeroAndEmptyName) {
 }
 
 TEST_F(LaminateLibraryTest, DefaultSizeIndexMatchesExactlyOnly) {
-  ASSERT_TRUE(library.loadFromFile(kBuiltInFile));
+  ASSERT_TRUE(library.loadFromFile(kBuiltInLaminatesFile));
   const OLaminate* laminate = library.laminateForUuid(kSingleSided);
   ASSERT_NE(laminate, nullptr);
   struct Case {

@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString kBuiltInFile = QStringLiteral(":/settings/default-tools.json");
+const QString kBuiltInToolsFile = QStringLiteral(":/settings/default-tools.json");
 const QUuid kQuarterInchEndMill("706639E2-1ED3-48BE-A210-64EA9B6CCC90");
 
 QJsonObject toolRecord(const QUuid& uuid, const QString& name, const char* group = "Endmill") {
@@ -85,7 +85,7 @@ class ToolLibraryTest : public ::testing::Test {
 };
 
 TEST_F(ToolLibraryTest, BuiltInToolsSortByGroupThenNumericNameWithNoneLast) {
-  ASSERT_TRUE(library.loadTools(kBuiltInFile, false));
+  ASSERT_TRUE(library.loadTools(kBuiltInToolsFile, false));
   library.loadCustomTools(userFile());
 
   const QStringList expected = {
@@ -127,7 +127,7 @@ TEST_F(ToolLibraryTest, BuiltInToolsSortByGroupThenNumericNameWithNoneLast) {
 }
 
 TEST_F(ToolLibraryTest, CustomAndImportedToolsMixAfterTheBuiltInsAndFollowRenames) {
-  ASSERT_TRUE(library.loadTools(kBuiltInFile, false));
+  ASSERT_TRUE(library.loadTools(kBuiltInToolsFile, false));
   const int builtIn = library.count();
   OCustomTool* a = addNamed("A");
   OMillTool* b = library.addImportedTool(toolRecord(QUuid::createUuid(), "B"));
@@ -152,7 +152,7 @@ TEST_F(ToolLibraryTest, CustomAndImportedToolsMixAfterTheBuiltInsAndFollowRename
 }
 
 TEST_F(ToolLibraryTest, ImportedRecordOfAListedToolReturnsThatTool) {
-  ASSERT_TRUE(library.loadTools(kBuiltInFile, false));
+  ASSERT_TRUE(library.loadTools(kBuiltInToolsFile, false));
   const int count = library.count();
   OMillTool* builtIn = library.toolForUuid(kQuarterInchEndMill);
   ASSERT_NE(builtIn, nullptr);
@@ -238,7 +238,7 @@ TEST_F(ToolLibraryTest, RemovedImportedToolCanBeImportedAgain) {
 }
 
 TEST_F(ToolLibraryTest, FilterModelsHideNoneAndBuiltInTools) {
-  ASSERT_TRUE(library.loadTools(kBuiltInFile, false));
+  ASSERT_TRUE(library.loadTools(kBuiltInToolsFile, false));
   OCustomTool* custom = addNamed("Mine");
   OMillTool* imported = library.addImportedTool(toolRecord(QUuid::createUuid(), "Theirs"));
   OMillTool* builtIn = library.toolForUuid(kQuarterInchEndMill);
@@ -278,7 +278,7 @@ TEST_F(ToolLibraryTest, FilterModelsHideNoneAndBuiltInTools) {
 // A plan's tool choices: every tool but the probes, in library order, and
 // "None" last.
 TEST_F(ToolLibraryTest, MillingToolModelLeavesOutProbesAndEndsWithNone) {
-  ASSERT_TRUE(library.loadTools(kBuiltInFile, false));
+  ASSERT_TRUE(library.loadTools(kBuiltInToolsFile, false));
   OCustomTool* custom = addNamed("Mine");
   const OToolFilterModel* milling = library.millingToolModel();
   QStringList expected;
@@ -298,7 +298,7 @@ TEST_F(ToolLibraryTest, MillingToolModelLeavesOutProbesAndEndsWithNone) {
 }
 
 TEST_F(ToolLibraryTest, UserToolsAndTheirParametersRoundTripThroughTheUserFile) {
-  ASSERT_TRUE(library.loadTools(kBuiltInFile, false));
+  ASSERT_TRUE(library.loadTools(kBuiltInToolsFile, false));
   library.loadCustomTools(userFile());
   OCustomTool* mine = addNamed("Mine");
   mine->setDiameter(2);

@@ -15,7 +15,7 @@ namespace {
 
 // Deadlines of the waits for whole jobs only catch a hang: a loaded machine
 // streams far slower than an idle one.
-constexpr int kHangMs = 60000;
+constexpr int kFirmwareFaultHangMs = 60000;
 
 OMachineRunnable::UPtr moves(const QString& label, int count) {
   QStringList text;
@@ -44,7 +44,7 @@ TEST_P(RestartTest, RestartInTheMiddleOfAJobFailsItStopsTheStreamAndInitialisesA
   ASSERT_TRUE(simulator.start());
   ASSERT_TRUE(connectTo(GetParam(), simulator.primaryPort(), simulator.secondaryPort()));
   driver->enqueue(moves("Cut", kJobLines), 1);
-  ASSERT_TRUE(pumpUntil([this] { return !events.filter("failed Cut").isEmpty(); }, kHangMs));
+  ASSERT_TRUE(pumpUntil([this] { return !events.filter("failed Cut").isEmpty(); }, kFirmwareFaultHangMs));
 
   EXPECT_TRUE(hasEvent("flushed Cut"));
   EXPECT_FALSE(hasEvent("finished Cut"));
@@ -55,7 +55,7 @@ TEST_P(RestartTest, RestartInTheMiddleOfAJobFailsItStopsTheStreamAndInitialisesA
   const int jobLinesReceived = simulator.received().filter(QRegularExpression("^G1X")).size();
   EXPECT_LT(jobLinesReceived, kJobLines);
   driver->enqueue(makeJob("After", "G0 X1", OMachineRunnable::CompletionMark), 1);
-  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished After"); }, kHangMs));
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished After"); }, kFirmwareFaultHangMs));
   EXPECT_EQ(simulator.received().filter(QRegularExpression("^G1X")).size(), jobLinesReceived);
   EXPECT_FALSE(power.held);
 }
@@ -67,7 +67,7 @@ TEST_F(DriverTest, BannerThatGreetsANewConnectionFailsNothing) {
   ASSERT_TRUE(simulator.start());
   ASSERT_TRUE(connectTo(TinyGSingle, simulator.primaryPort()));
   driver->enqueue(moves("Cut", 20), 1);
-  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Cut"); }, kHangMs));
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Cut"); }, kFirmwareFaultHangMs));
   EXPECT_TRUE(logged(OCommandLog::Info).contains("controller restarted"));
   EXPECT_EQ(texts(events.filter(QRegularExpression("^(failed|error)"))), texts({}));
 }
@@ -84,10 +84,10 @@ TEST_F(DriverTest, GreetingThatComesAfterTheFirstLinesFailsNothing) {
   info.primaryPortName = simulator.primaryPort();
   driver->openUSB(info);
   // The kill, the after-kill lines and the first line of the initialisation.
-  const bool written = pumpUntil([this] { return logged(OCommandLog::Sent).size() >= 4; }, kHangMs);
+  const bool written = pumpUntil([this] { return logged(OCommandLog::Sent).size() >= 4; }, kFirmwareFaultHangMs);
   ASSERT_EQ(::kill(static_cast<pid_t>(simulator.processId()), SIGCONT), 0);
   ASSERT_TRUE(written);
-  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished G28.3A0"); }, kHangMs));
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished G28.3A0"); }, kFirmwareFaultHangMs));
   EXPECT_TRUE(logged(OCommandLog::Info).contains("controller restarted"));
   EXPECT_EQ(texts(events.filter(QRegularExpression("^(failed|error)"))), texts({}));
 }
@@ -99,7 +99,7 @@ TEST_F(DriverTest, RepliesSpoiltByNanStillReturnTheirCredits) {
   ASSERT_TRUE(simulator.start());
   ASSERT_TRUE(connectTo(TinyGSingle, simulator.primaryPort()));
   driver->enqueue(moves("Cut", 300), 1);  // far more lines than the window
-  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Cut"); }, kHangMs));
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Cut"); }, kFirmwareFaultHangMs));
   EXPECT_GE(logged(OCommandLog::ParseError).filter(":nan").size(), 300);
 }
 
@@ -112,7 +112,7 @@ TEST_F(DriverTest, ControllerThatStopsAnsweringEndsTheConnectionAndFailsTheJob) 
   ASSERT_TRUE(connectTo(TinyGSingle, simulator.primaryPort()));
   LogCapture capture;
   driver->enqueue(moves("Cut", 400), 1);
-  ASSERT_TRUE(pumpUntil([this] { return hasEvent("disconnected"); }, kHangMs));
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("disconnected"); }, kFirmwareFaultHangMs));
   EXPECT_FALSE(driver->isOpen());
   EXPECT_EQ(events.filter(QRegularExpression("^failed Cut: The controller stopped answering")).size(), 1);
   EXPECT_TRUE(hasEvent("flushed Cut"));
@@ -141,7 +141,7 @@ TEST_F(DriverTest, ControllerThatDiesWhileAJobAwaitsItsMarkIsReported) {
   const int reports = logged(OCommandLog::Received).size();
   ASSERT_TRUE(pumpUntil([&] { return logged(OCommandLog::Received).size() > reports; }));  // moving, reporting
   ASSERT_TRUE(simulator.command("stall"));
-  ASSERT_TRUE(pumpUntil([this] { return hasEvent("disconnected"); }, kHangMs));
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("disconnected"); }, kFirmwareFaultHangMs));
   EXPECT_EQ(events.filter(QRegularExpression("^failed Cut: The controller stopped answering")).size(), 1);
   EXPECT_EQ(events.filter(QRegularExpression("^error The controller stopped answering")).size(), 1);
 }
@@ -154,7 +154,7 @@ TEST_F(DriverTest, QuietControllerThatAnswersIsNotTakenForSilent) {
   driver->setSilenceLimitMs(500);
   ASSERT_TRUE(connectTo(TinyGSingle, simulator.primaryPort()));
   driver->enqueue(makeJob("Dwell", "G4 P4", OMachineRunnable::CompletionMark), 1);
-  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Dwell"); }, kHangMs));
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Dwell"); }, kFirmwareFaultHangMs));
   EXPECT_TRUE(driver->isOpen());
   EXPECT_EQ(texts(events.filter(QRegularExpression("^(failed|error|disconnected)"))), texts({}));
 }
@@ -192,7 +192,7 @@ TEST_F(DriverTest, VanishedPortEndsTheConnectionWithAMessage) {
       ASSERT_TRUE(pumpUntil([this] { return driver->tinygState()->state() == 5; }));
       SimClient(simulator.primaryPort()).send("\x18");
     }
-    ASSERT_TRUE(pumpUntil([this] { return hasEvent("disconnected"); }, kHangMs));
+    ASSERT_TRUE(pumpUntil([this] { return hasEvent("disconnected"); }, kFirmwareFaultHangMs));
     EXPECT_FALSE(driver->isOpen());
     // A restarting board may get its banner out first: the job then fails as restarted.
     EXPECT_EQ(events.filter(QRegularExpression("^failed Cut: ")).size(), 1);
@@ -230,7 +230,7 @@ TEST_F(DriverTest, StallAndUnplugKeepTheirOwnMessage) {
     driver->setSilenceLimitMs(kSilenceLimitMs);
     ASSERT_TRUE(connectTo(TinyGSingle, simulator.primaryPort()));
     driver->enqueue(moves("Cut", 400), 1);
-    ASSERT_TRUE(pumpUntil([this] { return hasEvent("disconnected"); }, kHangMs));
+    ASSERT_TRUE(pumpUntil([this] { return hasEvent("disconnected"); }, kFirmwareFaultHangMs));
     // The held line ran out of time one silence limit after it was held, at
     // the writer's next look: no later than two of its stuck-write periods on.
     const auto replaced = [this] { return !events.filter("took no further line").isEmpty(); };
@@ -274,7 +274,7 @@ TEST_F(DriverTest, MarksMergedIntoOneTimedReportFinishEveryJobSentBeforeTheRepor
   const QString firstMark = first->markId();
   driver->enqueue(std::move(first), 1);
   driver->enqueue(makeJob("Second", "G0 X2", OMachineRunnable::CompletionMark), 1);
-  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Second"); }, kHangMs));
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Second"); }, kFirmwareFaultHangMs));
 
   EXPECT_EQ(texts(events.filter("finished")).back(), "finished Second");
   EXPECT_TRUE(hasEvent("finished First"));
@@ -295,7 +295,7 @@ TEST_F(DriverTest, MessageAnsweredWhenParsedEndsTheJobOnlyWhenTheMachineIsAtRest
   QElapsedTimer clock;
   clock.start();
   driver->enqueue(makeJob("Move", "G1 X20 F1200", OMachineRunnable::CompletionMark), 1);  // one second
-  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Move"); }, kHangMs));
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Move"); }, kFirmwareFaultHangMs));
   EXPECT_GE(clock.elapsed(), 900);
   EXPECT_DOUBLE_EQ(xAtFinish, 20);
 }
@@ -308,7 +308,7 @@ TEST_F(DriverTest, StatusReportSetupLongerThanTheReserveGoesIntoTheEmptyBufferOf
   ASSERT_EQ(setup.size(), 1);
   EXPECT_GT(setup.front().size() + 1 + 52, 254);  // the reserve rule alone would hold it forever
   driver->enqueue(moves("Cut", 100), 1);
-  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Cut"); }, kHangMs));
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Cut"); }, kFirmwareFaultHangMs));
 }
 
 TEST_F(DriverTest, LostReplyOnPlannerCountingTypesDelaysTheJobButDoesNotStopIt) {
@@ -321,7 +321,7 @@ TEST_F(DriverTest, LostReplyOnPlannerCountingTypesDelaysTheJobButDoesNotStopIt) 
     ASSERT_TRUE(simulator.start());
     ASSERT_TRUE(connectTo(type, simulator.primaryPort(), simulator.secondaryPort()));
     driver->enqueue(makeJob("Cut", "G0 X1\nG0 X2\nG0 X3", OMachineRunnable::CompletionMark), 1);
-    ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Cut"); }, kHangMs));
+    ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Cut"); }, kFirmwareFaultHangMs));
     driver->closeUSB();
   }
 }
@@ -339,7 +339,7 @@ TEST_F(DriverTest, StatusAnswerLostAfterTheMarkStillEndsTheJob) {
     ASSERT_TRUE(connectTo(type, simulator.primaryPort(), simulator.secondaryPort()));
     ASSERT_TRUE(simulator.command(R"(lose reply to {"sr":""})"));
     driver->enqueue(makeJob("Move", "G0 X1", OMachineRunnable::CompletionMark), 1);
-    ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Move") || hasEvent("disconnected"); }, kHangMs));
+    ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Move") || hasEvent("disconnected"); }, kFirmwareFaultHangMs));
     EXPECT_TRUE(hasEvent("finished Move"));
     EXPECT_EQ(texts(events.filter(QRegularExpression("^(failed|error|disconnected)"))), texts({}));
     driver->closeUSB();
@@ -359,7 +359,7 @@ TEST_F(DriverTest, LostReplyOnAnIdleMachineIsAskedAfterNotTakenForSilence) {
   const auto answeredQueueQuestion = [&] {
     return !logged(OCommandLog::Received, from).filter(QStringLiteral("\"qr\":")).isEmpty();
   };
-  ASSERT_TRUE(pumpUntil([&] { return answeredQueueQuestion() || hasEvent("disconnected"); }, kHangMs));
+  ASSERT_TRUE(pumpUntil([&] { return answeredQueueQuestion() || hasEvent("disconnected"); }, kFirmwareFaultHangMs));
   EXPECT_TRUE(answeredQueueQuestion());
   EXPECT_TRUE(driver->isOpen());
   EXPECT_EQ(texts(events.filter(QRegularExpression("^(error|disconnected)"))), texts({}));
@@ -371,7 +371,7 @@ TEST_F(DriverTest, WorkPositionOfAnInchProgramIsShownInInches) {
   ASSERT_TRUE(connectTo(TinyGBridge, simulator.primaryPort()));
   driver->enqueue(makeJob("Inch", "G21\nG10 L2 P2 X10 Y-5\nG55\nG20\nG0 X1 Y2", OMachineRunnable::CompletionMark),
                   1);
-  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Inch"); }, kHangMs));
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Inch"); }, kFirmwareFaultHangMs));
   OTinyGState* status = driver->tinygState();
   ASSERT_TRUE(pumpUntil([status] { return status->units() == 0 && status->mpos().x() > 35; }));
   EXPECT_NEAR(status->mpos().x(), 35.4, 1e-9);  // the controller reports machine position in mm
@@ -448,11 +448,11 @@ TEST_F(DriverTest, NothingOfTheJobIsWrittenAfterTheRestartBannerIsRead) {
           }
         });
     driver->enqueue(moves("Cut", 400), 1);
-    ASSERT_TRUE(pumpUntil([this] { return !events.filter("failed Cut").isEmpty(); }, kHangMs));
+    ASSERT_TRUE(pumpUntil([this] { return !events.filter("failed Cut").isEmpty(); }, kFirmwareFaultHangMs));
     QObject::disconnect(stall);
     QObject::disconnect(hold);
     EXPECT_EQ(events.filter(QRegularExpression("^failed Cut: The controller restarted")).size(), 1);
-    ASSERT_TRUE(pumpUntil([this] { return !driver->machineState()->initializing(); }, kHangMs));
+    ASSERT_TRUE(pumpUntil([this] { return !driver->machineState()->initializing(); }, kFirmwareFaultHangMs));
 
     const QStringList received = simulator.receivedSinceRestart();
     ASSERT_EQ(handed.size(), kHeldLine);
@@ -475,9 +475,9 @@ TEST_F(DriverTest, ControllerRestartedInTheMiddleOfAJobGetsNothingMoreOfIt) {
   ASSERT_TRUE(simulator.start());
   ASSERT_TRUE(connectTo(TinyGDual, simulator.primaryPort(), simulator.secondaryPort()));
   driver->enqueue(moves("Cut", 400), 1);
-  ASSERT_TRUE(pumpUntil([this] { return !events.filter("failed Cut").isEmpty(); }, kHangMs));
+  ASSERT_TRUE(pumpUntil([this] { return !events.filter("failed Cut").isEmpty(); }, kFirmwareFaultHangMs));
   EXPECT_EQ(events.filter(QRegularExpression("^failed Cut: The controller restarted")).size(), 1);
-  ASSERT_TRUE(pumpUntil([this] { return !driver->machineState()->initializing(); }, kHangMs));
+  ASSERT_TRUE(pumpUntil([this] { return !driver->machineState()->initializing(); }, kFirmwareFaultHangMs));
 
   const QStringList received = simulator.receivedSinceRestart();
   const QRegularExpression jobLine(QStringLiteral("^G1X\\d+Y\\d+F3000$"));

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@
 
 #include "support/event_loop_wait.h"
 
+// Names as one line, separated by spaces.
+inline QString text(const QStringList& names) { return names.join(' '); }
 
 // A pseudo-terminal whose slave a channel opens; the test writes exact byte
 // chunks from the master side and reads what the channel wrote.

@@ -5,6 +5,8 @@
 #include "link/OToolOffset.h"
 
 #include "support/signal_recorder.h"
+#include "support/not_a_number.h"
+#include "link_test_support.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -16,9 +18,7 @@
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-QString text(const QStringList& names) { return names.join(' '); }
+using test_support::kNaN;
 
 TEST(MachineStateTest, EachFlagSignalsOnlyWhenItChanges) {
   struct Case {

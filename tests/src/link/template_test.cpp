@@ -24,7 +24,7 @@ QStringList jobLines(const OMachineRunnable& job) {
   return lines;
 }
 
-QStringList templateLines(const char* name, const QVariantMap& variables) {
+QStringList templateJobLines(const char* name, const QVariantMap& variables) {
   return jobLines(*OTemplatedRunnable::fromResource(QString::fromLatin1(name), variables, 0));
 }
 
@@ -162,7 +162,7 @@ TEST(TemplateTest, EveryTemplateRendersIntoTheLinesTheControllerExpects) {
   LogCapture log;  // a probing finish without sections has no lines, and says so
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(templateLines(c.name, c.variables), c.expected);
+    EXPECT_EQ(templateJobLines(c.name, c.variables), c.expected);
   }
 }
 

@@ -1,4 +1,5 @@
 #include "link/OTinyGCoord.h"
+#include "support/not_a_number.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,7 +11,7 @@
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test_support::kNaN;
 
 TEST(TinyGCoordTest, SameOnGridRoundsThousandthsWithTiesToEven) {
   struct Case {

@@ -14,7 +14,7 @@
 namespace {
 
 // Deadlines only catch a hang: a loaded machine streams far slower.
-constexpr int kHangMs = 240000;
+constexpr int kFaultStreamHangMs = 240000;
 
 struct FaultStream {
   OTinyGType type;
@@ -45,7 +45,7 @@ protected:
     for (std::uint32_t i = 0; i < job->bodyLineCount(); ++i) expected << job->bodyLine(i).text.trimmed();
     driver->enqueue(std::move(job), 1);
     ASSERT_TRUE(runEventLoopUntil([this] { return hasEvent("finished Stream") || hasEvent("flushed Stream"); },
-                                  kHangMs));
+                                  kFaultStreamHangMs));
     EXPECT_TRUE(hasEvent("finished Stream")) << texts(events.filter("Stream")).back();
   }
 

@@ -9,8 +9,6 @@
 
 namespace {
 
-const QString kKillNote = QStringLiteral("^d (job kill / motion cancel)");
-
 OMachineRunnable::UPtr longJob(const QString& label, int moves) {
   QStringList text;
   for (int i = 0; i < moves; ++i) text << QStringLiteral("G1 X%1 Y%2 F2000").arg(i % 50).arg(i % 7);

@@ -13,7 +13,7 @@
 
 namespace {
 
-QJsonObject json(const char* text) { return QJsonDocument::fromJson(text).object(); }
+QJsonObject jsonObject(const char* text) { return QJsonDocument::fromJson(text).object(); }
 
 // The driver on a pseudo-terminal whose other end the test writes, playing
 // a controller that sends exactly the lines of the test.
@@ -167,15 +167,15 @@ TEST_F(DriverTest, EmergencyStopFlushesOnceAcknowledgesAndEndsTheProgramOnReleas
   const auto received = [&simulator](const char* line) { return simulator.received().count(line); };
 
   events.clear();
-  driver->handleReceivedJson(json(R"({"sr":{"estp":1}})"), 0);
+  driver->handleReceivedJson(jsonObject(R"({"sr":{"estp":1}})"), 0);
   EXPECT_TRUE(driver->machineState()->estop());
   EXPECT_EQ(texts(events), texts({"flushed Cut", "flushed Behind"}));
   EXPECT_FALSE(driver->isRequestPending());
   EXPECT_FALSE(power.held);
-  driver->handleReceivedJson(json(R"({"sr":{"estp":1}})"), 0);
+  driver->handleReceivedJson(jsonObject(R"({"sr":{"estp":1}})"), 0);
   EXPECT_EQ(events.size(), 2);
 
-  driver->handleReceivedJson(json(R"({"sr":{"estp":3}})"), 0);  // wants an acknowledgement
+  driver->handleReceivedJson(jsonObject(R"({"sr":{"estp":3}})"), 0);  // wants an acknowledgement
   ASSERT_TRUE(pumpUntil([&] { return received(R"({"estpc":""})") == 1; }));
   // Only the one after the connection's kill went before the acknowledgement.
   // (The answer to the status request behind it reports the simulator's own
@@ -183,10 +183,10 @@ TEST_F(DriverTest, EmergencyStopFlushesOnceAcknowledgesAndEndsTheProgramOnReleas
   const QStringList sentLines = sent();
   EXPECT_EQ(sentLines.mid(0, sentLines.indexOf(R"({"estpc":""})")).count("M30"), 1);
 
-  driver->handleReceivedJson(json(R"({"sr":{"estp":0}})"), 0);  // released
+  driver->handleReceivedJson(jsonObject(R"({"sr":{"estp":0}})"), 0);  // released
   EXPECT_FALSE(driver->machineState()->estop());
   ASSERT_TRUE(pumpUntil([&] { return received("M30") == 2; }));
-  driver->handleReceivedJson(json(R"({"sr":{"estp":256}})"), 0);  // low 8 bits: no stop
+  driver->handleReceivedJson(jsonObject(R"({"sr":{"estp":256}})"), 0);  // low 8 bits: no stop
   EXPECT_FALSE(driver->machineState()->estop());
   EXPECT_EQ(events.filter("flushed").size(), 2);
   driver->setDelegate(nullptr);
@@ -200,7 +200,7 @@ TEST_F(DriverTest, EmergencyStopDuringTheInitialisationQueuesItAgain) {
   info.primaryPortName = simulator.primaryPort();
   driver->openUSB(info);
   ASSERT_TRUE(driver->machineState()->initializing());
-  driver->handleReceivedJson(json(R"({"sr":{"estp":1}})"), 0);
+  driver->handleReceivedJson(jsonObject(R"({"sr":{"estp":1}})"), 0);
   const QString init =
       OTemplatedRunnable::fromResource("MachineInit_edge", {}, 0)->lines().front().text.trimmed();
   EXPECT_EQ(texts(events.filter("flushed")), texts({"flushed " + init}));

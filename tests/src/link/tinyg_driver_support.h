@@ -20,6 +20,9 @@
 // Lists of texts in a form that failure messages print readably.
 std::vector<std::string> texts(const QStringList& list);
 
+// The note the log gives a job kill (^D).
+inline const QString kKillNote = QStringLiteral("^d (job kill / motion cancel)");
+
 // Grants every inhibitor and suspends when the test says so.
 class FakePowerBackend : public OPowerBackend {
 public:

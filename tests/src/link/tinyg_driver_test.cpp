@@ -13,7 +13,6 @@
 
 namespace {
 
-const QString kKillNote = QStringLiteral("^d (job kill / motion cancel)");
 const QString kStatusRequest = QStringLiteral(R"({"sr":""})");
 
 // A job's lines as the controller receives them; comments are never sent.
@@ -26,17 +25,13 @@ QStringList sentForm(const OMachineRunnable& job) {
   return lines;
 }
 
-QStringList templateLines(const char* name, const QVariantMap& variables) {
+QStringList templateSentLines(const char* name, const QVariantMap& variables) {
   return sentForm(*OTemplatedRunnable::fromResource(QString::fromLatin1(name), variables, 0));
 }
 
 QString jsonMark(const QString& text) {
   const QRegularExpression mark(QStringLiteral(R"(^\{"msg":"@mark:\d+"\}$)"));
   return mark.match(text).hasMatch() ? QStringLiteral("<json mark>") : text;
-}
-
-bool onControlPort(const QString& line) {
-  return line.startsWith(QLatin1Char('{')) || line.startsWith(QLatin1String("real-time"));
 }
 
 // A job that stops the machine at its second line (M0) and then fills the
@@ -79,14 +74,14 @@ TEST_P(DriverInitTest, ConnectionBeginsWithAKillThenInitialisesForTheControllerT
   // The writer's own queries aside, whose number depends on how fast
   // replies come.
   for (const QString& line : simulator.receivedWithoutQueries())
-    (onControlPort(line) ? control : data) << jsonMark(line);
+    (RecordingSimulator::onControlPort(line) ? control : data) << jsonMark(line);
   QStringList expected = edge ? QStringList{"real-time 0x04"}
                               : QStringList{"real-time 0x21", "real-time 0x25", "real-time 0x7e"};
   // The bridge type sends nothing before it knows the free serial buffer.
   if (c.type == TinyGBridge) {
     EXPECT_EQ(simulator.received().value(3), QStringLiteral("{\"rx\":\"\"}"));
   }
-  expected << kStatusRequest << templateLines(c.initTemplate, {{"g2", c.g2}}) << "<json mark>";
+  expected << kStatusRequest << templateSentLines(c.initTemplate, {{"g2", c.g2}}) << "<json mark>";
   EXPECT_EQ(texts(control), texts(expected));
   QStringList expectedData{"M30"};
   if (edge) expectedData << QStringList{"G28.3A0", "G10L20P2A0", "G10L20P1A0"};

@@ -1,6 +1,8 @@
 #include "link/OTinyGState.h"
 
 #include "support/signal_recorder.h"
+#include "support/not_a_number.h"
+#include "link_test_support.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -11,7 +13,7 @@
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test_support::kNaN;
 
 // One received object, as the driver hands it over: "sr", "r", "prb" or "er"
 // with the object's text.
@@ -34,8 +36,6 @@ void deliver(OTinyGState& state, const Message& message) {
   else
     ADD_FAILURE() << "no reader " << message.reader;
 }
-
-QString text(const QStringList& names) { return names.join(' '); }
 
 TEST(TinyGStateTest, ReadersSignalOnlyWhatChangedInKeyOrder) {
   struct Case {

@@ -12,7 +12,7 @@
 
 namespace {
 
-SimulatedController::Options simulatorOptions(int type, const QString& scenario = QString(), int after = 0) {
+SimulatedController::Options scenarioOptions(int type, const QString& scenario = QString(), int after = 0) {
   SimulatedController::Options options;
   options.type = type;
   options.scenario = scenario;
@@ -55,7 +55,7 @@ protected:
 };
 
 TEST_F(ConnectionTest, SingleChannelSendsEveryLineToItsOnePort) {
-  ASSERT_TRUE(startSimulator(simulatorOptions(5)));
+  ASSERT_TRUE(startSimulator(scenarioOptions(5)));
   ASSERT_TRUE(connection.open(m_simulator->primaryPort(), QString()));
   EXPECT_TRUE(connection.isOpen());
   EXPECT_EQ(connection.write("{\"qr\":\"\"}\n", false), 10);
@@ -65,7 +65,7 @@ TEST_F(ConnectionTest, SingleChannelSendsEveryLineToItsOnePort) {
 }
 
 TEST_F(ConnectionTest, DualChannelSendsControlToThePrimaryAndMotionToTheSecondary) {
-  ASSERT_TRUE(startSimulator(simulatorOptions(2)));
+  ASSERT_TRUE(startSimulator(scenarioOptions(2)));
   auto primary = std::make_unique<QSerialChannel>(m_simulator->primaryPort());
   auto secondary = std::make_unique<QSerialChannel>(m_simulator->secondaryPort());
   QSerialChannel* secondaryChannel = secondary.get();
@@ -88,7 +88,7 @@ TEST_F(ConnectionTest, DualChannelSendsControlToThePrimaryAndMotionToTheSecondar
 }
 
 TEST_F(ConnectionTest, ControllerLineEndsKeepTheirCarriageReturn) {
-  ASSERT_TRUE(startSimulator(simulatorOptions(5)));
+  ASSERT_TRUE(startSimulator(scenarioOptions(5)));
   ASSERT_TRUE(connection.open(m_simulator->primaryPort(), QString()));
   connection.write("{\"ec\":1}\n", true);  // the controller now ends lines with CR LF
   connection.write("{\"qr\":\"\"}\n", true);
@@ -99,7 +99,7 @@ TEST_F(ConnectionTest, ControllerLineEndsKeepTheirCarriageReturn) {
 }
 
 TEST_F(ConnectionTest, TextWithMultibyteCharactersArrivesWhole) {
-  ASSERT_TRUE(startSimulator(simulatorOptions(5)));
+  ASSERT_TRUE(startSimulator(scenarioOptions(5)));
   ASSERT_TRUE(connection.open(m_simulator->primaryPort(), QString()));
   QString text = QString::fromUtf8("Grüße € 🛠");
   connection.write("{\"msg\":\"" + text + "\"}\n", true);
@@ -108,7 +108,7 @@ TEST_F(ConnectionTest, TextWithMultibyteCharactersArrivesWhole) {
 }
 
 TEST_F(ConnectionTest, GarbageFromTheControllerLosesNoLine) {
-  ASSERT_TRUE(startSimulator(simulatorOptions(5, "garbage", 1)));
+  ASSERT_TRUE(startSimulator(scenarioOptions(5, "garbage", 1)));
   ASSERT_TRUE(connection.open(m_simulator->primaryPort(), QString()));
   connection.write("{\"qr\":\"\"}\n", true);
   connection.write("{\"rx\":\"\"}\n", true);
@@ -123,7 +123,7 @@ TEST_F(ConnectionTest, GarbageFromTheControllerLosesNoLine) {
 }
 
 TEST_F(ConnectionTest, TouchAt1200BaudSendsTheControllerToItsBootLoader) {
-  ASSERT_TRUE(startSimulator(simulatorOptions(5)));
+  ASSERT_TRUE(startSimulator(scenarioOptions(5)));
   ASSERT_TRUE(connection.open(m_simulator->primaryPort(), QString()));
   connection.primaryChannel()->closeForReboot(true);
   EXPECT_TRUE(m_simulator->waitForEvent("bootloader"));

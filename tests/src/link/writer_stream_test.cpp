@@ -49,16 +49,10 @@ QStringList asReceived(const QString& written) {
   return characters;
 }
 
-// What the primary (control) port carries; the rest goes to the data port
-// of a dual-channel controller.
-bool onControlPort(const QString& received) {
-  return received.startsWith(QLatin1Char('{')) || received.startsWith(QLatin1String("real-time"));
-}
-
 QStringList portPart(const QStringList& lines, bool control) {
   QStringList part;
   for (const QString& line : lines)
-    if (onControlPort(line) == control) part << line;
+    if (RecordingSimulator::onControlPort(line) == control) part << line;
   return part;
 }
 

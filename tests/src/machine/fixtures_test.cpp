@@ -7,18 +7,11 @@
 #include "machine/ODuvePCB.h"
 #include "machine/OLPV.h"
 #include "support/signal_recorder.h"
+#include "machine_test_support.h"
 
 namespace {
 
 using geode::Vec3;
-
-void expectNear(const Vec3& actual, const Vec3& expected) {
-  EXPECT_NEAR(actual.x, expected.x, 1e-9);
-  EXPECT_NEAR(actual.y, expected.y, 1e-9);
-  EXPECT_NEAR(actual.z, expected.z, 1e-9);
-}
-
-Vec3 positionOf(OLocatableOrigin* origin) { return origin->referenceFromLocal().t; }
 
 TEST(AAxisTest, AttachingPlacesTheAxisAndSignalsOnce) {
   OAAxis axis;

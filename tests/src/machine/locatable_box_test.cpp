@@ -4,17 +4,11 @@
 
 #include "machine/OLocatableBox.h"
 #include "support/signal_recorder.h"
+#include "machine_test_support.h"
 
 namespace {
 
 using geode::Vec3;
-
-Vec3 positionOf(OLocatableOrigin* origin) { return origin->referenceFromLocal().t; }
-
-void expectNear(const Vec3& actual, const Vec3& expected) {
-  for (int i = 0; i < 3; i++)
-    EXPECT_NEAR(actual[i], expected[i], 1e-12) << "component " << i;
-}
 
 // Four anchors at the corners of a 200 x 300 area on a root.
 struct FourAnchors {
@@ -73,10 +67,10 @@ TEST(LocatableBoxTest, AnchorFlagCombinations) {
     box.placement()->setAnchorBack(c.back);
     box.placement()->setAnchorCenterYZ(c.centerYZ);
     box.setSize(Vec3(100, 50, 10));
-    expectNear(positionOf(box.minOrigin()), c.minCorner);
+    expectNear(positionOf(box.minOrigin()), c.minCorner, 1e-12);
     EXPECT_EQ(box.topRight()->offset(), c.topRightOffset);
-    expectNear(positionOf(box.topBackRight()), c.minCorner + Vec3(100, 50, 10));
-    expectNear(positionOf(box.top()), c.minCorner + Vec3(0, 0, 10));
+    expectNear(positionOf(box.topBackRight()), c.minCorner + Vec3(100, 50, 10), 1e-12);
+    expectNear(positionOf(box.top()), c.minCorner + Vec3(0, 0, 10), 1e-12);
   }
 }
 

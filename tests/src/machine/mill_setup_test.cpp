@@ -16,18 +16,11 @@
 #include "machine/OSavedSetupObjects.h"
 #include "support/log_capture.h"
 #include "support/user_folders.h"
+#include "machine_test_support.h"
 
 namespace {
 
 using geode::Vec3;
-
-void expectNear(const Vec3& actual, const Vec3& expected, double tolerance = 1e-9) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-Vec3 positionOf(OLocatableOrigin* origin) { return origin->referenceFromLocal().t; }
 
 bool hasWarning(const LogCapture& log, const QString& text) {
   for (const auto& message : log.all())

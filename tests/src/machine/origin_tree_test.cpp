@@ -6,6 +6,8 @@
 
 #include "machine/OLocatableOrigin.h"
 #include "support/signal_recorder.h"
+#include "support/not_a_number.h"
+#include "machine_test_support.h"
 
 namespace {
 
@@ -14,14 +16,9 @@ using geode::Vec3;
 using geode::Vec4;
 using Rotation3 = geode::Rotation<Vec3>;
 
-const double kNaN = std::nan("");
+using test_support::kNaN;
 
 Frame3 frame(const Vec3& t, const Vec4& q) { return Frame3(t, Rotation3::from_quaternion(q)); }
-
-void expectNear(const Vec3& actual, const Vec3& expected) {
-  for (int i = 0; i < 3; i++)
-    EXPECT_NEAR(actual[i], expected[i], 1e-12) << "component " << i;
-}
 
 bool isNaN(const Vec3& v) { return std::isnan(v.x) && std::isnan(v.y) && std::isnan(v.z); }
 
@@ -82,8 +79,8 @@ TEST(OriginTreeTest, OffsetIsTakenInTheParentsAxes) {
   OOffsetOrigin child;
   child.setParentOrigin(&parent);
   child.setOffset(Vec3(10, 0, 0));
-  expectNear(child.referenceFromLocal().t, Vec3(5, 16, 7));
-  expectNear(parent.relativeOriginOf(&child), Vec3(10, 0, 0));
+  expectNear(child.referenceFromLocal().t, Vec3(5, 16, 7), 1e-12);
+  expectNear(parent.relativeOriginOf(&child), Vec3(10, 0, 0), 1e-12);
   EXPECT_FALSE(root.isAxisAligned(&child));
   EXPECT_TRUE(root.isZAxisAligned(&child, 1e-12));
 }
@@ -143,8 +140,8 @@ TEST(OriginTreeTest, ChangeTravelsDepthFirstAndStopsAtUnchangedNodes) {
   a.setOffset(Vec3(10, 0, 0));
   EXPECT_EQ(log.names, QStringList({"a", "b", "d", "c"}));
   EXPECT_EQ(offsetSpy.count(), 1);
-  expectNear(d.referenceFromLocal().t, Vec3(10, 1, 1));
-  expectNear(c.referenceFromLocal().t, Vec3(13, 0, 0));
+  expectNear(d.referenceFromLocal().t, Vec3(10, 1, 1), 1e-12);
+  expectNear(c.referenceFromLocal().t, Vec3(13, 0, 0), 1e-12);
 
   log.names.clear();
   a.setOffset(Vec3(10, 0, 0));
@@ -236,13 +233,13 @@ TEST(OriginTreeTest, QueriesWithVariants) {
 
   // An origin seen from itself.
   const Frame3 self = turned.from(QVariant::fromValue(&turned));
-  expectNear(self.t, Vec3());
+  expectNear(self.t, Vec3(), 1e-12);
   EXPECT_NEAR(std::abs(self.r.s()), 1, 1e-15);
-  expectNear(self.r.v(), Vec3());
+  expectNear(self.r.v(), Vec3(), 1e-12);
 
   // A variant holding a derived pointer type counts, and so does QObject*.
-  expectNear(turned.relativeOrigin(QVariant::fromValue(&shifted)), Vec3(4, 0, 0));
-  expectNear(turned.relativeOrigin(QVariant::fromValue<QObject*>(&shifted)), Vec3(4, 0, 0));
+  expectNear(turned.relativeOrigin(QVariant::fromValue(&shifted)), Vec3(4, 0, 0), 1e-12);
+  expectNear(turned.relativeOrigin(QVariant::fromValue<QObject*>(&shifted)), Vec3(4, 0, 0), 1e-12);
   EXPECT_FALSE(root.isAxisAligned(QVariant::fromValue(&shifted)));
   OOffsetOrigin moved;
   moved.setParentOrigin(&root);
@@ -290,7 +287,7 @@ TEST(OriginTreeTest, LocalFromReferenceInvertsTheFrame) {
   child.setParentOrigin(&root);
   child.setParentFromLocal(Frame3(Vec3(1, -2, 3), Rotation3::from_angle_axis(0.7, Vec3(1, 2, 3))));
   const Vec3 p(4, 5, 6);
-  expectNear(child.localFromReference() * (child.referenceFromLocal() * p), p);
+  expectNear(child.localFromReference() * (child.referenceFromLocal() * p), p, 1e-12);
 }
 
 }  // namespace

@@ -13,6 +13,11 @@ namespace geode::test {
 
 using test_support::TempDir;
 
+// One triangle on the unit corner of the xy plane.
+inline TriMesh single_triangle() {
+  return TriMesh(Array<Vec3i>{Vec3i(0, 1, 2)}, Array<Vec3>{Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 1, 0)});
+}
+
 // The positions of every live face's corners, in face and corner order: what
 // a file round trip must keep even where it renumbers vertices.
 inline std::vector<Vec3> corner_positions(const TriMesh& mesh) {

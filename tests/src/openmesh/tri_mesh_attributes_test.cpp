@@ -15,13 +15,10 @@ using VertexHandle = OpenMesh::VertexHandle;
 using EdgeHandle = OpenMesh::EdgeHandle;
 using ::testing::HasSubstr;
 using test::raised_assertion;
-
-TriMesh single_triangle() {
-  return TriMesh(Array<Vec3i>{Vec3i(0, 1, 2)}, Array<Vec3>{Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 1, 0)});
-}
+using test::single_triangle;
 
 // Two triangles sharing the edge from vertex 1 to vertex 2 (edge 1).
-TriMesh two_triangles(const Vec3& fourth) {
+TriMesh triangles_sharing_an_edge(const Vec3& fourth) {
   return TriMesh(Array<Vec3i>{Vec3i(0, 1, 2), Vec3i(2, 1, 3)},
                  Array<Vec3>{Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 1, 0), fourth});
 }
@@ -46,7 +43,7 @@ TEST(MeshAttributesTest, VertexColorsBecomeTruncatedBytesWithOpaqueAlpha) {
 }
 
 TEST(MeshAttributesTest, ColorsAndNormalsSkipDeletedVertices) {
-  TriMesh mesh = two_triangles(Vec3(1, 1, 0));
+  TriMesh mesh = triangles_sharing_an_edge(Vec3(1, 1, 0));
   mesh.set_vertex_normals(Array<Vec3>(4, Vec3(0, 0, 1)));
   mesh.delete_faces({FaceHandle(1)});  // vertex 3 goes with it
   mesh.set_vertex_normals(Array<Vec3>(4, Vec3(0, 0, 2)));
@@ -127,7 +124,7 @@ TEST(MeshAttributesTest, EdgeNormalCombinesStoredFaceNormals) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    TriMesh mesh = two_triangles(c.fourth);
+    TriMesh mesh = triangles_sharing_an_edge(c.fourth);
     mesh.request_face_normals();
     mesh.set_normal(FaceHandle(0), TriMesh::Normal(c.normal0.x, c.normal0.y, c.normal0.z));
     mesh.set_normal(FaceHandle(1), TriMesh::Normal(c.normal1.x, c.normal1.y, c.normal1.z));

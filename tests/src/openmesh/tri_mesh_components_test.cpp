@@ -15,7 +15,7 @@ using VertexHandle = OpenMesh::VertexHandle;
 using ::testing::HasSubstr;
 using test::raised_assertion;
 
-TriMesh two_triangles(const Vec3& offset) {
+TriMesh two_separate_triangles(const Vec3& offset) {
   const Array<Vec3> X{Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 1, 0),
                       offset + Vec3(0, 0, 0), offset + Vec3(1, 0, 0), offset + Vec3(0, 1, 0)};
   return TriMesh(Array<Vec3i>{Vec3i(0, 1, 2), Vec3i(3, 4, 5)}, X);
@@ -29,7 +29,7 @@ double polygon_area(RawArray<const Vec2> polygon) {
 }
 
 TEST(TriMeshComponentsTest, ComponentMeshesKeepVertexOrderAndSkipDeletedFaces) {
-  const auto parts = two_triangles(Vec3(5, 0, 0)).component_meshes();
+  const auto parts = two_separate_triangles(Vec3(5, 0, 0)).component_meshes();
   ASSERT_EQ(parts.size(), 2u);
   for (int i = 0; i < 2; i++) {
     EXPECT_EQ(parts[i]->n_vertices(), 3u);
@@ -52,9 +52,9 @@ TEST(TriMeshComponentsTest, ComponentMeshesKeepVertexOrderAndSkipDeletedFaces) {
 }
 
 TEST(TriMeshComponentsTest, LargestComponentPrefersTheLowerLabelOnTies) {
-  const auto largest = two_triangles(Vec3(5, 0, 0)).largest_component();
+  const auto largest = two_separate_triangles(Vec3(5, 0, 0)).largest_component();
   EXPECT_EQ(largest->X()[0], Vec3(0, 0, 0));
-  TriMesh mesh = two_triangles(Vec3(5, 0, 0));
+  TriMesh mesh = two_separate_triangles(Vec3(5, 0, 0));
   mesh.add_box(Vec3(-3, 0, 0), Vec3(-2, 1, 1));
   EXPECT_NEAR(mesh.largest_component()->area(), 6, 1e-12);
 }
@@ -199,7 +199,7 @@ TEST(TriMeshComponentsTest, ReversingTwiceRestoresEveryLink) {
 }
 
 TEST(TriMeshComponentsTest, GarbageCollectionReportsWhereVerticesWent) {
-  TriMesh mesh = two_triangles(Vec3(5, 0, 0));
+  TriMesh mesh = two_separate_triangles(Vec3(5, 0, 0));
   const auto same = mesh.collect_garbage();
   EXPECT_EQ(same.size(), 6u);
   for (const auto& [from, to] : same) EXPECT_EQ(from, to);

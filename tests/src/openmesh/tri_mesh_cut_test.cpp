@@ -13,7 +13,7 @@ using VertexHandle = OpenMesh::VertexHandle;
 
 const Plane<double> kUp(Vec3(0, 0, 1), Vec3(0, 0, 0));
 
-int live_faces(const TriMesh& mesh) {
+int live_face_count(const TriMesh& mesh) {
   int count = 0;
   for (int f = 0; f < int(mesh.n_faces()); f++) count += !mesh.status(FaceHandle(f)).deleted();
   return count;
@@ -54,7 +54,7 @@ TEST(TriMeshCutTest, TrianglesAcrossThePlaneKeepTheirUpperPart) {
     SCOPED_TRACE(c.name);
     TriMesh mesh(Array<Vec3i>{Vec3i(0, 1, 2)}, c.corners);
     mesh.cut(kUp, 0, 0);
-    EXPECT_EQ(live_faces(mesh), c.faces);
+    EXPECT_EQ(live_face_count(mesh), c.faces);
     EXPECT_EQ(vertices_on_plane(mesh, kUp), c.on_plane);
     EXPECT_NEAR(mesh.area(), c.area, 1e-12);
     if (!c.faces) {
@@ -70,7 +70,7 @@ TEST(TriMeshCutTest, BoxCutInHalfAndMirroredIsWholeAgain) {
   TriMesh half(box);
   half.cut(middle, 1e-6, 0);
   // The top (2 faces) and each side's two triangles cut into three.
-  EXPECT_EQ(live_faces(half), 14);
+  EXPECT_EQ(live_face_count(half), 14);
   EXPECT_TRUE(half.has_boundary());
   EXPECT_NEAR(half.area(), 2 + 2 + 2 + 1 + 1, 1e-12);
   EXPECT_EQ(half.boundary_loops().size(), 1u);
@@ -108,7 +108,7 @@ TEST(TriMeshCutTest, MirroredHalfSphereIsClosedWithTwiceTheVolume) {
   }
   const auto check = test::admesh_check(whole);
   if (check.facets < 0) GTEST_SKIP() << "admesh is not installed";
-  EXPECT_EQ(check.facets, live_faces(whole));
+  EXPECT_EQ(check.facets, live_face_count(whole));
   EXPECT_EQ(check.open_facets, 0);
   EXPECT_EQ(check.backwards_edges, 0);
   EXPECT_NEAR(check.volume, whole.volume(), 1e-5);
@@ -157,7 +157,7 @@ TEST(TriMeshCutTest, SmallIslandAcrossThePlaneChangesSides) {
     SCOPED_TRACE(c.threshold);
     TriMesh mesh(faces, X);
     mesh.cut(kUp, 0, c.threshold);
-    EXPECT_EQ(live_faces(mesh) > 0, c.tip_left);
+    EXPECT_EQ(live_face_count(mesh) > 0, c.tip_left);
     if (c.tip_left) {
       EXPECT_EQ(mesh.X()[4], Vec3(1, 1, 0.5));
     }
@@ -170,7 +170,7 @@ TEST(TriMeshCutTest, MeshWhollyAboveKeepsEveryFace) {
   const TriMesh before(mesh);
   mesh.cut_and_mirror(kUp, false, 1e-3, 0.5);
   EXPECT_EQ(mesh.n_faces(), before.n_faces());
-  EXPECT_EQ(live_faces(mesh), int(before.n_faces()));
+  EXPECT_EQ(live_face_count(mesh), int(before.n_faces()));
   EXPECT_EQ(mesh.X_copy(), before.X_copy());
 }
 

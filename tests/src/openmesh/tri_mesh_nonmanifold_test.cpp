@@ -11,7 +11,7 @@ using EdgeHandle = OpenMesh::EdgeHandle;
 using FaceHandle = OpenMesh::FaceHandle;
 using VertexHandle = OpenMesh::VertexHandle;
 
-std::vector<Vec3i> live_faces(const TriMesh& mesh) {
+std::vector<Vec3i> live_face_vertices(const TriMesh& mesh) {
   std::vector<Vec3i> faces;
   for (int f = 0; f < int(mesh.n_faces()); f++) {
     if (mesh.status(FaceHandle(f)).deleted()) continue;
@@ -39,7 +39,7 @@ TEST(TriMeshNonmanifoldTest, BowTieVertexSplitsIntoOnePerFan) {
   ASSERT_EQ(vertices.size(), 2u);
   EXPECT_EQ(vertices[0], VertexHandle(0));
   EXPECT_EQ(mesh.X()[vertices[1].idx()], Vec3(0, 0, 0));
-  const auto faces = live_faces(mesh);
+  const auto faces = live_face_vertices(mesh);
   ASSERT_EQ(faces.size(), 2u);
   for (int a = 0; a < 3; a++)
     for (int b = 0; b < 3; b++) EXPECT_NE(faces[0][a], faces[1][b]);
@@ -67,10 +67,10 @@ TEST(TriMeshNonmanifoldTest, FanGroupsFollowTheCuts) {
     TriMesh::EdgeSet cuts;
     for (const auto& [a, b] : c.cuts) cuts.insert(mesh.edge_between(VertexHandle(a), VertexHandle(b)));
     EXPECT_EQ(mesh.nonmanifold_face_groups(VertexHandle(0), cuts).size(), c.groups);
-    const size_t faces = live_faces(mesh).size();
+    const size_t faces = live_face_vertices(mesh).size();
     const auto vertices = mesh.split_nonmanifold_vertex(VertexHandle(0), cuts);
     EXPECT_EQ(vertices.size(), c.groups);
-    EXPECT_EQ(live_faces(mesh).size(), faces);  // no face is lost
+    EXPECT_EQ(live_face_vertices(mesh).size(), faces);  // no face is lost
     EXPECT_NEAR(mesh.area(), fan(c.closed).area(), 1e-12);
     if (c.groups == 1) {
       EXPECT_EQ(mesh.elements(), fan(c.closed).elements());
@@ -104,7 +104,7 @@ TEST(TriMeshNonmanifoldTest, SplittingEdges) {
   EXPECT_EQ(joined.size(), 2u);
   EXPECT_EQ(strip.vertex_components().x, 2);
   EXPECT_EQ(strip.n_vertices(), 8u);
-  EXPECT_EQ(live_faces(strip).size(), 4u);
+  EXPECT_EQ(live_face_vertices(strip).size(), 4u);
 
   const auto vertices = fan(true).split_nonmanifold_edges({});
   EXPECT_TRUE(vertices.empty());

@@ -13,12 +13,9 @@ using EdgeHandle = OpenMesh::EdgeHandle;
 using FaceHandle = OpenMesh::FaceHandle;
 using HalfedgeHandle = OpenMesh::HalfedgeHandle;
 using VertexHandle = OpenMesh::VertexHandle;
+using test::single_triangle;
 
 const double kPi = 3.14159265359;
-
-TriMesh single_triangle() {
-  return TriMesh(Array<Vec3i>{Vec3i(0, 1, 2)}, Array<Vec3>{Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 1, 0)});
-}
 
 // The unit square, split along the diagonal from vertex 0 to vertex 2.
 TriMesh unit_square() {

@@ -11,6 +11,11 @@
 
 class OMillTool;
 
+// The sample boards of the board tests.
+inline const QString kBoards = QStringLiteral(PROJECT_SOURCE_DIR) + "/tests/plan/operations/boards/";
+// How long planning a whole sample board may take on a loaded machine.
+constexpr int kBoardPlanWaitMs = 120000;
+
 class TestBoardPlan : public OPCBPlan {
  public:
   using OPCBPlan::OPCBPlan;

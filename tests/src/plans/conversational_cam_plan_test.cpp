@@ -30,7 +30,6 @@ namespace {
 using Type = OConversationalCAMPlan::ConversationalCAMType;
 using geode::Vec2;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 const char kSmallTool[] = "B5D88C4F-4FA2-4D0A-B6C2-1485F3CAB73B";
 const char kHoleTool[] = "706639E2-1ED3-48BE-A210-64EA9B6CCC90";
 

@@ -14,6 +14,7 @@
 #include "plan/operations/operation_test_support.h"
 #include "plans/OConversationalCAMPlan.h"
 #include "plans/OConversationalCAMPlanner.h"
+#include "plans_test_support.h"
 
 namespace {
 
@@ -22,8 +23,6 @@ using geode::CircleArc;
 using geode::Nested;
 using geode::Vec2;
 using qvd::testing::make_tool;
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // One tool of radius 1.5875 on a 100 x 80 stock, parameters of a new plan.
 OConversationalCAMPlannerArgs argsFor(OConversationalCAMPlan::ConversationalCAMType type) {
@@ -34,19 +33,11 @@ OConversationalCAMPlannerArgs argsFor(OConversationalCAMPlan::ConversationalCAMT
   return args;
 }
 
-void expectBox(const Nested<CircleArc>& region, const Box2& expected, double tolerance = 1e-9) {
-  const Box2 box = qvd::arcs_bounding_box(region);
-  EXPECT_NEAR(box.min.x, expected.min.x, tolerance);
-  EXPECT_NEAR(box.min.y, expected.min.y, tolerance);
-  EXPECT_NEAR(box.max.x, expected.max.x, tolerance);
-  EXPECT_NEAR(box.max.y, expected.max.y, tolerance);
-}
-
 // What a planner announces: "p<progress>", "canceled", "finished".
-struct PlannerLog {
+struct CamPlannerLog {
   QStringList events;
   OConversationalCAMPlannerResult result;
-  explicit PlannerLog(OConversationalCAMPlanner& planner) {
+  explicit CamPlannerLog(OConversationalCAMPlanner& planner) {
     QObject::connect(&planner, &OGeneratedPlanner::progressChanged, [this](int p) { events << QString("p%1").arg(p); });
     QObject::connect(&planner, &OGeneratedPlanner::canceled, [this] { events << "canceled"; });
     QObject::connect(&planner, &OConversationalCAMPlanner::finished,
@@ -61,7 +52,7 @@ const QStringList kCompleteRun{"p1", "p95", "finished", "p100"};
 
 TEST(ConversationalCAMPlannerTest, EachTypeSetsItsGeometryAndDepth) {
   OConversationalCAMPlanner planner;
-  PlannerLog log(planner);
+  CamPlannerLog log(planner);
 
   planner.start(argsFor(OConversationalCAMPlan::FACING));
   // Grown by the tool's diameter on every side.
@@ -133,7 +124,7 @@ TEST(ConversationalCAMPlannerTest, HolePointsAreCountedInSinglePrecision) {
 
 TEST(ConversationalCAMPlannerTest, AHoleTooSmallForTheToolIsLeftUncutWhereTheFrameMovesIt) {
   OConversationalCAMPlanner planner;
-  PlannerLog log(planner);
+  CamPlannerLog log(planner);
   OConversationalCAMPlannerArgs args = argsFor(OConversationalCAMPlan::HOLE_USING_HELIXING);
   args.holeRadius = 1;
   args.uncutFrame = geode::Frame2(Vec2(10, 20));
@@ -147,7 +138,7 @@ TEST(ConversationalCAMPlannerTest, AHoleTooSmallForTheToolIsLeftUncutWhereTheFra
 
 TEST(ConversationalCAMPlannerTest, WithoutToolsItWarnsAndAnswersWithThePreviousParameters) {
   OConversationalCAMPlanner planner;
-  PlannerLog log(planner);
+  CamPlannerLog log(planner);
   OConversationalCAMPlannerArgs args = argsFor(OConversationalCAMPlan::SLOT);
   planner.start(args);
   const size_t blocks = log.result.program.size();
@@ -169,7 +160,7 @@ TEST(ConversationalCAMPlannerTest, TextAndUnknownTypesPlanNothing) {
   for (int type : {int(OConversationalCAMPlan::TEXT), 9}) {
     SCOPED_TRACE(type);
     OConversationalCAMPlanner planner;
-    PlannerLog log(planner);
+    CamPlannerLog log(planner);
     OConversationalCAMPlannerArgs args = argsFor(OConversationalCAMPlan::FACING);
     args.conversationalCAMType = type;
     planner.start(args);
@@ -181,7 +172,7 @@ TEST(ConversationalCAMPlannerTest, TextAndUnknownTypesPlanNothing) {
 
 TEST(ConversationalCAMPlannerTest, EqualArgumentsRecomputeNothing) {
   OConversationalCAMPlanner planner;
-  PlannerLog log(planner);
+  CamPlannerLog log(planner);
   const OConversationalCAMPlannerArgs args = argsFor(OConversationalCAMPlan::RECTANGULAR_POCKET);
   planner.start(args);
   const size_t blocks = log.result.program.size();
@@ -199,7 +190,7 @@ TEST(ConversationalCAMPlannerTest, EqualArgumentsRecomputeNothing) {
 
 TEST(ConversationalCAMPlannerTest, ACancelDuringARunEndsItWithoutAResult) {
   OConversationalCAMPlanner planner;
-  PlannerLog log(planner);
+  CamPlannerLog log(planner);
   // Requested as the facing takes its depth, before its program is computed.
   bool requested = false;
   const auto listener =
@@ -237,7 +228,7 @@ TEST(ConversationalCAMPlannerTest, NumbersThatAreNotFiniteEndTheRunNamingThem) {
   }
   // A hole radius that is not finite is an empty hole: nothing to cut.
   OConversationalCAMPlanner planner;
-  PlannerLog log(planner);
+  CamPlannerLog log(planner);
   OConversationalCAMPlannerArgs args = argsFor(OConversationalCAMPlan::HOLE_USING_HELIXING);
   args.holeRadius = kNaN;
   planner.start(args);

@@ -17,20 +17,13 @@
 
 namespace {
 
-constexpr int kWaitMs = 10000;
+constexpr int kPlanWaitMs = 10000;
 
 bool logged(const LogCapture& log, const QString& text) {
   for (const LogCapture::Message& message : log.inCategory("plans"))
     if (message.text == text)
       return true;
   return false;
-}
-
-std::vector<int> toolNumbers(const QList<OWorkplan*>& workplans) {
-  std::vector<int> numbers;
-  for (OWorkplan* workplan : workplans)
-    numbers.push_back(workplan->toolNumber());
-  return numbers;
 }
 
 // An end mill of the given cutter radius.
@@ -104,7 +97,7 @@ TEST_F(GeneratedPlanTest, ReplanDuringARunCancelsItAndStartsOnce) {
   plan.request = {1, 4, 0, 2, -1, kTwoTools};
   plan.generateGcodeNow();
   TestPlanner* planner = plan.testPlanner();
-  ASSERT_TRUE(planner->reachedHold.tryAcquire(1, kWaitMs));
+  ASSERT_TRUE(planner->reachedHold.tryAcquire(1, kPlanWaitMs));
 
   plan.request = {2, 4, 0, -1, -1, {{3, 0, "T3 M06\nG1 X3\n"}}};
   plan.generateGcodeNow();
@@ -154,13 +147,13 @@ TEST(GeneratedPlanLifetimeTest, PlanDestroyedMidRunLeavesNoThread) {
   plan->request = {1, 4, 0, 2, -1, kTwoTools};
   plan->generateGcodeNow();
   TestPlanner* planner = plan->testPlanner();
-  ASSERT_TRUE(planner->reachedHold.tryAcquire(1, kWaitMs));
+  ASSERT_TRUE(planner->reachedHold.tryAcquire(1, kPlanWaitMs));
   QPointer<QThread> thread = planner->thread();
   delete plan;
   planner->releaseHold.release();
   ASSERT_TRUE(pumpUntil([&] { return thread.isNull(); }, kPlanWaitMs));
   EXPECT_TRUE(logged(log, "Planner destroyed"));
-  EXPECT_TRUE(OGeneratedPlan::waitForPlannerThreads(kWaitMs));
+  EXPECT_TRUE(OGeneratedPlan::waitForPlannerThreads(kPlanWaitMs));
 }
 
 TEST(GeneratedPlanLifetimeTest, IdlePlannerThreadsEndWithTheirPlans) {
@@ -168,7 +161,7 @@ TEST(GeneratedPlanLifetimeTest, IdlePlannerThreadsEndWithTheirPlans) {
   QPointer<QThread> thread = planned->planner()->thread();
   delete planned;
   delete new TestPlan;  // never made a planner
-  EXPECT_TRUE(OGeneratedPlan::waitForPlannerThreads(kWaitMs));
+  EXPECT_TRUE(OGeneratedPlan::waitForPlannerThreads(kPlanWaitMs));
   EXPECT_TRUE(thread.isNull());
 }
 
@@ -336,7 +329,7 @@ TEST_F(GeneratedPlanTest, ARestoredProgramsMarksComeFromARunThatLeavesTheProgram
   };
 
   restore({1, 4, 0, 2, -1, kTwoTools, true});
-  ASSERT_TRUE(planner->reachedHold.tryAcquire(1, kWaitMs));
+  ASSERT_TRUE(planner->reachedHold.tryAcquire(1, kPlanWaitMs));
   restoredAndReady();
   planner->releaseHold.release();
   ASSERT_TRUE(pumpUntil([&] { return plan.finishedIds == QList<int>{1}; }, kPlanWaitMs));
@@ -359,7 +352,7 @@ TEST_F(GeneratedPlanTest, ARestoredProgramsMarksComeFromARunThatLeavesTheProgram
   EXPECT_EQ(workplans.count(), 0);
 
   restore({3, 4, 0, 2, -1, kTwoTools, true});
-  ASSERT_TRUE(planner->reachedHold.tryAcquire(1, kWaitMs));
+  ASSERT_TRUE(planner->reachedHold.tryAcquire(1, kPlanWaitMs));
   plan.request = {4, 4, 0, -1, -1, {{3, 0, "T3 M06\nG1 X3\n"}}, false};
   plan.generateGcodeNow();
   EXPECT_EQ(plan.workplanCount(), 0);

@@ -29,9 +29,6 @@ namespace {
 using geode::CircleArc;
 using geode::Nested;
 
-const QString kBoards = QStringLiteral(PROJECT_SOURCE_DIR) + "/tests/plan/operations/boards/";
-constexpr int kWaitMs = 120000;
-
 class PlannableGerberPlan : public OGerberPlan {
  public:
   using OGerberPlan::OGerberPlan;
@@ -52,7 +49,7 @@ class GerberPlanEndToEndTest : public ::testing::TestWithParam<OPCBPlanner::Boar
     plan.tools()->setMapping(1, builtInTool("1/64\" Flat End Mill"));
     ASSERT_TRUE(plan.load());
     plan.generateGcodeNow();
-    ASSERT_TRUE(pumpUntil([&] { return plan.progress() == 100; }, kWaitMs));
+    ASSERT_TRUE(pumpUntil([&] { return plan.progress() == 100; }, kBoardPlanWaitMs));
     ASSERT_FALSE(plan.messages()->hasFailures());
   }
 
@@ -100,7 +97,7 @@ TEST(GerberPlanBoardEdgeTest, CopperDrilledOffTheBoardIsNotRingedOnEitherSide) {
   plan.setFileUrl(QUrl::fromLocalFile(target.filePath("edge.gtl")));
   ASSERT_TRUE(plan.load());
   plan.generateGcodeNow();
-  ASSERT_TRUE(pumpUntil([&] { return plan.progress() == 100; }, kWaitMs));
+  ASSERT_TRUE(pumpUntil([&] { return plan.progress() == 100; }, kBoardPlanWaitMs));
   ASSERT_FALSE(plan.messages()->hasFailures());
   const geode::Array<qvd::MachiningProperties> tools = plan.buildPlannerArgs().traceTools;
   ASSERT_EQ(tools.size(), 1);

@@ -19,7 +19,6 @@ namespace {
 using geode::Box2;
 using geode::Vec2;
 
-const QString kBoards = QStringLiteral(PROJECT_SOURCE_DIR) + "/tests/plan/operations/boards/";
 const std::string kScript = std::string(PROJECT_SOURCE_DIR) + "/tests/src/plans/gerbv_extent.py";
 // Pixels of 0.00635 mm: extents within 0.01 mm.
 constexpr int kDpi = 4000;

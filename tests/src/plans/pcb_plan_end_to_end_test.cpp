@@ -34,14 +34,12 @@ using geode::Nested;
 using geode::Vec2;
 using qvd::testing::CutMove;
 
-const std::string kBoards = std::string(PROJECT_SOURCE_DIR) + "/tests/plan/operations/boards/";
 const std::string kOracle = std::string(PROJECT_SOURCE_DIR) + "/tests/plan/operations/board_sweep_oracle.py";
 constexpr double kFlattening = 1e-4;
 // Exact offsets, output in thousandths and ring fitting within 0.004.
 constexpr double kTolerance = 0.005;
 // No cut may come closer to the copper on the board than its radius less this.
 constexpr double kCopperTolerance = 0.001;
-constexpr int kWaitMs = 120000;
 
 Nested<CircleArc> readLayer(const qvd::ImportedLayer& layer) {
   EXPECT_EQ(layer.error, "");
@@ -60,9 +58,9 @@ class FixtureBoardPlan : public OPCBPlan {
  protected:
   BoardRegions loadBoard() override {
     BoardRegions board;
-    board.topTraces = readLayer(qvd::read_gerber_file(kBoards + "two_layer.top.gtl", qvd::kMillimetreFlag));
-    board.bottomTraces = readLayer(qvd::read_gerber_file(kBoards + "two_layer.bottom.gbl", qvd::kMillimetreFlag));
-    board.holes = readLayer(qvd::read_excellon_file(kBoards + "two_layer.drl", qvd::kMillimetreFlag));
+    board.topTraces = readLayer(qvd::read_gerber_file((kBoards + "two_layer.top.gtl").toStdString(), qvd::kMillimetreFlag));
+    board.bottomTraces = readLayer(qvd::read_gerber_file((kBoards + "two_layer.bottom.gbl").toStdString(), qvd::kMillimetreFlag));
+    board.holes = readLayer(qvd::read_excellon_file((kBoards + "two_layer.drl").toStdString(), qvd::kMillimetreFlag));
     qvd::orient_arcs_cw(board.holes);
     board.outline = qvd::testing::nested({qvd::testing::square(0, 0, 20, 12)});
     board.hasBottomTraces = true;
@@ -77,12 +75,12 @@ std::unique_ptr<FixtureBoardPlan> plannedBoard() {
   plan->tools()->setMapping(1, builtInTool("1/64\" Flat End Mill"));
   EXPECT_TRUE(plan->load());
   plan->generateGcodeNow();
-  EXPECT_TRUE(pumpUntil([&] { return plan->progress() == 100; }, kWaitMs));
+  EXPECT_TRUE(pumpUntil([&] { return plan->progress() == 100; }, kBoardPlanWaitMs));
   EXPECT_FALSE(plan->messages()->hasFailures());
   return plan;
 }
 
-std::string programText(OWorkplan* workplan) { return workplan->getAllBlocks().toStdString(); }
+std::string workplanText(OWorkplan* workplan) { return workplan->getAllBlocks().toStdString(); }
 
 double toolRadius(FixtureBoardPlan& plan, OWorkplan* workplan) {
   OMillTool* tool = plan.toolForNumber(workplan->toolNumber());
@@ -106,7 +104,7 @@ TEST_P(PCBPlanEndToEndTest, ProgramsReadAlikeInLinuxCNCAndStayOnTheBoard) {
   const double x0 = side == OPCBPlanner::Top ? 0 : -20;
   for (OWorkplan* workplan : workplans) {
     SCOPED_TRACE(workplan->toolNumber());
-    const std::string text = programText(workplan);
+    const std::string text = workplanText(workplan);
     EXPECT_EQ(QString::fromStdString(text).count(QRegularExpression("M0?6\\b")), 1) << text;
     const double diameter = 2 * toolRadius(*plan, workplan);
     const qvd::test::Trace trace = qvd::test::our_trace(text);
@@ -161,7 +159,7 @@ TEST_P(PCBPlanEndToEndTest, TheIsolationTouchesNoCopperAndReportsEveryBridge) {
   ASSERT_FALSE(isolation.isEmpty());
   for (OWorkplan* workplan : isolation) {
     const double r = toolRadius(*plan, workplan);
-    const std::vector<CutMove> cuts = qvd::testing::simulate_cuts(programText(workplan));
+    const std::vector<CutMove> cuts = qvd::testing::simulate_cuts(workplanText(workplan));
     qvd::testing::expect_no_gouge(cuts, copper, r, true, kTolerance);
     for (const CutMove& cut : cuts)
       qvd::testing::write_ring(input, "C " + std::to_string(r), qvd::testing::track_points(cut, 0.05));
@@ -180,7 +178,7 @@ TEST_P(PCBPlanEndToEndTest, PlanningAgainGivesTheSameBytes) {
   const QList<OWorkplan*> b = second->sectionWorkplans(side).values();
   ASSERT_EQ(a.size(), b.size());
   for (int i = 0; i < a.size(); ++i)
-    EXPECT_EQ(programText(a[i]), programText(b[i])) << i;
+    EXPECT_EQ(workplanText(a[i]), workplanText(b[i])) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, PCBPlanEndToEndTest, ::testing::Values(OPCBPlanner::Top, OPCBPlanner::Bottom),

@@ -29,7 +29,7 @@ using qvd::testing::make_tool;
 using qvd::testing::nested;
 using qvd::testing::square;
 
-constexpr int kWaitMs = 60000;
+constexpr int kPlannerWaitMs = 60000;
 
 OPCBPlannerArgs boardArgs(const OPCBPlan::BoardRegions& board) {
   OPCBPlannerArgs args;
@@ -49,10 +49,10 @@ OPCBPlannerArgs boardArgs(const OPCBPlan::BoardRegions& board) {
 
 // What a planner announces, in order: "p<progress>", "canceled",
 // "finished <side>".
-struct PlannerLog {
+struct PcbPlannerLog {
   QStringList events;
   std::map<int, OPCBPlanner::BoardSidePlan> sides;
-  explicit PlannerLog(OPCBPlanner& planner) {
+  explicit PcbPlannerLog(OPCBPlanner& planner) {
     QObject::connect(&planner, &OPCBPlanner::progressChanged, [this](int p) { events << QString("p%1").arg(p); });
     QObject::connect(&planner, &OPCBPlanner::canceled, [this] { events << "canceled"; });
     QObject::connect(&planner, &OPCBPlanner::finished,
@@ -76,7 +76,7 @@ std::vector<int> progressBetween(const QStringList& events, int from, int to) {
 // one value for most of its time; a face's share follows its copper.
 TEST(PCBPlannerTest, ProgressStepsAndTheFirstFaceArrivesBeforeHalfway) {
   OPCBPlanner planner;
-  PlannerLog log(planner);
+  PcbPlannerLog log(planner);
   // The bottom has less copper than the top.
   planner.start(boardArgs(smallBoard(true)), OPCBPlanner::Bottom);
   const QStringList& events = log.events;
@@ -108,7 +108,7 @@ TEST(PCBPlannerTest, EachTraceToolAdvancesTheProgressAndACopperlessFaceTakesLitt
   for (int toolCount : {1, 2, 3}) {
     SCOPED_TRACE(toolCount);
     OPCBPlanner planner;
-    PlannerLog log(planner);
+    PcbPlannerLog log(planner);
     OPCBPlannerArgs args = boardArgs(smallBoard(false));
     args.traceTools = {};
     for (int k = 0; k < toolCount; ++k) args.traceTools.append(make_tool(0.4 / (k + 1), k + 1));
@@ -125,7 +125,7 @@ TEST(PCBPlannerTest, EachTraceToolAdvancesTheProgressAndACopperlessFaceTakesLitt
 
 TEST(PCBPlannerTest, ACancelDuringTheFirstFaceDeliversNothing) {
   OPCBPlanner planner;
-  PlannerLog log(planner);
+  PcbPlannerLog log(planner);
   // Asked while the first face's isolation takes its tools.
   const auto cancel = geode::listen(*planner.operations(OPCBPlanner::Top).tracePlanner->tools,
                                     [&planner] { planner.requestCancel(); });
@@ -196,7 +196,7 @@ struct ComputeCounters {
 
 TEST(PCBPlannerTest, EqualArgumentsRecomputeNothingAndTheDetailFlagOnlyTheIsolation) {
   OPCBPlanner planner;
-  PlannerLog log(planner);
+  PcbPlannerLog log(planner);
   OPCBPlannerArgs args = boardArgs(smallBoard(true));
   args.traceTools = {make_tool(0.4, 1), make_tool(0.2, 2)};
   planner.start(args, OPCBPlanner::Top);
@@ -232,7 +232,7 @@ class PCBPlanThreadTest : public ::testing::Test {
     ASSERT_TRUE(plan.load());
   }
   bool planned() {
-    return pumpUntil([this] { return plan.progress() == 100; }, kWaitMs);
+    return pumpUntil([this] { return plan.progress() == 100; }, kPlannerWaitMs);
   }
   QList<OWorkplan*> section(OPCBPlanner::BoardSide side, OPCBPlanner::Section section) {
     return plan.sectionWorkplans(side).values(section);
@@ -258,15 +258,15 @@ TEST_F(PCBPlanThreadTest, AReplanDuringARunEndsWithTheLastArgumentsResult) {
                                   });
   QSignalSpy starts(&plan, &OPCBPlan::readyToPlan);
   plan.generateGcodeNow();
-  ASSERT_TRUE(reached.tryAcquire(1, kWaitMs));
+  ASSERT_TRUE(reached.tryAcquire(1, kPlannerWaitMs));
   plan.setRotationDegrees(90);
   plan.generateGcodeNow();
   EXPECT_EQ(starts.count(), 1);
   release.release();
-  ASSERT_TRUE(pumpUntil([&] { return starts.count() == 2 && plan.progress() == 100; }, kWaitMs));
+  ASSERT_TRUE(pumpUntil([&] { return starts.count() == 2 && plan.progress() == 100; }, kPlannerWaitMs));
 
   OPCBPlanner reference;
-  PlannerLog log(reference);
+  PcbPlannerLog log(reference);
   reference.start(plan.buildPlannerArgs(), OPCBPlanner::Top);
   for (OPCBPlanner::BoardSide side : {OPCBPlanner::Top, OPCBPlanner::Bottom}) {
     const QList<OWorkplan*> outline = section(side, OPCBPlanner::Outline);
@@ -284,7 +284,7 @@ TEST_F(PCBPlanThreadTest, AFailingOperationLeavesAFailureAndThePlanPlansAgain) {
   stock.setSize(geode::Vec3(100, 80, 1e12));
   plan.setParentStock(&stock);
   plan.generateGcodeNow();
-  ASSERT_TRUE(pumpUntil([this] { return plan.messages()->hasFailures() && plan.progress() == 100; }, kWaitMs));
+  ASSERT_TRUE(pumpUntil([this] { return plan.messages()->hasFailures() && plan.progress() == 100; }, kPlannerWaitMs));
   EXPECT_TRUE(plan.messages()->joinedMessages(OPlanMessage::Failure, '\n').startsWith("Planning failed: The cut depth"));
 
   stock.setSize(geode::Vec3(100, 80, 1.6));

@@ -22,13 +22,6 @@
 
 namespace {
 
-std::vector<int> toolNumbers(const QList<OWorkplan*>& workplans) {
-  std::vector<int> numbers;
-  for (OWorkplan* workplan : workplans)
-    numbers.push_back(workplan->toolNumber());
-  return numbers;
-}
-
 TEST(PlanTest, ProgramIsSplitAtItsToolChanges) {
   const struct {
     const char* program;

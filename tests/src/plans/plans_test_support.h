@@ -1,19 +1,44 @@
 #pragma once
 
+#include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "geode/math/vector.h"
 #include "geode/shapes/box.h"
+#include "geode/shapes/circle_arc.h"
+#include "geometry/arc_transforms.h"
 #include "support/event_loop_wait.h"
 #include "machine/OCylindricalStock.h"
 #include "machine/OLocatableOrigin.h"
 #include "machine/OMillStock.h"
 #include "motion/gcode_parser.h"
 #include "plans/OPlan.h"
+#include "support/not_a_number.h"
+
+using test_support::kNaN;
+
+// The tool number of each workplan, in order.
+inline std::vector<int> toolNumbers(const QList<OWorkplan*>& workplans) {
+  std::vector<int> numbers;
+  for (OWorkplan* workplan : workplans)
+    numbers.push_back(workplan->toolNumber());
+  return numbers;
+}
+
+// The region's bounding box is the expected one, corner by corner.
+inline void expectBox(const geode::Nested<geode::CircleArc>& region, const geode::Box2& expected,
+                      double tolerance = 1e-9) {
+  const geode::Box2 box = qvd::arcs_bounding_box(region);
+  EXPECT_NEAR(box.min.x, expected.min.x, tolerance);
+  EXPECT_NEAR(box.min.y, expected.min.y, tolerance);
+  EXPECT_NEAR(box.max.x, expected.max.x, tolerance);
+  EXPECT_NEAR(box.max.y, expected.max.y, tolerance);
+}
 
 inline std::vector<qvd::GCodeBlock> parseProgram(const std::string& text) { return qvd::parse_gcode(text); }
 

@@ -25,7 +25,7 @@
 namespace {
 
 // A filled rectangle w by h millimetres.
-QByteArray drawing(double w, double h) {
+QByteArray rectangleDrawing(double w, double h) {
   return QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='%1mm' height='%2mm' viewBox='0 0 %1 %2'>"
                         "<rect width='%1' height='%2'/></svg>")
       .arg(w)
@@ -79,7 +79,7 @@ TEST(RotaryReachTest, DrawingsAndTextIntoTheChuckAreRefusedPastTheFreeEndNamedAn
     } else {
       plan = std::make_unique<OSVGPlan>();
       placed.hold(*plan);
-      plan->loadSVGData(drawing(43.5, 20));
+      plan->loadSVGData(rectangleDrawing(43.5, 20));
     }
     plan->setEngravingDepth(1);
     const double length = plan->scaledExtent().max.x;
@@ -119,7 +119,6 @@ TEST(RotaryReachTest, DrawingsAndTextIntoTheChuckAreRefusedPastTheFreeEndNamedAn
     EXPECT_EQ(high > body.max.x, c.outcome == Named) << high << " " << body.max.x;
   }
 }
-
 
 // The tip's lowest point in the workplans' simulation, above the fixturing
 // origin.
@@ -162,7 +161,7 @@ TEST(RotaryReachTest, TheBedWarningTellsOfTheBedWhereItReallyLies) {
     // a tool whose tip is 70 mm above the fixturing origin at the top.
     plan->setExpectedStartInfo(qvd::MachineCoordinates(), OTouchoffRelativePoint{0, 0, c.cylinder ? 0.0 : 6.0},
                                QUuid(), OToolOffset(), OToolOffset(70.0));
-    plan->loadSVGData(drawing(20, 10));
+    plan->loadSVGData(rectangleDrawing(20, 10));
     plan->setEngravingDepth(c.depth);
     if (c.cylinder)
       plan->placement()->setOffset(geode::Vec3(10, 0, 0));
@@ -338,7 +337,7 @@ TEST(RotaryReachTest, ATurnAfterAMachineRetractLeavesTheToolAboveTheStockAndARap
       auto* drawingPlan = new OSVGPlan;
       plan.reset(drawingPlan);
       placed.hold(*plan);
-      drawingPlan->loadSVGData(drawing(20, 10));
+      drawingPlan->loadSVGData(rectangleDrawing(20, 10));
       drawingPlan->setEngravingDepth(c.depth);
       drawingPlan->placement()->setOffset(geode::Vec3(10, 0, 0));
       drawingPlan->generateGcodeNow();

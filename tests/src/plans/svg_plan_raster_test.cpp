@@ -18,7 +18,7 @@ const std::string kImportTests = std::string(PROJECT_SOURCE_DIR) + "/tests/plan/
 constexpr int kPixelsPerMm = 10;
 constexpr double kPixel = 1.0 / kPixelsPerMm;
 
-const char kLayeredDrawing[] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="50mm" height="50mm" viewBox="0 0 50 50">
+const char kStrokedLayeredDrawing[] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="50mm" height="50mm" viewBox="0 0 50 50">
   <rect x="5" y="5" width="40" height="40" fill="#00ff00"/>
   <circle cx="35" cy="35" r="5" fill="#ff0000"/>
   <rect x="10" y="10" width="15" height="10" fill="#0000ff" stroke="#ff00ff" stroke-width="2"/>
@@ -59,7 +59,7 @@ TEST(SVGPlanRasterTest, DesignRegionMatchesRsvgConvert) {
     SCOPED_TRACE(name);
     EXPECT_GE(intersectionOverUnion(kImportTests + "inputs/svg/" + name), 0.98);
   }
-  TempFile layered("layered.svg", kLayeredDrawing);
+  TempFile layered("layered.svg", kStrokedLayeredDrawing);
   EXPECT_GE(intersectionOverUnion(layered.url.toLocalFile().toStdString()), 0.98);
 }
 

@@ -14,6 +14,7 @@
 #include "plan/operations/operation_test_support.h"
 #include "plans/OSVGPlan.h"
 #include "plans/OSVGPlanner.h"
+#include "plans_test_support.h"
 
 namespace {
 
@@ -46,21 +47,13 @@ OSVGPlannerArgs squareArgs(bool advanced = false) {
   return args;
 }
 
-void expectBox(const Nested<CircleArc>& region, const Box2& expected) {
-  const Box2 box = qvd::arcs_bounding_box(region);
-  EXPECT_NEAR(box.min.x, expected.min.x, 1e-6);
-  EXPECT_NEAR(box.min.y, expected.min.y, 1e-6);
-  EXPECT_NEAR(box.max.x, expected.max.x, 1e-6);
-  EXPECT_NEAR(box.max.y, expected.max.y, 1e-6);
-}
-
 double area(const Nested<CircleArc>& region) { return geode::circle_arc_area(region); }
 
 // What a planner announces: "p<progress>", "canceled", "finished".
-struct PlannerLog {
+struct SvgPlannerLog {
   QStringList events;
   OSVGPlannerResult result;
-  explicit PlannerLog(OSVGPlanner& planner) {
+  explicit SvgPlannerLog(OSVGPlanner& planner) {
     QObject::connect(&planner, &OSVGPlanner::progressChanged, [this](int p) { events << QString("p%1").arg(p); });
     QObject::connect(&planner, &OSVGPlanner::canceled, [this] { events << "canceled"; });
     QObject::connect(&planner, &OSVGPlanner::finished, [this](const OSVGPlannerResult& r) {
@@ -78,11 +71,11 @@ TEST(SVGPlannerTest, BasicCutoutPlacementShrinksTheOutlineByTheFirstToolsRadius)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.placement);
     OSVGPlanner planner;
-    PlannerLog log(planner);
+    SvgPlannerLog log(planner);
     OSVGPlannerArgs args = squareArgs();
     args.cutoutPlacement = c.placement;
     planner.start(args);
-    expectBox(planner.profile().geometry->pull(), Box2(Vec2(c.inset, c.inset), Vec2(20 - c.inset, 20 - c.inset)));
+    expectBox(planner.profile().geometry->pull(), Box2(Vec2(c.inset, c.inset), Vec2(20 - c.inset, 20 - c.inset)), 1e-6);
     EXPECT_TRUE(planner.profile().exterior->pull());
     EXPECT_EQ(planner.profile().depth->pull(), -3);
     EXPECT_EQ(log.events, (QStringList{"p1", "p5", "p50", "p95", "finished", "p100"}));
@@ -98,13 +91,13 @@ TEST(SVGPlannerTest, BasicHandlingOffsetsByTheFirstToolAndTheLayeredOneByTheSmal
   args.cutoutPlacement = OSVGPlan::Middle;
   OSVGPlanner basic;
   basic.start(args);
-  expectBox(basic.profile().geometry->pull(), Box2(Vec2(1.5, 1.5), Vec2(18.5, 18.5)));
+  expectBox(basic.profile().geometry->pull(), Box2(Vec2(1.5, 1.5), Vec2(18.5, 18.5)), 1e-6);
 
   args.experimentalFlags.setUseNewSvgHandlingLogic(true);
   args.design.colorRegions = {colorRegion(0, nested({square(0, 0, 20, 20)}))};
   args.outerCutoutPlacement = OSVGPlan::Middle;
   OSVGPlanner advanced;
-  PlannerLog log(advanced);
+  SvgPlannerLog log(advanced);
   advanced.start(args);
   // The last profile run is the inner one; the outer geometry went before
   // it, so look at the program instead: the first tool's path lies 0.4 in
@@ -124,7 +117,7 @@ TEST(SVGPlannerTest, RedShapesAreCutFromInsideAndGrowByTwoRadiiWhenPlacedOutside
     OSVGPlanner planner;
     planner.start(args);
     const double grow = placement == OSVGPlan::Outside ? 3.0 : placement == OSVGPlan::Middle ? 1.5 : 0.0;
-    expectBox(planner.profile().geometry->pull(), Box2(Vec2(-grow, -grow), Vec2(20 + grow, 20 + grow)));
+    expectBox(planner.profile().geometry->pull(), Box2(Vec2(-grow, -grow), Vec2(20 + grow, 20 + grow)), 1e-6);
     EXPECT_FALSE(planner.profile().exterior->pull());
   }
 }
@@ -157,7 +150,7 @@ TEST(SVGPlannerTest, InvertModesChooseTheEngravedArea) {
     planner.start(args);
     const Nested<CircleArc> engraved = planner.pocket().geometry->pull();
     EXPECT_NEAR(area(engraved), c.area, 1e-6);
-    expectBox(engraved, c.box);
+    expectBox(engraved, c.box, 1e-6);
   }
   // The basic cut-out follows the outer contour only.
   OSVGPlannerArgs args = squareArgs();
@@ -174,7 +167,7 @@ TEST(SVGPlannerTest, ColourLayersGoToTheirOperations) {
                               colorRegion(2, nested({square(20, 0, 30, 10)})),
                               colorRegion(100, nested({square(40, 0, 50, 10)}))};
   OSVGPlanner planner;
-  PlannerLog log(planner);
+  SvgPlannerLog log(planner);
   planner.start(args);
   EXPECT_EQ(planner.pocket().geometry->pull().size(), 2);
   EXPECT_EQ(planner.singleLine().geometry->pull().size(), 1);
@@ -185,7 +178,7 @@ TEST(SVGPlannerTest, ColourLayersGoToTheirOperations) {
   // Without single-line milling key 2 never appears and 80 is skipped.
   args.experimentalFlags.setEnableSingleLineMilling(false);
   OSVGPlanner without;
-  PlannerLog withoutLog(without);
+  SvgPlannerLog withoutLog(without);
   without.start(args);
   EXPECT_EQ(withoutLog.events, (QStringList{"p1", "p50", "p95", "finished", "p100"}));
   EXPECT_FALSE(withoutLog.result.programs.contains(2));
@@ -194,7 +187,7 @@ TEST(SVGPlannerTest, ColourLayersGoToTheirOperations) {
   args.experimentalFlags.setEnableSingleLineMilling(true);
   args.design.colorRegions = {colorRegion(100, nested({square(0, 0, 10, 10)}))};
   OSVGPlanner other;
-  PlannerLog otherLog(other);
+  SvgPlannerLog otherLog(other);
   other.start(args);
   EXPECT_TRUE(other.profile().geometry->pull().empty());
   EXPECT_TRUE(other.pocket().geometry->pull().empty());
@@ -215,7 +208,7 @@ TEST(SVGPlannerTest, FourthAxisSkipsTheCutoutAndWritesTheWrappedFile) {
     args.experimentalFlags.setFourthAxisRadius(15);
     args.experimentalFlags.setWrappedGcodeOutputFile(file.toStdString());
     OSVGPlanner planner;
-    PlannerLog log(planner);
+    SvgPlannerLog log(planner);
     planner.start(args);
     EXPECT_FALSE(log.result.programs.contains(1));
     EXPECT_TRUE(log.result.programs.contains(0));
@@ -250,7 +243,7 @@ TEST(SVGPlannerTest, AnEmptyWrappedFileNameWritesNothing) {
   args.experimentalFlags.setEnable4thAxisSupport(true);
   args.experimentalFlags.setWrappedGcodeOutputFile("");
   OSVGPlanner planner;
-  PlannerLog log(planner);
+  SvgPlannerLog log(planner);
   planner.start(args);
   EXPECT_EQ(log.events.last(), "p100");
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
@@ -260,7 +253,7 @@ TEST(SVGPlannerTest, ACancelDuringTheEngravingStageDeliversNothing) {
   for (bool advanced : {false, true}) {
     SCOPED_TRACE(advanced);
     OSVGPlanner planner;
-    PlannerLog log(planner);
+    SvgPlannerLog log(planner);
     // Asked while the engraving takes its geometry.
     const auto cancel = geode::listen(*planner.pocket().geometry, [&planner] { planner.requestCancel(); });
     OSVGPlannerArgs args = squareArgs(advanced);
@@ -276,7 +269,7 @@ TEST(SVGPlannerTest, OnlyTheCutoutWhenEngravingIsOff) {
   OSVGPlannerArgs args = squareArgs();
   args.cutEngraving = false;
   OSVGPlanner planner;
-  PlannerLog log(planner);
+  SvgPlannerLog log(planner);
   planner.start(args);
   EXPECT_EQ(log.result.programs.keys(), QList<int>{1});
   EXPECT_TRUE(log.events.contains("p50"));

@@ -13,17 +13,11 @@
 #define HAVE_GLM 1
 #endif
 
+#include "scene_test_support.h"
+
 namespace {
 
 using geode::Vec3;
-
-constexpr double kPi = 3.14159265358979323846;
-
-void expectNear(const Vec3& actual, const Vec3& expected, double tolerance) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance) << actual << " vs " << expected;
-  EXPECT_NEAR(actual.y, expected.y, tolerance) << actual << " vs " << expected;
-  EXPECT_NEAR(actual.z, expected.z, tolerance) << actual << " vs " << expected;
-}
 
 // Element (r, c) of a Qt matrix (float) against ours; the tolerance is
 // relative to the larger of 1 and the scale.

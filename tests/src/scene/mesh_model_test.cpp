@@ -13,12 +13,11 @@
 #include "scene/OMeshNode.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "scene_test_support.h"
 
 namespace {
 
 using geode::Vec3;
-
-constexpr double kPi = 3.14159265358979323846;
 
 TEST(MeshModelTest, BoundsAfterEachOperation) {
   struct Case {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include "scene_test_support.h"
+
 namespace qvd {
 namespace {
 
@@ -10,8 +12,6 @@ using geode::Frame3;
 using geode::Vec2;
 using geode::Vec3;
 using Rotation3 = geode::Rotation<Vec3>;
-
-constexpr double kPi = 3.14159265358979323846;
 
 TEST(RayIntervalsTest, BoxIntervals) {
   // Turned a quarter about Z at (10, 0, 0): the 4 x 2 x 1 box covers

@@ -5,18 +5,13 @@
 #include "scene/OMeshModel.h"
 #include "scene/OSceneOptions.h"
 #include "scene_test_nodes.h"
+#include "scene_test_support.h"
 
 namespace {
 
 using geode::Frame3;
 using geode::Rotation;
 using geode::Vec3;
-
-constexpr double kPi = 3.14159265358979323846;
-
-void expectNear(const Vec3& actual, const Vec3& expected, double tolerance = 1e-9) {
-  for (int k = 0; k < 3; k++) EXPECT_NEAR(actual[k], expected[k], tolerance) << "component " << k;
-}
 
 std::shared_ptr<CallbackSceneNode> node(const char* name = "node") {
   return std::make_shared<CallbackSceneNode>(CallbackSceneNode::Update(), QString::fromLatin1(name));

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 10000;
+constexpr int kDownloadWaitMs = 10000;
 
 class DownloaderTest : public ::testing::Test {
  protected:
@@ -23,7 +23,7 @@ class DownloaderTest : public ::testing::Test {
 
   // Runs the event loop until the server has seen a request.
   bool requested() {
-    return pumpUntil([this] { return server.requests() > 0; }, kWaitMs);
+    return pumpUntil([this] { return server.requests() > 0; }, kDownloadWaitMs);
   }
   // Runs the event loop for a while, for signals that must not come.
   static void settle(int ms) { pumpUntil([] { return false; }, ms); }
@@ -60,7 +60,7 @@ TEST_F(DownloaderTest, InMemoryDownloadHandsTheBodyBeforeItsLastProgress) {
   SignalRecorder recorder(&downloader);
   QSignalSpy loaded(&downloader, &ODownloader::loadedInMemory);
   QSignalSpy progress(&downloader, &ODownloader::progressChanged);
-  ASSERT_TRUE(loaded.wait(kWaitMs));
+  ASSERT_TRUE(loaded.wait(kDownloadWaitMs));
   ASSERT_EQ(loaded.count(), 1);
   EXPECT_EQ(loaded[0][0].toByteArray(), body);
   ASSERT_FALSE(progress.isEmpty());
@@ -78,8 +78,8 @@ TEST_F(DownloaderTest, DownloadsOfOneNameKeepTheirOwnFilesInTheFolder) {
   ODownloader second(server.url("/second.svg"), "../board.svg", nullptr);
   QSignalSpy firstSaved(&first, &ODownloader::savedToDisk);
   QSignalSpy secondSaved(&second, &ODownloader::savedToDisk);
-  ASSERT_TRUE(firstSaved.count() == 1 || firstSaved.wait(kWaitMs));
-  ASSERT_TRUE(secondSaved.count() == 1 || secondSaved.wait(kWaitMs));
+  ASSERT_TRUE(firstSaved.count() == 1 || firstSaved.wait(kDownloadWaitMs));
+  ASSERT_TRUE(secondSaved.count() == 1 || secondSaved.wait(kDownloadWaitMs));
   const QUrl firstUrl = firstSaved[0][0].toUrl();
   const QUrl secondUrl = secondSaved[0][0].toUrl();
   EXPECT_NE(firstUrl, secondUrl);
@@ -116,7 +116,7 @@ TEST_F(DownloaderTest, FailuresEndInOneErrorSentence) {
                                                        : new ODownloader(c.url, nullptr));
     QSignalSpy error(downloader.get(), &ODownloader::error);
     QSignalSpy saved(downloader.get(), &ODownloader::savedToDisk);
-    ASSERT_TRUE(error.wait(kWaitMs));
+    ASSERT_TRUE(error.wait(kDownloadWaitMs));
     EXPECT_TRUE(error[0][0].toString().contains(c.error, Qt::CaseInsensitive)) << error[0][0].toString().toStdString();
     QCoreApplication::processEvents();
     EXPECT_EQ(error.count(), 1);

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kRunTimeoutMs = 120000;
-
 // Registers the simulator's device and waits for the probe's answer.
 void registerAndProbe(OFirmwareFlasherEngine& engine, SambaSimulator& sim) {
   QSignalSpy probed(&engine, &OFirmwareFlasherEngine::versionHintChanged);

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kRunTimeoutMs = 120000;
-
 QByteArray fileContent(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -8,6 +8,9 @@
 
 #include "link/OMachineInfo.h"
 
+// How long a whole flashing run may take on a loaded machine.
+constexpr int kRunTimeoutMs = 120000;
+
 inline OMachineInfo bootLoaderDevice(const QString& port) {
   OMachineInfo machine;
   machine.type = TinyGBootloader;

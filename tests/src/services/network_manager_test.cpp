@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 20000;
+constexpr int kNetworkWaitMs = 20000;
 
 // Fake "sudo" and "iw" in a temporary folder. The fake sudo records its
 // arguments (one per line) and its standard input, insists on "-n" and runs
@@ -61,7 +61,7 @@ class NetworkManagerTest : public ::testing::Test {
                                          result = {true, ok, message};
                                        });
     command();
-    runEventLoopUntil([&result] { return result.finished; }, kWaitMs);
+    runEventLoopUntil([&result] { return result.finished; }, kNetworkWaitMs);
     QObject::disconnect(connection);
     return result;
   }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 20000;
+constexpr int kUpdateWaitMs = 20000;
 const QString kFeedPath = QStringLiteral("/experimental2.json");
 
 class VersionUpdaterTest : public ::testing::Test {
@@ -36,7 +36,7 @@ class VersionUpdaterTest : public ::testing::Test {
     auto notFound = QObject::connect(&updater, &OVersionUpdater::newVersionNotFound, record("not found"));
     auto error = QObject::connect(&updater, &OVersionUpdater::newVersionError, record("error"));
     updater.checkForNewVersionAsync();
-    runEventLoopUntil([&result] { return !result.isEmpty(); }, kWaitMs);
+    runEventLoopUntil([&result] { return !result.isEmpty(); }, kUpdateWaitMs);
     QObject::disconnect(found);
     QObject::disconnect(notFound);
     QObject::disconnect(error);
@@ -182,16 +182,16 @@ TEST_F(VersionUpdaterTest, OnlyTheLastCheckStartedIsAnswered) {
   EXPECT_FALSE(updater.checking());
   updater.checkForNewVersionAsync();
   EXPECT_TRUE(updater.checking());
-  ASSERT_TRUE(runEventLoopUntil([&] { return server->requests() == 1; }, kWaitMs));
+  ASSERT_TRUE(runEventLoopUntil([&] { return server->requests() == 1; }, kUpdateWaitMs));
   updater.checkForNewVersionAsync();
   EXPECT_TRUE(updater.checking());
-  ASSERT_TRUE(runEventLoopUntil([&] { return !results.isEmpty(); }, kWaitMs));
+  ASSERT_TRUE(runEventLoopUntil([&] { return !results.isEmpty(); }, kUpdateWaitMs));
   EXPECT_EQ(results, QStringList{"found"});
   EXPECT_FALSE(updater.checking());
   EXPECT_EQ(updater.newVersionSemver(), "2.7.0");
   // A third check's answer comes after anything the first could still say.
   updater.checkForNewVersionAsync();
-  ASSERT_TRUE(runEventLoopUntil([&] { return results.size() == 2; }, kWaitMs));
+  ASSERT_TRUE(runEventLoopUntil([&] { return results.size() == 2; }, kUpdateWaitMs));
   EXPECT_EQ(results, (QStringList{"found", "not found"}));
 }
 

@@ -12,9 +12,10 @@
 #include "frame/ValueMetaTypes.h"
 #include "shell/QmlTypes.h"
 #include "shell_test_objects.h"
+#include "support/not_a_number.h"
 
 namespace {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test_support::kNaN;
 
 class GadgetTest : public ::testing::Test {
  protected:

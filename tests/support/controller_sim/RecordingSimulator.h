@@ -39,6 +39,11 @@ public:
   // What received() holds from the controller's last restart (a reset
   // scenario or ^X) on; empty when it never restarted.
   QStringList receivedSinceRestart() const;
+  // Whether a line of received() came on the primary (control) port; the
+  // rest came on the data port of a dual-channel controller.
+  static bool onControlPort(const QString& line) {
+    return line.startsWith(QLatin1Char('{')) || line.startsWith(QLatin1String("real-time"));
+  }
   // The most bytes that ever waited in the simulator's receive buffer; -1
   // when it does not say.
   int receivePeakBytes();

@@ -22,7 +22,7 @@ constexpr int kPicture = 256;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 // Stock 40 x 30 x 10 mm with its top at z 0.
 const Vec3 kStockCorner(0, 0, -10);
-const Vec3 kStockSize(40, 30, 10);
+const Vec3 kPreviewStockSize(40, 30, 10);
 
 // Height of the tool's surface at horizontal distance d from its axis, above the tip.
 double surfaceAbove(const PreviewToolShape& shape, double d) {
@@ -70,9 +70,9 @@ double lowestTool(const std::vector<StockCutVertex>& cuts, const PreviewToolShap
 
 // The cut fraction the map should hold for a lowest tool height.
 double expectedRed(double height) {
-  const double top = kStockCorner.z + kStockSize.z;
+  const double top = kStockCorner.z + kPreviewStockSize.z;
   if (!(height < top)) return 0;
-  return std::min((top - height) / kStockSize.z * 0.95, 1.0);
+  return std::min((top - height) / kPreviewStockSize.z * 0.95, 1.0);
 }
 
 class CutPreviewGlTest : public ::testing::Test {
@@ -82,7 +82,7 @@ protected:
     ASSERT_TRUE(OCutStockNode::hasRequiredExtensions());
     m_scene.cutStock->setLocalTranslation(kStockCorner);
     m_scene.options.stockFrame = geode::Frame3(kStockCorner);
-    m_scene.options.stockSize = kStockSize;
+    m_scene.options.stockSize = kPreviewStockSize;
     // Straight down on the stock's centre, 50 mm across the picture.
     m_scene.options.camera = std::make_shared<OCamera>(20, 15, 0, 0, 0, 50);
     m_scene.options.camera->setViewport(0, 0, kPicture, kPicture);
@@ -122,8 +122,8 @@ protected:
     std::vector<double> expected(map.size());
     for (int j = 0; j < n; j++)
       for (int i = 0; i < n; i++) {
-        const double x = kStockCorner.x + (i + 0.5) / n * kStockSize.x;
-        const double y = kStockCorner.y + (j + 0.5) / n * kStockSize.y;
+        const double x = kStockCorner.x + (i + 0.5) / n * kPreviewStockSize.x;
+        const double y = kStockCorner.y + (j + 0.5) / n * kPreviewStockSize.y;
         expected[std::size_t(j) * n + i] = expectedRed(lowestTool(cuts, shape, x, y));
       }
     int mismatches = 0;
@@ -166,7 +166,7 @@ protected:
     return false;
   }
 
-  CutPreviewScene m_scene{QSize(kPicture, kPicture), kStockSize};
+  CutPreviewScene m_scene{QSize(kPicture, kPicture), kPreviewStockSize};
 };
 
 const PreviewToolShape kFlat{CutterShape::FlatEnd, 1.5875, 0, 0};
@@ -335,10 +335,10 @@ TEST_F(CutPreviewGlTest, CutsLeftForLaterFramesCompleteTheMap) {
 TEST_F(CutPreviewGlTest, WhatLiesInsideATranslucentStockShowsThrough) {
   for (const bool cut : {false, true}) {
     SCOPED_TRACE(cut ? "cut elsewhere" : "uncut");
-    CutPreviewScene scene(QSize(kPicture, kPicture), kStockSize);
+    CutPreviewScene scene(QSize(kPicture, kPicture), kPreviewStockSize);
     scene.cutStock->setLocalTranslation(kStockCorner);
     scene.options.stockFrame = geode::Frame3(kStockCorner);
-    scene.options.stockSize = kStockSize;
+    scene.options.stockSize = kPreviewStockSize;
     scene.options.camera = m_scene.options.camera;
     scene.options.hideToolpaths = true;
     if (cut) scene.addPreview(qvd::parse_gcode("G0 X3 Y3 Z1\nG1 Z-1 F100\nG1 X8 F600\n"), kFlat);

@@ -24,14 +24,14 @@ namespace {
 
 using namespace scene_pixels;
 
-const Vec3 kStockSize(100, 50, 10);
+const Vec3 kSceneStockSize(100, 50, 10);
 const Vec3 kRed(255, 0, 0), kMagenta(255, 0, 255), kOlive(102, 102, 0), kLightBlue(153, 153, 255);
 
 class SceneNodesPixelsGlTest : public ScenePixelsFixture {
 protected:
   SceneNodesPixelsGlTest() {
     laminate.setName("Single-Sided FR-1");
-    stock.setSize(kStockSize);
+    stock.setSize(kSceneStockSize);
     stock.setLaminate(&laminate);
     stockNode->setStock(&stock);
     const QJsonArray rows{QJsonArray{6, 20, 0, 1}, QJsonArray{6, 0, 0, 1}, QJsonArray{0, 0, 0, 1}};
@@ -105,7 +105,7 @@ TEST_F(SceneNodesPixelsGlTest, RedReticleOutsideTheCuttingRadius) {
 
   // Over the stock the cross lies on its top face and still shows from above.
   m_options.stockFrame = geode::Frame3();
-  m_options.stockSize = kStockSize;
+  m_options.stockSize = kSceneStockSize;
   m_options.machinePosition = Vec3(50.5, 25.5, 30);
   draw(scene({stockNode, reticle}), "nodes_reticle_on_stock.png");
   EXPECT_EQ(reticle->localFrame().t.z, 10.1);

@@ -28,12 +28,13 @@
 #include "support/stl_writer.h"
 #include "support/temp_dir.h"
 #include "../view/scene_test_machine.h"
+#include "support/not_a_number.h"
 
 namespace {
 
 using geode::Vec3;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test_support::kNaN;
 
 // A tool read from its record; rows are (radius, height) from the shank down.
 void readTool(OMillTool& tool, const std::vector<std::pair<double, double>>& rows) {

@@ -13,12 +13,13 @@
 #include "scene/ORenderNode.h"
 #include "scene/OSceneOptions.h"
 #include "scene/OStockNode.h"
+#include "support/not_a_number.h"
 
 namespace {
 
 using geode::Vec3;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test_support::kNaN;
 
 class StockNodeTest : public ::testing::Test {
 protected:
