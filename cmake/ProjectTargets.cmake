@@ -59,12 +59,17 @@ endfunction()
 # executable runs as one test on a display (Xvfb when none is set), xcb.
 # ENV: extra environment entries (NAME=value) for every case.
 # TIMEOUT: seconds each case may take (300 unless given).
+# PROCESSORS: ctest slots each case takes (1 unless given): the journeys
+# through the application binary draw in software and keep a core busy.
 # QML that a case loads (the application binary's too) goes through the QML
 # tests' disk cache.
 function(add_project_test name)
-  cmake_parse_arguments(ARG "QT;GL" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "QT;GL" "TIMEOUT;PROCESSORS" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
+  endif()
+  if(NOT ARG_PROCESSORS)
+    set(ARG_PROCESSORS 1)
   endif()
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -100,7 +105,7 @@ function(add_project_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${QML_TEST_CACHE};${ARG_ENV}")
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} PROCESSORS ${ARG_PROCESSORS} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${QML_TEST_CACHE};${ARG_ENV}")
 endfunction()
 
 # QtQuickTest runs of the RUNNER executable on the tst_*.qml files of FOLDER
