@@ -1,3 +1,4 @@
+#include "link/TinyGProtocol.h"
 #include "link/OMachineCoordinates.h"
 
 #include <QDebug>
@@ -21,7 +22,7 @@ const AxisSetter kAxisSetters[6] = {
     &OMachineCoordinates::setX, &OMachineCoordinates::setY, &OMachineCoordinates::setZ,
     &OMachineCoordinates::setA, &OMachineCoordinates::setB, &OMachineCoordinates::setC,
 };
-const char* const kAxisKeys[6] = {"x", "y", "z", "a", "b", "c"};
+using TinyGProtocol::kAxisKeys;
 
 }  // namespace
 

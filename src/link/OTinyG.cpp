@@ -1,3 +1,4 @@
+#include "link/TinyGProtocol.h"
 #include "link/OTinyG.h"
 
 #include <QDateTime>
@@ -17,10 +18,10 @@ namespace {
 
 constexpr int kEdgePart2DelayMs = 250;
 constexpr int kQuitCheckMs = 10;
-constexpr int kHomed = 1;
+using TinyGProtocol::kHomed;
 constexpr int kLastRestState = 4;  // machine states 0 to 4 are at rest
 
-const QString kStatusRequest = QStringLiteral("{\"sr\":\"\"}\n");
+using TinyGProtocol::kStatusRequest;
 
 bool isEdgeType(OTinyGType type) { return type == TinyGSingle || type == TinyGMk3 || type == TinyGVurdo; }
 

@@ -1,3 +1,4 @@
+#include "link/TinyGProtocol.h"
 #include "link/OTinyGCoord.h"
 
 #include <QJsonObject>
@@ -7,7 +8,7 @@
 
 namespace {
 
-const char* const kAxisKeys[6] = {"x", "y", "z", "a", "b", "c"};
+using TinyGProtocol::kAxisKeys;
 const char kAxisLetters[6] = {'X', 'Y', 'Z', 'A', 'B', 'C'};
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The receiving half of the controller driver: what it does with each
 // object the controller sends, the emergency stop and the cancel sequence.
+#include "link/TinyGProtocol.h"
 #include "link/OTinyG.h"
 
 #include <QDebug>
@@ -13,7 +14,7 @@ namespace {
 
 constexpr int kStatusNoop = 3;  // a line that only carried a message
 constexpr int kHomingMachineState = 9;
-constexpr int kHomed = 1;
+using TinyGProtocol::kHomed;
 
 // Safety bits of "safe".
 constexpr int kSafeInterlock = 1;

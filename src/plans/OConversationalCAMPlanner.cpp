@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "plans/MakeOperation.h"
 #include "geometry/arc_fitting.h"
 #include "geometry/arc_transforms.h"
 #include "motion/gcode_parser.h"
@@ -19,10 +20,6 @@ using Region = geode::Nested<geode::CircleArc>;
 constexpr float kHoleSagitta = 0.1f;
 constexpr double kHoleFitTolerance = 0.1;
 
-template<class Operation> geode::Ref<Operation> makeOperation() {
-  const geode::Ref<geode::PropManager> manager = geode::new_<geode::PropManager>();
-  return geode::new_<Operation>(*manager);
-}
 
 // The operations would take a NaN or an infinity as it is and write it into
 // the program.

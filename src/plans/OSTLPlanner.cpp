@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "plans/MakeOperation.h"
 #include "motion/gcode_parser.h"
 #include "plans/OSTLPlan.h"
 #include "plans/OutputFolder.h"
@@ -12,10 +13,6 @@
 
 namespace {
 
-template<class Operation> geode::Ref<Operation> makeOperation() {
-  const geode::Ref<geode::PropManager> manager = geode::new_<geode::PropManager>();
-  return geode::new_<Operation>(*manager);
-}
 
 // The engine reports rather than throws; a refusal ends the run with its reason.
 void check(const qvd::CT_Geometry::Status& status) {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "plans/MakeOperation.h"
 #include "geode/exact/offset.h"
 #include "geode/exact/split.h"
 #include "geometry/arc_transforms.h"
@@ -25,10 +26,6 @@ constexpr int kInnerCutout = 1;
 constexpr int kEngraving = 2;
 constexpr int kSingleLine = 3;
 
-template<class Operation> geode::Ref<Operation> makeOperation() {
-  const geode::Ref<geode::PropManager> manager = geode::new_<geode::PropManager>();
-  return geode::new_<Operation>(*manager);
-}
 
 Region offsetRegion(const Region& region, double distance) {
   return distance == 0 ? region : geode::offset_arcs(region, distance);

@@ -3,13 +3,12 @@
 #include <QDebug>
 #include <cmath>
 
+#include "machine/mill/ModalValue.h"
 #include "libraries/OMillConfigurationManager.h"
 #include "machine/mill/MillLogging.h"
 
 namespace {
 
-// Doubles differ when either is NaN, so a NaN report is never swallowed.
-bool differs(double a, double b) { return std::isnan(a) || std::isnan(b) || a != b; }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <cmath>
 
+#include "machine/mill/ModalValue.h"
 #include "link/OTemplatedRunnable.h"
 
 namespace {
@@ -18,7 +19,6 @@ constexpr double kLimitMargin = 0.1;
 constexpr double kNoTravelMm = 0.005;
 
 // A changed double, NaN counting as a change.
-bool differs(double a, double b) { return !(a == b); }
 
 bool probeSucceeded(OGCodeState* state) {
   const OMachineCoordinates* probe = state->probeCoordinates();
