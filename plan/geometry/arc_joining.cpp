@@ -1,10 +1,10 @@
-#include "geode/core/constants.h"
 #include "geometry/arc_joining.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "geode/core/constants.h"
 #include "geode/core/error.h"
 #include "geode/trees/particle_tree.h"
 #include "geometry/candidate_heap.h"

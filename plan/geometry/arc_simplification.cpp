@@ -1,10 +1,10 @@
-#include "geode/core/constants.h"
 #include "geometry/arc_simplification.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "geode/core/constants.h"
 #include "geometry/arc_fitting.h"
 #include "geometry/candidate_heap.h"
 

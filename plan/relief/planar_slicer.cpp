@@ -12,7 +12,6 @@ namespace qvd::CT_Geometry {
 
 namespace {
 
-
 // The fixed plane triangle covers the square of this half size about the
 // plane's foot (its sides pass x = 600 - 0.4 y).
 constexpr double kCoveredHalfSize = 400;

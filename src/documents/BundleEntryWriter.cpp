@@ -8,8 +8,8 @@
 #include <zlib.h>
 
 #include "documents/BundleKeys.h"
-#include "documents/ProjectBundle.h"
 #include "documents/BundleLogging.h"
+#include "documents/ProjectBundle.h"
 
 namespace {
 

@@ -36,7 +36,6 @@ using namespace BundleKey;
 
 namespace {
 
-
 // One folder per process, removed when it ends; each bundle unpacks into a
 // numbered folder of its own inside.
 QString newBundleFolder() {

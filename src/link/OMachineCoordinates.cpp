@@ -1,4 +1,3 @@
-#include "link/TinyGProtocol.h"
 #include "link/OMachineCoordinates.h"
 
 #include <QDebug>
@@ -7,6 +6,7 @@
 
 #include "frame/SameNumber.h"
 #include "link/OTinyGCoord.h"
+#include "link/TinyGProtocol.h"
 
 namespace {
 

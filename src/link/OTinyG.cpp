@@ -1,4 +1,3 @@
-#include "link/TinyGProtocol.h"
 #include "link/OTinyG.h"
 
 #include <QDateTime>
@@ -13,6 +12,7 @@
 #include "frame/OSleepWatcher.h"
 #include "link/OLinkLogging.h"
 #include "link/OTemplatedRunnable.h"
+#include "link/TinyGProtocol.h"
 
 namespace {
 

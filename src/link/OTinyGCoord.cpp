@@ -1,10 +1,11 @@
-#include "link/TinyGProtocol.h"
 #include "link/OTinyGCoord.h"
 
 #include <QJsonObject>
 #include <charconv>
 #include <cmath>
 #include <ostream>
+
+#include "link/TinyGProtocol.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 // The receiving half of the controller driver: what it does with each
 // object the controller sends, the emergency stop and the cancel sequence.
-#include "link/TinyGProtocol.h"
 #include "link/OTinyG.h"
 
 #include <QDebug>
@@ -9,6 +8,7 @@
 
 #include "link/OLinkLogging.h"
 #include "link/OTemplatedRunnable.h"
+#include "link/TinyGProtocol.h"
 
 namespace {
 

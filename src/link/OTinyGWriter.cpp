@@ -1,4 +1,3 @@
-#include "link/TinyGProtocol.h"
 #include "link/OTinyGWriter.h"
 
 #include "link/OLinkLogging.h"
@@ -11,6 +10,7 @@
 
 #include "link/OTinyGState.h"
 #include "link/OUSBConnection.h"
+#include "link/TinyGProtocol.h"
 
 namespace {
 

@@ -9,7 +9,6 @@ namespace {
 // How far a plan may reach past the stock's ends before it is said to lie off it.
 constexpr double kOffMaterialTolerance = 0.01;
 
-
 }  // namespace
 
 CylinderReach cylinderReach(const StockBody& body, const geode::Box2& footprint) {

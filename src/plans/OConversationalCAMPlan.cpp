@@ -3,11 +3,11 @@
 #include <QUuid>
 #include <algorithm>
 
-#include "plans/LengthText.h"
 #include "libraries/OMillTool.h"
 #include "libraries/OMillToolLibrary.h"
 #include "machine/OCylindricalStock.h"
 #include "machine/OMillStock.h"
+#include "plans/LengthText.h"
 #include "plans/OGeomMarker.h"
 
 namespace {
@@ -45,7 +45,6 @@ OConversationalCAMPlannerArgs initialArgs(OConversationalCAMPlan::Conversational
     args.slotThickness = args.slotDepth = -1.0;
   return args;
 }
-
 
 }  // namespace
 

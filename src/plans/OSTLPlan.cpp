@@ -11,12 +11,12 @@
 #include <tuple>
 #include <utility>
 
-#include "plans/ChangeValue.h"
 #include "frame/BackgroundWork.h"
 #include "geode/core/error.h"
 #include "libraries/OMillTool.h"
 #include "libraries/OMillToolLibrary.h"
 #include "machine/OMillStock.h"
+#include "plans/ChangeValue.h"
 
 namespace {
 

@@ -4,15 +4,14 @@
 #include <memory>
 #include <stdexcept>
 
-#include "plans/MakeOperation.h"
 #include "motion/gcode_parser.h"
+#include "plans/MakeOperation.h"
 #include "plans/OSTLPlan.h"
 #include "plans/OutputFolder.h"
 #include "plans/PlacementFrame.h"
 #include "plans/PlansLogging.h"
 
 namespace {
-
 
 // The engine reports rather than throws; a refusal ends the run with its reason.
 void check(const qvd::CT_Geometry::Status& status) {

@@ -6,7 +6,6 @@
 #include <exception>
 #include <utility>
 
-#include "plans/ChangeValue.h"
 #include "frame/BackgroundWork.h"
 #include "geode/core/error.h"
 #include "geode/exact/split.h"
@@ -18,6 +17,7 @@
 #include "libraries/OMillToolLibrary.h"
 #include "machine/OCylindricalStock.h"
 #include "machine/OMillStock.h"
+#include "plans/ChangeValue.h"
 #include "plans/OGeomMarker.h"
 #include "plans/PlacementFrame.h"
 #include "plans/PlansLogging.h"
@@ -32,7 +32,6 @@ const QUuid kThirtySecondInchToolUuid("FFC3953B-A29D-4C22-8263-975B2722ADBC");
 constexpr double kScaledTolerance = 0.001;
 // Spacing of the points of an uncut marker wrapped onto the cylinder.
 constexpr double kWrappedMarkerSpacing = 1.0;
-
 
 // Mirrored across y = centre.y and reversed, so that the drawing, whose y
 // axis points down, stands upright with its orientation kept; then moved

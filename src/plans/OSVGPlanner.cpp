@@ -5,12 +5,12 @@
 #include <limits>
 #include <string>
 
-#include "plans/MakeOperation.h"
 #include "geode/exact/offset.h"
 #include "geode/exact/split.h"
 #include "geometry/arc_transforms.h"
 #include "geometry/region_operations.h"
 #include "motion/gcode_parser.h"
+#include "plans/MakeOperation.h"
 #include "plans/OSVGPlan.h"
 #include "plans/OutputFolder.h"
 #include "plans/PlansLogging.h"
@@ -25,7 +25,6 @@ constexpr int kOuterCutout = 0;
 constexpr int kInnerCutout = 1;
 constexpr int kEngraving = 2;
 constexpr int kSingleLine = 3;
-
 
 Region offsetRegion(const Region& region, double distance) {
   return distance == 0 ? region : geode::offset_arcs(region, distance);

@@ -16,7 +16,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kOrthoNear = -4000;
 constexpr double kOrthoFar = 4000;
 
-
 OMatrix4 translation(const Vec3& t) {
   OMatrix4 m = OMatrix4::identity();
   for (int i = 0; i < 3; i++) m(i, 3) = t[i];

@@ -18,7 +18,6 @@
 
 namespace {
 
-
 bool isLocked(const geode::Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 // A rectangle within a viewport of the given size, or the whole viewport

@@ -3,14 +3,13 @@
 #include <cmath>
 #include <limits>
 
-#include "geode/core/constants.h"
 #include "frame/ValueMetaTypes.h"
+#include "geode/core/constants.h"
 #include "libraries/OLaminate.h"
 #include "machine/OMillStock.h"
 #include "scene/OMeshModel.h"
 
 namespace {
-
 
 bool isNaN(const geode::Vec3& v) { return std::isnan(v.x) && std::isnan(v.y) && std::isnan(v.z); }
 

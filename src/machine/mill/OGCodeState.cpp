@@ -3,14 +3,9 @@
 #include <QDebug>
 #include <cmath>
 
-#include "machine/mill/ModalValue.h"
 #include "libraries/OMillConfigurationManager.h"
 #include "machine/mill/MillLogging.h"
-
-namespace {
-
-
-}  // namespace
+#include "machine/mill/ModalValue.h"
 
 OGCodeState::OGCodeState(QObject* parent) : QObject(parent) {
   // Queued connections and signal spies need the enumerations by name.

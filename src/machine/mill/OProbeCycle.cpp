@@ -3,8 +3,8 @@
 #include <QDebug>
 #include <cmath>
 
-#include "machine/mill/ModalValue.h"
 #include "link/OTemplatedRunnable.h"
+#include "machine/mill/ModalValue.h"
 
 namespace {
 
@@ -17,8 +17,6 @@ constexpr double kLimitMargin = 0.1;
 // A contact within this of the start came with no travel: positions come
 // back in thousandths.
 constexpr double kNoTravelMm = 0.005;
-
-// A changed double, NaN counting as a change.
 
 bool probeSucceeded(OGCodeState* state) {
   const OMachineCoordinates* probe = state->probeCoordinates();
