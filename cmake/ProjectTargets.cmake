@@ -11,6 +11,8 @@ set(PROJECT_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h>)
 
 # Libraries and benchmarks compile as unity builds: a few sources per
 # translation unit, so the headers they share are parsed once per batch.
+# Sources with compile options of their own (geode's exact arithmetic) stay
+# outside the batches (CMake leaves them out).
 set(PROJECT_UNITY_BATCH_SIZE 16)
 
 # One QML disk cache for every test process: each compiles only the QML files
