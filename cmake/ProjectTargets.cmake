@@ -15,6 +15,12 @@ set(PROJECT_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h>)
 # time in all but fewer, longer units, which leave a core idle at the end.
 set(PROJECT_TEST_UNITY_BATCH 8 CACHE STRING "Test source files per unity build batch (0: all in one)")
 
+# Libraries and benchmarks compile as unity builds: a few sources per
+# translation unit, so the headers they share are parsed once per batch.
+# Sources with compile options of their own (geode's exact arithmetic) stay
+# outside the batches (CMake leaves them out).
+set(PROJECT_UNITY_BATCH_SIZE 16)
+
 # One QML disk cache for every test process: each compiles only the QML files
 # changed since the last run, not the whole user interface again.
 set(QML_TEST_CACHE "QML_DISK_CACHE_PATH=${PROJECT_BINARY_DIR}/qml-test-cache")
@@ -27,6 +33,7 @@ function(add_qvd_library name)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   endif()
   add_library(${name} STATIC ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PROJECT_UNITY_BATCH_SIZE})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/plan")
   target_compile_options(${name} PRIVATE ${PROJECT_WARNINGS})
   target_precompile_headers(${name} PRIVATE ${PROJECT_STD_HEADERS})
@@ -46,7 +53,8 @@ function(add_o_library name)
       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   endif()
   add_library(${name} STATIC ${ARG_SOURCES} ${ARG_RESOURCES})
-  set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+  set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON
+    UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PROJECT_UNITY_BATCH_SIZE})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/plan")
   target_compile_options(${name} PRIVATE ${PROJECT_WARNINGS})
   target_precompile_headers(${name} PRIVATE ${PROJECT_STD_HEADERS} ${PROJECT_QT_HEADERS})
@@ -161,6 +169,7 @@ endfunction()
 function(add_project_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PROJECT_UNITY_BATCH_SIZE})
   target_compile_options(${name} PRIVATE ${PROJECT_WARNINGS})
   # Benchmarks share the test helpers (tests/support) for their inputs.
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")

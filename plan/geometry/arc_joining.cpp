@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "geode/core/constants.h"
 #include "geode/core/error.h"
 #include "geode/trees/particle_tree.h"
 #include "geometry/candidate_heap.h"
@@ -18,8 +19,6 @@ using geode::real;
 using geode::Vec2;
 
 namespace {
-
-constexpr real kInfinity = std::numeric_limits<real>::infinity();
 
 using PointTree = geode::ParticleTree<Vec2>;
 
@@ -66,7 +65,7 @@ void nearest_free_endpoint(const PointTree& tree, RawArray<const EndpointMatch> 
 // The nearest free partner of point i as a queue entry, or none (-1).
 PairCandidate nearest_candidate(const PointTree& tree, RawArray<const EndpointMatch> table, int i) {
   int best = -1;
-  real best_sqr_distance = kInfinity;
+  real best_sqr_distance = geode::infinity;
   nearest_free_endpoint(tree, table, PointTree::root(), tree.X()[i], i, best, best_sqr_distance);
   return {i, best, std::sqrt(best_sqr_distance)};
 }
@@ -118,7 +117,7 @@ Array<EndpointMatch> nearest_endpoint_pairs(RawArray<const Vec2> points) {
   const int n = points.size();
   Array<EndpointMatch> table;
   table.reserve(n);
-  for (int i = 0; i < n; i++) table.append({i, -1, kInfinity});
+  for (int i = 0; i < n; i++) table.append({i, -1, geode::infinity});
   if (n == 0) return table;
 
   const PointTree tree(Array<Vec2>(points), 8);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "geode/core/constants.h"
 #include "geometry/arc_fitting.h"
 #include "geometry/candidate_heap.h"
 
@@ -18,7 +19,6 @@ using geode::Vec2;
 
 namespace {
 
-constexpr real kInfinity = std::numeric_limits<real>::infinity();
 constexpr real kEpsilon = std::numeric_limits<real>::epsilon();
 constexpr real kRoundingUlps = 16;
 
@@ -63,7 +63,7 @@ struct Merge {
 // sagitta moves onto the new circle; infinite when any of the arcs reaches a
 // half circle.
 Merge arc_through_merge(const ArcNode& A, const ArcNode& B, const ArcNode& C) {
-  const Merge none = {0, kInfinity};
+  const Merge none = {0, geode::infinity};
   const real t = arc_q_through(A.point, C.point, B.point);
   if (!(std::abs(A.q) < 1 && std::abs(B.q) < 1 && std::abs(t) < 1)) return none;
   const real H = std::sqrt(sqr_magnitude(C.point - A.point) / 4);
@@ -77,7 +77,7 @@ Merge arc_through_merge(const ArcNode& A, const ArcNode& B, const ArcNode& C) {
 
 // One arc grows over its short neighbour, keeping its own bulge.
 Merge extension_merge(const ArcNode& A, const ArcNode& B, const ArcNode& C) {
-  Merge best = {0, kInfinity};
+  Merge best = {0, geode::infinity};
   if (std::abs(B.q) < 1) {
     const real cost = (1 + std::abs(A.q)) * magnitude(C.point - B.point);
     if (std::isfinite(cost)) best = {A.q, cost};

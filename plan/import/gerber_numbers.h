@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <string>
 
+#include "geode/core/ascii.h"
+
 namespace qvd {
 
-inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using geode::is_digit;
 
 // Why a number was refused; none when it was read.
 enum class NumberFault { none, out_of_range, exponent, not_finite, misplaced_sign_or_point, not_a_number };

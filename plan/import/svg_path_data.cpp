@@ -15,7 +15,7 @@ namespace {
 using geode::Array;
 using geode::Vec2;
 
-constexpr int kMaxDepth = 12;
+constexpr int kMaxSplitDepth = 12;
 
 int argument_count(char command) {
   switch (std::tolower(static_cast<unsigned char>(command))) {
@@ -202,7 +202,7 @@ Subpaths parse_path_data(const std::string& data, double user_tolerance) {
 
 Array<Vec2> flatten_cubic(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3, double tolerance,
                           int depth) {
-  if (depth > kMaxDepth) return {};
+  if (depth > kMaxSplitDepth) return {};
   const Vec2 p01 = (p0 + p1) / 2.0, p12 = (p1 + p2) / 2.0, p23 = (p2 + p3) / 2.0;
   const Vec2 p012 = (p01 + p12) / 2.0, p123 = (p12 + p23) / 2.0;
   const Vec2 m = (p012 + p123) / 2.0;
@@ -213,7 +213,7 @@ Array<Vec2> flatten_cubic(const Vec2& p0, const Vec2& p1, const Vec2& p2, const 
 }
 
 Array<Vec2> flatten_quadratic(const Vec2& p0, const Vec2& p1, const Vec2& p2, double tolerance, int depth) {
-  if (depth > kMaxDepth) return {};
+  if (depth > kMaxSplitDepth) return {};
   const Vec2 p01 = (p0 + p1) / 2.0, p12 = (p1 + p2) / 2.0;
   const Vec2 m = (p01 + p12) / 2.0;
   if (depth > 0 && sqr_distance_to_chord(p0, p2, m) < tolerance * tolerance) return {m};

@@ -22,7 +22,7 @@ namespace {
 // Bounds of our own on what is read (libxml2's default limits refuse valid
 // drawings: one path of more than 10 MB, more than 256 levels).
 constexpr std::size_t kMaxFileBytes = std::size_t(256) << 20;
-constexpr int kMaxDepth = 10000;
+constexpr int kMaxElementDepth = 10000;
 // A relative difference of the view box's two scales that shows (0.3 mm over
 // 300 mm); below it the sizes only differ by rounding.
 constexpr double kVisibleStretch = 1e-3;
@@ -298,7 +298,7 @@ Document read_svg_data(const char* bytes, std::size_t length) {
     return document;
   }
   // Levels below the root.
-  if (xml_element_depth(xmlDocGetRootElement(xml.get()), kMaxDepth + 1) - 1 > kMaxDepth) {
+  if (xml_element_depth(xmlDocGetRootElement(xml.get()), kMaxElementDepth + 1) - 1 > kMaxElementDepth) {
     document.error = "The file's elements are nested deeper than 10,000 levels, so it was not read.";
     return document;
   }

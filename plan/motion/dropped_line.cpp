@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <charconv>
 
+#include "geode/core/ascii.h"
 #include "motion/gcode_block.h"
 
 namespace qvd {
+
+using geode::is_blank;
+using geode::is_digit;
+
 namespace {
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 char to_upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
 // The position after the bracketed expression or <name> that starts at i,

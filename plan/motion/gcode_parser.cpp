@@ -8,20 +8,23 @@
 #include <streambuf>
 #include <utility>
 
+#include "geode/core/ascii.h"
 #include "geode/core/format.h"
 #include "geode/core/interrupts.h"
 #include "motion/canonical_machine.h"
 #include "motion/dropped_line.h"
 
 namespace qvd {
+
+using geode::is_blank;
+using geode::is_digit;
+
 namespace {
 
 // Errors kept of one line; the rest are counted in one more.
 constexpr size_t kMaxErrorsPerLine = 32;
 constexpr size_t kReserveBlocks = size_t(1) << 20;
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_line_end(char c) { return c == '\0' || c == '\n' || c == '\r'; }
 char to_lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 

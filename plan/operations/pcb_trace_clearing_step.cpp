@@ -30,7 +30,7 @@ constexpr double kCopperMargin = 0.002;
 // Margins so that a clearing area reaches just past a tool's own width, and a
 // swept area overlaps its neighbours.
 constexpr double kClearingGrowthMargin = 0.00075;
-constexpr double kSweptMargin = 0.0025;
+constexpr double kTraceSweptMargin = 0.0025;
 
 // The paths less those wholly inside the drilled area: around a hole in the
 // copper the ring runs inside the hole, which the drill takes out anyway.
@@ -140,7 +140,7 @@ Region Step::toolpaths() const {
 }
 
 Region Step::cleared_region() const {
-  Region swept = geode::offset_open_arcs(toolpaths_value->pull(), tool_radius.pull() + kSweptMargin);
+  Region swept = geode::offset_open_arcs(toolpaths_value->pull(), tool_radius.pull() + kTraceSweptMargin);
   if (!previous) return swept;
   swept.extend(previous->cleared_region_value->pull());
   return geode::split_circle_arcs(swept, 0);

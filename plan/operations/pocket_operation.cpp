@@ -18,9 +18,9 @@ using geode::Nested;
 
 // A later tool's work region reaches this far past two of its radii.
 constexpr double kWorkMargin = 0.00075;
-constexpr double kRingTolerance = 0.00025;
+constexpr double kPocketRingTolerance = 0.00025;
 // The swept area is the cutter's footprint grown by this (13/12000 mm).
-constexpr double kSweptMargin = 0.0010833333333333333;
+constexpr double kPocketSweptMargin = 0.0010833333333333333;
 
 void check_clearing_tool(const MachiningProperties& tool) {
   const double r = tool_radius(tool);
@@ -60,14 +60,14 @@ PocketOperation::Rings PocketOperation::plan_rings(const Nested<CircleArc>& geom
                : geode::split_circle_arcs(
                      concatenate(simplified, geode::offset_arcs(remaining, 2 * r + kWorkMargin)), 1);
     Nested<CircleArc> rings =
-        offset_closed_exact(work, r, 2 * tool.stepover, -1, max_link_distance(tool), kRingTolerance);
+        offset_closed_exact(work, r, 2 * tool.stepover, -1, max_link_distance(tool), kPocketRingTolerance);
     if (i + 1 < tool_list.size()) {
-      const Nested<CircleArc> swept = geode::offset_open_arcs(rings, r + kSweptMargin);
+      const Nested<CircleArc> swept = geode::offset_open_arcs(rings, r + kPocketSweptMargin);
       remaining = subtract_arcs(remaining, swept);
       result.earlier_swept.extend(swept);
     } else {
       result.last_rings = rings;
-      result.last_reach = r + kSweptMargin;
+      result.last_reach = r + kPocketSweptMargin;
     }
     result.paths.push_back(std::move(rings));
   }

@@ -12,7 +12,7 @@ using geode::Nested;
 using geode::new_;
 
 // Rings are flattened within a third of this and fitted within two thirds.
-constexpr double kRingTolerance = 0.0025;
+constexpr double kProfileRingTolerance = 0.0025;
 
 }  // namespace
 
@@ -36,13 +36,13 @@ PlannedToolpaths ProfileOperation::plan() const {
   Nested<CircleArc> uncleared;
   if (outside) {
     Nested<CircleArc> covered;
-    rings[0] = offset_rings(region, tool_radius(tool_list[0]), kRingTolerance, &covered);
+    rings[0] = offset_rings(region, tool_radius(tool_list[0]), kProfileRingTolerance, &covered);
     uncleared = subtract_arcs(covered, region);
   } else {
     uncleared = region;
     for (int i = 0; i < tool_list.size(); i++) {
       Nested<CircleArc> covered;
-      rings[size_t(i)] = offset_rings(uncleared, -tool_radius(tool_list[i]), kRingTolerance, &covered);
+      rings[size_t(i)] = offset_rings(uncleared, -tool_radius(tool_list[i]), kProfileRingTolerance, &covered);
       uncleared = subtract_arcs(uncleared, covered);
     }
   }

@@ -30,6 +30,10 @@ enum StatusCode { kNon = 0, kUnknown = 1, kApiFail = 2, kBadInArgument = 3, kFil
 // "FILE_INVALID"; empty for any other value.
 std::string statusCodeName(int value);
 
+// A success, and a failure its message explains.
+inline Status success() { return Status(kNon, kNon, ""); }
+inline Status failure(const char* message) { return Status(kApiFail, kUnknown, message); }
+
 class Entity {
  public:
   enum Type { kTriangulation = 0, kPlc = 1, kEntity = 7 };

@@ -14,6 +14,10 @@ namespace qvd::CT_Geometry {
 // core (more than one evens out threads that the system holds back).
 size_t partCount(size_t items, size_t minimum, size_t perThread = 1);
 
+// Parts per core where the work of a part varies: a few even out threads
+// that the system holds back.
+constexpr size_t kPartsPerThread = 4;
+
 // The first item of part p; part p ends where part p + 1 begins.
 inline size_t partBegin(size_t items, size_t parts, size_t p) { return items / parts * p + items % parts * p / parts; }
 

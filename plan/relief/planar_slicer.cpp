@@ -12,9 +12,6 @@ namespace qvd::CT_Geometry {
 
 namespace {
 
-Status success() { return Status(kNon, kNon, ""); }
-Status failure(const char* message) { return Status(kApiFail, kUnknown, message); }
-
 // The fixed plane triangle covers the square of this half size about the
 // plane's foot (its sides pass x = 600 - 0.4 y).
 constexpr double kCoveredHalfSize = 400;

@@ -29,7 +29,6 @@ const char kOpenFailed[] = "Error in file opening";
 // Opened, but its bytes cannot be had (a folder, a failed mapping).
 const char kReadFailed[] = "Error in opening file.";
 
-Status success() { return Status(kNon, kNon, ""); }
 Status invalid(const std::string& message) { return Status(kApiFail, kFileInvalid, message); }
 
 bool isFinite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }

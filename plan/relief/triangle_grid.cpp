@@ -10,8 +10,6 @@ namespace qvd::CT_Geometry {
 namespace {
 constexpr double kMargin = 1e-13;
 
-Status success() { return Status(kNon, kNon, ""); }
-Status failure(const char* message) { return Status(kApiFail, kUnknown, message); }
 const char kOutside[] = "OUT_OF_BOUNDING_BOX";
 const char kNothing[] = "ENTITY_NOT_EXIST";
 }  // namespace

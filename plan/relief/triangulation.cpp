@@ -23,10 +23,8 @@ namespace {
 constexpr size_t kEdgeBlock = size_t(1) << 14;
 // Fewer vertices than this per core are not worth a thread.
 constexpr size_t kVerticesPerPart = size_t(1) << 14;
-constexpr size_t kPartsPerThread = 4;
 constexpr size_t kEdgesToReleaseInParallel = size_t(1) << 18;
 constexpr size_t kTrianglesPerRange = size_t(1) << 14;
-constexpr size_t kRangesPerThread = 4;
 }  // namespace
 
 Triangulation::Triangulation() { makeName(); }
@@ -116,7 +114,7 @@ void Triangulation::addMeshAtOnce() {
   // Lists of default values are made beside the work that does not need them yet.
   auto next = makeBeside(corners, [corners] { return std::vector<uint64_t>(corners, kNoCorner); });
   // Triangles are read in ranges, a few per thread.
-  const size_t ranges = partCount(triangleCount, kTrianglesPerRange, kRangesPerThread);
+  const size_t ranges = partCount(triangleCount, kTrianglesPerRange, kPartsPerThread);
   std::vector<uint64_t> rangeLists(ranges, 0);
   runParts(ranges, [&](size_t r) {
     for (TriangleId t = partBegin(triangleCount, ranges, r); t < partBegin(triangleCount, ranges, r + 1); t++)

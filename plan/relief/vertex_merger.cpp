@@ -19,11 +19,9 @@ constexpr double kCellsPerTolerance = 1031.77;
 constexpr uint32_t kNone = UINT32_MAX;
 // Positions are read in ranges of at least this many, a few per thread.
 constexpr size_t kPositionsPerRange = size_t(1) << 16;
-constexpr size_t kRangesPerThread = 4;
 // Fewer distinct positions than this per part are not worth a thread;
 // several parts per thread keep each part's table in the core's cache.
 constexpr size_t kPositionsPerPart = size_t(1) << 14;
-constexpr size_t kPartsPerThread = 4;
 // Parts are numbered in a byte.
 constexpr size_t kMostParts = 255;
 // Local indices are 32-bit.
@@ -144,7 +142,7 @@ VertexMerger::Result VertexMerger::merge(uint64_t count, const PositionReader& r
 
   // Repeats within each range of positions.
   const size_t rangeCount =
-      std::max(partCount(count, kPositionsPerRange, kRangesPerThread), (count + kMostPerRange - 1) / kMostPerRange);
+      std::max(partCount(count, kPositionsPerRange, kPartsPerThread), (count + kMostPerRange - 1) / kMostPerRange);
   std::vector<Range> ranges(rangeCount);
   runParts(rangeCount, [&](size_t r) {
     ranges[r].outbox.resize(parts);

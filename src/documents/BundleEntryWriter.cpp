@@ -9,10 +9,10 @@
 
 #include "documents/BundleKeys.h"
 #include "documents/BundleLogging.h"
+#include "documents/ProjectBundle.h"
 
 namespace {
 
-constexpr qint64 kBlockBytes = 2048;
 const QFile::Permissions kFileMode = QFile::ReadOwner | QFile::WriteOwner;
 
 }  // namespace
@@ -62,9 +62,9 @@ bool BundleEntryWriter::writeEntry(const QString& entryName, QFile::Permissions 
   QuaZipFile entry(m_zip);
   bool written = entry.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, Z_DEFAULT_COMPRESSION);
   if (written && source) {
-    char block[kBlockBytes];
+    char block[kBundleBlockBytes];
     qint64 count = 0;
-    while (written && (count = source->read(block, kBlockBytes)) > 0)
+    while (written && (count = source->read(block, kBundleBlockBytes)) > 0)
       written = entry.write(block, count) == count;
     // A read error is no end of data.
     if (count < 0) {

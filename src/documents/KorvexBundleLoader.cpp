@@ -36,8 +36,6 @@ using namespace BundleKey;
 
 namespace {
 
-constexpr qint64 kBlockBytes = 2048;
-
 // One folder per process, removed when it ends; each bundle unpacks into a
 // numbered folder of its own inside.
 QString newBundleFolder() {
@@ -292,9 +290,9 @@ QString KorvexBundleLoader::extractEntry(const QString& entryName, const QString
     return unwritable.arg(entryName, out.errorString());
   const qint64 declared = entry.usize();
   qint64 copied = 0;
-  char block[kBlockBytes];
+  char block[kBundleBlockBytes];
   qint64 count = 0;
-  while ((count = entry.read(block, kBlockBytes)) > 0) {
+  while ((count = entry.read(block, kBundleBlockBytes)) > 0) {
     copied += count;
     m_unpackedBytes += count;
     // A header that understates its entry, or a bundle that unpacks to more

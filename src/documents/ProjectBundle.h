@@ -7,6 +7,9 @@
 #include <QJsonObject>
 #include <QString>
 
+// Bytes copied at a time between a zip entry and a file.
+constexpr qint64 kBundleBlockBytes = 2048;
+
 class BundleEntryWriter;
 class ODocument;
 class OCylindricalStock;

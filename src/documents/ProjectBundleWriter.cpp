@@ -35,7 +35,7 @@ const QSet<QString> kExcludedProperties{
     "messages", "parentStock", "readyToCut", "runningTime", "tools",
     "extraFileUrls", "cylindricalStock", "needsGCodeRegenerated"};
 
-QJsonObject xyz(const geode::Vec3& v) { return {{kX, v.x}, {kY, v.y}, {kZ, v.z}}; }
+QJsonObject xyzObject(const geode::Vec3& v) { return {{kX, v.x}, {kY, v.y}, {kZ, v.z}}; }
 
 QString bracedUuid(const QUuid& uuid) { return uuid.toString(QUuid::WithBraces); }
 
@@ -90,7 +90,7 @@ void moveVectorProperty(OPlan* plan, QJsonObject& properties, QLatin1String prop
                         QJsonObject& element) {
   if (!properties.contains(property))
     return;
-  element.insert(member, xyz(plan->property(property.data()).value<geode::Vec3>()));
+  element.insert(member, xyzObject(plan->property(property.data()).value<geode::Vec3>()));
   properties.remove(property);
 }
 
@@ -207,7 +207,7 @@ bool writeProjectBundle(ODocument* document, QIODevice* device) {
     moveVectorProperty(plan, properties, kOffsetsProperty, kStlOffsets, element);
     moveVectorProperty(plan, properties, kRotationsProperty, kStlRotations, element);
     element.insert(kProperties, properties);
-    QJsonObject placement = xyz(plan->placement()->offset());
+    QJsonObject placement = xyzObject(plan->placement()->offset());
     placement.insert(kAnchorRight, plan->placement()->anchorRight());
     element.insert(kPlacement, placement);
     QJsonObject mappings;

@@ -11,7 +11,7 @@ bool inRange(double value, double low) { return std::isfinite(value) && value >=
 // Locale-independent, short for huge values ("1e+308").
 QString mm(double value) { return QString::number(value, 'g', 6); }
 
-QString xyz(const geode::Vec3& v) {
+QString xyzText(const geode::Vec3& v) {
   return QStringLiteral("X %1, Y %2, Z %3 mm").arg(mm(v.x), mm(v.y), mm(v.z));
 }
 
@@ -21,10 +21,10 @@ QString rectangularStockProblem(const geode::Vec3& size, const geode::Vec3& offs
   const QString refused = QStringLiteral("The project's stock was not loaded, so your current stock is kept: ");
   if (!inRange(size.x, kMinSize) || !inRange(size.y, kMinSize) || !inRange(size.z, kMinSize))
     return refused + QStringLiteral("its size must be from %1 to %2 mm on each axis, and the project gives %3.")
-                         .arg(mm(kMinSize), mm(kMaxLength), xyz(size));
+                         .arg(mm(kMinSize), mm(kMaxLength), xyzText(size));
   if (!inRange(offset.x, kMinOffset) || !inRange(offset.y, kMinOffset) || !inRange(offset.z, kMinOffset))
     return refused + QStringLiteral("its offset must be from %1 to %2 mm on each axis, and the project gives %3.")
-                         .arg(mm(kMinOffset), mm(kMaxLength), xyz(offset));
+                         .arg(mm(kMinOffset), mm(kMaxLength), xyzText(offset));
   return {};
 }
 

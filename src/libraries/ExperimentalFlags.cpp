@@ -15,8 +15,8 @@ constexpr QLatin1String kGenerateDebugOutput = latin1("generate_debug_output");
 constexpr QLatin1String kEnableSingleLineMilling = latin1("enable_single_line_milling");
 constexpr QLatin1String kFourthAxisOptions = latin1("4th-axis_support_options");
 constexpr QLatin1String kEnable4thAxisSupport = latin1("enable_4th_axis_support");
-constexpr QLatin1String kRadius = latin1("radius");
-constexpr QLatin1String kHeight = latin1("height");
+constexpr QLatin1String kAxisRadius = latin1("radius");
+constexpr QLatin1String kAxisHeight = latin1("height");
 constexpr QLatin1String kCenterlineZ = latin1("4th_axis_centerline_z");
 constexpr QLatin1String kWrappedGcodeOutputFile = latin1("wrapped_gcode_output_file");
 
@@ -47,8 +47,8 @@ bool ExperimentalFlags::load(const QString& path) {
       svg.value(kEnableSingleLineMilling).toBool(defaults.m_enableSingleLineMilling);
   m_enable4thAxisSupport =
       axis.value(kEnable4thAxisSupport).toBool(defaults.m_enable4thAxisSupport);
-  m_fourthAxisRadius = axis.value(kRadius).toDouble(defaults.m_fourthAxisRadius);
-  m_fourthAxisHeight = axis.value(kHeight).toDouble(defaults.m_fourthAxisHeight);
+  m_fourthAxisRadius = axis.value(kAxisRadius).toDouble(defaults.m_fourthAxisRadius);
+  m_fourthAxisHeight = axis.value(kAxisHeight).toDouble(defaults.m_fourthAxisHeight);
   m_fourthAxisCenterlineZ = axis.value(kCenterlineZ).toDouble(defaults.m_fourthAxisCenterlineZ);
   const QJsonValue outputFile = axis.value(kWrappedGcodeOutputFile);
   m_wrappedGcodeOutputFile = outputFile.isString() ? outputFile.toString().toStdString()

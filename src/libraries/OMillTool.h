@@ -135,3 +135,6 @@ class OMillTool : public QObject {
   bool m_conductive = true;
   int m_fluteCount = 0;
 };
+
+// Whether the tool engraves; false for no tool.
+inline bool isEngraving(const OMillTool* tool) { return tool && tool->group() == OMillTool::Group::Engraving; }

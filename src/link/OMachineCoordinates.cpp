@@ -6,6 +6,7 @@
 
 #include "frame/SameNumber.h"
 #include "link/OTinyGCoord.h"
+#include "link/TinyGProtocol.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ const AxisSetter kAxisSetters[6] = {
     &OMachineCoordinates::setX, &OMachineCoordinates::setY, &OMachineCoordinates::setZ,
     &OMachineCoordinates::setA, &OMachineCoordinates::setB, &OMachineCoordinates::setC,
 };
-const char* const kAxisKeys[6] = {"x", "y", "z", "a", "b", "c"};
+using TinyGProtocol::kAxisKeys;
 
 }  // namespace
 

@@ -12,15 +12,16 @@
 #include "frame/OSleepWatcher.h"
 #include "link/OLinkLogging.h"
 #include "link/OTemplatedRunnable.h"
+#include "link/TinyGProtocol.h"
 
 namespace {
 
 constexpr int kEdgePart2DelayMs = 250;
 constexpr int kQuitCheckMs = 10;
-constexpr int kHomed = 1;
+using TinyGProtocol::kHomed;
 constexpr int kLastRestState = 4;  // machine states 0 to 4 are at rest
 
-const QString kStatusRequest = QStringLiteral("{\"sr\":\"\"}\n");
+using TinyGProtocol::kStatusRequest;
 
 bool isEdgeType(OTinyGType type) { return type == TinyGSingle || type == TinyGMk3 || type == TinyGVurdo; }
 

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <ostream>
 
+#include "link/TinyGProtocol.h"
+
 namespace {
 
-const char* const kAxisKeys[6] = {"x", "y", "z", "a", "b", "c"};
+using TinyGProtocol::kAxisKeys;
 const char kAxisLetters[6] = {'X', 'Y', 'Z', 'A', 'B', 'C'};
 
 }  // namespace

@@ -8,12 +8,13 @@
 
 #include "link/OLinkLogging.h"
 #include "link/OTemplatedRunnable.h"
+#include "link/TinyGProtocol.h"
 
 namespace {
 
 constexpr int kStatusNoop = 3;  // a line that only carried a message
 constexpr int kHomingMachineState = 9;
-constexpr int kHomed = 1;
+using TinyGProtocol::kHomed;
 
 // Safety bits of "safe".
 constexpr int kSafeInterlock = 1;

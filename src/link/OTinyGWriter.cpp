@@ -10,6 +10,7 @@
 
 #include "link/OTinyGState.h"
 #include "link/OUSBConnection.h"
+#include "link/TinyGProtocol.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ const QString kFeedhold = QStringLiteral("!\n");
 const QString kResume = QStringLiteral("~\n");
 const QString kKillSequence = QStringLiteral("!%~\n");
 const QString kProgramEnd = QStringLiteral("M30\n");
-const QString kStatusRequest = QStringLiteral("{\"sr\":\"\"}\n");
+using TinyGProtocol::kStatusRequest;
 
 bool isKill(const QString& line, Kind kind) {
   return kind == Kind::Control && (line.contains(QLatin1Char('%')) || line.contains(kKillCharacter));

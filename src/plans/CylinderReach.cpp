@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "plans/LengthText.h"
+
 namespace {
 
 // How far a plan may reach past the stock's ends before it is said to lie off it.
 constexpr double kOffMaterialTolerance = 0.01;
-
-QString mm(double value) { return QString::number(value, 'f', 2) + QStringLiteral(" mm"); }
 
 }  // namespace
 

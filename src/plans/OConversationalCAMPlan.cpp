@@ -7,12 +7,13 @@
 #include "libraries/OMillToolLibrary.h"
 #include "machine/OCylindricalStock.h"
 #include "machine/OMillStock.h"
+#include "plans/LengthText.h"
 #include "plans/OGeomMarker.h"
 
 namespace {
 
 // The built-in 1/8" four-flute and 1/4" two-flute flat end mills.
-const QUuid kSmallToolUuid("B5D88C4F-4FA2-4D0A-B6C2-1485F3CAB73B");
+const QUuid kEighthInchToolUuid("B5D88C4F-4FA2-4D0A-B6C2-1485F3CAB73B");
 const QUuid kHoleToolUuid("706639E2-1ED3-48BE-A210-64EA9B6CCC90");
 
 // The numbers a new plan of the type starts with: the parameters of the
@@ -45,9 +46,6 @@ OConversationalCAMPlannerArgs initialArgs(OConversationalCAMPlan::Conversational
   return args;
 }
 
-// Lengths in the plan's messages.
-QString mm(double value) { return QString::number(value, 'f', 2) + QStringLiteral(" mm"); }
-
 }  // namespace
 
 OConversationalCAMPlan::OConversationalCAMPlan(ConversationalCAMType type, QObject* parent)
@@ -61,7 +59,7 @@ OConversationalCAMPlan::OConversationalCAMPlan(ConversationalCAMType type, QObje
   // The mapping runs onToolChanged, which makes the planner.
   if (type != TEXT)
     tools()->setMapping(
-        0, OMillToolLibrary::instance()->toolForUuid(type == HOLE_USING_HELIXING ? kHoleToolUuid : kSmallToolUuid));
+        0, OMillToolLibrary::instance()->toolForUuid(type == HOLE_USING_HELIXING ? kHoleToolUuid : kEighthInchToolUuid));
   connect(this, &OPlan::visibleChanged, this, &OConversationalCAMPlan::rebuildMarkerList);
   connect(this, &OGeneratedPlan::hasUncuttableGeometryChanged, this, &OConversationalCAMPlan::recalculateWarnings);
   // Where the plan lies on the stock is told anew wherever it moves.

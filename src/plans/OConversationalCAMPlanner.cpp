@@ -8,6 +8,7 @@
 #include "geometry/arc_fitting.h"
 #include "geometry/arc_transforms.h"
 #include "motion/gcode_parser.h"
+#include "plans/MakeOperation.h"
 #include "plans/OConversationalCAMPlan.h"
 #include "plans/RectangleRegion.h"
 
@@ -18,11 +19,6 @@ using Region = geode::Nested<geode::CircleArc>;
 // The hole's chords stray at most this far from its circle, mm.
 constexpr float kHoleSagitta = 0.1f;
 constexpr double kHoleFitTolerance = 0.1;
-
-template<class Operation> geode::Ref<Operation> makeOperation() {
-  const geode::Ref<geode::PropManager> manager = geode::new_<geode::PropManager>();
-  return geode::new_<Operation>(*manager);
-}
 
 // The operations would take a NaN or an infinity as it is and write it into
 // the program.

@@ -24,8 +24,6 @@ constexpr double kShallowTraceDepth = 0.15;
 // Engraving bits are V-shaped: deeper for a useful width.
 constexpr double kEngravingTraceDepth = 0.2;
 
-bool isEngraving(const OMillTool* tool) { return tool && tool->group() == OMillTool::Group::Engraving; }
-
 // Millimetres to a tenth, in any locale: "101.6", "187". Rounded up, a size
 // that must be reached reads as enough.
 QString tenths(double mm, bool up = false) {

@@ -16,6 +16,7 @@
 #include "libraries/OMillTool.h"
 #include "libraries/OMillToolLibrary.h"
 #include "machine/OMillStock.h"
+#include "plans/ChangeValue.h"
 
 namespace {
 
@@ -25,13 +26,6 @@ const QUuid kContouringToolUuid("B15DB900-5F2D-4EFA-8B15-6D4960BC70A2");
 
 constexpr int kClearingKey = 0;
 constexpr int kContouringKey = 1;
-
-template<class T> bool changeValue(T& member, T value) {
-  if (member == value)
-    return false;
-  member = value;
-  return true;
-}
 
 // Rz(z) Ry(y) Rx(x) of the rotations in degrees (about the fixed axes, X
 // first), row by row, in single precision.

@@ -5,17 +5,13 @@
 #include <stdexcept>
 
 #include "motion/gcode_parser.h"
+#include "plans/MakeOperation.h"
 #include "plans/OSTLPlan.h"
 #include "plans/OutputFolder.h"
 #include "plans/PlacementFrame.h"
 #include "plans/PlansLogging.h"
 
 namespace {
-
-template<class Operation> geode::Ref<Operation> makeOperation() {
-  const geode::Ref<geode::PropManager> manager = geode::new_<geode::PropManager>();
-  return geode::new_<Operation>(*manager);
-}
 
 // The engine reports rather than throws; a refusal ends the run with its reason.
 void check(const qvd::CT_Geometry::Status& status) {

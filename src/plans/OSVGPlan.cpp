@@ -17,6 +17,7 @@
 #include "libraries/OMillToolLibrary.h"
 #include "machine/OCylindricalStock.h"
 #include "machine/OMillStock.h"
+#include "plans/ChangeValue.h"
 #include "plans/OGeomMarker.h"
 #include "plans/PlacementFrame.h"
 #include "plans/PlansLogging.h"
@@ -25,22 +26,12 @@ namespace {
 
 // The built-in 1/8" and 1/32" flat end mills.
 const QUuid kLargeToolUuid("B5D88C4F-4FA2-4D0A-B6C2-1485F3CAB73B");
-const QUuid kSmallToolUuid("FFC3953B-A29D-4C22-8263-975B2722ADBC");
+const QUuid kThirtySecondInchToolUuid("FFC3953B-A29D-4C22-8263-975B2722ADBC");
 
 // 0.001 mm after scaling.
-constexpr double kTolerance = 0.001;
+constexpr double kScaledTolerance = 0.001;
 // Spacing of the points of an uncut marker wrapped onto the cylinder.
 constexpr double kWrappedMarkerSpacing = 1.0;
-
-// Stores a different value; false when it is the same.
-template<class T> bool changeValue(T& member, T value) {
-  if (member == value)
-    return false;
-  member = value;
-  return true;
-}
-
-bool isEngraving(const OMillTool* tool) { return tool && tool->group() == OMillTool::Group::Engraving; }
 
 // Mirrored across y = centre.y and reversed, so that the drawing, whose y
 // axis points down, stands upright with its orientation kept; then moved
@@ -66,7 +57,7 @@ OSVGPlan::OSVGPlan(QObject* parent) : OGeneratedPlan(parent) {
   // Where the drawing lies on round stock is told anew wherever it moves.
   connect(origin(), &OLocatableOrigin::referenceFromLocalChanged, this, &OSVGPlan::recalculateWarnings);
   tools()->setMapping(0, OMillToolLibrary::instance()->toolForUuid(kLargeToolUuid));
-  tools()->setMapping(1, OMillToolLibrary::instance()->toolForUuid(kSmallToolUuid));
+  tools()->setMapping(1, OMillToolLibrary::instance()->toolForUuid(kThirtySecondInchToolUuid));
 }
 
 OSVGPlan::~OSVGPlan() {
@@ -260,7 +251,7 @@ template<class Query> auto OSVGPlan::queryDesign(Query query) const -> decltype(
 
 const OSVGPlan::Region& OSVGPlan::designArcs() const {
   if (m_document && m_scale != m_cachedScale) {
-    const double tolerance = kTolerance / m_scale;
+    const double tolerance = kScaledTolerance / m_scale;
     m_designArcs = queryDesign([&] { return qvd::Svg::document_arcs(*m_document, tolerance); });
     m_designArcsBounds = qvd::arcs_bounding_box(m_designArcs);
     m_cachedScale = m_scale;
@@ -270,7 +261,7 @@ const OSVGPlan::Region& OSVGPlan::designArcs() const {
 
 const std::vector<qvd::ColorRegion>& OSVGPlan::colorRegions() const {
   if (m_document && m_scale != m_colorCacheScale) {
-    const double tolerance = kTolerance / m_scale;
+    const double tolerance = kScaledTolerance / m_scale;
     m_colorRegions = queryDesign([&] { return qvd::Svg::shape_regions(*m_document, tolerance); });
     m_colorCacheScale = m_scale;
   }

@@ -10,6 +10,7 @@
 #include "geometry/arc_transforms.h"
 #include "geometry/region_operations.h"
 #include "motion/gcode_parser.h"
+#include "plans/MakeOperation.h"
 #include "plans/OSVGPlan.h"
 #include "plans/OutputFolder.h"
 #include "plans/PlansLogging.h"
@@ -24,11 +25,6 @@ constexpr int kOuterCutout = 0;
 constexpr int kInnerCutout = 1;
 constexpr int kEngraving = 2;
 constexpr int kSingleLine = 3;
-
-template<class Operation> geode::Ref<Operation> makeOperation() {
-  const geode::Ref<geode::PropManager> manager = geode::new_<geode::PropManager>();
-  return geode::new_<Operation>(*manager);
-}
 
 Region offsetRegion(const Region& region, double distance) {
   return distance == 0 ? region : geode::offset_arcs(region, distance);

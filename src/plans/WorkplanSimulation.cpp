@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr double kTolerance = 0.000001;
+constexpr double kSimulationTolerance = 0.000001;
 constexpr double kInsideMargin = 0.001;
 
 bool isEmptyExtents(const geode::Box<qvd::MachineCoordinates>& box) {
@@ -31,13 +31,13 @@ std::uint8_t collisionFlagsOf(const geode::Box<qvd::MachineCoordinates>& extents
                               double bedHeight) {
   if (isEmptyExtents(extents))
     return 0;
-  const geode::Vec3 lo = travel.min.xyz - geode::Vec3(kTolerance, kTolerance, kTolerance);
-  const geode::Vec3 hi = travel.max.xyz + geode::Vec3(kTolerance, kTolerance, kTolerance);
+  const geode::Vec3 lo = travel.min.xyz - geode::Vec3(kSimulationTolerance, kSimulationTolerance, kSimulationTolerance);
+  const geode::Vec3 hi = travel.max.xyz + geode::Vec3(kSimulationTolerance, kSimulationTolerance, kSimulationTolerance);
   const geode::Vec3& low = extents.min.xyz;
   const geode::Vec3& high = extents.max.xyz;
   std::uint8_t flags = 0;
   // The tool offset used plus the lowest z reached.
-  if (previewOrigin.z - workOrigin.xyz.z + low.z < bedHeight - kTolerance)
+  if (previewOrigin.z - workOrigin.xyz.z + low.z < bedHeight - kSimulationTolerance)
     flags |= kCollisionBed;
   // Written as "not inside" so a NaN travel bound counts as outside.
   const bool insideX = low.x >= lo.x && high.x <= hi.x;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "geode/core/constants.h"
+
 using geode::Vec3;
 using geode::Vec4;
 using Rotation3 = geode::Rotation<Vec3>;
@@ -13,8 +15,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kOrthoNear = -4000;
 constexpr double kOrthoFar = 4000;
-
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 OMatrix4 translation(const Vec3& t) {
   OMatrix4 m = OMatrix4::identity();
@@ -27,7 +27,7 @@ OMatrix4 inverseOrNaN(const OMatrix4& m) {
   const double det = m.determinant();
   if (det == 0 || !std::isfinite(det)) {
     OMatrix4 nan;
-    for (int k = 0; k < 16; k++) nan.data()[k] = kNaN;
+    for (int k = 0; k < 16; k++) nan.data()[k] = geode::not_a_number;
     return nan;
   }
   return m.inverse();

@@ -1,6 +1,7 @@
 // The orbit camera of the 3D view: a plain value, copied freely.
 #pragma once
 
+#include <array>
 #include <utility>
 
 #include "geode/shapes/box.h"
@@ -11,6 +12,13 @@
 #include "geode/math/vector.h"
 
 using OMatrix4 = geode::Matrix<double, 4>;
+
+// The matrix in single precision, as the shaders take it.
+inline std::array<float, 16> floats(const OMatrix4& m) {
+  std::array<float, 16> out;
+  for (int k = 0; k < 16; k++) out[k] = float(m.data()[k]);
+  return out;
+}
 
 // A world point p is seen in camera coordinates as R^T p - center - (0, 0,
 // distance); the camera looks down its -Z axis. Matrices are row-major and act

@@ -23,12 +23,6 @@ constexpr qint64 kCutBudgetMs = 40;
 // vertex on one thread.
 constexpr int kSoftwareGridSamples = 256;
 
-std::array<float, 16> floats(const OMatrix4& m) {
-  std::array<float, 16> out;
-  for (int k = 0; k < 16; k++) out[k] = float(m.data()[k]);
-  return out;
-}
-
 geode::Matrix<double, 3> upperLeft(const OMatrix4& m) {
   geode::Matrix<double, 3> r;
   for (int i = 0; i < 3; i++)

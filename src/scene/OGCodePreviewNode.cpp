@@ -19,12 +19,6 @@ bool sameXYZ(const qvd::MachineCoordinates& a, const qvd::MachineCoordinates& b)
   return true;
 }
 
-std::array<float, 16> floats(const OMatrix4& m) {
-  std::array<float, 16> out;
-  for (int k = 0; k < 16; k++) out[k] = float(m.data()[k]);
-  return out;
-}
-
 // Seconds of the current day: the phase of the travelling highlight.
 float secondsOfDay() {
   const QTime now = QTime::currentTime();

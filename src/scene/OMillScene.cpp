@@ -7,6 +7,7 @@
 #include <iostream>
 #include <limits>
 
+#include "geode/core/constants.h"
 #include "libraries/OMillTool.h"
 #include "libraries/OSettings.h"
 #include "link/OMachineCoordinates.h"
@@ -16,8 +17,6 @@
 #include "scene/ORenderContext.h"
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 bool isLocked(const geode::Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
@@ -48,7 +47,7 @@ private:
 OMillScene::OMillScene(QQuickItem* parent)
     : QQuickItem(parent),
       m_origin(std::make_unique<ORelativeOrigin>()),
-      m_lockedCenter(kNaN, kNaN, kNaN),
+      m_lockedCenter(geode::not_a_number, geode::not_a_number, geode::not_a_number),
       m_inputHandler(this),
       m_highResCutPreviews(OSettings().highResCutPreviews()) {
   m_defaultCameras.emplace(CameraName::CameraFront, OCamera(0, 0, -90, 0, 0, 300));
@@ -287,7 +286,7 @@ void OMillScene::lockCameraCenter(const geode::Vec2& point) {
   queue([this, point](OCamera& camera) { m_lockedCenter = m_renderer->pickPoint(camera, point); });
 }
 
-void OMillScene::unlockCameraCenter() { m_lockedCenter = geode::Vec3(kNaN, kNaN, kNaN); }
+void OMillScene::unlockCameraCenter() { m_lockedCenter = geode::Vec3(geode::not_a_number, geode::not_a_number, geode::not_a_number); }
 
 // --- machine position and tool ---
 
@@ -295,7 +294,7 @@ double OMillScene::effectiveToolLength(const ORenderContext* ctx, const OToolOff
   if (!ctx) return 0;
   OMillSetup* setup = ctx->millSetup();
   const OToolOffset used = offset.valid() ? offset : setup->optimisticToolOffset();
-  if (!used.valid()) return kNaN;
+  if (!used.valid()) return geode::not_a_number;
   return used.value() + setup->fixturingOffset().z;
 }
 

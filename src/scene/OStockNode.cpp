@@ -4,13 +4,12 @@
 #include <limits>
 
 #include "frame/ValueMetaTypes.h"
+#include "geode/core/constants.h"
 #include "libraries/OLaminate.h"
 #include "machine/OMillStock.h"
 #include "scene/OMeshModel.h"
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 bool isNaN(const geode::Vec3& v) { return std::isnan(v.x) && std::isnan(v.y) && std::isnan(v.z); }
 
@@ -86,7 +85,7 @@ void OStockNode::onHighResChanged(bool enabled) { setHighResolution(enabled); }
 void OStockNode::synchronize() {
   if (!m_stock) {
     if (!isNaN(m_stockSize)) setPickMesh(nullptr);
-    m_stockSize = geode::Vec3(kNaN, kNaN, kNaN);
+    m_stockSize = geode::Vec3(geode::not_a_number, geode::not_a_number, geode::not_a_number);
     m_materialKind = 0;
     return;
   }

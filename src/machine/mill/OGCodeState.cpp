@@ -5,13 +5,7 @@
 
 #include "libraries/OMillConfigurationManager.h"
 #include "machine/mill/MillLogging.h"
-
-namespace {
-
-// Doubles differ when either is NaN, so a NaN report is never swallowed.
-bool differs(double a, double b) { return std::isnan(a) || std::isnan(b) || a != b; }
-
-}  // namespace
+#include "machine/mill/ModalValue.h"
 
 OGCodeState::OGCodeState(QObject* parent) : QObject(parent) {
   // Queued connections and signal spies need the enumerations by name.

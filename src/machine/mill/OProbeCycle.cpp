@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "link/OTemplatedRunnable.h"
+#include "machine/mill/ModalValue.h"
 
 namespace {
 
@@ -16,9 +17,6 @@ constexpr double kLimitMargin = 0.1;
 // A contact within this of the start came with no travel: positions come
 // back in thousandths.
 constexpr double kNoTravelMm = 0.005;
-
-// A changed double, NaN counting as a change.
-bool differs(double a, double b) { return !(a == b); }
 
 bool probeSucceeded(OGCodeState* state) {
   const OMachineCoordinates* probe = state->probeCoordinates();

@@ -99,6 +99,8 @@ public:
 
   // Hands a job to the driver; the job is destroyed if the driver refuses it.
   void enqueueRunnable(OMachineRunnable::UPtr job, int priority);
+  // The priority of a cut job among the driver's jobs.
+  static constexpr int kCutPriority = 1;
   const OPosLimits& travelLimits() const { return m_millSetup.posLimits(); }
   // The firmware build read as a number is at least 100 (empty or not a
   // number reads 0).

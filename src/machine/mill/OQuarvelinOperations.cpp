@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kCutPriority = 1;
 constexpr int kCommandPriority = OTinyG::kCommandPriority;
 constexpr int kWorkOriginPriority = OTinyG::kEmergencyPriority;
 constexpr int kAutomaticToolChangerModel = 11;

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kCutPriority = 1;
 constexpr int kTickMs = 1000;
 
 }  // namespace
@@ -137,7 +136,7 @@ void OTimeline::onAllFinished() {
   // At the cut jobs' priority, so it runs after anything of the job still queued.
   m_mill->enqueueRunnable(
       OTemplatedRunnable::fromResource(QStringLiteral("PostCancel"), {{QStringLiteral("retractZ"), false}}, 0),
-      kCutPriority);
+      OQuarvelin::kCutPriority);
   m_plans.clear();
   m_timer.stop();
   emit done();
