@@ -67,8 +67,9 @@ ProbingTestCase {
         return solids
     }
     // From the introduction to the first touch-off: Next, the rapid to the
-    // installation position, Start, the rapid to the start.
-    function startRotary() {
+    // installation position, Start, the rapid to the start. `speed`, when
+    // given: the simulator's speed from Start on.
+    function startRotary(speed) {
         sm.setupAaxis()
         tryCompare(aaxisWizard, "opened", true)
         compare(aaxisWizard.currentIndex, 0)
@@ -77,6 +78,7 @@ ProbingTestCase {
         recordPage(0)
         click(aaxisWizard, "nextButton")
         resumeUntil(function() { return aaxisWizard.currentIndex === 1 })
+        if (speed) verify(Sim.command("speed " + speed))
         click(aaxisWizard, "startButton")
         resumeUntil(function() { return aaxisWizard.currentIndex !== 1 })
     }
@@ -378,29 +380,32 @@ ProbingTestCase {
         compare(pages, [0, 9, 1, 2, 4, 8])
     }
 
-    // Each routine up to its first touch-off, moving from its first probe on
-    // at the speed of a real machine so that the touch-off is still under
-    // way when the test acts.
+    // Each routine up to its first touch-off. The machine moves fast up to
+    // the jog prompt, where it rests until Start; from Start on it moves at
+    // the speed of a real machine (the rotary axis's rapids and first probe
+    // at twice that), so that the touch-off is still under way, for seconds,
+    // when the test acts.
     readonly property var routines: ({
         rotary: {
             wizard: aaxisWizard, probesBefore: 2,
-            prepare: function() { prepare({ inputs: benchCNC, solids: rotaryScene(), noBed: true, start: { x: 60, y: -20, z: 35 }, speed: 1000,
-                                             realSpeedFrom: "G38" }) },
-            start: function() { startRotary() }
+            prepare: function() {
+                prepare({ inputs: benchCNC, solids: rotaryScene(), noBed: true, start: { x: 60, y: -20, z: 35 }, speed: 1000,
+                          thenSpeed: 1000 })
+            },
+            start: function() { startRotary(2) }
         },
         vise: {
             wizard: lpvWizard, probesBefore: 1,
-            prepare: function() { prepare({ inputs: benchCNC, solids: viseScene("X"), speed: 1000, realSpeedFrom: "G38" }) },
-            start: function() { startVise("configurationX", { x: 40, y: 160 }) }
+            prepare: function() { prepare({ inputs: benchCNC, solids: viseScene("X"), speed: 1000, thenSpeed: 1000 }) },
+            start: function() { startVise("configurationX", { x: 40, y: 160 }, 1) }
         },
         endstop: {
             wizard: endstopWizard, probesBefore: 1,
             prepare: function() {
                 attachVise(true)
-                prepare({ inputs: benchCNC, solids: [scene.machineBox(80, 100, 0, 140, 150, 15)], speed: 1000,
-                          realSpeedFrom: "G38" })
+                prepare({ inputs: benchCNC, solids: [scene.machineBox(80, 100, 0, 140, 150, 15)], speed: 1000, thenSpeed: 1000 })
             },
-            start: function() { startEndstop("firstStop", { x: 70, y: 120 }) }
+            start: function() { startEndstop("firstStop", { x: 70, y: 120 }, 1) }
         }
     })
     function attachVise(horizontal) {
@@ -412,9 +417,12 @@ ProbingTestCase {
     }
     // From the introduction through the rapid and the choice to Start at `at`
     // (machine X and Y, 10 above the bed).
-    function startVise(choice, at) { startWithChoice(lpvWizard, sm.setupLPV, "chooseOrientationPrompt", choice, at) }
-    function startEndstop(choice, at) { startWithChoice(endstopWizard, sm.setupLPVendstop, "chooseWhichStopPrompt", choice, at) }
-    function startWithChoice(wizard, request, rapidState, choice, at) {
+    // `speed`, when given: the simulator's speed from Start on.
+    function startVise(choice, at, speed) { startWithChoice(lpvWizard, sm.setupLPV, "chooseOrientationPrompt", choice, at, speed) }
+    function startEndstop(choice, at, speed) {
+        startWithChoice(endstopWizard, sm.setupLPVendstop, "chooseWhichStopPrompt", choice, at, speed)
+    }
+    function startWithChoice(wizard, request, rapidState, choice, at, speed) {
         request()
         tryCompare(wizard, "opened", true)
         recordPage(0)
@@ -425,6 +433,7 @@ ProbingTestCase {
         click(wizard, "nextButton")
         tryCompare(wizard, "currentIndex", 1)
         moveTo({ x: at.x, y: at.y, z: scene.mz(10) })
+        if (speed) verify(Sim.command("speed " + speed))
         click(wizard, "startButton")
     }
     function motionLinesSince(from) {
@@ -432,17 +441,26 @@ ProbingTestCase {
     }
 
     // Cancel, the emergency stop and the cable mid-touch-off: a message,
-    // no further motion than the machine's own lift, nothing changed. One
-    // function per routine, so that each runs as a test entry of its own.
+    // no further motion than the machine's own lift, nothing changed. Per
+    // routine, the user's cancel and the machine's stops are two functions,
+    // so that each runs as a test entry of its own.
+    function cancelledMidTouchoffRows(name) {
+        return [{ tag: name + ", cancel button", routine: name, act: "cancel", retracts: true }]
+    }
     function stoppedMidTouchoffRows(name) {
-        return [{ tag: name + ", cancel button", routine: name, act: "cancel", retracts: true },
-                { tag: name + ", emergency stop", routine: name, act: "estop" },
+        return [{ tag: name + ", emergency stop", routine: name, act: "estop" },
                 { tag: name + ", unplugged", routine: name, act: "unplug", gone: true }]
     }
+    function test_cancelled_mid_touchoff_rotary_data() { return cancelledMidTouchoffRows("rotary") }
+    function test_cancelled_mid_touchoff_rotary(data) { stoppedMidTouchoff(data) }
     function test_stopped_mid_touchoff_rotary_data() { return stoppedMidTouchoffRows("rotary") }
     function test_stopped_mid_touchoff_rotary(data) { stoppedMidTouchoff(data) }
+    function test_cancelled_mid_touchoff_vise_data() { return cancelledMidTouchoffRows("vise") }
+    function test_cancelled_mid_touchoff_vise(data) { stoppedMidTouchoff(data) }
     function test_stopped_mid_touchoff_vise_data() { return stoppedMidTouchoffRows("vise") }
     function test_stopped_mid_touchoff_vise(data) { stoppedMidTouchoff(data) }
+    function test_cancelled_mid_touchoff_endstop_data() { return cancelledMidTouchoffRows("endstop") }
+    function test_cancelled_mid_touchoff_endstop(data) { stoppedMidTouchoff(data) }
     function test_stopped_mid_touchoff_endstop_data() { return stoppedMidTouchoffRows("endstop") }
     function test_stopped_mid_touchoff_endstop(data) { stoppedMidTouchoff(data) }
     function stoppedMidTouchoff(data) {

@@ -657,7 +657,13 @@ ProbingTestCase {
 
     // ---- Cancel, emergency stop, unplug mid-probe ---------------------------
 
-    function test_stopped_mid_probe_data() {
+    // One test function per fixture, so that ctest runs them side by side.
+    function test_stopped_mid_probe_data() { return stoppedMidProbeRows("bracket") }
+    function test_l_bracket_stopped_mid_probe_data() { return stoppedMidProbeRows("L-bracket") }
+    function test_l_bracket_stopped_mid_probe(data) { test_stopped_mid_probe(data) }
+    function test_pins_stopped_mid_probe_data() { return stoppedMidProbeRows("pins") }
+    function test_pins_stopped_mid_probe(data) { test_stopped_mid_probe(data) }
+    function stoppedMidProbeRows(fixture) {
         var rows = []
         var acts = [
             { name: "cancel button", act: function(w) { click(w, "cancelButton") }, userCancel: true },
@@ -688,7 +694,7 @@ ProbingTestCase {
                   click(pinsWizard, "startButton")
               }, probes: 3 }
         ]
-        routines.forEach(function(r) {
+        routines.filter(function(r) { return r.name === fixture }).forEach(function(r) {
             acts.forEach(function(a) {
                 rows.push({ tag: r.name + ", " + a.name, routine: r, act: a.act, gone: a.gone, userCancel: !!a.userCancel })
             })

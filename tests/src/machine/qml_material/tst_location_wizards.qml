@@ -168,7 +168,20 @@ ProbingTestCase {
         closeWizards()
     }
 
+    // The X edges, the Y edges and the height are three test functions, so
+    // that ctest runs them side by side.
     function test_single_axis_stock_probing_data() {
+        return singleAxisStockRows().filter(function(row) { return row.set === "setX" })
+    }
+    function test_single_axis_stock_probing_y_data() {
+        return singleAxisStockRows().filter(function(row) { return row.set === "setY" })
+    }
+    function test_single_axis_stock_probing_y(data) { test_single_axis_stock_probing(data) }
+    function test_single_axis_stock_probing_height_data() {
+        return singleAxisStockRows().filter(function(row) { return row.set === "setZ" })
+    }
+    function test_single_axis_stock_probing_height(data) { test_single_axis_stock_probing(data) }
+    function singleAxisStockRows() {
         var lr = function() { return Mill.millSetup.leftRightFixturingSpan }
         var fb = function() { return Mill.millSetup.frontBackFixturingSpan }
         return [
@@ -249,7 +262,16 @@ ProbingTestCase {
         Mill.millSetup.aaxis.attached = false
     }
 
+    // The X, and the Y and Z rows are two test functions, so that ctest
+    // runs them side by side.
     function test_manual_plan_location_data() {
+        return manualPlanRows().filter(function(row) { return row.axis === "x" })
+    }
+    function test_manual_plan_location_y_and_z_data() {
+        return manualPlanRows().filter(function(row) { return row.axis !== "x" })
+    }
+    function test_manual_plan_location_y_and_z(data) { test_manual_plan_location(data) }
+    function manualPlanRows() {
         return [
             { tag: "X on the left edge", choice: "xLeftEdge", set: "setXZero", axis: "x", at: 30, expect: 30 - scene.shank - 10 },
             { tag: "X at the centre", choice: "xCenter", set: "setXZero", axis: "x", at: 30, expect: 20 },

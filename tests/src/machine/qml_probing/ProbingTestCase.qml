@@ -110,10 +110,8 @@ TestCase {
         // A longer tool: its tip lies that much lower, its recorded length with it.
         if (options.toolLength) start.toolLength = options.toolLength
         Steps.startMachine(testCase, sm, start)
-        // Set up fast, then at a real machine's speed: from the first line
-        // that starts with `realSpeedFrom` on, when given.
-        if (options.speed)
-            verify(Sim.command(options.realSpeedFrom ? "speed 1 from " + options.realSpeedFrom : "speed 1"))
+        // Set up at `speed`, then on at `thenSpeed` (a real machine's by default).
+        if (options.speed) verify(Sim.command("speed " + (options.thenSpeed || 1)))
         if (!options.noTool) installTool(options.noOffset, options.chosenTool, options.toolLength || 0)
         var fix = Mill.millSetup.fixturingOffset
         fuzzyCompare(fix.x, scene.fix.x, 1e-9)

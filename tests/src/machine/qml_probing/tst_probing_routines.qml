@@ -13,8 +13,8 @@ ProbingTestCase {
 
     // One row per routine and variant. `path` builds the expected moves from
     // the start (machine coordinates); `written` lists [what, read, value].
-    // The stock rows, the corner rows and the centre-finding rows are three
-    // test functions, so that ctest runs them side by side.
+    // The stock, the corner, the web and pocket, and the boss and bore rows
+    // are four test functions, so that ctest runs them side by side.
     function test_routine_to_accept_data() {
         return routineRows().filter(function(row) { return row.wizard === materialWizard })
     }
@@ -23,9 +23,13 @@ ProbingTestCase {
     }
     function test_corner_routine_to_accept(data) { test_routine_to_accept(data) }
     function test_centre_routine_to_accept_data() {
-        return routineRows().filter(function(row) { return row.wizard !== materialWizard && row.wizard !== cornerWizard })
+        return routineRows().filter(function(row) { return row.wizard === rectWizard || row.wizard === pocketWizard })
     }
     function test_centre_routine_to_accept(data) { test_routine_to_accept(data) }
+    function test_round_centre_routine_to_accept_data() {
+        return routineRows().filter(function(row) { return row.wizard === bossWizard || row.wizard === boreWizard })
+    }
+    function test_round_centre_routine_to_accept(data) { test_routine_to_accept(data) }
     function routineRows() {
         var S = scene
         var o = 38.1
@@ -181,8 +185,24 @@ ProbingTestCase {
     // Failures show their page, retry from the jog prompt on Next and write
     // nothing. After an early contact the tool has backed off from the body
     // with a plain rapid (a probe move started in contact would end at once)
-    // before the page shows, and stands the retract distance clear.
+    // before the page shows, and stands the retract distance clear. The
+    // stock and corner routines' misses and early contacts, the centre
+    // routines' early contacts and the thin stock are three test functions,
+    // so that ctest runs them side by side.
     function test_failure_pages_data() {
+        return failureRows().filter(function(row) {
+            return row.page !== 7 && (row.wizard === materialWizard || row.wizard === cornerWizard)
+        })
+    }
+    function test_centre_routine_failure_pages_data() {
+        return failureRows().filter(function(row) {
+            return row.page !== 7 && row.wizard !== materialWizard && row.wizard !== cornerWizard
+        })
+    }
+    function test_centre_routine_failure_pages(data) { test_failure_pages(data) }
+    function test_too_thin_failure_pages_data() { return failureRows().filter(function(row) { return row.page === 7 }) }
+    function test_too_thin_failure_pages(data) { test_failure_pages(data) }
+    function failureRows() {
         var S = scene
         var o = 38.1
         return [
@@ -378,18 +398,29 @@ ProbingTestCase {
 
     // Cancel mid-touch-off, five ways: the queue is flushed, Z lifts as
     // the machine's cancel does, the wizard closes with a message, nothing
-    // is written and no probe move follows.
+    // is written and no probe move follows. The user's three ways and the
+    // machine's two are two test functions, so that ctest runs them side by
+    // side.
     function test_cancel_mid_touchoff_data() {
         return [
             { tag: "cancel button", act: function() { click(materialWizard, "cancelButton") }, retracts: true },
             { tag: "escape key", act: function() { sm.cancel() }, retracts: true },
-            { tag: "title-bar close", act: function() { mouseClick(button(materialWizard, "closeButton")) }, retracts: true },
+            { tag: "title-bar close", act: function() { mouseClick(button(materialWizard, "closeButton")) }, retracts: true }
+        ]
+    }
+    function test_machine_stopped_mid_touchoff_data() {
+        return [
             { tag: "emergency stop", act: function() { verify(Sim.command("estop pressed")) }, retracts: false },
             { tag: "unplugged", act: function() { verify(Sim.command("unplug")) }, retracts: false, gone: true }
         ]
     }
+    function test_machine_stopped_mid_touchoff(data) { test_cancel_mid_touchoff(data) }
     function test_cancel_mid_touchoff(data) {
-        prepare({ solids: [scene.box(20, 15, 0, 100, 75, 20)], start: { x: 45.4, y: 40.4, z: 35 }, speed: 1000 })
+        prepare({ solids: [scene.box(20, 15, 0, 100, 75, 20)], start: { x: 45.4, y: 40.4, z: 35 }, speed: 1000,
+                  thenSpeed: 1000 })
+        // At rest at the start: from here on as fast as a real machine, so
+        // that the touch-off is still under way when the test acts.
+        verify(Sim.command("speed 1"))
         var before = stockState()
         var from = Sim.mark()
         sm.probeMaterial(false)
@@ -410,6 +441,8 @@ ProbingTestCase {
         if (data.retracts) {
             tryCompare(sm, "idle", true)
             tryVerify(function() { return Sim.linesSince(from).indexOf("G53G0Z0") >= 0 }, 10000)
+            // The touch-off is over once the lift has arrived: the lift need not take a real machine's time.
+            verify(Sim.command("speed 1000"))
             tryCompare(ctx.gcode.mpos, "z", 0, 30000)
         }
         fence()
@@ -524,22 +557,19 @@ ProbingTestCase {
     // exact; a size that leaves the probe no room to back off is refused on
     // its page; started touching a wall, the probe is lifted, never backed
     // off along its move, and the page says it already touched. One entry per
-    // feature and free width, a row per probe.
-    function probeRows() {
-        return [{ tag: "1/8\" probe", probe: eighthInchProbe }, { tag: "1/4\" probe", probe: quarterInchProbe }]
-    }
-    function test_pocket_1_5_mm_wider_than_the_probe_data() { return probeRows() }
-    function test_pocket_1_5_mm_wider_than_the_probe(data) { insideFeatureRuns("pocket", 1.5, data.probe) }
-    function test_pocket_3_mm_wider_than_the_probe_data() { return probeRows() }
-    function test_pocket_3_mm_wider_than_the_probe(data) { insideFeatureRuns("pocket", 3, data.probe) }
-    function test_pocket_10_mm_wider_than_the_probe_data() { return probeRows() }
-    function test_pocket_10_mm_wider_than_the_probe(data) { insideFeatureRuns("pocket", 10, data.probe) }
-    function test_bore_1_5_mm_wider_than_the_probe_data() { return probeRows() }
-    function test_bore_1_5_mm_wider_than_the_probe(data) { insideFeatureRuns("bore", 1.5, data.probe) }
-    function test_bore_3_mm_wider_than_the_probe_data() { return probeRows() }
-    function test_bore_3_mm_wider_than_the_probe(data) { insideFeatureRuns("bore", 3, data.probe) }
-    function test_bore_10_mm_wider_than_the_probe_data() { return probeRows() }
-    function test_bore_10_mm_wider_than_the_probe(data) { insideFeatureRuns("bore", 10, data.probe) }
+    // feature, free width and probe.
+    function test_pocket_1_5_mm_wider_than_the_eighth_inch_probe() { insideFeatureRuns("pocket", 1.5, eighthInchProbe) }
+    function test_pocket_1_5_mm_wider_than_the_quarter_inch_probe() { insideFeatureRuns("pocket", 1.5, quarterInchProbe) }
+    function test_pocket_3_mm_wider_than_the_eighth_inch_probe() { insideFeatureRuns("pocket", 3, eighthInchProbe) }
+    function test_pocket_3_mm_wider_than_the_quarter_inch_probe() { insideFeatureRuns("pocket", 3, quarterInchProbe) }
+    function test_pocket_10_mm_wider_than_the_eighth_inch_probe() { insideFeatureRuns("pocket", 10, eighthInchProbe) }
+    function test_pocket_10_mm_wider_than_the_quarter_inch_probe() { insideFeatureRuns("pocket", 10, quarterInchProbe) }
+    function test_bore_1_5_mm_wider_than_the_eighth_inch_probe() { insideFeatureRuns("bore", 1.5, eighthInchProbe) }
+    function test_bore_1_5_mm_wider_than_the_quarter_inch_probe() { insideFeatureRuns("bore", 1.5, quarterInchProbe) }
+    function test_bore_3_mm_wider_than_the_eighth_inch_probe() { insideFeatureRuns("bore", 3, eighthInchProbe) }
+    function test_bore_3_mm_wider_than_the_quarter_inch_probe() { insideFeatureRuns("bore", 3, quarterInchProbe) }
+    function test_bore_10_mm_wider_than_the_eighth_inch_probe() { insideFeatureRuns("bore", 10, eighthInchProbe) }
+    function test_bore_10_mm_wider_than_the_quarter_inch_probe() { insideFeatureRuns("bore", 10, quarterInchProbe) }
 
     function insideFeatureRuns(kind, free, probe) {
         var S = scene
