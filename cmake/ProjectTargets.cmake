@@ -88,7 +88,9 @@ function(add_project_test name)
   # headers are parsed once per batch, not once per file.
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON
     UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PROJECT_TEST_UNITY_BATCH})
-  target_compile_options(${name} PRIVATE ${PROJECT_WARNINGS})
+  # In a batch every test file is an included one, where GCC takes a fixture
+  # of the file's anonymous namespace under a test class for a fault.
+  target_compile_options(${name} PRIVATE ${PROJECT_WARNINGS} -Wno-subobject-linkage)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   # Where a test finds its input files; __FILE__ is relative under ccache's
   # base_dir, which the shared machines use.

@@ -75,7 +75,9 @@ TEST(StrokeOutlineTest, AreasOfStrokesByCapJoinAndShape) {
     EXPECT_EQ(result.size(), c.contours);
     EXPECT_NEAR(geode::polygon_area(result), c.area, c.area_tolerance);
     for (const auto polygon : result) {
-      if (c.join == kRoundJoin) EXPECT_EQ(polygon.front(), polygon.back());
+      if (c.join == kRoundJoin) {
+        EXPECT_EQ(polygon.front(), polygon.back());
+      }
     }
   }
 }

@@ -41,8 +41,9 @@ TEST(TravelLimitsTest, EveryModelRow) {
     EXPECT_EQ(OMillSetup::isEmptyPosLimits(limits), !known);
     const OToolOffset offset = OMillSetup::toolOffsetForPosLimits(limits);
     EXPECT_EQ(offset.valid(), known);
-    if (known)
+    if (known) {
       EXPECT_EQ(offset.value(), -row.min.z);
+    }
   }
 }
 

@@ -231,7 +231,9 @@ TEST_P(QuitMidJobTest, TheControllerIsStoppedBeforeThePortCloses) {
     ASSERT_TRUE(waitUntil([&] { return mill->tinyg()->tinygState()->state() == 6; }));  // held
   }
   // A job that has cut for a while; one waiting for its first tool has not.
-  if (c.job != JobAtQuit::AskingForATool) ASSERT_TRUE(waitUntil([&] { return timeline->elapsedTime() >= 2; }));
+  if (c.job != JobAtQuit::AskingForATool) {
+    ASSERT_TRUE(waitUntil([&] { return timeline->elapsedTime() >= 2; }));
+  }
   const double booked = std::max(timeline->elapsedTime(), 0.0);
 
   mill->cleanupBeforeQuit();

@@ -199,7 +199,9 @@ TEST_F(BedProbeTest, AContactOnAMoveMeantToTouchNothingBacksOffWithAPlainRapid) 
     ASSERT_TRUE(probeFromAbove());
     const std::vector<QStringList> finish = jobsWith("G91G0Z", from);
     EXPECT_EQ(finish.size(), c.finish.isEmpty() ? 0u : 1u);
-    if (!finish.empty()) EXPECT_EQ(finish[0], c.finish);
+    if (!finish.empty()) {
+      EXPECT_EQ(finish[0], c.finish);
+    }
     EXPECT_EQ(received(sentFrom).filter("G38").size(), 1) << received(sentFrom).join(' ').toStdString();
     EXPECT_TRUE(waitUntil([&] { return std::abs(mill->gcodeState()->mpos()->z() - c.z) < 0.001; }));
   }
