@@ -474,21 +474,25 @@ class JourneyAppTest : public MachineAppTest {
                                   bool firstToolChanged = false) {
     return askToStartTheJob(shot, materialSetup, firstToolChanged) + "call confirmDialog accept\n";
   }
+  // Homed, the plan listed and the whole stock seen from above, where the
+  // program's slots lie.
+  static QByteArray homeAndSeeTheStockFromAbove(const std::function<QByteArray(int)>& shot) {
+    return "wait homeMachine visible true\n" + shot(0) +
+           "click homeMachineStart\n"
+           "wait stateMachine idle true\n"
+           "click estimate\n"
+           "wait estimatePanel visible true\n"
+           "wait planCard_0\n" + shot(1) +
+           "click collapseButton\n"
+           "call camTopView trigger\n"
+           "call zoomOut trigger\ncall zoomOut trigger\ncall zoomOut trigger\n" + shot(2) + shot(2);
+  }
   // The same up to the question whether to start, open.
   static QByteArray askToStartTheJob(const std::function<QByteArray(int)>& shot, const QByteArray& materialSetup = {},
                                      bool firstToolChanged = false) {
     const QByteArray t1 = firstToolChanged ? "toolCombo_0Row1" : "toolCombo_0Row0";
     const QByteArray t2 = firstToolChanged ? "toolCombo_1Row0" : "toolCombo_1Row1";
-  return "wait homeMachine visible true\n" + shot(0) +
-                            "click homeMachineStart\n"
-                            "wait stateMachine idle true\n"
-                            "click estimate\n"
-                            "wait estimatePanel visible true\n"
-                            "wait planCard_0\n" + shot(1) +
-                            // The whole stock from above, where the program's slots lie.
-                            "click collapseButton\n"
-                            "call camTopView trigger\n"
-                            "call zoomOut trigger\ncall zoomOut trigger\ncall zoomOut trigger\n" + shot(2) + shot(2) +
+  return homeAndSeeTheStockFromAbove(shot) +
                             "click collapseButton\n"
                             "click jogButton\n"
                             "click machineControlInstallTool\n"

@@ -1625,16 +1625,7 @@ TEST_F(JourneyAppTest, TheWholeJobsProgramIsSeenFromAboveOverTheStock) {
   for (int step = 0; step < kWholeJobViewPictures; ++step)
     QFile::remove(QString::fromUtf8(picture(kWholeJobPictures[step])));
   const auto shot = [&](int step) { return "screenshot " + picture(kWholeJobPictures[step]) + "\n"; };
-  const QByteArray script = "wait homeMachine visible true\n" + shot(0) +
-                            "click homeMachineStart\n"
-                            "wait stateMachine idle true\n"
-                            "click estimate\n"
-                            "wait estimatePanel visible true\n"
-                            "wait planCard_0\n" + shot(1) +
-                            "click collapseButton\n"
-                            "call camTopView trigger\n"
-                            "call zoomOut trigger\ncall zoomOut trigger\ncall zoomOut trigger\n" + shot(2) + shot(2) +
-                            "quit\n";
+  const QByteArray script = homeAndSeeTheStockFromAbove(shot) + "quit\n";
   QStringList received;
   withView = true;
   const AppRun result = runJourney(script, &received);
