@@ -2,8 +2,10 @@
 
 set(PROJECT_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
-# Headers nearly every translation unit parses, compiled once per target
-# (precompiled headers): most of a small file's compile time goes there.
+# Headers nearly every translation unit parses, precompiled once for all
+# targets of a kind (see project_precompiled_headers): a unity batch parses
+# them in about 1.5 s, compiling them takes 5 to 15 s, so a header file of
+# each target's own would cost more than it saves.
 set(PROJECT_STD_HEADERS <algorithm> <cmath> <functional> <map> <memory> <string> <vector>)
 set(PROJECT_QT_HEADERS <QByteArray> <QDebug> <QFile> <QHash> <QList> <QObject> <QString> <QStringList>
   <QUrl> <QVariant>)
@@ -21,6 +23,32 @@ set(PROJECT_TEST_UNITY_BATCH 8 CACHE STRING "Test source files per unity build b
 # outside the batches (CMake leaves them out).
 set(PROJECT_UNITY_BATCH_SIZE 16)
 
+# Test files compile with -O1: their code only calls into the libraries
+# (built with -O2) and takes a quarter less time to compile than at -O2.
+set(PROJECT_TEST_OPTIMIZATION -O1)
+
+# Gives the target the precompiled HEADERS shared by every target of KIND,
+# compiled once by an object library of their own (<kind>_precompiled) with
+# the options of that kind: LIBS give it their include folders and flags,
+# OPTIONS the compile options a precompiled header must match (GCC warns of
+# a mismatch through -Winvalid-pch). The targets of a kind differ only in
+# definitions and include folders that no precompiled header reads.
+function(project_precompiled_headers target kind)
+  cmake_parse_arguments(ARG "" "" "HEADERS;LIBS;OPTIONS" ${ARGN})
+  set(owner ${kind}_precompiled)
+  if(NOT TARGET ${owner})
+    set(source "${PROJECT_BINARY_DIR}/precompiled_headers.cpp")
+    if(NOT EXISTS "${source}")
+      file(WRITE "${source}" "// Compiles the precompiled headers of a kind of target.\n")
+    endif()
+    add_library(${owner} OBJECT "${source}")
+    target_compile_options(${owner} PRIVATE ${ARG_OPTIONS})
+    target_link_libraries(${owner} PRIVATE ${ARG_LIBS})
+    target_precompile_headers(${owner} PRIVATE ${ARG_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${owner})
+endfunction()
+
 # One QML disk cache for every test process: each compiles only the QML files
 # changed since the last run, not the whole user interface again.
 set(QML_TEST_CACHE "QML_DISK_CACHE_PATH=${PROJECT_BINARY_DIR}/qml-test-cache")
@@ -36,7 +64,7 @@ function(add_qvd_library name)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PROJECT_UNITY_BATCH_SIZE})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/plan")
   target_compile_options(${name} PRIVATE ${PROJECT_WARNINGS})
-  target_precompile_headers(${name} PRIVATE ${PROJECT_STD_HEADERS})
+  project_precompiled_headers(${name} qvd_library HEADERS ${PROJECT_STD_HEADERS} OPTIONS ${PROJECT_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   foreach(lib IN LISTS ARG_LIBS ARG_PRIVATE_LIBS)
     if(lib MATCHES "^Qt5::")
@@ -57,7 +85,8 @@ function(add_o_library name)
     UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PROJECT_UNITY_BATCH_SIZE})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/plan")
   target_compile_options(${name} PRIVATE ${PROJECT_WARNINGS})
-  target_precompile_headers(${name} PRIVATE ${PROJECT_STD_HEADERS} ${PROJECT_QT_HEADERS})
+  project_precompiled_headers(${name} o_library HEADERS ${PROJECT_STD_HEADERS} ${PROJECT_QT_HEADERS}
+    OPTIONS ${PROJECT_WARNINGS} LIBS Qt5::Core)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
@@ -67,17 +96,26 @@ endfunction()
 # executable runs as one test on a display (Xvfb when none is set), xcb.
 # ENV: extra environment entries (NAME=value) for every case.
 # TIMEOUT: seconds each case may take (300 unless given).
-# PROCESSORS: ctest slots each case takes (1 unless given): the journeys
-# through the application binary draw in software and keep a core busy.
+# RESOURCES: ctest resource groups each case needs (RESOURCE_GROUPS), given
+# by scripts/test's resource file: the journeys through the application
+# binary each take one "journeys" slot, so that no more of them run at once
+# than the cores can draw for in software, while other entries run beside.
+# COST: about the seconds a case takes. ctest starts the entries of highest
+# cost first when it has no times of its own (a fresh build folder), so the
+# long ones do not gather at the end of a run with few slots busy.
 # QML that a case loads (the application binary's too) goes through the QML
 # tests' disk cache.
 function(add_project_test name)
-  cmake_parse_arguments(ARG "QT;GL" "TIMEOUT;PROCESSORS" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "QT;GL" "TIMEOUT;RESOURCES;COST" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  if(NOT ARG_PROCESSORS)
-    set(ARG_PROCESSORS 1)
+  set(properties TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_RESOURCES)
+    list(APPEND properties RESOURCE_GROUPS ${ARG_RESOURCES})
+  endif()
+  if(ARG_COST)
+    list(APPEND properties COST ${ARG_COST})
   endif()
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -90,22 +128,28 @@ function(add_project_test name)
     UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PROJECT_TEST_UNITY_BATCH})
   # In a batch every test file is an included one, where GCC takes a fixture
   # of the file's anonymous namespace under a test class for a fault.
-  target_compile_options(${name} PRIVATE ${PROJECT_WARNINGS} -Wno-subobject-linkage)
+  set(options ${PROJECT_TEST_OPTIMIZATION} ${PROJECT_WARNINGS} -Wno-subobject-linkage)
+  target_compile_options(${name} PRIVATE ${options})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   # Where a test finds its input files; __FILE__ is relative under ccache's
   # base_dir, which the shared machines use.
   target_compile_definitions(${name} PRIVATE
     PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   if(ARG_QT OR ARG_GL)
-    target_precompile_headers(${name} PRIVATE ${PROJECT_STD_HEADERS} ${PROJECT_QT_HEADERS} ${PROJECT_TEST_HEADERS})
+    project_precompiled_headers(${name} qt_test OPTIONS ${options} LIBS Qt5::Core GTest::gmock
+      HEADERS ${PROJECT_STD_HEADERS} ${PROJECT_QT_HEADERS} ${PROJECT_TEST_HEADERS})
   else()
-    target_precompile_headers(${name} PRIVATE ${PROJECT_STD_HEADERS} ${PROJECT_TEST_HEADERS})
+    # An executable compiles position-independent (-fPIE) unless Qt, which
+    # asks for -fPIC, comes later on its command line.
+    project_precompiled_headers(${name} test LIBS GTest::gmock
+      OPTIONS ${options} ${CMAKE_CXX_COMPILE_OPTIONS_PIE}
+      HEADERS ${PROJECT_STD_HEADERS} ${PROJECT_TEST_HEADERS})
   endif()
   if(ARG_GL)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support_gl test_support_gl_main GTest::gmock)
     add_test(NAME ${name}
       COMMAND sh "${PROJECT_SOURCE_DIR}/tests/src/shell/with_display.sh" $<TARGET_FILE:${name}>)
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+    set_tests_properties(${name} PROPERTIES ${properties}
       ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8;${QML_TEST_CACHE};${ARG_ENV}")
     return()
   elseif(ARG_QT)
@@ -115,24 +159,31 @@ function(add_project_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} PROCESSORS ${ARG_PROCESSORS} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${QML_TEST_CACHE};${ARG_ENV}")
+    PROPERTIES ${properties} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${QML_TEST_CACHE};${ARG_ENV}")
 endfunction()
 
 # QtQuickTest runs of the RUNNER executable on the tst_*.qml files of FOLDER
 # (relative to the calling folder): one ctest entry per file, named
 # <name>.<TestCase name>, or with EACH_FUNCTION one per test function, named
 # <name>.<TestCase name>.<function>, so that ctest spreads a long file over
-# the cores and each entry keeps well within its TIMEOUT (seconds). Each
-# entry runs in a process and on an Xvfb server of its own
-# (tests/src/shell/own_display.sh), where no other test's window takes the
-# keyboard focus. ENV: the entries' environment (NAME=value), LC_ALL=C.UTF-8
-# unless given, and share the QML disk cache.
+# the cores and each entry keeps well within its TIMEOUT (seconds). PARTS
+# (<TestCase name>:<n> ...) runs a file's functions in n entries of their
+# alphabetical order (the order QtQuickTest runs them in), named
+# <name>.<TestCase name>.part<k>. Each entry runs in a process and on an
+# Xvfb server of its own (tests/src/shell/own_display.sh), where no other
+# test's window takes the keyboard focus. ENV: the entries' environment
+# (NAME=value), LC_ALL=C.UTF-8 unless given, and share the QML disk cache.
+# COST: see add_project_test.
 function(add_qml_test name)
-  cmake_parse_arguments(ARG "EACH_FUNCTION" "RUNNER;FOLDER;TIMEOUT" "ENV" ${ARGN})
+  cmake_parse_arguments(ARG "EACH_FUNCTION" "RUNNER;FOLDER;TIMEOUT;COST" "ENV;PARTS" ${ARGN})
   if(NOT ARG_ENV)
     set(ARG_ENV "LC_ALL=C.UTF-8")
   endif()
   list(APPEND ARG_ENV "${QML_TEST_CACHE}")
+  set(properties TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_COST)
+    list(APPEND properties COST ${ARG_COST})
+  endif()
   get_filename_component(folder "${ARG_FOLDER}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   file(GLOB files "${folder}/tst_*.qml")
   foreach(file IN LISTS files)
@@ -147,22 +198,44 @@ function(add_qml_test name)
     set(case "${CMAKE_MATCH_1}")
     set(command sh "${PROJECT_SOURCE_DIR}/tests/src/shell/own_display.sh" $<TARGET_FILE:${ARG_RUNNER}>
       -input "${file}")
-    if(NOT ARG_EACH_FUNCTION)
+    set(parts 1)
+    foreach(part IN LISTS ARG_PARTS)
+      if(part MATCHES "^${case}:([0-9]+)$")
+        set(parts ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+    if(NOT ARG_EACH_FUNCTION AND parts EQUAL 1)
       add_test(NAME ${name}.${case} COMMAND ${command})
-      set_tests_properties(${name}.${case} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENV}")
+      set_tests_properties(${name}.${case} PROPERTIES ${properties} ENVIRONMENT "${ARG_ENV}")
       continue()
     endif()
-    string(REGEX MATCHALL "\n[ \t]*function[ \t]+test_[A-Za-z0-9_]*[ \t]*\\(" functions "${text}")
+    string(REGEX MATCHALL "\n[ \t]*function[ \t]+test_[A-Za-z0-9_]*[ \t]*\\(" declared "${text}")
+    set(functions "")
+    foreach(function IN LISTS declared)
+      string(REGEX REPLACE ".*function[ \t]+(test_[A-Za-z0-9_]*).*" "\\1" function "${function}")
+      if(NOT function MATCHES "_data$")
+        list(APPEND functions "${case}::${function}")
+      endif()
+    endforeach()
     if(NOT functions)
       message(FATAL_ERROR "${file}: no test functions")
     endif()
-    foreach(function IN LISTS functions)
-      string(REGEX REPLACE ".*function[ \t]+(test_[A-Za-z0-9_]*).*" "\\1" function "${function}")
-      if(function MATCHES "_data$")
-        continue()
-      endif()
-      add_test(NAME ${name}.${case}.${function} COMMAND ${command} "${case}::${function}")
-      set_tests_properties(${name}.${case}.${function} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENV}")
+    if(ARG_EACH_FUNCTION)
+      foreach(function IN LISTS functions)
+        string(REPLACE "::" "." entry "${name}.${function}")
+        add_test(NAME ${entry} COMMAND ${command} "${function}")
+        set_tests_properties(${entry} PROPERTIES ${properties} ENVIRONMENT "${ARG_ENV}")
+      endforeach()
+      continue()
+    endif()
+    list(SORT functions)
+    list(LENGTH functions count)
+    math(EXPR size "(${count} + ${parts} - 1) / ${parts}")
+    foreach(part RANGE 1 ${parts})
+      math(EXPR first "(${part} - 1) * ${size}")
+      list(SUBLIST functions ${first} ${size} part_functions)
+      add_test(NAME ${name}.${case}.part${part} COMMAND ${command} ${part_functions})
+      set_tests_properties(${name}.${case}.part${part} PROPERTIES ${properties} ENVIRONMENT "${ARG_ENV}")
     endforeach()
   endforeach()
 endfunction()

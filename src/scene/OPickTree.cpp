@@ -9,22 +9,17 @@
 #include "geode/trees/simplex_tree.h"
 #include "openmesh/tri_mesh.h"
 
-namespace {
-
-// Faces and positions copied from the mesh, which the calling thread may
-// change while the worker builds.
-struct Snapshot {
-  geode::Array<geode::Vec3i> faces;
-  geode::Array<geode::Vec3> positions;
-};
-
-geode::Ref<OPickTree::Tree> build(Snapshot snapshot) {
-  return geode::new_<OPickTree::Tree>(geode::new_<geode::TriangleSoup>(snapshot.faces, 0), snapshot.positions, 4);
-}
-
-}  // namespace
-
 struct OPickTree::State {
+  // Faces and positions copied from the mesh, which the calling thread may
+  // change while the worker builds.
+  struct Snapshot {
+    geode::Array<geode::Vec3i> faces;
+    geode::Array<geode::Vec3> positions;
+  };
+  static geode::Ref<Tree> build(Snapshot snapshot) {
+    return geode::new_<Tree>(geode::new_<geode::TriangleSoup>(snapshot.faces, 0), snapshot.positions, 4);
+  }
+
   mutable std::mutex mutex;
   mutable std::condition_variable changed;
   geode::Ptr<Tree> tree;
@@ -46,9 +41,9 @@ void OPickTree::rebuild(const geode::TriMesh& mesh) {
     s.tree = nullptr;
     s.pending.reset();
   }
-  Snapshot snapshot{mesh.elements(), mesh.X_copy()};
+  State::Snapshot snapshot{mesh.elements(), mesh.X_copy()};
   if (snapshot.faces.size() < kFacesBuiltAside) {
-    const geode::Ref<Tree> tree = build(std::move(snapshot));
+    const geode::Ref<Tree> tree = State::build(std::move(snapshot));
     std::lock_guard<std::mutex> lock(s.mutex);
     // A later rebuild on another thread wins.
     if (s.generation == generation) s.tree = tree;
@@ -64,11 +59,11 @@ void OPickTree::rebuild(const geode::TriMesh& mesh) {
     State& s = *state;
     std::unique_lock<std::mutex> lock(s.mutex);
     while (s.pending) {
-      Snapshot next = std::move(*s.pending);
+      State::Snapshot next = std::move(*s.pending);
       s.pending.reset();
       const unsigned generation = s.generation;
       lock.unlock();
-      geode::Ptr<Tree> tree = build(std::move(next));
+      geode::Ptr<Tree> tree = State::build(std::move(next));
       lock.lock();
       // A rebuild asked for meanwhile makes this tree stale.
       if (s.generation == generation) s.tree = std::move(tree);

@@ -240,7 +240,7 @@ struct SimplexTree<Vec3, 2>::RayBuild {
     nodes.push_back(left_node);
     nodes.push_back(right_node);
     if (depth < parallel_depth && end - begin >= parallel_size) {
-      RayBuild part{items, {right_node}};
+      RayBuild part{items, {right_node}, {}};  // a part keeps no items of its own
       parallel_halves(true, [&] { split(first_child, depth + 1); }, [&] { part.split(0, depth + 1); });
       graft(first_child + 1, part);
     } else {
