@@ -1,6 +1,12 @@
 // Steps that the machine tests share, for a TestCase `test` driving the
 // state machine `sm` over the simulator.
 
+// How long a test waits for the simulated machine, as generous as the
+// application's test driver: on a loaded machine a move at a real machine's
+// speed may take far longer than its own time, and a wait ends as soon as
+// its condition holds.
+var waitLimit = 45000
+
 function isProgramStop(line) { return line === "M0" || line === "M00" }
 
 // One-off programs end with a program pause that holds their completion
@@ -50,7 +56,7 @@ function linesUpToFence(test, from) {
     function fences() { return Sim.linesSince(from).filter(function(l) { return l === fence }).length }
     var before = fences()
     Mill.refreshStatus()
-    test.tryVerify(function() { return fences() > before }, 10000)
+    test.tryVerify(function() { return fences() > before }, waitLimit)
     var lines = Sim.linesSince(from)
     return lines.slice(0, lines.lastIndexOf(fence))
 }
@@ -64,14 +70,14 @@ function near(a, b) { return Math.abs(a - b) < 0.001 }
 // Sends a rapid in machine coordinates and waits until the machine is there.
 function moveTo(test, x, y) {
     Mill.commandLog.sourceModel.requestSendLine("G53 G0 X" + x + " Y" + y)
-    test.tryVerify(function() { return near(Mill.gcodeState.mpos.x, x) && near(Mill.gcodeState.mpos.y, y) }, 10000)
+    test.tryVerify(function() { return near(Mill.gcodeState.mpos.x, x) && near(Mill.gcodeState.mpos.y, y) }, waitLimit)
 }
 
 // Sets the rotary axis position without moving it and waits until the
 // machine reports it.
 function setA(test, degrees) {
     Mill.commandLog.sourceModel.requestSendLine("G28.3 A" + degrees)
-    test.tryVerify(function() { return near(Mill.gcodeState.mpos.a, degrees) }, 10000)
+    test.tryVerify(function() { return near(Mill.gcodeState.mpos.a, degrees) }, waitLimit)
 }
 
 // Adds a wizard's page to `pages` unless it is the one shown last.

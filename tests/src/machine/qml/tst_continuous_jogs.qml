@@ -69,11 +69,11 @@ TestCase {
         var from = Sim.mark()
         mousePress(button)
         tryCompare(sm, "jogging", true)
-        tryVerify(function() { return jogLines(from).length === 1 }, 10000)
+        tryVerify(function() { return jogLines(from).length === 1 }, Steps.waitLimit)
         compare(jogLines(from), ["{\"jogx\":" + Mill.posLimits.max.x + "}"])
         // Moving: the position follows.
         var x = Mill.gcodeState.mpos.x
-        tryVerify(function() { return Mill.gcodeState.mpos.x > x + 0.5 }, 10000)
+        tryVerify(function() { return Mill.gcodeState.mpos.x > x + 0.5 }, Steps.waitLimit)
         return from
     }
 
@@ -81,7 +81,7 @@ TestCase {
     function settledX() {
         var from = Sim.mark()
         Mill.refreshStatus()
-        tryVerify(function() { return Sim.linesSince(from).indexOf("{\"sr\":\"\"}") >= 0 }, 10000)
+        tryVerify(function() { return Sim.linesSince(from).indexOf("{\"sr\":\"\"}") >= 0 }, Steps.waitLimit)
         return Mill.gcodeState.mpos.x
     }
 
@@ -90,7 +90,7 @@ TestCase {
         mouseRelease(rightButton)
         compare(jogRight.explicitDisable, true)
         verify(!jogLeft.enabled)
-        tryCompare(sm, "idle", true, 10000)
+        tryCompare(sm, "idle", true, Steps.waitLimit)
         // Both buttons wait together, then come back.
         verify(!leftButton.enabled)
         tryCompare(jogLeft, "enabled", true, 5000)
@@ -109,7 +109,7 @@ TestCase {
         compare(rightButton.isHeld, true)
         tryCompare(sm, "jogging", true)
         tryCompare(rightButton, "isHeld", false)
-        tryCompare(sm, "idle", true, 10000)
+        tryCompare(sm, "idle", true, Steps.waitLimit)
         compare(jogLines(from).length, 1)
         tryCompare(jogRight, "explicitDisable", false, 5000)
     }
@@ -119,7 +119,7 @@ TestCase {
         canceled.clear()
         jogRight.hold()
         tryCompare(sm, "jogging", true)
-        tryCompare(sm, "idle", true, 10000)
+        tryCompare(sm, "idle", true, Steps.waitLimit)
         // The machine was told to stop although nothing answered.
         compare(canceled.count, 1)
     }
@@ -134,7 +134,7 @@ TestCase {
     function test_interruptionsMidJog(data) {
         hold(rightButton)
         verify(Sim.command(data.command))
-        tryCompare(banner, "text", data.text, 10000)
+        tryCompare(banner, "text", data.text, Steps.waitLimit)
         // The motion has stopped: the position stays where it is.
         var unplugged = data.command === "unplug"
         var x = unplugged ? Mill.gcodeState.mpos.x : settledX()
@@ -151,15 +151,15 @@ TestCase {
         verify(Sim.command("hold reply to " + line))
         var from = Sim.mark()
         mousePress(rightButton)
-        tryVerify(function() { return jogLines(from).length === 1 }, 10000)
+        tryVerify(function() { return jogLines(from).length === 1 }, Steps.waitLimit)
         var x = Mill.gcodeState.mpos.x
-        tryVerify(function() { return Mill.gcodeState.mpos.x > x + 0.5 }, 10000)
+        tryVerify(function() { return Mill.gcodeState.mpos.x > x + 0.5 }, Steps.waitLimit)
         canceled.clear()
         mouseRelease(rightButton)
         // The minimum time ends the jog; only then does the answer come.
         tryCompare(rightButton, "isHeld", false)
         verify(Sim.command("release replies"))
-        tryCompare(sm, "idle", true, 10000)
+        tryCompare(sm, "idle", true, Steps.waitLimit)
         compare(canceled.count, 1)
         var stopped = settledX()
         verify(stopped < Mill.posLimits.max.x - 1, "ran on to " + stopped)

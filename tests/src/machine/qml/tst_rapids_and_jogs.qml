@@ -26,7 +26,7 @@ TestCase {
         sm.hardwareIsMk3 = false
         sm.hardwareIsCNC = false
         sm.hardwareIsCompact = false
-        tryCompare(sm, "idle", true, 10000)
+        tryCompare(sm, "idle", true, Steps.waitLimit)
     }
 
     function resumeUntilIdle() { Steps.resumeUntilIdle(testCase, sm) }
@@ -94,11 +94,11 @@ TestCase {
         var from = Sim.mark()
         action.trigger()
         tryCompare(sm, "jogging", true)
-        tryCompare(sm, "idle", true, 10000)
+        tryCompare(sm, "idle", true, Steps.waitLimit)
         var expected = Math.round((before + data.delta) * 1e6) / 1e6
         compare(Steps.motionLines(Steps.linesUpToFence(testCase, from)),
                 ["{\"jog" + data.action + "\":" + expected + "}"])
-        tryVerify(function() { return Steps.near(Mill.gcodeState.mpos[data.action], expected) }, 10000)
+        tryVerify(function() { return Steps.near(Mill.gcodeState.mpos[data.action], expected) }, Steps.waitLimit)
     }
 
     function test_stepAtTheLimitIsCutBack() {
@@ -107,13 +107,13 @@ TestCase {
         // Down to half a step above the lower limit, then one more step.
         var from = Sim.mark()
         Mill.startJogIncremental("z", minZ + 0.5 - Mill.gcodeState.mpos.z)
-        tryVerify(function() { return Steps.near(Mill.gcodeState.mpos.z, minZ + 0.5) }, 10000)
+        tryVerify(function() { return Steps.near(Mill.gcodeState.mpos.z, minZ + 0.5) }, Steps.waitLimit)
         tryCompare(sm, "idle", true)
         from = Sim.mark()
         jogDown.trigger()
-        tryCompare(sm, "idle", true, 10000)
+        tryCompare(sm, "idle", true, Steps.waitLimit)
         compare(Steps.motionLines(Steps.linesUpToFence(testCase, from)), ["{\"jogz\":" + minZ + "}"])
-        tryVerify(function() { return Steps.near(Mill.gcodeState.mpos.z, minZ) }, 10000)
+        tryVerify(function() { return Steps.near(Mill.gcodeState.mpos.z, minZ) }, Steps.waitLimit)
         jogDown.atLimit = true
         verify(!jogDown.enabled)
     }

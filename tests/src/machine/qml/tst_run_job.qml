@@ -113,7 +113,7 @@ TestCase {
     }
     function cleanup() {
         Sim.stop()
-        tryCompare(sm, "connected", false, 10000)
+        tryCompare(sm, "connected", false, Steps.waitLimit)
         plans.forEach(function(p) { Document.removePlan(p) })
         plans = []
         // A prompt after this test's job must not open in the next one.
@@ -335,7 +335,7 @@ TestCase {
         waitFor(function() { return sm.idle })
         compare(doneSpy.count, 1)
         compare(statusDialog.visible, false)
-        tryVerify(function() { return Sim.linesSince(from).indexOf("{\"g55\":n}") > 0 }, 10000)
+        tryVerify(function() { return Sim.linesSince(from).indexOf("{\"g55\":n}") > 0 }, Steps.waitLimit)
     }
 
     // The safety cover: open before the start ends the job with nothing
@@ -353,7 +353,7 @@ TestCase {
         compare(confirmDialog.visible, false)
         compare(jobLines(Steps.linesUpToFence(testCase, from)), [])
         verify(Sim.command("cover closed"))
-        tryCompare(sm, "interlock", false, 10000)
+        tryCompare(sm, "interlock", false, Steps.waitLimit)
 
         verify(Sim.command("speed 0.05"))
         sm.cut([plan])
@@ -369,7 +369,7 @@ TestCase {
         compare(sm.paused, true)
         compare(sm.error, false)
         verify(Sim.command("cover closed"))
-        tryCompare(sm, "interlock", false, 10000)
+        tryCompare(sm, "interlock", false, Steps.waitLimit)
         sm.resume()
         waitFor(function() { return sm.cutting })
         sm.cancel()
@@ -398,7 +398,7 @@ TestCase {
         waitFor(function() { return jobLines(Sim.linesSince(from)).length > 0 })
         Mill.gcodeState.errorMessage = ""
         verify(Sim.command(data.command))
-        tryCompare(sm, "runningJob", false, 10000)
+        tryCompare(sm, "runningJob", false, Steps.waitLimit)
         compare(statusDialog.visible, false)
         compare(confirmation.visible, false)
         verify(Mill.gcodeState.errorMessage !== "")
@@ -433,7 +433,7 @@ TestCase {
         Timeline.setElapsedTime(3)
         ignoreWarning()
         waitFor(function() { return sm.idle })
-        tryVerify(function() { return cleanupDialog.visible || aaxisDialog.visible }, 10000)
+        tryVerify(function() { return cleanupDialog.visible || aaxisDialog.visible }, Steps.waitLimit)
         compare(cleanupDialog.visible, data.cleanup)
         compare(aaxisDialog.visible, data.aaxis)
     }
@@ -469,7 +469,7 @@ TestCase {
         feed.value = 1.5
         feed.value = 0.85
         spindle.value = 1.2
-        tryVerify(function() { return Sim.linesSince(from).indexOf("{\"spo\":1.200}") >= 0 }, 10000)
+        tryVerify(function() { return Sim.linesSince(from).indexOf("{\"spo\":1.200}") >= 0 }, Steps.waitLimit)
         compare(Sim.linesSince(from).filter(function(l) { return /^\{"(fro|tro|spo)"/.test(l) }),
                 ["{\"fro\":1.500}", "{\"tro\":1.0}", "{\"fro\":0.850}", "{\"tro\":0.850}", "{\"spo\":1.200}"])
         var plus = findChild(statusDialog, "feedPlus")
@@ -483,7 +483,7 @@ TestCase {
         statusDialog.open()
         compare(feed.value, 1.0)
         compare(spindle.value, 1.0)
-        tryVerify(function() { return Sim.linesSince(from).indexOf("{\"spo\":1.000}") >= 0 }, 10000)
+        tryVerify(function() { return Sim.linesSince(from).indexOf("{\"spo\":1.000}") >= 0 }, Steps.waitLimit)
         findChild(statusDialog, "overrideHeader").clicked()
         statusDialog.aaxison = true
         compare(feed.enabled, false)
@@ -536,7 +536,7 @@ TestCase {
         fired.target = timer
         findChild(statusDialog, "stopButton").clicked()
         waitFor(function() { return sm.idle })
-        tryCompare(fired, "count", 1, 10000)
+        tryCompare(fired, "count", 1, Steps.waitLimit)
         compare(cleanupDialog.visible, false)
         fired.destroy()
     }

@@ -40,7 +40,7 @@ TestCase {
             "M30", "G28.3X" + (limits.max.x + 1).toFixed(3) + "Y" + (limits.max.y + 1).toFixed(3)
                 + "Z" + (limits.min.z - 1).toFixed(3),
             "G28.2Z0X0Y0", "S1200", "M00"])
-        tryVerify(function() { return Sim.linesSince(from).indexOf("{\"hom\":null}") > start }, 10000)
+        tryVerify(function() { return Sim.linesSince(from).indexOf("{\"hom\":null}") > start }, Steps.waitLimit)
     }
 
     function test_homingCancelledGoesBackToUnhomedAndSendsNothingMore() {
@@ -48,7 +48,7 @@ TestCase {
         sm.home()
         tryCompare(sm, "unhomed", false)
         Mill.cancel()
-        tryCompare(sm, "unhomed", true, 10000)
+        tryCompare(sm, "unhomed", true, Steps.waitLimit)
         var from = Sim.mark()
         var homing = function(l) { return l.indexOf("G28") >= 0 || l === "{\"hom\":null}" }
         compare(Steps.linesUpToFence(testCase, from).filter(homing), [])
@@ -63,7 +63,7 @@ TestCase {
         compare(sm.error, false)
         sm.home()
         tryCompare(sm, "error", true)
-        tryCompare(sm, "error", false, 10000)
+        tryCompare(sm, "error", false, Steps.waitLimit)
         compare(sm.connected, false)
     }
 
@@ -76,14 +76,14 @@ TestCase {
     function test_cutWithTheSafetyCoverOpenIsAnError() {
         homeAndIdle()
         verify(Sim.command("cover open"))
-        tryCompare(sm, "interlock", true, 10000)
+        tryCompare(sm, "interlock", true, Steps.waitLimit)
         compare(sm.idle, true)
         sm.cut([])
         tryCompare(sm, "error", true)
         compare(sm.runningJob, false)
         verify(Sim.command("cover closed"))
-        tryCompare(sm, "error", false, 10000)
-        tryCompare(sm, "idle", true, 10000)
+        tryCompare(sm, "error", false, Steps.waitLimit)
+        tryCompare(sm, "idle", true, Steps.waitLimit)
     }
 
     function test_unpluggedMidHomingSendsNothingMore() {
@@ -92,7 +92,7 @@ TestCase {
         sm.home()
         tryVerify(function() { return Sim.linesSince(from).indexOf("M00") >= 0 }, 30000)
         verify(Sim.command("unplug"))
-        tryCompare(sm, "connected", false, 10000)
+        tryCompare(sm, "connected", false, Steps.waitLimit)
         compare(sm.homed, false)
         compare(Sim.linesSince(from).indexOf("{\"hom\":null}"), -1)
     }

@@ -51,7 +51,7 @@ TestCase {
     }
     function cleanup() {
         Sim.stop()
-        tryCompare(sm, "connected", false, 10000)
+        tryCompare(sm, "connected", false, Steps.waitLimit)
     }
 
     function waitFor(condition, timeout) { Steps.waitFor(testCase, sm, condition, timeout) }
@@ -216,7 +216,7 @@ TestCase {
         multiWizard.startClicked()
         waitFor(function() { return multiWizard.currentIndex === 8 })
         compare(multiWizard.stateMachine.whichSlot, 8)
-        tryVerify(function() { return Mill.getAtcTool(7) === first }, 10000)
+        tryVerify(function() { return Mill.getAtcTool(7) === first }, Steps.waitLimit)
         compare(multiWizard.shows(multiWizard.nextButton), true)
         multiWizard.nextClicked()
         waitFor(function() { return multiWizard.currentIndex === 2 })
@@ -226,7 +226,7 @@ TestCase {
         waitFor(function() { return multiWizard.stateMachine.verifyPosition.active })
         multiWizard.startClicked()
         waitFor(function() { return sm.idle })
-        tryVerify(function() { return Mill.getAtcTool(8) === second }, 10000)
+        tryVerify(function() { return Mill.getAtcTool(8) === second }, Steps.waitLimit)
         compare(pages.indexOf(6) > 0, true)
         compare(pages.filter(function(p) { return p === 8 }).length, 1)
     }
@@ -248,7 +248,7 @@ TestCase {
         wizard.startClicked()
         waitFor(function() { return Sim.linesSince(from).some(function(l) { return l.indexOf("G38.3") === 0 }) })
         verify(Sim.command(data.command))
-        tryCompare(sm, "changingTool", false, 10000)
+        tryCompare(sm, "changingTool", false, Steps.waitLimit)
         compare(finishedSpy.count, 1)
         tryCompare(wizard, "visible", false)
         compare(wizard.forceMachineControlOpen, false)

@@ -34,7 +34,7 @@ TestCase {
 
     function cleanup() {
         Sim.stop()
-        tryCompare(sm, "connected", false, 10000)
+        tryCompare(sm, "connected", false, Steps.waitLimit)
     }
 
     function waitFor(condition, timeout) { Steps.waitFor(testCase, sm, condition, timeout) }

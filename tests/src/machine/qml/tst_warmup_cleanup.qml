@@ -49,7 +49,7 @@ TestCase {
     }
     function cleanup() {
         Sim.stop()
-        tryCompare(sm, "connected", false, 10000)
+        tryCompare(sm, "connected", false, Steps.waitLimit)
         warmupWizard.close()
         cleanupWizard.close()
         controlCleanupWizard.close()
@@ -115,7 +115,7 @@ TestCase {
         var from = Sim.mark()
         startWarmupUntilSpindleRuns()
         waitFor(function() { return Sim.linesSince(from).indexOf("G4P60") >= 0 })
-        tryCompare(Mill.gcodeState, "spindleMode", OGCodeState.SpindleCW, 10000)
+        tryCompare(Mill.gcodeState, "spindleMode", OGCodeState.SpindleCW, Steps.waitLimit)
         compare(warmupWizard.pageButtons, warmupWizard.cancelButton)
         verify(Sim.command("speed 1000"))
         var cancelledAt = Sim.mark()
@@ -154,7 +154,7 @@ TestCase {
         waitFor(function() { return Sim.linesSince(from).indexOf("G4P60") >= 0 })
         var before = Sim.mark()
         verify(Sim.command(data.command))
-        tryCompare(sm, "warmingUp", false, 10000)
+        tryCompare(sm, "warmingUp", false, Steps.waitLimit)
         compare(warmupWizard.visible, true)
         compare(warmupWizard.interruption, data.reason)
         compare(warmupWizard.currentIndex, 5)
@@ -163,7 +163,7 @@ TestCase {
         verify(warmupWizard.shows(warmupWizard.okButton))
         if (data.command === "estop pressed") {
             // The cancel's stop, queued behind the emergency stop's own lines.
-            tryVerify(function() { return Sim.linesSince(before).indexOf("M5") >= 0 }, 10000,
+            tryVerify(function() { return Sim.linesSince(before).indexOf("M5") >= 0 }, Steps.waitLimit,
                       Sim.linesSince(before).join(" | "))
             var after = Steps.linesUpToFence(testCase, before)
             // No move while the emergency stop is down. Program lines already
@@ -172,7 +172,7 @@ TestCase {
             var flush = after.indexOf("real-time 0x04")
             verify(flush >= 0, after.join(" | "))
             compare(after.slice(flush).filter(function(l) { return /^(M3S|G4)/.test(l) }), [], after.join(" | "))
-            tryCompare(Mill.gcodeState, "spindleMode", OGCodeState.SpindleOff, 10000)
+            tryCompare(Mill.gcodeState, "spindleMode", OGCodeState.SpindleOff, Steps.waitLimit)
         }
         warmupWizard.accept()
         tryCompare(warmupWizard, "visible", false)
@@ -317,7 +317,7 @@ TestCase {
         var from = Sim.mark()
         startWarmupUntilSpindleRuns()
         waitFor(function() { return Sim.linesSince(from).indexOf("G4P60") >= 0 })
-        tryCompare(Mill.gcodeState, "spindleMode", OGCodeState.SpindleCW, 10000)
+        tryCompare(Mill.gcodeState, "spindleMode", OGCodeState.SpindleCW, Steps.waitLimit)
 
         var timeLeft = findChild(warmupWizard, "warmupTimeLeft")
         tryVerify(function() { return /^About (10:00|9:[0-5]\d) left$/.test(timeLeft.text) }, 5000, timeLeft.text)

@@ -4,6 +4,7 @@ import "../../../../qrc2/qml"
 import "../../../../qrc2/qml/Components"
 import "../qml_probing"
 import "../qml_probing/ProbePath.js" as ProbePath
+import "../qml/MachineSteps.js" as Steps
 
 // Locating the rotary axis, the vise and the vise's end-stops against the
 // simulator: through the wizard's buttons to Accept, the lines received and
@@ -318,7 +319,7 @@ ProbingTestCase {
         // The tool leaves the clamp's face, where the stock goes next: the
         // routine's last move rises to machine Z 0.
         compare(Sim.linesSince(accepted).filter(function(l) { return /^(G53|G91)?G0[01]|^G38/.test(l) }), ["G53G00Z0"])
-        tryVerify(function() { return Math.abs(ctx.gcode.mpos.z) < 0.001 }, 10000, "machine Z 0 after Accept")
+        tryVerify(function() { return Math.abs(ctx.gcode.mpos.z) < 0.001 }, Steps.waitLimit, "machine Z 0 after Accept")
         var lpv = Mill.millSetup.lpv
         compare(lpv.attached, true)
         compare(lpv.horizontal, data.horizontal)
@@ -372,7 +373,7 @@ ProbingTestCase {
         resumeUntil(function() { return !endstopWizard.opened })
         tryCompare(sm, "idle", true)
         compare(Sim.linesSince(accepted).filter(function(l) { return /^(G53|G91)?G0[01]|^G38/.test(l) }), ["G53G00Z0"])
-        tryVerify(function() { return Math.abs(ctx.gcode.mpos.z) < 0.001 }, 10000, "machine Z 0 after Accept")
+        tryVerify(function() { return Math.abs(ctx.gcode.mpos.z) < 0.001 }, Steps.waitLimit, "machine Z 0 after Accept")
         near(lpv.geometry[data.stored[0]], data.stored[1], data.stored[0])
         var placement = Document.stock.placement
         compare([placement.anchorRight, placement.anchorBack], data.anchors)
@@ -474,7 +475,7 @@ ProbingTestCase {
         var acted = Sim.mark()
         if (data.act === "cancel") click(routine.wizard, "cancelButton")
         else verify(Sim.command(data.act === "estop" ? "estop pressed" : "unplug"))
-        tryCompare(routine.wizard, "opened", false, 10000)
+        tryCompare(routine.wizard, "opened", false, Steps.waitLimit)
         compare(setupState(), before)
         if (data.gone) {
             // The lost connection is what the user is told.
@@ -488,7 +489,7 @@ ProbingTestCase {
         if (data.act === "cancel") compare(ctx.gcode.errorMessage, "")
         if (data.retracts) {
             tryCompare(sm, "idle", true)
-            tryVerify(function() { return Sim.linesSince(acted).indexOf("G53G0Z0") >= 0 }, 10000)
+            tryVerify(function() { return Sim.linesSince(acted).indexOf("G53G0Z0") >= 0 }, Steps.waitLimit)
         }
         fence()
         compare(probeLines(from).length, routine.probesBefore)

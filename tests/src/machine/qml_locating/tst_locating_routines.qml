@@ -428,7 +428,7 @@ ProbingTestCase {
         compare(pages, [0, 9, 1, 2, 3, 2, 3, 2, 3, 2, 3, 4, 8])
         // The tool rises out of the corner where the stock goes next.
         compare(linesMatching(accepted, /^G53/), ["G53G00Z0"])
-        tryVerify(function() { return Math.abs(Mill.gcodeState.mpos.z) < 0.001 }, 10000)
+        tryVerify(function() { return Math.abs(Mill.gcodeState.mpos.z) < 0.001 }, Steps.waitLimit)
         verify(holder.cncBracketInUse)
         near(holder.cncBracketX, x, "bracket X")
         near(holder.cncBracketY, y, "bracket Y")
@@ -710,7 +710,7 @@ ProbingTestCase {
         resumeUntil(function() { return probeLines(from).length >= data.routine.probes })
         verify(Sim.command("speed 0.05"))
         data.act(data.routine.wizard)
-        tryCompare(data.routine.wizard, "opened", false, 10000)
+        tryCompare(data.routine.wizard, "opened", false, Steps.waitLimit)
         // The user's own cancel is a notice; a stopped machine an error.
         var said = data.userCancel ? ctx.gcode.notice : ctx.gcode.errorMessage
         verify(said !== "", "a message for the user")

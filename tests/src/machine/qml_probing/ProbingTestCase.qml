@@ -139,10 +139,10 @@ TestCase {
             verify(!ctx.gcode.toolOffset.valid)
             return
         }
-        tryVerify(function() { return !!Mill.gcodeState.tool }, 10000)
-        tryVerify(function() { return ctx.gcode.toolOffset.valid }, 10000)
+        tryVerify(function() { return !!Mill.gcodeState.tool }, Steps.waitLimit)
+        tryVerify(function() { return ctx.gcode.toolOffset.valid }, Steps.waitLimit)
         fuzzyCompare(ctx.gcode.toolOffset.value, scene.toolOffset - length, 1e-9)
-        tryVerify(function() { return !!ctx.tool && Math.abs(ctx.tool.shankRadius - probe.radius) < 1e-9 }, 10000,
+        tryVerify(function() { return !!ctx.tool && Math.abs(ctx.tool.shankRadius - probe.radius) < 1e-9 }, Steps.waitLimit,
                   "the chosen probe's shank radius")
     }
     function setStock(stock) {
@@ -157,7 +157,7 @@ TestCase {
         tryVerify(function() {
             var m = ctx.gcode.mpos
             return Math.abs(m.x - p.x) < 0.001 && Math.abs(m.y - p.y) < 0.001 && Math.abs(m.z - p.z) < 0.001
-        }, 10000)
+        }, Steps.waitLimit)
     }
     function importPlan() {
         plan = Document.importFile(Qt.resolvedUrl("probe_plan.gcode"))
@@ -210,7 +210,7 @@ TestCase {
     function fence() {
         var from = Sim.mark()
         Mill.refreshStatus()
-        tryVerify(function() { return Sim.linesSince(from).indexOf("{\"sr\":\"\"}") >= 0 }, 10000)
+        tryVerify(function() { return Sim.linesSince(from).indexOf("{\"sr\":\"\"}") >= 0 }, Steps.waitLimit)
     }
     function probeLines(from) {
         return Sim.linesSince(from).filter(function(l) { return /^G38/.test(l) })

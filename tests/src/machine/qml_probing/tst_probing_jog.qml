@@ -1,6 +1,7 @@
 import QtQuick 2.11
 import QtTest 1.2
 import "../../../../qrc2/qml"
+import "../qml/MachineSteps.js" as Steps
 
 // A jog on a probing routine's jog prompt that the controller answers only
 // after the user let go: the jog stops and the routine goes on.
@@ -27,14 +28,14 @@ ProbingTestCase {
         verify(Sim.command("hold reply to " + line))
         var from = Sim.mark()
         jogRight.hold()
-        tryVerify(function() { return Sim.linesSince(from).indexOf(line) >= 0 }, 10000)
+        tryVerify(function() { return Sim.linesSince(from).indexOf(line) >= 0 }, Steps.waitLimit)
         var x = Mill.gcodeState.mpos.x
-        tryVerify(function() { return Mill.gcodeState.mpos.x > x + 0.5 }, 10000)
+        tryVerify(function() { return Mill.gcodeState.mpos.x > x + 0.5 }, Steps.waitLimit)
         jogRight.cancel()
         verify(Sim.command("release replies"))
 
         // Back on the jog prompt, ready for the next jog or Start.
-        tryCompare(sm, "canJog", true, 10000)
+        tryCompare(sm, "canJog", true, Steps.waitLimit)
         verify(sm.probingSomething)
         compare(materialWizard.opened, true)
         compare(materialWizard.currentIndex, 1)

@@ -274,7 +274,7 @@ ProbingTestCase {
                 return /^G/.test(l) && !/^G10/.test(l) && /[XYZA]-?[\d.]/.test(l)
             })
             compare(sent.slice(-2), [probeLines(from)[0], "G53G00Z0"])
-            tryVerify(function() { return Math.abs(ctx.gcode.mpos.z) <= 0.001 }, 10000, "lifted to machine Z 0")
+            tryVerify(function() { return Math.abs(ctx.gcode.mpos.z) <= 0.001 }, Steps.waitLimit, "lifted to machine Z 0")
             var said = findChild(data.wizard.contentItem, "earlyContactMessage")
             verify(said.visible && said.text.indexOf("already touched") >= 0, said.text)
         } else if (data.page === 6) {
@@ -287,7 +287,7 @@ ProbingTestCase {
             verify(last && last[1] === touched.axis && Math.abs(Number(last[2]) - touched.retract) <= 0.002,
                    "a plain back-off last: " + moves.slice(-3).join(" "))
             var axis = touched.axis.toLowerCase()
-            tryVerify(function() { return Math.abs(ctx.gcode.mpos[axis] - path.pos[touched.axis]) <= 0.002 }, 10000,
+            tryVerify(function() { return Math.abs(ctx.gcode.mpos[axis] - path.pos[touched.axis]) <= 0.002 }, Steps.waitLimit,
                       "stands " + touched.retract + " clear of the contact: " + ctx.gcode.mpos[axis])
         }
         click(data.wizard, "nextButton")
@@ -426,9 +426,9 @@ ProbingTestCase {
         sm.probeMaterial(false)
         startThrough(materialWizard)
         tryCompare(materialWizard, "currentIndex", 2)
-        tryVerify(function() { return probeLines(from).length === 1 }, 10000)
+        tryVerify(function() { return probeLines(from).length === 1 }, Steps.waitLimit)
         data.act()
-        tryCompare(materialWizard, "opened", false, 10000)
+        tryCompare(materialWizard, "opened", false, Steps.waitLimit)
         // The user's own cancel is a notice; a stopped machine an error.
         var said = data.retracts ? ctx.gcode.notice : ctx.gcode.errorMessage
         verify(said !== "", "a message for the user")
@@ -440,7 +440,7 @@ ProbingTestCase {
         }
         if (data.retracts) {
             tryCompare(sm, "idle", true)
-            tryVerify(function() { return Sim.linesSince(from).indexOf("G53G0Z0") >= 0 }, 10000)
+            tryVerify(function() { return Sim.linesSince(from).indexOf("G53G0Z0") >= 0 }, Steps.waitLimit)
             // The touch-off is over once the lift has arrived: the lift need not take a real machine's time.
             verify(Sim.command("speed 1000"))
             tryCompare(ctx.gcode.mpos, "z", 0, 30000)
@@ -605,7 +605,7 @@ ProbingTestCase {
             // Out of the feature, where it would stand in the user's way.
             compare(Sim.linesSince(accepted).filter(function(l) { return /^(G53G0|G91G0|G38)/.test(l) }), ["G53G00Z0"],
                     run.name + ": lifted after Accept")
-            tryVerify(function() { return Math.abs(ctx.gcode.mpos.z) < 0.001 }, 10000, run.name + ": at machine Z 0")
+            tryVerify(function() { return Math.abs(ctx.gcode.mpos.z) < 0.001 }, Steps.waitLimit, run.name + ": at machine Z 0")
         })
 
         // Started touching the first wall it probes.
@@ -616,7 +616,7 @@ ProbingTestCase {
         compare(sent.length, 2, "touched at once: " + sent.join(" "))
         verify(/^G38/.test(sent[0]), sent[0])
         compare(sent[1], "G53G00Z0")
-        tryVerify(function() { return Math.abs(ctx.gcode.mpos.z) < 0.001 }, 10000, "lifted clear of the wall")
+        tryVerify(function() { return Math.abs(ctx.gcode.mpos.z) < 0.001 }, Steps.waitLimit, "lifted clear of the wall")
         var said = findChild(wizard.contentItem, "earlyContactMessage")
         verify(said.visible && said.text.indexOf("already touched") >= 0, said.text)
         compare(Sim.movesInsideBodiesSince(touching), [])

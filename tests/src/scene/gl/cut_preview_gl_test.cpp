@@ -95,9 +95,13 @@ protected:
     return m_scene.addPreview(qvd::parse_gcode(program), shape);
   }
 
-  // One frame; the picture goes to the file when one is named.
+  // Frames until the stock has drawn every queued cut (the cuts of one frame
+  // are bounded by time, so loaded cores may need more than one); the last
+  // picture goes to the file when one is named.
   void frame(const char* picture = nullptr) {
     m_scene.frame();
+    // Each frame draws a slice at least: a bound far above any program here.
+    for (int more = 0; m_scene.cutStock->isDrawingCuts() && more < 1000; more++) m_scene.frame();
     if (picture) m_scene.target.framebuffer().toImage().save(QString::fromLatin1(picture));
   }
 
@@ -304,13 +308,13 @@ TEST_F(CutPreviewGlTest, CutsLeftForLaterFramesCompleteTheMap) {
   for (int i = 1; i <= kMoves; i++)
     program += "G1 X" + std::to_string(5 + i / 100) + (i % 100 < 10 ? ".0" : ".") + std::to_string(i % 100) + "\n";
   auto preview = addPreview(program, kFlat);
-  frame();
+  m_scene.frame();
   ASSERT_GT(preview->cutVertexCount(), 3 * 4096);
   // Each frame draws at least one slice of 4096 triangles.
   const int mostFrames = (preview->cutVertexCount() + 3 * 4096 - 1) / (3 * 4096);
   int frames = 1;
   while (m_scene.cutStock->isDrawingCuts() && frames <= mostFrames) {
-    frame();
+    m_scene.frame();
     frames++;
   }
   EXPECT_FALSE(m_scene.cutStock->isDrawingCuts()) << "after " << frames << " frames";
@@ -320,7 +324,7 @@ TEST_F(CutPreviewGlTest, CutsLeftForLaterFramesCompleteTheMap) {
   m_scene.options.gcodePreviews.clear();
   addPreview("G0 X5 Y15 Z1\nG1 Z-1 F100\nG1 X35 F600\n", kFlat);
   m_scene.cutStock->markCutChanged();
-  frame();
+  m_scene.frame();
   ASSERT_FALSE(m_scene.cutStock->isDrawingCuts());
   const std::vector<float> whole = heightmap();
   ASSERT_EQ(sliced.size(), whole.size());
