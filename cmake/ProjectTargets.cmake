@@ -11,11 +11,11 @@ set(PROJECT_QT_HEADERS <QByteArray> <QDebug> <QFile> <QHash> <QList> <QObject> <
   <QUrl> <QVariant>)
 set(PROJECT_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h>)
 # Test files per unity batch (see add_project_test). A batch parses gtest,
-# Qt and the project's headers once for all its files. With 8, the ~45
-# batches still share two cores to the end of the build and a change to one
-# test file recompiles at most 7 others; larger batches take less processor
-# time in all but fewer, longer units, which leave a core idle at the end.
-set(PROJECT_TEST_UNITY_BATCH 8 CACHE STRING "Test source files per unity build batch (0: all in one)")
+# Qt and the project's headers once for all its files. With 16 (29 batches
+# where 8 gave 47) the build takes a minute less on two loaded cores, which
+# stay busy to the end with the libraries and benchmarks; a change to one
+# test file recompiles at most 15 others.
+set(PROJECT_TEST_UNITY_BATCH 16 CACHE STRING "Test source files per unity build batch (0: all in one)")
 
 # Libraries and benchmarks compile as unity builds: a few sources per
 # translation unit, so the headers they share are parsed once per batch.

@@ -40,6 +40,10 @@ inline Array<CircleArc> reversed(Array<CircleArc> contour) {
   geode::reverse_arcs(contour.raw());
   return contour;
 }
+inline Array<Vec2> reversed(Array<Vec2> polygon) {
+  polygon.reverse();
+  return polygon;
+}
 // An open straight path through the points.
 inline Array<CircleArc> path(std::initializer_list<Vec2> points) {
   Array<CircleArc> p;

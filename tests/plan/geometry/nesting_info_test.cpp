@@ -14,11 +14,6 @@ namespace {
 
 using namespace testing;
 
-Array<Vec2> reversed(Array<Vec2> polygon) {
-  polygon.reverse();
-  return polygon;
-}
-
 // The records of closed polygons (each closed by its first index again).
 Array<geode::Ref<NestingInfo>> nest(const Nested<Vec2>& polygons) {
   const auto [points, lists] = polygons_to_index_lists(polygons, true);
