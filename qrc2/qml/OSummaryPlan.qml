@@ -55,6 +55,16 @@ OCardView {
               : ""
         font: theme.descriptionText
     }
+    OText {
+        objectName: "planOutOfDateText"
+        visible: !!card.plan && planIsGeneratedfunc(card.plan) && card.plan.needsGCodeRegenerated
+        text: qsTr("Out of date: the inputs of this plan changed since its GCode was generated. "
+                   + "Generate it again on the FILE SETUP tab; the estimate is that of the GCode shown.")
+        color: theme.warningColor2
+        wrapMode: Text.WordWrap
+        font: theme.descriptionText
+        Layout.fillWidth: true
+    }
     ONextButton {
         objectName: "millSingleFileButton"
         text: qsTr("MILL SINGLE FILE")

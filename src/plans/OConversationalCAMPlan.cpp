@@ -152,8 +152,6 @@ QString OConversationalCAMPlan::nothingToMillMessage() const {
     return QStringLiteral("Nothing to mill - %1 must be greater than 0")
         .arg(QLatin1String(kDepthNames[conversationalCAMType()]));
   }
-  if (needsGCodeRegenerated())
-    return notGeneratedMessage();
   return OGeneratedPlan::nothingToMillMessage();
 }
 

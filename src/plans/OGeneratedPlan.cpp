@@ -65,6 +65,7 @@ OGeneratedPlan::OGeneratedPlan(QObject* parent) : OPlan(parent), m_plannerThread
             if (!tools()->mappedTools().contains(tool))
               return;
             planner();
+            fillFromToolSettings();
             followParametersInForce();
           });
 }
@@ -179,7 +180,6 @@ void OGeneratedPlan::onPlannerFailed(const QString& message, quint64 run) {
 }
 
 bool OGeneratedPlan::generateGcodeNow() {
-  m_plansByItself = false;
   forgetSavedProgramProblem();
   setProgress(1);
   if (m_needsGCodeRegenerated) {
@@ -224,19 +224,26 @@ void OGeneratedPlan::onToolChanged() {
 void OGeneratedPlan::requestReplan(OMillVersion version) {
   m_millVersion = version;
   planner();
+  fillFromToolSettings();
   followParametersInForce();
 }
 
+void OGeneratedPlan::onToolGeometryChanged() {
+  onToolChanged();
+  // A program cut with the tool's old size would cut the wrong width: the
+  // plan follows the size as it follows the tool's speeds and feeds.
+  if (!m_programParameters.isEmpty())
+    generateGcodeNow();
+}
+
 void OGeneratedPlan::followParametersInForce() {
-  // Nothing planned yet, already out of date, or a run about to start that
-  // takes the parameters in force anyway.
-  if (m_programParameters.isEmpty() || m_needsGCodeRegenerated || m_replanPending ||
-      m_programParameters == parametersInForce())
+  // Nothing planned yet, or a run about to start that takes the parameters
+  // in force anyway. Otherwise the program carries another model's or a
+  // tool's old speeds, feeds or depths, which nobody chose: it is made again
+  // at once rather than left for a question at the start of the job.
+  if (m_programParameters.isEmpty() || m_replanPending || m_programParameters == parametersInForce())
     return;
-  if (m_plansByItself)
-    planAgainWithoutSavedProgram(QString());
-  else
-    markInputsChanged();
+  planAgainWithoutSavedProgram(QString());
 }
 
 void OGeneratedPlan::setHasUncuttableGeometry(bool hasUncuttableGeometry) {

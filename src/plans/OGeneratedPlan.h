@@ -96,7 +96,7 @@ class OGeneratedPlan : public OPlan {
   virtual void onCylindricalStockChanged() {}
   virtual void onToolChanged();
   void recalculateWarnings() override;
-  void onToolGeometryChanged() override { onToolChanged(); }
+  void onToolGeometryChanged() override;
   // Replaces the workplans with these, by side, preferred tool last, tool
   // number descending, then the tie-breaker. The workplans listed before
   // are not deleted (a plan may list them again); beginPlanRun deletes them.
@@ -164,6 +164,10 @@ class OGeneratedPlan : public OPlan {
   // workplans and the progress as they are. None by default. A plan whose
   // runs make them hands the planner a run when beginMarksRun allows it.
   virtual void takeBackMarks() {}
+  // The card's values that the plan filled in from its tools' settings,
+  // not typed, take the settings in force again: after a change of the
+  // machine model or of a tool's settings. Nothing by default.
+  virtual void fillFromToolSettings() {}
   // For takeBackMarks: true when the subclass is to emit its readyToPlan; no
   // run while one is in progress, whose own result comes anyway.
   bool beginMarksRun();
@@ -196,7 +200,8 @@ class OGeneratedPlan : public OPlan {
   void onPlannerFailed(const QString& message, quint64 run);
   void markInputsChanged();
   // Where the program in place was made with other parameters than those
-  // in force: plans again when the plan planned by itself, else marks it.
+  // in force (another machine model, a tool's settings since changed):
+  // plans again.
   void followParametersInForce();
   void setPlanningFailure(const QString& sentence);
   // Tool number → tool for every mapped key.
@@ -219,9 +224,6 @@ class OGeneratedPlan : public OPlan {
   bool m_needsGCodeRegenerated = true;
   // What the last run or the restored program was made with.
   QJsonObject m_programParameters;
-  // The program in place came without the user's Generate (restored, or
-  // planned again by itself on opening): new parameters plan it again.
-  bool m_plansByItself = false;
   // Runs handed to the planner, to recognise the failure of the last one.
   quint64 m_runsRequested = 0;
   // Why the last run failed; shown until the next run starts.

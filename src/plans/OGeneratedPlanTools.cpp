@@ -237,7 +237,6 @@ QString OGeneratedPlan::takeSavedProgram(const QByteArray& bytes, const QList<Sa
   for (OWorkplan* workplan : qAsConst(restored))
     addWorkplan(workplan);
   m_programParameters = parametersInForce();
-  m_plansByItself = true;
   // The saved program is the plan's finished program, as a run leaves one,
   // until an input changes.
   setPlanningFailure(QString());
@@ -268,7 +267,6 @@ bool OGeneratedPlan::restoreGeneratedGcodeFromFile(QUrl url) { return restoreSav
 
 void OGeneratedPlan::planAgainWithoutSavedProgram(const QString& reason) {
   generateGcodeNow();
-  m_plansByItself = true;
   if (reason.isEmpty())
     return;
   m_savedProgramProblem =
@@ -283,7 +281,13 @@ void OGeneratedPlan::forgetSavedProgramProblem() {
   recalculateWarnings();
 }
 
-QString OGeneratedPlan::nothingToMillMessage() const { return QStringLiteral("Nothing to mill - tool may be too large"); }
+QString OGeneratedPlan::nothingToMillMessage() const {
+  // Not planned since its inputs changed, the plan has no program to judge
+  // its tools by.
+  if (needsGCodeRegenerated())
+    return notGeneratedMessage();
+  return QStringLiteral("Nothing to mill - tool may be too large");
+}
 
 void OGeneratedPlan::recalculateWarnings() {
   OPlan::recalculateWarnings();

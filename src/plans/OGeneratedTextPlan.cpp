@@ -19,8 +19,6 @@ QString OGeneratedTextPlan::nothingToMillMessage() const {
     return QStringLiteral("Nothing to mill - the text is empty");
   if (!cutsIntoTheStock())
     return QStringLiteral("Nothing to mill - Engraving Depth must be greater than 0");
-  if (needsGCodeRegenerated())
-    return notGeneratedMessage();
   return OSVGPlan::nothingToMillMessage();
 }
 

@@ -74,6 +74,7 @@ void OSTLPlan::setStepOver(double stepOver) {
   if (changeValue(m_stepOver, stepOver)) {
     emit stepOverChanged(stepOver);
     setInputsChanged(true);
+    setStepOverTyped(true);
   }
 }
 
@@ -81,6 +82,40 @@ void OSTLPlan::setStepDown(double stepDown) {
   if (changeValue(m_stepDown, stepDown)) {
     emit stepDownChanged(stepDown);
     setInputsChanged(true);
+    setStepDownTyped(true);
+  }
+}
+
+void OSTLPlan::setStepOverTyped(bool typed) {
+  if (!changeValue(m_stepOverTyped, typed))
+    return;
+  emit stepOverTypedChanged(typed);
+  if (!typed)
+    fillFromToolSettings();
+}
+
+void OSTLPlan::setStepDownTyped(bool typed) {
+  if (!changeValue(m_stepDownTyped, typed))
+    return;
+  emit stepDownTypedChanged(typed);
+  if (!typed)
+    fillFromToolSettings();
+}
+
+void OSTLPlan::fillFromToolSettings() {
+  const geode::Array<qvd::MachiningProperties> mapped =
+      toolsForPlanning(kToolDepth, [](OMillTool*) { return true; });
+  // A step filled in is no input of the user's: a program made with the old
+  // one is planned again as the settings in force say, not marked.
+  if (tools()->toolForKey(kContouringKey)) {
+    m_contouringProperties = mapped.back();
+    if (!m_stepOverTyped && changeValue(m_stepOver, m_contouringProperties.stepover))
+      emit stepOverChanged(m_stepOver);
+  }
+  if (tools()->toolForKey(kClearingKey)) {
+    m_clearingProperties = mapped.front();
+    if (!m_stepDownTyped && changeValue(m_stepDown, m_clearingProperties.pass_depth))
+      emit stepDownChanged(m_stepDown);
   }
 }
 
@@ -369,20 +404,16 @@ void OSTLPlan::onParentStockSizeChanged() {
 }
 
 void OSTLPlan::onToolChanged() {
-  const geode::Array<qvd::MachiningProperties> mapped =
-      toolsForPlanning(kToolDepth, [](OMillTool*) { return true; });
-  if (tools()->toolForKey(kContouringKey)) {
-    m_contouringProperties = mapped.back();
-    if (changeValue(m_stepOver, m_contouringProperties.stepover))
-      emit stepOverChanged(m_stepOver);
-  }
-  if (tools()->toolForKey(kClearingKey)) {
-    m_clearingProperties = mapped.front();
-    if (changeValue(m_stepDown, m_clearingProperties.pass_depth))
-      emit stepDownChanged(m_stepDown);
-    // A new clearing tool starts the model from the stock's corner again.
+  // A tool mapped anew brings its own steps.
+  const bool contouring = tools()->toolForKey(kContouringKey), clearing = tools()->toolForKey(kClearingKey);
+  if (contouring && changeValue(m_stepOverTyped, false))
+    emit stepOverTypedChanged(false);
+  if (clearing && changeValue(m_stepDownTyped, false))
+    emit stepDownTypedChanged(false);
+  fillFromToolSettings();
+  // A new clearing tool starts the model from the stock's corner again.
+  if (clearing)
     storeOffsets(geode::Vec3());
-  }
   setInputsChanged(true);
 }
 

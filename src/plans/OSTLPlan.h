@@ -24,6 +24,12 @@ class OSTLPlan : public OGeneratedPlan {
   Q_OBJECT
   Q_PROPERTY(double stepOver READ stepOver WRITE setStepOver NOTIFY stepOverChanged)
   Q_PROPERTY(double stepDown READ stepDown WRITE setStepDown NOTIFY stepDownChanged)
+  // Whether the step was typed (by the user, or a saved job that says so)
+  // rather than filled in from the tool's settings for the machine model in
+  // force, which a filled step follows. Named after the step: a workspace
+  // applies its properties in the order of their names, the step first.
+  Q_PROPERTY(bool stepOverTyped READ stepOverTyped WRITE setStepOverTyped NOTIFY stepOverTypedChanged)
+  Q_PROPERTY(bool stepDownTyped READ stepDownTyped WRITE setStepDownTyped NOTIFY stepDownTypedChanged)
   Q_PROPERTY(bool doRoughing READ doRoughing WRITE setDoRoughing NOTIFY doRoughingChanged)
   Q_PROPERTY(bool doFinishing READ doFinishing WRITE setDoFinishing NOTIFY doFinishingChanged)
   Q_PROPERTY(bool millingType READ millingType WRITE setMillingType NOTIFY millingTypeChanged)
@@ -48,6 +54,8 @@ class OSTLPlan : public OGeneratedPlan {
 
   double stepOver() const { return m_stepOver; }
   double stepDown() const { return m_stepDown; }
+  bool stepOverTyped() const { return m_stepOverTyped; }
+  bool stepDownTyped() const { return m_stepDownTyped; }
   bool doRoughing() const { return m_doRoughing; }
   bool doFinishing() const { return m_doFinishing; }
   bool millingType() const { return m_millingType; }
@@ -76,6 +84,9 @@ class OSTLPlan : public OGeneratedPlan {
  public slots:
   void setStepOver(double stepOver);
   void setStepDown(double stepDown);
+  // False fills the step in from the tool's settings in force.
+  void setStepOverTyped(bool typed);
+  void setStepDownTyped(bool typed);
   void setDoRoughing(bool doRoughing);
   void setDoFinishing(bool doFinishing);
   void setMillingType(bool millingType);
@@ -113,6 +124,8 @@ class OSTLPlan : public OGeneratedPlan {
   void readyToPlan(OSTLPlannerArgs args);
   void stepOverChanged(double stepOver);
   void stepDownChanged(double stepDown);
+  void stepOverTypedChanged(bool typed);
+  void stepDownTypedChanged(bool typed);
   void doRoughingChanged(bool doRoughing);
   void doFinishingChanged(bool doFinishing);
   void millingTypeChanged(bool millingType);
@@ -127,6 +140,9 @@ class OSTLPlan : public OGeneratedPlan {
   // The relief leaves nothing to mark: only the model's warning is brought
   // back, by reading the model as a start does.
   void takeBackMarks() override;
+  // Takes the mapped tools' settings in force; the steps not typed follow
+  // them.
+  void fillFromToolSettings() override;
 
  private:
   void storeOffsets(const geode::Vec3& offsets);
@@ -148,6 +164,8 @@ class OSTLPlan : public OGeneratedPlan {
 
   double m_stepOver = 0;
   double m_stepDown = 0;
+  bool m_stepOverTyped = false;
+  bool m_stepDownTyped = false;
   bool m_doRoughing = true;
   bool m_doFinishing = true;
   bool m_millingType = true;

@@ -23,9 +23,12 @@
 #include <unistd.h>
 
 #include "board_plan_support.h"
+#include "frame/JsonProperties.h"
+#include "libraries/OMillingParameterLibrary.h"
 #include "libraries/OMillTool.h"
 #include "machine/OMillStock.h"
 #include "plan/relief/stl_fixtures.h"
+#include "plans/OPlanMessage.h"
 #include "plans/OSTLPlan.h"
 #include "plans/OutputFolder.h"
 #include "plans_test_support.h"
@@ -209,6 +212,92 @@ TEST_F(STLPlanTest, MappingAClearingToolResetsTheOffsetsAndTakesItsStepDown) {
   EXPECT_EQ(modelOffset.count(), 1);
   EXPECT_EQ(plan.stepDown(), plan.machiningPropertiesFor(other).pass_depth);
   EXPECT_TRUE(plan.needsGCodeRegenerated());
+}
+
+// The steps on the card that the plan filled in from its tools follow the
+// machine model in force (a relief opened before the Mk2 connects must not
+// keep the default model's 0.5 mm step-down); steps typed by the user or
+// saved as typed stay; a workspace saved before the flags existed keeps a
+// step that differs from the tool's, as typed.
+TEST_F(STLPlanTest, FilledStepsFollowTheMachineModelAndTypedOnesStay) {
+  constexpr OMillVersion kDefaultModel = 6, kMk2 = 2;
+  struct Case {
+    const char* name;
+    std::function<void(OSTLPlan&)> edit;
+    bool stepDownTyped;
+    double typedStepDown;
+  };
+  const Case cases[] = {
+      {"nothing typed", [](OSTLPlan&) {}, false, 0},
+      {"a step-down typed", [](OSTLPlan& p) { p.setStepDown(0.3); }, true, 0.3},
+      {"a workspace's filled step of the other model",
+       [](OSTLPlan& p) {
+         ASSERT_TRUE(applyJsonToProperties(&p, {{"stepDown", 0.5}, {"stepDownTyped", false}}));
+       },
+       false, 0},
+      {"a workspace's typed step",
+       [](OSTLPlan& p) { ASSERT_TRUE(applyJsonToProperties(&p, {{"stepDown", 0.3}, {"stepDownTyped", true}})); },
+       true, 0.3},
+      {"an older workspace's step that differs from the tool's",
+       [](OSTLPlan& p) { ASSERT_TRUE(applyJsonToProperties(&p, {{"stepDown", 0.3}})); }, true, 0.3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<OSTLPlan> stl = makePlan();
+    ASSERT_TRUE(stl);
+    stl->requestReplan(kDefaultModel);
+    OMillTool* clearing = stl->tools()->toolForKey(0);
+    OMillTool* contouring = stl->tools()->toolForKey(1);
+    ASSERT_TRUE(clearing && contouring);
+    const OMillingParameterLibrary* library = OMillingParameterLibrary::instance();
+    const auto inForce = [library](OMillVersion model, OMillTool* tool) {
+      return library->clamp(library->propertiesFor(model, tool));
+    };
+    // The figures: 0.5 mm on the default model, 0.15 on the Mk2.
+    ASSERT_NE(inForce(kDefaultModel, clearing).pass_depth, inForce(kMk2, clearing).pass_depth);
+    EXPECT_EQ(stl->stepDown(), inForce(kDefaultModel, clearing).pass_depth);
+    EXPECT_FALSE(stl->stepDownTyped());
+
+    c.edit(*stl);
+    stl->requestReplan(kMk2);
+    EXPECT_EQ(stl->stepDownTyped(), c.stepDownTyped);
+    EXPECT_EQ(stl->stepDown(), c.stepDownTyped ? c.typedStepDown : inForce(kMk2, clearing).pass_depth);
+    EXPECT_FALSE(stl->stepOverTyped());
+    EXPECT_EQ(stl->stepOver(), inForce(kMk2, contouring).stepover);
+    stl->setParentStock(nullptr);
+  }
+}
+
+// Before its first Generate a relief says it has no program yet, not that
+// its tool may be too large.
+TEST_F(STLPlanTest, AReliefNotYetGeneratedSaysSoAndNotThatItsToolIsTooLarge) {
+  std::unique_ptr<OSTLPlan> stl = makePlan();
+  ASSERT_TRUE(stl);
+  ASSERT_TRUE(stl->needsGCodeRegenerated());
+  EXPECT_EQ(stl->progress(), 100);
+  EXPECT_EQ(messageTexts(*stl, OPlanMessage::Failure), QStringList{"Nothing to mill yet - G-code not generated"});
+  stl->setParentStock(nullptr);
+}
+
+// Planned on the default model, a relief plans itself again once the Mk2
+// connects, with the Mk2's step-down: nothing marked out of date is left to
+// a question at the start of the job.
+TEST_F(STLPlanTest, AReliefPlannedBeforeTheMk2ConnectsIsPlannedAgainWithItsStepDown) {
+  std::unique_ptr<OSTLPlan> stl = makePlan();
+  ASSERT_TRUE(stl);
+  stl->requestReplan(6);
+  plan(*stl);
+  ASSERT_FALSE(stl->workplans().isEmpty());
+  std::optional<OSTLPlannerArgs> again;
+  QObject::connect(stl.get(), &OSTLPlan::readyToPlan, [&again](const OSTLPlannerArgs& a) { again = a; });
+  stl->requestReplan(2);
+  EXPECT_FALSE(stl->needsGCodeRegenerated());
+  ASSERT_TRUE(runEventLoopUntil([&] { return again && stl->progress() == 100 && !stl->planner()->isPlanning(); },
+                                120000));
+  EXPECT_EQ(stl->stepDown(), stl->machiningPropertiesFor(stl->tools()->toolForKey(0)).pass_depth);
+  EXPECT_EQ(stl->programParameters(), stl->parametersInForce());
+  EXPECT_FALSE(stl->workplans().isEmpty());
+  stl->setParentStock(nullptr);
 }
 
 TEST_F(STLPlanTest, AKeyWithoutAToolTurnsItsStageOffInTheArgumentsOnly) {

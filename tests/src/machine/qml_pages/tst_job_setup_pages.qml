@@ -551,6 +551,7 @@ Item {
             var generated = Qt.createQmlObject("import Zentraloq 1.0; OConversationalCAMPlan {}", root)
             verify(generated.needsGCodeRegenerated)
             show(summaryPlanComponent, { plan: generated })
+            verify(find("planOutOfDateText").visible)
             page.millSingleFile()
             var question = find("planOutOfDateQuestion")
             tryCompare(question, "opened", true)
@@ -572,6 +573,7 @@ Item {
             // A G-code plan has nothing to regenerate.
             var plain = loadPlan("../qml/inputs/two_tools.nc", [libraryTool(0), libraryTool(1)])
             show(summaryPlanComponent, { plan: plain })
+            compare(find("planOutOfDateText").visible, false)
             sm.calls = []
             page.millSingleFile()
             compare(sm.cutPlans, [plain])
