@@ -6,8 +6,9 @@ import "MachineRules.js" as MachineRules
 QtObject {
     property bool forPanel: false
     // Without a controller the mirror holds a start value or the last report,
-    // neither of which says where the machine is now.
-    readonly property bool known: !!ctx.machine.connected
+    // neither of which says where the machine is now; nor does an unhomed
+    // controller's report, which counts from wherever it was switched on.
+    readonly property bool known: !!ctx.machine.connected && !!ctx.machine.homed
     readonly property var mpos: known ? ctx.gcode.mpos : ({ x: NaN, y: NaN, z: NaN, a: NaN })
     // The rotary axis in degrees, and its offset from the G55 zero.
     readonly property real a: mpos.a

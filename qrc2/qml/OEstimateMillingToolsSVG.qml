@@ -201,6 +201,9 @@ OCardView {
                     onClicked: {
                         if (!card.toolLibraryPage) return
                         card.toolLibraryPage.targetCombo = combo
+                        // On this slot's own tool, which CONFIRM then keeps
+                        // in the slot, not on the last tool chosen anywhere.
+                        if (row.tool) card.toolLibraryPage.select(row.tool)
                         card.toolLibraryPage.visible = true
                     }
                 }

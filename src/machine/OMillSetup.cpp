@@ -282,7 +282,9 @@ void OMillSetup::setMillVersion(OMillVersion version) {
 
 void OMillSetup::setMillVersionInt(int millVersionInt) {
   qDebug() << "MillSetup setMillVerionInt triggered: " << millVersionInt;
-  static const OMillVersion kChoices[] = {3, 6, 9, 11};
+  // The PCB machine, the CNC machine, the Ardentyl and the Elite, as the
+  // settings page names them.
+  static const OMillVersion kChoices[] = {4, 6, 9, 11};
   if (millVersionInt < 0 || millVersionInt > 3) return;
   setMillVersion(kChoices[millVersionInt]);
 }

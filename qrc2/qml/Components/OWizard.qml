@@ -103,55 +103,80 @@ ODialog {
     }
 
     footer: Item {
-        implicitHeight: footerRow.implicitHeight + 2 * wizard.dialogPadding
-        Row {
-            id: footerRow
-            objectName: "footerRow"
+        implicitHeight: Math.max(secondaryRow.implicitHeight, primaryRow.implicitHeight) + 2 * wizard.dialogPadding
+        // The forward buttons keep a slot of their own at the right, as wide
+        // as the widest of them, shown or not; CANCEL stands just left of it
+        // on every page and BACK left of CANCEL. So CANCEL never appears
+        // where NEXT or START was a moment before (or BACK), under a pointer
+        // that meant to go on.
+        Item {
+            id: primarySlot
             anchors.right: parent.right
             anchors.rightMargin: wizard.dialogPadding
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
-            ODialogButton {
-                objectName: "cancelButton"
-                text: "CANCEL"
-                visible: wizard.shows(wizard.cancelButton)
-                onClicked: wizard.cancelClicked()
+            width: Math.max(primaryRow.implicitWidth, nextButton.implicitWidth, startButton.implicitWidth,
+                            restartButton.implicitWidth, okButton.implicitWidth, acceptButton.implicitWidth)
+            height: primaryRow.implicitHeight
+            Row {
+                id: primaryRow
+                objectName: "primaryRow"
+                anchors.right: parent.right
+                spacing: 8
+                ONextRightButton {
+                    id: nextButton
+                    objectName: "nextButton"
+                    visible: wizard.shows(wizard.nextButton)
+                    onClicked: wizard.nextClicked()
+                }
+                ONextButton {
+                    id: startButton
+                    objectName: "startButton"
+                    text: "START"
+                    visible: wizard.shows(wizard.startButton)
+                    onClicked: wizard.startClicked()
+                }
+                ONextButton {
+                    id: restartButton
+                    objectName: "restartButton"
+                    text: "RESTART"
+                    visible: wizard.shows(wizard.restartButton)
+                    onClicked: wizard.restartClicked()
+                }
+                ONextButton {
+                    id: okButton
+                    objectName: "okButton"
+                    text: "OK"
+                    visible: wizard.shows(wizard.okButton)
+                    onClicked: wizard.accept()
+                }
+                ONextButton {
+                    id: acceptButton
+                    objectName: "acceptButton"
+                    text: wizard.acceptButtonText
+                    visible: wizard.shows(wizard.acceptButton)
+                    enabled: wizard.acceptEnabled
+                    onClicked: wizard.acceptClicked()
+                }
             }
+        }
+        Row {
+            id: secondaryRow
+            objectName: "secondaryRow"
+            anchors.right: primarySlot.left
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
             ODialogButton {
                 objectName: "backButton"
                 text: "BACK"
                 visible: wizard.shows(wizard.backButton)
                 onClicked: wizard.backClicked()
             }
-            ONextRightButton {
-                objectName: "nextButton"
-                visible: wizard.shows(wizard.nextButton)
-                onClicked: wizard.nextClicked()
-            }
-            ONextButton {
-                objectName: "startButton"
-                text: "START"
-                visible: wizard.shows(wizard.startButton)
-                onClicked: wizard.startClicked()
-            }
-            ONextButton {
-                objectName: "restartButton"
-                text: "RESTART"
-                visible: wizard.shows(wizard.restartButton)
-                onClicked: wizard.restartClicked()
-            }
-            ONextButton {
-                objectName: "okButton"
-                text: "OK"
-                visible: wizard.shows(wizard.okButton)
-                onClicked: wizard.accept()
-            }
-            ONextButton {
-                objectName: "acceptButton"
-                text: wizard.acceptButtonText
-                visible: wizard.shows(wizard.acceptButton)
-                enabled: wizard.acceptEnabled
-                onClicked: wizard.acceptClicked()
+            ODialogButton {
+                objectName: "cancelButton"
+                text: "CANCEL"
+                visible: wizard.shows(wizard.cancelButton)
+                onClicked: wizard.cancelClicked()
             }
         }
     }

@@ -198,17 +198,26 @@ TEST_F(MillSetupTest, TravelLimitSettersCompareAndKeepEmptyBoxesQuiet) {
   EXPECT_EQ(limits.count(), 2);
 }
 
+// Each button of the settings page stores the model its dialog names
+// ("Set to PCB Mill" the PCB machine, not the Quarvelin Elite).
 TEST_F(MillSetupTest, ModelChoicesOfTheSettingsPage) {
   OMillSetup& s = start();
   QSignalSpy versions(&s, &OMillSetup::millVersionChanged);
   s.setMillVersionInt(7);
   EXPECT_EQ(versions.count(), 0);
-  s.setMillVersionInt(2);
-  EXPECT_EQ(s.millVersion(), 9);
-  s.setMillVersionInt(0);
-  EXPECT_EQ(s.millVersion(), 3);
-  EXPECT_EQ(versions.count(), 2);
-  EXPECT_EQ(s.millVersionString(), millVersionDisplayName(3));
+  const struct {
+    int choice;
+    OMillVersion model;
+    const char* named;
+  } kChoices[] = {{2, 9, "Ardentyl"}, {0, 4, "Korvex Tools Bench PCB Milling Machine"},
+                  {1, 6, "Korvex Tools Bench CNC Milling Machine"}, {3, 11, "Korvex Tools CNC Milling Machine Elite"}};
+  for (const auto& c : kChoices) {
+    SCOPED_TRACE(c.choice);
+    s.setMillVersionInt(c.choice);
+    EXPECT_EQ(s.millVersion(), c.model);
+    EXPECT_TRUE(s.millVersionString().contains(QLatin1String(c.named))) << s.millVersionString().toStdString();
+  }
+  EXPECT_EQ(versions.count(), 4);
   s.setMillVersion(12);  // a model without travel limits
   EXPECT_TRUE(OMillSetup::isEmptyPosLimits(s.posLimits()));
   EXPECT_EQ(s.colletOffset(), -70);

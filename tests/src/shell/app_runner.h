@@ -235,6 +235,9 @@ struct SimulatorRun {
   // The application opens the controller through a link (devicePath()),
   // so that a test can plug another simulator in under the same name.
   bool throughLink = false;
+  // With throughLink: no controller at start; the test plugs it in by
+  // making the link (devicePath()) itself.
+  bool pluggedLater = false;
   // The run fails when neither the script nor the controller's input has
   // advanced for this long.
   int stallLimitMs = 120000;
@@ -264,7 +267,7 @@ class MachineAppTest : public AppTest {
     writeText(home.path() + "/script.txt", script);
     QString port = simulator.primaryPort();
     if (how.throughLink) {
-      EXPECT_TRUE(QFile::link(port, devicePath()));
+      if (!how.pluggedLater) EXPECT_TRUE(QFile::link(port, devicePath()));
       port = devicePath();
     }
     QProcessEnvironment env = drivenEnvironment();

@@ -280,8 +280,13 @@ class PlanJourneys : public JourneyAppTest {
     bool slowed = false, hastened = false;
     how.before = [&](RecordingSimulator& sim) { slowed = sim.command("speed " + QString::number(kSlow) + " from N"); };
     how.during = [&](RecordingSimulator& sim) {
+      if (alsoDuring) alsoDuring(sim);
       if (slowed && !hastened && QFile::exists(jobPicture)) hastened = sim.command("speed " + QString::number(kFast));
     };
+    if (pluggedLater) {
+      how.throughLink = true;
+      how.pluggedLater = true;
+    }
     QStringList received;
     how.received = &received;
     const AppRun result = runOnSimulator(script, how);
@@ -291,6 +296,10 @@ class PlanJourneys : public JourneyAppTest {
     if (log) *log = result.log;
     return received;
   }
+  // For runPacedJob: the controller is plugged in by alsoDuring, which the
+  // run calls now and then.
+  bool pluggedLater = false;
+  std::function<void(RecordingSimulator&)> alsoDuring;
   static constexpr double kFast = 1000;
   static constexpr double kSlow = 2;
 
@@ -626,6 +635,54 @@ INSTANTIATE_TEST_SUITE_P(EachKind, FreshProfileJourneyTest, ::testing::ValuesIn(
                            return cases;
                          }()),
                          [](const ::testing::TestParamInfo<PlanJourneyCase>& info) { return info.param.name; });
+
+// A relief opened and generated on a profile that names no machine, before
+// the controller is plugged in; then a Mk2 (type 5) plugged in, homed and
+// the job milled at once: the plan follows the Mk2's settings by itself (no
+// GENERATE, no question about out-of-date GCode), and the controller
+// receives the Mk2's spindle speed and feeds and levels no deeper apart
+// than its step-down for the 1/4" end mill, 0.15 mm (the default model's
+// is 0.5 mm, its speed 28000).
+TEST_F(FreshProfileJourneyTest, AReliefGeneratedBeforeTheMk2ConnectsIsCutWithItsSettings) {
+  const PlanJourneyCase c = {"Relief", writeRelief, {}, kListed + kOwnSize, false, 0, {}};
+  const QStringList shots = pictures(c, "plugged_later_", {"1_generated", "2_summary", "3_job", "4_clean_up"});
+  freshProfile();
+  const QByteArray script = c.open +
+                            "click genAllPlansButton\n"
+                            "wait generationProgress text GCode Generating progress: 100%\n"
+                            "screenshot " + shots[0].toUtf8() + "\n" + kHome +
+                            // The card takes the Mk2's step-down.
+                            "wait stepDown value 0.15\n"
+                            "wait planCard_0 planGenIsDone true\n"
+                            "click estimateNext\n"
+                            "wait millingJobSetupPanel visible true\n"
+                            "click planSetupNext\n" + millToTheCleanUpPrompt(c, shots[1], shots[2], shots[3]);
+  pluggedLater = true;
+  bool plugged = false;
+  alsoDuring = [&](RecordingSimulator& sim) {
+    if (!plugged && QFile::exists(shots[0])) plugged = QFile::link(sim.primaryPort(), devicePath());
+  };
+  const QStringList received = runPacedJob(script, c.writeDesign(QDir(home.path())), shots[2]);
+  EXPECT_TRUE(plugged);
+  const QStringList program = received.filter(QRegularExpression("^N\\d+ "));
+  ASSERT_FALSE(program.isEmpty()) << received.join('\n').toStdString();
+  const auto words = [&program](const char* letter) {
+    QSet<double> values;
+    const QRegularExpression word(QStringLiteral("\\b%1(-?[0-9]+(?:\\.[0-9]+)?)").arg(QLatin1String(letter)));
+    for (const QString& line : program)
+      for (auto m = word.globalMatch(line); m.hasNext();) values.insert(m.next().captured(1).toDouble());
+    return values;
+  };
+  EXPECT_EQ(words("S"), QSet<double>{16500}) << program.join('\n').toStdString();
+  // 300: the relief's own approach to the stock's top, on every model.
+  EXPECT_EQ(words("F"), (QSet<double>{1500, 381, 300})) << program.join('\n').toStdString();
+  // The first cutting level lies within the Mk2's step-down of the top.
+  double shallowest = -1e9;
+  for (const double z : words("Z"))
+    if (z < 0) shallowest = std::max(shallowest, z);
+  EXPECT_GE(shallowest, -0.15 - 0.001) << program.join('\n').toStdString();
+  for (const QString& path : shots) expectPicture(path.toUtf8());
+}
 
 namespace {
 
@@ -1373,6 +1430,9 @@ class FirstStartJourneyTest : public PlanJourneys, public ::testing::WithParamIn
                 "call relaunchForHWChange reject\n"
                 "wait relaunchForHWChange visible false\n";
     script += "wait homeMachine visible true\n"
+              // Unhomed, the controller's position says nothing yet.
+              "wait droX text \u2013 \u2013 \u2013 mm X\n"
+              "wait droY text \u2013 \u2013 \u2013 mm Y\n"
               "click homeMachineStart\n"
               "wait stateMachine idle true\n"
               "watch droX text\n"

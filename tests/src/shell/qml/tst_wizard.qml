@@ -41,6 +41,18 @@ Item {
         }
     }
 
+    // The tool installation's pages: moving (CANCEL alone), choosing the
+    // tool (NEXT), checking the position (BACK and START), done (OK).
+    OWizard {
+        id: cancelWizard
+        width: 700
+        acceptButtonText: "ACCEPT"
+        OWizardPage { buttons: cancelWizard.cancelButton }
+        OWizardPage { buttons: cancelWizard.nextButton | cancelWizard.cancelButton }
+        OWizardPage { buttons: cancelWizard.startButton | cancelWizard.cancelButton | cancelWizard.backButton }
+        OWizardPage { buttons: cancelWizard.okButton }
+    }
+
     SignalSpy { id: nextSpy; target: wizard; signalName: "nextClicked" }
 
     TestCase {
@@ -54,14 +66,22 @@ Item {
             tryCompare(w, "opened", true)
         }
 
-        function footerTexts(w) {
-            var row = findChild(w.footer, "footerRow")
+        // The footer's buttons shown, left to right, with where they stand.
+        function footerButtons(w) {
             var shown = []
-            for (var i = 0; i < row.children.length; ++i)
-                if (row.children[i].visible) shown.push(row.children[i])
+            for (var name of ["secondaryRow", "primaryRow"]) {
+                var row = findChild(w.footer, name)
+                for (var i = 0; i < row.children.length; ++i) {
+                    var button = row.children[i]
+                    if (!button.visible) continue
+                    var at = button.mapToItem(null, 0, 0)
+                    shown.push({ text: button.text, x: at.x, right: at.x + button.width })
+                }
+            }
             shown.sort(function(a, b) { return a.x - b.x })
-            return shown.map(function(b) { return b.text })
+            return shown
         }
+        function footerTexts(w) { return footerButtons(w).map(function(b) { return b.text }) }
 
         function test_a_page_text_that_grows_stays_above_the_buttons() {
             openWizard(growingWizard)
@@ -90,8 +110,40 @@ Item {
             tryVerify(function() { return footerTexts(wizard).join() === "CANCEL,NEXT" })
             wizard.gotoPage(1)
             tryVerify(function() {
-                return footerTexts(wizard).join() === "CANCEL,BACK,NEXT,START,RESTART,OK,USE IT"
+                return footerTexts(wizard).join() === "BACK,CANCEL,NEXT,START,RESTART,OK,USE IT"
             }, 2000, footerTexts(wizard).join())
+        }
+
+        // CANCEL, which ends what the wizard does, stands in one place on
+        // every page and never where a button of another page stood: a
+        // click meant for NEXT or BACK a moment before never cancels.
+        function test_cancel_never_appears_where_another_button_was() {
+            openWizard(cancelWizard)
+            var pages = []
+            for (var page = 0; page < 4; ++page) {
+                cancelWizard.gotoPage(page)
+                // Laid out once the rows have placed the page's buttons side by side.
+                tryVerify(function() {
+                    var buttons = footerButtons(cancelWizard)
+                    return buttons.every(function(b, i) { return b.right > b.x && (i === 0 || buttons[i - 1].right < b.x) })
+                })
+                pages.push(footerButtons(cancelWizard))
+            }
+            var cancels = []
+            pages.forEach(function(buttons) {
+                buttons.forEach(function(b) { if (b.text === "CANCEL") cancels.push(b) })
+            })
+            compare(cancels.length, 3)
+            cancels.forEach(function(c) { compare(c.x, cancels[0].x) })
+            pages.forEach(function(buttons) {
+                buttons.forEach(function(b) {
+                    if (b.text === "CANCEL") return
+                    verify(b.right <= cancels[0].x || b.x >= cancels[0].right,
+                           b.text + " (" + b.x + " to " + b.right + ") lies apart from CANCEL ("
+                           + cancels[0].x + " to " + cancels[0].right + ")")
+                })
+            })
+            cancelWizard.close()
         }
 
         function test_next_only_reports_the_click() {

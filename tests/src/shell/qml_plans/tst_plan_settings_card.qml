@@ -316,6 +316,24 @@ TestCase {
         tryVerify(function() { return plan.tools.toolForKey(1) === null })
         tryCompare(field("toolCombo_1"), "currentText", "None")
     }
+    // The library opens from a row on that row's own tool, whatever was
+    // chosen in it last; CONFIRM leaves the row's tool as it was.
+    function test_tool_library_opens_on_the_rows_own_tool() {
+        showPlan("OGerberPlan")
+        var small = OMillToolLibrary.toolForName("1/32\" Flat End Mill")
+        var other = OMillToolLibrary.toolForName("1/8\" Flat End Mill")
+        verify(small && other)
+        compare(plan.tools.toolForKey(0), small)
+        var library = card.toolLibraryPage
+        library.select(other)
+        clickOn("toolLibraryButton_0")
+        tryCompare(library, "visible", true)
+        compare(library.selectedTool, small)
+        library.confirm()
+        wait(0)
+        compare(plan.tools.toolForKey(0), small)
+        library.close()
+    }
     // Only "T" and a number names a tool changer slot; generated plans
     // label their rows with words, which name none.
     function test_tool_changer_slot_of_a_row_label_data() {
