@@ -26,6 +26,10 @@ OProbeRoutine {
     readonly property real loadingPositionY: Mill.posLimits.max.y - 42
     readonly property real loadingPositionX: Mill.posLimits.max.x / 2
     readonly property real faceProbeDistance: 60
+    // The axis turns only with the tool lifted to machine Z 0: each turn
+    // comes back down to the height it left, a protected move.
+    property real turnZ: NaN
+    liftAfterAccept: true
 
     readonly property var fixturingOffset: Mill.millSetup.fixturingOffset
     property real startX: NaN
@@ -209,6 +213,12 @@ OProbeRoutine {
     OProbeStep {
         id: rotate180
         routine: routine; kind: "protected"; axisName: "A"; distance: 180; feed: routine.moveSpeed
+        next: backDownAfterTurn
+        onEntered: routine.turnZ = ctx.gcode.mpos.z
+    }
+    OProbeStep {
+        id: backDownAfterTurn
+        routine: routine; kind: "protected"; axisName: "Z"; distance: routine.turnZ; feed: routine.moveSpeed
         next: probingYplus2
     }
     OProbeStep {
@@ -257,6 +267,12 @@ OProbeRoutine {
     OProbeStep {
         id: finishZmovetoZ2
         routine: routine; kind: "protected"; axisName: "A"; distance: -180; feed: routine.moveSpeed
+        next: backDownAfterTurnBack
+        onEntered: routine.turnZ = ctx.gcode.mpos.z
+    }
+    OProbeStep {
+        id: backDownAfterTurnBack
+        routine: routine; kind: "protected"; axisName: "Z"; distance: routine.turnZ; feed: routine.moveSpeed
         next: probingZ2
     }
     // Twice the retract, ready for the face probe.

@@ -17,9 +17,15 @@
 
 class QDebug;
 
-// Line order of a job with both flags: sandbox entry, body lines, sandbox
-// exit, mark. Only `currentIndex` changes once the job is queued; the job is
-// read by one thread at a time.
+// Line order of a job with both flags: lead-in, sandbox entry, body lines,
+// sandbox exit, mark. Only `currentIndex` changes once the job is queued; the
+// job is read by one thread at a time.
+//
+// Lines given as text never turn the rotary axis with the tool down: before
+// a line that moves A (a motion word and an A word) the job lifts the tool to
+// machine Z 0 (kLiftLine), unless it already did so with no Z move since. A
+// line that moves A without a motion word of its own (a console line the
+// user typed, whose mode only the controller knows) is sent as it is.
 class OMachineRunnable : public geode::Noncopyable {
 public:
   using UPtr = std::unique_ptr<OMachineRunnable>;
@@ -40,7 +46,7 @@ public:
     Jog = 4,             // dropped unsent when a stop goes out
   };
 
-  enum LineSource { Invalid = -1, SandboxEntry = 0, SandboxExit = 1, Body = 2, Mark = 3 };
+  enum LineSource { Invalid = -1, SandboxEntry = 0, SandboxExit = 1, Body = 2, Mark = 3, LeadIn = 4 };
 
   struct LineTuple {
     QString text;  // null: no line
@@ -49,8 +55,11 @@ public:
 
   struct LinePosition {
     LineSource source = Invalid;
-    std::uint32_t bodyIndex = 0;  // for Body
+    std::uint32_t bodyIndex = 0;  // for Body and LeadIn
   };
+
+  // The line that lifts the tool before a turn of the rotary axis.
+  static const QString kLiftLine;
 
   // Splits the text into lines and cleans each up (see the .cpp); a text
   // without any line gives a job without body lines and a warning.
@@ -70,7 +79,14 @@ public:
   // what the controller sends too.
   static LineKind lineKind(const QString& line);
 
-  // Body lines, + 2 with Sandbox, + 1 with CompletionMark.
+  // Lines sent before everything else of the job, once the driver's
+  // questions about it are answered, cleaned and lifted as the text of a
+  // job is; they run in the controller's state as it is, so they say what
+  // they need (the sandbox entry follows them).
+  void setLeadIn(const QString& text);
+  const std::vector<LineTuple>& leadIn() const { return m_leadIn; }
+
+  // Lead-in and body lines, + 2 with Sandbox, + 1 with CompletionMark.
   std::uint32_t totalLines() const;
   // Invalid for an index at or beyond totalLines().
   LinePosition lineSource(std::uint32_t index) const;
@@ -103,6 +119,7 @@ private:
   LineTuple sandboxLine(const qvd::CanonicalMachineState& state, const char* note) const;
 
   std::vector<LineTuple> m_lines;
+  std::vector<LineTuple> m_leadIn;
   bool m_hasGCode = false;
   int m_flags = 0;
   qvd::CanonicalMachineState m_restoreState;

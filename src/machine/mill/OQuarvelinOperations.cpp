@@ -44,6 +44,11 @@ std::optional<int> jogAxisIndex(const QString& axis) {
   return index;
 }
 
+// The G word of a fixture: 0 to 5 are G54 to G59, 6 to 8 G59.1 to G59.3.
+QString fixtureWord(int fixture) {
+  return fixture < 6 ? QStringLiteral("G%1").arg(54 + fixture) : QStringLiteral("G59.%1").arg(fixture - 5);
+}
+
 }  // namespace
 
 qvd::MachineCoordinates touchoffWorkOrigin(const OTouchoffRelativePoint& point, double toolOffset) {
@@ -166,16 +171,15 @@ void OQuarvelin::cut(const OWorkplan* workplan) {
     abortJob(tr("The plan \u201c%1\u201d cannot be cut. %2").arg(plan->name(), plan->cutRefusal()));
     return;
   }
-  // The axis stays where the last job left it, and a plan that sends no A
-  // word would be cut at that angle: every job on round stock starts at A0.
-  if (plan && plan->onCylinder()) {
-    auto turn = std::make_unique<OMachineRunnable>(QStringLiteral("G0 A0"), OMachineRunnable::defaultJobState(),
-                                                   OMachineRunnable::Sandbox);
-    turn->setModalState(m_gcodeState.canonicalState());
-    enqueueRunnable(std::move(turn), kCutPriority);
-  }
   OMachineRunnable::UPtr job(workplan->createRunnable());
   job->workOrigin = m_millSetup.touchoffRelativePoint(plan ? plan->origin() : nullptr);
+  // The axis stays where the last job left it, and a plan that sends no A
+  // word would be cut at that angle: every job on round stock starts at A0,
+  // in the job's own coordinates. Part of the job, the turn goes out only
+  // once its questions are answered (a job declined there moves nothing),
+  // and with the tool lifted first.
+  if (plan && plan->onCylinder())
+    job->setLeadIn(QStringLiteral("G90 %1 G0 A0").arg(fixtureWord(job->jobState().active_fixture)));
   enqueueRunnable(std::move(job), kCutPriority);
 }
 

@@ -103,6 +103,57 @@ TEST(MachineRunnableTest, FlagsPlaceSandboxAndMarkAroundTheBody) {
   }
 }
 
+// The rotary axis turns only with the tool at machine Z 0: the job lifts it
+// before a line that turns A unless its own lines already did with no Z
+// move since; lines that only set offsets or positions, and a bare A word
+// whose motion mode the job does not say, are no turn.
+TEST(MachineRunnableTest, TheToolIsLiftedBeforeTheAxisTurns) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::vector<const char*> expected;
+  };
+  const Case kCases[] = {
+      {"a turn alone", "G0 A0", {"G53G0Z0", "G0A0"}},
+      {"lower case, incremental", "g91 g0 a5", {"G53G0Z0", "g91g0a5"}},
+      {"a probe along A", "G55\nG90\nG38.3 A180 F2500", {"G55", "G90", "G53G0Z0", "G38.3A180F2500"}},
+      {"already lifted, X and Y moved since", "G53 G00 Z0\nG53 G00 X10 Y5 A30",
+       {"G53G00Z0", "G53G00X10Y5A30"}},
+      {"lifted, then lowered", "G53 G0 Z0\nG1 Z-5 F100\nG1 X2 A30 F100",
+       {"G53G0Z0", "G1Z-5F100", "G53G0Z0", "G1X2A30F100"}},
+      {"lifted only to Z-1", "G53 G0 Z-1\nG0 A90", {"G53G0Z-1", "G53G0Z0", "G0A90"}},
+      {"Z and A together", "G0 Z-5 A30\nG0 A60", {"G53G0Z0", "G0Z-5A30", "G53G0Z0", "G0A60"}},
+      {"once per lift", "G0 A10\nG0 A20", {"G53G0Z0", "G0A10", "G0A20"}},
+      {"positions and offsets set", "G28.3 A0\nG10 L20 P2 A0\nG92 A5", {"G28.3A0", "G10L20P2A0", "G92A5"}},
+      {"a bare A word", "A30", {"A30"}},
+      {"A in a comment", "G0 X1 (A30)", {"G0X1(A30)"}},
+      {"console JSON", "{\"a\":null}", {"{\"a\":null}"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    OMachineRunnable job(QString::fromUtf8(c.text), 0);
+    QStringList lines;
+    for (const auto& line : job.lines()) lines << line.text.trimmed();
+    QStringList expected;
+    for (const char* line : c.expected) expected << QString::fromUtf8(line);
+    EXPECT_EQ(lines, expected);
+  }
+}
+
+// A lead-in goes before everything else of the job, lifted as its text is.
+TEST(MachineRunnableTest, TheLeadInComesFirstAndLiftsBeforeATurn) {
+  OMachineRunnable job(QStringLiteral("G0 X1"), kSandboxAndMark);
+  job.setLeadIn(QStringLiteral("G90 G55 G0 A0"));
+  ASSERT_EQ(job.totalLines(), 6u);
+  EXPECT_EQ(job.lineSource(0).source, Source::LeadIn);
+  EXPECT_EQ(job.lineAt(0).text, QStringLiteral("G53G0Z0\n"));
+  EXPECT_EQ(job.lineAt(1).text, QStringLiteral("G90G55G0A0\n"));
+  EXPECT_EQ(job.lineAt(2).text, QString::fromLatin1(kDefaultEntry));
+  EXPECT_EQ(job.lineAt(3).text, QStringLiteral("G0X1\n"));
+  EXPECT_EQ(job.lineSource(4).source, Source::SandboxExit);
+  EXPECT_EQ(job.lineSource(5).source, Source::Mark);
+}
+
 TEST(MachineRunnableTest, IndexPastTheEndGivesAnEmptyLineAndAWarning) {
   LogCapture log;
   OMachineRunnable job(QStringLiteral("G0 X1"), 0);

@@ -477,9 +477,11 @@ TEST_F(RotaryJourneyTest, ANewHoleOnRoundStockIsCutFromItsTopLine) {
   ASSERT_EQ(origins.size(), 1) << received.join('\n').toStdString();
   const QStringList program = received.filter(QRegularExpression("^N\\d+ "));
   ASSERT_FALSE(program.isEmpty()) << received.join('\n').toStdString();
-  // The axis is turned to A0 before the program, which sends no A word.
-  const int turn = received.indexOf(QRegularExpression("^G0+A0+$"));
-  EXPECT_GE(turn, 0) << received.join('\n').toStdString();
+  // The axis is turned to A0 before the program, which sends no A word,
+  // with the tool lifted to machine Z 0 first.
+  const int turn = received.indexOf(QRegularExpression("^G90G55G0A0$"));
+  EXPECT_GE(turn, 1) << received.join('\n').toStdString();
+  EXPECT_EQ(received.value(turn - 1), "G53G0Z0") << received.join('\n').toStdString();
   EXPECT_LT(turn, received.indexOf(program.first()));
   QList<double> depths, rapidHeights;
   const QRegularExpression zWord("Z(-?[\\d.]+)");

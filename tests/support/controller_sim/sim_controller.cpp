@@ -362,7 +362,7 @@ Controller::Outcome Controller::handleGCode(Port& port, const Line& line) {
   GCodeLine gcode = readGCodeLine(line.text);
   Machine::Outcome outcome = m_machine.interpret(gcode);
   if (outcome.blocked) return Outcome::Blocked;
-  if (outcome.endsInsideBody && m_options.verbose) std::fprintf(stderr, "-- inside a body: %s\n", line.text.c_str());
+  if (outcome.entersBody && m_options.verbose) std::fprintf(stderr, "-- inside a body: %s\n", line.text.c_str());
   if (outcome.messageId && m_options.publicFirmware) {
     Json body = Json::object();
     body.set("msg", Json::string(*gcode.message));

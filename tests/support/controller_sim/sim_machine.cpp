@@ -15,8 +15,9 @@ constexpr const char* kAxisKeys[kAxisCount] = {"x", "y", "z", "a", "b", "c"};
 constexpr double kMmPerInch = 25.4;
 constexpr double kHomingSeconds = 2.0;
 constexpr double kTwoPi = 6.283185307179586;
-// A plain move that leaves the tool deeper than this in something is a
-// collision the trace reports; a contact's rounding stays well within it.
+// A plain move that takes the tool deeper than this into something, at its
+// end or on its way, is a collision the trace reports; a contact's rounding
+// stays well within it.
 constexpr double kInsideBodyDepthMm = 0.01;
 
 constexpr double kSupportedG[] = {0,  1,  2,    3,    4,  10, 17, 18, 19,   20,   21, 28, 28.2, 28.3,
@@ -173,7 +174,7 @@ Machine::Outcome Machine::interpret(const GCodeLine& line) {
     if (auto v = line.value(kAxisLetters[i])) given[i] = *v * (isLinear(i) ? scale : 1);
 
   bool axesConsumed = true;
-  bool endsInsideBody = false;
+  bool entersBody = false;
   Axes origin = offsets(m_modal.coord);
   if (line.hasCode('G', 10)) {
     int l = static_cast<int>(line.value('L').value_or(2));
@@ -237,7 +238,9 @@ Machine::Outcome Machine::interpret(const GCodeLine& line) {
       entry.probeTouched = contact.has_value();
       if (contact) entry.target = *contact;
     } else if (!m_scene.empty()) {
-      endsInsideBody = machineInsideBody(m_scene, m_toolLengthMm, entry.target, kInsideBodyDepthMm);
+      // The straight path, a turn of the axis included: a move that only
+      // passes through something is a collision too.
+      entersBody = machineSweepsThroughBody(m_scene, m_toolLengthMm, m_planned, entry.target, kInsideBodyDepthMm);
     }
     entry.durationS = moveDuration(entry, line, moveMode);
     entry.moves = queue = true;
@@ -262,7 +265,7 @@ Machine::Outcome Machine::interpret(const GCodeLine& line) {
     programEnd();
   }
   Outcome outcome;
-  outcome.endsInsideBody = endsInsideBody;
+  outcome.entersBody = entersBody;
   if (line.message) {
     entry.messageId = outcome.messageId = m_nextMessageId++;
     queue = true;

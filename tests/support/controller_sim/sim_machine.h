@@ -64,7 +64,7 @@ public:
     int status = 0;
     bool blocked = false;             // no planner room: try the same line again later
     std::uint64_t messageId = 0;      // non-zero: answer when this message executes
-    bool endsInsideBody = false;      // a plain move (no probe) ends inside something of the scene
+    bool entersBody = false;      // a plain move (no probe) ends inside or passes through something of the scene
   };
   Outcome interpret(const GCodeLine& line);
   Outcome jog(int axis, double machinePosition);

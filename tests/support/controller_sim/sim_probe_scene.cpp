@@ -56,14 +56,13 @@ std::optional<Axes> ProbeScene::firstContact(const Axes& from, const Axes& to) c
 
 std::optional<Axes> ProbeScene::firstSolidContact(const Axes& from, const Axes& to) const {
   constexpr double kStepMm = 0.02;
-  std::vector<std::unique_ptr<Solid>> blocks;
-  for (const Box3& box : m_boxes) blocks.push_back(makeBlock(box));
+  const std::vector<std::unique_ptr<Solid>> solidBlocks = blocks();
   const auto at = [&](double t) {
     Axes p;
     for (int i = 0; i < kAxisCount; ++i) p[i] = from[i] + t * (to[i] - from[i]);
     return p;
   };
-  const auto touching = [&](double t) { return touchesAnything(blocks, at(t)); };
+  const auto touching = [&](double t) { return touchesAnything(solidBlocks, at(t)); };
   if (touching(0)) return from;
   const double length = std::hypot(to[0] - from[0], to[1] - from[1], to[2] - from[2]);
   const int steps = std::max(1, static_cast<int>(std::ceil(length / kStepMm)));
@@ -88,9 +87,13 @@ bool ProbeScene::touchesAnything(const std::vector<std::unique_ptr<Solid>>& bloc
   return false;
 }
 
-bool ProbeScene::holds(const Axes& tip, double depth) const {
-  std::vector<std::unique_ptr<Solid>> blocks;
-  for (const Box3& box : m_boxes) blocks.push_back(makeBlock(box));
+std::vector<std::unique_ptr<Solid>> ProbeScene::blocks() const {
+  std::vector<std::unique_ptr<Solid>> result;
+  for (const Box3& box : m_boxes) result.push_back(makeBlock(box));
+  return result;
+}
+
+bool ProbeScene::holdsAmong(const std::vector<std::unique_ptr<Solid>>& blocks, const Axes& tip, double depth) const {
   if (!touchesAnything(blocks, tip)) return false;
   static constexpr int kShifts[5][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}};
   for (const auto& shift : kShifts) {
@@ -99,6 +102,22 @@ bool ProbeScene::holds(const Axes& tip, double depth) const {
     if (!touchesAnything(blocks, moved)) return false;
   }
   return true;
+}
+
+bool ProbeScene::sweepHolds(const Axes& from, const Axes& to, double depth) const {
+  constexpr double kStepMm = 0.1, kStepDegrees = 0.5;
+  const std::vector<std::unique_ptr<Solid>> solidBlocks = blocks();
+  const double length = std::hypot(to[0] - from[0], to[1] - from[1], to[2] - from[2]);
+  double turn = 0;
+  for (int i = 3; i < kAxisCount; ++i) turn = std::max(turn, std::abs(to[i] - from[i]));
+  const int steps = std::max(1, static_cast<int>(std::ceil(std::max(length / kStepMm, turn / kStepDegrees))));
+  for (int k = 1; k <= steps; ++k) {
+    const double t = double(k) / steps;
+    Axes p;
+    for (int i = 0; i < kAxisCount; ++i) p[i] = from[i] + t * (to[i] - from[i]);
+    if (holdsAmong(solidBlocks, p, depth)) return true;
+  }
+  return false;
 }
 
 }  // namespace sim

@@ -36,15 +36,20 @@ public:
   // touches something, or nothing when the path is clear. A tip already
   // touching stops where it is.
   std::optional<Axes> firstContact(const Axes& from, const Axes& to) const;
-  // Whether a tip at `tip` stands inside something by more than `depth`: it
-  // still touches when moved that far along any of +-X, +-Y and +Z. A tip
-  // resting on a face, or stopped where a probe touched, is not inside.
-  bool holds(const Axes& tip, double depth) const;
+  // Whether a tip moving in a straight line from `from` to `to` (every axis
+  // together, a turn of A too) stands inside something by more than `depth`
+  // anywhere after its start, sampled every 0.1 mm and every half degree:
+  // it still touches there when moved that far along any of +-X, +-Y and
+  // +Z. A tip resting on a face, or stopped where a probe touched, is not
+  // inside.
+  bool sweepHolds(const Axes& from, const Axes& to, double depth) const;
 
 private:
   // Marches along the path and bisects at the first overlap.
   std::optional<Axes> firstSolidContact(const Axes& from, const Axes& to) const;
   bool touchesAnything(const std::vector<std::unique_ptr<Solid>>& blocks, const Axes& tip) const;
+  bool holdsAmong(const std::vector<std::unique_ptr<Solid>>& blocks, const Axes& tip, double depth) const;
+  std::vector<std::unique_ptr<Solid>> blocks() const;
 
   std::vector<Box3> m_boxes;
   std::vector<std::shared_ptr<const Solid>> m_solids;

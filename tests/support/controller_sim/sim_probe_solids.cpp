@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim_json.h"
+#include "sim_probe_jaw.h"
 #include "sim_probe_pin.h"
 #include "sim_probe_prism.h"
 
@@ -141,6 +142,7 @@ std::unique_ptr<Solid> parseSolid(std::string_view text) {
                                     std::max(c[7], c[9]), c[10]);
   if (kind == "rod" && c.size() == 5 && c[4] > 0) return std::make_unique<Rod>(c[0], c[1], c[2], c[3], c[4]);
   if (kind == "pin") return makeGaugePin(c);
+  if (kind == "jaw") return makeJaw(c);
   if (kind == "prism") return makePrism(c);
   return nullptr;
 }

@@ -25,6 +25,7 @@ public:
 //   pocket:X0,Y0,Z0,X1,Y1,Z1,PX0,PY0,PX1,PY1,ZFLOOR  a block with a rectangular pocket
 //   rod:X0,X1,CY,CZ,R                           a horizontal cylinder along X (rotary stock)
 //   pin:X0,X1,CY,CZ,R,E,PHASE                   a rod turning with A about (CY, CZ), run-out E
+//   jaw:X0,X1,CY,CZ,R0,R1,W,PHASE               a chuck jaw turning with A (sim_probe_jaw.h)
 //   prism:X,Y,DEG,Z0,Z1,PX1,PY1,PX2,PY2,…        an upright polygon placed and turned (sim_probe_prism.h)
 std::unique_ptr<Solid> parseSolid(std::string_view text);
 

@@ -12,10 +12,12 @@ std::optional<Axes> machineAtFirstContact(const ProbeScene& scene, double toolLe
   return contact;
 }
 
-bool machineInsideBody(const ProbeScene& scene, double toolLengthMm, const Axes& position, double depth) {
-  Axes tip = position;
-  tip[2] -= toolLengthMm;
-  return scene.holds(tip, depth);
+bool machineSweepsThroughBody(const ProbeScene& scene, double toolLengthMm, const Axes& from, const Axes& to,
+                              double depth) {
+  Axes tipFrom = from, tipTo = to;
+  tipFrom[2] -= toolLengthMm;
+  tipTo[2] -= toolLengthMm;
+  return scene.sweepHolds(tipFrom, tipTo, depth);
 }
 
 }  // namespace sim

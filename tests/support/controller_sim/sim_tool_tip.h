@@ -13,8 +13,10 @@ namespace sim {
 std::optional<Axes> machineAtFirstContact(const ProbeScene& scene, double toolLengthMm, const Axes& from,
                                           const Axes& to);
 
-// Whether the tool, its machine position at `position`, stands inside
-// something by more than `depth` (ProbeScene::holds).
-bool machineInsideBody(const ProbeScene& scene, double toolLengthMm, const Axes& position, double depth);
+// Whether the tool, moving with the machine in a straight line from `from`
+// to `to`, stands inside something by more than `depth` anywhere after its
+// start (ProbeScene::sweepHolds).
+bool machineSweepsThroughBody(const ProbeScene& scene, double toolLengthMm, const Axes& from, const Axes& to,
+                              double depth);
 
 }  // namespace sim

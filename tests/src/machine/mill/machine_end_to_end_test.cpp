@@ -305,9 +305,12 @@ TEST_F(MachineEndToEndTest, AJobOnRoundStockStartsAtA0AndOneOnFlatStockSendsNoAW
     const QStringList aWords = transcript.filter(QRegularExpression("A[-0-9.]"));
     ASSERT_GE(firstCut, 0) << transcript.join('\n').toStdString();
     if (c.cylinder) {
+      // In the job's coordinates, the tool lifted to machine Z 0 first.
       ASSERT_EQ(aWords.size(), 1) << transcript.join('\n').toStdString();
-      EXPECT_LT(transcript.indexOf(aWords.first()), firstCut);
-      EXPECT_TRUE(aWords.first().contains(QRegularExpression("^G0+A0+$")) ) << aWords.first().toStdString();
+      const int turn = transcript.indexOf(aWords.first());
+      EXPECT_LT(turn, firstCut);
+      EXPECT_EQ(aWords.first(), "G90G55G0A0");
+      EXPECT_EQ(transcript.value(turn - 1), "G53G0Z0") << transcript.join('\n').toStdString();
     } else {
       EXPECT_TRUE(aWords.isEmpty()) << aWords.join('\n').toStdString();
     }

@@ -411,7 +411,7 @@ TEST_F(ConnectedMachineTest, CuttingAPlanReachingIntoTheChuckEndsTheRunAndSendsN
   EXPECT_EQ(forced.count(), 1);
   EXPECT_EQ(mill->gcodeState()->errorMessage(), "The plan \u201cwrapped.nc\u201d cannot be cut. " + plan.cutRefusal());
   EXPECT_TRUE(waitIdle());
-  EXPECT_TRUE(received(from).filter(QRegularExpression("^N\\d+|^G0 A0$")).isEmpty()) << received(from).join('\n').toStdString();
+  EXPECT_TRUE(received(from).filter(QRegularExpression("^N\\d+|A0$")).isEmpty()) << received(from).join('\n').toStdString();
   plan.setParentStock(nullptr);
 }
 

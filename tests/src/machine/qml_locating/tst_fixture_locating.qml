@@ -108,11 +108,11 @@ ProbingTestCase {
             .move("Y", -41, 100, 6.35, S.my(cy0 + R + r))
             .move("Z", 45, 2500).move("Y", -((6.35 + back + r) * 2 + 10), 2500).move("Z", -45, 2500)
             .move("Y", 6.35 + back + 10, 100, 6.35, S.my(cy0 - R - r))
-            .move("A", 180, 2500)
+            .turn(180, 2500)
             .move("Y", 6.35 + back + 10, 100, 6.35, S.my(cy1 - R - r))
             .move("Z", 45, 2500).move("Y", 6.35 + R + r, 2500)
             .move("Z", -45, 100, 6.35, S.mz(cz1 + R))
-            .move("A", -180, 2500)
+            .turn(-180, 2500)
             .move("Z", -45, 100, 12.7, S.mz(cz0 + R))
             .move("X", -60, 100, 6.35, S.mx(face + r))
         compareMoves(from, P)
@@ -128,7 +128,7 @@ ProbingTestCase {
         verify(text.indexOf("The 4th axis installation procedure has completed.") >= 0, text)
 
         click(aaxisWizard, "acceptButton")
-        tryCompare(aaxisWizard, "opened", false)
+        resumeUntil(function() { return !aaxisWizard.opened })
         tryCompare(sm, "idle", true)
         var centre = Mill.millSetup.aaxis.geometry.centerOrigin
         near(centre.x, before.x + face, "centre X")
@@ -178,7 +178,7 @@ ProbingTestCase {
                             + "X -0.40 mm, Y +1.50 mm, Z +2.00 mm.\nTo accept the calibrated 4th axis position") >= 0, text)
         compare(button(aaxisWizard, "acceptButton").enabled, true)
         click(aaxisWizard, "acceptButton")
-        tryCompare(aaxisWizard, "opened", false)
+        resumeUntil(function() { return !aaxisWizard.opened })
         tryCompare(sm, "idle", true)
         var centre = Mill.millSetup.aaxis.geometry.centerOrigin
         near(centre.x, nominal.x + face, "centre X")

@@ -41,6 +41,13 @@ Path.prototype.move = function(axis, distance, feed, retract, contact) {
     this.moves.push(move)
     return this
 }
+// A turn of the rotary axis by `degrees`: the tool rises to machine Z 0
+// first (a plain rapid), and comes back down to where it was after.
+Path.prototype.turn = function(degrees, feed) {
+    var z = this.pos.Z
+    this.pos.Z = 0
+    return this.move("A", degrees, feed).move("Z", z, feed)
+}
 // A move to a machine coordinate.
 Path.prototype.to = function(axis, position, feed) { return this.move(axis, position - this.pos[axis], feed) }
 
