@@ -107,6 +107,9 @@ bool ProbeScene::holdsAmong(const std::vector<std::unique_ptr<Solid>>& blocks, c
 bool ProbeScene::sweepHolds(const Axes& from, const Axes& to, double depth) const {
   constexpr double kStepMm = 0.1, kStepDegrees = 0.5;
   const std::vector<std::unique_ptr<Solid>> solidBlocks = blocks();
+  // A move out of what it started in (a probe left inside a wall, lifted
+  // clear) counts by where it ends.
+  if (holdsAmong(solidBlocks, from, depth)) return holdsAmong(solidBlocks, to, depth);
   const double length = std::hypot(to[0] - from[0], to[1] - from[1], to[2] - from[2]);
   double turn = 0;
   for (int i = 3; i < kAxisCount; ++i) turn = std::max(turn, std::abs(to[i] - from[i]));

@@ -41,7 +41,7 @@ public:
   // anywhere after its start, sampled every 0.1 mm and every half degree:
   // it still touches there when moved that far along any of +-X, +-Y and
   // +Z. A tip resting on a face, or stopped where a probe touched, is not
-  // inside.
+  // inside; a move that starts inside counts by its end.
   bool sweepHolds(const Axes& from, const Axes& to, double depth) const;
 
 private:

@@ -588,7 +588,7 @@ ProbingTestCase {
             near(routine.pinZcenter, axis.z, "centre Z")
             verify(text.indexOf("Axis centre found at X 32.60 mm, Y 119.00 mm, Z 65.00 mm;") >= 0, text)
             click(aaxisWizard, "acceptButton")
-            tryCompare(aaxisWizard, "opened", false)
+            resumeUntil(function() { return !aaxisWizard.opened })
             tryCompare(sm, "idle", true)
             var centre = Mill.millSetup.aaxis.geometry.centerOrigin
             near(centre.y, nominal.y + axis.y, "stored centre Y")

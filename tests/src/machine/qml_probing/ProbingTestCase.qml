@@ -152,8 +152,13 @@ TestCase {
         Ui.setVector(placement, "offset", stock.offset || { x: 10, y: 10, z: 0 })
         Ui.setVector(Document.stock, "size", stock.size || { x: 100, y: 90, z: 20 })
     }
+    // As a user jogs there: up to machine Z 0, across, then down, so that
+    // the way there passes through nothing of the scene.
     function moveTo(p) {
-        Mill.commandLog.sourceModel.requestSendLine("G53 G0 X" + p.x.toFixed(4) + " Y" + p.y.toFixed(4) + " Z" + p.z.toFixed(4))
+        var log = Mill.commandLog.sourceModel
+        log.requestSendLine("G53 G0 Z0")
+        log.requestSendLine("G53 G0 X" + p.x.toFixed(4) + " Y" + p.y.toFixed(4))
+        log.requestSendLine("G53 G0 Z" + p.z.toFixed(4))
         tryVerify(function() {
             var m = ctx.gcode.mpos
             return Math.abs(m.x - p.x) < 0.001 && Math.abs(m.y - p.y) < 0.001 && Math.abs(m.z - p.z) < 0.001
