@@ -119,7 +119,7 @@ TEST(TemplateTest, EveryTemplateRendersIntoTheLinesTheControllerExpects) {
       {"ProbeCycleStart",
        {{"axis", "A"}, {"pos", 7.125}, {"speed", 12.5}, {"code", "38.3"}, {"codeB", 90}, {"codeC", ""}},
        {R"({"prbr":t})", "# (setting prbin probe input is a patch for a firmware issue, may remove later)",
-        R"({"prbin":5})", "G90", "G38.3A7.125F12.5"}},
+        R"({"prbin":5})", "G90", "G53G0Z0", "G38.3A7.125F12.5"}},
       {"RefreshStatus", {}, {R"({"rx":""})", R"({"sr":""})", R"({"qr":""})", R"({"hom":""})"}},
       {"RequestCoordinates",
        {},
