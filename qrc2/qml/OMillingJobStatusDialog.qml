@@ -82,25 +82,29 @@ ODialog {
                 id: feedRow
                 name: "feed"
                 label: "Feed rate"
+                reported: Mill.gcodeState.feedrateOverride
                 onSend: dialog.sendLines(MachineRules.feedOverrideLines(value))
             }
             OverrideRow {
                 id: spindleRow
                 name: "spindle"
                 label: "Spindle speed"
+                reported: Mill.gcodeState.spindleSpeedOverride
                 onSend: dialog.sendLines(MachineRules.spindleOverrideLines(value))
             }
         }
     }
 
     // A slider from 10 % to 200 % with one-step buttons, a reset and a
-    // readout. Sends on every change that is not a drag in progress, and
-    // when a drag ends.
+    // readout of the rate the controller reports it runs at (the slider
+    // shows what was asked for). Sends on every change that is not a drag in
+    // progress, and when a drag ends.
     component OverrideRow: RowLayout {
         id: row
         property string name
         property alias label: labelText.text
         property alias value: slider.value
+        property real reported: 1.0
         signal send(real value)
         Layout.fillWidth: true
         spacing: 6
@@ -132,7 +136,11 @@ ODialog {
             enabled: !dialog.aaxison && !dialog.overridesLockedOut
             onClicked: row.step(1)
         }
-        OText { text: Math.round(slider.value * 100) + "%"; Layout.preferredWidth: 50 }
+        OText {
+            objectName: row.name + "Readout"
+            text: Math.round(row.reported * 100) + "%"
+            Layout.preferredWidth: 50
+        }
         ODialogButton {
             objectName: row.name + "Reset"
             implicitWidth: 80; implicitHeight: 40

@@ -45,6 +45,14 @@ OFlowControl::GateAnswer OFlowControl::gate(OTinyGType type, int motionState, in
   return killBlock ? WaitForResponses : MayWrite;
 }
 
+OFlowControl::GateAnswer OFlowControl::commandGate(OTinyGType type, int length) const {
+  if (killBlock) return WaitForResponses;
+  if (type == TinyGBridge && serialFree < kSerialUntracked && serialFree - length < kKillSequenceBytes)
+    return NoSerialRoom;
+  if (usesLineCredits(type) && unacknowledgedBytes + length > kReceiveBufferBytes) return NoSerialRoom;
+  return MayWrite;
+}
+
 void OFlowControl::countWrite(OTinyGType type, Kind kind, qint64 bytes, bool startsLine) {
   if (kind == Kind::Control) return;
   if (type == TinyGBridge) serialFree = static_cast<int>(std::max<qint64>(0, serialFree - bytes));

@@ -33,6 +33,8 @@ struct OFlowControl {
 
   static constexpr int kSerialUntracked = 255;
   static constexpr int kSerialReserveBytes = 52;
+  // "!%~\n": what a command must leave free in the serial buffer of type 1.
+  static constexpr int kKillSequenceBytes = 4;
   static constexpr int kPlannerLowMark = 4;
   static constexpr int kPlannerEmpty = 28;
   static constexpr int kUnacknowledgedCap = 1000;
@@ -82,6 +84,12 @@ struct OFlowControl {
   // controller of `type` in `motionState`. Comments and empty lines are
   // NothingToSend; real-time lines always MayWrite.
   GateAnswer gate(OTinyGType type, int motionState, int length, Kind kind) const;
+  // Whether a JSON command of `length` bytes that goes ahead of job lines (an
+  // override) may be written now. It waits for no earlier response: dual-
+  // channel controllers read it on their control port at once; the others
+  // need only the room it takes in their receive buffer, beside the room a
+  // kill needs on type 1.
+  GateAnswer commandGate(OTinyGType type, int length) const;
   // A write of `bytes` (at least 1) went out; `startsLine` is false for the
   // rest of a line that the port took only in part, which costs no credit.
   void countWrite(OTinyGType type, Kind kind, qint64 bytes, bool startsLine);

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QJsonDocument>
 #include <QDebug>
 #include <QTimer>
 #include <mutex>
@@ -26,6 +27,19 @@ using TinyGProtocol::kStatusRequest;
 bool isEdgeType(OTinyGType type) { return type == TinyGSingle || type == TinyGMk3 || type == TinyGVurdo; }
 
 bool isG2Type(OTinyGType type) { return type == TinyGDualOld || type == TinyGDual; }
+
+// A line that sets the feed, traverse or spindle override, and nothing else.
+bool isOverrideCommand(const QString& line) {
+  const QJsonObject command = QJsonDocument::fromJson(line.toUtf8()).object();
+  if (command.isEmpty()) return false;
+  for (auto member = command.begin(); member != command.end(); ++member) {
+    if (!member.value().isDouble()) return false;
+    if (member.key() != QLatin1String("fro") && member.key() != QLatin1String("tro") &&
+        member.key() != QLatin1String("spo"))
+      return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -62,8 +76,7 @@ OTinyG::OTinyG(OPowerBackend& power, OSleepWatcher* sleepWatcher, QObject* paren
   connect(&m_status, &OTinyGState::homingStateChanged, &m_machineState,
           [this](int homingState) { m_machineState.setHomed(homingState == kHomed); });
   connect(&m_status, &OTinyGState::markMessage, this, &OTinyG::onMark);
-  connect(&m_commandLog, &OCommandLog::requestSendLine, this,
-          [this](const QString& line) { enqueueText(line, kConsolePriority); });
+  connect(&m_commandLog, &OCommandLog::requestSendLine, this, &OTinyG::sendLine);
   if (sleepWatcher)
     connect(sleepWatcher, &OSleepWatcher::goingToSleep, this, &OTinyG::prepareForSleep, Qt::DirectConnection);
 }
@@ -84,6 +97,16 @@ void OTinyG::enqueue(OMachineRunnable::UPtr job, int priority) {
 
 void OTinyG::enqueueText(const QString& text, int priority) {
   enqueue(std::make_unique<OMachineRunnable>(text, 0), priority);
+}
+
+void OTinyG::sendLine(const QString& line) {
+  // An override is what a user reaches for when a cut sounds wrong: it
+  // does not wait behind the job's lines.
+  if (isOverrideCommand(line)) {
+    if (m_connection.isOpen()) m_writer.sendCommand(line);
+    return;
+  }
+  enqueueText(line, kConsolePriority);
 }
 
 void OTinyG::requestStatusReport() { enqueueText(kStatusRequest, kCommandPriority); }

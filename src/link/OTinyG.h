@@ -84,6 +84,8 @@ public:
   bool isOpen() const { return m_connection.isOpen(); }
   // A delegate question waits for its answer; the top job sends nothing.
   bool isRequestPending() const { return m_requestPending; }
+  // Tests see whether the writer holds a line back, and why.
+  const OTinyGWriter& writer() const { return m_writer; }
   // Tests shorten the time after which a silent controller ends the connection.
   void setSilenceLimitMs(int ms) { m_writer.setSilenceLimitMs(ms); }
 
@@ -92,6 +94,11 @@ public:
   void enqueue(OMachineRunnable::UPtr job, int priority);
   // A plain job of the text: default job state, no flags, no callback.
   void enqueueText(const QString& text, int priority);
+  // A line of the console or a page: a job at priority 1337, except an
+  // override ({"fro":…}, {"tro":…}, {"spo":…}), which goes ahead of every
+  // queued line (OTinyGWriter::sendCommand); without a connection it is
+  // dropped, as a job would be flushed when one opens.
+  void sendLine(const QString& line);
   // Throws every job away: jobFlushed for each queued job in priority order;
   // jobs waiting for their marks go without a signal and without callbacks.
   void flushQueue();

@@ -111,6 +111,12 @@ void OTinyGState::parseResponse(const QJsonObject& response) {
   setNonEmpty("tuid", &OTinyGState::setTuid);
   if (response.contains("wdog"))
     setWdog(response.value("wdog").toInt());
+  // The controller's answer to an override is the rate it now runs at; its
+  // status reports do not carry the overrides.
+  if (response.value("fro").isDouble())
+    setFeedrateOverride(response.value("fro").toDouble());
+  if (response.value("spo").isDouble())
+    setSpindleSpeedOverride(response.value("spo").toDouble());
   if (response.contains("msg"))
     parseMessage(response.value("msg").toString());
   for (const char* key : {"jogx", "jogy", "jogz", "joga"})

@@ -90,6 +90,7 @@ void OTinyGWriter::start() {
   // with it; the new controller must not get it.
   m_pending = {};
   m_pendingRest = QString();
+  m_commands.clear();
   m_flow.serialFree = m_type == TinyGBridge ? 0 : OFlowControl::kSerialUntracked;
   m_flow.plannerFree = OFlowControl::kPlannerEmpty;
   m_flow.lineCredits = OFlowControl::kCreditsAfterReset;
@@ -145,8 +146,31 @@ bool OTinyGWriter::setNextLine(const OMachineRunnable::LineTuple& line) {
   return true;
 }
 
+void OTinyGWriter::sendCommand(const QString& line) {
+  m_commands << line.trimmed() + QLatin1Char('\n');
+  QTimer::singleShot(0, this, &OTinyGWriter::doWrite);
+}
+
+bool OTinyGWriter::writeCommands() {
+  while (!m_commands.isEmpty()) {
+    const QString command = m_commands.front();
+    const OFlowControl::GateAnswer answer = m_flow.commandGate(m_type, utf8Length(command));
+    if (answer != OFlowControl::MayWrite) {
+      m_lastGateResult = answer;
+      return false;
+    }
+    m_commands.pop_front();
+    // Its reply accounts for its bytes; the next job line does not wait
+    // for that reply.
+    const qint64 written = writeRaw(command, Kind::Json);
+    if (written > 0) m_flow.unacknowledgedBytes += static_cast<int>(written);
+    if (written != utf8Length(command)) qCWarning(lcWriter) << "ERROR: send failed!";
+  }
+  return true;
+}
+
 void OTinyGWriter::doWrite() {
-  if (!m_connection->isOpen() || !hasPendingLine()) return;
+  if (!m_connection->isOpen() || (!hasPendingLine() && m_commands.isEmpty())) return;
   // What the controller sent is read first (the port's notification comes
   // before this attempt): a restart banner in it stops the line.
   if (m_connection->hasUnreadInput()) {
@@ -157,6 +181,8 @@ void OTinyGWriter::doWrite() {
     writePendingRest();
     return;
   }
+  // No job line goes ahead of a command.
+  if (!writeCommands() || !hasPendingLine()) return;
   m_lastGateResult = canWrite(m_pending.text, m_pending.kind);
   if (m_lastGateResult == OFlowControl::MayWrite && m_flow.needsResync(m_type) && !awaitingQueueAnswer()) {
     // The line goes once the answer is in (the query waits for its response).
@@ -255,7 +281,7 @@ void OTinyGWriter::afterKill() {
   m_stuckWriteTimer.start();
   m_watchdogTimer.start();
   m_flow.killBlock = false;
-  if (m_connection->isOpen() && hasPendingLine()) doWrite();
+  doWrite();
 }
 
 void OTinyGWriter::sendQuery(const QString& key) {

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 
@@ -126,6 +127,11 @@ public slots:
   // Refused (false) while a line is pending, unless the text is null, which
   // drops the pending line.
   bool setNextLine(const OMachineRunnable::LineTuple& line);
+  // A JSON command (an override) that must not wait behind job lines: it
+  // goes out ahead of the pending line, as soon as the controller has room
+  // for it (OFlowControl::commandGate), in the order given; on dual-channel
+  // controllers by the control port.
+  void sendCommand(const QString& line);
   // The lines of one read. The lines before its last start-up banner
   // answered a controller that has restarted since: they are passed on
   // (logged, parsed) but free no room.
@@ -145,6 +151,8 @@ private:
   // One write with the accounting; returns the bytes the port took.
   qint64 writeRaw(const QString& text, OMachineRunnable::LineKind kind, bool startsLine = true);
   void writePendingRest();
+  // Writes the waiting commands the gate lets go; true when none is left.
+  bool writeCommands();
   void sendQuery(const QString& key);
   void read(const QString& line, bool beforeRestart);
   // A reply's part in the flow control: room, credits, answers to questions.
@@ -197,6 +205,8 @@ private:
   // The part of the pending line's wire form that the port has not taken
   // yet; null while nothing of it has gone out.
   QString m_pendingRest;
+  // Commands waiting to go ahead of the pending line, each ending in "\n".
+  QStringList m_commands;
   bool m_pingEnabled = false;
   bool m_answeredSinceRestart = false;
   std::function<DriverWork()> m_driverWork;
