@@ -114,6 +114,23 @@ function unitsText(unitsInMM) { return unitsInMM ? "mm (G21)" : "inch (G20)" }
 function lineNumberText(line) { return "#" + line + "  (Nn)" }
 function bracketRotationText(attached, degrees) { return attached ? degrees.toFixed(3) + "\u00ba" : "n/a" }
 
+// What the job page says of a hold the controller made, from the machine
+// flags when it began (c: vfdOut, vfdOut2, windowOut, escRebooting).
+function controllerHoldText(c) {
+    var cause = c.vfdOut && c.windowOut ? "the safety cover was opened and the spindle drive timed out"
+        : c.vfdOut ? "the spindle drive stopped answering"
+        : c.vfdOut2 ? "the spindle drive reported a fault"
+        : c.windowOut ? "the safety cover was opened"
+        : c.escRebooting ? "the spindle controller restarted"
+        : "the machine's feed hold was pressed"
+    return "The machine holds the job: " + cause + ". It goes on when you resume it."
+}
+// Why RESUME did not resume: the tool would cut without turning.
+function spindleStoppedText() {
+    return "The job cannot resume: the spindle has stopped, and the program runs it here, "
+        + "so the tool would cut without turning. Stop the job, then run it again."
+}
+
 // The condition banner's text: the first matching line, or the previous
 // text when nothing holds (it stays readable while the banner fades).
 function warningText(c, previous) {

@@ -21,6 +21,7 @@ DSM.State {
     readonly property bool cutting: runningJobState.cutting
     readonly property bool jobUnderway: runningJobState.underway
     readonly property bool paused: runningJobState.paused
+    readonly property string holdText: runningJobState.holdText
     readonly property bool canJog: idleState.active || runningJobState.canJog || setupToolState.canJog || setupToolMultiState.canJog || probeMaterialState.canJog || setupFixturingCNCState.canJog || setupLPVState.canJog || setupLPVendstopState.canJog || probeCornerState.canJog || probeBossState.canJog || probeBoreState.canJog || probeRectState.canJog || probePocketState.canJog || setupAaxisState.canJog || probeMaterial4AlengthState.canJog || probeMaterial4AradiusState.canJog
     readonly property bool jogging: joggingState.active || runningJobState.jogging || setupToolState.jogging || setupToolMultiState.jogging || probeMaterialState.jogging || setupFixturingCNCState.jogging || setupLPVState.jogging || setupLPVendstopState.jogging || probeCornerState.jogging || probeBossState.jogging || probeBoreState.jogging || probeRectState.jogging || probePocketState.jogging || setupAaxisState.jogging || probeMaterial4AlengthState.jogging || probeMaterial4AradiusState.jogging
     readonly property bool changingTool: runningJobState.changingTool || setupToolState.active || setupToolMultiState.active

@@ -46,6 +46,18 @@ ColumnLayout {
     }
 
     Timer { id: pauseLockout; interval: 4000 }
+    Connections {
+        target: controls.stateMachine
+        function onResumeRefused() { controls.showsResume = true }
+    }
+
+    OText {
+        objectName: controls.named("jobHoldText")
+        Layout.fillWidth: true
+        visible: text !== ""
+        wrapMode: Text.WordWrap
+        text: controls.stateMachine ? controls.stateMachine.holdText : ""
+    }
 
     RowLayout {
         Layout.fillWidth: true

@@ -51,6 +51,8 @@ DSM.State {
     property bool _toolChangeUnanswered: false
     // A line of the job went to the machine: before it, nothing was cut.
     property bool _lineSent: false
+    // Why the job is held, when the machine held it, until it cuts again.
+    property string holdText: ""
 
     readonly property string notStartedText: "The job did not start: the installation of its first tool was cancelled, so nothing was cut."
 
@@ -94,6 +96,17 @@ DSM.State {
         _toolChangeUnanswered = false
         Mill.toolChangeFinished()
     }
+    // The controller held the job, or its safety cover did: paused until
+    // the user resumes, also once the cause has cleared.
+    function noteControllerHold() {
+        holdText = MachineRules.controllerHoldText({ vfdOut: ctx.machine.vfdlock, vfdOut2: ctx.machine.vfdlock2,
+                                                     windowOut: ctx.machine.interlock,
+                                                     escRebooting: ctx.machine.escRebooting })
+    }
+    function refuseResume(reason) {
+        runJob.machine.log("resume refused: " + reason)
+        runJob.machine.resumeRefused()
+    }
     function feedTimeline() {
         _outOfReach = plansToCut.some(function(plan) { return plan.stockOutOfReach })
         Timeline.clear()
@@ -108,6 +121,7 @@ DSM.State {
         _verificationPending = false
         _toolChangeUnanswered = false
         _lineSent = false
+        holdText = ""
     }
     Connections {
         target: Mill
@@ -212,12 +226,31 @@ DSM.State {
 
         DSM.State {
             id: cuttingState
-            onEntered: runJob.machine.log("cutting")
+            onEntered: {
+                runJob.machine.log("cutting")
+                runJob.holdText = ""
+            }
             DSM.SignalTransition { signal: runJob.machine.startUserVerification; targetState: verifyingJobState }
             DSM.SignalTransition { signal: runJob.machine.pause; targetState: pausedState; onTriggered: Timeline.pause() }
             DSM.SignalTransition { signal: runJob.machine.setupTool; targetState: startJobToolChange }
             // The timeline stops its own timer on the interlock.
-            DSM.SignalTransition { signal: ctx.machine.interlockChanged; guard: interlock; targetState: pausedState }
+            DSM.SignalTransition {
+                signal: ctx.machine.interlockChanged
+                guard: interlock
+                targetState: pausedState
+                onTriggered: runJob.noteControllerHold()
+            }
+            // A hold the user did not ask for: a spindle fault, the
+            // machine's feed hold. The feed hold sent keeps it held.
+            DSM.SignalTransition {
+                signal: Mill.hold.holdingChanged
+                guard: holding
+                targetState: pausedState
+                onTriggered: {
+                    runJob.noteControllerHold()
+                    Timeline.pause()
+                }
+            }
             DSM.SignalTransition {
                 signal: Timeline.done
                 targetState: doneState
@@ -279,7 +312,16 @@ DSM.State {
             DSM.SignalTransition {
                 signal: runJob.machine.resume
                 guard: runJob.machine.interlock
-                onTriggered: runJob.machine.log("resume refused: the safety cover is open")
+                onTriggered: runJob.refuseResume("the safety cover is open")
+            }
+            // No feed move with the spindle stopped where the program runs it.
+            DSM.SignalTransition {
+                signal: runJob.machine.resume
+                guard: !runJob.machine.interlock && Mill.hold.spindleStopped
+                onTriggered: {
+                    runJob.holdText = MachineRules.spindleStoppedText()
+                    runJob.refuseResume("the spindle has stopped")
+                }
             }
             // After a tool change the driver asks about the next part at
             // once; the question waits for the resume.
@@ -289,13 +331,13 @@ DSM.State {
             }
             DSM.SignalTransition {
                 signal: runJob.machine.resume
-                guard: !runJob.machine.interlock && !runJob._verificationPending
+                guard: !runJob.machine.interlock && !Mill.hold.spindleStopped && !runJob._verificationPending
                 targetState: cuttingState
                 onTriggered: runJob.resumeJob()
             }
             DSM.SignalTransition {
                 signal: runJob.machine.resume
-                guard: !runJob.machine.interlock && runJob._verificationPending
+                guard: !runJob.machine.interlock && !Mill.hold.spindleStopped && runJob._verificationPending
                 targetState: verifyingJobState
                 onTriggered: {
                     runJob._verificationPending = false

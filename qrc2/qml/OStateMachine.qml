@@ -83,6 +83,8 @@ DSM.StateMachine {
     readonly property bool verifyingJob: homedState.verifyingJob
     readonly property bool runningJob: homedState.runningJob
     readonly property bool paused: homedState.paused
+    // Why the machine holds the running job; empty for the user's own pause.
+    readonly property string holdText: homedState.holdText
     readonly property bool jobStarted: homedState.jobStarted
     readonly property bool cutting: homedState.cutting
     readonly property bool jobUnderway: homedState.jobUnderway
@@ -99,6 +101,8 @@ DSM.StateMachine {
     signal cancel()
     signal pause()
     signal resume()
+    // A resume the job refused: it stays paused, and says why.
+    signal resumeRefused()
     signal home()
     signal startUserVerification()
     signal provideUserVerification()

@@ -18,6 +18,7 @@
 #include "link/OTouchoffRelativePoint.h"
 #include "link/OWorkplanID.h"
 #include "machine/OMillSetup.h"
+#include "machine/mill/OControllerHold.h"
 #include "machine/mill/OGCodeState.h"
 #include "services/OFirmwareFlasherEngine.h"
 
@@ -39,6 +40,7 @@ class OQuarvelin : public QObject, public OJobRunnerDelegate {
   Q_OBJECT
   Q_PROPERTY(OMachineState* machineState READ machineState NOTIFY machineStateChanged)
   Q_PROPERTY(OGCodeState* gcodeState READ gcodeState CONSTANT)
+  Q_PROPERTY(OControllerHold* hold READ hold CONSTANT)
   Q_PROPERTY(OMillSetup* millSetup READ millSetup CONSTANT)
   Q_PROPERTY(QSortFilterProxyModel* commandLog READ commandLog CONSTANT)
   Q_PROPERTY(double totalMilledTime READ totalMilledTime NOTIFY totalMilledTimeChanged)
@@ -75,6 +77,7 @@ public:
 
   OMachineState* machineState() { return m_tinyg.machineState(); }
   OGCodeState* gcodeState() { return &m_gcodeState; }
+  OControllerHold* hold() { return &m_hold; }
   OMillSetup* millSetup() { return &m_millSetup; }
   QSortFilterProxyModel* commandLog() { return m_commandLog; }
   double totalMilledTime() const { return m_configuration.milledTime(); }
@@ -226,6 +229,7 @@ private:
   QString rotateScriptPath(const QString& script) const;
 
   OTinyG m_tinyg;
+  OControllerHold m_hold{m_tinyg.tinygState(), m_tinyg.machineState()};
   OGCodeState m_gcodeState;
   OMillSetup m_millSetup;
   OWorkplanID m_currentJob;

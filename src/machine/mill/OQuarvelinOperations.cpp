@@ -262,6 +262,9 @@ bool OQuarvelin::needsUserVerification(const OWorkplanID& job) {
 // The driver's requests.
 
 void OQuarvelin::onToolChangeRequested(const QUuid& toolId) {
+  // A job whose controller has gone asks for nothing: it ends with the
+  // connection, and the user learns why from that.
+  if (!m_tinyg.isOpen()) return;
   OMillTool* tool = OMillToolLibrary::instance()->toolForUuid(toolId);
   if (!tool) {
     abortJob(tr("The job needs a tool that is not in the tool library (%1), so it was stopped.")

@@ -104,6 +104,7 @@ public:
   void acknowledgeEstop() { m_estop &= ~kEstopUnacknowledged; }
   void setCoverOpen(bool open);
   void setSpindleFault(bool fault);
+  void stopSpindle() { m_spindleMode = 0; }
 
   int plannerFree() const;
   // The planner takes no more blocks while fewer than `buffers` are free

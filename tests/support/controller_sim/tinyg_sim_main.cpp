@@ -79,6 +79,8 @@ constexpr const char* kUsage =
     "  estop pressed | estop released   the emergency stop (pressing kills the motion)\n"
     "  cover open | cover closed        the safety cover (opening holds the motion)\n"
     "  spindle fault | spindle ok       the spindle drive (a fault holds the motion)\n"
+    "  spindle stop                     the spindle stops, with no fault and no hold\n"
+    "  feed hold                        the machine's own feed hold button\n"
     "  unplug                           the device goes away now\n"
     "  stall                            stop answering (as --scenario=stall)\n"
     "  reset                            restart now, also when stalled (as\n"
@@ -334,6 +336,8 @@ private:
     else if (command == "cover closed") machine.setCoverOpen(false);
     else if (command == "spindle fault") machine.setSpindleFault(true);
     else if (command == "spindle ok") machine.setSpindleFault(false);
+    else if (command == "spindle stop") machine.stopSpindle();
+    else if (command == "feed hold") machine.feedhold();
     else if (command == "unplug" && !m_unplugged) unplug();
     else if (command == "stall") m_stalled = true;
     else if (command == "reset") {

@@ -111,6 +111,24 @@ TestCase {
         verify(warning.anyCondition)
     }
 
+    // The job page's words for a hold the controller made: the cause the
+    // flags showed when it began, the drive's timeout with the cover first.
+    function test_controllerHoldText_data() {
+        return [
+            { tag: "cover and drive timeout", c: { vfdOut: true, windowOut: true },
+              cause: "the safety cover was opened and the spindle drive timed out" },
+            { tag: "drive timeout", c: { vfdOut: true, vfdOut2: true }, cause: "the spindle drive stopped answering" },
+            { tag: "drive fault", c: { vfdOut2: true, windowOut: true }, cause: "the spindle drive reported a fault" },
+            { tag: "cover", c: { windowOut: true, escRebooting: true }, cause: "the safety cover was opened" },
+            { tag: "spindle controller", c: { escRebooting: true }, cause: "the spindle controller restarted" },
+            { tag: "no flag", c: {}, cause: "the machine's feed hold was pressed" }
+        ]
+    }
+    function test_controllerHoldText(data) {
+        compare(MachineRules.controllerHoldText(data.c),
+                "The machine holds the job: " + data.cause + ". It goes on when you resume it.")
+    }
+
     function test_bannerKeepsItsTextWhileFading() {
         ["disconnected", "initializing", "estop", "windowOut", "vfdOut", "vfdOut2", "escRebooting", "stateError",
          "unhomed", "jobPaused"].forEach(function(name) { warning[name] = false })

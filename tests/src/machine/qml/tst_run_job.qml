@@ -237,6 +237,25 @@ TestCase {
         compare(jobLines(lines).filter(function(l) { return l.indexOf("X30") >= 0 }), [], lines.join(" | "))
     }
 
+    // The cable pulled at the job's tool change: the job ends with the true
+    // message only; the application blames no mistake of its own.
+    function test_unpluggedAtTheJobsToolChangeSaysOnlyWhy() {
+        Steps.startMachine(testCase, sm, { type: 5, bedZ: bedTop, toolLength: toolLength })
+        var t1 = libraryTool(0), t2 = libraryTool(1)
+        installTool(t1)
+        var plan = loadPlan("two_tools.nc", [t1, t2])
+        sm.cut([plan])
+        tryCompare(confirmDialog, "visible", true)
+        confirmDialog.accept()
+        ignoreWarning()
+        waitFor(function() { return sm.changingTool && wizard.currentIndex === 7 })
+        verify(Sim.command("unplug"))
+        tryCompare(sm, "connected", false, Steps.waitLimit)
+        waitFor(function() { return !sm.runningJob })
+        compare(sm.error, false)
+        verify(Mill.gcodeState.errorMessage.indexOf("unplugged") >= 0, Mill.gcodeState.errorMessage)
+    }
+
     // A job that starts with another tool than the one touched off: its
     // first tool change comes before any line of the job. Ended there, by
     // the wizard's cancel or by STOP JOB in the hold after the change, the
@@ -376,6 +395,75 @@ TestCase {
         waitFor(function() { return sm.idle })
     }
 
+    // A hold the controller makes while the spindle cuts: the page shows it
+    // and why, offers RESUME, and keeps both once the cause has cleared;
+    // resuming with the spindle stopped where the program runs it is
+    // refused with no resume and no feed move sent.
+    function test_resumeAfterAControllerHold_data() {
+        return [
+            { tag: "spindle fault, then cleared", hold: "spindle fault", clear: "spindle ok", stop: false,
+              cause: "the spindle drive reported a fault", refused: true },
+            { tag: "safety cover, spindle on", hold: "cover open", clear: "cover closed", stop: false,
+              cause: "the safety cover was opened", refused: false },
+            { tag: "safety cover, spindle stopped", hold: "cover open", clear: "cover closed", stop: true,
+              cause: "the safety cover was opened", refused: true },
+            { tag: "feed hold, spindle on", hold: "feed hold", clear: "", stop: false,
+              cause: "the machine's feed hold was pressed", refused: false },
+            { tag: "feed hold, spindle stopped", hold: "feed hold", clear: "", stop: true,
+              cause: "the machine's feed hold was pressed", refused: true }
+        ]
+    }
+    function test_resumeAfterAControllerHold(data) {
+        Steps.startMachine(testCase, sm, { type: 5, bedZ: bedTop, toolLength: toolLength, speed: 1000 })
+        var t1 = libraryTool(0)
+        installTool(t1)
+        verify(Sim.command("speed 0.05"))
+        var plan = loadPlan("spindle_on.nc", [t1])
+        var from = Sim.mark()
+        sm.cut([plan])
+        tryCompare(confirmDialog, "visible", true)
+        confirmDialog.accept()
+        ignoreWarning()
+        waitFor(function() { return jobLines(Sim.linesSince(from)).length > 0 && Mill.hold.programSpindleMode !== 0 })
+        var pause = findChild(statusDialog, "pauseButton")
+        var holdText = findChild(statusDialog, "jobHoldText")
+        compare(pause.text, "PAUSE JOB")
+        compare(holdText.visible, false)
+
+        verify(Sim.command(data.hold))
+        if (data.stop) verify(Sim.command("spindle stop"))
+        waitFor(function() { return sm.paused && Mill.hold.holding })
+        compare(pause.text, "RESUME JOB")
+        verify(holdText.visible && holdText.text.indexOf(data.cause) > 0, holdText.text)
+        if (data.clear) {
+            verify(Sim.command(data.clear))
+            tryVerify(function() { return !ctx.machine.interlock && !ctx.machine.vfdlock2 }, Steps.waitLimit)
+        }
+        // The cause has gone; the controller still holds, and so does the page.
+        tryVerify(function() { return Mill.hold.spindleStopped === data.refused }, Steps.waitLimit)
+        compare(sm.paused, true)
+        compare(pause.text, "RESUME JOB")
+        verify(holdText.text.indexOf(data.cause) > 0, holdText.text)
+
+        var held = Sim.mark()
+        tryCompare(pause, "enabled", true, Steps.waitLimit)
+        pause.clicked()
+        if (data.refused) {
+            compare(sm.paused, true)
+            compare(pause.text, "RESUME JOB")
+            verify(holdText.text.indexOf("the spindle has stopped") > 0, holdText.text)
+            var lines = Steps.linesUpToFence(testCase, held)
+            compare(lines.filter(function(l) { return l === "real-time 0x7e" || /^N\d+ G0?1 /.test(l) }), [])
+            compare(Mill.hold.holding, true)
+        } else {
+            waitFor(function() { return sm.cutting && !Mill.hold.holding })
+            compare(holdText.visible, false)
+            compare(Sim.linesSince(held).indexOf("real-time 0x7e") >= 0, true)
+        }
+        sm.cancel()
+        waitFor(function() { return sm.idle })
+    }
+
     // The emergency stop or the cable mid-job: a message, the job's states
     // left, its dialogs closed and no further motion line.
     function test_emergencyStopAndUnplugMidJob_data() {
@@ -472,6 +560,9 @@ TestCase {
         tryVerify(function() { return Sim.linesSince(from).indexOf("{\"spo\":1.200}") >= 0 }, Steps.waitLimit)
         compare(Sim.linesSince(from).filter(function(l) { return /^\{"(fro|tro|spo)"/.test(l) }),
                 ["{\"fro\":1.500}", "{\"tro\":1.0}", "{\"fro\":0.850}", "{\"tro\":0.850}", "{\"spo\":1.200}"])
+        // The readouts show what the controller answered, not the sliders.
+        tryCompare(findChild(statusDialog, "feedReadout"), "text", "85%", Steps.waitLimit)
+        tryCompare(findChild(statusDialog, "spindleReadout"), "text", "120%", Steps.waitLimit)
         var plus = findChild(statusDialog, "feedPlus")
         verify(plus.enabled)
         plus.clicked()
