@@ -24,6 +24,7 @@ struct OverrideCase {
   OTinyGType type;
   Planner planner;
   bool held;
+  bool publicFirmware = false;
 };
 
 void PrintTo(const OverrideCase& c, std::ostream* out) { *out << c.name; }
@@ -48,7 +49,9 @@ class OverrideLatencyTest : public DriverTest, public ::testing::WithParamInterf
 
 TEST_P(OverrideLatencyTest, GoesOutAheadOfTheJobsLinesAndShowsTheControllersAnswer) {
   const OverrideCase& c = GetParam();
-  RecordingSimulator simulator(simulatorOptions(c.type, false));
+  SimulatedController::Options options = simulatorOptions(c.type, false);
+  options.publicFirmware = c.publicFirmware;
+  RecordingSimulator simulator(options);
   ASSERT_TRUE(simulator.start());
   ASSERT_TRUE(connectTo(c.type, simulator.primaryPort(), simulator.secondaryPort()));
   OTinyGState* status = driver->tinygState();
@@ -105,6 +108,8 @@ const OverrideCase kCases[] = {
     {"Type5PlannerHalfHeld", TinyGSingle, Planner::Half, true},
     {"Type5PlannerEmptyIdle", TinyGSingle, Planner::Empty, false},
     {"Type5PlannerEmptyHeld", TinyGSingle, Planner::Empty, true},
+    {"Type2PublicFirmwarePlannerFullRunning", TinyGDualOld, Planner::Full, false, true},
+    {"Type5PublicFirmwarePlannerFullHeld", TinyGSingle, Planner::Full, true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Overrides, OverrideLatencyTest, ::testing::ValuesIn(kCases),

@@ -16,8 +16,16 @@ QtObject {
     property var commandLog: null
     property var posLimits: ({ min: { x: 0, y: 0, z: -90 }, max: { x: 200, y: 150, z: 0 } })
     property QtObject machineState: QtObject { property bool connected: false }
+    property QtObject hold: QtObject {
+        property bool holding: false
+        property int programSpindleMode: 0
+        property real programSpindleSpeed: 0
+        property bool spindleStopped: false
+    }
     property QtObject gcodeState: QtObject {
         property int lineNumber: 0
+        property real feedrateOverride: 1.0
+        property real spindleSpeedOverride: 1.0
         property QtObject mpos: QtObject {
             property real x: 100
             property real y: 75
