@@ -90,6 +90,28 @@ void scrollIntoView(QQuickItem* item) {
   }
 }
 
+// The window and the windows it stands over (its parent, its transient parent).
+QList<QWindow*> lineage(QWindow* window) {
+  QList<QWindow*> windows;
+  for (; window; window = window->parent() ? window->parent() : window->transientParent()) windows << window;
+  return windows;
+}
+
+// Whether a modal window holds the window, as the window system's input
+// finds it: a person's clicks there are lost. An application-modal window
+// holds every other; a window-modal one the windows it stands over and
+// those that stand over them.
+bool heldByModalWindow(QWindow* window) {
+  const QList<QWindow*> mine = lineage(window);
+  for (QWindow* modal : QGuiApplication::topLevelWindows()) {
+    if (!modal->isVisible() || modal->modality() == Qt::NonModal || mine.contains(modal)) continue;
+    if (modal->modality() == Qt::ApplicationModal) return true;
+    for (QWindow* below : lineage(modal).mid(1))
+      if (mine.contains(below)) return true;
+  }
+  return false;
+}
+
 // A press and release at the item's centre, as a person's click arrives.
 // At `local`, the item's centre unless given.
 bool clickItem(QQuickItem* item, std::optional<QPointF> at = std::nullopt) {
@@ -140,12 +162,18 @@ bool typeInto(QQuickItem* item, const QString& text, bool finished) {
   return true;
 }
 
+// The file dialog on screen, if any.
+QFileDialog* openFileDialog() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) return dialog;
+  return nullptr;
+}
+
 // The path typed into the name field of the open file dialog, then Open.
 bool chooseFile(const QString& path) {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    auto* dialog = qobject_cast<QFileDialog*>(widget);
-    auto* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
-    if (!name || !dialog->isVisible()) continue;
+  if (QFileDialog* dialog = openFileDialog()) {
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (!name) return false;
     // A file chosen before may still be selected in the list, where it would
     // win over the typed name; typing selects the typed file where listed.
     if (auto* list = dialog->findChild<QAbstractItemView*>("listView"))
@@ -162,7 +190,7 @@ bool chooseFile(const QString& path) {
 // and a dialog the key opens runs while the script goes on. Both events go
 // through the GUI thread: a key that quits leaves no other thread waiting on
 // an event loop that has ended. False for no combination.
-bool pressKeys(QQuickWindow* window, const QString& combination) {
+bool pressKeys(QWindow* window, const QString& combination) {
   const QKeySequence sequence = QKeySequence::fromString(combination, QKeySequence::PortableText);
   if (sequence.isEmpty()) return false;
   const int code = sequence[0];
@@ -282,6 +310,12 @@ class Driver : public QObject {
       chooseWhenOpen(words.mid(1).join(' '));
       return false;
     }
+    if (command == "key" && words.value(2) == "filedialog") {
+      QFileDialog* dialog = openFileDialog();
+      if (!dialog || !pressKeys(dialog->windowHandle(), words[1])) return fail("no file dialog for " + words[1]), false;
+      continueLater();
+      return false;
+    }
     if (command == "key") {
       m_waitStart.start();
       pressKeysWhenActive(words[1]);
@@ -309,6 +343,8 @@ class Driver : public QObject {
       auto* item = qobject_cast<QQuickItem*>(target);
       if (!item || !item->isVisible() || !item->isEnabled())
         return fail(words[1] + " cannot be clicked (hidden or disabled)"), false;
+      if (heldByModalWindow(item->window()))
+        return fail(words[1] + " cannot be clicked (a modal window holds its window)"), false;
       // Scheduled first: while work the click starts keeps the window live,
       // the script goes on, as a person could.
       continueLater();
