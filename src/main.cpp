@@ -8,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFont>
 #include <QFontDatabase>
 #include <QLoggingCategory>
@@ -232,6 +233,13 @@ int main(int argc, char* argv[]) {
     qCritical() << "The user interface could not be loaded:" << mainQmlUrl().toString();
     return -1;
   }
+  // File dialogs hold no window (OFileDialog.qml): they close with the main
+  // window, which one left open would outlive, keeping the application running.
+  QObject::connect(window, &QWindow::visibleChanged, [](bool visible) {
+    if (visible) return;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) dialog->reject();
+  });
   logOpenGLInfoWhenReady(window);
   screenshotAndQuitIfRequested(window);
   runTestDriverIfRequested(window);

@@ -29,7 +29,7 @@ QtObject {
     function accept() { if (current) current.accept() }
 
     property Component dialogComponent: Component {
-        Platform.FileDialog {
+        OFileDialog {
             id: dialog
             property bool selectExisting: true
             title: selectExisting ? "Open File" : "Save Workspace"

@@ -212,7 +212,7 @@ OWizard {
         onTriggered: wizard.showPage(7)
     }
 
-    Platform.FileDialog {
+    OFileDialog {
         id: firmwareFileDialog
         title: "Select Firmware File"
         nameFilters: ["Binary files (*.bin)"]

@@ -72,7 +72,7 @@ ODialog {
         }
     }
 
-    Platform.FileDialog {
+    OFileDialog {
         id: chooser
         objectName: "gerberChooser"
         title: qsTr("Choose Gerber")

@@ -532,7 +532,7 @@ Rectangle {
         }
     }
 
-    Platform.FileDialog {
+    OFileDialog {
         id: toolFileDialog
         property bool importing: true
         title: importing ? "Import Custom Tools" : "Export Custom Tools"

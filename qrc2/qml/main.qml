@@ -903,8 +903,11 @@ ApplicationWindow {
         standardButtons: Dialog.Ok
     }
 
-    Platform.FileDialog {
+    OFileDialog {
         id: saveLogDialog
+        objectName: "saveLogDialog"
+        // It stands over the window it was opened from.
+        parentWindow: debugConsoleLoader.state === "window" ? debugConsoleWindow : mainWindow
         title: "Save Logfile"
         fileMode: Platform.FileDialog.SaveFile
         nameFilters: ["*.log"]
@@ -914,7 +917,7 @@ ApplicationWindow {
         onVisibleChanged: if (!visible && debugConsoleLoader.state === "window" && debugConsoleLoader.shown)
                               Qt.callLater(debugConsoleWindow.comeForward)
     }
-    Platform.FileDialog {
+    OFileDialog {
         id: saveGcodeDialog
         property var outputplan: null
         title: "Save Plan GCode"
@@ -923,7 +926,7 @@ ApplicationWindow {
         defaultSuffix: "gcode"
         onAccepted: if (outputplan) outputplan.saveGcodeToFile(file)
     }
-    Platform.FileDialog {
+    OFileDialog {
         id: reloadGcodeDialog
         property var targetplan: null
         title: "Reload Plan GCode"

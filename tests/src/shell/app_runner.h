@@ -110,6 +110,7 @@ class AppTest : public ::testing::Test {
         if (const int at = line.indexOf("Test driver: "); at >= 0) {
           lastStep = QString::fromUtf8(line.mid(at)).section(" (", 0, 0);
           sinceAdvance.restart();
+          if (onStep) onStep(lastStep);
         }
       }
     });
@@ -185,6 +186,9 @@ class AppTest : public ::testing::Test {
   }
 
   QTemporaryDir home;
+  // Called with each line the test driver logs ("Test driver: click
+  // stopButton") as it arrives: the step is being taken.
+  std::function<void(const QString& step)> onStep;
 };
 
 // QML warnings and errors of a run (warnings are yellow, errors red).
