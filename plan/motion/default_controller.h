@@ -85,6 +85,10 @@ class DefaultController : public CanonicalMachine {
   // naming its line, in run order. Left out, they would shift every motion
   // after them, so a program holding one must not be cut.
   std::vector<std::string> refused_moves;
+  // Whether A moves are drawn as the stock turning under the tool (a point
+  // on a circle about X, the preview's frame) or leave the tool where its
+  // linear axes put it, the angle beside them (the machine's own frame).
+  bool wrap_rotary = true;
 
  private:
   CanonicalMotors* motors;                 // not owned

@@ -110,6 +110,8 @@ void DefaultController::default_motion(const BlockParams& params) {
     MachineCoordinates turned = start;
     turned.update(target);
     if (refuse_beyond_reach(turned, params)) return;
+  }
+  if (params.has(ParamName::A) && wrap_rotary) {
     // A turns the stock about X: shown as a point on a circle in Y and Z.
     const double angle = target.abc.x * geode::pi / 180;
     const double r = rotary_wrap_radius;

@@ -17,8 +17,10 @@ CylinderReach cylinderReach(const StockBody& body, const geode::Box2& footprint)
     return reach;
   reach.intoChuck = std::max(0.0, body.min.x - footprint.min.x);
   reach.pastFreeEnd = std::max(0.0, footprint.max.x - body.max.x);
-  reach.beside = footprint.min.y >= body.max.y - kOffMaterialTolerance ||
-                 footprint.max.y <= body.min.y + kOffMaterialTolerance;
+  reach.width = footprint.max.y - footprint.min.y;
+  const double over = std::max(0.0, std::min(footprint.max.y, body.max.y) - std::max(footprint.min.y, body.min.y));
+  reach.besideWidth = reach.width - over;
+  reach.beside = over <= kOffMaterialTolerance || reach.besideWidth > over;
   return reach;
 }
 
@@ -42,6 +44,10 @@ QString pastFreeEndSentence(const CylinderReach& reach) {
 QString besideStockSentence(const CylinderReach& reach) {
   if (!reach.beside)
     return QString();
-  return QStringLiteral("The plan lies off the material: it lies beside the round stock, not over it. Set the Y "
-                        "offset in PLAN SETUP nearer 0.");
+  if (reach.besideWidth >= reach.width - kOffMaterialTolerance)
+    return QStringLiteral("The plan lies off the material: it lies beside the round stock, not over it. Set the Y "
+                          "offset in PLAN SETUP nearer 0.");
+  return QStringLiteral("The plan lies off the material: %1 of its %2 across the axis lies beside the round stock, "
+                        "not over it. Set the Y offset in PLAN SETUP nearer 0, or make the plan narrower.")
+      .arg(mm(reach.besideWidth), mm(reach.width));
 }

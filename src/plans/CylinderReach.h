@@ -11,7 +11,11 @@
 struct CylinderReach {
   double intoChuck = 0;    // mm of the footprint past the stock's end in the chuck
   double pastFreeEnd = 0;  // mm of it past the free end
-  bool beside = false;     // across the axis, it misses the stock altogether
+  // Across the axis, more of the footprint lies beside the stock than over
+  // it, by besideWidth mm of its width (all of it when it misses the stock).
+  bool beside = false;
+  double besideWidth = 0;
+  double width = 0;  // the footprint's, across the axis
 };
 
 // For a footprint and a cylinder body both about the plan's origin; nothing

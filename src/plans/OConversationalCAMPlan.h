@@ -78,6 +78,10 @@ class OConversationalCAMPlan : public OGeneratedPlan {
   // Where the operation's outline lies about the plan's origin, in the
   // plane; empty for operations without one.
   geode::Box2 footprint() const override;
+  double cardDepth() const override { return typeDepth(); }
+  // A hole or a pocket is cut from the top line; facing and the slot are
+  // refused there.
+  bool cutFromTopLine() const override { return true; }
 
  public slots:
   void setFacingDepth(double facingDepth);

@@ -34,8 +34,7 @@ class OGCodePlan : public OPlan {
   // The first skipped line that lost a move or a modal change, else the
   // refused move.
   QString cutRefusal() const override;
-  // Where the program cuts, as written about the plan's origin.
-  geode::Box2 footprint() const override { return programFootprint(); }
+  bool programAsWritten() const override { return true; }
 
  public slots:
   void onToolMapped(QVariant tool);

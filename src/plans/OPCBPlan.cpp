@@ -399,3 +399,9 @@ void OPCBPlan::updateUncutWarnings() {
   }
   setHasUncuttableGeometry(shown);
 }
+
+double OPCBPlan::cardDepth() const {
+  if ((cutHoles() || cutOutline()) && parentStock())
+    return std::max(m_traceDepth, parentStock()->size().z);
+  return m_traceDepth;
+}

@@ -85,10 +85,9 @@ class OPCBPlan : public OGeneratedPlan {
   OMillStock* suggestedStock() override;
   geode::Box2 designBounds() const override { return m_designBounds; }
   geode::Box2 scaledExtent() const override { return m_designBounds; }
-  // Where the board's programs cut (its outline with the cut-out tool
-  // beside it), once planned.
-  geode::Box2 footprint() const override { return programFootprint(); }
   bool nothingSelectedToCut() const override { return m_sections == 0; }
+  // The trace depth; holes and the outline go through the stock.
+  double cardDepth() const override;
 
   // The arguments of a run from the board, the properties, the tools and
   // the stock.

@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "libraries/OMillTool.h"
@@ -13,6 +14,7 @@
 #include "machine/OMillStock.h"
 #include "motion/gcode_enums.h"
 #include "plans/CylinderReach.h"
+#include "plans/LengthText.h"
 #include "plans/PlansLogging.h"
 #include "plans/WorkplanSimulation.h"
 
@@ -48,6 +50,29 @@ QString severalWorkOffsetsSentence(int workOffsets) {
   return QStringLiteral("The program selects more than one work offset (%1), but a job cuts only where its plan "
                         "is placed. Keep one work offset in the program and open it again.")
       .arg(named.join(QStringLiteral(", ")));
+}
+
+// How much deeper than the card's depth a cut may go on round stock: the
+// programs' rounding.
+constexpr double kDepthTolerance = 0.005;
+
+QString flatProgramSentence(double deepest, double cardDepth) {
+  QString cuts;
+  if (deepest > kDepthTolerance) {
+    cuts = QStringLiteral(" and would cut %1 below the cylinder's surface").arg(mm(deepest));
+    if (std::isfinite(cardDepth))
+      cuts += QStringLiteral(", where the card says %1").arg(mm(cardDepth));
+  }
+  return QStringLiteral("The plan is made for flat stock and cannot follow round stock on the rotary axis: its "
+                        "program never turns the axis%1. Remove the rotary axis in MATERIAL SETUP to cut it on flat "
+                        "stock.")
+      .arg(cuts);
+}
+
+QString tooDeepSentence(double deepest, double cardDepth) {
+  return QStringLiteral("The program cuts %1 below the round stock's surface, deeper than the %2 the card says. "
+                        "Generate it again for the stock in MATERIAL SETUP, or check its depths on the card.")
+      .arg(mm(deepest), mm(cardDepth));
 }
 
 }  // namespace
@@ -164,8 +189,45 @@ bool OPlan::onCylinder() const {
 }
 
 QString OPlan::cutRefusal() const {
-  const QString refused = refusedMove();
-  return refused.isEmpty() ? chuckRefusal() : refused;
+  for (const QString& refusal : {refusedMove(), chuckRefusal(), roundStockRefusal()})
+    if (!refusal.isEmpty())
+      return refusal;
+  return QString();
+}
+
+double OPlan::cardDepth() const { return std::numeric_limits<double>::quiet_NaN(); }
+
+CylinderCut OPlan::cylinderCut() const {
+  CylinderCut cut;
+  for (const OWorkplan* workplan : m_workplans) {
+    cut.deepest = std::max(cut.deepest, workplan->cylinderCut().deepest);
+    cut.turnsAxis = cut.turnsAxis || workplan->cylinderCut().turnsAxis;
+  }
+  return cut;
+}
+
+QString OPlan::roundStockRefusal() const {
+  if (!onCylinder() || m_workplans.isEmpty())
+    return QString();
+  const CylinderCut cut = cylinderCut();
+  const double depth = cardDepth();
+  if (!cut.turnsAxis && !cutFromTopLine() && !programAsWritten())
+    return flatProgramSentence(cut.deepest, depth);
+  if (cut.deepest > depth + kDepthTolerance)
+    return tooDeepSentence(cut.deepest, depth);
+  return QString();
+}
+
+QString OPlan::roundStockWarning() const {
+  if (!onCylinder() || m_workplans.isEmpty() || !programAsWritten())
+    return QString();
+  const CylinderCut cut = cylinderCut();
+  if (cut.turnsAxis || !(cut.deepest > kDepthTolerance))
+    return QString();
+  return QStringLiteral("The program never turns the rotary axis and cuts up to %1 below the cylinder's surface. "
+                        "Check that it was written for round stock, with its zero on the axis's centre line, not for "
+                        "flat stock.")
+      .arg(mm(cut.deepest));
 }
 
 QString OPlan::chuckRefusal() const {
@@ -314,8 +376,15 @@ void OPlan::recalculateWarnings() {
   if (collisions & kCollisionFrame)
     m_messages.addMessage(
         OPlanMessage(OPlanMessage::Problem, "Toolpaths may cause collision with frame", this, collisionHelpUrl()));
-  // Where the plan lies on round stock, the same for every kind of plan.
+  // Where the plan lies on round stock and how deep it cuts, the same for
+  // every kind of plan.
   if (onCylinder()) {
+    const QString roundStock = roundStockRefusal();
+    if (!roundStock.isEmpty())
+      m_messages.addMessage(OPlanMessage(OPlanMessage::Failure, roundStock, this));
+    const QString asWritten = roundStockWarning();
+    if (!asWritten.isEmpty())
+      m_messages.addMessage(OPlanMessage(OPlanMessage::Problem, asWritten, this));
     const CylinderReach reach = cylinderReach(stockBody(), footprint());
     const QString intoChuck = intoChuckSentence(reach);
     if (!intoChuck.isEmpty())

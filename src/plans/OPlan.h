@@ -70,12 +70,13 @@ class OPlan : public QObject {
   // no workplan refuses one. Such a plan is not cut.
   QString refusedMove() const;
   // Why the plan is not cut at all, as its Failure says it: its refused move
-  // here, or on round stock its reach into the chuck; null when nothing
-  // stops it.
+  // here, or on round stock its reach into the chuck or its round-stock
+  // refusal; null when nothing stops it.
   virtual QString cutRefusal() const;
   // Where the plan cuts about its origin in the plane, the tool's width
-  // included; empty where the plan cannot tell before it is cut.
-  virtual geode::Box2 footprint() const { return geode::Box2::empty_box(); }
+  // included: where its program cuts (programFootprint) unless the kind
+  // knows better; empty before there is a program.
+  virtual geode::Box2 footprint() const { return programFootprint(); }
   // The footprint of the plan's program as it cuts: its workplans' feed
   // extents, each widened by its tool's radius at the tip (the least it cuts
   // beside its centre); empty without a program.
@@ -83,6 +84,26 @@ class OPlan : public QObject {
   // On round stock: the sentence refusing a footprint that reaches into the
   // chuck; null otherwise.
   QString chuckRefusal() const;
+  // On round stock, the same for every kind of plan: the sentence refusing a
+  // program that never turns the axis (unless the kind is cut from the
+  // cylinder's top line, or the program is the user's as written) or one
+  // whose feed moves go deeper below the cylinder's surface than the card's
+  // depth; null otherwise.
+  QString roundStockRefusal() const;
+  // The deepest the card lets the plan cut below the stock's surface; NaN
+  // where the card gives no depth (a program, a relief).
+  virtual double cardDepth() const;
+  // Whether the kind plans a program for flat stock from the cylinder's top
+  // line on round stock, to the card's depth there.
+  virtual bool cutFromTopLine() const { return false; }
+  // Whether the program is the user's own, as written, not planned here: one
+  // that never turns the axis may still be meant for round stock, and is
+  // named rather than refused (roundStockWarning).
+  virtual bool programAsWritten() const { return false; }
+  // On round stock, for a program as written that never turns the axis and
+  // cuts below the cylinder's surface: the sentence naming how deep; null
+  // otherwise.
+  QString roundStockWarning() const;
   OToolListModel* tools() const { return m_tools; }
   OLocatablePlacement* placement() { return &m_placement; }
   OOffsetOrigin* origin() { return &m_origin; }
@@ -217,6 +238,8 @@ class OPlan : public QObject {
   void updatePreviewStartAt(int index);
   // Looks again for rapids inside the stock after it changed.
   void resimulateForStock();
+  // What the workplans found of how the program cuts round stock, together.
+  CylinderCut cylinderCut() const;
 
   QUrl m_fileUrl;
   QUrl m_sourceUrl;

@@ -77,9 +77,6 @@ class OSTLPlan : public OGeneratedPlan {
   geode::Box2 designBounds() const override { return geode::Box2::empty_box(); }
   geode::Box2 scaledExtent() const override { return geode::Box2::empty_box(); }
   bool nothingSelectedToCut() const override { return !m_doRoughing && !m_doFinishing; }
-  // The relief is cut over the stock's box from the plan's origin, whatever
-  // the stock's shape: where its program cuts, once planned.
-  geode::Box2 footprint() const override { return programFootprint(); }
 
  public slots:
   void setStepOver(double stepOver);

@@ -282,23 +282,6 @@ geode::Box2 OSVGPlan::scaledExtent() const {
   return geode::Box2(geode::Vec2(0, 0), bounds.sizes() * m_scale);
 }
 
-geode::Box2 OSVGPlan::footprint() const {
-  const geode::Box2 extent = scaledExtent();
-  if (extent.empty())
-    return extent;
-  const geode::Frame2 turn = rotationAboutCenter(extent, rotationDegrees());
-  geode::Box2 placed = geode::Box2::empty_box();
-  for (const geode::Vec2& corner : {extent.min, geode::Vec2(extent.min.x, extent.max.y), extent.max,
-                                    geode::Vec2(extent.max.x, extent.min.y)})
-    placed.enlarge(turn * corner);
-  if (!m_flags.enable4thAxisSupport())
-    return placed;
-  // The planner moves the drawing to end at the origin and turns its other
-  // direction into the rotary axis's angle.
-  const double shift = -extent.max.x;
-  return geode::Box2(geode::Vec2(placed.min.x + shift, 0), geode::Vec2(placed.max.x + shift, 0));
-}
-
 void OSVGPlan::fitToStock() {
   double target = 1.0;
   const geode::Box2 bounds = designBounds();

@@ -88,9 +88,8 @@ class OSVGPlan : public OGeneratedPlan {
   geode::Box2 designBounds() const override;
   geode::Box2 scaledExtent() const override;
   bool nothingSelectedToCut() const override { return !m_cutEngraving && !m_cutCutout; }
-  // The drawing as placed, turned by the plan's rotation; wrapped onto a
-  // cylinder it ends at the origin and runs along the tool's line there.
-  geode::Box2 footprint() const override;
+  // On round stock the engraving depth: the cut-out is not cut there.
+  double cardDepth() const override { return m_engravingDepth; }
   // The colour-layered handling mills only shapes of the layer colours.
   QString nothingToMillMessage() const override;
   const geode::Frame2& g55FromLoaded() const { return m_g55FromLoaded; }

@@ -275,6 +275,7 @@ void OWorkplan::simulate(bool force) {
   bool errorChanged = false;
   bool refusalChanged = false;
   bool endChanged = false;
+  bool cutChanged = false;
   QString newWarning;
   bool warningChanged = false;
   {
@@ -312,6 +313,9 @@ void OWorkplan::simulate(bool force) {
       QString refusal;
       const MachineBox extents = runSimulation(fullInput, &end.state, &end.position, &seconds, &error, &refusal,
                                                body, &m_rapidIntoStock, &m_feedExtent);
+      const CylinderCut cut = cylinderCutOf(m_blocks, fullInput, body);
+      cutChanged = cut.deepest != m_cylinderCut.deepest || cut.turnsAxis != m_cylinderCut.turnsAxis;
+      m_cylinderCut = cut;
       if (error != m_controllerError) {
         m_controllerError = error;
         errorChanged = true;
@@ -370,7 +374,7 @@ void OWorkplan::simulate(bool force) {
     siblings[index + 1]->updatePreviewStart(m_endSnapshot);
   if (warningChanged)
     emit collisionWarningChanged(m_collisionWarning);
-  if (flagsChanged || warningChanged)
+  if (flagsChanged || warningChanged || cutChanged)
     emit collisionsChanged();
   if (boxChanged)
     emit boundingBoxChanged(m_boundingBox);

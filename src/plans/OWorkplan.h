@@ -11,6 +11,7 @@
 
 #include "link/OWorkplanID.h"
 #include "motion/gcode_block.h"
+#include "plans/CylinderCut.h"
 #include "plans/PreviewSnapshot.h"
 #include "plans/WorkplanSimulation.h"
 
@@ -80,6 +81,9 @@ class OWorkplan : public QObject {
   // simulation's cutting moves (feed and arc moves that end below the
   // stock's top), about the work origin; empty without such moves.
   geode::Box2 feedExtent() const { return m_feedExtent; }
+  // On round stock, what the last full simulation found of how the program
+  // cuts it (CylinderCut); nothing on other stock.
+  const CylinderCut& cylinderCut() const { return m_cylinderCut; }
   std::uint8_t collisionFlags() const { return m_collisionFlags; }
   std::uint8_t shorterToolCollisionFlags() const { return m_shorterToolCollisionFlags; }
   std::uint8_t longerToolCollisionFlags() const { return m_longerToolCollisionFlags; }
@@ -164,6 +168,7 @@ class OWorkplan : public QObject {
   MachineBox m_longerToolBox = emptyMachineBox();
   MachineBox m_boundingBox = emptyMachineBox();
   geode::Box2 m_feedExtent = geode::Box2::empty_box();
+  CylinderCut m_cylinderCut;
   QUuid m_tool;
   int m_toolNumber = -1;
   // Replaced whole, never changed in place.

@@ -14,6 +14,7 @@
 
 #include "board_plan_support.h"
 #include "libraries/OMillTool.h"
+#include "libraries/OMillToolLibrary.h"
 #include "plan/relief/stl_fixtures.h"
 #include "plans/OGCodePlan.h"
 #include "plans/OGeneratedTextPlan.h"
@@ -45,6 +46,19 @@ std::pair<double, double> feedXRange(const OPlan& plan) {
           high = std::max(high, x.captured(1).toDouble());
         }
   return {low, high};
+}
+
+// The millimetres a sentence of the reach check names; NaN for none.
+double namedReach(const QStringList& texts) {
+  const QRegularExpression reach("it reaches ([\\d.]+) mm past the");
+  const auto match = reach.match(texts.join('\n'));
+  return match.hasMatch() ? match.captured(1).toDouble() : std::nan("");
+}
+
+// The radius at its tip of the tool of the plan's first workplan.
+double tipRadius(const OPlan& plan) {
+  const OMillTool* tool = OMillToolLibrary::instance()->toolForUuid(plan.workplans().value(0)->tool());
+  return tool ? std::max(0.0, tool->radiusAtHeight(0)) : 0;
 }
 
 TEST(RotaryReachTest, DrawingsAndTextIntoTheChuckAreRefusedPastTheFreeEndNamedAndOnTheStockCut) {
@@ -95,28 +109,28 @@ TEST(RotaryReachTest, DrawingsAndTextIntoTheChuckAreRefusedPastTheFreeEndNamedAn
                                   kPlanWaitMs));
     ASSERT_GT(plan->workplanCount(), 0);
 
-    const QString intoChuck =
-        QStringLiteral("The plan lies off the material: it reaches %1 mm past the stock's end in the chuck, where the "
-                       "tool would cut into the jaws. Make the X offset in PLAN SETUP smaller, so that the plan lies "
-                       "on the stock.")
-            .arg(c.overhang, 0, 'f', 2);
-    const QString pastFreeEnd =
-        QStringLiteral("The plan lies off the material: it reaches %1 mm past the free end of the stock. Make the X "
-                       "offset in PLAN SETUP larger, so that the plan lies on the stock.")
-            .arg(c.overhang, 0, 'f', 2);
     const QStringList failures = messageTexts(*plan, OPlanMessage::Failure);
     const QStringList named = messageTexts(*plan, OPlanMessage::Problem).filter("off the material");
-    EXPECT_EQ(failures, c.outcome == Refused ? QStringList{intoChuck} : QStringList());
-    EXPECT_EQ(plan->cutRefusal(), c.outcome == Refused ? intoChuck : QString());
-    EXPECT_EQ(named, c.outcome == Named ? QStringList{pastFreeEnd} : QStringList());
+    EXPECT_EQ(failures.size(), c.outcome == Refused ? 1 : 0) << failures.join('\n').toStdString();
+    EXPECT_EQ(failures.filter("past the stock's end in the chuck").size(), c.outcome == Refused ? 1 : 0);
+    EXPECT_EQ(plan->cutRefusal(), failures.value(0));
+    EXPECT_EQ(named.size(), c.outcome == Named ? 1 : 0) << named.join('\n').toStdString();
+    EXPECT_EQ(named.filter("past the free end of the stock").size(), c.outcome == Named ? 1 : 0);
     EXPECT_EQ(plan->readyToCut(), c.outcome != Refused);
 
     // What is told is what the program does: its cuts reach into the chuck
-    // or past the free end, or stay on the stock.
+    // or past the free end, or stay on the stock, and the figure told is
+    // how far, the tool's radius at its tip beside them.
     const StockBody body = plan->stockBody();
     const auto [low, high] = feedXRange(*plan);
     EXPECT_EQ(low < body.min.x, c.outcome == Refused) << low << " " << body.min.x;
     EXPECT_EQ(high > body.max.x, c.outcome == Named) << high << " " << body.max.x;
+    if (c.outcome == Refused) {
+      EXPECT_NEAR(namedReach(failures), body.min.x - (low - tipRadius(*plan)), 0.1);
+    }
+    if (c.outcome == Named) {
+      EXPECT_NEAR(namedReach(named), high + tipRadius(*plan) - body.max.x, 0.1);
+    }
   }
 }
 
@@ -198,14 +212,7 @@ std::pair<double, double> cutXRange(const OPlan& plan, double top) {
   return {low, high};
 }
 
-// The millimetres a sentence of the reach check names; NaN for none.
-double namedReach(const QStringList& texts) {
-  const QRegularExpression reach("it reaches ([\\d.]+) mm past the");
-  const auto match = reach.match(texts.join('\n'));
-  return match.hasMatch() ? match.captured(1).toDouble() : std::nan("");
-}
-
-TEST(RotaryReachTest, ProgramsReliefsAndBoardsIntoTheChuckAreRefusedPastTheFreeEndNamedAndOnTheStockCut) {
+TEST(RotaryReachTest, ProgramsReliefsAndBoardsIntoTheChuckAreRefusedAndPastTheFreeEndNamed) {
   loadBuiltInLibraries();
   UserFolders folders;
   QTemporaryDir dir;
@@ -274,8 +281,12 @@ TEST(RotaryReachTest, ProgramsReliefsAndBoardsIntoTheChuckAreRefusedPastTheFreeE
 
     const QStringList failures = messageTexts(*plan, OPlanMessage::Failure);
     const QStringList named = messageTexts(*plan, OPlanMessage::Problem).filter("off the material");
+    // The relief and the board follow a flat top and never turn the axis:
+    // refused on round stock wherever they lie, as well.
+    const bool flat = c.kind != Program;
     EXPECT_EQ(failures.filter("in the chuck").size(), c.outcome == Refused ? 1 : 0) << failures.join('\n').toStdString();
-    EXPECT_EQ(failures.size(), c.outcome == Refused ? 1 : 0) << failures.join('\n').toStdString();
+    EXPECT_EQ(failures.filter("made for flat stock").size(), flat ? 1 : 0) << failures.join('\n').toStdString();
+    EXPECT_EQ(failures.size(), (c.outcome == Refused ? 1 : 0) + (flat ? 1 : 0)) << failures.join('\n').toStdString();
     EXPECT_EQ(named.filter("past the free end").size(), c.outcome == Named ? 1 : 0) << named.join('\n').toStdString();
     // The relief is cut over the stock's box from the axis's centre line,
     // at +Y, beside the round stock.
@@ -283,7 +294,7 @@ TEST(RotaryReachTest, ProgramsReliefsAndBoardsIntoTheChuckAreRefusedPastTheFreeE
     EXPECT_EQ(plan->cutRefusal().contains("in the chuck"), c.outcome == Refused);
     // A program read from bytes is never "done": its readiness is its file's.
     if (c.kind != Program) {
-      EXPECT_EQ(plan->readyToCut(), c.outcome != Refused);
+      EXPECT_FALSE(plan->readyToCut());
     }
     // The sentence names how far the cuts reach, the tool beside its centre
     // at most its radius farther.
