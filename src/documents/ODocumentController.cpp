@@ -33,8 +33,15 @@ ODocumentController::ODocumentController(OMillSetup* setup, ODocument* document,
   connect(setup->fixturingFrontLeft(), &OLocatableOrigin::referenceFromLocalChanged, this,
           &ODocumentController::updateAllPlansStartInfo);
 
+  connect(setup, &OMillSetup::isUsingCylindricalStockChanged, this, &ODocumentController::followRotaryState);
+  followRotaryState();
+
   updateAllowedBounds();
   updateAllPlansStartInfo();
+}
+
+void ODocumentController::followRotaryState() {
+  m_document->stock()->placement()->setAnchorCenterYZ(m_setup->isUsingCylindricalStock());
 }
 
 ODocumentController::~ODocumentController() {

@@ -36,6 +36,10 @@ class ODocumentController : public QObject {
  private:
   void onPlanAboutToBeRemoved(OPlan* plan);
   void adjustAllPlanOffsets();
+  // The stock lies centred on the rotary axis exactly while the setup uses
+  // round stock: a stock saved centred whose axis is not there (or the
+  // other way round) would place plans on an axis the job does not cut on.
+  void followRotaryState();
   void updatePlanStartInfo(OPlan* plan);
   void updateAllPlansStartInfo();
   void updateAllowedBounds();

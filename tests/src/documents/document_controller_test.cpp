@@ -196,6 +196,25 @@ TEST_F(DocumentControllerTest, PlansListedBeforeTheControllerGetBoundsAndStartIn
   EXPECT_TRUE(plan->replans.empty());
 }
 
+// A stock kept centred on the rotary axis while the setup has no axis (as
+// one saved so comes back after the axis was lost) would put the plans'
+// zero on an axis the job does not cut on: the stock follows the setup, from
+// the start and whenever the setup changes.
+TEST_F(DocumentControllerTest, TheStockIsCentredOnTheRotaryAxisExactlyWhileTheSetupUsesRoundStock) {
+  OLocatablePlacement* placement = document.stock()->placement();
+  placement->setAnchorCenterYZ(true);
+  ASSERT_FALSE(setup.isUsingCylindricalStock());
+  auto controller = makeController();
+  RecordingPlan* plan = addPlan();
+  EXPECT_FALSE(placement->anchorCenterYZ());
+  EXPECT_FALSE(plan->onCylinder());
+  setup.setUsingCylindricalStock(true);
+  EXPECT_TRUE(placement->anchorCenterYZ());
+  EXPECT_TRUE(plan->onCylinder());
+  setup.setUsingCylindricalStock(false);
+  EXPECT_FALSE(placement->anchorCenterYZ());
+}
+
 TEST_F(DocumentControllerTest, TravelLimitsBecomeEveryPlansAllowedBounds) {
   auto controller = makeController();
   RecordingPlan* plan = addPlan();
