@@ -69,7 +69,8 @@ OProbeWizard {
                + qsTr(" of the included gauge pin, so its centre cannot be found from it. The tool likely is not the one chosen, ")
                + qsTr("or another pin is in the jaws: check both.")
     }
-    confirmText: !sm ? "" : qsTr("Probing finished!") + qsTr("\n\nThe 4th axis installation procedure has completed.")
+    refusedHeading: qsTr("4th axis calibration refused!")
+    confirmText: !sm ? "" : resultHeading + (sm.canAccept ? qsTr("\n\nThe 4th axis installation procedure has completed.") : "")
         + (centreText !== "" ? "\n" + centreText : "")
         + (sm.canAccept ? qsTr("\nTo accept the calibrated 4th axis position, click Accept, or click back to return the mill to the loading position and start over.")
            : "\n\n" + (!sm.resultsUsable ? qsTr("These results cannot be used (a value is not a number or the pin radius is not positive). ")

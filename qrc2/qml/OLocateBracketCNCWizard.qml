@@ -57,7 +57,8 @@ OProbeWizard {
     touchoffFailedText: qsTr("The tool did not detect the bracket when probing. Try again?")
     earlyContactText: qsTr("The tool unexpectedly ran into something while moving to the next position. Try again?")
     readonly property string base: Mill.millSetup.spoilboard.attached ? qsTr("spoilboard") : qsTr("bed")
-    confirmText: !sm ? "" : qsTr("Probing finished!")
+    refusedHeading: qsTr("Bracket location refused!")
+    confirmText: !sm ? "" : resultHeading
         + qsTr("\nYour bracket's X offset is ") + shown(sm.probedX)
         + qsTr("\nYour bracket's Y offset is ") + shown(sm.probedY)
         + (sm.canAccept

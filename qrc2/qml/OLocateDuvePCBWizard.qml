@@ -23,7 +23,7 @@ OProbeWizard {
     probingText: qsTr("The mill is probing the spoilboard. Hit the escape key or cancel if anything looks wrong.")
     touchoffFailedText: qsTr("The tool did not detect the spoilboard when probing. Try again?")
     earlyContactText: qsTr("The tool unexpectedly ran into something while moving to the next position. Try again?")
-    confirmText: !sm ? "" : qsTr("Probing finished!")
+    confirmText: !sm ? "" : resultHeading
         + qsTr("\nYour PCB anchor offsets are ") + displayValue(sm.finalX) + " , " + displayValue(sm.finalY)
         + qsTr(" on the left and ") + displayValue(sm.finalXright) + " , " + displayValue(sm.finalY)
         + qsTr(" on the right (for PCB back side alignment).")

@@ -63,7 +63,8 @@ OProbeWizard {
     probingText: qsTr("The mill is probing the vise. Hit the escape key or cancel if anything looks wrong.")
     touchoffFailedText: qsTr("The tool did not detect the vise when probing. Try again?")
     earlyContactText: qsTr("The tool unexpectedly ran into something while moving to the next position. Try again?")
-    confirmText: !sm ? "" : qsTr("Probing finished!")
+    refusedHeading: qsTr("Vise location refused!")
+    confirmText: !sm ? "" : resultHeading
         + qsTr("\nYour vise's anchor offset is ") + displayValue(sm.finalX) + " , " + displayValue(sm.finalY)
         + qsTr("\n\nYour vise's axis alignment has a variance of ") + displayValue(sm.frontVariance)
         + qsTr(" over a run of ") + displayValue(sm.frontRun)

@@ -62,6 +62,9 @@ OProbeWizard {
     jogContent: OFixtureDiagram { kind: (wizard.firstStop ? "stopFirst" : "stopSecond") + (wizard.alongX ? "" : "Y") }
     probingText: qsTr("The mill is probing your stock. Hit the escape key or cancel if anything looks wrong.")
     touchoffFailedText: qsTr("The tool did not detect the stock when probing. Try again?")
-    confirmText: !sm ? "" : qsTr("Probing finished!") + qsTr("\nYour vise's end-stop coordinate is ") + displayValue(sm.finalCoord)
-        + qsTr("\nTo set your stock origin to the end-stop click ACCEPT, or click back to start over.")
+    refusedHeading: qsTr("End-stop location refused!")
+    confirmText: !sm ? "" : resultHeading + qsTr("\nYour vise's end-stop coordinate is ") + displayValue(sm.finalCoord)
+        + (sm.canAccept ? qsTr("\nTo set your stock origin to the end-stop click ACCEPT, or click back to start over.")
+                        : qsTr("\nThis coordinate is not a number, so it cannot be used: click back to start over."))
+        + "\n\n" + ProbingRules.assumedToolSentence(ctx.tool ? ctx.tool.name : "", 2 * Math.abs(sm.toolRadius), unitsInMM)
 }

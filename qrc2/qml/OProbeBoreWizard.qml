@@ -12,6 +12,7 @@ OProbeWizard {
     choiceContent: Column {
         spacing: 8
         function push() { return diameter.push() }
+        readonly property bool refused: diameter.refused
         OText {
             objectName: "inputHint"
             width: 460

@@ -6,7 +6,8 @@ import "ProbingRules.js" as ProbingRules
 // A length a probing routine reads (a distance or a diameter), typed in the
 // user's unit. The field shows the routine's value; push() writes a typed
 // value back, and refuses text that is not a number in range with a message,
-// keeping the routine's value.
+// keeping the routine's value and the text typed: the page holds the routine
+// back (refused) until the text is mended.
 ColumnLayout {
     id: input
     property string title: ""
@@ -19,35 +20,39 @@ ColumnLayout {
     // sizeRefusal(mm, unitsInMM) gives "" to pass it, or the sentence that
     // refuses it (the routine's value stays).
     property var sizeCheck: null
+    // The typed text was refused and is not mended yet.
+    readonly property bool refused: errorText !== ""
+    // The refusal wraps within the page.
+    property real wrapWidth: 460
 
     function shown() {
         return target ? ProbingRules.displayValue(target[propertyName], unitsInMM) : ""
     }
     function refresh() { field.text = shown() }
+    // The value the text gives, or the sentence refusing it.
+    function checked() {
+        var value = target[propertyName]
+        if (field.text !== shown()) {
+            var parsed = ProbingRules.parseLength(field.text, unitsInMM)
+            if (parsed.error !== undefined) return { error: parsed.error }
+            value = parsed.value
+        }
+        var refusal = sizeCheck ? sizeCheck.sizeRefusal(value, unitsInMM) : ""
+        return refusal ? { error: refusal } : { value: value }
+    }
     // False (with the message shown) when the text was refused.
     function push() {
         if (!target) {
             errorText = ""
             return true
         }
-        var value = target[propertyName]
-        if (field.text !== shown()) {
-            var parsed = ProbingRules.parseLength(field.text, unitsInMM)
-            if (parsed.error !== undefined) {
-                errorText = parsed.error
-                refresh()
-                return false
-            }
-            value = parsed.value
-        }
-        var refusal = sizeCheck ? sizeCheck.sizeRefusal(value, unitsInMM) : ""
-        if (refusal) {
-            errorText = refusal
-            refresh()
+        var outcome = checked()
+        if (outcome.error !== undefined) {
+            errorText = outcome.error
             return false
         }
         errorText = ""
-        target[propertyName] = value
+        target[propertyName] = outcome.value
         refresh()
         return true
     }
@@ -73,9 +78,18 @@ ColumnLayout {
             }
             onActiveFocusChanged: {
                 if (activeFocus) selectAll()
-                else if (!acceptableInput) input.refresh()
+                else if (!acceptableInput) {
+                    // Back to the routine's own value, which stands.
+                    input.refresh()
+                    input.errorText = ""
+                }
             }
             onEditingFinished: input.push()
+            // Once refused, each edit tells whether the text is mended.
+            onTextEdited: if (input.refused && input.target) {
+                var outcome = input.checked()
+                input.errorText = outcome.error !== undefined ? outcome.error : ""
+            }
         }
         OText { text: input.unitsInMM ? "mm" : "in"; color: theme.descriptionTextColor }
     }
@@ -85,7 +99,8 @@ ColumnLayout {
         text: input.errorText
         color: theme.ourRed
         wrapMode: Text.WordWrap
-        Layout.fillWidth: true
+        Layout.preferredWidth: input.wrapWidth
+        Layout.maximumWidth: input.wrapWidth
         font: theme.descriptionText
     }
 }

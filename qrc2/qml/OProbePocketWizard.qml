@@ -15,6 +15,7 @@ OProbeWizard {
     jogContent: Column {
         spacing: 8
         function push() { return distance.push() }
+        readonly property bool refused: distance.refused
         OText {
             objectName: "inputHint"
             width: 460

@@ -33,6 +33,9 @@ DSM.State {
     property var exposedStates: ({})
     // Why the last step was not sent, shown on the failure page.
     property string failureMessage: ""
+    // The early contact was the probe touching where its move began, not a
+    // move running into the material: the page says which.
+    property bool startedTouching: false
     // The back-off after a touch-off, and after a move that touched early.
     property real retract: 6.35
     property real moveSpeed: 2500
@@ -136,6 +139,7 @@ DSM.State {
         }
         DSM.State {
             id: touchedOffEarlyState
+            onExited: routine.startedTouching = false
             DSM.SignalTransition { signal: routine.nextButtonPressed; targetState: routine.retryState }
         }
         ORunGCodeStateMachine {
@@ -145,6 +149,7 @@ DSM.State {
             finishedTargetState: touchedOffEarlyState
             abortedTargetState: cancelledState
             onEntered: {
+                routine.startedTouching = true
                 routine.failureMessage = "The probe already touched something where this move began, so it was not "
                                          + "backed off along the move: it was lifted clear instead. Jog it clear of "
                                          + "the material and try again."

@@ -40,6 +40,11 @@ OWizard {
     property Component jogContent: null
     property Component choiceContent: null
     property string confirmText: ""
+    // The confirmation's first words: a result that cannot be accepted says
+    // first that it was refused.
+    property string refusedHeading: qsTr("These results were refused.")
+    readonly property string resultHeading: !stateMachine || stateMachine.canAccept !== false ? qsTr("Probing finished!")
+                                                                                             : refusedHeading
     property Component confirmContent: null
     // Plan-placing wizards let the results be selected for copying.
     property bool selectableResults: false
@@ -50,6 +55,7 @@ OWizard {
     // Pages that open the machine control panel for jogging.
     property var jogPages: [ProbingRules.kJogPage]
     property string earlyContactText: "The tool unexpectedly ran into the material while moving to the next position. Try again?"
+    property string startedTouchingText: "The probe was touching the material before it moved, so it could not probe from there. Try again?"
     property string thicknessFailedText: "The tool did not find a material with sufficient thickness to probe. Try again?"
     // Shown under the text of page 7 (a routine's own prompt there).
     property Component thicknessContent: null
@@ -95,6 +101,10 @@ OWizard {
         }
         return true
     }
+    // A size refused on the showing page holds the routine back until mended.
+    function refusedOn(page, loader) { return currentPage === page && !!loader.item && loader.item.refused === true }
+    startEnabled: !refusedOn(jogPage, jogLoader)
+    nextEnabled: !refusedOn(choicePage, choiceLoader)
     function forwardNext() { if (stateMachine && pushInputs()) stateMachine.nextButtonPressed() }
     onStartClicked: forwardNext()
     onNextClicked: forwardNext()
@@ -125,6 +135,7 @@ OWizard {
         Loader { sourceComponent: wizard.introExtra; active: !!wizard.introExtra }
     }
     OWizardPage {
+        id: jogPage
         objectName: "jogPage"
         buttons: wizard.startButton | wizard.cancelButton
         PageText { objectName: "jogText"; text: wizard.jogText }
@@ -165,7 +176,11 @@ OWizard {
     OWizardPage {
         objectName: "earlyContactPage"
         buttons: wizard.nextButton | wizard.cancelButton
-        PageText { text: wizard.earlyContactText }
+        PageText {
+            objectName: "earlyContactText"
+            text: wizard.stateMachine && wizard.stateMachine.startedTouching === true ? wizard.startedTouchingText
+                                                                                      : wizard.earlyContactText
+        }
         PageText { objectName: "earlyContactMessage"; text: wizard.failureMessage; visible: text !== ""; color: theme.ourRed }
     }
     OWizardPage {
@@ -181,6 +196,7 @@ OWizard {
         PageText { text: "Probing finished" }
     }
     OWizardPage {
+        id: choicePage
         objectName: "choicePage"
         buttons: wizard.nextButton | wizard.cancelButton
         Loader { id: choiceLoader; sourceComponent: wizard.choiceContent; active: !!wizard.choiceContent }

@@ -26,6 +26,8 @@ ODialog {
                                         ? pageStack.children[pageStack.currentIndex] : null
     property string acceptButtonText: "ACCEPT"
     property bool acceptEnabled: true
+    property bool nextEnabled: true
+    property bool startEnabled: true
     property bool complete: false
     // The wizard's width is set, not taken from its pages: they get all of it.
     property bool fixedWidth: false
@@ -126,6 +128,7 @@ ODialog {
                     id: nextButton
                     objectName: "nextButton"
                     visible: wizard.shows(wizard.nextButton)
+                    enabled: wizard.nextEnabled
                     onClicked: wizard.nextClicked()
                 }
                 ONextButton {
@@ -133,6 +136,7 @@ ODialog {
                     objectName: "startButton"
                     text: "START"
                     visible: wizard.shows(wizard.startButton)
+                    enabled: wizard.startEnabled
                     onClicked: wizard.startClicked()
                 }
                 ONextButton {

@@ -225,6 +225,8 @@ ProbingTestCase {
         var offsetBefore = ctx.gcode.toolOffset.value
         var text = calibrate()
         verify(text.indexOf(data.says) >= 0, text)
+        verify(text.indexOf("4th axis calibration refused!") === 0, text)
+        verify(text.indexOf("has completed") < 0, text)
         var accept = button(aaxisWizard, "acceptButton")
         compare(accept.enabled, false)
         aaxisWizard.stateMachine.nextButtonPressed()
@@ -367,6 +369,9 @@ ProbingTestCase {
         var P = new ProbePath.Path(start, limits)
         compareMoves(from, P.move(data.move[0], data.move[1], 100, 3.17, data.move[2]))
         near(endstopWizard.stateMachine.finalCoord, data.coord, "end-stop coordinate")
+        // The result names the tool it assumes, as the vise's does.
+        var said = findChild(endstopWizard.contentItem, "confirmText").text
+        verify(said.indexOf("These figures assume a tool 3.18 mm across") >= 0, said)
         var accepted = Sim.mark()
         click(endstopWizard, "acceptButton")
         // The tool rises from beside the stock, as the vise's does.
@@ -609,6 +614,9 @@ ProbingTestCase {
         var before = setupState()
         var text = calibrate()
         verify(text.indexOf("The pin measured a radius of 2.50 mm, not the 3.18 mm of the included gauge pin") >= 0, text)
+        // Refused first: the procedure did not complete.
+        verify(text.indexOf("4th axis calibration refused!") === 0, text)
+        verify(text.indexOf("Probing finished") < 0 && text.indexOf("has completed") < 0, text)
         verify(text.indexOf("Axis centre found") < 0, text)
         compare(button(aaxisWizard, "acceptButton").enabled, false)
         aaxisWizard.stateMachine.nextButtonPressed()

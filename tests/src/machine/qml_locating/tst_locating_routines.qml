@@ -841,6 +841,9 @@ ProbingTestCase {
         if (data.refused) {
             verify(data.refused.test(text), text)
             if (data.fixture !== "pcb") {
+                // A refusal says so first, never that probing finished.
+                verify(text.indexOf(data.fixture === "vise" ? "Vise location refused!" : "Bracket location refused!") === 0, text)
+                verify(text.indexOf("Probing finished") < 0, text)
                 // Accept takes nothing; Back probes again.
                 wizard.stateMachine.nextButtonPressed()
                 compare(wizard.currentIndex, 4)
@@ -855,6 +858,7 @@ ProbingTestCase {
             return
         }
         verify(data.says.test(text), text)
+        verify(text.indexOf("Probing finished!") === 0, text)
         click(wizard, "acceptButton")
         resumeUntil(function() { return !wizard.opened })
         tryCompare(sm, "idle", true)

@@ -619,6 +619,10 @@ ProbingTestCase {
         tryVerify(function() { return Math.abs(ctx.gcode.mpos.z) < 0.001 }, Steps.waitLimit, "lifted clear of the wall")
         var said = findChild(wizard.contentItem, "earlyContactMessage")
         verify(said.visible && said.text.indexOf("already touched") >= 0, said.text)
+        // The move was the first touch, not one running into the material.
+        var heading = findChild(wizard.contentItem, "earlyContactText").text
+        verify(heading.indexOf("was touching the material before it moved") >= 0, heading)
+        verify(heading.indexOf("unexpectedly ran into") < 0, heading)
         compare(Sim.movesInsideBodiesSince(touching), [])
         click(wizard, "cancelButton")
         tryCompare(sm, "idle", true)
@@ -638,12 +642,32 @@ ProbingTestCase {
             click(wizard, "nextButton")
             tryCompare(wizard, "currentIndex", 1)
         }
-        typeInto(findChild(wizard.contentItem, "probeInputField"), tooSmall)
+        var field = findChild(wizard.contentItem, "probeInputField")
+        var go = button(wizard, isPocket ? "startButton" : "nextButton")
+        typeInto(field, tooSmall)
         click(wizard, isPocket ? "startButton" : "nextButton")
         compare(wizard.currentIndex, page)
         var error = findChild(wizard.contentItem, "probeInputError")
         verify(error.visible && error.text.indexOf("leaves no room for this probe (" + probe.across + " mm across)") >= 0,
                error.text)
+        // The refusal wraps inside the wizard; the size typed stays through
+        // Return and Tab, and the routine cannot go on with another until it
+        // is mended.
+        tryVerify(function() { return error.lineCount > 1 }, Steps.waitLimit, error.text)
+        verify(error.mapToItem(wizard.contentItem, error.width, 0).x <= wizard.contentItem.width, "within the wizard")
+        compare(go.enabled, false)
+        typeInto(field, tooSmall)
+        keyClick(Qt.Key_Return)
+        compare(field.text, tooSmall)
+        compare(error.visible, true)
+        compare(go.enabled, false)
+        keyClick(Qt.Key_Tab)
+        compare(field.text, tooSmall)
+        compare(go.enabled, false)
+        compare(wizard.currentIndex, page)
+        typeInto(field, right.toFixed(2))
+        compare(error.visible, false)
+        compare(go.enabled, true)
         click(wizard, "cancelButton")
         tryCompare(sm, "idle", true)
         compare(probeLines(refusedFrom), [])
