@@ -506,7 +506,9 @@ void OSVGPlan::onCylindricalStockChanged() {
 
 void OSVGPlan::onCylindricalStockSizeChanged() {
   if (OCylindricalStock* stock = cylindricalStock()) {
-    m_flags.setEnable4thAxisSupport(true);
+    // Wrapped only on the rotary axis: the document's cylinder is there,
+    // and may be resized, while the stock is flat.
+    m_flags.setEnable4thAxisSupport(onCylinder());
     m_flags.setFourthAxisRadius(stock->size().x);
     m_flags.setFourthAxisHeight(stock->size().y);
   }

@@ -177,6 +177,8 @@ TEST(RotaryReachTest, TheBedWarningTellsOfTheBedWhereItReallyLies) {
                                QUuid(), OToolOffset(), OToolOffset(70.0));
     plan->loadSVGData(rectangleDrawing(20, 10));
     plan->setEngravingDepth(c.depth);
+    // On flat stock the engraving alone: a cut-out goes through to the bed.
+    plan->setCutCutout(false);
     if (c.cylinder)
       plan->placement()->setOffset(geode::Vec3(10, 0, 0));
     plan->generateGcodeNow();

@@ -390,3 +390,33 @@ TEST(RoundStockTest, AFootprintMostlyBesideTheStockIsNamedSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The document keeps its cylinder while the stock is flat: resizing it
+// leaves a drawing on flat stock flat, and a drawing on the rotary axis is
+// wrapped.
+TEST(RoundStockTest, ADrawingIsWrappedOnlyOnTheRotaryAxis) {
+  loadBuiltInLibraries();
+  for (const bool round : {false, true}) {
+    SCOPED_TRACE(round ? "round stock" : "flat stock");
+    std::unique_ptr<PlacedStock> placed = round ? std::make_unique<PlacedStock>(kRadius, kLength)
+                                                : std::make_unique<PlacedStock>(geode::Vec3(60, 40, 6));
+    OSVGPlan plan;
+    placed->hold(plan);
+    plan.loadSVGData(rectangleDrawing(20, 10));
+    placed->cylinder.setSize(geode::Vec2(10, 50));
+    plan.generateGcodeNow();
+    ASSERT_TRUE(runEventLoopUntil([&] { return plan.progress() == 100 && !plan.planner()->isPlanning(); },
+                                  kPlanWaitMs));
+    ASSERT_GT(plan.workplanCount(), 0);
+    bool turns = false;
+    for (const OWorkplan* workplan : plan.workplans())
+      turns = turns || workplan->getAllBlocks().contains(QRegularExpression(" A-?[\\d.]"));
+    EXPECT_EQ(turns, round);
+    EXPECT_EQ(messageTexts(plan, OPlanMessage::Failure), QStringList());
+    plan.setParentStock(nullptr);
+  }
+}
+
+}  // namespace
