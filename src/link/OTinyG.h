@@ -113,9 +113,9 @@ public:
   // Stops the running job: flushes the queue (or else only the jogs, also
   // those awaiting their marks),
   // drops the writer's pending line, kills motion (the writer then blocks
-  // for a second) and
-  // queues "PostCancel" (sandboxed, with a mark) at priority 23; it retracts
-  // Z only when asked and the machine is homed.
+  // for a second) and queues "PostCancel" (sandboxed, with a mark) at the
+  // emergency priority, so that every job queued after the cancel follows
+  // it whole; it retracts Z only when asked and the machine is homed.
   void cancel(bool flushQueue = true, bool retractZ = true);
 
   // The parts of a received object the driver acts on. handleResponse

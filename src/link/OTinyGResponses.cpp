@@ -163,6 +163,11 @@ void OTinyG::cancel(bool flushQueue, bool retractZ) {
   m_requestPending = false;
   // After the kill, so that a line that a handler queues is not dropped.
   announceFlushed(flushed);
-  enqueueTemplate(QStringLiteral("PostCancel"), {{QStringLiteral("retractZ"), retractZ && !unhomed}},
-                  OMachineRunnable::Sandbox | OMachineRunnable::CompletionMark);
+  // The clean-up belongs to the stop: whatever is queued after the cancel,
+  // a line the user types included, follows it whole. Interleaved, its
+  // spindle stop and lift would undo that line.
+  enqueue(OTemplatedRunnable::fromResource(QStringLiteral("PostCancel"),
+                                           {{QStringLiteral("retractZ"), retractZ && !unhomed}},
+                                           OMachineRunnable::Sandbox | OMachineRunnable::CompletionMark),
+          kEmergencyPriority);
 }

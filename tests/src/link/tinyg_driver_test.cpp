@@ -355,4 +355,62 @@ TEST_F(DriverTest, CancelFlushesKillsAndRunsPostCancelRetractingOnlyWhenHomed) {
   }
 }
 
+// What the user sends next after a cancel, at any priority and whenever it
+// comes (during the kill's block, or once the clean-up began, where a loaded
+// computer sends it), follows the whole clean-up: the clean-up's spindle
+// stop and lift never land after it and undo it.
+struct NextAfterCancelCase {
+  const char* name;
+  int priority;
+  const char* queuedOnceSent;  // null: queued right after the cancel
+};
+
+TEST_F(DriverTest, WhatIsQueuedAfterACancelFollowsTheWholeCleanUp) {
+  const NextAfterCancelCase kCases[] = {
+      {"console line during the kill block", OTinyG::kConsolePriority, nullptr},
+      {"console line once the clean-up began", OTinyG::kConsolePriority, "M5"},
+      {"emergency line once the clean-up began", OTinyG::kEmergencyPriority, "M5"},
+      {"command once the clean-up began", OTinyG::kCommandPriority, "M5"},
+      {"cut once the clean-up began", 1, "M5"},
+  };
+  for (const NextAfterCancelCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    RecordingSimulator simulator(TinyGSingle);
+    ASSERT_TRUE(simulator.start());
+    ASSERT_TRUE(connectTo(TinyGSingle, simulator.primaryPort()));
+    driver->enqueueText("G28.2 X0 Y0 Z0", OTinyG::kCommandPriority);
+    ASSERT_TRUE(pumpUntil([this] { return driver->machineState()->homed(); }));
+
+    events.clear();
+    bool queued = false;
+    const auto queueNext = [this, &c, &queued] {
+      queued = true;
+      driver->enqueue(makeJob("Next", "G53 G0 Z-5", OMachineRunnable::CompletionMark), c.priority);
+    };
+    QObject hook;  // the connection ends with the case
+    if (c.queuedOnceSent) {
+      QObject::connect(driver->commandLog(), &QAbstractItemModel::rowsInserted, &hook, [&] {
+        if (!queued && log.back().line.trimmed() == QLatin1String(c.queuedOnceSent)) queueNext();
+      });
+    }
+    const int from = static_cast<int>(simulator.receivedWithoutQueries().size());
+    driver->cancel(true, true);
+    if (!c.queuedOnceSent) queueNext();
+    ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Next") && hasEvent("finished M5"); }));
+    EXPECT_LT(events.indexOf("finished M5"), events.indexOf("finished Next"));
+
+    const QStringList received = simulator.receivedWithoutQueries().mid(from);
+    const int next = static_cast<int>(received.indexOf("G53G0Z-5"));
+    ASSERT_GE(next, 0);
+    for (const char* cleanUp : {"M5", "G53G0Z0", R"({"fro":1.0})", R"({"spo":1.0})"}) {
+      const int at = static_cast<int>(received.indexOf(cleanUp));
+      EXPECT_TRUE(at >= 0 && at < next) << cleanUp << " in " << received.join(" | ").toStdString();
+    }
+    // Where the user sent the tool, it stays.
+    driver->requestStatusReport();
+    ASSERT_TRUE(pumpUntil([this] { return qAbs(driver->tinygState()->mpos().z() + 5) < 1e-9; }));
+    driver->closeUSB();
+  }
+}
+
 }  // namespace
