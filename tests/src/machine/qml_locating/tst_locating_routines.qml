@@ -147,13 +147,15 @@ ProbingTestCase {
         return stored
     }
 
+    // The located run at the firmware's own status interval.
     function test_bracket_lines_and_stored_geometry() {
         prepare({ solids: [], start: { x: 45.4, y: 40.4, z: 35 } })
         var shift = expectedShift()
         var origin = { x: bracketOrigin.x + shift.x + 0.2505, y: bracketOrigin.y + shift.y - 0.1495 }
         Sim.stop()
         tryCompare(sm, "connected", false)
-        prepare({ solids: [bracketSolid(origin, 0.5)], start: { x: 45.4, y: 40.4, z: 35 } })
+        prepare({ solids: [bracketSolid(origin, 0.5)], start: { x: 45.4, y: 40.4, z: 35 },
+                  statusInterval: firmwareStatusInterval })
         var from = Sim.mark()
         startBracket(from)
         resumeUntil(function() { return !bracketWizard.opened })

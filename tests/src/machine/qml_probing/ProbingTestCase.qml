@@ -97,6 +97,10 @@ TestCase {
         toolDialog.close()
     }
 
+    // The firmware's own interval of status reports: a few functions run at
+    // it (`statusInterval` of prepare), so that a routine that needs a report
+    // sooner than it comes is still seen; the rest take one every 50 ms.
+    readonly property int firmwareStatusInterval: 250
     // Connects to a simulator with the scene, homes, installs the tool and
     // moves to `start` (relative to the fixturing origin); the stock gets
     // the given placement and size.
@@ -106,6 +110,7 @@ TestCase {
                       toolRadius: options.toolRadius || (options.chosenTool || eighthInchProbe).radius }
         if (options.noBed) delete start.bedZ
         if (options.speed) start.speed = options.speed
+        if (options.statusInterval) start.statusInterval = options.statusInterval
         if (options.inputs) start.inputs = options.inputs
         // A longer tool: its tip lies that much lower, its recorded length with it.
         if (options.toolLength) start.toolLength = options.toolLength

@@ -370,12 +370,13 @@ ProbingTestCase {
     }
 
     // The left face 4 mm from the travel limit: the back-off after the X
-    // touch-off is cut short, and the return still reaches the start.
+    // touch-off is cut short, and the return still reaches the start. At
+    // the firmware's own status interval.
     function test_retract_cut_short_by_the_travel_limit_still_returns_to_the_start() {
         var S = scene
         var left = 4 - S.fix.x
         var relStart = { x: left + 25.4, y: 40.4, z: 35 }
-        prepare({ solids: [S.box(left, 15, 0, 100, 75, 20)], start: relStart })
+        prepare({ solids: [S.box(left, 15, 0, 100, 75, 20)], start: relStart, statusInterval: firmwareStatusInterval })
         var start = S.machine(relStart)
         var from = Sim.mark()
         sm.probeMaterial(false)
