@@ -10,6 +10,11 @@ set(PROJECT_STD_HEADERS <algorithm> <cmath> <functional> <map> <memory> <string>
 set(PROJECT_QT_HEADERS <QByteArray> <QDebug> <QFile> <QHash> <QList> <QObject> <QString> <QStringList>
   <QUrl> <QVariant>)
 set(PROJECT_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h>)
+# The one switch of the unity batches below: OFF compiles every source of
+# the libraries, tests and benchmarks on its own, which shows a file that
+# builds only through what another file of its batch included or declared.
+option(PROJECT_UNITY_BUILD "Compile libraries, tests and benchmarks in unity batches" ON)
+
 # Test files per unity batch (see add_project_test). A batch parses gtest,
 # Qt and the project's headers once for all its files. With 16 (29 batches
 # where 8 gave 47) the build takes a minute less on two loaded cores, which
@@ -61,7 +66,8 @@ function(add_qvd_library name)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   endif()
   add_library(${name} STATIC ${ARG_SOURCES})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PROJECT_UNITY_BATCH_SIZE})
+  set_target_properties(${name} PROPERTIES
+    UNITY_BUILD ${PROJECT_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${PROJECT_UNITY_BATCH_SIZE})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/plan")
   target_compile_options(${name} PRIVATE ${PROJECT_WARNINGS})
   project_precompiled_headers(${name} qvd_library HEADERS ${PROJECT_STD_HEADERS} OPTIONS ${PROJECT_WARNINGS})
@@ -82,7 +88,7 @@ function(add_o_library name)
   endif()
   add_library(${name} STATIC ${ARG_SOURCES} ${ARG_RESOURCES})
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON
-    UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PROJECT_UNITY_BATCH_SIZE})
+    UNITY_BUILD ${PROJECT_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${PROJECT_UNITY_BATCH_SIZE})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/plan")
   target_compile_options(${name} PRIVATE ${PROJECT_WARNINGS})
   project_precompiled_headers(${name} o_library HEADERS ${PROJECT_STD_HEADERS} ${PROJECT_QT_HEADERS}
@@ -125,7 +131,7 @@ function(add_project_test name)
   # time, each batch as one translation unit, so gtest's and the project's
   # headers are parsed once per batch, not once per file.
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON
-    UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PROJECT_TEST_UNITY_BATCH})
+    UNITY_BUILD ${PROJECT_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${PROJECT_TEST_UNITY_BATCH})
   # In a batch every test file is an included one, where GCC takes a fixture
   # of the file's anonymous namespace under a test class for a fault.
   set(options ${PROJECT_TEST_OPTIMIZATION} ${PROJECT_WARNINGS} -Wno-subobject-linkage)
@@ -244,7 +250,8 @@ endfunction()
 function(add_project_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PROJECT_UNITY_BATCH_SIZE})
+  set_target_properties(${name} PROPERTIES
+    UNITY_BUILD ${PROJECT_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${PROJECT_UNITY_BATCH_SIZE})
   target_compile_options(${name} PRIVATE ${PROJECT_WARNINGS})
   # Benchmarks share the test helpers (tests/support) for their inputs.
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")

@@ -6,6 +6,7 @@
 
 #include "geode/core/format.h"
 #include "geometry/design_limits.h"
+#include "import/command_prefix.h"
 #include "import/gerber_apertures.h"
 #include "import/gerber_numbers.h"
 #include "import/gerber_plotting.h"
@@ -18,10 +19,6 @@ using geode::Vec2;
 namespace {
 
 constexpr double kMaxMagnitude = kLargestDesignValue;
-
-bool starts_with(const std::string& text, const char* prefix) {
-  return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
-}
 
 bool is_white(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -138,13 +135,13 @@ bool ExcellonState::read_coordinate_words(const std::string& text, size_t pos) {
 }
 
 bool ExcellonState::read_format(const std::string& text) {
-  inch = starts_with(text, "INCH");
+  inch = starts_with(text, 0, "INCH");
   unit_named = true;
   for (size_t comma = text.find(','); comma != std::string::npos; comma = text.find(',', comma + 1)) {
     const std::string field = text.substr(comma + 1, text.find(',', comma + 1) - comma - 1);
-    if (starts_with(field, "LZ")) {
+    if (starts_with(field, 0, "LZ")) {
       leading_zeros = true;
-    } else if (starts_with(field, "TZ")) {
+    } else if (starts_with(field, 0, "TZ")) {
       leading_zeros = false;
     } else if (!field.empty() && is_digit(field[0])) {
       size_t k = 0;
@@ -283,11 +280,11 @@ void ExcellonState::note_file_warnings() {
 bool ExcellonState::parse_line(const std::string& text) {
   line++;
   current_text = text;
-  if (starts_with(text, "M48")) {
+  if (starts_with(text, 0, "M48")) {
     header++;
     return false;
   }
-  if (starts_with(text, ";")) {
+  if (starts_with(text, 0, ";")) {
     if (text.compare(1, 12, "FILE_FORMAT=") == 0) {
       int value = 0;
       NumberFault fault = NumberFault::none;
@@ -302,34 +299,35 @@ bool ExcellonState::parse_line(const std::string& text) {
     }
     return false;
   }
-  if (starts_with(text, "%")) return false;
-  if (starts_with(text, "INCH") || starts_with(text, "METRIC")) return read_format(text);
-  if (starts_with(text, "ICI")) {
+  if (starts_with(text, 0, "%")) return false;
+  if (starts_with(text, 0, "INCH") || starts_with(text, 0, "METRIC")) return read_format(text);
+  if (starts_with(text, 0, "ICI")) {
     if (text.compare(3, std::string::npos, ",ON") == 0) incremental = true;
     else if (text.compare(3, std::string::npos, ",OFF") == 0) incremental = false;
     return false;
   }
-  if (starts_with(text, "T") && !starts_with(text, "TCST")) return define_tool(text);
-  if (starts_with(text, "G90") || starts_with(text, "G91")) {
+  if (starts_with(text, 0, "T") && !starts_with(text, 0, "TCST")) return define_tool(text);
+  if (starts_with(text, 0, "G90") || starts_with(text, 0, "G91")) {
     incremental = text[2] == '1';
     return false;
   }
-  if (starts_with(text, "M71") || starts_with(text, "M72")) {
+  if (starts_with(text, 0, "M71") || starts_with(text, 0, "M72")) {
     inch = text[2] == '2';
     unit_named = true;
     return false;
   }
-  if (starts_with(text, "G05")) {
+  if (starts_with(text, 0, "G05")) {
     drill_mode = true;
     return false;
   }
-  if (starts_with(text, "G00")) {
+  if (starts_with(text, 0, "G00")) {
     drill_mode = false;
     return !read_coordinate_words(text, 3);
   }
-  if (starts_with(text, "M14") || starts_with(text, "M15") || starts_with(text, "M16") || starts_with(text, "M17"))
+  if (starts_with(text, 0, "M14") || starts_with(text, 0, "M15") || starts_with(text, 0, "M16") ||
+      starts_with(text, 0, "M17"))
     return false;
-  if (starts_with(text, "G01")) {
+  if (starts_with(text, 0, "G01")) {
     const Vec2 from(x, y);
     if (!read_coordinate_words(text, 3)) return true;
     if (drill_mode)
@@ -340,7 +338,7 @@ bool ExcellonState::parse_line(const std::string& text) {
     add_cut(from, Vec2(x, y), diameter);
     return false;
   }
-  if (starts_with(text, "X") || starts_with(text, "Y")) {
+  if (starts_with(text, 0, "X") || starts_with(text, 0, "Y")) {
     if (!read_coordinate_words(text, 0)) return true;
     if (!drill_mode)
       return fail(geode::format(
@@ -351,11 +349,11 @@ bool ExcellonState::parse_line(const std::string& text) {
     add_hit(Vec2(x, y), diameter);
     return false;
   }
-  if (starts_with(text, "M30")) {
+  if (starts_with(text, 0, "M30")) {
     end_code_read = true;
     return true;
   }
-  if (starts_with(text, "FMAT") || starts_with(text, "VER,1") || starts_with(text, "R,T")) return false;
+  if (starts_with(text, 0, "FMAT") || starts_with(text, 0, "VER,1") || starts_with(text, 0, "R,T")) return false;
   if (is_skippable_header(text)) {
     warnings.push_back(geode::format("Skipped the header line %d: '%s'.", line, text));
     return false;

@@ -7,6 +7,7 @@
 
 #include "geode/core/format.h"
 #include "geometry/arc_simplification.h"
+#include "import/command_prefix.h"
 #include "import/gerber_numbers.h"
 #include "import/gerber_state.h"
 
@@ -14,10 +15,6 @@ namespace qvd {
 namespace {
 
 using geode::Vec2;
-
-bool starts_with(const std::string& text, size_t pos, const char* prefix) {
-  return text.compare(pos, std::char_traits<char>::length(prefix), prefix) == 0;
-}
 
 // First character at or after pos that is not a space, carriage return or
 // line feed.

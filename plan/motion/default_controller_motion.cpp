@@ -51,8 +51,6 @@ void warn_once(ArcWarning warning, unsigned line) {
                    "plan/motion/SimulatedMachine", line);
 }
 
-Vec2 uv(const Vec3& v) { return Vec2(v.x, v.y); }
-
 // Whether the plane has one of its centre words (xy: I or J, zx: I or K,
 // yz: J or K).
 bool has_center_word(const BlockParams& params, ActivePlane plane) {
@@ -142,7 +140,7 @@ void DefaultController::arc_motion(const BlockParams& params, const MachineCoord
   const double direction = state.motion_mode == MotionMode::ccw_arc_feed ? 1 : -1;
   const double scale = mm_per_units(state.units_mode);
   const Vec3 s = permute_for_plane(start.xyz, plane), e = permute_for_plane(end.xyz, plane);
-  const Vec2 s_uv = uv(s), e_uv = uv(e);
+  const Vec2 s_uv = s.xy(), e_uv = e.xy();
   auto straight_to_target = [&] { motors->straight_feed(target, feed_seconds(start, end)); };
 
   Vec2 center;

@@ -37,8 +37,6 @@ double slowest_axis(const MachineCoordinates& from, const MachineCoordinates& to
   return slowest;
 }
 
-Vec2 uv(const Vec3& v) { return Vec2(v.x, v.y); }
-
 }  // namespace
 
 TimedMotors::TimedMotors(const MachineCoordinates& start,
@@ -129,7 +127,7 @@ void TimedMotors::arc_feed(double q, const MachineCoordinates& end, double secon
   moved.update(end);
   const Vec3 s = permute_for_plane(position.xyz, plane), e = permute_for_plane(moved.xyz, plane);
   const Vec3 rates = permute_for_plane(max_feed_rates.xyz, plane);
-  const double length = geode::arc_length(uv(s), uv(e), q);
+  const double length = geode::arc_length(s.xy(), e.xy(), q);
   if (length / seconds > std::min(rates.x, rates.y) &&
       arc_speed_warning_pending.exchange(false, std::memory_order_relaxed))
     geode::warning(
@@ -140,7 +138,7 @@ void TimedMotors::arc_feed(double q, const MachineCoordinates& end, double secon
   running_time += std::max(clamped_travel_time(position, moved, max_feed_rates), seconds);
   position = moved;
 
-  const geode::Box2 box = geode::ArcSegment(uv(s), uv(e), q).bounding_box();
+  const geode::Box2 box = geode::ArcSegment(s.xy(), e.xy(), q).bounding_box();
   const Vec3 low = unpermute_for_plane(Vec3(box.min.x, box.min.y, std::min(s.z, e.z)), plane);
   const Vec3 high = unpermute_for_plane(Vec3(box.max.x, box.max.y, std::max(s.z, e.z)), plane);
   extents_min.xyz = cwise_min(extents_min.xyz, low + offset.xyz);

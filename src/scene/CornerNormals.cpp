@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "scene/UnitOrFirstAxis.h"
+
 namespace qvd {
 namespace {
 
@@ -11,11 +13,6 @@ using geode::Vec3;
 using geode::Vec3i;
 
 constexpr double kCreaseAngle = 0.6;
-
-Vec3 unitOrFirstAxis(const Vec3& v) {
-  const double length = magnitude(v);
-  return length > 0 ? v / length : Vec3(1, 0, 0);
-}
 
 double angleBetween(const Vec3& a, const Vec3& b) { return std::atan2(magnitude(cross(a, b)), dot(a, b)); }
 

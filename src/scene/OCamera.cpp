@@ -5,9 +5,11 @@
 #include <limits>
 
 #include "geode/core/constants.h"
+#include "scene/UnitOrFirstAxis.h"
 
 using geode::Vec3;
 using geode::Vec4;
+using qvd::unitOrFirstAxis;
 using Rotation3 = geode::Rotation<Vec3>;
 
 namespace {
@@ -31,11 +33,6 @@ OMatrix4 inverseOrNaN(const OMatrix4& m) {
     return nan;
   }
   return m.inverse();
-}
-
-Vec3 unitOrFirstAxis(const Vec3& v) {
-  const double length = magnitude(v);
-  return length > 0 ? v / length : Vec3(1, 0, 0);
 }
 
 }  // namespace

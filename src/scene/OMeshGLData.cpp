@@ -3,18 +3,9 @@
 #include <array>
 
 #include "openmesh/tri_mesh.h"
+#include "scene/OCamera.h"
 #include "scene/OSceneOptions.h"
 #include "scene/PhongMaterial.h"
-
-namespace {
-
-std::array<float, 16> floatRowMajor(const OMatrix4& m) {
-  std::array<float, 16> values;
-  for (int k = 0; k < 16; k++) values[k] = float(m.data()[k]);
-  return values;
-}
-
-}  // namespace
 
 void OMeshGLData::initialize() {
   m_gl.initializeOpenGLFunctions();
@@ -65,8 +56,8 @@ void OMeshGLData::draw(const OMatrix4& modelView, const OMatrix4& projection, co
   set("matSpecBase", OUniformValue::scalar(preset.specularBase));
   set("matSpecExp", OUniformValue::scalar(preset.specularExponent));
   set("opacity", OUniformValue::scalar(opacity));
-  set("mvMtx", OUniformValue::mat4(floatRowMajor(modelView)));
-  set("pMtx", OUniformValue::mat4(floatRowMajor(projection)));
+  set("mvMtx", OUniformValue::mat4(floats(modelView)));
+  set("pMtx", OUniformValue::mat4(floats(projection)));
   const geode::Vec3 eye = options.camera->eyePosition();
   set("eyePosWorld", OUniformValue::vec3(float(eye.x), float(eye.y), float(eye.z)));
   const geode::Vec3& light = options.lightPosition();

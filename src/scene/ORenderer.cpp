@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "scene/OCamera.h"
 #include "scene/OGeometryRenderNode.h"
 #include "scene/ORenderMaterial.h"
 #include "scene/ORenderNode.h"
@@ -11,12 +12,6 @@
 #include "scene/OSceneOptions.h"
 
 namespace {
-
-std::array<float, 16> floatRowMajor(const OMatrix4& m) {
-  std::array<float, 16> values;
-  for (int k = 0; k < 16; k++) values[k] = float(m.data()[k]);
-  return values;
-}
 
 OUniformValue floatVec3(const geode::Vec3& v) { return OUniformValue::vec3(float(v.x), float(v.y), float(v.z)); }
 
@@ -206,7 +201,7 @@ ORenderer::TrackedState ORenderer::renderBatch(const ORenderBatch& batch, Tracke
   if (material) {
     // A program that failed to build draws nothing.
     if (!material->bind()) return tracked;
-    material->setUniform("pMtx", OUniformValue::mat4(floatRowMajor(options.camera->projectionMatrix())));
+    material->setUniform("pMtx", OUniformValue::mat4(floats(options.camera->projectionMatrix())));
     material->setUniform("eyePosWorld", floatVec3(options.camera->eyePosition()));
     material->setUniform("lightPosWorld", floatVec3(options.lightPosition()));
   }
