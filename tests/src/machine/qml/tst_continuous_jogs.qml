@@ -103,6 +103,7 @@ TestCase {
 
     function test_quickPressStillStartsAndCancelsAfterTheMinimumTime() {
         var from = Sim.mark()
+        canceled.clear()
         mousePress(rightButton)
         mouseRelease(rightButton)
         compare(jogRight.explicitDisable, true)
@@ -111,16 +112,30 @@ TestCase {
         tryCompare(rightButton, "isHeld", false)
         tryCompare(sm, "idle", true, Steps.waitLimit)
         compare(jogLines(from).length, 1)
+        // Cancelled once the minimum time ended, not run on to the limit:
+        // stopped short of it, and stays there.
+        compare(canceled.count, 1)
+        var x = settledX()
+        verify(x < Mill.posLimits.max.x - 1, "ran on to " + x)
+        compare(settledX(), x)
         tryCompare(jogRight, "explicitDisable", false, 5000)
     }
 
     function test_noAnswerCancelsAfterTwoSeconds() {
+        compare(sm.millUnresponsiveTimeout, 2000)
         verify(Sim.command("stall"))
         canceled.clear()
+        var start = Date.now()
         jogRight.hold()
         tryCompare(sm, "jogging", true)
+        // The machine is told to stop although nothing answered: once the
+        // timeout has passed (its ticks are coarse timers, which may come up
+        // to 5 % early), and not long after it (the margin is for a loaded
+        // machine, whose turns of the event loop come late).
+        tryCompare(canceled, "count", 1, sm.millUnresponsiveTimeout + 5000)
+        var waited = Date.now() - start
+        verify(waited >= 0.9 * sm.millUnresponsiveTimeout, "cancelled after " + waited + " ms")
         tryCompare(sm, "idle", true, Steps.waitLimit)
-        // The machine was told to stop although nothing answered.
         compare(canceled.count, 1)
     }
 
