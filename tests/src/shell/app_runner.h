@@ -80,10 +80,21 @@ class AppTest : public ::testing::Test {
     return env;
   }
 
+  // The steps of the driver's scripts by which a person quits. After one the
+  // application must end within kQuitLimitMs (stopping a running job
+  // included), or the run fails at once: a quit that does nothing would
+  // otherwise be seen only by the stall limit, minutes later.
+  static bool quits(const QString& step) {
+    return step.section(' ', 0, 1) == "key Ctrl+Q" || step == "call quitApplication trigger" ||
+           step == "call mainWindow close";
+  }
+  static constexpr int kQuitLimitMs = 20000;
+
   // whileRunning is called now and then until the application ends. The run
   // fails when the application stops advancing: for stallLimitMs no new step
   // of the test driver's script (or watched value) is logged and `progress`
-  // (when given) keeps its value. A slow machine only makes it take longer.
+  // (when given) keeps its value, or when it has not ended kQuitLimitMs after
+  // a step that quits. A slow machine only makes it take longer.
   AppRun run(const QStringList& arguments, QProcessEnvironment env, bool onXvfb,
              const QString& screen = "1280x1024x24", const std::function<void()>& whileRunning = {},
              int stallLimitMs = 120000, const std::function<qint64()>& progress = {}) {
@@ -100,6 +111,8 @@ class AppTest : public ::testing::Test {
     QString lastStep;
     QElapsedTimer sinceAdvance;
     sinceAdvance.start();
+    QString quitStep;
+    QElapsedTimer sinceQuit;
     // Each complete line of the driver's log is a step forward.
     int scanned = 0;
     QObject::connect(&process, &QProcess::readyReadStandardOutput, [&] {
@@ -107,10 +120,15 @@ class AppTest : public ::testing::Test {
       for (int end = output.indexOf('\n', scanned); end >= 0; end = output.indexOf('\n', scanned)) {
         const QByteArray line = output.mid(scanned, end - scanned);
         scanned = end + 1;
-        if (const int at = line.indexOf("Test driver: "); at >= 0) {
+        const QByteArray driver = "Test driver: ";
+        if (const int at = line.indexOf(driver); at >= 0) {
           lastStep = QString::fromUtf8(line.mid(at)).section(" (", 0, 0);
           sinceAdvance.restart();
           if (onStep) onStep(lastStep);
+          if (const QString step = lastStep.mid(driver.size()); quits(step) && !sinceQuit.isValid()) {
+            quitStep = step;
+            sinceQuit.start();
+          }
         }
       }
     });
@@ -125,6 +143,7 @@ class AppTest : public ::testing::Test {
     qint64 lastProgress = progress ? progress() : 0;
     int polls = 0;
     bool stalled = false;
+    bool quitIgnored = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
       if (whileRunning) whileRunning();
@@ -133,7 +152,10 @@ class AppTest : public ::testing::Test {
         if (now != lastProgress) sinceAdvance.restart();
         lastProgress = now;
       }
-      if (sinceAdvance.elapsed() > stallLimitMs) {
+      if (sinceQuit.isValid() && sinceQuit.elapsed() > kQuitLimitMs) {
+        quitIgnored = true;
+        loop.quit();
+      } else if (sinceAdvance.elapsed() > stallLimitMs) {
         stalled = true;
         loop.quit();
       }
@@ -141,6 +163,9 @@ class AppTest : public ::testing::Test {
     poll.start(100);
     if (process.state() != QProcess::NotRunning) loop.exec();
     poll.stop();
+    if (quitIgnored)
+      ADD_FAILURE() << "the application did not end within " << kQuitLimitMs / 1000 << " s of the step \""
+                    << quitStep.toStdString() << "\"";
     if (stalled)
       ADD_FAILURE() << "the application stopped advancing: nothing new for " << stallLimitMs / 1000 << " s after \""
                     << lastStep.toStdString() << "\"";
@@ -286,7 +311,8 @@ class MachineAppTest : public AppTest {
     // writer's own queries come on their own and are not.
     const auto linesReceived = [&] { return qint64(simulator.receivedWithoutQueries().size()); };
     AppRun result = run(how.files, env, true, "1920x1080x24", hook, how.stallLimitMs, linesReceived);
-    if (how.takenAfterExit) {
+    // Only an application that ended as it should has written it all.
+    if (how.takenAfterExit && result.exitCode == 0) {
       QDeadlineTimer deadline(kTakenAfterExitLimitMs);
       while (!how.takenAfterExit(simulator.received()) && !deadline.hasExpired()) QThread::msleep(10);
     }
