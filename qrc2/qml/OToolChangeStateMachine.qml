@@ -133,12 +133,18 @@ DSM.State {
                     DSM.SignalTransition { signal: toolChange.prepared; guard: named; targetState: addToolState }
                     DSM.SignalTransition { signal: toolChange.prepared; guard: !named; targetState: selectAndAddToolState }
                 }
+                // The user takes the old tool out here: from now on the
+                // machine knows no tool until the new one is touched off,
+                // however the change ends (cancel, stop, emergency stop,
+                // restart, quit), so the next job asks for one and measures it.
                 DSM.State {
                     id: addToolState
+                    onEntered: Mill.setTool(null, 0)
                     DSM.SignalTransition { signal: toolChange.nextButtonPressed; targetState: rapidToVerifyPositionState }
                 }
                 DSM.State {
                     id: selectAndAddToolState
+                    onEntered: Mill.setTool(null, 0)
                     DSM.SignalTransition {
                         signal: toolChange.nextButtonPressed
                         guard: !!toolChange.wizard && !!toolChange.wizard.toolPopUpSelection

@@ -1902,6 +1902,103 @@ INSTANTIATE_TEST_SUITE_P(
                                false, true}),
     [](const ::testing::TestParamInfo<QuitCase>& info) { return info.param.name; });
 
+// Quit by Ctrl+Q at the tool change the job asks for: at the install page,
+// at the touch-off spot or while the tool moves down. The controller keeps
+// its storage; the next start of the application knows no tool, and its
+// next job asks for the first tool and measures it before any line of the
+// job.
+struct QuitAtToolChangeCase {
+  const char* name;
+  const char* steps;  // from the install page on, before the key
+  bool slowProbe = false;
+};
+
+void PrintTo(const QuitAtToolChangeCase& c, std::ostream* out) { *out << c.name; }
+
+class QuitAtToolChangeAppTest : public JourneyAppTest, public ::testing::WithParamInterface<QuitAtToolChangeCase> {};
+
+TEST_P(QuitAtToolChangeAppTest, TheNextStartAsksForTheToolAndMeasuresIt) {
+  const QuitAtToolChangeCase& c = GetParam();
+  storeDisableViz(home.path(), true);
+  SimulatorRun first;
+  first.options = timedScene();
+  first.options.stateFile = home.path() + "/controller.json";
+  first.files = QStringList{writeProgram()};
+  first.throughLink = true;
+  first.waitLimitS = kWholeJobWaitLimitS;
+  // The second tool's touch-off at a fifth of the real pace, once the first
+  // tool's part has cut: long enough to quit while the tool moves down.
+  bool slowed = false;
+  if (c.slowProbe)
+    first.during = [&slowed](RecordingSimulator& sim) {
+      if (!slowed && !sim.received().filter(QRegularExpression("^N\\d+ G01 X25 F30$")).isEmpty())
+        slowed = sim.command("speed 0.2 from G38.3");
+    };
+  const QByteArray quit = startTheJob([](int) { return QByteArray(); }) +
+                          "wait toolInstallWizard currentIndex 7\n" + c.steps + "key Ctrl+Q\n";
+  AppRun result = runOnSimulator(quit, first);
+  ASSERT_EQ(result.exitCode, 0) << result.log.toStdString();
+
+  SimulatorRun second = first;
+  second.during = {};
+  QStringList received;
+  second.received = &received;
+  const QByteArray again = "wait homeMachine visible true\n"
+                           "click homeMachineStart\n"
+                           "wait stateMachine idle true\n"
+                           "wait installedTool text Installed Tool: Unknown\n"
+                           "click estimate\n"
+                           "wait estimatePanel visible true\n"
+                           "wait planCard_0\n"
+                           "click toolCombo_0\n"
+                           "wait toolCombo_0Row0 visible true\n"
+                           "click toolCombo_0Row0\n"
+                           "wait toolCombo_0Row0 visible false\n"
+                           "click toolCombo_1\n"
+                           "wait toolCombo_1Row1 visible true\n"
+                           "click toolCombo_1Row1\n"
+                           "wait toolCombo_1Row1 visible false\n"
+                           "wait estimateNext enabled true\n"
+                           "click estimateNext\n"
+                           "wait millingJobSetupPanel visible true\n"
+                           "click planSetupNext\n"
+                           "wait summaryRunPanel visible true\n"
+                           "click millAllButton\n"
+                           "wait confirmDialog visible true\n"
+                           "call confirmDialog accept\n"
+                           "wait toolInstallWizard currentIndex 7\n"
+                           "call toolInstallWizard nextClicked\n"
+                           "wait toolInstallWizardPage3 visible true\n"
+                           "wait toolInstallWizard forceMachineControlOpen true\n"
+                           "call toolInstallWizard startClicked\n"
+                           "wait jobStatusDialog visible true\n"
+                           "wait stateMachine changingTool false\n"
+                           "key Ctrl+Q\n";
+  result = runOnSimulator(again, second);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  // Touched off before the first line of the job.
+  const int probe = int(received.indexOf(QRegularExpression("^G38\\.3Z.*")));
+  const int firstLine = int(received.indexOf(QRegularExpression("^N\\d+ ")));
+  EXPECT_GE(probe, 0) << received.join('\n').toStdString();
+  EXPECT_TRUE(firstLine < 0 || probe < firstLine) << received.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachPage, QuitAtToolChangeAppTest,
+    ::testing::Values(QuitAtToolChangeCase{"AtTheInstallPage", ""},
+                      QuitAtToolChangeCase{"AtTheTouchOffSpot",
+                                           "call toolInstallWizard nextClicked\n"
+                                           "wait toolInstallWizardPage3 visible true\n"},
+                      QuitAtToolChangeCase{"WhileTheToolMovesDown",
+                                           "call toolInstallWizard nextClicked\n"
+                                           "wait toolInstallWizardPage3 visible true\n"
+                                           "wait toolInstallWizard forceMachineControlOpen true\n"
+                                           "call toolInstallWizard startClicked\n"
+                                           "wait toolInstallWizard currentIndex 4\n",
+                                           true}),
+    [](const ::testing::TestParamInfo<QuitAtToolChangeCase>& info) { return info.param.name; });
+
 // The tool change the job asks for, cancelled by the wizard's CANCEL or by
 // STOP JOB, or STOP JOB in the hold after the change: the job stops as STOP
 // JOB stops it, the user is told why in a notice (the machine had no error),

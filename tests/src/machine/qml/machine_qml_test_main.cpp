@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QTemporaryDir>
 #include <QtQuickTest>
 #include <memory>
 
@@ -43,11 +44,13 @@ public:
   // scenarioAfter, and what probes touch: bedZ, sensor ([x, y, z]),
   // toolLength (the tip below the machine position), solids (tinyg-sim's
   // --solid texts) and toolRadius; inputs ({"9": 1}: switch inputs, the
-  // model's straps). It reads and answers as the public firmware does (JSON
-  // requests are served while motion lines wait for planner room), with its
-  // timed status reports every statusInterval ms (50 unless given: the
-  // firmware's 250 would pace every step of a routine). False when it did not
-  // start.
+  // model's straps); keepState (the controller's storage, its tool and
+  // offsets among it, kept in a file of this process: a controller started
+  // again holds what the last one stored). It reads and answers as the
+  // public firmware does (JSON requests are served while motion lines wait
+  // for planner room), with its timed status reports every statusInterval ms
+  // (50 unless given: the firmware's 250 would pace every step of a
+  // routine). False when it did not start.
   Q_INVOKABLE bool start(const QVariantMap& options = {}) {
     stop();
     SimulatedController::Options o;
@@ -58,6 +61,7 @@ public:
     o.scenarioAfter = options.value("scenarioAfter", 0).toInt();
     o.publicFirmware = true;
     o.statusIntervalMs = options.value("statusInterval", 50).toInt();
+    if (options.value("keepState").toBool()) o.stateFile = m_stateFolder.filePath(QStringLiteral("controller.json"));
     if (options.contains("bedZ")) o.bedZ = options.value("bedZ").toDouble();
     if (options.contains("sensor")) {
       const QVariantList c = options.value("sensor").toList();
@@ -100,6 +104,7 @@ public:
 
 private:
   FakeUsbBus& m_bus;
+  QTemporaryDir m_stateFolder;
   std::unique_ptr<RecordingSimulator> m_simulator;
 };
 

@@ -722,4 +722,94 @@ TestCase {
         }
         waitFor(function() { return sm.idle })
     }
+
+    // The tool change a job asks for (T2's, after T1's part), interrupted at
+    // the install page, at the touch-off spot or while the tool moves down:
+    // whatever the user did with the collet, the tool in it is no longer
+    // known, and the next job asks for its first tool and measures it before
+    // any line of the job goes out. The controller keeps its storage, as a
+    // real one does, also when it restarts or is plugged in again.
+    function interruptions(step) {
+        return ["emergency stop", "controller restart", "cable pulled", "STOP JOB"].map(function(way) {
+            return { tag: way, way: way, step: step }
+        })
+    }
+    function test_interruptedAtTheInstallPageTheNextJobMeasuresItsTool_data() { return interruptions("install") }
+    function test_interruptedAtTheInstallPageTheNextJobMeasuresItsTool(data) { interruptTheToolChange(data) }
+    function test_interruptedAtTheTouchOffSpotTheNextJobMeasuresItsTool_data() { return interruptions("verify") }
+    function test_interruptedAtTheTouchOffSpotTheNextJobMeasuresItsTool(data) { interruptTheToolChange(data) }
+    function test_interruptedMidProbeTheNextJobMeasuresItsTool_data() { return interruptions("probe") }
+    function test_interruptedMidProbeTheNextJobMeasuresItsTool(data) { interruptTheToolChange(data) }
+
+    function interruptTheToolChange(data) {
+        var options = { type: 5, bedZ: bedTop, toolLength: toolLength, speed: 1000, keepState: true }
+        Steps.startMachine(testCase, sm, options)
+        var t1 = libraryTool(0), t2 = libraryTool(1)
+        installTool(t1)
+        var plan = loadPlan("two_tools.nc", [t1, t2])
+        sm.cut([plan])
+        tryCompare(confirmDialog, "visible", true)
+        confirmDialog.accept()
+        ignoreWarning()
+        waitFor(function() { return sm.changingTool && wizard.currentIndex === 7 })
+        if (data.step !== "install") {
+            wizard.nextClicked()
+            waitFor(function() { return wizard.stateMachine.verifyPosition.active })
+        }
+        if (data.step === "probe") {
+            verify(Sim.command("speed 1"))
+            var probing = Sim.mark()
+            wizard.startClicked()
+            waitFor(function() { return Sim.linesSince(probing).some(function(l) { return l.indexOf("G38.3") === 0 }) })
+        }
+        var setUps = function() { return Sim.linesSince(0).filter(function(l) { return l === "G10L20P1A0" }).length }
+        var setUpsBefore = setUps()
+        if (data.way === "STOP JOB") {
+            // Mid-probe the first stop ends the touch-off, the next the change.
+            tryVerify(function() {
+                if (sm.runningJob && statusDialog.visible) findChild(statusDialog, "stopButton").clicked()
+                return !sm.runningJob
+            }, Steps.waitLimit)
+        } else if (data.way === "emergency stop") {
+            verify(Sim.command("estop pressed"))
+            tryCompare(sm, "runningJob", false, Steps.waitLimit)
+            verify(Sim.command("estop released"))
+        } else if (data.way === "controller restart") {
+            verify(Sim.command("reset"))
+            tryCompare(sm, "runningJob", false, Steps.waitLimit)
+        } else {
+            verify(Sim.command("unplug"))
+            tryCompare(sm, "connected", false, Steps.waitLimit)
+            verify(Sim.start(options))
+        }
+        // A controller set up again gets the second half of its set-up a
+        // moment after the first: before homing.
+        if (data.way === "controller restart") tryVerify(function() { return setUps() > setUpsBefore }, Steps.waitLimit)
+        if (data.way === "cable pulled") Steps.waitForSetUpEnd(testCase)
+        tryVerify(function() { return sm.idle || sm.unhomed }, Steps.waitLimit)
+        if (sm.unhomed) {
+            sm.home()
+            Steps.resumeUntilIdle(testCase, sm)
+        }
+        compare(sm.changingTool, false)
+        tryCompare(Mill.gcodeState, "tool", null, Steps.waitLimit)
+        compare(Mill.gcodeState.toolOffset.valid, false)
+        compare(ctx.tool, null)
+
+        var from = Sim.mark()
+        sm.cut([plan])
+        tryCompare(confirmDialog, "visible", true)
+        verify(confirmDialog.text.indexOf("No tool is installed and touched off yet.") === 0, confirmDialog.text)
+        confirmDialog.accept()
+        changeToolInJob()
+        waitFor(function() { return sm.cutting || sm.verifyingJob })
+        compare(Mill.gcodeState.tool, t1)
+        var lines = Steps.linesUpToFence(testCase, from)
+        var probe = lines.findIndex(function(l) { return l.indexOf("G38.3") === 0 })
+        var firstJobLine = lines.findIndex(function(l) { return /^N\d+ /.test(l) })
+        verify(probe >= 0 && (firstJobLine < 0 || probe < firstJobLine), lines.join(" | "))
+        sm.cancel()
+        waitFor(function() { return sm.idle })
+    }
+
 }
