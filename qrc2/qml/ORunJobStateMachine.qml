@@ -127,6 +127,15 @@ DSM.State {
         target: Mill
         function onJobStarted() { if (runJob.underway) runJob._lineSent = true }
     }
+    // Run to its end with lines the controller refused: not complete, and
+    // each refused line named (the first few, then how many more).
+    function refusedEndText(refused) {
+        var named = refused.slice(0, 3).join("; ")
+        if (refused.length > 3) named += "; and " + (refused.length - 3) + " more"
+        return "The job ran to its end but is not complete: the controller refused "
+            + (refused.length === 1 ? "one of its lines: " : refused.length + " of its lines: ") + named
+            + ". Check the program and the machine before running it again."
+    }
     // The user's own end of the job, said as a notice: the machine had no error.
     function endNotice(text) { Mill.gcodeState.notice = text }
     // Also when the machine took the homed state away (emergency stop,
@@ -152,6 +161,8 @@ DSM.State {
                 runJob.refused()
                 return
             }
+            // The last job's refusals are told; this one starts without.
+            Mill.clearRefusedLines()
             runJob.needsFirstTool = !Mill.gcodeState.toolOffset.valid
             // The tool of the workplan cut first, which need not be the
             // first row of a tool list (a generated plan may cut its second
@@ -232,6 +243,8 @@ DSM.State {
             }
             DSM.SignalTransition { signal: runJob.machine.startUserVerification; targetState: verifyingJobState }
             DSM.SignalTransition { signal: runJob.machine.pause; targetState: pausedState; onTriggered: Timeline.pause() }
+            // The machine already holds the lines; the user goes on or stops.
+            DSM.SignalTransition { signal: Mill.motionLineRefused; targetState: pausedState; onTriggered: Timeline.pause() }
             DSM.SignalTransition { signal: runJob.machine.setupTool; targetState: startJobToolChange }
             // The timeline stops its own timer on the interlock.
             DSM.SignalTransition {
@@ -255,8 +268,11 @@ DSM.State {
                 signal: Timeline.done
                 targetState: doneState
                 onTriggered: {
-                    runJob._completed = !runJob._outOfReach
-                    if (runJob._outOfReach)
+                    var refused = Mill.refusedLines
+                    runJob._completed = !runJob._outOfReach && refused.length === 0
+                    if (refused.length > 0)
+                        Mill.gcodeState.errorMessage = runJob.refusedEndText(refused)
+                    else if (runJob._outOfReach)
                         Mill.gcodeState.errorMessage = "The job ran to its end without cutting as planned: the stock's top "
                             + "is out of the machine's reach. Check the stock's thickness and what it rests on in MATERIAL SETUP."
                 }

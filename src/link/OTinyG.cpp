@@ -168,6 +168,8 @@ void OTinyG::getNextLine() {
     }
     const OMachineRunnable::LineTuple line = job.currentLine();
     lock.unlock();
+    // Held moves wait here, where they leave the writer free for commands.
+    if (line.kind == OMachineRunnable::GCode && m_writer.linesHeld()) return;
     if (m_writer.setNextLine(line)) {
       lock.lock();
       m_queue.advance();
@@ -300,6 +302,20 @@ void OTinyG::resume() {
     emit jobResumed(job);
   }
   m_writer.exitFeedhold();
+  getNextLine();
+}
+
+void OTinyG::holdLines() {
+  m_writer.holdLines();
+  // The job's next move goes back to the job, so that commands (overrides,
+  // status questions) still pass the writer while the user decides.
+  std::lock_guard<std::mutex> lock(m_queue.mutex());
+  const OMachineRunnable::LineTuple unsent = m_writer.unsentLine();
+  if (m_queue.isEmpty() || unsent.kind != OMachineRunnable::GCode) return;
+  OMachineRunnable& job = m_queue.top();
+  if (job.currentIndex == 0 || job.lineAt(job.currentIndex - 1).text != unsent.text) return;
+  m_writer.setNextLine({});
+  --job.currentIndex;
 }
 
 void OTinyG::answerReceived() {

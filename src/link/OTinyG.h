@@ -86,6 +86,8 @@ public:
   bool isRequestPending() const { return m_requestPending; }
   // Tests see whether the writer holds a line back, and why.
   const OTinyGWriter& writer() const { return m_writer; }
+  // holdLines holds the lines: until resume or a cancel.
+  bool isHoldingLines() const { return m_writer.linesHeld(); }
   // Tests shorten the time after which a silent controller ends the connection.
   void setSilenceLimitMs(int ms) { m_writer.setSilenceLimitMs(ms); }
 
@@ -105,7 +107,11 @@ public:
   // Feedhold and resume, at once, ahead of any queued line; with a job in
   // the queue jobPaused / jobResumed first. The queue does not change.
   void pause();
+  // Also lets lines held by holdLines go.
   void resume();
+  // Feedhold at once, and no G-code line goes out until resume or a cancel;
+  // commands still do.
+  void holdLines();
   // Queues the initialisation template of the controller type;
   // initializing stays true until its mark comes back.
   void machineInit();
@@ -152,9 +158,12 @@ signals:
   // The controller restarted, fell silent or went away: a sentence for the
   // user.
   void controllerError(QString message);
-  // The controller refused a line: a sentence for the user. After a fault the
-  // lines still in flight are refused too, so this is the lesser news.
+  // The controller refused a command: a sentence for the user. After a fault
+  // the lines still in flight are refused too, so this is the lesser news.
   void commandRefused(QString message);
+  // The controller refused this G-code line (as written, without the blanks
+  // around it) with the status; commandRefused is not emitted for it.
+  void lineRefused(QString line, int status);
 
 public slots:
   void handleReceivedLine(const QString& line, bool parseError = false);

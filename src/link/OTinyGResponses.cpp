@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QVariantMap>
 
+#include "link/ControllerRefusals.h"
 #include "link/OLinkLogging.h"
 #include "link/OTemplatedRunnable.h"
 #include "link/TinyGProtocol.h"
@@ -53,7 +54,12 @@ void OTinyG::handleReceivedJson(const QJsonObject& json, int status) {
   m_status.parseExceptionReport(json.value(QLatin1String("er")).toObject());
   if (reported == 0) return;
   m_commandLog.addLine(QStringLiteral("<TinyG error code: %1>").arg(reported), OCommandLog::TinyGError);
-  emit commandRefused(tr("The controller refused a command with error code %1.").arg(reported));
+  const QString line = m_writer.repliedLine();
+  if (!line.isNull()) {
+    emit lineRefused(line, reported);
+    return;
+  }
+  emit commandRefused(tr("The controller refused a command: %1 (error %2).").arg(refusalMeaning(reported)).arg(reported));
 }
 
 int OTinyG::handleResponse(const QJsonObject& response, int status) {

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "link/OTinyGState.h"
@@ -48,6 +50,16 @@ bool answersALine(const QJsonObject& object) {
   const QJsonValue response = object.value(QLatin1String("r"));
   return !response.isUndefined() && !response.isNull() &&
          OFlowControl::answersALine(footerBytes(object.value(QLatin1String("f")).toArray()));
+}
+
+// A reply to a G-code line or a mark: its body holds at most the line
+// number, the line's echo and a message, where a JSON command's names its keys.
+bool answersGCode(const QJsonObject& object) {
+  const QJsonObject body = object.value(QLatin1String("r")).toObject();
+  for (auto it = body.begin(); it != body.end(); ++it)
+    if (it.key() != QLatin1String("n") && it.key() != QLatin1String("gc") && it.key() != QLatin1String("msg"))
+      return false;
+  return true;
 }
 
 // A number at `key` of the object, or else of its response body "r".
@@ -109,7 +121,16 @@ void OTinyGWriter::start() {
 
 void OTinyGWriter::enterFeedhold() { writeLine(kFeedhold, Kind::Control); }
 
-void OTinyGWriter::exitFeedhold() { writeLine(kResume, Kind::Control); }
+void OTinyGWriter::exitFeedhold() {
+  writeLine(kResume, Kind::Control);
+  if (!std::exchange(m_linesHeld, false)) return;
+  QTimer::singleShot(0, this, &OTinyGWriter::doWrite);
+}
+
+void OTinyGWriter::holdLines() {
+  m_linesHeld = true;
+  enterFeedhold();
+}
 
 void OTinyGWriter::cancelMotion(bool drainPort) {
   m_connection->flush();
@@ -119,6 +140,9 @@ void OTinyGWriter::cancelMotion(bool drainPort) {
 
 void OTinyGWriter::clearFlowControlState() {
   m_flow.reset();
+  // Whatever was in flight is gone: no reply names it any more.
+  m_awaitedReplies.clear();
+  m_linesHeld = false;
   m_evidenceQueryOutstanding = false;
   m_otherQueueQueryPending = false;
   qCDebug(lcWriterTrace).nospace() << "edgelts = " << m_flow.lineCredits;
@@ -211,6 +235,7 @@ void OTinyGWriter::writePendingRest() {
 }
 
 OFlowControl::GateAnswer OTinyGWriter::canWrite(const QString& line, Kind kind) {
+  if (m_linesHeld && kind == Kind::GCode) return OFlowControl::MotionHolding;
   const OFlowControl::GateAnswer answer =
       m_flow.gate(m_type, m_status->motionState(), utf8Length(wireForm(line, kind)), kind);
   if (kind == Kind::Comment && answer == OFlowControl::NothingToSend) emit didWriteLine(line, true);
@@ -263,6 +288,12 @@ qint64 OTinyGWriter::writeRaw(const QString& text, Kind kind, bool startsLine) {
     return written;
   }
   m_flow.countWrite(m_type, kind, written, startsLine);
+  if (startsLine && (kind == Kind::GCode || kind == Kind::Message)) {
+    // Far more than the controller holds: only lost replies pile up.
+    constexpr size_t kMostAwaited = 256;
+    if (m_awaitedReplies.size() == kMostAwaited) m_awaitedReplies.pop_front();
+    m_awaitedReplies.push_back({text.trimmed(), utf8Length(text)});
+  }
   if (kind == Kind::Json && !text.endsWith(QLatin1Char('\r')) && text.contains(QLatin1String("qr"))) {
     m_otherQueueQueryPending = true;
     m_otherQueueQueryAt.start();
@@ -371,7 +402,7 @@ void OTinyGWriter::takeEvidence(const QJsonObject& object, int footerBytes) {
 
 // A hold or a program stop waits for the user, however long.
 bool OTinyGWriter::waitsForUser() const {
-  return m_status->state() == kHoldingMachineState || m_status->state() == kProgramStopMachineState ||
+  return m_linesHeld || m_status->state() == kHoldingMachineState || m_status->state() == kProgramStopMachineState ||
          m_status->motionState() == OFlowControl::kMotionHolding;
 }
 
@@ -442,6 +473,7 @@ void OTinyGWriter::read(const QString& line, bool beforeRestart) {
   }
   const QJsonArray footer = object.value(QLatin1String("f")).toArray();
   const int status = parseFooter(footer);
+  m_repliedLine = QString();
   if (!beforeRestart) takeReply(object, footer);
   emit didReceiveJson(object, status);
   emit didReadLine(line, false);
@@ -451,6 +483,7 @@ void OTinyGWriter::read(const QString& line, bool beforeRestart) {
 void OTinyGWriter::takeReply(const QJsonObject& object, const QJsonArray& footer) {
   m_flow.countAcknowledged(m_type, footerBytes(footer));
   const bool reply = answersALine(object);
+  if (reply && answersGCode(object)) m_repliedLine = takeRepliedLine(footerBytes(footer));
   if (reply) m_answeredSinceRestart = true;
   if (OFlowControl::usesLineCredits(m_type) && reply) m_flow.returnCredit();
   int rx = 0;
@@ -465,6 +498,15 @@ void OTinyGWriter::takeReply(const QJsonObject& object, const QJsonArray& footer
   if (readNumber(object, QStringLiteral("qr"), m_flow.plannerFree)) m_flow.creditQueryOutstanding = false;
   if (m_flow.plannerFree != plannerBefore && m_heldSince.isValid()) m_heldSince.restart();
   takeEvidence(object, footerBytes(footer));
+}
+
+QString OTinyGWriter::takeRepliedLine(int bytes) {
+  const auto found = std::find_if(m_awaitedReplies.begin(), m_awaitedReplies.end(),
+                                  [bytes](const AwaitedReply& awaited) { return awaited.bytes == bytes; });
+  if (found == m_awaitedReplies.end()) return QString();
+  const QString line = found->line;
+  m_awaitedReplies.erase(m_awaitedReplies.begin(), std::next(found));
+  return line;
 }
 
 void OTinyGWriter::salvageFooter(const QString& line) {

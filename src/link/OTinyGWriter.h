@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <deque>
 #include <functional>
 
 #include "link/OFlowControl.h"
@@ -67,6 +68,8 @@ public:
   const OFlowControl& flowControl() const { return m_flow; }
   OFlowControl::GateAnswer lastGateResult() const { return m_lastGateResult; }
   bool hasPendingLine() const { return !m_pending.text.isNull(); }
+  // The pending line while nothing of it has gone out; null otherwise.
+  OMachineRunnable::LineTuple unsentLine() const { return m_pendingRest.isNull() ? m_pending : OMachineRunnable::LineTuple{}; }
   // What the driver has on the controller. A job to send (unless a question
   // to the user holds it) or one awaiting its mark waits on the controller:
   // one gone quiet meanwhile is asked whether it is still there, and the
@@ -80,6 +83,11 @@ public:
   void setDriverWork(std::function<DriverWork()> work) { m_driverWork = std::move(work); }
   // Tests shorten the time after which a controller counts as silent.
   void setSilenceLimitMs(int ms) { m_silenceLimitMs = ms; }
+  // The G-code line or mark (as written, without the blanks around it) that the
+  // reply being passed on with didReceiveJson answered; null for other
+  // replies, and when it cannot be told.
+  QString repliedLine() const { return m_repliedLine; }
+  bool linesHeld() const { return m_linesHeld; }
   // Tests that play the controller by hand lengthen the quiet time after
   // which a held-back line asks for evidence, to see only their own traffic.
   void setQuietTimeMs(int ms) { m_quietTimeMs = m_evidenceDelayMs = ms; }
@@ -115,7 +123,11 @@ public slots:
   // "rx" query, then readyWrite.
   void start();
   void enterFeedhold();
+  // Also lets held lines go.
   void exitFeedhold();
+  // Feedhold, and no G-code line goes out until exitFeedhold or a kill: the
+  // controller refused a move, and the user decides how to go on.
+  void holdLines();
   // Kill: flush the data channel, write the type's kill form; `drainPort`
   // waits until it has left the computer (before sleep).
   void cancelMotion(bool drainPort = false);
@@ -192,6 +204,9 @@ private:
   bool endStuck();
   bool endHeldTooLong();
   void afterKill();
+  // Pops the awaited line whose reply counts `bytes`, with those before it
+  // (their replies were lost); null, popping nothing, when none counts that.
+  QString takeRepliedLine(int bytes);
   void onMotionStateChanged(int motionState);
   void onWatchdogChanged(int periodS);
   QString wireForm(const QString& line, OMachineRunnable::LineKind kind) const;
@@ -238,6 +253,15 @@ private:
   QElapsedTimer m_otherQueueQueryAt;
   int m_quietTimeMs = kOverdueReplyMs;
   int m_evidenceDelayMs = kOverdueReplyMs;
+  // G-code lines and marks written and not answered yet, oldest first: the
+  // controller answers them in order, each reply counting the line's bytes.
+  struct AwaitedReply {
+    QString line;
+    int bytes = 0;
+  };
+  std::deque<AwaitedReply> m_awaitedReplies;
+  QString m_repliedLine;
+  bool m_linesHeld = false;
   QTimer m_stuckWriteTimer;
   QTimer m_watchdogTimer;
   QTimer m_evidenceTimer;

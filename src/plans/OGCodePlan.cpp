@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <sstream>
 #include <string_view>
 
 #include "frame/BackgroundWork.h"
@@ -13,6 +14,7 @@
 #include "motion/dropped_line.h"
 #include "motion/gcode_parser.h"
 #include "motion/gcode_text.h"
+#include "motion/missing_feed.h"
 
 namespace {
 
@@ -205,6 +207,11 @@ bool OGCodePlan::takeProgram(ParsedProgram parsed) {
     m_skippedLineMessages << OPlanMessage(skippedWithChanges ? OPlanMessage::Failure : OPlanMessage::Warning, text, this);
   }
 
+  // Refused on opening, as the controller would refuse the move and each
+  // one after it that has no feed rate either.
+  if (const std::optional<qvd::FeedlessMove> feedless = qvd::first_feedless_move(blocks))
+    m_skippedLineMessages << feedlessMoveMessage(blocks[feedless->index], feedless->missing);
+
   QMap<int, QUuid> assignedTools;
   for (OWorkplan* workplan : workplans())
     if (!assignedTools.contains(workplan->toolNumber()))
@@ -257,6 +264,25 @@ OPlanMessage OGCodePlan::skippedLineMessage(const qvd::LineReport& report) {
   if (!fix.empty())
     text += QLatin1Char(' ') + QString::fromStdString(fix);
   return OPlanMessage(OPlanMessage::Failure, text, this);
+}
+
+OPlanMessage OGCodePlan::feedlessMoveMessage(const qvd::GCodeBlock& block, qvd::MissingFeed missing) {
+  qvd::GCodeBlock shown = block;
+  shown.set_n_number(-1);
+  shown.line_number = -2;  // printed without an N word
+  std::ostringstream move;
+  move << shown;
+  const QString text =
+      missing == qvd::MissingFeed::own_in_g93
+          ? QStringLiteral("Line %1 is a feed move (%2) in inverse time mode (G93) without a feed rate of its own, "
+                           "which the controller needs on every such move, so it would refuse it. Give each feed "
+                           "move in G93 its own F, then open the program again.")
+          : QStringLiteral("Line %1 is a feed move (%2) without a feed rate: the program sets none before it, so "
+                           "the controller would refuse it and every later move would start from a place the "
+                           "program does not expect. Set a feed rate (F) before the program's first feed move, "
+                           "then open it again.");
+  return OPlanMessage(OPlanMessage::Failure,
+                      text.arg(block.line_number + 1).arg(QString::fromStdString(move.str()).trimmed()), this);
 }
 
 void OGCodePlan::onToolMapped(QVariant key) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "motion/gcode_parser.h"
+#include "motion/missing_feed.h"
 #include "plans/OPlan.h"
 
 class OGCodePlan : public OPlan {
@@ -56,8 +57,11 @@ class OGCodePlan : public OPlan {
   // A Failure for a skipped line that took a move or a modal change with
   // it, naming the line and the words; a Warning for any other.
   OPlanMessage skippedLineMessage(const qvd::LineReport& report);
+  // A feed move the controller would refuse: no feed rate for it.
+  OPlanMessage feedlessMoveMessage(const qvd::GCodeBlock& block, qvd::MissingFeed missing);
 
-  // Lines the parser dropped, told to the user with the other messages.
+  // Lines the parser dropped and moves without a feed rate, told to the
+  // user with the other messages.
   QList<OPlanMessage> m_skippedLineMessages;
   // Why the data read last is not G-code; empty when it is.
   QString m_notGCodeText;

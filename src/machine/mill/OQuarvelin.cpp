@@ -8,6 +8,7 @@
 
 #include "frame/OPowerBackend.h"
 #include "frame/OSleepWatcher.h"
+#include "link/ControllerRefusals.h"
 #include "machine/mill/MillModelDetection.h"
 #include "services/FirmwareImageTable.h"
 
@@ -64,6 +65,8 @@ void OQuarvelin::wireUp() {
   QObject::connect(&m_tinyg, &OTinyG::commandRefused, this, [this](const QString& message) {
     if (m_gcodeState.errorMessage().isEmpty()) showError(message);
   });
+
+  QObject::connect(&m_tinyg, &OTinyG::lineRefused, this, &OQuarvelin::onLineRefused);
 
   OTinyGState* status = m_tinyg.tinygState();
   QObject::connect(status, &OTinyGState::stateChanged, this, &OQuarvelin::onStateChanged);
@@ -218,12 +221,15 @@ void OQuarvelin::onJobStarted(const OMachineRunnable& job) {
   if (!std::isnan(job.workOrigin.x)) m_workOriginRequests = 0;
   const OWorkplanID id = job.verificationJob;
   setCurrentJob(id);
-  if (!id.isNull()) emit jobStarted(id);
+  if (id.isNull()) return;
+  m_cutJob = id;
+  emit jobStarted(id);
 }
 
 void OQuarvelin::onJobFinished(const OMachineRunnable& job) {
   const OWorkplanID id = job.verificationJob;
   if (id.isNull()) return;
+  if (id == m_cutJob) m_cutJob = OWorkplanID();
   if (id == m_currentJob) changeCurrentJob(OWorkplanID());
   emit jobFinished(id);
 }
@@ -231,7 +237,48 @@ void OQuarvelin::onJobFinished(const OMachineRunnable& job) {
 void OQuarvelin::onJobFlushed(const OMachineRunnable& job) {
   m_workOriginRequests = 0;
   const OWorkplanID id = job.verificationJob;
+  if (!id.isNull() && id == m_cutJob) m_cutJob = OWorkplanID();
   if (!id.isNull() && id == m_currentJob) changeCurrentJob(OWorkplanID());
+}
+
+// A refused line that moves nothing changes no position: the job goes on.
+// A refused move leaves every later one starting elsewhere than the program
+// expects: nothing more goes out before the user has seen it.
+void OQuarvelin::onLineRefused(const QString& line, int status) {
+  const QString refused = describeRefusedLine(line, status);
+  if (m_cutJob.isNull()) {
+    if (m_gcodeState.errorMessage().isEmpty()) showError(tr("The controller refused %1.").arg(refused));
+    return;
+  }
+  m_refusedLines << refused;
+  emit refusedLinesChanged();
+  // Lines in flight behind a held move may be refused too (a feed rate lost
+  // with it): the banner keeps the move that holds the job, the job's end
+  // names them all.
+  if (m_tinyg.isHoldingLines()) return;
+  if (!isMotionLine(line)) {
+    m_refusalMessage = tr("The controller refused %1. The line moves nothing, so the job goes on; it will not be "
+                          "complete.").arg(refused);
+    showError(m_refusalMessage);
+    return;
+  }
+  m_tinyg.holdLines();
+  m_refusalMessage = tr("The job is held: the controller refused %1. Every later move would start from a place "
+                        "the program does not expect. RESUME JOB goes on from the next line; STOP JOB ends the job.")
+                         .arg(refused);
+  showError(m_refusalMessage);
+  emit motionLineRefused();
+}
+
+void OQuarvelin::clearRefusedLines() {
+  if (!m_refusalMessage.isEmpty() && m_gcodeState.errorMessage() == m_refusalMessage) {
+    m_tinyg.tinygState()->setErrorMessage(QString());
+    m_gcodeState.setErrorMessage(QString());
+  }
+  m_refusalMessage.clear();
+  if (m_refusedLines.isEmpty()) return;
+  m_refusedLines.clear();
+  emit refusedLinesChanged();
 }
 
 void OQuarvelin::onJobPaused(const OMachineRunnable& job) {

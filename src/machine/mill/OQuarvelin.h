@@ -60,6 +60,10 @@ class OQuarvelin : public QObject, public OJobRunnerDelegate {
                  freezeInitialMPosChanged)
   // Whether the screen-rotation script is installed (machines with a
   // built-in computer); the buttons are disabled otherwise.
+  // The lines of the job under way that the controller refused, each named
+  // with its number, text and the meaning of the code; a job with any is not
+  // complete. Emptied when the next job starts (clearRefusedLines).
+  Q_PROPERTY(QStringList refusedLines READ refusedLines NOTIFY refusedLinesChanged)
   Q_PROPERTY(bool canRotateLeftMount READ canRotateLeftMount CONSTANT)
   Q_PROPERTY(bool canRotateRightMount READ canRotateRightMount CONSTANT)
   Q_PROPERTY(bool canRotateTopMount READ canRotateTopMount CONSTANT)
@@ -93,6 +97,7 @@ public:
   bool outOfDateFirmware() const { return m_outOfDateFirmware; }
   OFirmwareFlasherEngine* firmwareFlasher() { return &m_firmwareFlasher; }
   bool freezeInitialMPos() const { return m_freezeInitialMPos; }
+  QStringList refusedLines() const { return m_refusedLines; }
   bool canRotateLeftMount() const;
   bool canRotateRightMount() const;
   bool canRotateTopMount() const;
@@ -156,6 +161,9 @@ public slots:
   void resume();
   void syncHome();
   void clearError();
+  // A new job starts: the refusals of the last are forgotten, and the banner
+  // that told of them goes.
+  void clearRefusedLines();
   void refreshStatus();
   void setDefaultControllerState();
   void startJog(const QString& axis, int direction);
@@ -194,6 +202,11 @@ signals:
   void requestToolChange(OMillTool* tool);
   void toolChangeFinished();
   void forceCancel();
+  // The controller refused a move of the job under way: the job is held
+  // (feedhold, no further line) until the user resumes or stops it; the
+  // banner says which line and why.
+  void motionLineRefused();
+  void refusedLinesChanged();
   void currentJobChanged(OWorkplanID job);
   void jobStarted(OWorkplanID jobUuid);
   void jobPaused(OWorkplanID jobUuid);
@@ -212,6 +225,7 @@ private:
   void onToolChangeRequested(const QUuid& toolId);
   void onWorkOriginRequested(const OTouchoffRelativePoint& origin, OTinyGState::CoordSystem system);
   void onConnectedChanged(bool connected);
+  void onLineRefused(const QString& line, int status);
   void showError(const QString& message);
   // Ends the running job on the machine's own account: the message for the
   // user, a flushing cancel with Z retract, canceled and forceCancel.
@@ -251,6 +265,12 @@ private:
   bool m_jogActive = false;
   // Work origins sent for the job waiting to start.
   int m_workOriginRequests = 0;
+  // The workplan being cut: from its job's start to its mark or flush,
+  // whatever other jobs (commands, overrides) start meanwhile.
+  OWorkplanID m_cutJob;
+  QStringList m_refusedLines;
+  // The banner's sentence of the last refusal, which the next job takes away.
+  QString m_refusalMessage;
 };
 
 // The work origin for a touch-off point with the tool's length offset taken

@@ -41,7 +41,7 @@ TEST_F(DriverTest, ErrorFooterReachesTheUserWhileAMessageAnsweredWithStatus3Does
   ASSERT_TRUE(pumpUntil([this] { return !logged(OCommandLog::Received).filter("hello").isEmpty(); }));
   EXPECT_EQ(texts(logged(OCommandLog::TinyGError)), texts({"<TinyG error code: 100>"}));
   EXPECT_EQ(texts(events.filter(QRegularExpression("^error"))),
-            texts({"error The controller refused a command with error code 100."}));
+            texts({"error The controller refused a command: the controller does not know a name in it (error 100)."}));
 }
 
 TEST_F(ScriptedControllerTest, FooterStatusIsAnErrorUnlessItIs3ForAMessage) {
@@ -219,5 +219,67 @@ TEST_F(DriverTest, OpeningASinglePortBridgeControllerNamesItsDevice) {
   EXPECT_EQ(driver->type(), TinyGBridge);
   EXPECT_TRUE(driver->machineState()->initializing());
 }
+
+// A G-code line the controller refuses is named with its text and the
+// status, on each kind of controller (planner counting on one port or two,
+// line credits); the lines around it are not, and the refusal is not told
+// as a command's as well.
+class LineRefusalTest : public DriverTest, public ::testing::WithParamInterface<OTinyGType> {};
+
+TEST_P(LineRefusalTest, TheRefusedLineIsNamedWithItsStatus) {
+  RecordingSimulator simulator(GetParam());
+  ASSERT_TRUE(simulator.start());
+  ASSERT_TRUE(connectTo(GetParam(), simulator.primaryPort(), simulator.secondaryPort()));
+  QStringList refused;
+  QObject::connect(driver.get(), &OTinyG::lineRefused, [&refused](const QString& line, int status) {
+    refused << QStringLiteral("%1 %2").arg(line).arg(status);
+  });
+  ASSERT_TRUE(simulator.command("refuse G1X7F600 with 153"));
+  QStringList text;
+  for (int i = 1; i <= 40; ++i) text << QStringLiteral("G1 X%1 F600").arg(i);
+  driver->enqueue(makeJob("Cut", text.join('\n'), OMachineRunnable::Sandbox | OMachineRunnable::CompletionMark), 1);
+  ASSERT_TRUE(pumpUntil([this] { return hasEvent("finished Cut"); }));
+  EXPECT_EQ(texts(refused), texts({"G1X7F600 153"}));
+  EXPECT_EQ(texts(events.filter(QRegularExpression("^error"))), texts({}));
+  EXPECT_EQ(texts(logged(OCommandLog::TinyGError)), texts({"<TinyG error code: 153>"}));
+}
+
+// Held after a refusal, no G-code line goes out from that moment, although
+// the job has more and replies give room, while a command does; resume lets
+// the lines go.
+TEST_P(LineRefusalTest, HeldLinesWaitForResume) {
+  SimulatedController::Options options = simulatorOptions(GetParam(), false, 20);
+  RecordingSimulator simulator(options);
+  ASSERT_TRUE(simulator.start());
+  ASSERT_TRUE(connectTo(GetParam(), simulator.primaryPort(), simulator.secondaryPort()));
+  QStringList text;
+  for (int i = 1; i <= 200; ++i) text << QStringLiteral("G1 X%1 F600").arg(i % 2 ? 10 : 0);
+  driver->enqueue(makeJob("Cut", text.join('\n'), OMachineRunnable::CompletionMark), 1);
+  const auto moves = [&simulator] { return simulator.received().filter(QRegularExpression("^G1X")).size(); };
+  ASSERT_TRUE(pumpUntil([&] { return moves() > 0; }));
+  const qsizetype hold = sent().size();
+  driver->holdLines();
+  EXPECT_TRUE(driver->isHoldingLines());
+  OTinyGState* status = driver->tinygState();
+  // The replies that came until the controller reports the hold gave the
+  // writer room for more; a command still goes out.
+  ASSERT_TRUE(pumpUntil([status] { return status->state() == 6; }));
+  const QString question = QStringLiteral(R"({"sr":""})");
+  const int questions = simulator.received().count(question);
+  driver->requestStatusReport();
+  ASSERT_TRUE(pumpUntil([&] { return simulator.received().count(question) > questions; }));
+  EXPECT_EQ(sent().mid(int(hold)).filter(QRegularExpression("^G1X")), QStringList());
+  const int held = moves();
+  EXPECT_LT(held, 200);
+  driver->resume();
+  EXPECT_FALSE(driver->isHoldingLines());
+  ASSERT_TRUE(pumpUntil([&] { return moves() > held; }));
+  driver->cancel();
+}
+
+INSTANTIATE_TEST_SUITE_P(ControllerTypes, LineRefusalTest, ::testing::Values(TinyGBridge, TinyGDualOld, TinyGSingle),
+                         [](const ::testing::TestParamInfo<OTinyGType>& info) {
+                           return "Type" + std::to_string(info.param);
+                         });
 
 }  // namespace

@@ -359,6 +359,11 @@ Controller::Outcome Controller::handleGCode(Port& port, const Line& line) {
     m_speedFromPrefix.clear();
     m_options.speed = m_speedFrom;
   }
+  if (!m_refuseText.empty() && line.text.find(m_refuseText) != std::string::npos) {
+    m_refuseText.clear();
+    reply(Json::object(), m_refuseStatus, line);
+    return Outcome::Answered;
+  }
   GCodeLine gcode = readGCodeLine(line.text);
   Machine::Outcome outcome = m_machine.interpret(gcode);
   if (outcome.blocked) return Outcome::Blocked;

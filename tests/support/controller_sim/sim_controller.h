@@ -87,6 +87,13 @@ public:
   // (a controller that answers late); the line itself is acted on at once.
   void holdReplyTo(std::string line) { m_holdReplyTo = std::move(line); }
   void releaseReplies() { m_output += std::exchange(m_heldReplies, {}); }
+  // The next G-code line that holds `text` is refused with `status` and not
+  // acted on, as a controller refuses a word it lacks, a move without a feed
+  // rate or an arc it cannot make.
+  void refuseLine(std::string text, int status) {
+    m_refuseText = std::move(text);
+    m_refuseStatus = status;
+  }
   Machine& machine() { return m_machine; }
   // A native-USB build was reset: its port is gone.
   bool portVanished() const { return m_portVanished; }
@@ -157,6 +164,8 @@ private:
   int m_receivePeakBytes = 0;
   std::string m_holdReplyTo;
   std::string m_heldReplies;
+  std::string m_refuseText;
+  int m_refuseStatus = 0;
   double m_speedFrom = 1;
   std::string m_speedFromPrefix;
   std::mt19937 m_random;

@@ -98,6 +98,8 @@ constexpr const char* kUsage =
     "  hold reply to LINE               the reply to the next line LINE waits (the line\n"
     "                                   is acted on at once) until release replies\n"
     "  release replies                  the held replies go out\n"
+    "  refuse TEXT with CODE            the next G-code line that holds TEXT is\n"
+    "                                   refused with status CODE and not acted on\n"
     "  receive peak                     answered \"receive peak N\": the most bytes that\n"
     "                                   ever waited in the receive buffer\n";
 
@@ -365,6 +367,9 @@ private:
     else if (command.rfind("lose reply to ", 0) == 0) m_controller.loseReplyTo(command.substr(14));
     else if (command.rfind("hold reply to ", 0) == 0) m_controller.holdReplyTo(command.substr(14));
     else if (command == "release replies") m_controller.releaseReplies();
+    else if (const size_t with = command.rfind(" with "); command.rfind("refuse ", 0) == 0 &&
+             with != std::string::npos && with > 7 && sim::parseNumber(command.substr(with + 6)).value_or(0) > 0)
+      m_controller.refuseLine(command.substr(7, with - 7), static_cast<int>(*sim::parseNumber(command.substr(with + 6))));
     else if (command == "receive peak") announce("receive peak " + std::to_string(m_controller.receivePeakBytes()));
     else if (const size_t from = command.find(" from "); command.rfind("speed ", 0) == 0 &&
              from != std::string::npos && from + 6 < command.size() &&

@@ -15,7 +15,7 @@ protected:
 };
 
 TEST_F(ErrorBannerTest, ARefusedLineShowsOnlyWhenNoOtherMessageDoes) {
-  const QString refusal = QStringLiteral("The controller refused a command with error code ");
+  const QString refusal = QStringLiteral("The controller refused a command: ");
   const QString cause = QStringLiteral("The controller restarted, so the running job was stopped.");
   const struct {
     const char* name;

@@ -308,6 +308,10 @@ TestCase {
               text: "The plan \u201cdropped_move.nc\u201d cannot be cut. Line 5 was skipped: Expected start of gcode word, "
                     + "parameter, or comment but found 'e'; lost with it: G1 X1e9 Y20 F100. Without it the rest of the "
                     + "program would run differently, so it is not milled." },
+            // The controller would refuse the move, and each one after it.
+            { tag: "a feed move without a feed rate", file: "no_feed.nc", tools: [0],
+              text: "The plan \u201cno_feed.nc\u201d cannot be cut. Line 5 is a feed move (G01 Z-0.2) without a feed "
+                    + "rate: the program sets none before it, so the controller would refuse it" },
             // A drawing's slots have no text of their own: named as in its tool list.
             { tag: "drawing without its main tool", file: "square.svg", tools: [], unmapped: true,
               text: "The plan \u201csquare.svg\u201d has no tool chosen for Tool 1." },
@@ -812,4 +816,93 @@ TestCase {
         waitFor(function() { return sm.idle })
     }
 
+    // Lines the controller refuses during a job, on each kind of controller:
+    // a word it lacks (G28.1, which moves nothing) lets the job go on; a
+    // move without a feed rate or an arc it cannot make holds the job with
+    // the line, its text and the meaning of the code on the banner, and no
+    // further line goes out until the user goes on (RESUME JOB) or stops.
+    // Either way the job is not reported complete, and its end names every
+    // refused line.
+    function test_refusedLinesDuringAJob_data() {
+        var rows = []
+        var cases = [
+            { what: "an unsupported word", file: "refused_word.nc", line: "G28.1", code: 131,
+              meaning: "the controller does not support a G command in it", holds: false },
+            { what: "error 153", file: "refused_move.nc", line: "G01 X15", code: 153,
+              meaning: "the move has no feed rate", holds: true },
+            { what: "an arc error", file: "refused_move.nc", line: "G02 X20 Y10 R5", code: 155,
+              meaning: "the arc cannot be made", holds: true }
+        ]
+        cases.forEach(function(c, i) {
+            [5, 2, 1].forEach(function(type, j) {
+                rows.push({ tag: c.what + ", type " + type, type: type, file: c.file, line: c.line, code: c.code,
+                            meaning: c.meaning, holds: c.holds, goOn: (i + j) % 2 === 0 })
+            })
+        })
+        return rows
+    }
+    function test_refusedLinesDuringAJob(data) {
+        Steps.startMachine(testCase, sm, { type: data.type, bedZ: bedTop, toolLength: toolLength })
+        Settings.promptCleanup = true
+        var t1 = libraryTool(0)
+        installTool(t1)
+        var plan = loadPlan(data.file, [t1])
+        // The word the controller lacks it refuses of itself; the move and
+        // the arc the simulator is told to refuse.
+        if (data.code !== 131) verify(Sim.command("refuse " + data.line + " with " + data.code))
+        var from = Sim.mark()
+        sm.cut([plan])
+        tryCompare(confirmDialog, "visible", true)
+        confirmDialog.accept()
+        ignoreWarning()
+        Timeline.setElapsedTime(3)
+        var refused = function() { return Mill.refusedLines.join(" | ") }
+        tryVerify(function() { return Mill.refusedLines.length > 0 }, Steps.waitLimit)
+        var named = Mill.refusedLines[0]
+        verify(/^line \d+, \u201cN\d+ /.test(named), named)
+        verify(named.indexOf(data.line + "\u201d: " + data.meaning) > 0, named)
+        verify(named.indexOf("(error " + data.code + ")") > 0, named)
+        verify(Mill.gcodeState.errorMessage.indexOf(named) >= 0, Mill.gcodeState.errorMessage)
+        var sentLine = function(l) { return l.indexOf(data.line) >= 0 }
+        if (data.holds) {
+            waitFor(function() { return sm.paused })
+            compare(findChild(statusDialog, "pauseButton").text, "RESUME JOB")
+            verify(Mill.gcodeState.errorMessage.indexOf("The job is held: the controller refused line ") === 0,
+                   Mill.gcodeState.errorMessage)
+            // Nothing more of the job goes out while it is held, though a
+            // question does. A type 1 controller reads nothing more while
+            // its planner holds, so no answer shows what arrived there: the
+            // driver's own test covers it.
+            if (data.type !== 1) {
+                var held = Sim.mark()
+                var lines = Steps.linesUpToFence(testCase, held)
+                compare(lines.filter(function(l) { return /^N\d+ /.test(l) }), [], lines.join(" | "))
+                compare(sm.paused, true)
+                var before = Steps.linesUpToFence(testCase, from)
+                var last = before.filter(function(l) { return /^N\d+ /.test(l) }).pop()
+                verify(!/ X60 /.test(last), "the whole job went out: " + last)
+            }
+            if (!data.goOn) {
+                findChild(statusDialog, "stopButton").clicked()
+                waitFor(function() { return sm.idle })
+                var stopped = Steps.linesUpToFence(testCase, from)
+                verify(!stopped.some(function(l) { return / X60 /.test(l) }), stopped.join(" | "))
+                verify(Mill.gcodeState.errorMessage.indexOf(named) >= 0, Mill.gcodeState.errorMessage)
+                return
+            }
+            wait(0)
+            tryCompare(findChild(statusDialog, "pauseButton"), "enabled", true, Steps.waitLimit)
+            findChild(statusDialog, "pauseButton").clicked()
+        }
+        waitFor(function() { return sm.idle })
+        var timer = findChild(sm, "runningJobState").postJobTimer
+        tryCompare(timer, "running", false, Steps.waitLimit)
+        compare(cleanupDialog.visible, false)
+        var all = Steps.linesUpToFence(testCase, from)
+        verify(all.some(function(l) { return /^N\d+ G01 X60 /.test(l) }), all.join(" | "))
+        compare(Mill.refusedLines.length, 1, refused())
+        var text = Mill.gcodeState.errorMessage
+        verify(text.indexOf("The job ran to its end but is not complete: the controller refused one of its lines: "
+                            + named) === 0, text)
+    }
 }
