@@ -38,6 +38,12 @@ DSM.State {
     property bool _completed: false
     property var wizard: null
     property bool _restoreTaken: false
+    // The old tool was asked out and no new one is touched off yet.
+    property bool _toolOut: false
+    function takeToolOut() {
+        _toolOut = true
+        Mill.setTool(null, 0)
+    }
 
     readonly property alias rapidToToolChange: rapidToToolChangeState
     readonly property alias addTool: addToolState
@@ -76,6 +82,7 @@ DSM.State {
         }
         touchoffFailed = false
         _restoreTaken = false
+        _toolOut = false
         _cancelled = false
         _completed = false
         whichSlot = 1
@@ -87,6 +94,9 @@ DSM.State {
         }
     }
     onExited: {
+        // Again, past a flush that may have dropped it (an emergency stop,
+        // a restart): the machine knows no tool.
+        if (_toolOut) Mill.setTool(null, 0)
         if (holdJobAfterChange && _completed && !_cancelled) {
             Timeline.pause()
         } else {
@@ -139,12 +149,12 @@ DSM.State {
                 // restart, quit), so the next job asks for one and measures it.
                 DSM.State {
                     id: addToolState
-                    onEntered: Mill.setTool(null, 0)
+                    onEntered: toolChange.takeToolOut()
                     DSM.SignalTransition { signal: toolChange.nextButtonPressed; targetState: rapidToVerifyPositionState }
                 }
                 DSM.State {
                     id: selectAndAddToolState
-                    onEntered: Mill.setTool(null, 0)
+                    onEntered: toolChange.takeToolOut()
                     DSM.SignalTransition {
                         signal: toolChange.nextButtonPressed
                         guard: !!toolChange.wizard && !!toolChange.wizard.toolPopUpSelection
@@ -207,6 +217,7 @@ DSM.State {
         DSM.SignalTransition { signal: toolChange.cancelButtonPressed; targetState: rapidToVerifyPositionState; onTriggered: Mill.cancel() }
         DSM.SignalTransition { signal: toolChange.machine.cancel; targetState: rapidToVerifyPositionState; onTriggered: Mill.cancel() }
         onSuccess: {
+            toolChange._toolOut = false
             var contact = probeCycle.coordinates
             var mpos = MachineRules.touchOffMpos(contact.z, toolChange.fixturingOffset.z, toolChange.spoilboardSize.z)
             if (toolChange.changerSlots) {

@@ -88,9 +88,16 @@ void OMillConfigurationManager::enqueueTemplate(const QString& name, const QVari
 // --- The spindle tool ---------------------------------------------------
 
 void OMillConfigurationManager::setTool(OMillTool* tool) {
+  m_setTool = tool;
+  m_toolSet = true;
   if (tool == m_tool) return;
   enqueueTemplate(QStringLiteral("SetCachedTool"),
                   toolUuidTemplateVars(tool ? tool->uuid() : QUuid()));
+}
+
+void OMillConfigurationManager::sendUnsentTool() {
+  if (!m_toolSet || m_setTool == m_tool) return;
+  enqueueTemplate(QStringLiteral("SetCachedTool"), toolUuidTemplateVars(m_setTool ? m_setTool->uuid() : QUuid()));
 }
 
 void OMillConfigurationManager::setToolOffset(const OToolOffset& offset) {

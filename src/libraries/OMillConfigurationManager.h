@@ -91,6 +91,10 @@ class OMillConfigurationManager : public QObject {
   // Sends at once a time given but not sent yet (the application quits and
   // will not wait the second); nothing when every time given was sent.
   void sendUnsentTime();
+  // The spindle's tool last set goes to the controller again while the
+  // controller reports another: a flush (the cancel before the application
+  // quits) may have dropped it.
+  void sendUnsentTool();
   // The current milled time becomes the time of the last maintenance.
   void setMaintenanceDone();
   // Writes the four corners, or eight zeros for a geometry that is not set;
@@ -140,6 +144,9 @@ class OMillConfigurationManager : public QObject {
   OMillToolLibrary* m_tools;
   OToolOffset m_toolOffset;
   QPointer<OMillTool> m_tool;
+  // The tool last set, and whether one was.
+  QPointer<OMillTool> m_setTool;
+  bool m_toolSet = false;
   int m_bracketCornersKnown = 0;  // bit n: corner n
   OBracketGeometry::Corners m_bracketCorners{};
   // Index 0 stays empty: slots count from 1.

@@ -169,9 +169,10 @@ void OQuarvelin::cleanupBeforeQuit() {
   if (!m_tinyg.machineState()->connected()) return;
   emit quitting();
   m_tinyg.cancel(true, false);
-  // After the kill's flush, which would drop it; the clean-up's wait below
-  // covers it.
+  // After the kill's flush, which would drop them (the time, a tool that a
+  // tool change has just forgotten); the clean-up's wait below covers them.
   m_configuration.sendUnsentTime();
+  m_configuration.sendUnsentTool();
   // The application's event loop has ended: the kill and the clean-up
   // (spindle off) must be on the wire before the port closes, or a running
   // job goes on from the controller's buffer.

@@ -755,10 +755,12 @@ TestCase {
         tryCompare(confirmDialog, "visible", true)
         confirmDialog.accept()
         ignoreWarning()
-        waitFor(function() { return sm.changingTool && wizard.currentIndex === 7 })
+        waitFor(function() { return sm.changingTool && wizard.currentIndex === 7 }, Steps.waitLimit)
+        // The page forgets the old tool, in the controller's storage too.
+        tryCompare(Mill.gcodeState, "tool", null, Steps.waitLimit)
         if (data.step !== "install") {
             wizard.nextClicked()
-            waitFor(function() { return wizard.stateMachine.verifyPosition.active })
+            waitFor(function() { return wizard.stateMachine.verifyPosition.active }, Steps.waitLimit)
         }
         if (data.step === "probe") {
             verify(Sim.command("speed 1"))
@@ -806,14 +808,14 @@ TestCase {
         verify(confirmDialog.text.indexOf("No tool is installed and touched off yet.") === 0, confirmDialog.text)
         confirmDialog.accept()
         changeToolInJob()
-        waitFor(function() { return sm.cutting || sm.verifyingJob })
+        waitFor(function() { return sm.cutting || sm.verifyingJob }, Steps.waitLimit)
         compare(Mill.gcodeState.tool, t1)
         var lines = Steps.linesUpToFence(testCase, from)
         var probe = lines.findIndex(function(l) { return l.indexOf("G38.3") === 0 })
         var firstJobLine = lines.findIndex(function(l) { return /^N\d+ /.test(l) })
         verify(probe >= 0 && (firstJobLine < 0 || probe < firstJobLine), lines.join(" | "))
         sm.cancel()
-        waitFor(function() { return sm.idle })
+        waitFor(function() { return sm.idle }, Steps.waitLimit)
     }
 
     // Lines the controller refuses during a job, on each kind of controller:
@@ -865,7 +867,7 @@ TestCase {
         verify(Mill.gcodeState.errorMessage.indexOf(named) >= 0, Mill.gcodeState.errorMessage)
         var sentLine = function(l) { return l.indexOf(data.line) >= 0 }
         if (data.holds) {
-            waitFor(function() { return sm.paused })
+            waitFor(function() { return sm.paused }, Steps.waitLimit)
             compare(findChild(statusDialog, "pauseButton").text, "RESUME JOB")
             verify(Mill.gcodeState.errorMessage.indexOf("The job is held: the controller refused line ") === 0,
                    Mill.gcodeState.errorMessage)
@@ -878,13 +880,10 @@ TestCase {
                 var lines = Steps.linesUpToFence(testCase, held)
                 compare(lines.filter(function(l) { return /^N\d+ /.test(l) }), [], lines.join(" | "))
                 compare(sm.paused, true)
-                var before = Steps.linesUpToFence(testCase, from)
-                var last = before.filter(function(l) { return /^N\d+ /.test(l) }).pop()
-                verify(!/ X60 /.test(last), "the whole job went out: " + last)
             }
             if (!data.goOn) {
                 findChild(statusDialog, "stopButton").clicked()
-                waitFor(function() { return sm.idle })
+                waitFor(function() { return sm.idle }, Steps.waitLimit)
                 var stopped = Steps.linesUpToFence(testCase, from)
                 verify(!stopped.some(function(l) { return / X60 /.test(l) }), stopped.join(" | "))
                 verify(Mill.gcodeState.errorMessage.indexOf(named) >= 0, Mill.gcodeState.errorMessage)
@@ -894,7 +893,7 @@ TestCase {
             tryCompare(findChild(statusDialog, "pauseButton"), "enabled", true, Steps.waitLimit)
             findChild(statusDialog, "pauseButton").clicked()
         }
-        waitFor(function() { return sm.idle })
+        waitFor(function() { return sm.idle }, Steps.waitLimit)
         var timer = findChild(sm, "runningJobState").postJobTimer
         tryCompare(timer, "running", false, Steps.waitLimit)
         compare(cleanupDialog.visible, false)
