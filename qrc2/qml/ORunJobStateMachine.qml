@@ -244,7 +244,14 @@ DSM.State {
             DSM.SignalTransition { signal: runJob.machine.startUserVerification; targetState: verifyingJobState }
             DSM.SignalTransition { signal: runJob.machine.pause; targetState: pausedState; onTriggered: Timeline.pause() }
             // The machine already holds the lines; the user goes on or stops.
-            DSM.SignalTransition { signal: Mill.motionLineRefused; targetState: pausedState; onTriggered: Timeline.pause() }
+            DSM.SignalTransition {
+                signal: Mill.motionLineRefused
+                targetState: pausedState
+                onTriggered: {
+                    runJob.holdText = Mill.gcodeState.errorMessage
+                    Timeline.pause()
+                }
+            }
             DSM.SignalTransition { signal: runJob.machine.setupTool; targetState: startJobToolChange }
             // The timeline stops its own timer on the interlock.
             DSM.SignalTransition {

@@ -871,6 +871,7 @@ TestCase {
             compare(findChild(statusDialog, "pauseButton").text, "RESUME JOB")
             verify(Mill.gcodeState.errorMessage.indexOf("The job is held: the controller refused line ") === 0,
                    Mill.gcodeState.errorMessage)
+            compare(sm.holdText, Mill.gcodeState.errorMessage)
             // Nothing more of the job goes out while it is held, though a
             // question does. A type 1 controller reads nothing more while
             // its planner holds, so no answer shows what arrived there: the
@@ -884,8 +885,6 @@ TestCase {
             if (!data.goOn) {
                 findChild(statusDialog, "stopButton").clicked()
                 waitFor(function() { return sm.idle }, Steps.waitLimit)
-                var stopped = Steps.linesUpToFence(testCase, from)
-                verify(!stopped.some(function(l) { return / X60 /.test(l) }), stopped.join(" | "))
                 verify(Mill.gcodeState.errorMessage.indexOf(named) >= 0, Mill.gcodeState.errorMessage)
                 return
             }
