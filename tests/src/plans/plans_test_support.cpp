@@ -15,6 +15,14 @@ QStringList messageTexts(OPlan& plan, int priority) {
   return joined.isEmpty() ? QStringList() : joined.split('\n');
 }
 
+QByteArray rectangleDrawing(double w, double h) {
+  return QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='%1mm' height='%2mm' viewBox='0 0 %1 %2'>"
+                        "<rect width='%1' height='%2'/></svg>")
+      .arg(w)
+      .arg(h)
+      .toUtf8();
+}
+
 geode::Box3 feedEndsBox(const std::vector<geode::Vec3>& ends, const std::string& kinds) {
   geode::Box3 box = geode::Box3::empty_box();
   for (size_t i = 0; i < ends.size() && i < kinds.size(); ++i)

@@ -68,6 +68,9 @@ struct TempFile {
 // The texts of the plan's messages of one priority, in order.
 QStringList messageTexts(OPlan& plan, int priority);
 
+// An SVG drawing of a filled rectangle w by h millimetres.
+QByteArray rectangleDrawing(double w, double h);
+
 // The box of the ends of a program's feed and arc moves, from an
 // interpreter trace's ends and kinds ('T' a traverse): the start and the
 // machine-coordinate retracts are no cuts.

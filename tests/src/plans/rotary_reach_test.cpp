@@ -25,15 +25,6 @@
 
 namespace {
 
-// A filled rectangle w by h millimetres.
-QByteArray rectangleDrawing(double w, double h) {
-  return QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='%1mm' height='%2mm' viewBox='0 0 %1 %2'>"
-                        "<rect width='%1' height='%2'/></svg>")
-      .arg(w)
-      .arg(h)
-      .toUtf8();
-}
-
 // The X words of the program's feed moves, about the plan's origin.
 std::pair<double, double> feedXRange(const OPlan& plan) {
   double low = 1e9, high = -1e9;

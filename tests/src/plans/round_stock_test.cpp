@@ -153,14 +153,6 @@ double figureAfter(const QString& text, const QString& lead) {
   return match.hasMatch() ? match.captured(1).toDouble() : std::nan("");
 }
 
-QByteArray rectangleDrawing(double w, double h) {
-  return QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='%1mm' height='%2mm' viewBox='0 0 %1 %2'>"
-                        "<rect width='%1' height='%2'/></svg>")
-      .arg(w)
-      .arg(h)
-      .toUtf8();
-}
-
 // Programs as a CAM program for the rotary axis writes one (cut 1 mm deep,
 // wrapped from ), and as one for flat stock does (2 mm below
 // its zero, which on the rotary axis lies on the axis's centre line).
