@@ -77,6 +77,10 @@ QtObject {
         }
         function firmwareRefusal(firmware) { return "" }
     }
+    // Lines the controller refused during the job: a refused move holds it.
+    signal motionLineRefused()
+    property var refusedLines: []
+    function clearRefusedLines() { refusedLines = [] }
     signal requestUserVerification(var jobUuid)
     signal requestToolChange(var tool)
     signal forceCancel()
