@@ -50,9 +50,9 @@ std::unique_ptr<QSerialPort> openBootLoaderPort(const OMachineInfo& machine) {
   return port;
 }
 
-std::unique_ptr<SambaLink> connectBootLoader(QSerialPort& port) {
-  auto link = std::make_unique<SambaLink>(port);
-  for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
+std::unique_ptr<SambaLink> connectBootLoader(QSerialPort& port, const std::atomic<bool>* abandoned) {
+  auto link = std::make_unique<SambaLink>(port, abandoned);
+  for (int attempt = 0; attempt < kConnectAttempts && !(abandoned && abandoned->load()); ++attempt) {
     qCDebug(lcFirmware) << "Connection attempt" << attempt;
     if (link->connect()) return link;
   }
@@ -77,9 +77,9 @@ OMillVersion probeBoardType(SambaLink& link) {
   }
 }
 
-OMillVersion probeDevice(const OMachineInfo& machine) {
+OMillVersion probeDevice(const OMachineInfo& machine, const std::atomic<bool>* abandoned) {
   std::unique_ptr<QSerialPort> port = openBootLoaderPort(machine);
-  std::unique_ptr<SambaLink> link = connectBootLoader(*port);
+  std::unique_ptr<SambaLink> link = connectBootLoader(*port, abandoned);
   if (!link) return 0;
   const OMillVersion model = probeBoardType(*link);
   link->close();

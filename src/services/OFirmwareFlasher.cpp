@@ -29,8 +29,9 @@ QString resultText(int result) {
   }
 }
 
-OFirmwareFlasher::OFirmwareFlasher(const OMachineInfo& machine, const QString& firmwarePath, QObject* parent)
-    : QObject(parent), m_machine(machine), m_firmwarePath(firmwarePath) {}
+OFirmwareFlasher::OFirmwareFlasher(const OMachineInfo& machine, const QString& firmwarePath, QObject* parent,
+                                   const std::atomic<bool>* abandoned)
+    : QObject(parent), m_machine(machine), m_firmwarePath(firmwarePath), m_abandoned(abandoned) {}
 
 OFirmwareFlasher::~OFirmwareFlasher() = default;
 
@@ -55,7 +56,7 @@ void OFirmwareFlasher::startFlash() {
 OFirmwareFlasher::Result OFirmwareFlasher::prepareRun() {
   m_link.reset();
   m_port = openBootLoaderPort(m_machine);
-  m_link = connectBootLoader(*m_port);
+  m_link = connectBootLoader(*m_port, m_abandoned);
   if (!m_link) return ConnectFailed;
 
   uint32_t chip = 0;

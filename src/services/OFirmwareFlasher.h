@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -36,7 +37,10 @@ public:
   Q_ENUM(Result)
 
   // An empty firmwarePath flashes the built-in image of the probed model.
-  OFirmwareFlasher(const OMachineInfo& machine, const QString& firmwarePath, QObject* parent);
+  // Once `abandoned` (when given) is set, the run waits for no answer of the
+  // boot loader any more (SambaLink).
+  OFirmwareFlasher(const OMachineInfo& machine, const QString& firmwarePath, QObject* parent,
+                   const std::atomic<bool>* abandoned = nullptr);
   ~OFirmwareFlasher() override;
 
   // 0 while no run is under way.
@@ -64,6 +68,7 @@ private:
   std::unique_ptr<SambaFlash> m_flash;
   OMachineInfo m_machine;
   QString m_firmwarePath;
+  const std::atomic<bool>* m_abandoned;
 };
 
 // The text shown for a result; empty for Success and unknown values.

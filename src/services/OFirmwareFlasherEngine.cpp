@@ -21,6 +21,7 @@ OFirmwareFlasherEngine::OFirmwareFlasherEngine(OMachineWatcher* watcher, QObject
 }
 
 OFirmwareFlasherEngine::~OFirmwareFlasherEngine() {
+  m_abandoned = true;
   m_probe.waitForFinished();
   // A run stops after its current step; its thread then deletes it. A
   // thread of an ended run may still be on its way out.
@@ -84,7 +85,7 @@ void OFirmwareFlasherEngine::registerFlashableDevice(const OMachineInfo& machine
 
 void OFirmwareFlasherEngine::startProbe() {
   m_probedGeneration = m_probeGeneration;
-  m_probe.setFuture(QtConcurrent::run(probeDevice, m_machine));
+  m_probe.setFuture(QtConcurrent::run(probeDevice, m_machine, &m_abandoned));
 }
 
 void OFirmwareFlasherEngine::onProbeFinished() {
@@ -138,7 +139,7 @@ void OFirmwareFlasherEngine::beginRun(const QUrl& firmwarePath) {
     return;
   }
   const QString path = firmwarePath.isEmpty() ? QString() : firmwarePath.toLocalFile();
-  m_flasher = new OFirmwareFlasher(m_machine, path, nullptr);
+  m_flasher = new OFirmwareFlasher(m_machine, path, nullptr, &m_abandoned);
   m_runThread = new QThread(this);
   m_flasher->moveToThread(m_runThread);
   connect(m_runThread, &QThread::finished, m_flasher, &QObject::deleteLater);

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <atomic>
 #include <QThread>
 #include <QUrl>
 #include <optional>
@@ -97,4 +98,7 @@ private:
   int m_probedGeneration = 0;
   // A run asked for while the probe held the port.
   std::optional<QUrl> m_pendingRun;
+  // Set as the engine goes: the probe and the run stop waiting for the
+  // boot loader, so that a silent one does not hold the application's end.
+  std::atomic<bool> m_abandoned{false};
 };

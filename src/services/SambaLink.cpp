@@ -1,11 +1,16 @@
 #include "services/SambaLink.h"
 
+#include <QElapsedTimer>
+#include <algorithm>
+
 #include "services/FirmwareBytes.h"
 #include "services/FirmwareLogging.h"
 
 namespace {
 
 constexpr int kQuietAfterLineMs = 100;
+// How often a wait looks whether it was abandoned.
+constexpr int kAbandonCheckMs = 50;
 
 QByteArray hex8(uint32_t value) { return QByteArray::number(value, 16).toUpper().rightJustified(8, '0'); }
 
@@ -74,8 +79,7 @@ QByteArray SambaLink::receive(int size) {
   QByteArray bytes;
   while (bytes.size() < size) {
     if (!m_port.isOpen()) throw SambaError("port closed");
-    if (m_port.bytesAvailable() == 0 && !m_port.waitForReadyRead(kExchangeTimeoutMs))
-      throw SambaError("no answer");
+    if (m_port.bytesAvailable() == 0 && !waitForAnswer(kExchangeTimeoutMs)) throw SambaError("no answer");
     bytes += m_port.read(size - bytes.size());
   }
   return bytes;
@@ -83,10 +87,21 @@ QByteArray SambaLink::receive(int size) {
 
 QByteArray SambaLink::receiveLine() {
   QByteArray line;
-  if (m_port.bytesAvailable() == 0 && !m_port.waitForReadyRead(kExchangeTimeoutMs)) throw SambaError("no version");
+  if (m_port.bytesAvailable() == 0 && !waitForAnswer(kExchangeTimeoutMs)) throw SambaError("no version");
   while (true) {
     line += m_port.readAll();
     if (line.endsWith('\r')) return line;
     if (!m_port.waitForReadyRead(kQuietAfterLineMs)) return line;
+  }
+}
+
+bool SambaLink::waitForAnswer(int timeoutMs) {
+  QElapsedTimer waited;
+  waited.start();
+  for (;;) {
+    if (m_abandoned && m_abandoned->load()) return false;
+    const qint64 left = timeoutMs - waited.elapsed();
+    if (left <= 0) return false;
+    if (m_port.waitForReadyRead(int(std::min<qint64>(left, kAbandonCheckMs)))) return true;
   }
 }

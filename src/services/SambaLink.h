@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QSerialPort>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <stdexcept>
 
@@ -19,13 +20,15 @@ public:
 
 // Every operation blocks until its exchange is complete, at most
 // kExchangeTimeoutMs per answer, and throws SambaError on failure. The link
-// works through a port it does not own.
+// works through a port it does not own. Once `abandoned` (when given) is set
+// an answer is waited for no longer: the application is ending.
 class SambaLink {
 public:
   static constexpr int kExchangeTimeoutMs = 2000;
   static constexpr uint32_t kChipIdAddress = 0x400E0940;  // CHIPID_CIDR
 
-  explicit SambaLink(QSerialPort& port) : m_port(port) {}
+  explicit SambaLink(QSerialPort& port, const std::atomic<bool>* abandoned = nullptr)
+      : m_port(port), m_abandoned(abandoned) {}
 
   // Opens the port at 115200 baud 8N1, switches the monitor to binary mode
   // and reads its version. False (port closed again) when any step fails.
@@ -48,7 +51,10 @@ private:
   QByteArray receive(int size);
   // Reads the version line: up to its "\r" or until the monitor goes quiet.
   QByteArray receiveLine();
+  // waitForReadyRead in short steps, false once abandoned.
+  bool waitForAnswer(int timeoutMs);
 
   QSerialPort& m_port;
+  const std::atomic<bool>* m_abandoned;
   QString m_version;
 };

@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -20,6 +21,25 @@ void registerAndProbe(OFirmwareFlasherEngine& engine, SambaSimulator& sim) {
   QSignalSpy probed(&engine, &OFirmwareFlasherEngine::versionHintChanged);
   engine.registerFlashableDevice(bootLoaderDevice(sim.port()));
   ASSERT_TRUE(runEventLoopUntil([&] { return probed.count() > 0; }, 20000));
+}
+
+// An engine that goes (the application ending) while its probe waits on
+// a boot loader that never answers stops the waiting: the probe ends before
+// the three connect attempts it would otherwise make, each one request of
+// two bytes ("N#") the device sees.
+TEST(FirmwareFlasherEngineTest, GoingWhileItsProbeWaitsOnASilentDeviceEndsTheProbe) {
+  SambaSimulator::Options options;
+  options.scenario = "silence";
+  SambaSimulator sim(options);
+  ASSERT_TRUE(sim.start()) << sim.errorString().toStdString();
+  {
+    OFirmwareFlasherEngine engine(nullptr);
+    engine.registerFlashableDevice(bootLoaderDevice(sim.port()));
+  }
+  sim.stop();
+  const QStringList traffic = sim.events().filter(QRegularExpression("^traffic "));
+  ASSERT_EQ(traffic.size(), 1) << sim.events().join('\n').toStdString();
+  EXPECT_LT(traffic.first().section(' ', 1, 1).toInt(), 6) << traffic.first().toStdString();
 }
 
 TEST(FirmwareFlasherEngineTest, BeforeAnyDeviceTheHintOfModel3Shows) {
