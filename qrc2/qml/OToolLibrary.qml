@@ -63,6 +63,7 @@ Rectangle {
         confirmedTools.push({
             tool: tool, name: tool.name, group: tool.group, diameter: tool.diameter,
             taperAngleDegrees: tool.taperAngleDegrees, fluteLength: tool.fluteLength, fluteCount: tool.fluteCount,
+            profile: tool.profileRows(),
             ownParams: OMillingParameterLibrary.hasNonDefaultProperties(tool),
             params: OMillingParameterLibrary.getProperties(version, tool)
         })
@@ -80,6 +81,7 @@ Rectangle {
             tool.setFluteLength(c.fluteLength)
             tool.setFluteCount(c.fluteCount)
             tool.setName(c.name)
+            tool.restoreProfileRows(c.profile)
             if (c.ownParams) OMillingParameterLibrary.setPropertiesForAllMillVersions(tool, c.params)
             else if (OMillingParameterLibrary.hasNonDefaultProperties(tool)) OMillingParameterLibrary.clearPropertiesForAllMillVersions(tool)
         })
@@ -230,6 +232,7 @@ Rectangle {
                 section.delegate: OText { text: section; font: theme.sectionTitle; color: theme.descriptionTextColor }
                 ScrollBar.vertical: ScrollBar {}
                 delegate: ItemDelegate {
+                    objectName: model.item ? "toolRow_" + model.item.name : ""
                     width: toolList.width
                     height: 36
                     contentItem: OText {

@@ -45,6 +45,11 @@ class OCustomTool : public OMillTool {
   // stored profile is kept unless a number is out of bounds.
   bool fromJson(const QJsonObject& json) override;
 
+  // Puts back rows that profileRows() gave, exactly: the numbers alone
+  // build a profile of their own, while one read from a file keeps its
+  // shank and overall length.
+  Q_INVOKABLE void restoreProfileRows(const QJsonArray& rows) { setProfileRows(rows); }
+
  public slots:
   void setName(const QString& name);
   void setGroup(OMillTool::Group group);

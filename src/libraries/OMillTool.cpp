@@ -141,17 +141,35 @@ void OMillTool::setProfile(geode::Array<geode::CircleArc> profile, geode::Array<
 }
 
 QJsonObject OMillTool::toJson() const {
-  QJsonArray rows;
-  for (int i = 0; i < rowCount(); ++i)
-    rows.append(rowToJson(m_profile[i], m_flags[i]));
   QJsonObject json;
   json.insert(LibraryJsonKey::kUuid, m_uuid.toString());
   json.insert(LibraryJsonKey::kName, m_name);
   json.insert(LibraryJsonKey::kFlutes, QString::number(fluteCount()));
   json.insert(LibraryJsonKey::kGroup, groupName(m_group));
   json.insert(LibraryJsonKey::kConductive, m_conductive ? "yes" : "no");
-  json.insert(LibraryJsonKey::kProfile, rows);
+  json.insert(LibraryJsonKey::kProfile, profileRows());
   return json;
+}
+
+QJsonArray OMillTool::profileRows() const {
+  QJsonArray rows;
+  for (int i = 0; i < rowCount(); ++i)
+    rows.append(rowToJson(m_profile[i], m_flags[i]));
+  return rows;
+}
+
+void OMillTool::setProfileRows(const QJsonArray& rows) {
+  geode::Array<geode::CircleArc> profile;
+  geode::Array<Flag> flags;
+  for (const QJsonValue& element : rows) {
+    const QJsonArray row = element.toArray();
+    if (row.size() != 4)
+      continue;
+    profile.append(
+        geode::CircleArc{geode::Vec2(row[0].toDouble() / 2, row[1].toDouble()), row[2].toDouble()});
+    flags.append(Flag(row[3].toInt()));
+  }
+  setProfile(std::move(profile), std::move(flags));
 }
 
 bool OMillTool::fromJson(const QJsonObject& json) {
@@ -169,16 +187,6 @@ bool OMillTool::fromJson(const QJsonObject& json) {
     m_group = *group;
   m_conductive = json.value(kConductive).toString().contains(QLatin1String("yes"));
 
-  geode::Array<geode::CircleArc> profile;
-  geode::Array<Flag> flags;
-  for (const QJsonValue& element : json.value(kProfile).toArray()) {
-    const QJsonArray row = element.toArray();
-    if (row.size() != 4)
-      continue;
-    profile.append(
-        geode::CircleArc{geode::Vec2(row[0].toDouble() / 2, row[1].toDouble()), row[2].toDouble()});
-    flags.append(Flag(row[3].toInt()));
-  }
-  setProfile(std::move(profile), std::move(flags));
+  setProfileRows(json.value(kProfile).toArray());
   return m_group != Group::Unknown;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QObject>
@@ -79,6 +80,8 @@ class OMillTool : public QObject {
   // set then). Malformed profile rows are skipped.
   virtual bool fromJson(const QJsonObject& json);
   QJsonObject toJson() const;
+  // The profile's rows as the tool file writes them.
+  Q_INVOKABLE QJsonArray profileRows() const;
 
   // The diameter at the very tip: about 0 for a ball mill, -2 for a tool
   // whose lowest segment does not cut (the probes).
@@ -117,6 +120,8 @@ class OMillTool : public QObject {
   // Stores both arrays (equal lengths), recomputes every derived value and
   // emits profileChanged.
   void setProfile(geode::Array<geode::CircleArc> profile, geode::Array<OMillTool::Flag> flags);
+  // setProfile with rows as the tool file writes them; malformed rows are skipped.
+  void setProfileRows(const QJsonArray& rows);
 
  private:
   int rowCount() const { return std::min(m_profile.size(), m_flags.size()); }

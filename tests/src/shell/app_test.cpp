@@ -411,6 +411,52 @@ INSTANTIATE_TEST_SUITE_P(EachWay, ToolEditAppTest,
 
 namespace {
 
+class ToolFileQuitAppTest : public AppTest, public ::testing::WithParamInterface<const char*> {};
+
+}  // namespace
+
+// A tool of the user's tool file keeps the profile it was read with (a
+// shank step its numbers alone would not build): a flute length typed and
+// left unconfirmed when the application quits leaves the file as it was,
+// byte for byte.
+TEST_P(ToolFileQuitAppTest, AnUnconfirmedEditLeavesTheFileAsItWas) {
+  const QString folder = home.path() + "/data/Korvex Tools/Korvex Tools Bench Milling Machine Software/custom";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QJsonArray profile{QJsonArray{6.35, 50.8, 0, 0}, QJsonArray{6.35, 13.5, 0, -1},
+                           QJsonArray{6.35, 12.5, 0, 1}, QJsonArray{6.35, 0, 0, 1}};
+  const QJsonObject tool{{"uuid", "{5c1d0d0e-7a52-4b0f-9a53-3f9b8f7d2a11}"},
+                         {"name", "SteppedCutter"},
+                         {"group", "Endmill"},
+                         {"flutes", "2"},
+                         {"conductive", "yes"},
+                         {"profile", profile}};
+  // As the application writes it.
+  const QByteArray file = QJsonDocument(QJsonArray{tool}).toJson(QJsonDocument::Indented);
+  writeText(folder + "/tools.json", file);
+  writeText(home.path() + "/script.txt",
+            QByteArray("call launchToolLibrary trigger\n"
+                       "wait toolLibrary visible true\n"
+                       "call toolList positionViewAtEnd\n"
+                       "click toolRow_SteppedCutter\n"
+                       "wait toolName text SteppedCutter\n"
+                       "type toolFluteLength 8\n"
+                       "wait toolFluteLength value 8\n") +
+                GetParam() + "\n");
+  const AppRun result = run({}, drivenEnvironment(), true, "1920x1080x24");
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  QFile saved(folder + "/tools.json");
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll().toStdString(), file.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, ToolFileQuitAppTest, ::testing::Values("key Ctrl+Q", "call mainWindow close"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.index == 0 ? "ByCtrlQ" : "ByTheCloseButton");
+                         });
+
+namespace {
+
 // A step the test driver cannot do: its test's name, the script and what
 // the log must say.
 struct ImpossibleStepCase {
