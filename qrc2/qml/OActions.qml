@@ -31,7 +31,8 @@ QtObject {
                  failures: failures.map(function(f) { return f.message }) }
     }))
 
-    function millAllVisible() {
+    // From the control screen's own start the job asks nothing more.
+    function millAllVisible(atControl) {
         mainWindow.finishEdit()
         var visiblePlans = planList().filter(function(p) { return p.visible })
         var outOfDate = visiblePlans.some(function(p) {
@@ -40,6 +41,8 @@ QtObject {
         if (outOfDate) {
             planNeedsRegenDialog.planlist = visiblePlans
             planNeedsRegenDialog.open()
+        } else if (sm && atControl === true) {
+            sm.cutAtControl(visiblePlans)
         } else if (sm) {
             sm.cut(visiblePlans)
         }
@@ -455,7 +458,7 @@ QtObject {
         text: "Pause Job"
         property string buttonText: "PAUSE JOB"
         shortcut: "Space"
-        enabled: smFlag("runningJob") && !smFlag("interlock") && smFlag("cutting")
+        enabled: smFlag("runningJob") && !smFlag("interlock") && smFlag("cutting") && !Mill.machineState.programStop
         onTriggered: actions.sm.pause()
     }
     property Action resumeJob: Action {
@@ -463,7 +466,8 @@ QtObject {
         text: "Resume Job"
         property string buttonText: "RESUME JOB"
         shortcut: "Space"
-        enabled: smFlag("runningJob") && !smFlag("interlock") && !smFlag("cutting")
+        // Also the way on from the program's own stop (M0).
+        enabled: smFlag("runningJob") && !smFlag("interlock") && (!smFlag("cutting") || Mill.machineState.programStop)
         onTriggered: actions.sm.resume()
     }
 }

@@ -16,6 +16,7 @@ DSM.State {
 
     readonly property bool idle: idleState.active
     readonly property bool runningJob: runningJobState.active
+    readonly property bool jobAtControl: runningJobState.active && runningJobState.atControl
     readonly property bool verifyingJob: runningJobState.verifyingJob
     readonly property bool jobStarted: runningJobState.started
     readonly property bool cutting: runningJobState.cutting
@@ -68,7 +69,7 @@ DSM.State {
     DSM.State {
         id: configuring
         // What the last job or routine ended with is not this one's.
-        onEntered: Mill.gcodeState.notice = ""
+        onEntered: Mill.clearMessages()
         OToolChangeStateMachine {
             id: setupToolState
             objectName: "setupToolState"
@@ -186,8 +187,9 @@ DSM.State {
         confirmJobUI: homed.machine.confirmJobUI
         confirmJobUIcontrol: homed.machine.confirmJobUIcontrol
         onEntered: {
-            Mill.gcodeState.notice = ""
+            Mill.clearMessages()
             plansToCut = homed.machine._plansToCut
+            startedAtControl = homed.machine._cutAtControl
         }
         DSM.SignalTransition { signal: runningJobState.finished; targetState: idleState }
     }

@@ -34,6 +34,11 @@ OWizard {
 
     readonly property bool smIdle: !!stateMachine && !!stateMachine.idle
     readonly property bool jobRunning: !!stateMachine && !!stateMachine.runningJob
+    readonly property int planCount: Document.plans.count
+    // Past its question, a job started from either window shows here with
+    // its progress and stop.
+    readonly property bool jobUnderway: jobRunning && (!!stateMachine.jobUnderway || !!stateMachine.changingTool)
+    onJobUnderwayChanged: if (jobUnderway && currentIndex !== 2) showPage(2, "RUNNING JOB", true)
     readonly property bool fixtureAttached: Mill.millSetup.bracket.attached || Mill.millSetup.aaxis.attached
                                             || Mill.millSetup.lpv.attached
 
@@ -122,8 +127,24 @@ OWizard {
             spacing: 24
             Item { Layout.fillHeight: true }
             Heading {
+                objectName: "controlOpenPlansHeading"
                 horizontalAlignment: Text.AlignHCenter
-                text: qsTr("Please open a file or project to run.")
+                text: page.planCount > 0 ? qsTr("Open plans:") : qsTr("Please open a file or project to run.")
+            }
+            Column {
+                Layout.fillWidth: true
+                visible: page.planCount > 0
+                Repeater {
+                    model: Document.plans
+                    OText {
+                        objectName: "controlOpenPlan_" + index
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        elide: Text.ElideMiddle
+                        font: theme.openSans_20
+                        text: model.item ? model.item.name : ""
+                    }
+                }
             }
             ONextButton {
                 objectName: "controlOpenFile"
@@ -135,6 +156,15 @@ OWizard {
                     page.openFileRequested()
                     page.showPage(1, "PROBE MATERIAL", true)
                 }
+            }
+            ONextButton {
+                objectName: "controlToProbing"
+                Layout.alignment: Qt.AlignHCenter
+                implicitWidth: 400
+                implicitHeight: 72
+                visible: page.planCount > 0
+                text: qsTr("CONTINUE WITH THESE PLANS")
+                onClicked: page.showPage(1, "PROBE MATERIAL", true)
             }
             Item { Layout.fillHeight: true }
         }
@@ -260,7 +290,7 @@ OWizard {
                 implicitHeight: 72
                 text: qsTr("RUN MILLING JOB")
                 enabled: !!page.actions && page.actions.cutAllVisible.enabled
-                onClicked: page.actions.cutAllVisible.trigger()
+                onClicked: page.actions.millAllVisible(true)
             }
             // Why the plans hold the job back, and where that is mended.
             OText {

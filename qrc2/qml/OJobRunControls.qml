@@ -30,6 +30,9 @@ ColumnLayout {
     readonly property bool interlockClosed: !!stateMachine && !stateMachine.interlock
     readonly property bool cutting: !!stateMachine && stateMachine.cutting
     property bool showsResume: false
+    // The program's own stop (M0): the controller waits for CONTINUE.
+    readonly property bool atProgramStop: cutting && Mill.machineState.programStop
+    readonly property string programStopMessage: Mill.machineState.programStopMessage
     readonly property bool pauseLockedOut: pauseLockout.running
 
     signal paused()
@@ -88,17 +91,31 @@ ColumnLayout {
             text: controls.jobLine + "/" + controls.totalLines
         }
     }
+    OText {
+        objectName: controls.named("programStopText")
+        Layout.fillWidth: true
+        visible: controls.atProgramStop
+        wrapMode: Text.WordWrap
+        textFormat: Text.PlainText
+        enabledTextColor: theme.warningColor2
+        text: "The program stops here (M0) and waits"
+              + (controls.programStopMessage !== "" ? ": \u201c" + controls.programStopMessage + "\u201d." : ".")
+              + " Press CONTINUE to go on."
+    }
     RowLayout {
         spacing: 8
         ODialogButton {
             objectName: controls.named("pauseButton")
             implicitWidth: 200
             implicitHeight: controls.buttonHeight
-            text: controls.showsResume ? "RESUME JOB" : (controls.smallModel ? "PAUSE & RETRACT" : "PAUSE JOB")
+            text: controls.atProgramStop ? "CONTINUE"
+                : controls.showsResume ? "RESUME JOB" : (controls.smallModel ? "PAUSE & RETRACT" : "PAUSE JOB")
             enabled: controls.jobRunning && controls.interlockClosed && !controls.pauseLockedOut
-                     && (controls.showsResume ? !controls.cutting : controls.cutting)
+                     && (controls.atProgramStop || (controls.showsResume ? !controls.cutting : controls.cutting))
             onClicked: {
-                if (controls.showsResume) {
+                if (controls.atProgramStop) {
+                    controls.resumed()
+                } else if (controls.showsResume) {
                     controls.showsResume = false
                     controls.resumed()
                 } else {

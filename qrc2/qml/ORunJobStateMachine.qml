@@ -15,6 +15,11 @@ DSM.State {
     property var machine: null
     property var plansToCut: []
     property bool controlOpen: false
+    // Started by the control screen's own start: confirmed there, and its
+    // dialogs and wizards show there while that screen is open. A job
+    // started in the main window keeps them in the main window.
+    property bool startedAtControl: false
+    readonly property bool atControl: controlOpen && startedAtControl
     property bool shortToolModel: false
     property var confirmDialog: null
     property var jobStatusDialog: null
@@ -138,6 +143,11 @@ DSM.State {
     }
     // The user's own end of the job, said as a notice: the machine had no error.
     function endNotice(text) { Mill.gcodeState.notice = text }
+    // STOP JOB, Esc or the warning's CANCEL.
+    function stopNotice() {
+        endNotice(_lineSent ? "The job was stopped before its end."
+                            : "The job did not start: it was stopped before any of its lines reached the machine, so nothing was cut.")
+    }
     // Also when the machine took the homed state away (emergency stop,
     // unplugged): the dialogs go and the user learns why.
     onExited: {
@@ -168,7 +178,7 @@ DSM.State {
             // first row of a tool list (a generated plan may cut its second
             // tool's work first).
             runJob.firstTool = Timeline.firstTool(runJob.plansToCut)
-            if (runJob.controlOpen) {
+            if (runJob.atControl) {
                 runJob.autoConfirm()
             } else if (runJob.confirmDialog) {
                 runJob.confirmDialog.text = runJob.needsFirstTool
@@ -208,7 +218,7 @@ DSM.State {
         machine: runJob.machine
         mainWizard: runJob.toolWizard
         controlWizard: runJob.controlToolWizard
-        controlOpen: runJob.controlOpen
+        controlOpen: runJob.atControl
         shortToolModel: runJob.shortToolModel
         onEntered: tool = runJob.firstTool
         DSM.SignalTransition {
@@ -231,6 +241,8 @@ DSM.State {
                 if (runJob._toolChangeUnanswered)
                     runJob.endNotice(runJob._lineSent ? "The job was stopped after its tool change."
                                                       : "The job did not start: it was stopped after its first tool was installed, so nothing was cut.")
+                else
+                    runJob.stopNotice()
                 Timeline.cancel()
             }
         }
@@ -252,6 +264,8 @@ DSM.State {
                     Timeline.pause()
                 }
             }
+            // At the program's own stop (M0) the resume is its cycle start.
+            DSM.SignalTransition { signal: runJob.machine.resume; guard: Mill.machineState.programStop; onTriggered: Mill.resume() }
             DSM.SignalTransition { signal: runJob.machine.setupTool; targetState: startJobToolChange }
             // The timeline stops its own timer on the interlock.
             DSM.SignalTransition {
@@ -294,7 +308,14 @@ DSM.State {
                 onTriggered: Mill.confirmJob(runJob.machine.jobAwaitingUserVerification)
             }
             DSM.SignalTransition { signal: runJob.machine.setupTool; targetState: startJobToolChange }
-            DSM.SignalTransition { signal: runJob.machine.cancel; targetState: doneState; onTriggered: Timeline.cancel() }
+            DSM.SignalTransition {
+                signal: runJob.machine.cancel
+                targetState: doneState
+                onTriggered: {
+                    runJob.stopNotice()
+                    Timeline.cancel()
+                }
+            }
             DSM.SignalTransition { signal: runJob.machine.forceCancel; targetState: doneState }
         }
         OToolChangeStateMachine {
@@ -302,7 +323,7 @@ DSM.State {
             machine: runJob.machine
             mainWizard: runJob.toolWizard
             controlWizard: runJob.controlToolWizard
-            controlOpen: runJob.controlOpen
+            controlOpen: runJob.atControl
             shortToolModel: runJob.shortToolModel
             holdJobAfterChange: true
             onEntered: tool = runJob.machine._newTool
@@ -401,7 +422,7 @@ DSM.State {
             if (a > 100000 || a < -100000) {
                 if (runJob.queryAaxisResetDialog) runJob.queryAaxisResetDialog.open()
             } else if (Settings.promptCleanup && runJob._completed) {
-                var dialog = runJob.controlOpen ? runJob.controlQueryCleanupDialog : runJob.queryCleanupDialog
+                var dialog = runJob.atControl ? runJob.controlQueryCleanupDialog : runJob.queryCleanupDialog
                 if (dialog) dialog.open()
             }
         }

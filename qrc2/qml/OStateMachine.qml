@@ -21,6 +21,10 @@ DSM.StateMachine {
     property int millUnresponsiveTimeout: 2000
     property var _joggingAction: null
     property var _plansToCut: null
+    // The control screen's own start: its user said start there, so the
+    // job asks nothing more. Every other start asks first.
+    property bool _cutAtControl: false
+    property bool _nextCutAtControl: false
     property var _newTool: null
     property bool _z_only: false
     property var jobAwaitingUserVerification: null
@@ -82,6 +86,8 @@ DSM.StateMachine {
     readonly property bool jogging: homedState.jogging
     readonly property bool verifyingJob: homedState.verifyingJob
     readonly property bool runningJob: homedState.runningJob
+    // The running job's dialogs and wizards show on the control screen.
+    readonly property bool jobAtControl: homedState.jobAtControl
     readonly property bool paused: homedState.paused
     // Why the machine holds the running job; empty for the user's own pause.
     readonly property string holdText: homedState.holdText
@@ -127,7 +133,15 @@ DSM.StateMachine {
     signal runCleanup()
 
     onStartJogging: _joggingAction = action
-    onCut: _plansToCut = plans
+    function cutAtControl(plans) {
+        _nextCutAtControl = true
+        cut(plans)
+    }
+    onCut: {
+        _plansToCut = plans
+        _cutAtControl = _nextCutAtControl
+        _nextCutAtControl = false
+    }
     onSetupTool: _newTool = tool
     onSetupToolMulti: _newTool = tool
     onProbeMaterial: { _z_only = z_only; refuseProbingUnlessIdle() }
@@ -269,7 +283,7 @@ DSM.StateMachine {
                             // Refused while the travel limits are unknown (no model).
                             runCondition: limitVars !== null
                             onEntered: {
-                                Mill.gcodeState.notice = ""
+                                Mill.clearMessages()
                                 if (!limitVars)
                                     Mill.gcodeState.errorMessage = "The machine's travel limits are not known, so it cannot be homed."
                             }

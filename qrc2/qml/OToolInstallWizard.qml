@@ -38,10 +38,12 @@ OWizard {
     }
 
     // On the main window Esc reaches the machine through the shared commands;
-    // the control screen has none, so the wizard there takes it as CANCEL.
+    // on the control screen the wizard takes it as CANCEL while CANCEL shows
+    // (the screen's own Esc gives way meanwhile).
+    readonly property bool takesEsc: onControlScreen && opened && shows(cancelButton)
     Shortcut {
         sequence: "Esc"
-        enabled: wizard.onControlScreen && wizard.opened && wizard.shows(wizard.cancelButton)
+        enabled: wizard.takesEsc
         onActivated: wizard.cancelClicked()
     }
 

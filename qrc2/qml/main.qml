@@ -956,7 +956,7 @@ ApplicationWindow {
         x: (mainWindow.width - width) / 2
         y: (mainWindow.height - height) / 2
         stateMachine: mainWindow.stateMachine
-        wanted: !!mainWindow.smFlags.verifyingJob && !mainWindow.controlOpen
+        wanted: !!mainWindow.smFlags.verifyingJob && !mainWindow.smFlags.jobAtControl
         onHelpRequested: mainWindow.showHelp(title, fileUrl)
     }
     OHomingPrompt {
@@ -1112,6 +1112,14 @@ ApplicationWindow {
             requestActivate()
         }
         Shortcut { sequence: "Ctrl+I"; onActivated: controlWindow.hide() }
+        // The job's stop, pause and resume keys work here as in the main window.
+        Shortcut {
+            sequence: "Esc"
+            enabled: actions.cancelJob.enabled && !controlToolInstallWizard.takesEsc
+            onActivated: actions.cancelJob.trigger()
+        }
+        Shortcut { sequence: "Space"; enabled: actions.pauseJob.enabled; onActivated: actions.pauseJob.trigger() }
+        Shortcut { sequence: "Space"; enabled: actions.resumeJob.enabled; onActivated: actions.resumeJob.trigger() }
         // Each pause of the job, the interlock's too, turns the page's pause button to resume.
         function pauseEntered() { controlPage.pauseEntered() }
         Connections {
@@ -1233,7 +1241,7 @@ ApplicationWindow {
             x: 20
             y: 100
             stateMachine: mainWindow.stateMachine
-            wanted: !!mainWindow.smFlags.verifyingJob && mainWindow.controlOpen
+            wanted: !!mainWindow.smFlags.verifyingJob && !!mainWindow.smFlags.jobAtControl
         }
         OMessageDialog {
             id: controlQueryCleanupDialog

@@ -39,6 +39,15 @@ void OMachineState::setVfdlock2(bool vfdlock2) {
   store(m_vfdlock2, vfdlock2, &OMachineState::vfdlock2Changed);
 }
 
+void OMachineState::setProgramStop(bool stopped, const QString& message) {
+  const QString shown = stopped ? message : QString();
+  if (stopped == m_programStop && shown == m_programStopMessage)
+    return;
+  m_programStop = stopped;
+  m_programStopMessage = shown;
+  emit programStopChanged();
+}
+
 void OMachineState::reset() {
   setConnected(false);
   setInitializing(false);
@@ -49,6 +58,7 @@ void OMachineState::reset() {
   setEstop(false);
   setEscRebooting(false);
   setIdle(true);
+  setProgramStop(false, QString());
 }
 
 void OMachineState::disconnected() { reset(); }

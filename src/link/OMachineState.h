@@ -3,10 +3,10 @@
 
 #include <QObject>
 
-// Nine flags that hold no logic of their own: the driver sets them from the
-// connection, the initialisation, the homing state and the safety keys of the
-// status reports; the machine object sets idle. Each setter signals only on
-// a change.
+// Ten flags that hold no logic of their own: the driver sets them from the
+// connection, the initialisation, the homing state, the safety keys and the
+// program stops of the status reports; the machine object sets idle. Each
+// setter signals only on a change.
 class OMachineState : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool connected READ connected WRITE setConnected NOTIFY connectedChanged)
@@ -18,6 +18,11 @@ class OMachineState : public QObject {
   Q_PROPERTY(bool escRebooting READ escRebooting WRITE setEscRebooting NOTIFY escRebootingChanged)
   Q_PROPERTY(bool vfdlock READ vfdlock WRITE setVfdlock NOTIFY vfdlockChanged)
   Q_PROPERTY(bool vfdlock2 READ vfdlock2 WRITE setVfdlock2 NOTIFY vfdlock2Changed)
+  // The controller waits at a program stop (M0, M1) of a program's line for
+  // cycle start; the message is that of the program's "(MSG," comment
+  // before the stop, empty without one.
+  Q_PROPERTY(bool programStop READ programStop NOTIFY programStopChanged)
+  Q_PROPERTY(QString programStopMessage READ programStopMessage NOTIFY programStopChanged)
 
 public:
   explicit OMachineState(QObject* parent = nullptr);
@@ -31,6 +36,8 @@ public:
   bool estop() const { return m_estop; }
   bool escRebooting() const { return m_escRebooting; }
   bool idle() const { return m_idle; }
+  bool programStop() const { return m_programStop; }
+  QString programStopMessage() const { return m_programStopMessage; }
 
 public slots:
   void setConnected(bool connected);
@@ -42,6 +49,7 @@ public slots:
   void setEscRebooting(bool escRebooting);
   void setVfdlock(bool vfdlock);
   void setVfdlock2(bool vfdlock2);
+  void setProgramStop(bool stopped, const QString& message);
 
   // Back to the initial flags (idle true, all others false); only the flags
   // that change are signalled.
@@ -59,6 +67,7 @@ signals:
   void estopChanged(bool estop);
   void escRebootingChanged(bool escRebooting);
   void idleChanged(bool idle);
+  void programStopChanged();
 
 private:
   using Signal = void (OMachineState::*)(bool);
@@ -73,4 +82,6 @@ private:
   bool m_estop = false;
   bool m_escRebooting = false;
   bool m_idle = true;
+  bool m_programStop = false;
+  QString m_programStopMessage;
 };

@@ -21,6 +21,7 @@ constexpr int kEdgePart2DelayMs = 250;
 constexpr int kQuitCheckMs = 10;
 using TinyGProtocol::kHomed;
 constexpr int kLastRestState = 4;  // machine states 0 to 4 are at rest
+constexpr int kProgramStopState = 3;  // M0 or M1: the controller waits for cycle start
 
 using TinyGProtocol::kStatusRequest;
 
@@ -52,6 +53,7 @@ OTinyG::OTinyG(OPowerBackend& power, OSleepWatcher* sleepWatcher, QObject* paren
 
   connect(&m_writer, &OTinyGWriter::didWriteLine, this, [this](const QString& line, bool comment) {
     m_commandLog.addLine(line, comment ? OCommandLog::Info : OCommandLog::Sent);
+    if (!comment) m_programStops.noteWritten(line);
     if (m_restartingIntoBootLoader && !comment && line.trimmed() == m_rebootCommand) closeForReboot();
   });
   connect(&m_writer, &OTinyGWriter::didReadLine, this, &OTinyG::handleReceivedLine);
@@ -76,6 +78,8 @@ OTinyG::OTinyG(OPowerBackend& power, OSleepWatcher* sleepWatcher, QObject* paren
   connect(&m_status, &OTinyGState::homingStateChanged, &m_machineState,
           [this](int homingState) { m_machineState.setHomed(homingState == kHomed); });
   connect(&m_status, &OTinyGState::markMessage, this, &OTinyG::onMark);
+  connect(&m_status, &OTinyGState::stateChanged, this, &OTinyG::updateProgramStop);
+  connect(&m_status, &OTinyGState::lineNumberChanged, this, &OTinyG::updateProgramStop);
   connect(&m_commandLog, &OCommandLog::requestSendLine, this, &OTinyG::sendLine);
   if (sleepWatcher)
     connect(sleepWatcher, &OSleepWatcher::goingToSleep, this, &OTinyG::prepareForSleep, Qt::DirectConnection);
@@ -207,6 +211,12 @@ void OTinyG::finishThroughMark(const QString& mark) {
   updateWakeLock();
 }
 
+void OTinyG::updateProgramStop() {
+  const int line = m_status.lineNumber();
+  m_machineState.setProgramStop(m_status.state() == kProgramStopState && m_programStops.contains(line),
+                                m_programStops.messageAt(line));
+}
+
 void OTinyG::confirmMarksAtRest() {
   const int state = m_status.state();
   const bool atRest = state >= 0 && state <= kLastRestState && m_status.motionState() == 0;
@@ -228,7 +238,12 @@ void OTinyG::announceFlushed(const std::vector<OMachineRunnable::UPtr>& jobs) {
   for (const OMachineRunnable::UPtr& job : jobs) emit jobFlushed(*job);
 }
 
-void OTinyG::flushQueue() { announceFlushed(takeAllJobs()); }
+void OTinyG::flushQueue() {
+  // What was written is gone with the queue: no stop of it is waited at.
+  m_programStops.clear();
+  updateProgramStop();
+  announceFlushed(takeAllJobs());
+}
 
 void OTinyG::failAllJobs(const QString& message) {
   std::vector<OMachineRunnable::UPtr> jobs;

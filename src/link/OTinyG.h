@@ -18,6 +18,7 @@
 #include "link/OMachineInfo.h"
 #include "link/OMachineRunnable.h"
 #include "link/OMachineState.h"
+#include "link/OProgramStops.h"
 #include "link/OTinyGState.h"
 #include "link/OTinyGType.h"
 #include "link/OTinyGWriter.h"
@@ -227,6 +228,8 @@ private:
   void finishThroughMark(const QString& mark);
   // Marks of types 2 and 4 wait for a status report that shows the machine at rest.
   void confirmMarksAtRest();
+  // Whether the controller waits at a program stop of a line written.
+  void updateProgramStop();
 
   OTinyGState m_status;
   OMachineState m_machineState;
@@ -248,4 +251,5 @@ private:
   QString m_rebootCommand;
   QString m_portName;
   QStringList m_marksAwaitingRest;
+  OProgramStops m_programStops;
 };

@@ -317,8 +317,10 @@ class Driver : public QObject {
       return false;
     }
     if (command == "key") {
+      QQuickWindow* window = words.size() > 2 ? qobject_cast<QQuickWindow*>(find(words[2])) : m_window;
+      if (!window) return fail("no window " + words.value(2)), false;
       m_waitStart.start();
-      pressKeysWhenActive(words[1]);
+      pressKeysWhenActive(window, words[1]);
       return false;
     }
     if (command == "holds") {
@@ -388,12 +390,12 @@ class Driver : public QObject {
     QTimer::singleShot(kPollMs, this, [this, words] { waitFor(words); });
   }
 
-  // key <combination>: the keys go to the active window, as a person's do,
-  // so the main window is made active first (without a window manager
-  // nothing else does).
-  void pressKeysWhenActive(const QString& combination) {
-    if (m_window->isActive()) {
-      if (!pressKeys(m_window, combination)) return fail("no keys " + combination);
+  // key <combination> [<window name>]: the keys go to the active window, as
+  // a person's do, so the window (the main one unless named) is made active
+  // first (without a window manager nothing else does).
+  void pressKeysWhenActive(QQuickWindow* window, const QString& combination) {
+    if (window->isActive()) {
+      if (!pressKeys(window, combination)) return fail("no keys " + combination);
       return continueLater();
     }
     if (m_waitStart.elapsed() > m_waitLimitMs) return fail("the window never became active");
@@ -402,8 +404,12 @@ class Driver : public QObject {
       qDebug().noquote() << "Test driver: waiting for the window to become active; the focus is on"
                          << (focus ? focus->objectName() : QStringLiteral("no window"));
     }
-    m_window->requestActivate();
-    QTimer::singleShot(kPollMs, this, [this, combination] { pressKeysWhenActive(combination); });
+    window->requestActivate();
+    QPointer<QQuickWindow> target(window);
+    QTimer::singleShot(kPollMs, this, [this, target, combination] {
+      if (!target) return fail("the window went away");
+      pressKeysWhenActive(target, combination);
+    });
   }
 
   // choose <path>: once a file dialog is open, as a person waits for it.

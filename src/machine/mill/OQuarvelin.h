@@ -164,6 +164,9 @@ public slots:
   // A new job starts: the refusals of the last are forgotten, and the banner
   // that told of them goes.
   void clearRefusedLines();
+  // The banner's word on earlier work goes (the controller's error, the
+  // application's own message and notice); the controller is not told.
+  void clearMessages();
   void refreshStatus();
   void setDefaultControllerState();
   void startJog(const QString& axis, int direction);

@@ -73,10 +73,14 @@ void OQuarvelin::syncHome() {
 // The banner may show the application's own message or notice, which the
 // controller's answer would not clear.
 void OQuarvelin::clearError() {
+  clearMessages();
+  enqueueRunnable(rawJob(QStringLiteral("{\"clr\":n}\n"), 0), kCommandPriority);
+}
+
+void OQuarvelin::clearMessages() {
   m_tinyg.tinygState()->setErrorMessage(QString());
   m_gcodeState.setErrorMessage(QString());
   m_gcodeState.setNotice(QString());
-  enqueueRunnable(rawJob(QStringLiteral("{\"clr\":n}\n"), 0), kCommandPriority);
 }
 
 void OQuarvelin::refreshStatus() {

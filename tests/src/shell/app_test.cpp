@@ -2612,6 +2612,145 @@ INSTANTIATE_TEST_SUITE_P(Speeds, HeldAfterToolChangeAppTest,
                            return std::string(info.param.name);
                          });
 
+namespace {
+
+// The panel computer's control screen in front, covered by the main window
+// or hidden, a tool touched off or not, and MILL ALL in the main window or
+// the control screen's own start.
+struct PanelStartCase {
+  const char* name;
+  const char* window;  // "front", "covered" or "hidden"
+  bool measured;
+  bool atControl;
+};
+
+void PrintTo(const PanelStartCase& c, std::ostream* out) { *out << c.name; }
+
+class PanelStartAppTest : public JourneyAppTest, public ::testing::WithParamInterface<PanelStartCase> {};
+
+}  // namespace
+
+// A job asks whether to start unless the control screen's own start began
+// it, whatever that screen's state, and nothing of it goes before the
+// answer; under way, the control screen shows its progress and STOP, which
+// (or Esc there) stops it with a notice.
+TEST_P(PanelStartAppTest, AsksUnlessStartedOnTheControlScreenWhichShowsTheJob) {
+  const PanelStartCase& c = GetParam();
+  {
+    QSettings settings(home.path() + "/config/Korvex Tools/Korvex Tools Bench Milling Machine Software.conf",
+                       QSettings::IniFormat);
+    settings.setValue("v0/panel/builtInComputer", true);
+    settings.setValue("v0/updates/versionHost", "127.0.0.1:9");  // Nothing listens: no outside traffic.
+  }
+  const QByteArray shown = picture((std::string("panel_start_") + c.name + ".png").c_str());
+  QFile::remove(QString::fromUtf8(shown));
+  // Set up in the main window, the control screen hidden meanwhile.
+  QByteArray script = "wait controlWindow visible true\n"
+                      "call controlWindow hide\n"
+                      "wait controlWindow visible false\n"
+                      "wait homeMachine visible true\n"
+                      "click homeMachineStart\n"
+                      "wait stateMachine idle true\n";
+  if (c.measured)
+    script += "click jogButton\n"
+              "click machineControlInstallTool\n"
+              "wait toolInstallWizard currentIndex 2\n"
+              "click toolInstallWizardToolCombo\n"
+              "wait toolInstallWizardToolComboRow0 visible true\n"
+              "click toolInstallWizardToolComboRow0\n"
+              "call toolInstallWizard nextClicked\n"
+              "wait toolInstallWizardPage3 visible true\n"
+              "wait toolInstallWizard forceMachineControlOpen true\n"
+              "call toolInstallWizard startClicked\n"
+              "wait toolInstallWizard visible false\n"
+              "wait stateMachine idle true\n"
+              "click machineControlClose\n"
+              "wait machineControlLoader visible false\n";
+  script += "click estimate\n"
+            "wait estimatePanel visible true\n"
+            "wait planCard_0\n"
+            "click toolCombo_0\n"
+            "wait toolCombo_0Row0 visible true\n"
+            "click toolCombo_0Row0\n"
+            "wait toolCombo_0Row0 visible false\n"
+            "click toolCombo_1\n"
+            "wait toolCombo_1Row1 visible true\n"
+            "click toolCombo_1Row1\n"
+            "wait toolCombo_1Row1 visible false\n"
+            "wait estimateNext enabled true\n"
+            "click estimateNext\n"
+            "wait millingJobSetupPanel visible true\n"
+            "type planOffsetX 10\n"
+            "type planOffsetY 5\n"
+            "type planOffsetZ -0.25\n"
+            "click planSetupNext\n"
+            "wait summaryRunPanel visible true\n";
+  const QByteArray window(c.window);
+  if (window != "hidden")
+    script += "click showControlButton\n"
+              "wait controlWindow inFront true\n"
+              // The open plan, not a request to open one.
+              "wait controlOpenPlansHeading text Open plans:\n"
+              "wait controlOpenPlan_0 text journey.nc\n";
+  if (window == "covered")
+    script += "call mainWindow requestActivate\n"
+              "wait controlWindow inFront false\n"
+              "wait controlWindow visible true\n";
+  if (c.atControl) {
+    script += "click controlToProbing\n"
+              "click controlContinue\n"
+              "wait controlRunJob enabled true\n"
+              "click controlRunJob\n";
+  } else {
+    script += "click millAllButton\n"
+              "wait confirmDialog visible true\n"
+              "wait stateMachine jobStarted false\n"
+              "wait stateMachine changingTool false\n"
+              "call confirmDialog accept\n";
+  }
+  // The first tool's change in the window the job was started from, or
+  // the job cutting; the control screen shows it either way.
+  if (!c.measured) script += c.atControl ? "wait controlToolInstallWizard visible true\n"
+                                         : "wait toolInstallWizard visible true\n";
+  script += "wait controlPage currentIndex 2\n"
+            "wait controlStopButton enabled true\n";
+  // Within the first tool's slow slot.
+  if (c.measured) script += "wait controlJobLineText text Line 7\n";
+  script += "screenshot " + shown + (window == "hidden" ? "\n" : " controlWindow\n");
+  script += window == "front" ? "key Esc controlWindow\n" : "click controlStopButton\n";
+  script += "wait stateMachine idle true\n"
+            "wait controlMachineError2Text text " +
+            QByteArray(c.measured ? "The job was stopped before its end."
+                                  : "The job did not start: the installation of its first tool was cancelled, so "
+                                    "nothing was cut.") + "\n"
+            "quit\n";
+  QStringList received;
+  const AppRun result = runJourney(script, &received);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  // Nothing was cut before the answer: the job's state machine entered
+  // its cutting after the driver's accept.
+  const int answered = int(result.log.indexOf("Test driver: call confirmDialog accept"));
+  const int cutting = int(result.log.indexOf(QRegularExpression("\\bcutting\\b")));
+  EXPECT_EQ(answered >= 0, !c.atControl) << result.log.toStdString();
+  if (!c.atControl && cutting >= 0) EXPECT_GT(cutting, answered) << result.log.toStdString();
+  EXPECT_EQ(received.filter(QRegularExpression("^N\\d+ G0[01] ")).isEmpty(), !c.measured)
+      << received.join('\n').toStdString();
+  expectPicture(shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachWay, PanelStartAppTest,
+    ::testing::Values(PanelStartCase{"InFrontMeasuredMillAll", "front", true, false},
+                      PanelStartCase{"InFrontNotMeasuredMillAll", "front", false, false},
+                      PanelStartCase{"CoveredMeasuredMillAll", "covered", true, false},
+                      PanelStartCase{"CoveredNotMeasuredMillAll", "covered", false, false},
+                      PanelStartCase{"HiddenMeasuredMillAll", "hidden", true, false},
+                      PanelStartCase{"HiddenNotMeasuredMillAll", "hidden", false, false},
+                      PanelStartCase{"InFrontMeasuredOwnStart", "front", true, true},
+                      PanelStartCase{"InFrontNotMeasuredOwnStart", "front", false, true}),
+    [](const ::testing::TestParamInfo<PanelStartCase>& info) { return std::string(info.param.name); });
+
 // A program that names two work offsets cannot run as one job: its summary
 // says why, first among its messages, and its MILL button stays off.
 TEST_F(JourneyAppTest, AProgramWithTwoWorkOffsetsSaysWhyItCannotBeCut) {

@@ -168,4 +168,57 @@ TEST_F(GCodeProgramJourneyTest, MillAllIsNotOfferedForARefusedProgramAndSaysWhy)
   expectPicture(summary);
 }
 
+// A program stop with a message comment before it, as LinuxCNC programs
+// have: while the controller waits there the job says so, with the
+// message, and offers CONTINUE instead of PAUSE JOB; CONTINUE is the cycle
+// start, and the rest of the program is cut.
+TEST_F(GCodeProgramJourneyTest, AProgramStopSaysSoWithItsMessageAndContinueGoesOn) {
+  const QByteArray stopped = picture("gcode_program_stop.png");
+  QFile::remove(QString::fromUtf8(stopped));
+  storeDisableViz(home.path(), true);
+  const QString program = home.path() + "/stop.nc";
+  const QStringList moves{"G00 Z5", "G00 X5 Y5", "G01 Z-0.5 F100", "G01 X25 F30", "G01 X5 F300", "G00 Z5"};
+  // The slow slot before the stop gives the simulator time to hold there.
+  writeText(program, "(a program stop)\nG21 G90\nT1 M6\n" + moves.mid(0, 4).join('\n').toUtf8() +
+                         "\n(MSG, Turn the clamp over)\nM0\n" + moves.mid(4).join('\n').toUtf8() + "\nM30\n");
+  const QByteArray script = "wait readingDialog visible false\n" + kHomeWithAToolToTheSummary +
+                            "wait millAllButton enabled true\n"
+                            "click millAllButton\n"
+                            "wait confirmDialog visible true\n"
+                            "call confirmDialog accept\n"
+                            "wait jobStatusDialog visible true\n"
+                            "wait pauseButton text CONTINUE\n"
+                            "wait programStopText visible true\n"
+                            "watch programStopText text\n"
+                            "wait pauseButton enabled true\n"
+                            "screenshot " + stopped + "\n"
+                            "click pauseButton\n"
+                            "wait queryCleanupDialog visible true\n"
+                            "quit\n";
+  SimulatorRun how;
+  how.options = timedScene();
+  how.files = QStringList{program};
+  QStringList received;
+  how.received = &received;
+  // The one-off programs before the job end at their stops, as on the
+  // machine; the job's own stop holds until cycle start.
+  bool holding = false;
+  how.during = [&holding](RecordingSimulator& sim) {
+    if (!holding && !sim.received().filter(QRegularExpression("^N\\d+ G0[01] ")).isEmpty())
+      holding = sim.command("stops hold");
+  };
+  const AppRun result = runOnSimulator(script, how);
+  EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+  EXPECT_EQ(qmlProblems(result.log), QStringList()) << result.log.toStdString();
+  EXPECT_EQ(watchedValues(result.log, "programStopText", "text").value(0),
+            "The program stops here (M0) and waits: \u201cTurn the clamp over\u201d. Press CONTINUE to go on.")
+      << result.log.toStdString();
+  // CONTINUE's cycle start after the stop; every move sent once.
+  const int stop = int(received.indexOf(QRegularExpression("^N\\d+ M0+\\s*$")));
+  EXPECT_GE(stop, 0) << received.join('\n').toStdString();
+  EXPECT_GT(int(received.indexOf("real-time 0x7e", stop)), stop) << received.join('\n').toStdString();
+  EXPECT_EQ(sentMoves(received), moves) << received.join('\n').toStdString();
+  expectPicture(stopped);
+}
+
 }  // namespace

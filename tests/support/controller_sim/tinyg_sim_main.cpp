@@ -88,6 +88,8 @@ constexpr const char* kUsage =
     "                                   taken and answered first, and the replies go out\n"
     "                                   in one write with the banner\n"
     "  continue                         the cycle-start button: ends a program stop (M0)\n"
+    "  stops hold | stops pass          program stops from now on hold until continue,\n"
+    "                                   or pass (as --stops-pass)\n"
     "  homed                            the axes count as homed where they stand\n"
     "  homed at X,Y,Z                   the axes stand at machine X, Y, Z, homed\n"
     "                                   (refused while anything moves)\n"
@@ -356,6 +358,8 @@ private:
         return;
       }
     }
+    else if (command == "stops hold") machine.setStopsHold(true);
+    else if (command == "stops pass") machine.setStopsHold(false);
     else if (command == "homed") machine.markHomed();
     else if (command.rfind("homed at ", 0) == 0) {
       std::vector<double> at;

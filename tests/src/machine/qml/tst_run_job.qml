@@ -21,6 +21,7 @@ TestCase {
 
     OTheme { id: theme }
     OToolInstallWizard { id: wizard }
+    OToolInstallWizard { id: controlWizard; onControlScreen: true }
     OMessageDialog {
         id: confirmDialog
         title: "Start milling?"
@@ -34,16 +35,19 @@ TestCase {
         onResumed: sm.resume()
         onStopped: sm.cancel()
     }
-    OJobConfirmationDialog { id: confirmation; stateMachine: sm; wanted: sm.verifyingJob }
+    OJobConfirmationDialog { id: confirmation; stateMachine: sm; wanted: sm.verifyingJob && !sm.jobAtControl }
+    OJobConfirmationDialog { id: controlConfirmation; stateMachine: sm; wanted: sm.verifyingJob && sm.jobAtControl }
     OMessageDialog { id: cleanupDialog; standardButtons: Dialog.Ok | Dialog.Cancel }
     OMessageDialog { id: aaxisDialog; standardButtons: Dialog.Ok | Dialog.Cancel }
     OStateMachine {
         id: sm
         hardwareIsPCB: true
         toolChangeUI: wizard
+        toolChangeUIcontrol: controlWizard
         confirmDialog: confirmDialog
         jobStatusDialog: statusDialog
         confirmJobUI: confirmation
+        confirmJobUIcontrol: controlConfirmation
         queryCleanupDialog: cleanupDialog
         queryAaxisResetDialog: aaxisDialog
     }
@@ -297,6 +301,68 @@ TestCase {
         compare(cut.length > 0, !!data.warned, cut.join(" | "))
     }
 
+    // An error that ended the last job goes too, red as it was: the
+    // emergency stop's with the homing that must follow it, a controller's
+    // with the next job, probing or homing.
+    function test_theNextJobRoutineOrHomingTakesTheLastJobsErrorAway_data() {
+        return [
+            { tag: "emergency stop, then homing", end: "estop", next: "homing",
+              error: "The job was stopped: the emergency stop was pressed." },
+            { tag: "controller error, then a job", end: "controllerError", next: "job",
+              error: "The controller refused a command with error code 132." },
+            { tag: "controller error, then probing", end: "controllerError", next: "probing",
+              error: "The controller refused a command with error code 132." },
+            { tag: "controller error, then homing", end: "controllerError", next: "homing",
+              error: "The controller refused a command with error code 132." }
+        ]
+    }
+    function test_theNextJobRoutineOrHomingTakesTheLastJobsErrorAway(data) {
+        Steps.startMachine(testCase, sm, { type: 5, bedZ: bedTop, toolLength: toolLength, speed: 1000 })
+        var t1 = libraryTool(0)
+        installTool(t1)
+        verify(Sim.command("speed 0.05"))
+        var plan = loadPlan("two_tools.nc", [t1, libraryTool(1)])
+        var from = Sim.mark()
+        sm.cut([plan])
+        tryCompare(confirmDialog, "visible", true)
+        confirmDialog.accept()
+        ignoreWarning()
+        waitFor(function() { return jobLines(Sim.linesSince(from)).length > 0 })
+        if (data.end === "estop") {
+            verify(Sim.command("estop pressed"))
+            tryCompare(sm, "runningJob", false, Steps.waitLimit)
+            verify(Sim.command("estop released"))
+            tryCompare(sm, "estop", false, Steps.waitLimit)
+            waitFor(function() { return sm.idle })
+        } else {
+            // A line the controller refuses (an M code it lacks), then STOP JOB.
+            Mill.commandLog.sourceModel.requestSendLine("M123")
+            tryCompare(Mill.gcodeState, "errorMessage", data.error, Steps.waitLimit)
+            sm.cancel()
+            waitFor(function() { return sm.idle })
+        }
+        compare(Mill.gcodeState.errorMessage, data.error)
+        verify(Sim.command("speed 1000"))
+
+        if (data.next === "homing") {
+            sm.home()
+            tryCompare(Mill.gcodeState, "errorMessage", "")
+            Steps.resumeUntilIdle(testCase, sm)
+        } else if (data.next === "job") {
+            sm.cut([plan])
+            tryCompare(confirmDialog, "visible", true)
+            compare(Mill.gcodeState.errorMessage, "")
+            confirmDialog.reject()
+        } else {
+            sm.probeCorner()
+            waitFor(function() { return sm.probingSomething })
+            compare(Mill.gcodeState.errorMessage, "")
+            sm.cancel()
+        }
+        waitFor(function() { return sm.idle })
+        compareNotice(data.next === "probing" ? "Probing was cancelled; nothing was changed." : "")
+    }
+
     // A job the machine cannot run ends at once with a message, nothing sent.
     function test_badJobsAreRefusedWithAMessage_data() {
         return [
@@ -337,8 +403,8 @@ TestCase {
         compare(Steps.linesUpToFence(testCase, from).filter(function(l) { return /^(N\d+ |G53|G38)/.test(l) }), [])
     }
 
-    // With the control screen open the job starts without the prompt; STOP
-    // JOB ends it with one done and the G55 query.
+    // Started by the control screen's own start the job asks nothing more;
+    // STOP JOB ends it with one done, a notice and the G55 query.
     function test_controlScreenStartsAtOnceAndStopEndsTheJob() {
         Steps.startMachine(testCase, sm, { type: 5, bedZ: bedTop, toolLength: toolLength, speed: 1000 })
         var t1 = libraryTool(0)
@@ -347,18 +413,61 @@ TestCase {
         var plan = loadPlan("two_tools.nc", [t1, libraryTool(1)])
         sm.controlOpen = true
         var from = Sim.mark()
-        sm.cut([plan])
+        sm.cutAtControl([plan])
         waitFor(function() { return sm.verifyingJob })
         compare(confirmDialog.visible, false)
-        // Confirmation of the warning goes to the control screen's copy.
+        tryCompare(controlConfirmation, "visible", true)
+        // Once the control screen is gone, its question goes to the main window's copy.
         sm.controlOpen = false
+        tryCompare(confirmation, "visible", true)
         button(confirmation, "confirmationIgnore").clicked()
         waitFor(function() { return jobLines(Sim.linesSince(from)).length > 0 })
         findChild(statusDialog, "stopButton").clicked()
         waitFor(function() { return sm.idle })
         compare(doneSpy.count, 1)
         compare(statusDialog.visible, false)
+        compareNotice("The job was stopped before its end.")
         tryVerify(function() { return Sim.linesSince(from).indexOf("{\"g55\":n}") > 0 }, Steps.waitLimit)
+    }
+
+    // Wherever the control screen is, a job asks whether to start unless its
+    // own start was pressed there, and nothing reaches the controller before
+    // the answer. The job's first tool change or its warning then shows in
+    // the window it was started from.
+    function test_aJobAsksUnlessStartedOnTheControlScreen_data() {
+        return [
+            { tag: "control screen closed, tool measured", controlOpen: false, measured: true, atControl: false },
+            { tag: "control screen closed, no tool", controlOpen: false, measured: false, atControl: false },
+            { tag: "control screen open, tool measured", controlOpen: true, measured: true, atControl: false },
+            { tag: "control screen open, no tool", controlOpen: true, measured: false, atControl: false },
+            { tag: "its own start, tool measured", controlOpen: true, measured: true, atControl: true },
+            { tag: "its own start, no tool", controlOpen: true, measured: false, atControl: true }
+        ]
+    }
+    function test_aJobAsksUnlessStartedOnTheControlScreen(data) {
+        Steps.startMachine(testCase, sm, { type: 5, bedZ: bedTop, toolLength: toolLength })
+        var t1 = libraryTool(0)
+        if (data.measured) installTool(t1)
+        var plan = loadPlan("two_tools.nc", [t1, libraryTool(1)])
+        sm.controlOpen = data.controlOpen
+        var from = Sim.mark()
+        if (data.atControl) sm.cutAtControl([plan])
+        else sm.cut([plan])
+        if (!data.atControl) {
+            tryCompare(confirmDialog, "visible", true)
+            compare(Steps.linesUpToFence(testCase, from).filter(function(l) { return /^(N\d+ |G53|G38|M0)/.test(l) }), [])
+            compare(sm.changingTool || sm.verifyingJob || sm.jobStarted, false)
+            confirmDialog.accept()
+        }
+        var shown = data.measured ? (data.atControl ? controlConfirmation : confirmation)
+                                  : (data.atControl ? controlWizard : wizard)
+        var other = data.measured ? (data.atControl ? confirmation : controlConfirmation)
+                                  : (data.atControl ? wizard : controlWizard)
+        waitFor(function() { return (sm.verifyingJob || sm.changingTool) && shown.visible })
+        compare(other.visible, false)
+        compare(confirmDialog.visible, false)
+        sm.cancel()
+        waitFor(function() { return sm.idle })
     }
 
     // The safety cover: open before the start ends the job with nothing

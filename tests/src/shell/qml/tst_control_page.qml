@@ -105,6 +105,56 @@ TestCase {
         compare(find("controlStopButton").enabled, true)
         compare(find("controlReturnToProbe").enabled, false, "a job runs: no return")
     }
+    // The open plans are listed instead of the request to open one, and
+    // lead on to the probing page.
+    function test_the_first_page_lists_the_open_plans() {
+        var heading = find("controlOpenPlansHeading")
+        compare(heading.text, "Please open a file or project to run.")
+        compare(find("controlToProbing").visible, false)
+        Document.plans.items = [{ name: "bracket.nc" }, { name: "lid.svg" }]
+        compare(heading.text, "Open plans:")
+        compare(find("controlOpenPlan_0").text, "bracket.nc")
+        compare(find("controlOpenPlan_1").text, "lid.svg")
+        click("controlToProbing")
+        compareView(1, "PROBE MATERIAL")
+        Document.reset()
+        page.showPage(0, "KORVEX TOOLS CONTROL", true)
+        compare(heading.text, "Please open a file or project to run.")
+    }
+    // A job started from either window shows here once it is under way,
+    // whatever page was open.
+    function test_a_job_that_starts_shows_its_page() {
+        click("controlOpenFile")
+        find("fileDialog").close()
+        compareView(1, "PROBE MATERIAL")
+        // Not while it asks whether to start.
+        sm.runningJob = true
+        compareView(1, "PROBE MATERIAL")
+        sm.jobUnderway = true
+        compareView(2, "RUNNING JOB")
+        compare(find("controlStopButton").enabled, true)
+    }
+    // At the program's own stop the page says so, with the program's
+    // message, and offers CONTINUE, which resumes.
+    function test_a_program_stop_offers_continue() {
+        page.showPage(2, "RUNNING JOB", true)
+        sm.runningJob = true
+        sm.cutting = true
+        Mill.machineState.programStopMessage = "Turn the part over"
+        Mill.machineState.programStop = true
+        var pause = find("controlPauseButton")
+        var text = find("controlProgramStopText")
+        compare(pause.text, "CONTINUE")
+        compare(text.visible, true)
+        compare(text.text, "The program stops here (M0) and waits: \u201cTurn the part over\u201d. Press CONTINUE to go on.")
+        tryCompare(pause, "enabled", true, 5000)
+        click("controlPauseButton")
+        compare(sm.calls, ["resume"])
+        Mill.machineState.programStop = false
+        Mill.machineState.programStopMessage = ""
+        compare(pause.text, "PAUSE JOB")
+        compare(text.visible, false)
+    }
     function test_pause_resume_and_stop_reach_the_state_machine() {
         page.showPage(2, "RUNNING JOB", true)
         sm.runningJob = true
@@ -139,6 +189,8 @@ TestCase {
                      toString: function() { return "OGCodePlan(0x0)" } }
         Document.plans.items = [plan]
         click("controlRunJob")
+        // Started here, the job asks nothing more.
+        compare(sm.calls, ["cutAtControl"])
         compare(sm.cutPlans, [plan])
         sm.idle = false
         compare(find("controlRunJob").enabled, false)

@@ -15,7 +15,11 @@ QtObject {
     property bool canRotateTopMount: false
     property var commandLog: null
     property var posLimits: ({ min: { x: 0, y: 0, z: -90 }, max: { x: 200, y: 150, z: 0 } })
-    property QtObject machineState: QtObject { property bool connected: false }
+    property QtObject machineState: QtObject {
+        property bool connected: false
+        property bool programStop: false
+        property string programStopMessage: ""
+    }
     property QtObject hold: QtObject {
         property bool holding: false
         property int programSpindleMode: 0

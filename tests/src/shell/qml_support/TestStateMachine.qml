@@ -9,6 +9,8 @@ QtObject {
     property bool unhomed: false
     property bool error: false
     property bool runningJob: false
+    property bool jobAtControl: false
+    property bool jobUnderway: false
     property bool paused: false
     property bool jogging: false
     property bool cutting: false
@@ -22,6 +24,7 @@ QtObject {
     property var cutPlans: []
     function record(name) { calls = calls.concat([name]) }
     function cut(plans) { cutPlans = plans; record("cut") }
+    function cutAtControl(plans) { cutPlans = plans; record("cutAtControl") }
     function pause() { record("pause"); cutting = false }
     function resume() { record("resume"); cutting = true }
     function cancel() { record("cancel"); jogging = false }
