@@ -103,5 +103,7 @@ bool SambaLink::waitForAnswer(int timeoutMs) {
     const qint64 left = timeoutMs - waited.elapsed();
     if (left <= 0) return false;
     if (m_port.waitForReadyRead(int(std::min<qint64>(left, kAbandonCheckMs)))) return true;
+    // A port that failed (gone, closed) answers no more.
+    if (m_port.error() != QSerialPort::TimeoutError) return false;
   }
 }
