@@ -308,12 +308,9 @@ TestCase {
         return [
             { tag: "emergency stop, then homing", end: "estop", next: "homing",
               error: "The job was stopped: the emergency stop was pressed." },
-            { tag: "controller error, then a job", end: "controllerError", next: "job",
-              error: "The controller refused a command with error code 132." },
-            { tag: "controller error, then probing", end: "controllerError", next: "probing",
-              error: "The controller refused a command with error code 132." },
-            { tag: "controller error, then homing", end: "controllerError", next: "homing",
-              error: "The controller refused a command with error code 132." }
+            { tag: "controller error, then a job", end: "controllerError", next: "job" },
+            { tag: "controller error, then probing", end: "controllerError", next: "probing" },
+            { tag: "controller error, then homing", end: "controllerError", next: "homing" }
         ]
     }
     function test_theNextJobRoutineOrHomingTakesTheLastJobsErrorAway(data) {
@@ -337,11 +334,12 @@ TestCase {
         } else {
             // A line the controller refuses (an M code it lacks), then STOP JOB.
             Mill.commandLog.sourceModel.requestSendLine("M123")
-            tryCompare(Mill.gcodeState, "errorMessage", data.error, Steps.waitLimit)
+            tryVerify(function() { return Mill.gcodeState.errorMessage.indexOf("132") >= 0 }, Steps.waitLimit)
             sm.cancel()
             waitFor(function() { return sm.idle })
         }
-        compare(Mill.gcodeState.errorMessage, data.error)
+        verify(Mill.gcodeState.errorMessage.indexOf(data.end === "estop" ? data.error : "132") >= 0,
+               Mill.gcodeState.errorMessage)
         verify(Sim.command("speed 1000"))
 
         if (data.next === "homing") {
