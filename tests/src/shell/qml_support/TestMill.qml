@@ -88,7 +88,6 @@ QtObject {
     signal requestUserVerification(var jobUuid)
     signal requestToolChange(var tool)
     signal forceCancel()
-    signal motionLineRefused()
     property int cancelCount: 0
     function cancel() { cancelCount++ }
     function refreshStatus() {}
