@@ -17,6 +17,8 @@ OControllerHold::OControllerHold(OTinyGState* status, OMachineState* flags, QObj
 
 bool OControllerHold::spindleStopped() const { return m_programSpindleMode != 0 && m_reportedSpindleMode == 0; }
 
+void OControllerHold::resumeSent() { m_releasing = true; }
+
 void OControllerHold::scheduleFollow() {
   if (m_followScheduled) return;
   m_followScheduled = true;
@@ -25,8 +27,14 @@ void OControllerHold::scheduleFollow() {
 
 void OControllerHold::follow() {
   m_followScheduled = false;
-  const bool holding = m_status->state() == kHoldState;
   const bool spindleFault = m_flags->vfdlock() || m_flags->vfdlock2() || m_flags->escRebooting();
+  bool holding = m_status->state() == kHoldState;
+  if (m_releasing) {
+    if (!holding)
+      m_releasing = false;
+    else if (!spindleFault && !m_flags->interlock())
+      holding = m_holding;
+  }
   const int reported = m_status->spindleMode();
   bool spindleChange = reported != m_reportedSpindleMode;
   m_reportedSpindleMode = reported;

@@ -32,6 +32,11 @@ public:
   int programSpindleMode() const { return m_programSpindleMode; }
   double programSpindleSpeed() const { return m_programSpindleSpeed; }
   bool spindleStopped() const;
+  // The application resumed the motion: until the controller reports that
+  // it runs, a report of the hold just released (written before the resume
+  // reached the controller, late on a busy computer) is no new hold. A
+  // fault or the safety cover is one all the same.
+  void resumeSent();
 
 signals:
   void holdingChanged(bool holding);
@@ -45,6 +50,7 @@ private:
   OMachineState* m_flags;
   bool m_holding = false;
   bool m_followScheduled = false;
+  bool m_releasing = false;
   int m_programSpindleMode = 0;
   double m_programSpindleSpeed = 0;
   int m_reportedSpindleMode = 0;

@@ -197,7 +197,10 @@ void OQuarvelin::cancel(bool flushQueue, bool retractZ) {
 void OQuarvelin::cancel(bool flushQueue) { cancel(flushQueue, true); }
 void OQuarvelin::cancel() { cancel(true, true); }
 void OQuarvelin::pause() { m_tinyg.pause(); }
-void OQuarvelin::resume() { m_tinyg.resume(); }
+void OQuarvelin::resume() {
+  m_hold.resumeSent();
+  m_tinyg.resume();
+}
 
 // Screen rotation: a fixed script run through sudo without a shell and
 // without a password prompt, detached so the interface never waits for it.
